@@ -1,0 +1,32 @@
+# Set-up and build entry points. Every target bootstraps first, so a fresh
+# machine needs nothing but these commands.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: run test bench bootstrap build-release build-test clean
+
+bootstrap:
+	@scripts/bootstrap
+
+build-release: bootstrap
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+run: build-release
+	./build/release/zarn
+
+build-test: bootstrap
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZARN_SANITIZE=ON
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+bench: bootstrap
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=OFF -DZARN_BUILD_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	./build/bench/zarn_bench
+
+clean:
+	rm -rf build

@@ -1,0 +1,8 @@
+#include "foundation/folders.h"
+
+namespace zarn {
+
+std::string ProgramFolder = "./";
+std::string WorkFolder = "./";
+
+}  // namespace zarn

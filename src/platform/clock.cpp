@@ -1,0 +1,31 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <thread>
+
+namespace zarn::platform {
+namespace {
+
+class RealClock : public Clock {
+ public:
+  uint64_t NowMs() override {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now() - start_).count());
+  }
+  void SleepMs(uint32_t ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+RealClock g_realClock;
+Clock* g_clock = &g_realClock;
+
+}  // namespace
+
+void SetClock(Clock* clock) { g_clock = clock ? clock : &g_realClock; }
+Clock& CurrentClock() { return *g_clock; }
+uint32_t TickCount() { return uint32_t(g_clock->NowMs()); }
+void SleepMs(uint32_t ms) { g_clock->SleepMs(ms); }
+
+}  // namespace zarn::platform

@@ -1,0 +1,261 @@
+// The real window through SDL: events become the window messages, the
+// framebuffer is shown through a streaming texture.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/backends.h"
+#include "platform/clock.h"
+#include "platform/text_render.h"
+
+namespace zarn::platform {
+namespace {
+
+struct SdlKey {
+  SDL_Scancode code;
+  KeyInfo info;
+};
+
+// Keys with a meaning of their own; letters, digits and F1..F10 are computed.
+const SdlKey kSdlKeys[] = {
+    {SDL_SCANCODE_RETURN, {kVkReturn, 28, false, 13, 13}},
+    {SDL_SCANCODE_KP_ENTER, {kVkReturn, 28, true, 13, 13}},
+    {SDL_SCANCODE_ESCAPE, {kVkEscape, 1, false, 27, 27}},
+    {SDL_SCANCODE_TAB, {kVkTab, 15, false, 9, 9}},
+    {SDL_SCANCODE_BACKSPACE, {kVkBack, 14, false, 8, 8}},
+    {SDL_SCANCODE_SPACE, {kVkSpace, 57, false, 0, 0}},
+    {SDL_SCANCODE_DELETE, {kVkDelete, 83, true, 0, 0}},
+    {SDL_SCANCODE_INSERT, {kVkInsert, 82, true, 0, 0}},
+    {SDL_SCANCODE_UP, {kVkUp, 72, true, 0, 0}},
+    {SDL_SCANCODE_DOWN, {kVkDown, 80, true, 0, 0}},
+    {SDL_SCANCODE_LEFT, {kVkLeft, 75, true, 0, 0}},
+    {SDL_SCANCODE_RIGHT, {kVkRight, 77, true, 0, 0}},
+    {SDL_SCANCODE_HOME, {kVkHome, 71, true, 0, 0}},
+    {SDL_SCANCODE_END, {kVkEnd, 79, true, 0, 0}},
+    {SDL_SCANCODE_PAGEUP, {kVkPrior, 73, true, 0, 0}},
+    {SDL_SCANCODE_PAGEDOWN, {kVkNext, 81, true, 0, 0}},
+    {SDL_SCANCODE_F11, {kVkF11, 87, false, 0, 0}},
+    {SDL_SCANCODE_F12, {kVkF12, 88, false, 0, 0}},
+    {SDL_SCANCODE_LCTRL, {kVkControl, 29, false, 0, 0}},
+    {SDL_SCANCODE_RCTRL, {kVkControl, 29, true, 0, 0}},
+    {SDL_SCANCODE_LSHIFT, {kVkShift, 42, false, 0, 0}},
+    {SDL_SCANCODE_RSHIFT, {kVkShift, 54, false, 0, 0}},
+    {SDL_SCANCODE_LALT, {kVkMenu, 56, false, 0, 0}},
+    {SDL_SCANCODE_RALT, {kVkMenu, 56, true, 0, 0}},
+};
+
+bool KeyOfScancode(SDL_Scancode sc, SDL_Keycode sym, KeyInfo& out) {
+  for (const SdlKey& k : kSdlKeys) {
+    if (k.code == sc) {
+      out = k.info;
+      return true;
+    }
+  }
+  if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) {
+    int f = sc - SDL_SCANCODE_F1;
+    out = KeyInfo{uint32_t(kVkF1 + f), uint32_t(59 + f), false, 0, 0};
+    return true;
+  }
+  // Letters and digits by the layout's meaning of the key.
+  if (sym >= 'a' && sym <= 'z') return LookupKeyName(std::string(1, char(sym)), out);
+  if (sym >= '0' && sym <= '9') return LookupKeyName(std::string(1, char(sym)), out);
+  if (sym > 0 && sym < 0x10000) {
+    // Another character key (umlauts and the like): only its character matters.
+    out = KeyInfo{0, uint32_t(sc) & 0x7F, false, UnicodeToCp1252(char32_t(sym)), 0};
+    return true;
+  }
+  return false;
+}
+
+class SdlBackend : public Backend {
+ public:
+  ~SdlBackend() override { Close(); }
+
+  bool Open(const std::string& title, int32_t& w, int32_t& h, ShowMode mode) override {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      std::fprintf(stderr,
+                   "zarn: no display is available (%s).\n"
+                   "Run it under a desktop session, or headless with ZARN_HEADLESS=1 "
+                   "or a ZARN_SCRIPT file.\n",
+                   SDL_GetError());
+      ExitProgram(3);
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (mode == kShowHidden) flags |= SDL_WINDOW_HIDDEN;
+    if (mode == kShowMaximised) flags |= SDL_WINDOW_MAXIMIZED;
+    window_ = SDL_CreateWindow(title.c_str(), 50, 50, w, h, flags);
+    if (window_ == nullptr) return false;
+    renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (renderer_ == nullptr) return false;
+    SDL_ShowCursor(SDL_ENABLE);
+    // Let the window manager settle a maximised size before the first layout.
+    SDL_PumpEvents();
+    SDL_GetWindowSize(window_, &w, &h);
+    SDL_StartTextInput();
+    return true;
+  }
+
+  void Poll(std::deque<Message>& queue, uint32_t waiting) override {
+    SDL_Event e;
+    bool got = false;
+    if (waiting > 200) {
+      // The program only waits: rest until something arrives.
+      if (SDL_WaitEventTimeout(&e, 5)) {
+        Translate(e, queue);
+        got = true;
+      }
+    }
+    while (SDL_PollEvent(&e)) {
+      Translate(e, queue);
+      got = true;
+    }
+    (void)got;
+  }
+
+  void Present(const Surface& frame) override {
+    if (renderer_ == nullptr || frame.width <= 0 || frame.height <= 0) return;
+    if (texture_ == nullptr || texW_ != frame.width || texH_ != frame.height) {
+      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888,
+                                   SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+      texW_ = frame.width;
+      texH_ = frame.height;
+    }
+    if (texture_ == nullptr) return;
+    SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void SetTitle(const std::string& utf8) override {
+    if (window_ != nullptr) SDL_SetWindowTitle(window_, utf8.c_str());
+  }
+
+  Point WindowOrigin() override {
+    int x = 0, y = 0;
+    if (window_ != nullptr) SDL_GetWindowPosition(window_, &x, &y);
+    return Point{x, y};
+  }
+
+  void WarpPointer(int32_t x, int32_t y) override {
+    if (window_ != nullptr) SDL_WarpMouseInWindow(window_, x, y);
+  }
+
+  void SetCapture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
+
+  void Close() override {
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+  }
+
+ private:
+  uint32_t KeyStateBits() const {
+    Uint32 b = SDL_GetMouseState(nullptr, nullptr);
+    SDL_Keymod mod = SDL_GetModState();
+    return ((b & SDL_BUTTON_LMASK) ? kKeyStateLeft : 0) |
+           ((b & SDL_BUTTON_RMASK) ? kKeyStateRight : 0) |
+           ((b & SDL_BUTTON_MMASK) ? kKeyStateMiddle : 0) |
+           ((mod & KMOD_SHIFT) ? kKeyStateShift : 0) | ((mod & KMOD_CTRL) ? kKeyStateCtrl : 0);
+  }
+
+  void Translate(const SDL_Event& e, std::deque<Message>& queue) {
+    switch (e.type) {
+      case SDL_QUIT:
+        queue.push_back(Message{1, kMsgClose, 0, 0, 0});
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          ResizeClient(e.window.data1, e.window.data2);
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+          InvalidateClient(nullptr);
+        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          queue.push_back(Message{1, kMsgClose, 0, 0, 0});
+        }
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP: {
+        KeyInfo key;
+        if (!KeyOfScancode(e.key.keysym.scancode, e.key.keysym.sym, key)) break;
+        SDL_Keymod mod = SDL_Keymod(e.key.keysym.mod);
+        bool alt = (mod & KMOD_ALT) != 0 && key.vk != kVkMenu;
+        bool ctrl = (mod & KMOD_CTRL) != 0;
+        bool down = e.type == SDL_KEYDOWN;
+        uint32_t flags = (key.extended ? kKeyExtendedBit : 0) | (alt ? kKeyAltBit : 0);
+        if (!down) flags |= kKeyPreviousBit | kKeyTransitionBit;
+        if (down && e.key.repeat) flags |= kKeyPreviousBit;
+        bool sys = alt || key.vk == kVkF10 || key.vk == kVkMenu;
+        uint32_t msg = sys ? (down ? kMsgSysKeyDown : kMsgSysKeyUp) : (down ? kMsgKeyDown : kMsgKeyUp);
+        uint32_t ch = 0;
+        if (down) {
+          // Printable characters come as text input; keys without text, Ctrl
+          // letters and Alt combinations get their character from here.
+          if (ctrl && !alt && key.vk >= 'A' && key.vk <= 'Z') {
+            ch = key.vk - 'A' + 1;
+          } else if (alt) {
+            ch = key.plain;
+          } else if (key.plain != 0 && key.plain < 32) {
+            ch = key.plain;
+          }
+        }
+        if (key.vk == 0 && !alt) break;  // a text-only key: its character comes as text
+        queue.push_back(Message{1, msg, key.vk, KeyParam(key.scan, flags), ch});
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        SDL_Keymod mod = SDL_GetModState();
+        if (mod & (KMOD_CTRL | KMOD_ALT)) break;
+        for (char c : Utf8ToCp1252(e.text.text)) {
+          queue.push_back(Message{1, kMsgChar, uint8_t(c), KeyParam(0), 0});
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION:
+        queue.push_back(
+            Message{1, kMsgMouseMove, KeyStateBits(), MouseParam(e.motion.x, e.motion.y), 0});
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        bool down = e.type == SDL_MOUSEBUTTONDOWN;
+        uint32_t msg = 0;
+        if (e.button.button == SDL_BUTTON_LEFT) msg = down ? kMsgLeftDown : kMsgLeftUp;
+        if (e.button.button == SDL_BUTTON_RIGHT) msg = down ? kMsgRightDown : kMsgRightUp;
+        if (e.button.button == SDL_BUTTON_MIDDLE) msg = down ? kMsgMiddleDown : kMsgMiddleUp;
+        if (msg != 0) {
+          queue.push_back(Message{1, msg, KeyStateBits(), MouseParam(e.button.x, e.button.y), 0});
+        }
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        int delta = e.wheel.y * 120;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        if (delta != 0) {
+          queue.push_back(Message{1, kMsgWheel,
+                                  (uintptr_t(uint16_t(int16_t(delta))) << 16) | KeyStateBits(),
+                                  MouseParam(x, y), 0});
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texW_ = 0, texH_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
+
+}  // namespace zarn::platform

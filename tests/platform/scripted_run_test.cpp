@@ -1,0 +1,58 @@
+// Runs the real program headless from a script and looks at what it leaves.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int RunProgram(const std::vector<std::string>& env) {
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  for (const std::string& s : env) envp.push_back(const_cast<char*>(s.c_str()));
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(ZARN_BINARY), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, ZARN_BINARY, nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
+  return WEXITSTATUS(status);
+}
+
+TEST(ScriptedRun, SnapshotThenCloseEndsWithExitCodeZero) {
+  fs::path dir = fs::temp_directory_path() / ("zarn_script_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  fs::path script = dir / "run.zs";
+  fs::path picture = dir / "frame.bmp";
+  {
+    std::ofstream out(script);
+    out << "# look at the first screen\nidle\nkey F2\ntext \"Maß\"\nclick 10 10\n"
+        << "snapshot " << picture.string() << "\n";
+  }
+  int code = RunProgram({"ZARN_SCRIPT=" + script.string(), "ZARN_SIZE=640x480",
+                         "ZARN_HOME=" + dir.string()});
+  EXPECT_EQ(code, 0);
+  ASSERT_TRUE(fs::exists(picture));
+  std::ifstream in(picture, std::ios::binary);
+  std::vector<unsigned char> head(54);
+  in.read(reinterpret_cast<char*>(head.data()), 54);
+  EXPECT_EQ(head[0], 'B');
+  EXPECT_EQ(head[1], 'M');
+  auto le32 = [&](int at) { return head[at] | head[at + 1] << 8 | head[at + 2] << 16 | head[at + 3] << 24; };
+  EXPECT_EQ(le32(18), 640);
+  EXPECT_EQ(le32(22), 480);
+  EXPECT_EQ(head[28], 24);
+  EXPECT_EQ(fs::file_size(picture), 54u + 640u * 3u * 480u);
+  fs::remove_all(dir);
+}
+
+}  // namespace
