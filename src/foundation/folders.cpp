@@ -1,8 +1,139 @@
 #include "foundation/folders.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include "platform/files.h"
+
 namespace zarn {
 
 std::string ProgramFolder = "./";
 std::string WorkFolder = "./";
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string EnvValue(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::string(v) : std::string();
+}
+
+std::string HomeFolder() {
+  std::string home = EnvValue("HOME");
+  if (!home.empty()) return home;
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  std::vector<char> buf(16384);
+  if (::getpwuid_r(::geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found &&
+      found->pw_dir)
+    return found->pw_dir;
+  return {};
+}
+
+std::string WithoutTrailingSlash(std::string s) {
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+// Copies one file through a temporary name beside the target.
+bool CopyOneFile(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const fs::path temp = to.string() + ".part" + std::to_string(::getpid());
+  const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  bool ok = true;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(in, buf.data(), buf.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    for (ssize_t done = 0; done < got;) {
+      const ssize_t put = ::write(out, buf.data() + done, size_t(got - done));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        ok = false;
+        break;
+      }
+      done += put;
+    }
+    if (!ok) break;
+  }
+  ::close(in);
+  if (::close(out) != 0) ok = false;
+  if (ok && ::rename(temp.c_str(), to.c_str()) != 0) ok = false;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+std::string ChooseProgramFolder() {
+  const std::string zarnHome = EnvValue("ZARN_HOME");
+  if (!zarnHome.empty()) return WithoutTrailingSlash(zarnHome);
+  const std::string xdg = EnvValue("XDG_DATA_HOME");
+  // Only an absolute XDG folder counts, as the desktop conventions ask.
+  if (!xdg.empty() && xdg[0] == '/') return WithoutTrailingSlash(xdg) + "/zarn";
+  const std::string home = HomeFolder();
+  if (home.empty()) return {};
+  return WithoutTrailingSlash(home) + "/.local/share/zarn";
+}
+
+std::string ShippedDataFolder() {
+  const std::string data = EnvValue("ZARN_DATA");
+  if (!data.empty()) return WithoutTrailingSlash(data);
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  return (exe.parent_path() / "share" / "zarn").string();
+}
+
+int CopyMissingFiles(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  if (!fs::is_directory(to, ec)) return -1;
+  if (from.empty() || !fs::is_directory(from, ec)) return 0;
+  int copied = 0;
+  const fs::path source(from);
+  for (auto it = fs::recursive_directory_iterator(source, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    const fs::path relative = it->path().lexically_relative(source);
+    const fs::path target = fs::path(to) / relative;
+    // A file already there under any spelling is the user's: leave it.
+    if (!platform::FindFileCaseInsensitive(target.string()).empty()) continue;
+    const std::string folder = platform::ResolvePathForCreate(target.parent_path().string());
+    fs::create_directories(folder, ec);
+    ec.clear();
+    if (CopyOneFile(it->path(), fs::path(folder) / target.filename())) ++copied;
+  }
+  return copied;
+}
+
+bool SetUpProgramFolder() {
+  const std::string folder = ChooseProgramFolder();
+  if (folder.empty()) return false;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) return false;
+  CopyMissingFiles(ShippedDataFolder(), folder);
+  if (::chdir(folder.c_str()) != 0) return false;
+  ProgramFolder = WorkFolder = folder == "/" ? folder : folder + "/";
+  return true;
+}
 
 }  // namespace zarn

@@ -10,4 +10,27 @@ namespace zarn {
 extern std::string ProgramFolder;
 extern std::string WorkFolder;
 
+// The program folder's path (without a trailing separator): $ZARN_HOME when
+// set, else $XDG_DATA_HOME/zarn, else ~/.local/share/zarn. Empty when none of
+// them can be found.
+std::string ChooseProgramFolder();
+
+// Where the shipped program files are: $ZARN_DATA when set, else the folder
+// "share/zarn" beside the running program file.
+std::string ShippedDataFolder();
+
+// Copies every regular file below `from` into the same place below `to`
+// where no file of that name (ignoring case) exists yet; existing files are
+// never touched. Each copy is written under a temporary name and renamed
+// into place, so an interrupted copy leaves nothing half-written. Returns
+// the number of files copied, -1 when `to` cannot be created.
+int CopyMissingFiles(const std::string& from, const std::string& to);
+
+// Makes the program folder ready at start: creates it with its parents,
+// seeds it with the shipped files it lacks, sets ProgramFolder and
+// WorkFolder to it (with a trailing "/") and makes it the current folder.
+// False when the folder cannot be created or entered; the globals then
+// keep their values.
+bool SetUpProgramFolder();
+
 }  // namespace zarn

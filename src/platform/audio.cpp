@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <vector>
 
@@ -109,6 +110,56 @@ std::vector<int16_t> MakeTone(int kind, const SDL_AudioSpec& spec) {
   return samples;
 }
 
+// Wave files the program plays are short signals; anything larger is not one.
+constexpr std::streamoff kMaxWaveFileBytes = 64 * 1024 * 1024;
+
+uint32_t ReadLe32(const std::vector<Uint8>& b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+void WriteLe32(std::vector<Uint8>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<Uint8>(v >> (8 * i));
+}
+
+// Reads a wave file and decodes it. Chunk sizes that claim more bytes than
+// the file holds are cut to what is there first, so a lying header cannot
+// make the decoder reserve gigabytes.
+bool LoadWave(const std::string& path, OpenSound& sound) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || size > kMaxWaveFileBytes) return false;
+  in.seekg(0, std::ios::beg);
+  std::vector<Uint8> bytes(static_cast<size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return false;
+  if (bytes.size() >= 12) {
+    const uint32_t riffAvailable = static_cast<uint32_t>(bytes.size() - 8);
+    if (ReadLe32(bytes, 4) > riffAvailable) WriteLe32(bytes, 4, riffAvailable);
+  }
+  size_t at = 12;
+  while (at + 8 <= bytes.size()) {
+    const size_t available = bytes.size() - (at + 8);
+    uint32_t length = ReadLe32(bytes, at + 4);
+    if (length > available) {
+      length = static_cast<uint32_t>(available);
+      WriteLe32(bytes, at + 4, length);
+    }
+    at += 8 + static_cast<size_t>(length) + (length & 1u);
+  }
+  SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  if (source == nullptr) return false;
+  Uint8* buffer = nullptr;
+  Uint32 length = 0;
+  // Decoding is plain memory work; it does not touch the audio device, so it
+  // happens in silent runs too and the result stays honest.
+  if (SDL_LoadWAV_RW(source, 1, &sound.spec, &buffer, &length) == nullptr) return false;
+  sound.wav = buffer;
+  sound.wavLength = length;
+  return true;
+}
+
 }  // namespace
 
 std::vector<std::string>& SoundTrace() { return State().trace; }
@@ -120,13 +171,7 @@ bool SoundOpen(const std::string& path, const std::string& alias) {
   // A NUL inside the path would make the C call open a different file.
   if (path.empty() || path.find('\0') != std::string::npos) return false;
   OpenSound sound;
-  Uint8* buffer = nullptr;
-  Uint32 length = 0;
-  // Decoding the file is plain file reading; it does not touch the audio
-  // device, so it happens in silent runs too and the result stays honest.
-  if (SDL_LoadWAV(path.c_str(), &sound.spec, &buffer, &length) == nullptr) return false;
-  sound.wav = buffer;
-  sound.wavLength = length;
+  if (!LoadWave(path, sound)) return false;
   s.sounds.emplace(alias, std::move(sound));
   return true;
 }

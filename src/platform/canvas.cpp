@@ -137,10 +137,10 @@ void WideStroke::AddSegment(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   rowLo_.assign(rows, INT64_MAX);
   rowHi_.assign(rows, INT64_MIN);
   WalkLine(x0, y0, x1, y1, true, grown, [&](int32_t x, int32_t y, int64_t) {
-    for (int64_t k = 0; k < discRows; ++k) {
-      const int64_t row = int64_t(y) + discTop_ + k;
-      if (row < r0 || row >= r1) continue;
-      const size_t idx = size_t(row - r0);
+    const int64_t base = int64_t(y) + discTop_;
+    const int64_t k0 = std::max<int64_t>(0, r0 - base), k1 = std::min(discRows, r1 - base);
+    for (int64_t k = k0; k < k1; ++k) {
+      const size_t idx = size_t(base + k - r0);
       rowLo_[idx] = std::min(rowLo_[idx], int64_t(x) + discLo_[size_t(k)]);
       rowHi_[idx] = std::max(rowHi_[idx], int64_t(x) + discHi_[size_t(k)]);
     }
@@ -232,8 +232,12 @@ void CanvasRaster::BrushSpan(Canvas& c, int32_t y, int32_t x0, int32_t x1) {
   }
   const Rop2Op back(c.rop2, RgbToPixel(c.Resolve(c.backColour)));
   const bool opaque = c.opaqueBackground;
+  // The hatch of this row as 8 bits, bit (x & 7) for column x.
+  uint32_t lines = 0;
+  for (int32_t i = 0; i < 8; ++i)
+    if (HatchBit(c.brush.hatch, i, y)) lines |= 1u << i;
   for (int32_t x = x0; x <= x1; ++x) {
-    if (HatchBit(c.brush.hatch, x, y))
+    if ((lines >> (x & 7)) & 1)
       row[x] = op(row[x]);
     else if (opaque)
       row[x] = back(row[x]);
@@ -451,6 +455,15 @@ void Canvas::BitBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Surface& s
       for (int64_t col = l; col < r; ++col) dst[col] = s[col - l] & kPixelMask;
       continue;
     }
+    if (!pattern.hatched) {
+      const Rop3Op op = pattern.line;
+      if (s) {
+        for (int64_t col = l; col < r; ++col) dst[col] = op(s[col - l], dst[col]);
+      } else {
+        for (int64_t col = l; col < r; ++col) dst[col] = op(0, dst[col]);
+      }
+      continue;
+    }
     for (int64_t col = l; col < r; ++col) {
       const Rop3Op& op = pattern.At(int32_t(col), int32_t(row));
       dst[col] = op(s ? s[col - l] : 0, dst[col]);
@@ -479,8 +492,10 @@ void Canvas::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Surfac
   const Rect64 clip = CanvasRaster::Clip(*this);
   const int64_t X = CanvasRaster::DevX(*this, x), Y = CanvasRaster::DevY(*this, y);
   const int64_t boxL = w > 0 ? X : X + w, boxT = h > 0 ? Y : Y + h;
-  const int64_t l = std::max(boxL, clip.left), r = std::min(boxL + std::abs(int64_t(w)), clip.right);
-  const int64_t t = std::max(boxT, clip.top), b = std::min(boxT + std::abs(int64_t(h)), clip.bottom);
+  const int64_t l = std::max(boxL, clip.left);
+  const int64_t r = std::min(boxL + std::abs(int64_t(w)), clip.right);
+  const int64_t t = std::max(boxT, clip.top);
+  const int64_t b = std::min(boxT + std::abs(int64_t(h)), clip.bottom);
   if (l >= r || t >= b) return;
   const bool usesSource = Rop3UsesSource(rop3);
 
@@ -507,12 +522,18 @@ void Canvas::StretchBlt(int32_t x, int32_t y, int32_t w, int32_t h, const Surfac
     if (usesSource && !rowInside) continue;
     Pixel* dst = &target_->pixels[size_t(row) * size_t(target_->width)];
     const Pixel* s = usesSource ? &from->pixels[size_t(srow) * size_t(from->width)] : nullptr;
+    const int64_t* sc = cols.data() - l;
+    if (usesSource && !pattern.hatched) {
+      const Rop3Op op = pattern.line;
+      for (int64_t col = l; col < r; ++col)
+        if (sc[col] >= 0) dst[col] = op(s[sc[col]], dst[col]);
+      continue;
+    }
     for (int64_t col = l; col < r; ++col) {
       Pixel sp = 0;
       if (usesSource) {
-        const int64_t sc = cols[size_t(col - l)];
-        if (sc < 0) continue;
-        sp = s[sc];
+        if (sc[col] < 0) continue;
+        sp = s[sc[col]];
       }
       dst[col] = pattern.At(int32_t(col), int32_t(row))(sp, dst[col]);
     }

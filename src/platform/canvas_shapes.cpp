@@ -147,7 +147,8 @@ namespace {
 // symmetric both ways.
 class EllipseRows {
  public:
-  EllipseRows(int64_t w, int64_t h) : w_(w), h_(h), exact_(w < (int64_t(1) << 31) && h < (int64_t(1) << 31)) {}
+  EllipseRows(int64_t w, int64_t h)
+      : w_(w), h_(h), exact_(w < (int64_t(1) << 31) && h < (int64_t(1) << 31)) {}
 
   int64_t Inset(int64_t j) const {
     const int64_t jj = std::min(j, h_ - 1 - j);
@@ -156,7 +157,8 @@ class EllipseRows {
     // Largest k = |2 px + 1 - W| (same parity as W - 1) with the centre inside:
     // k^2 H^2 + s^2 W^2 <= W^2 H^2.
     const long double ratio = static_cast<long double>(s) / static_cast<long double>(h_);
-    const long double est = static_cast<long double>(w_) * std::sqrt(std::max<long double>(0, 1 - ratio * ratio));
+    const long double est =
+        static_cast<long double>(w_) * std::sqrt(std::max<long double>(0, 1 - ratio * ratio));
     int64_t k = std::min<int64_t>(w_ - 1, int64_t(est));
     if ((w_ - 1 - k) & 1) --k;
     while (k + 2 <= w_ - 1 && Inside(k + 2, s)) k += 2;
@@ -183,7 +185,8 @@ class EllipseRows {
 struct EllipseBox {
   int64_t left, top, width, height;
   EllipseRows rows;
-  EllipseBox(int64_t l, int64_t t, int64_t w, int64_t h) : left(l), top(t), width(w), height(h), rows(w, h) {}
+  EllipseBox(int64_t l, int64_t t, int64_t w, int64_t h)
+      : left(l), top(t), width(w), height(h), rows(w, h) {}
   bool Row(int64_t y, int64_t& lo, int64_t& hi) const {
     if (width <= 0 || height <= 0 || y < top || y >= top + height) return false;
     const int64_t inset = rows.Inset(y - top);
@@ -251,7 +254,7 @@ void Canvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   if (pen.style == PenStyle::Null) {
     const EllipseBox box(L, T, W, H);
     for (int64_t y = rowBegin; y < rowEnd; ++y) {
-      int64_t lo, hi;
+      int64_t lo = 0, hi = -1;
       box.Row(y, lo, hi);
       brushRun(y, lo, hi);
     }
@@ -268,7 +271,7 @@ void Canvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
     const EllipseBox inner(L + shrink, T + shrink, W - 2 * shrink, H - 2 * shrink);
     const int64_t y0 = std::max(T - grow, clip.top), y1 = std::min(T + H + grow, clip.bottom);
     for (int64_t y = y0; y < y1; ++y) {
-      int64_t oL, oR, iL, iR;
+      int64_t oL = 0, oR = -1, iL = 0, iR = -1;
       outer.Row(y, oL, oR);
       if (!inner.Row(y, iL, iR) || iL < oL || iR > oR || iL > iR) {
         penRun(y, oL, oR);
@@ -285,7 +288,7 @@ void Canvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   const uint16_t pattern = CanvasRaster::PenPattern(*this);
   if (pattern == 0xFFFF) {
     for (int64_t y = rowBegin; y < rowEnd; ++y) {
-      int64_t lo, hi, inL, inR;
+      int64_t lo = 0, hi = -1, inL = 0, inR = -1;
       OutlineRow(box, y, lo, hi, inL, inR);
       if (inL > inR) {
         penRun(y, lo, hi);
@@ -299,10 +302,53 @@ void Canvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   }
 
   // Styled pen: the pattern follows the outline clockwise from the top-left
-  // pixel. Very tall ellipses only walk the rows the clip shows.
-  constexpr int64_t kWalkAllRows = int64_t(1) << 20;
-  const bool walkAll = H <= kWalkAllRows;
-  const int64_t first = walkAll ? T : rowBegin, last = walkAll ? T + H : rowEnd;  // [first, last)
+  // pixel. Walking the whole outline of a very tall ellipse costs too much,
+  // so there each pixel takes its pattern position from where it sits: its
+  // distance from the centre across the flat parts of the curve, down the
+  // steep parts. That keeps dashes steady whatever part the clip shows.
+  constexpr int64_t kWalkAllRows = int64_t(1) << 16;
+  if (H > kWalkAllRows) {
+    const long double ww = static_cast<long double>(W) * W, hh = static_cast<long double>(H) * H;
+    auto styledPart = [&](int64_t y, int64_t x0, int64_t x1) {
+      if (y < clip.top || y >= clip.bottom) return;
+      Pixel* row = &surface.pixels[size_t(y) * size_t(surface.width)];
+      const int64_t dy = std::abs(2 * y + 1 - (2 * T + H));
+      for (int64_t x = std::max(x0, clip.left); x <= std::min(x1, clip.right - 1); ++x) {
+        const int64_t dx = std::abs(2 * x + 1 - (2 * L + W));
+        const bool flat = hh * static_cast<long double>(dx) < ww * static_cast<long double>(dy);
+        const uint64_t i = uint64_t(flat ? dx : dy) / 2;
+        if ((pattern >> (15 - (i & 15))) & 1) row[x] = penOp(row[x]);
+      }
+    };
+    for (int64_t y = rowBegin; y < rowEnd; ++y) {
+      int64_t lo = 0, hi = -1, inL = 0, inR = -1;
+      OutlineRow(box, y, lo, hi, inL, inR);
+      if (inL > inR) {
+        styledPart(y, lo, hi);
+      } else {
+        styledPart(y, lo, inL - 1);
+        styledPart(y, inR + 1, hi);
+        brushRun(y, inL, inR);
+      }
+    }
+    return;
+  }
+  // The walk visits every row twice, so the row insets are worked out once.
+  std::vector<int64_t> insets(size_t(H), 0);
+  {
+    const EllipseRows rows(W, H);
+    for (int64_t j = 0; j < H; ++j) insets[size_t(j)] = rows.Inset(j);
+  }
+  auto outline = [&](int64_t y, int64_t& lo, int64_t& hi, int64_t& inL, int64_t& inR) {
+    const int64_t j = y - T;
+    lo = L + insets[size_t(j)];
+    hi = L + W - 1 - insets[size_t(j)];
+    inL = 1;
+    inR = 0;
+    if (j == 0 || j == H - 1) return;
+    inL = std::max({lo + 1, L + insets[size_t(j - 1)], L + insets[size_t(j + 1)]});
+    inR = std::min({hi - 1, L + W - 1 - insets[size_t(j - 1)], L + W - 1 - insets[size_t(j + 1)]});
+  };
   uint32_t phase = 0;
   auto styledRun = [&](int64_t y, int64_t from, int64_t to) {  // inclusive, any direction
     const int64_t step = to >= from ? 1 : -1;
@@ -342,25 +388,23 @@ void Canvas::Ellipse(int32_t l, int32_t t, int32_t r, int32_t b) {
   };
   // Top row left to right, right side downwards, bottom row right to left,
   // left side upwards.
-  int64_t lo, hi, inL, inR;
-  if (first == T) {
-    box.Row(T, lo, hi);
-    styledRun(T, lo, hi);
-  }
-  for (int64_t y = std::max(first, T + 1); y < std::min(last, bottomRow); ++y) {
-    OutlineRow(box, y, lo, hi, inL, inR);
+  int64_t lo = 0, hi = -1, inL = 0, inR = -1;
+  outline(T, lo, hi, inL, inR);
+  styledRun(T, lo, hi);
+  for (int64_t y = T + 1; y < bottomRow; ++y) {
+    outline(y, lo, hi, inL, inR);
     rightRun(y, hi, inL, inR, 2 * (y - T) < H - 1);
   }
-  if (H > 1 && last == T + H) {
-    box.Row(bottomRow, lo, hi);
+  if (H > 1) {
+    outline(bottomRow, lo, hi, inL, inR);
     styledRun(bottomRow, hi, lo);
   }
-  for (int64_t y = std::min(last, bottomRow) - 1; y >= std::max(first, T + 1); --y) {
-    OutlineRow(box, y, lo, hi, inL, inR);
+  for (int64_t y = bottomRow - 1; y > T; --y) {
+    outline(y, lo, hi, inL, inR);
     leftRun(y, lo, inL, inR, 2 * (y - T) < H - 1);
   }
   for (int64_t y = rowBegin; y < rowEnd; ++y) {
-    OutlineRow(box, y, lo, hi, inL, inR);
+    outline(y, lo, hi, inL, inR);
     if (inL <= inR) brushRun(y, inL, inR);
   }
 }

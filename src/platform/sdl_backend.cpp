@@ -73,12 +73,17 @@ class SdlBackend : public Backend {
   ~SdlBackend() override { Close(); }
 
   bool Open(const std::string& title, int32_t& w, int32_t& h, ShowMode mode) override {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    // Without a desktop session SDL may still find a console driver and
+    // "succeed" with nothing on screen; say plainly that there is no display.
+    const bool desktop = std::getenv("DISPLAY") != nullptr ||
+                         std::getenv("WAYLAND_DISPLAY") != nullptr ||
+                         std::getenv("SDL_VIDEODRIVER") != nullptr;
+    if (!desktop || SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       std::fprintf(stderr,
-                   "zarn: no display is available (%s).\n"
+                   "zarn: no display is available%s%s%s.\n"
                    "Run it under a desktop session, or headless with ZARN_HEADLESS=1 "
                    "or a ZARN_SCRIPT file.\n",
-                   SDL_GetError());
+                   desktop ? " (" : "", desktop ? SDL_GetError() : "", desktop ? ")" : "");
       ExitProgram(3);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE;

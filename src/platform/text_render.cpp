@@ -170,15 +170,15 @@ std::string ResolveFaceFile(FcConfig* config, const std::string& key, bool bold)
 struct FaceInfo {
   FT_Face face = nullptr;
   bool boldFace = false;   // the file itself is a bold design
-  // How much to thicken stems when bold is asked for, font units: a regular
-  // file standing in for a bold face, or a bold file drawn with light stems.
+  bool lightBold = false;  // claims bold but draws regular stems
+  // How much to thicken stems of a regular file asked for bold, font units.
   int64_t boldenUnits = 0;
   bool symbolMap = false;  // only a symbol charmap: bytes live at U+F0xx
   int64_t upem = 2048;
   int64_t cellUnits = 2048;    // ascent + descent of the cell, font units
   int64_t ascentUnits = 1638;  // part of the cell above the baseline
   int64_t avgUnits = 1024;     // average character width, font units
-  std::map<std::pair<FT_F26Dot6, FT_F26Dot6>, FT_Size> sizes;
+  std::map<FT_F26Dot6, FT_Size> sizes;  // by em height
 };
 
 // The average width the classic way: lower-case letters and the space
@@ -250,15 +250,14 @@ void ReadFaceMetrics(FaceInfo& info) {
 
   info.boldFace = (face->style_flags & FT_STYLE_FLAG_BOLD) != 0 ||
                   (os2 && os2->version != 0xFFFF && os2->usWeightClass >= 600);
-  if (!info.boldFace) {
-    info.boldenUnits = info.upem / 24;
-  } else {
-    // Some free bold stand-ins carry bold advances around regular outlines;
-    // the plain stem of 'l' gives them away. Those are thickened to a bold
-    // stem within their own advances.
+  if (info.boldFace) {
+    // Some free bold stand-ins carry bold advances around regular outlines,
+    // which draws as loosely spaced regular text; the plain stem of 'l' gives
+    // them away (regular designs stay under a tenth of the em).
     const int64_t stem = StemWidth(face);
-    const int64_t boldStem = info.upem * 14 / 100;
-    if (stem > 0 && stem < info.upem * 11 / 100) info.boldenUnits = boldStem - stem;
+    info.lightBold = stem > 0 && stem < info.upem * 11 / 100;
+  } else {
+    info.boldenUnits = info.upem / 24;  // about what separates regular from bold
   }
 }
 
@@ -347,18 +346,24 @@ struct ClipBox {
   bool Empty() const { return right <= left || bottom <= top; }
 };
 
-void BlitGlyph(Surface& s, const ClipBox& clip, const uint8_t* coverage, int32_t width,
-               int32_t rows, int64_t x0, int64_t y0, Pixel colour) {
-  const int64_t cl = std::max(clip.left, x0), cr = std::min(clip.right, x0 + width);
-  const int64_t ct = std::max(clip.top, y0), cb = std::min(clip.bottom, y0 + rows);
+// Blends a coverage bitmap with its top left at (x0, y0), inside `clip`.
+void BlitGlyph(Surface& s, const ClipBox& clip, const Glyph& g, int64_t x0, int64_t y0,
+               Pixel colour) {
+  const int64_t cl = std::max(clip.left, x0), cr = std::min(clip.right, x0 + g.width);
+  const int64_t ct = std::max(clip.top, y0), cb = std::min(clip.bottom, y0 + g.rows);
   for (int64_t y = ct; y < cb; ++y) {
-    const uint8_t* src = coverage + size_t(y - y0) * size_t(width);
+    const uint8_t* src = g.coverage.data() + size_t(y - y0) * size_t(g.width);
     Pixel* row = &s.pixels[size_t(y) * size_t(s.width)];
     for (int64_t x = cl; x < cr; ++x) {
       const uint32_t a = src[x - x0];
       if (a) row[x] = Blend(row[x], colour, a);
     }
   }
+}
+
+ClipBox Intersect(const ClipBox& a, const ClipBox& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+          std::min(a.bottom, b.bottom)};
 }
 
 class TextEngine {
@@ -376,6 +381,16 @@ class TextEngine {
     auto found = files_.find({key, bold});
     if (found != files_.end()) return found->second;
     std::string path = ResolveFaceFile(Fontconfig(), key, bold);
+    if (bold) {
+      // A bold file with regular stems looks worse than the regular file
+      // thickened, so that one stands in instead.
+      const FaceInfo* info = Face(path);
+      if (info && info->lightBold) {
+        if (std::string regular = ResolveFaceFile(Fontconfig(), key, false); !regular.empty()) {
+          path = regular;
+        }
+      }
+    }
     files_.emplace(std::make_pair(key, bold), path);
     return path;
   }
@@ -395,6 +410,9 @@ class TextEngine {
     const bool bold = font.weight >= 600;
     FaceInfo* info = Face(FaceFile(font.face, bold));
     if (!info) return sc;
+    const bool embolden = bold && info->boldenUnits > 0;
+    // Thickened glyphs advance further; the average width includes that.
+    const int64_t avgUnits = info->avgUnits + (embolden ? info->boldenUnits : 0);
     const int64_t ascent = (int64_t(height) * info->ascentUnits * 2 + info->cellUnits) /
                            (2 * info->cellUnits);
     sc.metrics.ascent = int32_t(std::clamp<int64_t>(ascent, 0, height));
@@ -402,12 +420,13 @@ class TextEngine {
     const int64_t emY = (int64_t(height) * info->upem * 64 * 2 + info->cellUnits) /
                         (2 * info->cellUnits);
     const int64_t emX = width > 0
-                            ? (int64_t(width) * info->upem * 64 * 2 + info->avgUnits) /
-                                  (2 * info->avgUnits)
+                            ? (int64_t(width) * info->upem * 64 * 2 + avgUnits) / (2 * avgUnits)
                             : emY;
     if (width == 0) {
+      const int64_t natural =
+          (int64_t(height) * avgUnits * 2 + info->cellUnits) / (2 * info->cellUnits);
       sc.metrics.aveCharWidth =
-          int32_t((info->avgUnits * emY * 2 + info->upem * 64) / (2 * info->upem * 64));
+          int32_t(std::min<int64_t>(natural, std::numeric_limits<int32_t>::max()));
     }
     if (height > kMaxCellPixels || width > kMaxCellPixels || emX > 64 * kMaxCellPixels * 4 ||
         emY > 64 * kMaxCellPixels * 4) {
@@ -416,7 +435,7 @@ class TextEngine {
     sc.info = info;
     sc.emX = FT_F26Dot6(std::max<int64_t>(emX, 1));
     sc.emY = FT_F26Dot6(std::max<int64_t>(emY, 1));
-    if (bold && info->boldenUnits > 0) {
+    if (embolden) {
       sc.embolden = true;
       sc.boldenX = FT_Pos(std::max<int64_t>(info->boldenUnits * sc.emX / info->upem, 1));
       sc.boldenY = FT_Pos(std::max<int64_t>(info->boldenUnits * sc.emY / info->upem, 1));
@@ -424,41 +443,54 @@ class TextEngine {
     return sc;
   }
 
-  // The upright glyph of a code point, rendered once and kept. Null for
-  // control characters and when the face cannot produce it.
+  // The upright glyph of a code point, rendered once and kept; null for
+  // control characters. A glyph the face cannot produce is kept as a blank
+  // one without advance so it is not tried again on every draw.
   const Glyph* CachedGlyph(const Scaled& sc, char32_t code) {
     if (IsControl(code)) return nullptr;
     const GlyphKey key{sc.info, sc.emX, sc.emY, sc.embolden, code};
     auto found = glyphs_.find(key);
     if (found != glyphs_.end()) return &found->second;
     Glyph g;
-    if (!LoadGlyph(sc, code, nullptr, g)) return nullptr;
+    if (!LoadGlyph(sc, code, nullptr, g)) g = Glyph{};
     return &glyphs_.emplace(key, std::move(g)).first->second;
   }
 
-  // Renders a glyph; with `turn` the hinted outline is rotated by it and
-  // moved by `offset` (26.6, y up), the sub-pixel part of the pen.
+  // Renders a glyph; with `turn` the outline is rotated by it and moved by
+  // `offset` (26.6, y up), the sub-pixel part of the pen.
+  //
+  // Hinting is vertical only: the outline is hinted at the square em of the
+  // cell height and then narrowed or widened to the requested average width,
+  // which keeps baselines and x-heights crisp at any width; advances are the
+  // exact scaled ones, so the pen spreads rounding evenly along the text.
   bool LoadGlyph(const Scaled& sc, char32_t code, const FT_Matrix* turn, Glyph& g,
                  FT_Vector offset = {0, 0}) {
     if (!Activate(sc)) return false;
     FT_Face face = sc.info->face;
-    const FT_UInt index = CharIndex(*sc.info, code);
+    FT_UInt index = CharIndex(*sc.info, code);
     // Embedded bitmaps neither scale apart horizontally nor rotate.
-    constexpr FT_Int32 kFlags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP;
+    constexpr FT_Int32 kFlags = FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP;
     FT_Error error = FT_Load_Glyph(face, index, kFlags);
-    if (error && index != 0) error = FT_Load_Glyph(face, 0, kFlags);
+    if (error && index != 0) {
+      index = 0;
+      error = FT_Load_Glyph(face, index, kFlags);
+    }
     if (error) return false;
     FT_GlyphSlot slot = face->glyph;
     if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return false;
-    g.advance = slot->advance.x;
+    FT_Fixed units = 0;
+    if (FT_Get_Advance(face, index, FT_LOAD_NO_SCALE, &units) != 0) units = 0;
+    const int64_t upem = sc.info->upem;
+    g.advance = FT_Pos((int64_t(units) * sc.emX * 2 + upem) / (2 * upem));
     FT_Outline& outline = slot->outline;
+    const int64_t loadedEmX = FT_MulFix(FT_Long(upem), face->size->metrics.x_scale);
+    if (loadedEmX > 0 && loadedEmX != sc.emX) {
+      FT_Matrix widen{FT_Fixed((int64_t(sc.emX) << 16) / loadedEmX), 0, 0, 0x10000};
+      FT_Outline_Transform(&outline, &widen);
+    }
     if (sc.embolden) {
       FT_Outline_EmboldenXY(&outline, sc.boldenX, sc.boldenY);
-      if (sc.info->boldFace) {
-        FT_Outline_Translate(&outline, -sc.boldenX / 2, 0);  // the advance has room already
-      } else {
-        g.advance += sc.boldenX;
-      }
+      g.advance += sc.boldenX;
     }
     if (turn) {
       FT_Outline_Transform(&outline, turn);
@@ -537,7 +569,7 @@ class TextEngine {
   // hinting set-up of a face does not run again on every switch.
   bool Activate(const Scaled& sc) {
     FaceInfo& info = *sc.info;
-    const auto key = std::make_pair(sc.emX, sc.emY);
+    const FT_F26Dot6 key = sc.emY;
     auto found = info.sizes.find(key);
     if (found == info.sizes.end()) {
       if (info.sizes.size() >= kSizesPerFace) {
@@ -546,7 +578,7 @@ class TextEngine {
       }
       FT_Size size = nullptr;
       if (FT_New_Size(info.face, &size) != 0) return false;
-      if (FT_Activate_Size(size) != 0 || FT_Set_Char_Size(info.face, sc.emX, sc.emY, 72, 72) != 0) {
+      if (FT_Activate_Size(size) != 0 || FT_Set_Char_Size(info.face, 0, sc.emY, 72, 72) != 0) {
         FT_Done_Size(size);
         return false;
       }
@@ -613,6 +645,9 @@ CellPlacement Place(const TextDrawRequest& r, const TextMetrics& m, int64_t widt
   return p;
 }
 
+// Glyphs are not cut to the cell: at small sizes the rounded ppem can push
+// an accent or a descender a pixel past it, and cutting those costs more
+// legibility than the stray pixel costs.
 void DrawUpright(Surface& surface, const ClipBox& clip, const TextDrawRequest& r,
                  const Scaled& sc, const Layout& layout) {
   const CellPlacement p = Place(r, sc.metrics, layout.width);
@@ -620,9 +655,8 @@ void DrawUpright(Surface& surface, const ClipBox& clip, const TextDrawRequest& r
   const int64_t baseline = int64_t(r.y) + p.baseline;
   if (r.opaque) {
     const int64_t top = baseline - sc.metrics.ascent;
-    const ClipBox box{std::max(clip.left, originX), std::max(clip.top, top),
-                      std::min(clip.right, originX + layout.width),
-                      std::min(clip.bottom, top + sc.metrics.height)};
+    const ClipBox box =
+        Intersect(clip, {originX, top, originX + layout.width, top + sc.metrics.height});
     for (int64_t y = box.top; y < box.bottom; ++y) {
       Pixel* row = &surface.pixels[size_t(y) * size_t(surface.width)];
       std::fill(row + box.left, row + box.right, r.background & kPixelMask);
@@ -630,10 +664,40 @@ void DrawUpright(Surface& surface, const ClipBox& clip, const TextDrawRequest& r
   }
   for (const auto& [g, code, penX] : layout.glyphs) {
     if (g->coverage.empty()) continue;
-    BlitGlyph(surface, clip, g->coverage.data(), g->width, g->rows, originX + penX + g->left,
-              baseline - g->top, r.colour);
+    BlitGlyph(surface, clip, *g, originX + penX + g->left, baseline - g->top, r.colour);
   }
 }
+
+// The cell turned about the reference point.
+struct TurnedCell {
+  double x, y;      // reference point
+  double c, s;      // cosine and sine of the turn, counter-clockwise
+  double u0, u1;    // along the text
+  double v0, v1;    // across it, downwards in the unturned cell
+  // Offsets (u along the text, v down) turned counter-clockwise on a screen
+  // whose y grows downwards.
+  std::pair<double, double> ToScreen(double u, double v) const {
+    return {x + u * c + v * s, y - u * s + v * c};
+  }
+  // Whether the centre of pixel (px, py) lies in the cell.
+  bool Inside(int64_t px, int64_t py) const {
+    const double dx = double(px) + 0.5 - x, dy = double(py) + 0.5 - y;
+    const double u = dx * c - dy * s, v = dx * s + dy * c;
+    return u >= u0 && u < u1 && v >= v0 && v < v1;
+  }
+  ClipBox Bounds() const {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (double u : {u0, u1}) {
+      for (double v : {v0, v1}) {
+        auto [px, py] = ToScreen(u, v);
+        minX = std::min(minX, px), maxX = std::max(maxX, px);
+        minY = std::min(minY, py), maxY = std::max(maxY, py);
+      }
+    }
+    return {int64_t(std::floor(minX)), int64_t(std::floor(minY)), int64_t(std::ceil(maxX)),
+            int64_t(std::ceil(maxY))};
+  }
+};
 
 void DrawRotated(TextEngine& engine, Surface& surface, const ClipBox& clip,
                  const TextDrawRequest& r, const Scaled& sc, const Layout& layout,
@@ -649,33 +713,15 @@ void DrawRotated(TextEngine& engine, Surface& surface, const ClipBox& clip,
       s = std::sin(a);
     }
   }
-  // Unrotated offsets (u along the text, v down) turned counter-clockwise on
-  // a screen whose y grows downwards.
-  auto toScreen = [&](double u, double v) {
-    return std::make_pair(double(r.x) + u * c + v * s, double(r.y) - u * s + v * c);
-  };
   const CellPlacement p = Place(r, sc.metrics, layout.width);
-  if (r.opaque && layout.width > 0) {
-    const double u0 = double(p.left), u1 = double(p.left + layout.width);
-    const double v0 = double(p.baseline - sc.metrics.ascent), v1 = v0 + sc.metrics.height;
-    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
-    for (double u : {u0, u1}) {
-      for (double v : {v0, v1}) {
-        auto [px, py] = toScreen(u, v);
-        minX = std::min(minX, px), maxX = std::max(maxX, px);
-        minY = std::min(minY, py), maxY = std::max(maxY, py);
-      }
-    }
-    const int64_t bl = std::max<int64_t>(clip.left, int64_t(std::floor(minX)));
-    const int64_t br = std::min<int64_t>(clip.right, int64_t(std::ceil(maxX)));
-    const int64_t bt = std::max<int64_t>(clip.top, int64_t(std::floor(minY)));
-    const int64_t bb = std::min<int64_t>(clip.bottom, int64_t(std::ceil(maxY)));
-    for (int64_t y = bt; y < bb; ++y) {
-      for (int64_t x = bl; x < br; ++x) {
-        // Pixel centre back into the unrotated cell.
-        const double dx = double(x) + 0.5 - r.x, dy = double(y) + 0.5 - r.y;
-        const double u = dx * c - dy * s, v = dx * s + dy * c;
-        if (u >= u0 && u < u1 && v >= v0 && v < v1) {
+  const TurnedCell cell{double(r.x), double(r.y), c, s, double(p.left),
+                        double(p.left + layout.width), double(p.baseline - sc.metrics.ascent),
+                        double(p.baseline - sc.metrics.ascent + sc.metrics.height)};
+  if (r.opaque) {
+    const ClipBox box = Intersect(clip, cell.Bounds());
+    for (int64_t y = box.top; y < box.bottom; ++y) {
+      for (int64_t x = box.left; x < box.right; ++x) {
+        if (cell.Inside(x, y)) {
           surface.pixels[size_t(y) * size_t(surface.width) + size_t(x)] = r.background & kPixelMask;
         }
       }
@@ -688,14 +734,14 @@ void DrawRotated(TextEngine& engine, Surface& surface, const ClipBox& clip,
   matrix.yy = FT_Fixed(std::lround(c * 65536.0));
   for (const auto& [cached, code, penX] : layout.glyphs) {
     if (cached->coverage.empty()) continue;  // blank upright, blank turned
-    auto [ox, oy] = toScreen(double(p.left + penX), double(p.baseline));
+    auto [ox, oy] = cell.ToScreen(double(p.left + penX), double(p.baseline));
     const int64_t fx = std::llround(ox * 64.0), fy = std::llround(oy * 64.0);
     const int64_t ix = fx >> 6, iy = fy >> 6;  // arithmetic shift floors
     const FT_Vector offset{FT_Pos(fx - ix * 64), -FT_Pos(fy - iy * 64)};
     Glyph turned;
     if (!engine.LoadGlyph(sc, code, &matrix, turned, offset)) continue;
-    BlitGlyph(surface, clip, turned.coverage.data(), turned.width, turned.rows, ix + turned.left,
-              iy - turned.top, r.colour);
+    if (turned.coverage.empty()) continue;
+    BlitGlyph(surface, clip, turned, ix + turned.left, iy - turned.top, r.colour);
   }
 }
 

@@ -82,9 +82,15 @@ TEST_F(AudioTest, UnreadableFilesAreRefusedWithoutCrashing) {
     EXPECT_FALSE(SoundOpen(Wav(c.name, c.bytes), alias)) << c.name;
     EXPECT_FALSE(SoundPlay(alias)) << c.name;
   }
-  // A data size beyond the file is either cut to what is there or refused.
+  // A data size beyond the end of the file is cut to what is there, so a
+  // lying header cannot make the decoder reserve gigabytes.
   const std::string huge = Wav("hugedata.wav", hugeData);
-  if (SoundOpen(huge, "Huge")) EXPECT_TRUE(SoundPlay("Huge"));
+  EXPECT_TRUE(SoundOpen(huge, "Huge"));
+  EXPECT_TRUE(SoundPlay("Huge"));
+  // A file far larger than any signal sound is not read at all.
+  const std::string big = Wav("big.wav");
+  fs::resize_file(big, 65 * 1024 * 1024);  // sparse: costs no disk
+  EXPECT_FALSE(SoundOpen(big, "Big"));
   EXPECT_FALSE(SoundOpen((folder_.path() / "missing.wav").string(), "Missing"));
   EXPECT_FALSE(SoundOpen(folder_.path().string(), "Folder"));
 }

@@ -1,0 +1,42 @@
+// File names for the system's DOS-style paths on a case-sensitive file
+// system: backslashes become slashes; an existing file is found by a
+// case-insensitive match of each path component when its exact name is
+// absent; a new file gets exactly the name given.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zarn::platform {
+
+// Backslashes become slashes; the text is cut at its first NUL.
+std::string ToHostPath(std::string_view dosPath);
+
+// The existing path that `path` names: the path itself when it exists,
+// otherwise the path whose components match case-insensitively (ASCII
+// letters), choosing an exact component first and then the first match in
+// byte order. Empty when nothing matches.
+std::string FindFileCaseInsensitive(const std::string& path);
+
+// The path to open or create `path` under: an existing match as above, or the
+// folder part resolved case-insensitively followed by the exact final name.
+std::string ResolvePathForCreate(const std::string& path);
+
+// The DOS error number for an errno value.
+int16_t DosErrorFromErrno(int err);
+
+// Moves `from` to `to` in one rename(2), replacing an existing target. When
+// the target existed under another spelling, that file is removed after the
+// move succeeded, so the data never exists under no name. Returns 0 or errno.
+int RenameReplacing(const std::string& from, const std::string& to);
+
+// DOS wildcard match of a file name, ignoring ASCII case: '*' any run of
+// characters, '?' one character; a pattern ending in ".*" also matches a
+// name without an extension ("*.*" matches every name).
+bool MatchDosWildcard(std::string_view pattern, std::string_view name);
+
+// ASCII-only case-insensitive equality.
+bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+}  // namespace zarn::platform
