@@ -1,5 +1,8 @@
 // The program entry: the main window, the drawing device and the message pump.
+#include <cstdio>
+
 #include "foundation/drawing_device.h"
+#include "foundation/folders.h"
 #include "foundation/main_window.h"
 
 namespace {
@@ -20,6 +23,11 @@ void EndOfSession() {
 
 int main() {
   using namespace zarn;
+  if (!SetUpProgramFolder()) {
+    std::fprintf(stderr, "zarn: the program folder %s cannot be created or entered.\n",
+                 ChooseProgramFolder().c_str());
+    return 1;
+  }
   InitGreyImageHeader();
   ViewType = 254;
   PaletteSize = 245;
