@@ -81,7 +81,27 @@ int16_t WidthInFont(const FontRec& font, const std::string& s) {
   return int16_t(std::clamp(w, 0, 32767));
 }
 
+std::vector<TDrawCall>* g_drawLog = nullptr;
+int g_drawDepth = 0;
+
+// Logs the outermost device call of a nesting.
+class Recorded {
+ public:
+  Recorded(const char* op, std::initializer_list<int32_t> args, const std::string& text = {}) {
+    if (g_drawLog != nullptr && g_drawDepth == 0) {
+      g_drawLog->push_back(TDrawCall{op, std::vector<int32_t>(args), text, CurrentColourNumber,
+                                     Dev().current->rop2});
+    }
+    ++g_drawDepth;
+  }
+  ~Recorded() { --g_drawDepth; }
+  Recorded(const Recorded&) = delete;
+  Recorded& operator=(const Recorded&) = delete;
+};
+
 }  // namespace
+
+void RecordDrawing(std::vector<TDrawCall>* log) { g_drawLog = log; }
 
 Canvas& CurrentCanvas() { return *Dev().current; }
 
@@ -132,6 +152,7 @@ uint32_t ColourOfNumber(int16_t colour) {
 }
 
 void SetColor(int16_t colour) {
+  Recorded rec("SetColor", {colour});
   if (!Started()) return;
   CurrentColourNumber = colour;
   Canvas& c = CurrentCanvas();
@@ -144,6 +165,7 @@ void SetPenColour(int16_t colour) { CurrentCanvas().pen.colour = ColourOfNumber(
 void SetPenRGB(uint32_t rgb) { CurrentCanvas().pen.colour = rgb & 0x00FFFFFF; }
 
 void SetColorRGB(uint32_t rgb) {
+  Recorded rec("SetColorRGB", {int32_t(rgb)});
   if (!Started()) return;
   Canvas& c = CurrentCanvas();
   c.pen.colour = rgb & 0x00FFFFFF;
@@ -153,6 +175,7 @@ void SetColorRGB(uint32_t rgb) {
 int16_t GetColor() { return CurrentColourNumber; }
 
 void SetWriteMode(int32_t rop2) {
+  Recorded rec("SetWriteMode", {rop2});
   if (rop2 >= platform::kRop2Black && rop2 <= platform::kRop2White) CurrentCanvas().rop2 = rop2;
 }
 
@@ -165,6 +188,7 @@ void SetColorMode(int32_t rop2, int16_t colour) {
 }
 
 void SetFillStyle(int32_t pattern, int16_t colour) {
+  Recorded rec("SetFillStyle", {pattern, colour});
   SetColor(colour);
   Canvas& c = CurrentCanvas();
   c.rop2 = platform::kRop2CopyPen;
@@ -180,6 +204,7 @@ void SetFillStyle(int32_t pattern, int16_t colour) {
 }
 
 void SetFillRGB(uint32_t rgb) {
+  Recorded rec("SetFillRGB", {int32_t(rgb)});
   SetColorRGB(rgb);
   Canvas& c = CurrentCanvas();
   c.rop2 = platform::kRop2CopyPen;
@@ -188,6 +213,7 @@ void SetFillRGB(uint32_t rgb) {
 }
 
 void SetLineStyle(int32_t style, uint16_t pattern, int32_t width) {
+  Recorded rec("SetLineStyle", {style, pattern, width});
   Canvas& c = CurrentCanvas();
   c.pen.style = platform::PenStyle::Solid;
   if (style == 1) {
@@ -223,6 +249,7 @@ void SetBackgroundColour(int16_t colour) { CurrentCanvas().backColour = ColourOf
 void SetTransparentText(bool transparent) { CurrentCanvas().opaqueBackground = !transparent; }
 
 void SetViewPort(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Recorded rec("SetViewPort", {x1, y1, x2, y2});
   if (x2 - x1 > ScreenLastColumn || y2 - y1 > ScreenLastRow) {
     RememberedViewPort[0] = -1;
     RememberedViewPort[1] = -1;
@@ -247,17 +274,25 @@ void IntersectClip(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   CurrentCanvas().IntersectClip(platform::Rect{x1, y1, x2, y2});
 }
 
-void MoveToXY(int32_t x, int32_t y) { CurrentCanvas().MoveTo(x, y); }
+void MoveToXY(int32_t x, int32_t y) {
+  Recorded rec("MoveToXY", {x, y});
+  CurrentCanvas().MoveTo(x, y);
+}
 
-void LineToXY(int32_t x, int32_t y) { CurrentCanvas().LineTo(x, y); }
+void LineToXY(int32_t x, int32_t y) {
+  Recorded rec("LineToXY", {x, y});
+  CurrentCanvas().LineTo(x, y);
+}
 
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Recorded rec("DrawLine", {x1, y1, x2, y2});
   Canvas& c = CurrentCanvas();
   c.MoveTo(x1, y1);
   c.LineTo(x2, y2);
 }
 
 void DrawRectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Recorded rec("DrawRectOutline", {x1, y1, x2, y2});
   Canvas& c = CurrentCanvas();
   platform::Point keep = c.CurrentPosition();
   c.MoveTo(x1, y1);
@@ -269,11 +304,13 @@ void DrawRectOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void DrawFilledRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Recorded rec("DrawFilledRect", {x1, y1, x2, y2});
   CurrentCanvas().Rectangle(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1,
                             std::max(y1, y2) + 1);
 }
 
 void FillBarRGB(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t rgb) {
+  Recorded rec("FillBarRGB", {x1, y1, x2, y2, int32_t(rgb)});
   Canvas& c = CurrentCanvas();
   c.pen.colour = rgb & 0x00FFFFFF;
   c.pen.style = platform::PenStyle::Solid;
@@ -285,11 +322,13 @@ void FillBarRGB(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t rgb) {
 }
 
 void DrawEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Recorded rec("DrawEllipse", {x1, y1, x2, y2});
   CurrentCanvas().Ellipse(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1,
                           std::max(y1, y2) + 1);
 }
 
 void DrawEllipseOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  Recorded rec("DrawEllipseOutline", {x1, y1, x2, y2});
   CurrentCanvas().brush.style = platform::BrushStyle::Hollow;
   DrawEllipse(x1, y1, x2, y2);
 }
@@ -305,37 +344,45 @@ std::vector<platform::Point> PointsOf(int32_t count, const int32_t* points) {
 }  // namespace
 
 void DrawPolygon(int32_t count, const int32_t* points) {
+  Recorded rec("DrawPolygon", {count});
   CurrentCanvas().Polygon(PointsOf(count, points));
 }
 
 void DrawPolyline(int32_t count, const int32_t* points) {
+  Recorded rec("DrawPolyline", {count});
   CurrentCanvas().Polyline(PointsOf(count, points));
 }
 
 void OutTextXY(int32_t x, int32_t y, const std::string& s) {
+  Recorded rec("OutTextXY", {x, y}, s);
   CurrentCanvas().TextOut(x, y - 3, Ansi(s));
 }
 
 void OutTextXYRaw(int32_t x, int32_t y, const std::string& s) {
+  Recorded rec("OutTextXYRaw", {x, y}, s);
   CurrentCanvas().TextOut(x, y - 3, s.size() > 255 ? s.substr(0, 255) : s);
 }
 
 void OutCharXY(int32_t x, int32_t y, char c) { OutTextXY(x, y, std::string(1, c)); }
 
 void OutTextArial(int32_t x, int32_t y, const std::string& s) {
+  Recorded rec("OutTextArial", {x, y}, s);
   TextInFont(Dev().uiFont, x, y, Ansi(s));
 }
 
 void OutTextTahoma(int32_t x, int32_t y, const std::string& s) {
+  Recorded rec("OutTextTahoma", {x, y}, s);
   TextInFont(Dev().smallFont, x, y, Ansi(s));
 }
 
 void OutTextTahomaBold(int32_t x, int32_t y, const std::string& s) {
+  Recorded rec("OutTextTahomaBold", {x, y}, s);
   TextInFont(Dev().smallBoldFont, x, y, Ansi(s));
 }
 
 void OutTextArialSized(int32_t x, int32_t y, const std::string& s, int32_t charWidth,
                        int32_t charHeight) {
+  Recorded rec("OutTextArialSized", {x, y, charWidth, charHeight}, s);
   FontRec f = Dev().uiFont;
   f.width = charWidth;
   f.height = charHeight;
@@ -343,6 +390,7 @@ void OutTextArialSized(int32_t x, int32_t y, const std::string& s, int32_t charW
 }
 
 void OutTextOpaque(int32_t x, int32_t y, const std::string& s) {
+  Recorded rec("OutTextOpaque", {x, y}, s);
   Canvas& c = CurrentCanvas();
   platform::ColourRef keepBack = c.backColour;
   c.backColour = PanelColour;
@@ -394,6 +442,7 @@ BitmapHandle CopyScreenToBitmap(int32_t x1, int32_t y1, int32_t x2, int32_t y2) 
 }
 
 void DrawBitmapAt(int32_t x, int32_t y, BitmapHandle bitmap) {
+  Recorded rec("DrawBitmapAt", {x, y});
   if (!Started()) return;
   const Surface* s = BitmapSurface(bitmap);
   if (s != nullptr) CurrentCanvas().BitBlt(x, y, s->width, s->height, *s, 0, 0, platform::kRop3SrcCopy);
@@ -441,12 +490,14 @@ void BlitBitmapAndFree(BitmapHandle& bitmap, int32_t x, int32_t y, int32_t width
 
 void DrawBitmapResource(int32_t x, int32_t y, int32_t width, int32_t height,
                         const std::string& name, uint32_t rop3) {
+  Recorded rec("DrawBitmapResource", {x, y, width, height, int32_t(rop3)}, name);
   BitmapHandle b = LoadNamedBitmap(name);
   BlitBitmapAndFree(b, x, y, width, height, rop3);
 }
 
 void DrawBitmapResourceKeyed(int32_t x, int32_t y, int32_t width, int32_t height,
                              const std::string& name, uint32_t keyPixel, uint32_t replacement) {
+  Recorded rec("DrawBitmapResourceKeyed", {x, y, width, height}, name);
   BitmapHandle b = LoadNamedBitmap(name);
   const Surface* s = BitmapSurface(b);
   if (s == nullptr || width <= 0 || height <= 0) {
@@ -518,6 +569,7 @@ void InitGreyImageHeader() {
 const uint8_t* GreyImageColourTable() { return Dev().greyTable; }
 
 void DrawGreyImage(int32_t x, int32_t y, const TGreyImageRec& image) {
+  Recorded rec("DrawGreyImage", {x, y, image.width, image.height});
   if (!Started() || image.pixels == nullptr) return;
   CurrentCanvas().DrawDib8(x, y, image.width, image.height, image.pixels, Dev().greyTable);
 }
@@ -529,6 +581,7 @@ void DrawImage32(int32_t x, int32_t y, const TImage32Rec& image) {
 }
 
 void PutPixel32(int32_t x, int32_t y, uint32_t pixel) {
+  Recorded rec("PutPixel32", {x, y, int32_t(pixel)});
   TImage32Rec r{1, 1, &pixel};
   DrawImage32(x, y, r);
 }

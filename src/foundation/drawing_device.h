@@ -49,6 +49,18 @@ struct TColourTriple {
   uint8_t red = 0, green = 0, blue = 0;
 };
 
+// A log of the device calls, kept next to the pixels so that tests can see
+// what was drawn. Calls made by another device call are not logged again.
+struct TDrawCall {
+  std::string op;              // the routine's name
+  std::vector<int32_t> args;   // its numeric arguments in order
+  std::string text;            // its text or picture name
+  int16_t colour = 0;          // the current colour number at the call
+  int32_t rop2 = 0;            // the write mode at the call
+};
+// Starts logging into `log` (nullptr stops).
+void RecordDrawing(std::vector<TDrawCall>* log);
+
 // Device life.
 void BeginDrawing();
 void EndDrawing();

@@ -211,3 +211,29 @@ TEST(CodePageStrings, ConversionHelpers) {
 
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+
+TEST_F(DrawingDeviceTest, RecorderLogsOutermostCallsWithColourAndMode) {
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  SetColorMode(7, 274);
+  DrawLine(1, 2, 3, 4);
+  FillBarRGB(0, 0, 5, 5, 0x123456);  // its inner rectangle is not logged again
+  OutTextArial(10, 20, "Nut");
+  RecordDrawing(nullptr);
+  DrawLine(0, 0, 1, 1);
+  ASSERT_EQ(log.size(), 5u);
+  EXPECT_EQ(log[0].op, "SetColor");
+  EXPECT_EQ(log[1].op, "SetWriteMode");
+  EXPECT_EQ(log[2].op, "DrawLine");
+  EXPECT_EQ(log[2].args, (std::vector<int32_t>{1, 2, 3, 4}));
+  EXPECT_EQ(log[2].colour, 274);
+  EXPECT_EQ(log[2].rop2, 7);
+  EXPECT_EQ(log[3].op, "FillBarRGB");
+  EXPECT_EQ(log[4].text, "Nut");
+}
+
+}  // namespace
+}  // namespace zarn
