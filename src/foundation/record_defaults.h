@@ -5,7 +5,9 @@
 // numbers used in files.
 //
 // Both records are stored byte for byte (settings image, tool files), so they
-// are packed little-endian structs whose offsets are fixed below.
+// are packed little-endian structs whose offsets are fixed below. Fields of
+// a packed record may be unaligned: use them in place or copy them out, and
+// never keep a pointer or reference to one.
 #pragma once
 
 #include <bit>

@@ -1,0 +1,14 @@
+// The text lines of the sign (the work file "ZS01.TMP"): a 379-byte header
+// and one 219-byte record per line, drawn in the stroke fonts. Rendering the
+// text comes with the stroke fonts; until then the sign's text lines are not
+// drawn.
+#pragma once
+
+namespace zarn {
+
+inline constexpr const char* kTextLineFileName = "ZS01.TMP";
+
+// Draws every valid text line of the text-line file on its visible layer.
+void DrawSignTexts();
+
+}  // namespace zarn

@@ -1,0 +1,17 @@
+#include "ui/element_drawing.h"
+
+#include "ui/screen_palette.h"
+
+namespace zarn {
+
+int16_t LayerColourIndex(int16_t k) {
+  static constexpr int16_t kFirst[11] = {8, 6, 2, 3, 1, 5, 14, 10, 11, 9, 13};
+  if (k < 0) return 6;
+  if (k == 0) return BackgroundColour == 274 ? 7 : 8;
+  if (k <= 10) return kFirst[k];
+  return int16_t(k + 5);
+}
+
+int16_t LayerColour(int16_t layer) { return LayerColourIndex(int16_t((layer % 50) % 27)); }
+
+}  // namespace zarn

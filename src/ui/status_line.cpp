@@ -1,0 +1,301 @@
+#include "ui/status_line.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "foundation/drawing_device.h"
+#include "foundation/main_window.h"
+#include "foundation/software_cursor.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "ui/buttons.h"
+#include "ui/own_windows.h"
+#include "ui/pointer_input.h"
+#include "ui/text_cells.h"
+#include "ui/world_view.h"
+
+namespace zarn {
+
+int16_t StatusLineWidth = 0;
+uint8_t MenuDisplayFlags = 7;
+uint32_t StatusBarColour = 0x00E0D0C0;
+std::function<void(std::string& result)> CalculatorHook;
+
+uint8_t StatusState = 0;
+int16_t InfoWidth = 0;
+int16_t EditColumn = 1;
+int16_t EditWidth = 1;
+int16_t EditCursor = 1;
+uint8_t CursorShown = 0;
+int16_t BlinkStamp = 0;
+
+namespace {
+
+constexpr size_t kMaxTextLength = 255;
+// The cursor is shown this long and hidden this long (hundredths of a second).
+constexpr int16_t kBlinkShown = 50;
+constexpr int16_t kBlinkHidden = 15;
+// The information text's band and the icon beside it.
+constexpr int16_t kInfoTop = 19;
+constexpr int16_t kInfoBottom = 31;
+constexpr int16_t kIconSize = 16;
+// The input area of row 2.
+constexpr int16_t kEditAreaTop = 34;
+constexpr int16_t kEditAreaBottom = 47;
+
+// Cursor line columns: before cell sc, 2 pixels further left beyond the field.
+int32_t EditCursorX(int16_t sc, int16_t p, int16_t w) {
+  int32_t x = 8 * int32_t(sc) - 8;
+  if (p > w) x -= 2;
+  return x;
+}
+
+void DrawEditCursorLines(int16_t sc, int16_t r, int16_t p, int16_t w) {
+  const int32_t x = EditCursorX(sc, p, w);
+  const int32_t top = 16 * int32_t(r) + 5;
+  const int32_t bottom = 16 * int32_t(r) + 15;
+  DrawLine(x, top, x, bottom);
+  DrawLine(x + 1, top, x + 1, bottom);
+}
+
+// The key that follows a 0 in the queue; 255 should it be missing.
+uint8_t ReadScanCode() { return KeyPressed() ? ReadKey() : kNoKey; }
+
+void HandleExtendedKey(std::string& text) {
+  const int16_t length = int16_t(text.size());
+  switch (ReadScanCode()) {
+    case 19: {  // Alt+R
+      if (!CalculatorHook) break;
+      std::string result;
+      CalculatorHook(result);
+      if (!result.empty()) {
+        if (result.size() > kMaxTextLength) result.resize(kMaxTextLength);
+        text = result;
+        EditCursor = int16_t(text.size() + 1);
+        ClearStatusEdit();
+      }
+      break;
+    }
+    case 71:  // Home
+      EditCursor = 1;
+      break;
+    case 75:  // Left
+      EraseEditCursor(EditColumn + EditCursor, kStatusEditRow, EditCursor, EditWidth);
+      EditCursor = std::max<int16_t>(1, int16_t(EditCursor - 1));
+      break;
+    case 77:  // Right
+      EraseEditCursor(EditColumn + EditCursor, kStatusEditRow, EditCursor, EditWidth);
+      if (EditCursor - 1 < length) ++EditCursor;
+      break;
+    case 79:  // End
+      EditCursor = int16_t(length + 1);
+      break;
+    case 83:  // Del
+      if (EditCursor >= 1 && EditCursor <= length) text.erase(size_t(EditCursor - 1), 1);
+      ClearStatusEdit();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+// --- The band ---------------------------------------------------------------------------
+
+void ClearStatusLine() {
+  HideCursor();
+  DrawInsetField(0, kStatusTop, StatusLineWidth, int16_t(TopBandHeight - 1), 0);
+  SetColorMode(platform::kRop2CopyPen, kStatusBlack);
+  InfoWidth = 0;
+  if ((EditColumn + 25) * 8 > StatusLineWidth) {
+    DrawTopButtonBar();
+    EditColumn = 1;
+  }
+  StatusState = 1;
+}
+
+void DrawIdleStatusLine() {
+  HideCursor();
+  FillBarRGB(0, kStatusTop, StatusLineWidth, TopBandHeight - 2, StatusBarColour);
+  SetColorMode(platform::kRop2CopyPen, kStatusBlack);
+  SetLineStyle(0, 0xFFFF, 1);
+  DrawLine(0, TopBandHeight - 1, ScreenLastColumn, TopBandHeight - 1);
+  DrawTopButtonBar();
+  StatusState = 0;
+}
+
+void ResetStatusLine() { DrawIdleStatusLine(); }
+
+void RefreshStatusLine() {
+  if (MenuDisplayFlags == 0) {
+    ClearStatusLine();
+  } else if (StatusState != 0) {
+    ResetStatusLine();
+  }
+}
+
+void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int16_t textColour) {
+  const int32_t most = std::max(0, StatusLineWidth / 8 - 1);
+  const std::string shown = text.size() > size_t(most) ? text.substr(0, size_t(most)) : text;
+  if (StatusState == 0) ClearStatusLine();
+  if (n <= 0) {
+    ClearStatusLine();
+    n = int16_t(std::abs(int32_t(n)));
+  }
+  if (n == 1 && background != kStatusWhite) {
+    WriteTextCell(1, kStatusEditRow, shown, false, textColour, background);
+  } else {
+    SetColor(textColour);
+    OutTextArial(8, 16 * int32_t(n) + kStatusTextY, shown);
+  }
+  ResetWriteMode();
+  MovePending = 1;
+  StatusState |= 2;
+}
+
+void ShowStatusInfo(const std::string& iconName, const std::string& text) {
+  if (StatusState == 0) ClearStatusLine();
+  const int16_t iconWidth = iconName.empty() ? 0 : kIconSize;
+  const int16_t w = int16_t(TextWidthArial(text) + 8 + iconWidth);
+  const int16_t blankFrom = int16_t(StatusLineWidth - 2 - std::max(w, InfoWidth));
+  const int16_t blankTo = int16_t(StatusLineWidth - 3 - iconWidth);
+  if (blankTo >= blankFrom) FillBarRGB(blankFrom, kInfoTop, blankTo, kInfoBottom, 0x00FFFFFF);
+  if (!iconName.empty()) {
+    DrawBitmapResource(StatusLineWidth - 18, kInfoTop, kIconSize, kIconSize, iconName,
+                       platform::kRop3SrcCopy);
+  }
+  SetColorMode(platform::kRop2CopyPen, kStatusInfoColour);
+  OutTextArial(StatusLineWidth - 2 - w, kStatusTextY, text);
+  ResetWriteMode();
+  MovePending = 1;
+  InfoWidth = w;
+}
+
+void ShowStatusInfoText(const std::string& text) { ShowStatusInfo("", text); }
+
+// --- One-line input ------------------------------------------------------------------------
+
+void ShowInputPrompt(const std::string& prompt) {
+  HideCursor();
+  ClearStatusLine();
+  SetColorMode(platform::kRop2CopyPen, kStatusBlack);
+  std::string shown = prompt;
+  if (shown.empty() || shown[0] != ' ') shown.insert(shown.begin(), ' ');
+  OutTextXY(0, kStatusTextY, shown);
+  EditColumn = 1;
+  EditWidth = std::max<int16_t>(1, int16_t(StatusLineWidth / 8 - EditColumn));
+  EditCursor = 1;
+  CursorShown = 0;
+  MovePending = 1;
+}
+
+void StatusInputStep(std::string& text) {
+  if (text.empty()) {
+    // The poll reads the key: upper-cased, and Enter/J/O/Y or Esc/N already
+    // turned into a click.
+    PollInput();
+    if (ViewInterrupt == 1) MouseButtonState = kButtonRight;
+  } else {
+    HideCursor();
+    for (;;) {
+      PollMouseButtons();
+      if (ViewInterrupt == 1) MouseButtonState = kButtonRight;
+      BlinkEditCursor(int16_t(EditColumn + EditCursor), kStatusEditRow, EditCursor, EditWidth);
+      if (MouseButtonState != kButtonNone || KeyPressed()) break;
+      platform::SleepMs(1);
+    }
+    if (MouseButtonState == kButtonNone) InputKey = ReadKey();
+  }
+  if (MouseButtonState != kButtonNone || InputKey == kNoKey) {
+    BlinkEditCursor(int16_t(EditColumn + EditCursor), kStatusEditRow, EditCursor, EditWidth);
+    return;
+  }
+  // The cursor leaves its place before the key is handled, so that neither a
+  // stale copy nor an XOR-inverted one stays behind when it moves or the key
+  // changes nothing.
+  EraseEditCursor(int16_t(EditColumn + EditCursor), kStatusEditRow, EditCursor, EditWidth);
+  CursorShown = 0;
+
+  if (ExtendedKey == 0 && InputKey >= 32 && int32_t(text.size()) < EditWidth &&
+      text.size() < kMaxTextLength) {
+    const size_t at = std::min(text.size(), size_t(std::max<int16_t>(1, EditCursor) - 1));
+    text.insert(text.begin() + std::ptrdiff_t(at), char(InputKey));
+    EditCursor = int16_t(at + 2);
+  }
+  switch (InputKey) {
+    case 13:
+      MouseButtonState = kButtonLeft;
+      break;
+    case 27:
+      MouseButtonState = kButtonRight;
+      break;
+    case 25:  // Ctrl+Y
+      text.clear();
+      EditCursor = 1;
+      ClearStatusEdit();
+      break;
+    case 8:  // Backspace
+      if (EditCursor > 1) {
+        --EditCursor;
+        if (size_t(EditCursor) <= text.size()) text.erase(size_t(EditCursor - 1), 1);
+        ClearStatusEdit();
+      }
+      break;
+    case 0:
+      HandleExtendedKey(text);
+      break;
+    default:
+      break;
+  }
+  WriteTextCell(EditColumn, kStatusEditRow, text, false, kStatusBlack, kStatusWhite);
+  ResetWriteMode();
+  ShowStatusCursor(int16_t(EditColumn + EditCursor));
+}
+
+// --- Timing and the input cursor ----------------------------------------------------------
+
+int16_t CurrentHundredths() {
+  // From the tick counter, so that the blink follows the program's clock.
+  return int16_t((platform::TickCount() / 10u) % 100u);
+}
+
+bool TimeElapsed(int16_t& stamp, int16_t n) {
+  const int16_t now = CurrentHundredths();
+  int32_t d = int32_t(now) - int32_t(stamp);
+  if (d < 0) d += 100;
+  if (d < n) return false;
+  stamp = now;
+  return true;
+}
+
+void DrawEditCursor(int16_t sc, int16_t r, int16_t p, int16_t w) {
+  SetLineStyle(0, 0xFFFF, 1);
+  SetColorMode(platform::kRop2XorPen, kStatusWhite);
+  DrawEditCursorLines(sc, r, p, w);
+  ResetWriteMode();
+}
+
+void EraseEditCursor(int16_t sc, int16_t r, int16_t p, int16_t w) {
+  SetLineStyle(0, 0xFFFF, 1);
+  SetColorMode(platform::kRop2CopyPen, kStatusWhite);
+  DrawEditCursorLines(sc, r, p, w);
+}
+
+void BlinkEditCursor(int16_t sc, int16_t r, int16_t p, int16_t w) {
+  if (!TimeElapsed(BlinkStamp, CursorShown != 0 ? kBlinkShown : kBlinkHidden)) return;
+  CursorShown = CursorShown != 0 ? 0 : 1;
+  DrawEditCursor(sc, r, p, w);
+}
+
+void ShowStatusCursor(int16_t sc) {
+  DrawEditCursor(sc, kStatusEditRow, EditCursor, EditWidth);
+  CursorShown = 1;
+}
+
+void ClearStatusEdit() {
+  SetFillStyle(1, kStatusWhite);
+  DrawFilledRect(8 * EditColumn, kEditAreaTop, 8 * (EditColumn + EditWidth) - 1, kEditAreaBottom);
+}
+
+}  // namespace zarn

@@ -1,0 +1,470 @@
+#include "ui/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
+#include "foundation/main_window.h"
+#include "foundation/settings_file.h"
+#include "foundation/software_cursor.h"
+#include "platform/canvas.h"
+#include "platform/clock.h"
+#include "platform/window.h"
+#include "support/headless_window.h"
+#include "ui/buttons.h"
+#include "ui/drawing_frame.h"
+#include "ui/pointer_input.h"
+#include "ui/view_content.h"
+#include "ui/world_view.h"
+
+namespace zarn {
+namespace {
+
+using namespace platform;
+
+class StatusLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zarn::testing::EnsureHeadlessWindow(800, 600);
+    UseHeadlessBackend(800, 600);
+    SetClock(&clock_);
+    savedRedraw_ = RedrawHook;
+    RedrawHook = [] {};
+    SidePanelX = int16_t(ScreenLastColumn - 176);
+    TopBandHeight = 51;
+    SidePanelUpperArea = TScreenAreaRec{1, SidePanelX, 51, ScreenLastColumn, 529};
+    SetDrawingArea(TScreenAreaRec{1, 35, 65, int16_t(SidePanelX - 1), ScreenLastRow});
+    FitViewToBox(TBoxRec{TProfilePointRec{1, 0, 0}, TProfilePointRec{5, 200, 150}});
+    ViewType = 2;
+    ModuleMode = 0;
+    GridActive = 0;
+    CursorMode = 0;
+    SoftwareCursorShown = 0;
+    TooltipIndex = -1;
+    MouseKeyFlags = 0;
+    MouseButtonState = 0;
+    WheelDelta = 0;
+    ViewInterrupt = 0;
+    PendingErrorCode = 0;
+    // The pointer rests in the drawing area, so its crosshair stays out of the band.
+    PostMessageTo(MainWindow, kMsgMouseMove, 0, MouseParam(300, 300));
+    PumpMessages();
+    TopBarSet = 1;
+    DrawTopButtonBar();  // sets the status line's width
+    StatusState = 0;
+    InfoWidth = 0;
+    EditColumn = 1;
+    MenuDisplayFlags = 7;
+    CalculatorHook = nullptr;
+    CursorShown = 0;
+    BlinkStamp = CurrentHundredths();
+    ClearKeyQueue();
+  }
+  void TearDown() override {
+    RecordDrawing(nullptr);
+    RedrawHook = savedRedraw_;
+    CalculatorHook = nullptr;
+    SetClock(nullptr);
+    PendingErrorCode = 0;
+  }
+
+  // One editor step for each key; a key given as a negative number is the
+  // extended key of that scan code.
+  static void Keys(std::string& text, std::initializer_list<int> keys) {
+    for (int k : keys) {
+      if (k < 0) {
+        PushExtendedKey(uint8_t(-k));
+      } else {
+        PushKey(uint8_t(k));
+      }
+      StatusInputStep(text);
+    }
+  }
+  static void Type(std::string& text, const std::string& typed) {
+    for (char c : typed) {
+      PushKey(uint8_t(c));
+      StatusInputStep(text);
+    }
+  }
+  static uint32_t Pixel(int32_t x, int32_t y) { return Framebuffer().At(x, y) & kPixelMask; }
+  static uint32_t PixelOfColour(int16_t colour) {
+    return RgbToPixel(ColourOfNumber(colour)) & kPixelMask;
+  }
+  static std::vector<TDrawCall> Calls(const std::vector<TDrawCall>& log, const std::string& op) {
+    std::vector<TDrawCall> out;
+    for (const TDrawCall& c : log)
+      if (c.op == op) out.push_back(c);
+    return out;
+  }
+
+  static constexpr int kLeft = -75, kRight = -77, kHome = -71, kEnd = -79, kDel = -83;
+  ManualClock clock_;
+  std::function<void()> savedRedraw_;
+};
+
+TEST_F(StatusLineTest, TheTopBarSetsTheWidth) {
+  // Slot 10 of the bar, counted from the right screen edge, minus one.
+  EXPECT_EQ(StatusLineWidth, ScreenLastColumn - 250 - 1);
+}
+
+TEST_F(StatusLineTest, LeftLeftBackspaceAfterOneTwoThreeLeavesTwentyThree) {
+  ShowInputPrompt("Wert");
+  std::string text;
+  Type(text, "123");
+  EXPECT_EQ(text, "123");
+  EXPECT_EQ(EditCursor, 4);
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  Keys(text, {kLeft, kLeft, 8});
+  RecordDrawing(nullptr);
+  EXPECT_EQ(text, "23");
+  EXPECT_EQ(EditCursor, 1);
+  EXPECT_EQ(MouseButtonState, 0);
+  EXPECT_EQ(CursorShown, 1);
+
+  // The last thing drawn is the cursor before the "2": two XOR lines at the
+  // left edge of the input's first cell.
+  const std::vector<TDrawCall> lines = Calls(log, "DrawLine");
+  ASSERT_GE(lines.size(), 2u);
+  const TDrawCall& a = lines[lines.size() - 2];
+  const TDrawCall& b = lines.back();
+  EXPECT_EQ(a.args, (std::vector<int32_t>{8, 37, 8, 47}));
+  EXPECT_EQ(b.args, (std::vector<int32_t>{9, 37, 9, 47}));
+  EXPECT_EQ(b.rop2, kRop2XorPen);
+  // On screen: the cursor black on the white cell edge, "23" in the next two
+  // cells, and nothing left of the "3" that was deleted.
+  EXPECT_EQ(Pixel(8, 40), PixelOfColour(274));
+  EXPECT_EQ(Pixel(9, 46), PixelOfColour(274));
+  auto dark = [](int32_t x1, int32_t x2) {
+    int n = 0;
+    for (int32_t y = 36; y <= 47; ++y)
+      for (int32_t x = x1; x <= x2; ++x) n += Pixel(x, y) != PixelOfColour(261);
+    return n;
+  };
+  EXPECT_GT(dark(10, 15), 0);
+  EXPECT_GT(dark(16, 23), 0);
+  EXPECT_EQ(dark(24, 60), 0);
+}
+
+TEST_F(StatusLineTest, EditingKeysMoveTheCursorAndChangeTheText) {
+  ShowInputPrompt("Name");
+  std::string text;
+  struct Step {
+    int key;
+    const char* text;
+    int16_t cursor;
+  } steps[] = {
+      {'a', "A", 2},     // the first key comes through the poll, upper-cased
+      {'b', "Ab", 3},    // the following ones as typed
+      {'c', "Abc", 4},   {kHome, "Abc", 1}, {kLeft, "Abc", 1},  // not below 1
+      {kDel, "bc", 1},   {kEnd, "bc", 3},   {kRight, "bc", 3},  // not past the end
+      {kLeft, "bc", 2},  {'x', "bxc", 3},   {8, "bc", 2},       {kRight, "bc", 3},
+      {kDel, "bc", 3},   {25, "", 1},       // Ctrl+Y empties the input
+      {8, "", 1},
+  };
+  for (const Step& s : steps) {
+    Keys(text, {s.key});
+    EXPECT_EQ(text, s.text) << "key " << s.key;
+    EXPECT_EQ(EditCursor, s.cursor) << "key " << s.key;
+    EXPECT_EQ(MouseButtonState, 0) << "key " << s.key;
+  }
+}
+
+TEST_F(StatusLineTest, AnswersEndTheInputThroughTheButtonState) {
+  struct Case {
+    const char* typed;
+    int key;
+    uint8_t viewInterrupt;
+    uint8_t buttons;
+    const char* text;
+    int32_t pending;
+  } cases[] = {
+      {"", 'j', 0, 2, "", 0},     {"", 'O', 0, 2, "", 0},    {"", 13, 0, 2, "", 0},
+      {"", 'n', 0, 4, "", 1},     {"", 27, 0, 4, "", 1},     {"", 'k', 1, 4, "", 0},
+      {"5", 'n', 0, 0, "5n", 0},  // once something is typed, J N O Y are letters
+      {"5", 'j', 0, 0, "5j", 0},  {"5", 13, 0, 2, "5", 0},   {"5", 27, 0, 4, "5", 0},
+      {"5", 'k', 1, 4, "5", 0},
+  };
+  for (const Case& c : cases) {
+    ShowInputPrompt("?");
+    std::string text;
+    Type(text, c.typed);
+    PendingErrorCode = 0;
+    ViewInterrupt = c.viewInterrupt;
+    Keys(text, {c.key});
+    EXPECT_EQ(MouseButtonState, c.buttons) << c.typed << " + " << c.key;
+    EXPECT_EQ(text, c.text) << c.typed << " + " << c.key;
+    EXPECT_EQ(PendingErrorCode, c.pending) << c.typed << " + " << c.key;
+    ViewInterrupt = 0;
+    MouseButtonState = 0;
+    ClearKeyQueue();
+  }
+}
+
+TEST_F(StatusLineTest, TheWidthLimitsTheInputAndTheLines) {
+  StatusLineWidth = 400;
+  ShowInputPrompt("Wert");
+  EXPECT_EQ(EditWidth, 49);
+  std::string text;
+  Type(text, std::string(55, '7'));
+  EXPECT_EQ(text, std::string(49, '7'));
+  EXPECT_EQ(EditCursor, 50);
+
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  WriteStatusLine(1, std::string(60, 'w'), 261, 274);
+  const std::vector<TDrawCall> texts = Calls(log, "OutTextArial");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, std::string(49, 'w'));
+}
+
+TEST_F(StatusLineTest, WriteStatusLinePlacesItsLines) {
+  struct Case {
+    int16_t n;
+    int16_t background;
+    int32_t arialY;  // -1: a text-cell line instead
+    bool clears;
+  } cases[] = {
+      {-2, 261, 53, true}, {0, 261, 21, true}, {1, 261, 37, false},
+      {2, 7, 53, false},   {1, 7, -1, false},
+  };
+  for (const Case& c : cases) {
+    ClearStatusLine();
+    std::vector<TDrawCall> log;
+    RecordDrawing(&log);
+    WriteStatusLine(c.n, "Text", c.background, 1);
+    RecordDrawing(nullptr);
+    EXPECT_EQ(StatusState, 3) << "line " << c.n;
+    const std::vector<TDrawCall> texts = Calls(log, "OutTextArial");
+    bool cleared = false;
+    for (const TDrawCall& f : Calls(log, "DrawFilledRect"))
+      cleared |= f.args == std::vector<int32_t>{0, 17, StatusLineWidth, 50};
+    EXPECT_EQ(cleared, c.clears) << "line " << c.n;
+    if (c.arialY >= 0) {
+      ASSERT_EQ(texts.size(), 1u) << "line " << c.n;
+      EXPECT_EQ(texts[0].args, (std::vector<int32_t>{8, c.arialY})) << "line " << c.n;
+      EXPECT_EQ(texts[0].colour, 1);
+    } else {
+      EXPECT_TRUE(texts.empty());
+      // The cell box of four characters at column 1, row 2, in the background.
+      bool box = false;
+      for (const TDrawCall& f : Calls(log, "DrawFilledRect"))
+        box |= f.args == std::vector<int32_t>{8, 36, 39, 47} && f.colour == 7;
+      EXPECT_TRUE(box);
+    }
+  }
+  // An idle band is cleared before a line is written into it.
+  DrawIdleStatusLine();
+  WriteStatusLine(2, "x", 261, 274);
+  EXPECT_EQ(Pixel(300, 25), PixelOfColour(261));
+}
+
+TEST_F(StatusLineTest, APromptGetsOneLeadingBlank) {
+  struct Case {
+    const char* prompt;
+    const char* drawn;
+  } cases[] = {{"Punkt", " Punkt"}, {" Punkt", " Punkt"}, {"", " "}};
+  for (const Case& c : cases) {
+    EditCursor = 7;
+    CursorShown = 1;
+    MovePending = 0;
+    std::vector<TDrawCall> log;
+    RecordDrawing(&log);
+    ShowInputPrompt(c.prompt);
+    RecordDrawing(nullptr);
+    const std::vector<TDrawCall> texts = Calls(log, "OutTextXY");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].text, c.drawn);
+    EXPECT_EQ(texts[0].args, (std::vector<int32_t>{0, 21}));
+    EXPECT_EQ(texts[0].colour, 274);
+    EXPECT_EQ(EditColumn, 1);
+    EXPECT_EQ(EditCursor, 1);
+    EXPECT_EQ(EditWidth, StatusLineWidth / 8 - 1);
+    EXPECT_EQ(CursorShown, 0);
+    EXPECT_EQ(MovePending, 1);
+    EXPECT_EQ(StatusState, 1);
+  }
+}
+
+TEST_F(StatusLineTest, AShorterInfoTextLeavesNothingOfTheLongerOne) {
+  ClearStatusLine();
+  const std::string longText = "A much longer information text";
+  ShowStatusInfoText(longText);
+  const int16_t wLong = InfoWidth;
+  EXPECT_EQ(wLong, TextWidthArial(longText) + 8);
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  ShowStatusInfoText("Short");
+  RecordDrawing(nullptr);
+  const int16_t wShort = InfoWidth;
+  EXPECT_EQ(wShort, TextWidthArial("Short") + 8);
+  const std::vector<TDrawCall> fills = Calls(log, "FillBarRGB");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].args[0], StatusLineWidth - 2 - wLong);
+  EXPECT_EQ(fills[0].args[2], StatusLineWidth - 3);
+  const std::vector<TDrawCall> texts = Calls(log, "OutTextArial");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].args, (std::vector<int32_t>{StatusLineWidth - 2 - wShort, 21}));
+  EXPECT_EQ(texts[0].colour, 13);
+  for (int32_t y = 19; y <= 31; ++y)
+    for (int32_t x = StatusLineWidth - 2 - wLong; x < StatusLineWidth - 2 - wShort; ++x)
+      ASSERT_EQ(Pixel(x, y), PixelOfColour(261)) << x << "," << y;
+
+  // With an icon the text moves left by its 16 pixels and the icon sits at the right end.
+  log.clear();
+  RecordDrawing(&log);
+  ShowStatusInfo("KHilfe1", "Short");
+  RecordDrawing(nullptr);
+  EXPECT_EQ(InfoWidth, wShort + 16);
+  const std::vector<TDrawCall> icons = Calls(log, "DrawBitmapResource");
+  ASSERT_EQ(icons.size(), 1u);
+  EXPECT_EQ(icons[0].text, "KHilfe1");
+  EXPECT_EQ(icons[0].args[0], StatusLineWidth - 18);
+  EXPECT_EQ(icons[0].args[1], 19);
+  EXPECT_EQ(Calls(log, "FillBarRGB")[0].args[2], StatusLineWidth - 19);
+}
+
+TEST_F(StatusLineTest, IdleLookAndRefreshFollowTheMenuFlags) {
+  StatusBarColour = MakeRgb(40, 90, 160);
+  DrawIdleStatusLine();
+  EXPECT_EQ(StatusState, 0);
+  EXPECT_EQ(Pixel(100, 30), RgbToPixel(StatusBarColour) & kPixelMask);
+  EXPECT_EQ(Pixel(100, 49), RgbToPixel(StatusBarColour) & kPixelMask);
+  EXPECT_EQ(Pixel(100, 50), PixelOfColour(274));
+
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  RefreshStatusLine();  // idle already: nothing to draw
+  EXPECT_TRUE(log.empty());
+  RecordDrawing(nullptr);
+
+  MenuDisplayFlags = 0;
+  RefreshStatusLine();
+  EXPECT_EQ(StatusState, 1);
+  EXPECT_EQ(Pixel(100, 30), PixelOfColour(261));
+  MenuDisplayFlags = 7;
+  RefreshStatusLine();
+  EXPECT_EQ(StatusState, 0);
+  EXPECT_EQ(Pixel(100, 30), RgbToPixel(StatusBarColour) & kPixelMask);
+}
+
+TEST_F(StatusLineTest, AClearReturnsAnInputColumnThatNoLongerFits) {
+  struct Case {
+    int16_t column;
+    int16_t after;
+  } cases[] = {{1, 1},
+               {40, 40},
+               {int16_t(StatusLineWidth / 8 - 25), int16_t(StatusLineWidth / 8 - 25)},
+               {int16_t(StatusLineWidth / 8 - 24), 1},
+               {80, 1}};
+  for (const Case& c : cases) {
+    EditColumn = c.column;
+    ClearStatusLine();
+    EXPECT_EQ(EditColumn, c.after) << c.column;
+    EXPECT_EQ(InfoWidth, 0);
+    EXPECT_EQ(StatusState, 1);
+  }
+}
+
+TEST_F(StatusLineTest, TimeElapsedMeasuresWithinOneSecond) {
+  // Hundredths 10 of some second.
+  clock_.Advance(100 - (clock_.NowMs() % 1000) + 1000);
+  ASSERT_EQ(CurrentHundredths(), 10);
+  int16_t stamp = 95;
+  EXPECT_FALSE(TimeElapsed(stamp, 16));
+  EXPECT_EQ(stamp, 95);
+  EXPECT_TRUE(TimeElapsed(stamp, 15));
+  EXPECT_EQ(stamp, 10);
+  EXPECT_TRUE(TimeElapsed(stamp, 0));
+}
+
+TEST_F(StatusLineTest, TheInputCursorBlinksLongOnShortOff) {
+  ShowInputPrompt("Wert");
+  std::string text;
+  Type(text, "1");
+  ASSERT_EQ(CursorShown, 1);
+  const int16_t sc = int16_t(EditColumn + EditCursor);
+  const int32_t x = 8 * sc - 8;
+  EXPECT_EQ(Pixel(x, 40), PixelOfColour(274));
+  BlinkStamp = CurrentHundredths();
+  clock_.Advance(490);
+  BlinkEditCursor(sc, 2, EditCursor, EditWidth);
+  EXPECT_EQ(CursorShown, 1);
+  clock_.Advance(10);
+  BlinkEditCursor(sc, 2, EditCursor, EditWidth);
+  EXPECT_EQ(CursorShown, 0);
+  EXPECT_EQ(Pixel(x, 40), PixelOfColour(261));
+  clock_.Advance(140);
+  BlinkEditCursor(sc, 2, EditCursor, EditWidth);
+  EXPECT_EQ(CursorShown, 0);
+  clock_.Advance(10);
+  BlinkEditCursor(sc, 2, EditCursor, EditWidth);
+  EXPECT_EQ(CursorShown, 1);
+  EXPECT_EQ(Pixel(x, 40), PixelOfColour(274));
+
+  // A key typed while the cursor is hidden leaves exactly one cursor behind the text.
+  clock_.Advance(500);
+  BlinkEditCursor(sc, 2, EditCursor, EditWidth);
+  ASSERT_EQ(CursorShown, 0);
+  Keys(text, {kHome});
+  Keys(text, {kEnd});
+  EXPECT_EQ(Pixel(8, 40), PixelOfColour(261));  // nothing left before the "1"
+  EXPECT_EQ(Pixel(8 * (EditColumn + EditCursor) - 8, 40), PixelOfColour(274));
+}
+
+TEST_F(StatusLineTest, AltROpensTheCalculatorOnlyOnceSomethingIsTyped) {
+  int opened = 0;
+  CalculatorHook = [&](std::string& result) {
+    ++opened;
+    result = "42.5";
+  };
+  ShowInputPrompt("Wert");
+  std::string text;
+  Keys(text, {-19});  // the poll turns Alt+R into 210, which is no character
+  EXPECT_EQ(opened, 0);
+  EXPECT_EQ(text, "");
+  Type(text, "7");
+  Keys(text, {-19});
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(text, "42.5");
+  EXPECT_EQ(EditCursor, 5);
+  // An empty result keeps the text.
+  CalculatorHook = [&](std::string& result) { result.clear(); };
+  Keys(text, {kHome, -19});
+  EXPECT_EQ(text, "42.5");
+  EXPECT_EQ(EditCursor, 1);
+}
+
+TEST_F(StatusLineTest, ThePictureOfAPromptWithInputAndInfo) {
+  StatusBarColour = MakeRgb(120, 150, 190);
+  DrawIdleStatusLine();
+  ShowInputPrompt("Breite in mm:");
+  ShowStatusInfoText("Rechteck");
+  std::string text;
+  Type(text, "12,5");
+  const Surface& f = Framebuffer();
+  if (const char* dir = std::getenv("ZARN_TEST_SNAPSHOTS")) {
+    SaveSurfaceBmp(f, std::string(dir) + "/status_line.bmp");
+  }
+  // The band is the white field with a sunken frame; the top bar stays at its right.
+  EXPECT_EQ(Pixel(200, 30), PixelOfColour(261));
+  EXPECT_NE(Pixel(0, 30), PixelOfColour(261));
+  // The prompt in row 1, the input in row 2, the info text at the right end.
+  auto darkIn = [&](int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    int n = 0;
+    for (int32_t y = y1; y <= y2; ++y)
+      for (int32_t x = x1; x <= x2; ++x) n += Pixel(x, y) != PixelOfColour(261);
+    return n;
+  };
+  EXPECT_GT(darkIn(4, 19, 100, 31), 20);
+  EXPECT_GT(darkIn(8, 36, 8 + 8 * 4, 47), 20);
+  EXPECT_GT(darkIn(StatusLineWidth - 2 - InfoWidth, 19, StatusLineWidth - 4, 31), 20);
+  EXPECT_EQ(darkIn(8 * 6 + 2, 36, 300, 47), 0);
+}
+
+}  // namespace
+}  // namespace zarn
