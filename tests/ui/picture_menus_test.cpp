@@ -450,6 +450,7 @@ TEST_F(PictureMenusTest, PictureColumnWithInformationLines) {
     Run(m, Steps({RightClickAt(0, 0)}));
     RecordDrawing(nullptr);
     const Box w = Window();
+    if (c.picture == std::string("Bild.BMP")) testing::SaveFrameForLooking(frames_[0], "picture_menu");
     // The picture box starts at (X1 + 6, Y1 + 30).
     EXPECT_EQ(frames_[0].At(w.x1 + 6 + 10, w.y1 + 30 + 10), c.expected) << c.picture;
     // Column height: picture 24, 8, two lines of 16, below the title band.
