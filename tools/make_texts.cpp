@@ -129,13 +129,13 @@ bool DecodeUtf8(const std::string& s, std::vector<char32_t>& out, std::string& w
 
 struct Texts {
   std::map<long, std::string> byNumber;  // code page 850 bytes
-  std::map<long, size_t> lineOf;
+  std::map<long, std::string> lineOf;  // "source:line" of the first sighting
 };
 
-// Parses the source; every fault is collected so that one run reports them all.
-Texts ParseSource(std::istream& in, const std::string& sourceName,
-                  std::vector<std::string>& faults) {
-  Texts t;
+// Parses one source into t; every fault is collected so that one run reports
+// them all. Several sources make one file, so a number may appear once in all.
+void ParseSource(std::istream& in, const std::string& sourceName, Texts& t,
+                 std::vector<std::string>& faults) {
   std::string line;
   size_t lineNo = 0;
   auto fault = [&](const std::string& what) {
@@ -200,14 +200,13 @@ Texts ParseSource(std::istream& in, const std::string& sourceName,
     }
     auto seen = t.lineOf.find(number);
     if (seen != t.lineOf.end()) {
-      fault("text " + std::to_string(number) + " is given twice (first on line " +
-            std::to_string(seen->second) + ")");
+      fault("text " + std::to_string(number) + " is given twice (first at " + seen->second +
+            ")");
       continue;
     }
-    t.lineOf[number] = lineNo;
+    t.lineOf[number] = sourceName + ":" + std::to_string(lineNo);
     t.byNumber[number] = encoded;
   }
-  return t;
 }
 
 std::string BuildFile(const Texts& t, long minRecords) {
@@ -251,7 +250,7 @@ bool WriteAtomically(const std::string& path, const std::string& bytes, std::str
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: zarn_make_texts [--min-records N] SOURCE.txt TARGET.TX0\n");
+  std::fprintf(stderr, "usage: zarn_make_texts [--min-records N] SOURCE.txt... TARGET.TX0\n");
   return 2;
 }
 
@@ -279,23 +278,28 @@ int main(int argc, char** argv) {
       files.push_back(arg);
     }
   }
-  if (files.size() != 2) return Usage();
+  if (files.size() < 2) return Usage();
+  const std::string target = files.back();
+  files.pop_back();
 
-  std::ifstream in(files[0], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "zarn_make_texts: cannot read %s\n", files[0].c_str());
-    return 1;
-  }
+  Texts texts;
   std::vector<std::string> faults;
-  const Texts texts = ParseSource(in, files[0], faults);
+  for (const std::string& source : files) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "zarn_make_texts: cannot read %s\n", source.c_str());
+      return 1;
+    }
+    ParseSource(in, source, texts, faults);
+  }
   if (!faults.empty()) {
     for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
     std::fprintf(stderr, "zarn_make_texts: %zu error(s), %s not written\n", faults.size(),
-                 files[1].c_str());
+                 target.c_str());
     return 1;
   }
   std::string why;
-  if (!WriteAtomically(files[1], BuildFile(texts, minRecords), why)) {
+  if (!WriteAtomically(target, BuildFile(texts, minRecords), why)) {
     std::fprintf(stderr, "zarn_make_texts: %s\n", why.c_str());
     return 1;
   }

@@ -65,7 +65,7 @@ TEST_F(MakeTextsTest, FaultsFailLoudlyAndLeaveTheTargetAlone) {
     std::string source;
     std::string message;
   } cases[] = {
-      {"0 again\n", "text 0 is given twice (first on line 1)"},
+      {"0 again\n", "text 0 is given twice (first at "},
       {"9 12345678901234567890123456789012345678901\n", "is 41 characters long"},
       {"5 price \xE2\x82\xAC\n", "U+20AC has no place in code page 850"},
       {"5 bad \xFF byte\n", "invalid UTF-8"},
@@ -92,6 +92,17 @@ TEST_F(MakeTextsTest, EveryFaultOfOneRunIsReported) {
   EXPECT_NE(errors.find("texts.txt:2: "), std::string::npos) << errors;
   EXPECT_NE(errors.find("texts.txt:3: "), std::string::npos) << errors;
   EXPECT_NE(errors.find("2 error(s)"), std::string::npos) << errors;
+}
+
+TEST_F(MakeTextsTest, SeveralSourcesMakeOneFileAndShareTheNumbers) {
+  WriteFile("more.txt", "2 second\n");
+  const std::string more = "'" + Path("more.txt") + "'";
+  ASSERT_EQ(Convert("1 first\n", "--min-records 3 " + more), 0) << errors;
+  EXPECT_EQ(ReadFile("OUT.TX0"), Record("") + Record("first") + Record("second"));
+  EXPECT_EQ(Convert("2 again\n", more), 1);
+  EXPECT_NE(errors.find("text 2 is given twice (first at " + Path("more.txt") + ":1)"),
+            std::string::npos)
+      << errors;
 }
 
 TEST_F(MakeTextsTest, BadArgumentsAreRefused) {
