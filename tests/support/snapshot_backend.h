@@ -11,18 +11,14 @@
 #include "foundation/main_window.h"
 #include "platform/backends.h"
 #include "platform/window.h"
+#include "support/quiet_backend.h"
 
 namespace zarn::testing {
 
-class SnapshotBackend : public platform::Backend {
+class SnapshotBackend : public QuietBackend {
  public:
   SnapshotBackend(platform::Surface* shot, std::string answerKey)
       : shot_(shot), key_(std::move(answerKey)) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
   void Poll(std::deque<platform::Message>& queue, uint32_t) override {
     if (done_) return;
     const platform::Surface& frame = platform::Framebuffer();
@@ -38,12 +34,6 @@ class SnapshotBackend : public platform::Backend {
       platform::QueueKeyStroke(queue, MainWindow, key, false, false, false);
     }
   }
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string&) override {}
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
 
  private:
   platform::Surface* shot_;

@@ -17,6 +17,7 @@
 #include "platform/backends.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
+#include "support/paced_input.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
 #include "ui/scripted_input.h"
@@ -278,55 +279,7 @@ Message AltChar(char c) {
                  intptr_t(platform::kKeyAltBit), 0};
 }
 
-// A backend that hands out one step at a time, and the next only once the
-// program has read every key and waited twice for input again. When the
-// steps are used up and the program has waited a while (so it drew what they
-// caused), it keeps a copy of the screen when asked to and hands out the
-// closing steps; after those, right clicks end any loop that still waits.
-class PacedInput : public platform::Backend {
- public:
-  explicit PacedInput(std::deque<Message> steps, platform::Surface* shot = nullptr,
-                      std::deque<Message> closing = {})
-      : steps_(std::move(steps)), closing_(std::move(closing)), shot_(shot) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
-  void Poll(std::deque<Message>& queue, uint32_t waiting) override {
-    if (waiting < 2 || KeyCount > 0) return;
-    if (!steps_.empty()) {
-      queue.push_back(steps_.front());
-      steps_.pop_front();
-      return;
-    }
-    if (shot_ != nullptr && !shot_taken_) {
-      if (waiting < 10) return;
-      *shot_ = platform::Framebuffer();
-      shot_taken_ = true;
-    }
-    if (!closing_.empty()) {
-      queue.push_back(closing_.front());
-      closing_.pop_front();
-      return;
-    }
-    const bool down = (++extra_ % 2) == 1;
-    queue.push_back(Message{MainWindow, down ? platform::kMsgRightDown : platform::kMsgRightUp,
-                            down ? platform::kKeyStateRight : 0u, platform::MouseParam(0, 0), 0});
-  }
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string&) override {}
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
-
- private:
-  std::deque<Message> steps_, closing_;
-  platform::Surface* shot_;
-  bool shot_taken_ = false;
-  uint32_t extra_ = 0;
-};
+using zarn::testing::PacedInput;
 
 class CalculatorWindowTest : public ::testing::Test {
  protected:

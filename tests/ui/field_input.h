@@ -12,17 +12,13 @@
 
 #include "foundation/main_window.h"
 #include "platform/window.h"
+#include "support/quiet_backend.h"
 
 namespace zarn::testing {
 
-class FieldFeed : public platform::Backend {
+class FieldFeed : public QuietBackend {
  public:
   explicit FieldFeed(std::deque<platform::Message> feed) : feed_(std::move(feed)) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
   void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
     if (!feed_.empty()) {
       if (waiting < 2) return;
@@ -35,12 +31,6 @@ class FieldFeed : public platform::Backend {
     queue.push_back(platform::Message{MainWindow, platform::kMsgRightDown,
                                       platform::kKeyStateRight, platform::MouseParam(0, 0), 0});
   }
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string&) override {}
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
   bool Exhausted() const { return feed_.empty(); }
   // Right clicks sent because the program still waited after the list.
   int rescues = 0;

@@ -23,6 +23,7 @@
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
+#include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 #include "ui/pointer_input.h"
 #include "ui/scripted_input.h"
@@ -32,55 +33,7 @@ namespace {
 
 using platform::Message;
 
-// Hands out one step at a time, the next only once the program has read
-// every key and waited twice for input again; when asked, it keeps a copy of
-// the screen once the steps are used up and the program has waited a while,
-// then hands out the closing steps. Afterwards right clicks end any loop
-// that still waits.
-class PacedInput : public platform::Backend {
- public:
-  explicit PacedInput(std::deque<Message> steps, platform::Surface* shot = nullptr,
-                      std::deque<Message> closing = {})
-      : steps_(std::move(steps)), closing_(std::move(closing)), shot_(shot) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
-  void Poll(std::deque<Message>& queue, uint32_t waiting) override {
-    if (waiting < 2 || KeyCount > 0) return;
-    if (!steps_.empty()) {
-      queue.push_back(steps_.front());
-      steps_.pop_front();
-      return;
-    }
-    if (shot_ != nullptr && !shotTaken_) {
-      if (waiting < 10) return;
-      *shot_ = platform::Framebuffer();
-      shotTaken_ = true;
-    }
-    if (!closing_.empty()) {
-      queue.push_back(closing_.front());
-      closing_.pop_front();
-      return;
-    }
-    const bool down = (++extra_ % 2) == 1;
-    queue.push_back(Message{MainWindow, down ? platform::kMsgRightDown : platform::kMsgRightUp,
-                            down ? platform::kKeyStateRight : 0u, platform::MouseParam(0, 0), 0});
-  }
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string&) override {}
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
-
- private:
-  std::deque<Message> steps_, closing_;
-  platform::Surface* shot_;
-  bool shotTaken_ = false;
-  uint32_t extra_ = 0;
-};
+using zarn::testing::PacedInput;
 
 Message Char(char c) { return Message{MainWindow, platform::kMsgChar, uint8_t(c), 0, 0}; }
 Message FKey(uint32_t vk, uint32_t scan) {

@@ -14,18 +14,14 @@
 
 #include "foundation/main_window.h"
 #include "platform/window.h"
+#include "support/quiet_backend.h"
 
 namespace zarn::testing {
 
-class PanelFeed : public platform::Backend {
+class PanelFeed : public QuietBackend {
  public:
   PanelFeed(std::deque<platform::Message> feed, std::vector<platform::Point> rescue)
       : feed_(std::move(feed)), rescue_(std::move(rescue)) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
   // The polls are counted here rather than taken from `waiting`, which runs
   // on across backends and would hand the first message over at once.
   void Poll(std::deque<platform::Message>& queue, uint32_t /*waiting*/) override {
@@ -54,12 +50,6 @@ class PanelFeed : public platform::Backend {
                                       down ? platform::kKeyStateLeft : 0u,
                                       platform::MouseParam(at.x, at.y), 0});
   }
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string&) override {}
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
   bool Exhausted() const { return feed_.empty(); }
   // Clicks sent because the program still waited after the list.
   int rescues = 0;

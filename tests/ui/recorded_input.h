@@ -16,30 +16,22 @@
 #include "platform/backends.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
+#include "support/quiet_backend.h"
 #include "ui/scripted_input.h"
 
 namespace zarn::testing {
 
 using InputStep = std::variant<platform::Message, std::function<void()>>;
 
-class RecordedInput : public platform::Backend {
+class RecordedInput : public QuietBackend {
  public:
   RecordedInput(std::deque<InputStep> steps, std::vector<platform::Surface>* frames)
       : steps_(std::move(steps)), frames_(frames) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
   void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
     if (waiting < 2) return;
     if (steps_.empty()) {
       // Run out: right clicks end any loop that still waits.
-      const bool down = (++extra_ % 2) == 1;
-      queue.push_back(platform::Message{MainWindow,
-                                        down ? platform::kMsgRightDown : platform::kMsgRightUp,
-                                        down ? platform::kKeyStateRight : 0u,
-                                        platform::MouseParam(0, 0), 0});
+      queue.push_back(RescueRightClick(extra_));
       return;
     }
     InputStep step = std::move(steps_.front());
@@ -51,12 +43,6 @@ class RecordedInput : public platform::Backend {
     }
     queue.push_back(std::get<platform::Message>(step));
   }
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string&) override {}
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
 
  private:
   std::deque<InputStep> steps_;

@@ -12,40 +12,26 @@
 #include "foundation/main_window.h"
 #include "platform/backends.h"
 #include "platform/window.h"
+#include "support/quiet_backend.h"
 
 namespace zarn::testing {
 
-class ScriptedInput : public platform::Backend {
+class ScriptedInput : public QuietBackend {
  public:
   explicit ScriptedInput(std::deque<platform::Message> steps) : steps_(std::move(steps)) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
   void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
     // `waiting` counts the empty polls since the last message.
     if (waiting < 2) return;
     if (steps_.empty()) {
       // Run out: right clicks end any loop that still waits, so a failing
       // test fails instead of hanging.
-      const bool down = (++extra_ % 2) == 1;
-      queue.push_back(platform::Message{MainWindow,
-                                        down ? platform::kMsgRightDown : platform::kMsgRightUp,
-                                        down ? platform::kKeyStateRight : 0u,
-                                        platform::MouseParam(0, 0), 0});
+      queue.push_back(RescueRightClick(extra_));
       return;
     }
     queue.push_back(steps_.front());
     steps_.pop_front();
   }
   bool Exhausted() const { return steps_.empty(); }
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string&) override {}
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
 
  private:
   std::deque<platform::Message> steps_;

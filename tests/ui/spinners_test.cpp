@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
+#include "support/paced_input.h"
 #include "ui/buttons.h"
 #include "ui/line_editor.h"
 #include "ui/pointer_input.h"
@@ -32,60 +33,15 @@ namespace {
 
 using platform::Message;
 
-// Hands out one step at a time, the next only once the program has read
-// every key and waited four times for input again; the first step comes only
-// after a few polls, so that it does not fall into the wait for released
-// buttons and the emptied key queue before a spinner runs. `probe` runs before each step
-// is handed out. When asked, it keeps a copy of the screen once the steps are
-// used up and the program has waited a while, then hands out the closing
-// steps. Afterwards right clicks end any loop that still waits.
-class PacedInput : public platform::Backend {
+// Spinners wait for released buttons and an emptied key queue before they
+// run, so a step comes only after a few polls and four empty waits; `probe`
+// runs before each step is handed out.
+class PacedInput : public zarn::testing::PacedInput {
  public:
   explicit PacedInput(std::deque<Message> steps, platform::Surface* shot = nullptr,
                       std::deque<Message> closing = {}, std::function<void()> probe = {})
-      : steps_(std::move(steps)), closing_(std::move(closing)), shot_(shot),
-        probe_(std::move(probe)) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
-  void Poll(std::deque<Message>& queue, uint32_t waiting) override {
-    if (++polls_ < 4 || waiting < 4 || KeyCount > 0) return;
-    if (!steps_.empty()) {
-      if (probe_) probe_();
-      queue.push_back(steps_.front());
-      steps_.pop_front();
-      return;
-    }
-    if (shot_ != nullptr && !shotTaken_) {
-      if (waiting < 10) return;
-      *shot_ = platform::Framebuffer();
-      shotTaken_ = true;
-    }
-    if (!closing_.empty()) {
-      queue.push_back(closing_.front());
-      closing_.pop_front();
-      return;
-    }
-    const bool down = (++extra_ % 2) == 1;
-    queue.push_back(Message{MainWindow, down ? platform::kMsgRightDown : platform::kMsgRightUp,
-                            down ? platform::kKeyStateRight : 0u, platform::MouseParam(0, 0), 0});
-  }
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string&) override {}
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
-
- private:
-  std::deque<Message> steps_, closing_;
-  platform::Surface* shot_;
-  std::function<void()> probe_;
-  bool shotTaken_ = false;
-  uint32_t extra_ = 0;
-  uint32_t polls_ = 0;
+      : zarn::testing::PacedInput(std::move(steps), shot, std::move(closing),
+                                  {4, 4, std::move(probe)}) {}
 };
 
 Message Char(char c) { return Message{MainWindow, platform::kMsgChar, uint8_t(c), 0, 0}; }

@@ -15,32 +15,14 @@
 #include "platform/backends.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
+#include "support/quiet_backend.h"
 #include "support/temp_program_folder.h"
 #include "ui/drawing_frame.h"
 
 namespace zarn {
 namespace {
 
-// Keeps the last caption the program set.
-class TitleBackend : public platform::Backend {
- public:
-  explicit TitleBackend(std::string* title) : title_(title) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
-  void Poll(std::deque<platform::Message>&, uint32_t) override {}
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string& utf8) override { *title_ = utf8; }
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
-
- private:
-  std::string* title_;
-};
+using zarn::testing::TitleBackend;
 
 // Fresh default settings and an empty drawing (no drawing name), as after
 // the start of a new drawing.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "drawing/selection.h"
+#include "support/quiet_backend.h"
 #include "fonts/sign_header.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
@@ -24,26 +25,7 @@
 namespace zarn {
 namespace {
 
-// Keeps the last caption the program set.
-class TitleBackend : public platform::Backend {
- public:
-  explicit TitleBackend(std::string* title) : title_(title) {}
-  bool Open(const std::string&, int32_t& w, int32_t& h, platform::ShowMode) override {
-    w = 800;
-    h = 600;
-    return true;
-  }
-  void Poll(std::deque<platform::Message>&, uint32_t) override {}
-  void Present(const platform::Surface&) override {}
-  void SetTitle(const std::string& utf8) override { *title_ = utf8; }
-  platform::Point WindowOrigin() override { return {}; }
-  void WarpPointer(int32_t, int32_t) override {}
-  void SetCapture(bool) override {}
-  void Close() override {}
-
- private:
-  std::string* title_;
-};
+using zarn::testing::TitleBackend;
 
 const std::string kSomeRecords(26, '\x0A');
 
