@@ -1,17 +1,563 @@
 #include "drawing/selection.h"
 
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "drawing/contour_picking.h"
+#include "drawing/drawing_layers.h"
+#include "drawing/machining_records.h"
+#include "drawing/undo.h"
+#include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/main_window.h"
+#include "foundation/settings_file.h"
+#include "foundation/software_cursor.h"
+#include "foundation/texts.h"
+#include "geometry/basic_geometry.h"
+#include "ui/buttons.h"
+#include "ui/element_display.h"
+#include "ui/own_windows.h"
+#include "ui/pointer_input.h"
+#include "ui/screen_palette.h"
+#include "ui/status_line.h"
+#include "ui/text_cells.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 
 uint8_t SelectionActive = 0;
+
+namespace {
+
+constexpr int16_t kSelectedColour = 12;
+constexpr uint16_t kTextNothingToWorkOn = 42;
+constexpr int16_t kTextSelectPrompt = 82;
+constexpr uint8_t kKeyF1 = 59;
+// Six screen pixels tell a click from a drag.
+constexpr float kClickPixels = 6.0f;
+constexpr int32_t kBlock = kElementBlock;
+
+bool DeviceDraws() { return DrawingState == 2; }
+
+std::string WorkFile(const char* name) { return WorkFolder + name; }
+
+std::string CurrentLayerFile() {
+  std::string name;
+  CurrentLayerFileName(name);
+  return name;
+}
+
+int32_t RecordsIn(const std::string& name) {
+  return FileExists(name) ? CountElementRecords(name) : 0;
+}
+
+// Cuts a file back to the byte size it had before an append.
+void TruncateBytes(const std::string& name, int64_t bytes) {
+  if (!FileExists(name)) return;
+  TFileVar f;
+  Assign(f, name);
+  Reset(f, 1, 2);
+  if (!f.IsOpen()) return;
+  if (FileSize(f) > bytes) {
+    Seek(f, int32_t(bytes));
+    Truncate(f);
+  }
+  Close(f);
+}
+
+// CopyElementFile that tells whether the copy arrived whole. A failed copy
+// (error 8 or a file error, shown by the copy itself) takes back what an
+// append had written, so callers drop or empty their source only after a
+// complete copy. A source without records copies nothing and succeeds.
+bool CopyComplete(const std::string& source, const std::string& target, uint8_t flags,
+                  int16_t colour) {
+  const bool overwrite = (flags & kCopyOverwrite) != 0;
+  if (RecordsIn(source) <= 0) {
+    if (overwrite) CreateEmptyFile(target);
+    return true;
+  }
+  if (!overwrite) EnsureFileExists(target);
+  const int64_t before = overwrite ? 0 : GetFileSize(target);
+  const int32_t pending = PendingErrorCode;
+  PendingErrorCode = 0;
+  if (!DeviceDraws()) flags = uint8_t(flags & ~kCopyDraw);
+  CopyElementFile(source, target, flags, colour);
+  if (PendingErrorCode == 0) {
+    PendingErrorCode = pending;
+    return true;
+  }
+  if (!overwrite) TruncateBytes(target, before);
+  return false;
+}
+
+// Rubber band of the interactive selection, drawn in XOR.
+// The poll between two draws may leave another mode set, so the XOR mode is
+// set for every draw.
+void DrawRubberBox(const TBoxRec& box) {
+  if (!DeviceDraws()) return;
+  SetColorMode(platform::kRop2XorPen, RubberBandColour);
+  DrawBox(box);
+}
+
+}  // namespace
 
 std::string SelectionFilePath() { return WorkFolder + kSelectionFileName; }
 
 void DiscardSelection() {
   CreateEmptyFile(SelectionFilePath());
   SelectionActive = 0;
+}
+
+void ReturnSelectionTo(const std::string& fileName) {
+  if (SelectionActive &&
+      !CopyComplete(SelectionFilePath(), fileName, kCopyDraw, CurrentLayerColour()))
+    return;  // the elements stay selected rather than being lost
+  DiscardSelection();
+}
+
+void Deselect() {
+  ReturnSelectionTo(CurrentLayerFile());
+  UpdateCurrentLayerCount();
+}
+
+void SelectionToIntermediate() {
+  const std::string intermediate = WorkFile(kIntermediateFile);
+  if (SelectionActive) {
+    if (!CopyComplete(SelectionFilePath(), intermediate, kCopyOverwrite, 0)) return;
+  } else {
+    CreateEmptyFile(intermediate);
+  }
+  DiscardSelection();
+}
+
+void IntermediateToSelection() {
+  const std::string intermediate = WorkFile(kIntermediateFile);
+  if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+  if (RecordsIn(intermediate) <= 0) {
+    CreateEmptyFile(SelectionFilePath());
+    SelectionActive = 0;
+  } else {
+    if (HasToolRecords(CurrentLayerFile()))
+      ShowWarning(GetText(1505, -29) + "\r\n" + GetText(1632, -39) + "\r\n" + GetText(1035, -39) +
+                  "\r\n" + GetText(1036, -39));
+    if (!CopyComplete(intermediate, SelectionFilePath(), kCopyOverwrite, 0)) {
+      // The parked elements stay parked; the torn copy is no selection.
+      DiscardSelection();
+      return;
+    }
+    SelectionActive = 1;
+  }
+  CreateEmptyFile(intermediate);
+}
+
+void ClearClipboardFile() { CreateEmptyFile(WorkFile(kClipboardFile)); }
+
+void CutSelection() {
+  if (SelectionActive && !CopyComplete(SelectionFilePath(), WorkFile(kClipboardFile),
+                                       kCopyOverwrite | kCopyDraw, BackgroundColour))
+    return;
+  DiscardSelection();
+}
+
+void CopySelection() {
+  if (SelectionActive) CopyComplete(SelectionFilePath(), WorkFile(kClipboardFile), kCopyOverwrite, 0);
+}
+
+void PasteClipboard() {
+  const std::string clipboard = WorkFile(kClipboardFile);
+  if (RecordsIn(clipboard) <= 0) return;
+  if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+  SaveUndo(kUndoCurrentLayer | kUndoSelection);
+  if (!CopyComplete(clipboard, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
+  SelectionActive = 1;
+}
+
+void SelectAll() {
+  if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+  const std::string layer = CurrentLayerFile();
+  if (RecordsIn(layer) <= 0) {
+    ShowError(kTextNothingToWorkOn);
+    return;
+  }
+  if (!CopyComplete(layer, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
+  CreateEmptyFile(layer);
+  SelectionActive = 1;
+}
+
+void DeselectPicked() {
+  WaitMouseRelease();
+  if (!SelectionActive) {
+    ShowError(kTextNothingToWorkOn);
+    return;
+  }
+  const std::string rest = WorkFile(kDeselectRestFileName);
+  RenameWorkFile(SelectionFilePath(), rest);
+  DiscardSelection();
+  SelectInteractive(rest, 0);
+  const std::string layer = CurrentLayerFile();
+  // What could not reach the layer goes back to the rest, not lost.
+  if (!CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour()))
+    CopyComplete(SelectionFilePath(), rest, 0, 0);
+  RenameWorkFile(rest, SelectionFilePath());
+  SelectionActive = RecordsIn(SelectionFilePath()) > 0 ? 1 : 0;
+  UpdateCurrentLayerCount();
+}
+
+void SelectInteractive(const std::string& fileName, uint8_t flags) {
+  if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+  ClearKeyQueue();
+  for (;;) {
+    PollInput();
+    if (InputKey == kKeyF1 && ExtendedKey == 1) {
+      SelectAll();
+      return;
+    }
+    if (MouseButtonState != kButtonNone) break;
+    Delay(1);
+  }
+  if (MouseButtonState != kButtonLeft) return;
+
+  const float startX = MouseWorld.X, startY = MouseWorld.Y;
+  TBoxRec box{{1, startX, startY}, {5, startX, startY}};
+  if (IsShiftUp() && (flags & kSelectKeep) == 0) {
+    if ((flags & kSelectNoUndo) == 0) SaveUndo(kUndoCurrentLayer | kUndoSelection);
+    ReturnSelectionTo(fileName);
+    UpdateCurrentLayerCount();
+  }
+
+  Delay(20);
+  DrawRubberBox(box);
+  for (;;) {
+    PollInput();
+    // The release point ends the box too, so a last move that came with
+    // the release is not lost.
+    const bool released = MouseButtonState == kButtonNone;
+    const float mx = MouseWorld.X, my = MouseWorld.Y;
+    const float cx = box.Max.X, cy = box.Max.Y;
+    if (mx != cx || my != cy) {
+      HideCursor();
+      DrawRubberBox(box);
+      box.Max.X = mx;
+      box.Max.Y = my;
+      DrawRubberBox(box);
+    }
+    if (released) break;
+    Delay(1);
+  }
+  const TBoxRec drawn = box;
+  const float x1 = box.Min.X, y1 = box.Min.Y, x2 = box.Max.X, y2 = box.Max.Y;
+  box.Min.X = std::min(x1, x2);
+  box.Min.Y = std::min(y1, y2);
+  box.Max.X = std::max(x1, x2);
+  box.Max.Y = std::max(y1, y2);
+
+  const float scale = ScaleX;
+  const float t = scale > 0 ? kClickPixels / scale : kClickPixels;
+  const float width = box.Max.X - box.Min.X, height = box.Max.Y - box.Min.Y;
+  uint8_t found = 0;
+  if (width > t || height > t) {
+    SelectInRectangle(fileName, box, flags, found);
+  } else {
+    uint8_t pick = kPickDraw;
+    if ((flags & kSelectLoose) == 0) pick |= kPickSegmentRule;
+    if ((flags & kSelectCopy) == 0) pick |= kPickCut;
+    if (flags & kSelectKeep) pick |= kPickDrawErase;
+    PickContour(fileName, box.Min, pick, found);
+  }
+  if (found) SelectionActive = 1;
+  if (DeviceDraws()) {
+    FlushPolylineBuffer();
+    DrawRubberBox(drawn);
+    SetColorMode(platform::kRop2CopyPen, kSelectedColour);
+  }
+}
+
+void SelectCommand(const std::string& fileName, uint8_t flags) {
+  if (IsCtrlUp()) {
+    const int16_t answer = AskRemoveToolRecords(CurrentLayerFile());
+    if (answer == kAnswerKeep || answer == kAnswerRemove) {
+      SaveUndo(kUndoCurrentLayer | kUndoSelection);
+      WaitMouseRelease();
+    }
+    if (answer >= kAnswerKeep) SelectInteractive(fileName, flags);
+  } else {
+    if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+    ClearKeyQueue();
+    do {
+      PollInput();
+    } while (MouseButtonState == kButtonNone);
+    PickContourAllLayers(7);
+  }
+  WaitMouseRelease();
+}
+
+void PickContourAllLayers(uint8_t flags) {
+  if ((MouseButtons() & kButtonLeft) == 0) return;
+  const TProfilePointRec point = MouseWorld;
+  int16_t bestLayer = -1;
+  float best = kNoPickDistance;
+  auto tryLayer = [&](int16_t n) {
+    std::string name;
+    LayerFileName(n, name);
+    int32_t index = 0;
+    float distance = kNoPickDistance;
+    NearestSegmentDistance(name, point, index, distance);
+    if (index > 0 && distance < best) {
+      best = distance;
+      bestLayer = n;
+    }
+  };
+  tryLayer(CurrentLayer);
+  for (int16_t n = 0; n <= HighestLayer && n < kLayerTableSize; ++n)
+    if (n != CurrentLayer) tryLayer(n);
+  if (bestLayer < 0) return;
+  HideCursor();
+  Deselect();
+  if ((flags & 0x80) == 0 && bestLayer != CurrentLayer) {
+    CurrentLayer = bestLayer;
+    if (DeviceDraws()) DrawLayerButton(bestLayer, false);
+  }
+  std::string name;
+  LayerFileName(bestLayer, name);
+  PickContour(name, point, uint8_t(flags & 127), SelectionActive);
+  if (DeviceDraws()) {
+    SetColorMode(platform::kRop2CopyPen, kSelectedColour);
+    SetFillStyle(8, kSelectedColour);
+    FlushPolylineBuffer();
+  }
+}
+
+namespace {
+
+bool PromptAndSelect() {
+  WriteStatusLine(1, GetText(kTextSelectPrompt, -39), kStatusWhite, kStatusBlack);
+  Beep();
+  WaitMouseRelease();
+  SelectInteractive(CurrentLayerFile(), 0);
+  ClearStatusLine();
+  WaitMouseRelease();
+  return true;
+}
+
+bool SelectionHoldsRecords() {
+  return SelectionActive != 0 && RecordsIn(SelectionFilePath()) >= 1;
+}
+
+}  // namespace
+
+bool EnsureSelection() {
+  if (!SelectionActive) {
+    if (RecordsIn(CurrentLayerFile()) <= 0) {
+      ShowError(kTextNothingToWorkOn);
+      return false;
+    }
+    PromptAndSelect();
+  }
+  return SelectionHoldsRecords();
+}
+
+bool EnsureSelectionClean() {
+  if (!SelectionActive) {
+    if (RecordsIn(CurrentLayerFile()) <= 0) {
+      ShowError(kTextNothingToWorkOn);
+      return false;
+    }
+    if (AskRemoveToolRecords(CurrentLayerFile()) > kAnswerCancel) PromptAndSelect();
+  }
+  return SelectionHoldsRecords();
+}
+
+void ConvertPenUpMarks(const std::string& fileName, uint8_t mode) {
+  if (!FileExists(fileName)) return;
+  TFileVar f;
+  Assign(f, fileName);
+  Reset(f, uint32_t(kElementRecSize), 2);
+  if (!f.IsOpen()) return;
+  const int32_t size = FileSize(f);
+  std::vector<TElementRec> block(static_cast<size_t>(kBlock));
+  bool firstMoveSeen = false;
+  for (int32_t at = 0; at < size;) {
+    const uint32_t want = uint32_t(std::min(kBlock, size - at));
+    Seek(f, at);
+    uint32_t got = 0;
+    BlockRdL(f, block.data(), want, got);
+    if (got == 0) break;
+    bool changed = false;
+    for (uint32_t i = 0; i < got; ++i) {
+      TElementRec& r = block[i];
+      const float z = r.Z;
+      if (mode == 0) {
+        if (r.Op == kOpDraw && z <= -10000.0f) {
+          r = TElementRec{kOpMove, r.X, r.Y, 0.0f};
+          changed = true;
+        }
+      } else if (mode == 1 && r.Op == kOpMove) {
+        if (firstMoveSeen) {
+          r = TElementRec{kOpDraw, r.X, r.Y, -10000.0f};
+          changed = true;
+        }
+        firstMoveSeen = true;
+      }
+    }
+    if (changed) {
+      Seek(f, at);
+      uint32_t put = 0;
+      BlockWrL(f, block.data(), got, put);
+      if (put < got) break;
+    }
+    at += int32_t(got);
+  }
+  Close(f);
+}
+
+TSelectionStatistics GatherSelectionStatistics(const std::string& fileName) {
+  TSelectionStatistics s;
+  if (!FileExists(fileName)) return s;
+  TFileVar f;
+  Assign(f, fileName);
+  Reset(f, uint32_t(kElementRecSize), 0);
+  if (!f.IsOpen()) return s;
+  const int32_t size = FileSize(f);
+  std::vector<TElementRec> block(static_cast<size_t>(kBlock));
+  float minX = kEmptyBoxLow, minY = kEmptyBoxLow, maxX = kEmptyBoxHigh, maxY = kEmptyBoxHigh;
+  bool hasPrevious = false;
+  float prevX = 0, prevY = 0;
+  // The contour being counted: its start and its last point.
+  bool inContour = false;
+  float startX = 0, startY = 0, lastX = 0, lastY = 0;
+  auto endContour = [&] {
+    if (!inContour) return;
+    if (SamePoint(PointXY(startX, startY), PointXY(lastX, lastY)))
+      ++s.ClosedContours;
+    else
+      ++s.OpenContours;
+    inContour = false;
+  };
+  // Without any move the first draw record of the file counts.
+  bool drawAfterMove = true;
+  for (int32_t at = 0; at < size;) {
+    const uint32_t want = uint32_t(std::min(kBlock, size - at));
+    uint32_t got = 0;
+    BlockRdL(f, block.data(), want, got);
+    if (got == 0) break;
+    for (uint32_t i = 0; i < got; ++i) {
+      const TElementRec r = block[i];
+      const uint8_t op = r.Op;
+      if (op != kOpDraw && op != kOpMove && op != kOpDraw3D) continue;
+      const float x = r.X, y = r.Y;
+      minX = std::min(minX, x);
+      minY = std::min(minY, y);
+      maxX = std::max(maxX, x);
+      maxY = std::max(maxY, y);
+      if (op == kOpMove) {
+        endContour();
+        inContour = true;
+        startX = lastX = x;
+        startY = lastY = y;
+        drawAfterMove = true;
+        s.HasFirstDraw = false;
+      } else {
+        if (hasPrevious) {
+          const double dx = double(x) - prevX, dy = double(y) - prevY;
+          s.PathLength += std::sqrt(dx * dx + dy * dy);
+        }
+        if (op == kOpDraw3D) s.Has3D = true;
+        if (!inContour) {
+          // Draw records before any move form a contour of their own.
+          inContour = true;
+          startX = x;
+          startY = y;
+        }
+        lastX = x;
+        lastY = y;
+        if (drawAfterMove) {
+          s.FirstDrawZ = r.Z;
+          s.HasFirstDraw = true;
+          drawAfterMove = false;
+        }
+      }
+      prevX = x;
+      prevY = y;
+      hasPrevious = true;
+    }
+    at += int32_t(got);
+  }
+  endContour();
+  Close(f);
+  if (minX > maxX) return s;
+  s.HasPoints = true;
+  s.Records = size;
+  s.MinX = minX;
+  s.MinY = minY;
+  s.MaxX = maxX;
+  s.MaxY = maxY;
+  return s;
+}
+
+int16_t ContourKindText(float markZ, bool closed) {
+  const long z = std::lround(markZ);
+  if (z >= -917 && z <= -915) return 2730;
+  if (z >= -908 && z <= -907) return 1279;
+  if (z >= -906 && z <= -905) return closed ? 2728 : 2729;
+  if (z >= -904 && z <= -903) return 1305;
+  if (z >= -902 && z <= -901) return 1278;
+  if (z == 0) return 2727;
+  return 0;
+}
+
+void ShowSelectionStatistics() {
+  const TSelectionStatistics s = GatherSelectionStatistics(SelectionFilePath());
+  constexpr int16_t kWidth = 248, kHeight = 191, kRow = 16;
+  TWindowRec w;
+  w.X1 = int16_t(((ScreenLastColumn + 1 - kWidth) / 8) * 8);
+  if (w.X1 < 0) w.X1 = 0;
+  w.X2 = int16_t(w.X1 + kWidth - 1);
+  w.Y1 = TopBandHeight;
+  w.Y2 = int16_t(w.Y1 + kHeight - 1);
+  w.Rows = int16_t((kHeight + 15) / 16);
+  OpenWindow(w);
+  DrawWindowFrame(w, GetText(2731, -29));
+  SetColor(0);
+  int16_t y = w.TextY;
+  const int16_t right = int16_t(w.X2 - 10);
+  auto row = [&](const std::string& label, const std::string& value) {
+    OutTextXY(w.TextX, y, label);
+    OutTextXY(right - int32_t(value.size()) * 8, y, value);
+    y = int16_t(y + kRow);
+  };
+  auto length = [](float v) {
+    std::string text;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%8.3f", double(v));
+    text = buffer;
+    return text;
+  };
+  const int32_t contours = s.ClosedContours + s.OpenContours;
+  const std::string dims = s.Has3D ? " 3D" : " 2D";
+  if (contours == 1) {
+    const int16_t kind = ContourKindText(s.FirstDrawZ, s.ClosedContours == 1);
+    row(kind != 0 && s.HasFirstDraw ? GetText(kind, -29) : std::string(), "");
+  } else {
+    row(GetText(2732, -20) + dims, std::to_string(s.ClosedContours));
+    row(GetText(2733, -20) + dims, std::to_string(s.OpenContours));
+  }
+  row(GetText(2734, -29), std::to_string(s.HasPoints ? s.Records : 0));
+  if (s.HasPoints) {
+    row(GetText(2735, -29), length(s.MaxX - s.MinX));
+    row(GetText(2736, -29), length(s.MaxY - s.MinY));
+    row(GetText(2737, -29), length((s.MinX + s.MaxX) / 2));
+    row(GetText(2738, -29), length((s.MinY + s.MaxY) / 2));
+    row(GetText(1461, -29), length(s.MinX));
+    row(GetText(1462, -29), length(s.MinY));
+  }
+  row(GetText(3315, -29), length(float(s.PathLength)));
+  WaitKeyOrClick();
+  CloseWindow(w);
+  WaitMouseRelease();
 }
 
 }  // namespace zarn

@@ -1,7 +1,13 @@
-// The selection: the elements cut out of the current layer into the work
-// file "VekAR1.TMP" while the user works on them. The commands that cut,
-// return and transform the selection come with the editing commands; this
-// unit holds the flag that tells whether a selection exists and drops it.
+// The selection: whole contours physically cut out of a drawing file
+// (normally the layer file of CurrentLayer) into the work file "VekAR1.TMP".
+// While elements are selected they exist only there. Beside it the
+// intermediate "VekArZw.TMP" parks the selection while a module runs that
+// must not see it, and "VekArZwC.TMP" is the clipboard of cut, copy and
+// paste.
+//
+// Returning the selection always appends it at the end of the target file.
+// Every move here drops or empties its source only after the copy is
+// complete; a short write shows error text 8 and leaves the source as it was.
 #pragma once
 
 #include <cstdint>
@@ -10,15 +16,87 @@
 namespace zarn {
 
 inline constexpr const char* kSelectionFileName = "VekAR1.TMP";
+// The rest of the selection while the user picks elements to deselect.
+inline constexpr const char* kDeselectRestFileName = "VekARH0.TMP";
 
-// On while the selection file holds elements cut out of the current layer.
+// On while the selection file holds elements cut out of a file that must go
+// back; when off, the content of the selection file means nothing.
 extern uint8_t SelectionActive;
 
 // The selection file in the working folder.
 std::string SelectionFilePath();
 
 // Empties the selection file and clears SelectionActive; the elements are
-// dropped (returning them to a layer is the caller's business).
+// dropped (callers that keep them use ReturnSelectionTo or Deselect).
 void DiscardSelection();
+
+// When a selection exists, appends it to the file drawn in the current
+// layer's colour; then discards it.
+void ReturnSelectionTo(const std::string& fileName);
+// ReturnSelectionTo the current layer file and a fresh layer count.
+void Deselect();
+// Parks the selection in "VekArZw.TMP" (empties that file when there is
+// none) and discards it.
+void SelectionToIntermediate();
+// Makes the parked selection the selection again (with a warning when the
+// current layer holds tool records); "VekArZw.TMP" is empty afterwards.
+void IntermediateToSelection();
+
+// The clipboard.
+void ClearClipboardFile();
+void CutSelection();    // code 414: selection over the clipboard, erased from the screen
+void CopySelection();   // code 415: selection over the clipboard; it stays selected
+void PasteClipboard();  // code 416: the clipboard joins the selection
+
+// Code 43: the whole current layer becomes the selection.
+void SelectAll();
+// Code 44: what the user picks or frames leaves the selection for the
+// current layer.
+void DeselectPicked();
+
+// Flags of SelectInteractive.
+enum SelectFlags : uint8_t {
+  kSelectLoose = 0x01,     // rectangle: any vertex inside; click: nearest vertex
+  kSelectCopy = 0x04,      // copy instead of cut
+  kSelectKeep = 0x08,      // keep the previous selection, draw in BackgroundColour
+  kSelectNoUndo = 0x10,    // take no undo snapshot
+};
+// One mouse selection on the file: a click picks a contour, a drag frames.
+void SelectInteractive(const std::string& fileName, uint8_t flags);
+// Code 41/411: the select command (with Ctrl: pick over all layers).
+void SelectCommand(const std::string& fileName, uint8_t flags);
+// Picks the contour nearest to the mouse over all layers while the left
+// button is held; bit 7 of flags keeps CurrentLayer.
+void PickContourAllLayers(uint8_t flags);
+
+// A selection with records, asking the user for one when none is active.
+bool EnsureSelection();
+// The same, asking first about the tool records of the current layer.
+bool EnsureSelectionClean();
+
+// Mode 0: pen-up draws (op 10, Z <= -10000) become moves (op 11, Z 0).
+// Mode 1: every move but the first becomes such a pen-up draw.
+void ConvertPenUpMarks(const std::string& fileName, uint8_t mode);
+
+// The statistics window of the selection.
+void ShowSelectionStatistics();
+
+// The figures of the statistics window, gathered from an element file.
+struct TSelectionStatistics {
+  int32_t Records = 0;  // 0 when the file holds no point
+  float MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  bool HasPoints = false;
+  double PathLength = 0;
+  int32_t ClosedContours = 0;
+  int32_t OpenContours = 0;
+  bool Has3D = false;
+  // Z of the first draw record after the last move (its construction mark).
+  float FirstDrawZ = 0;
+  bool HasFirstDraw = false;
+};
+TSelectionStatistics GatherSelectionStatistics(const std::string& fileName);
+// The text number naming a single contour's kind by its construction mark,
+// 0 for none.
+int16_t ContourKindText(float markZ, bool closed);
 
 }  // namespace zarn

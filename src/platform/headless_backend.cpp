@@ -199,6 +199,10 @@ class HeadlessBackend : public Backend {
       if (waiting > 200) SleepMs(2);
       return;
     }
+    if (idleLeft_ > 0) {
+      --idleLeft_;
+      return;
+    }
     while (queue.empty()) {
       if (next_ >= steps_.size()) {
         ScriptEnded(queue);
@@ -270,7 +274,18 @@ class HeadlessBackend : public Backend {
       queue.push_back(
           Message{1, msg, ButtonBits() | extra | modBits_, MouseParam(mouseX_, mouseY_), 0});
     };
-    if (verb == "idle") return false;
+    if (verb == "idle") {
+      // "idle N" lets N rounds of waiting pass.
+      long rounds = 1;
+      if (in >> rounds) {
+        if (rounds < 1 || rounds > 1000000) {
+          Fail(line, "the number of idle rounds must be 1 to 1000000");
+          rounds = 1;
+        }
+      }
+      idleLeft_ = uint32_t(rounds - 1);
+      return false;
+    }
     if (verb == "key") {
       std::string spec;
       in >> spec;
@@ -375,6 +390,7 @@ class HeadlessBackend : public Backend {
   std::vector<std::string> steps_;
   size_t next_ = 0;
   uint32_t endPolls_ = 0;
+  uint32_t idleLeft_ = 0;  // rounds an "idle N" step still lets pass
   int32_t mouseX_ = 0, mouseY_ = 0;
   bool left_ = false, right_ = false, middle_ = false;
   bool warped_ = false;

@@ -17,6 +17,7 @@
 #include "platform/audio.h"
 #include "platform/backends.h"
 #include "platform/window.h"
+#include "support/text_file.h"
 #include "support/headless_window.h"
 #include "support/snapshot_backend.h"
 #include "support/temp_program_folder.h"
@@ -26,17 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A language text file of `records` records holding the given texts.
-std::string MakeTextFile(const std::map<int, std::string>& texts, int records) {
-  std::string out;
-  for (int n = 0; n < records; ++n) {
-    auto it = texts.find(n);
-    std::string rec = it == texts.end() ? std::string() : it->second;
-    rec.resize(kTextWidth, ' ');
-    out += rec + "\r\n";
-  }
-  return out;
-}
+using zarn::testing::MakeTextFile;
 
 class TextsTest : public zarn::testing::TempProgramFolder {
  protected:

@@ -35,7 +35,7 @@ TEST(ScriptedRun, SnapshotThenCloseEndsWithExitCodeZero) {
   fs::path picture = dir / "frame.bmp";
   {
     std::ofstream out(script);
-    out << "# look at the first screen\nidle\nkey F2\ntext \"Maß\"\nclick 10 10\n"
+    out << "# look at the first screen\nidle 3\nkey F2\ntext \"Maß\"\nclick 10 10\n"
         << "snapshot " << picture.string() << "\n";
   }
   int code = RunProgram({"ZARN_SCRIPT=" + script.string(), "ZARN_SIZE=640x480",

@@ -22,6 +22,7 @@
 #include "platform/backends.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
+#include "support/text_file.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
@@ -43,17 +44,7 @@ std::deque<Message> ClickAt(int32_t x, int32_t y) {
   return {zarn::testing::MoveTo(x, y), zarn::testing::LeftDown(x, y), zarn::testing::LeftUp(x, y)};
 }
 
-// A language text file holding the given texts.
-std::string MakeTextFile(const std::map<int, std::string>& texts, int records) {
-  std::string out;
-  for (int n = 0; n < records; ++n) {
-    auto it = texts.find(n);
-    std::string rec = it == texts.end() ? std::string() : it->second;
-    rec.resize(kTextWidth, ' ');
-    out += rec + "\r\n";
-  }
-  return out;
-}
+using zarn::testing::MakeTextFile;
 
 TEST(SplitMessageLines, LinesRunToTheNextLineEnd) {
   struct Case {

@@ -16,6 +16,7 @@
 #include "foundation/texts.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "support/text_file.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/buttons.h"
@@ -79,17 +80,7 @@ Message Mouse(uint32_t message, int32_t x, int32_t y, uint32_t keys) {
 }
 Message Char(char c) { return Message{MainWindow, kMsgChar, uint8_t(c), 1, 0}; }
 
-// A language text file holding the given texts.
-std::string MakeTextFile(const std::map<int, std::string>& texts, int records) {
-  std::string out;
-  for (int n = 0; n < records; ++n) {
-    auto it = texts.find(n);
-    std::string rec = it == texts.end() ? std::string() : it->second;
-    rec.resize(kTextWidth, ' ');
-    out += rec + "\r\n";
-  }
-  return out;
-}
+using zarn::testing::MakeTextFile;
 
 // --- The coordinate text ----------------------------------------------------------------
 

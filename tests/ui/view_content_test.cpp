@@ -472,8 +472,9 @@ TEST_F(ViewContentTest, DeletingTheSelectionRedrawsSmallDrawingsAndErasesOnLarge
     const Calls calls = Record([] { DeleteSelection(); });
     EXPECT_EQ(SelectionActive, 0);
     EXPECT_EQ(ReadFile(kSelectionFileName), "");
-    ASSERT_EQ(UndoSnapshots().size(), 1u);
-    EXPECT_EQ(UndoSnapshots()[0].flags, kUndoCurrentLayer | kUndoSelection);
+    ASSERT_EQ(UndoLevelsInUse(), 1);
+    EXPECT_EQ(UndoReadFlags(UndoLevels[0]) & ~kUndoSelectionMark,
+              kUndoCurrentLayer | kUndoSelection);
     if (total < 20001) {
       EXPECT_EQ(ViewType, 2);  // redrawn
     } else {
@@ -484,7 +485,7 @@ TEST_F(ViewContentTest, DeletingTheSelectionRedrawsSmallDrawingsAndErasesOnLarge
   // Without a selection nothing happens.
   FreeUndoStores();
   DeleteSelection();
-  EXPECT_TRUE(UndoSnapshots().empty());
+  EXPECT_EQ(UndoLevelsInUse(), 0);
 }
 
 // --- Pictures under the drawing ------------------------------------------------------------------

@@ -1,0 +1,447 @@
+// The least forms of the commands whose subsystems are not in this version
+// yet (see pending_commands.h).
+#include "shell/pending_commands.h"
+
+#include "drawing/drawing_layers.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
+#include "foundation/main_window.h"
+#include "foundation/settings_file.h"
+#include "foundation/texts.h"
+#include "shell/pending_input.h"
+#include "ui/status_line.h"
+
+namespace zarn {
+
+void CommandNotAvailable() {
+  WriteStatusLine(1, GetText(kTextNotAvailable, -39), kStatusWhite, kStatusBlack);
+  CommandCode = 0;
+}
+
+int16_t CurrentLineNumber = 1;
+
+
+// --- Screen graphics and user-interface toolkit -------------------------------------------
+
+void ShowSystemSummary() {
+  CommandNotAvailable();
+}
+void ShowAboutWindow() {
+  CommandNotAvailable();
+}
+// The help of an entry is the help shown for that command.
+void ShowHelp(int16_t entry) {
+  int16_t n = entry;
+  ShowHelpFor(n, true);
+}
+void EditProgramList(int16_t) {
+  CommandNotAvailable();
+}
+
+// --- Application shell --------------------------------------------------------------------
+
+void HelpMenuCommand() {
+  CommandNotAvailable();
+}
+void OpenManual() {
+  CommandNotAvailable();
+}
+void ClearAllTextLines() {
+  CommandNotAvailable();
+}
+void CadParameterMenu() {
+  CommandNotAvailable();
+}
+bool GraphicsOptionsPage(uint8_t) {
+  CommandNotAvailable();
+  return false;
+}
+bool SelectionContextMenu() {
+  CommandNotAvailable();
+  return false;
+}
+void DeselectAllCommand() {
+  CommandNotAvailable();
+}
+void SelectInLayerCommand() {
+  CommandNotAvailable();
+}
+void PathInfoCommand() {
+  CommandNotAvailable();
+}
+// No module changes the view yet, so there is nothing to switch.
+void EnterModuleView() {}
+void LeaveModuleView(uint8_t) {}
+void OverviewCommand() {
+  CommandNotAvailable();
+}
+void DragPanCommand(uint8_t) {
+  CommandNotAvailable();
+}
+void NewProject() {
+  CommandNotAvailable();
+}
+void OpenProject() {
+  CommandNotAvailable();
+}
+void SaveProjectArchive() {
+  CommandNotAvailable();
+}
+// The start window offers recent drawings and samples; without it the
+// program starts on the empty drawing.
+void ShowStartWindow() {}
+void ShowSamplesBrowser() {
+  CommandNotAvailable();
+}
+
+// --- Drawing data and editing -------------------------------------------------------------
+
+void AreaReport() {
+  CommandNotAvailable();
+}
+void TransformCommand() {
+  CommandNotAvailable();
+}
+void EditCommandDispatch() {
+  CommandNotAvailable();
+}
+void CopyFromLayer() {
+  CommandNotAvailable();
+}
+void EditContourSection(uint8_t) {
+  CommandNotAvailable();
+}
+void CloseContour() {
+  CommandNotAvailable();
+}
+void InsertVertex() {
+  CommandNotAvailable();
+}
+void SplitAtPoint() {
+  CommandNotAvailable();
+}
+void JoinAtIntersection() {
+  CommandNotAvailable();
+}
+void EditSectionSpline() {
+  CommandNotAvailable();
+}
+// Nothing holds a point-marker background before the markers exist.
+void FreePointMarkers() {}
+void DeleteVertices(uint8_t) {
+  CommandNotAvailable();
+}
+void MoveVertices() {
+  CommandNotAvailable();
+}
+void SetVertexDepth() {
+  CommandNotAvailable();
+}
+void SetContourStart() {
+  CommandNotAvailable();
+}
+void AlignVertices() {
+  CommandNotAvailable();
+}
+void DeleteSegment() {
+  CommandNotAvailable();
+}
+void RoundPickedCorners() {
+  CommandNotAvailable();
+}
+void MeasurePoints(uint8_t) {
+  CommandNotAvailable();
+}
+void MeasureTape() {
+  CommandNotAvailable();
+}
+void ContoursToDrillPoints() {
+  CommandNotAvailable();
+}
+void RestoreCorner() {
+  CommandNotAvailable();
+}
+void ReplaceByShape(uint8_t) {
+  CommandNotAvailable();
+}
+void EditFileNote() {
+  CommandNotAvailable();
+}
+void OpenWithDialog() {
+  CommandNotAvailable();
+}
+void OpenCommand() {
+  CommandNotAvailable();
+}
+bool SaveDrawing(uint8_t) {
+  CommandNotAvailable();
+  return false;
+}
+void DeleteContourAtPoint(const std::string&) {
+  CommandNotAvailable();
+}
+void JoinAtEndPoints() {
+  CommandNotAvailable();
+}
+void JoinTwoLines() {
+  CommandNotAvailable();
+}
+void ContinueContour() {
+  CommandNotAvailable();
+}
+void WideLineSettings() {
+  CommandNotAvailable();
+}
+void WideLineStrokes() {
+  CommandNotAvailable();
+}
+void ShortenToLine() {
+  CommandNotAvailable();
+}
+void SegmentToolsMenu() {
+  CommandNotAvailable();
+}
+void SplitClosedContour() {
+  CommandNotAvailable();
+}
+void SplitContoursAtPoints() {
+  CommandNotAvailable();
+}
+
+// --- Geometry kernel ----------------------------------------------------------------------
+
+void SmoothPathsCommand() {
+  CommandNotAvailable();
+}
+void BooleanMerge() {
+  CommandNotAvailable();
+}
+void LineTypeMenu() {
+  CommandNotAvailable();
+}
+
+// --- Drawing construction and views -------------------------------------------------------
+
+void WorkAreaCommand() {
+  CommandNotAvailable();
+}
+void RunConstruction(const std::string&, int16_t) {
+  CommandNotAvailable();
+}
+void ScalePercentCommand() {
+  CommandNotAvailable();
+}
+void ScaleAxesCommand() {
+  CommandNotAvailable();
+}
+bool Show3DView(uint16_t) {
+  CommandNotAvailable();
+  return false;
+}
+void HelpLineMenu(uint16_t) {
+  CommandNotAvailable();
+}
+void ResetProjectionDefaults() {
+  CommandNotAvailable();
+}
+void SetZWarning(uint8_t on) {
+  uint8_t display[122];
+  ReadSection(3, display, sizeof display);
+  display[81] = on;
+  WriteSection(3, display, sizeof display);
+  ZWarning = on;
+}
+
+// --- Vector fonts and text ----------------------------------------------------------------
+
+void RunFontEditor() {
+  CommandNotAvailable();
+}
+// No font is loaded before the font subsystem exists.
+void FreeFontData() {}
+
+// --- Tools and machining data -------------------------------------------------------------
+
+void SchiebeXYCommand() {
+  CommandNotAvailable();
+}
+bool DepthLayerCommand(bool) {
+  CommandNotAvailable();
+  return false;
+}
+void MachiningPropertyMenu() {
+  CommandNotAvailable();
+}
+void JobListCommand() {
+  CommandNotAvailable();
+}
+void EditTools(int16_t, uint8_t) {
+  CommandNotAvailable();
+}
+void LayerToolCommand() {
+  CommandNotAvailable();
+}
+void SaveToolFile() {
+  CommandNotAvailable();
+}
+void LoadToolFile() {
+  CommandNotAvailable();
+}
+void EditFileTools(const std::string&) {
+  CommandNotAvailable();
+}
+void OptimizeCommand() {
+  CommandNotAvailable();
+}
+
+// --- Toolpath generators ------------------------------------------------------------------
+
+void ToolpathOrderMenu() {
+  CommandNotAvailable();
+}
+void DrillPatternMenu() {
+  CommandNotAvailable();
+}
+void LeadMovesCommand() {
+  CommandNotAvailable();
+}
+void HoldingTabsCommand(uint8_t) {
+  CommandNotAvailable();
+}
+void AreaClearingCommand() {
+  CommandNotAvailable();
+}
+void ContourMachiningCommand(uint8_t) {
+  CommandNotAvailable();
+}
+void WhirlMillingMenu() {
+  CommandNotAvailable();
+}
+void WriteLayerContentReport() {
+  CommandNotAvailable();
+}
+
+// --- NC program output --------------------------------------------------------------------
+
+void ExternalProgramMenu() {
+  CommandNotAvailable();
+}
+void AutoExportMenu() {
+  CommandNotAvailable();
+}
+
+// --- File exchange and device output ------------------------------------------------------
+
+void ComputeLayerToolpaths() {
+  CommandNotAvailable();
+}
+void OutputMachiningDirect() {
+  CommandNotAvailable();
+}
+void OutputMachiningTiles() {
+  CommandNotAvailable();
+}
+void OutputMachiningDialect(int16_t) {
+  CommandNotAvailable();
+}
+void OutputMachiningCopies() {
+  CommandNotAvailable();
+}
+void OutputMachiningJob(int32_t) {
+  CommandNotAvailable();
+}
+int16_t ImportMenu(uint8_t) {
+  CommandNotAvailable();
+  return 0;
+}
+
+// --- Relief model and files ---------------------------------------------------------------
+
+void PolylineCommand() {
+  CommandNotAvailable();
+}
+
+// --- Relief textures and editing ----------------------------------------------------------
+
+void ReliefWizardStepMenu(bool, int16_t) {
+  CommandNotAvailable();
+}
+void ReliefWizard() {
+  CommandNotAvailable();
+}
+void ReliefModuleLoop(int16_t) {
+  CommandNotAvailable();
+}
+
+// --- Relief filters, views and 3D exchange ------------------------------------------------
+
+void ShowDrawing3DView() {
+  CommandNotAvailable();
+}
+void VolumeViewLayerCommand() {
+  CommandNotAvailable();
+}
+void MilledTrackMenu(const std::string&) {
+  CommandNotAvailable();
+}
+void BackgroundCommand() {
+  CommandNotAvailable();
+}
+void ProjectOntoRelief() {
+  CommandNotAvailable();
+}
+
+// --- Raster pictures and scanning ---------------------------------------------------------
+
+void RasterModuleLoop() {
+  CommandNotAvailable();
+}
+void ScannerMode(int16_t) {
+  CommandNotAvailable();
+}
+void QuickRasterMilling(int16_t) {
+  CommandNotAvailable();
+}
+void QuickSandrivolett() {
+  CommandNotAvailable();
+}
+
+// --- Signs and layouts --------------------------------------------------------------------
+
+// The sign editor owns the text-line record; until it exists there is no
+// line to load.
+void PrepareCurrentTextLine(int16_t&) {}
+void SignTextJob(uint8_t) {
+  CommandNotAvailable();
+}
+void SerialSignJob() {
+  CommandNotAvailable();
+}
+void SelectThenEditTextLine(uint8_t) {
+  CommandNotAvailable();
+}
+bool EditTextLineAtPick(uint8_t) {
+  CommandNotAvailable();
+  return false;
+}
+bool SignModuleCommand() {
+  CommandNotAvailable();
+  return false;
+}
+void TextIntoSelectionBox() {
+  CommandNotAvailable();
+}
+void SignProductionMenu() {
+  CommandNotAvailable();
+}
+void RhinestoneLayout() {
+  CommandNotAvailable();
+}
+void RhinestoneFromPicture() {
+  CommandNotAvailable();
+}
+void StampModuleLoop(int16_t) {
+  CommandNotAvailable();
+}
+
+}  // namespace zarn

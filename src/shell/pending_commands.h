@@ -1,0 +1,227 @@
+// Commands the main dispatcher reaches whose subsystems are not in this
+// version yet. Each keeps the name and signature it will have in its own
+// unit; until then it only tells the user in status line 1 that the command
+// is not available and leaves the command code at 0, so the main loop simply
+// waits for the next command. Routines that answer a question answer "no".
+// The few that are not commands but steps of other routines (freeing a
+// module's data, switching the module view, the start window, the text line
+// of the sign) do nothing, or their small real effect, and show no note.
+//
+// The file is ordered by subsystem, so that each routine can move to its
+// home unit as that subsystem arrives (remove it here when it does).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zarn {
+
+// The text of status line 1 that the routines below show.
+constexpr uint16_t kTextNotAvailable = 4990;
+
+// What every routine below does: the status-line note and command code 0.
+void CommandNotAvailable();
+
+// --- Screen graphics and user-interface toolkit ----------------------------------------
+
+void ShowSystemSummary();          // code 1090 (also called SystemInfoWindow)
+void ShowAboutWindow();            // code 1091
+void ShowHelp(int16_t entry);      // codes 7903-7906: ShowHelpFor(entry, true)
+void EditProgramList(int16_t list);  // code 3098
+
+// --- Application shell -----------------------------------------------------------------
+
+// Help menu and manual.
+void HelpMenuCommand();  // code 7901
+void OpenManual();       // code 7940
+// Clearing the work data.
+void ClearAllTextLines();  // code 7938
+// Settings panel.
+void CadParameterMenu();     // code 1092
+// Code 1094 with mode 0; true when the view must be redrawn.
+bool GraphicsOptionsPage(uint8_t mode);
+// Selection context menu.
+bool SelectionContextMenu();  // code 45; true when a pick was made
+void DeselectAllCommand();    // code 410
+void SelectInLayerCommand();  // code 412
+void PathInfoCommand();       // code 413
+// Module view switch.
+void EnterModuleView();
+void LeaveModuleView(uint8_t mode);
+// Overview window and drag panning.
+void OverviewCommand();             // code 1110
+void DragPanCommand(uint8_t mode);  // code 1112
+// Project folders and archives.
+void NewProject();          // code 3192
+void OpenProject();         // code 3194
+void SaveProjectArchive();  // code 3195
+// Start window and samples browser.
+void ShowStartWindow();
+void ShowSamplesBrowser();  // code 6006
+
+// --- Drawing data and editing ------------------------------------------------------------
+
+// Area report.
+void AreaReport();  // code 8802
+// Selection handles and transform dialog.
+void TransformCommand();  // code 643
+// Edit-command dispatcher.
+void EditCommandDispatch();  // codes 50-80, 700-799
+void CopyFromLayer();        // code 81
+// Contour sections.
+void EditContourSection(uint8_t kind);  // codes 611, 614, 615, 616, 620
+void CloseContour();                    // code 610
+void InsertVertex();                    // code 617
+void SplitAtPoint();                    // code 621
+void JoinAtIntersection();              // code 660
+void EditSectionSpline();               // code 649
+// Point markers.
+void FreePointMarkers();
+// Vertices, start points and corners.
+void DeleteVertices(uint8_t mode);  // code 613
+void MoveVertices();                // code 618
+void SetVertexDepth();              // code 627
+void SetContourStart();             // code 607
+void AlignVertices();               // code 612
+void DeleteSegment();               // code 619
+void RoundPickedCorners();          // code 630
+// Measuring.
+void MeasurePoints(uint8_t kind);  // codes 600, 606
+void MeasureTape();                // code 601
+// Corners, shapes and drill points.
+void ContoursToDrillPoints();         // code 622
+void RestoreCorner();                 // code 641
+void ReplaceByShape(uint8_t shape);   // codes 633, 634, 635
+// Opening and saving drawings.
+void EditFileNote();               // code 1311
+void OpenWithDialog();             // code 3011
+void OpenCommand();                // code 3012
+bool SaveDrawing(uint8_t saveAs);  // codes 3113, 3114; true when a file was written
+// Joining, continuing, deleting, wide lines, segment tools, cutting.
+void DeleteContourAtPoint(const std::string& layerFile);  // codes 69, 640
+void JoinAtEndPoints();        // code 629
+void JoinTwoLines();           // code 637
+void ContinueContour();        // code 638
+void WideLineSettings();       // code 624
+void WideLineStrokes();        // code 625
+void ShortenToLine();          // code 626
+void SegmentToolsMenu();       // code 698
+void SplitClosedContour();     // code 631
+void SplitContoursAtPoints();  // code 639
+
+// --- Geometry kernel ---------------------------------------------------------------------
+
+void SmoothPathsCommand();  // code 642
+void BooleanMerge();        // code 84
+void LineTypeMenu();        // code 628
+
+// --- Drawing construction and views ------------------------------------------------------
+
+void WorkAreaCommand();                                              // code 20
+// codes 90-399 (also called ConstructionCommand)
+void RunConstruction(const std::string& layerFile, int16_t code);
+void ScalePercentCommand();                                          // code 400
+void ScaleAxesCommand();                                             // code 401
+bool Show3DView(uint16_t flags);  // code 1202; true when the rotation panel was cancelled
+void HelpLineMenu(uint16_t action);  // codes 1695-1698
+void ResetProjectionDefaults();     // code 8795 (also called LayeredViewDefaults)
+// Stores the Z-warning flag in settings section 3 (byte 81) and in ZWarning.
+void SetZWarning(uint8_t on);
+
+// --- Vector fonts and text ----------------------------------------------------------------
+
+void RunFontEditor();  // code 9911 (also called FontEditor)
+void FreeFontData();
+
+// --- Tools and machining data ------------------------------------------------------------
+
+void SchiebeXYCommand();                      // code 26
+// code 83 (also called SpanTiefenCommand); true when the layers were made
+bool DepthLayerCommand(bool fromJobList);
+void MachiningPropertyMenu();                 // code 856 (also called AusbrInCommand)
+void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
+void EditTools(int16_t layer, uint8_t mode);  // code 944
+void LayerToolCommand();                      // code 945
+void SaveToolFile();                          // code 3095
+void LoadToolFile();                          // code 3096
+void EditFileTools(const std::string& fileName);  // code 3099
+void OptimizeCommand();  // code 8800 (also called PathOptimiseCommand)
+
+// --- Toolpath generators -----------------------------------------------------------------
+
+void ToolpathOrderMenu();                     // code 645
+void DrillPatternMenu();  // code 801 (also called DrillPatternCommand)
+void LeadMovesCommand();  // code 853 (also called LeadInOutCommand)
+// codes 854 (variant 0) and 860 (variant 1)
+void HoldingTabsCommand(uint8_t variant);
+void AreaClearingCommand();                   // code 855
+// codes 857 (variant 0) and 861 (variant 1) (also called MachiningAttributeCommand)
+void ContourMachiningCommand(uint8_t variant);
+void WhirlMillingMenu();                      // code 862
+void WriteLayerContentReport();               // code 8917 (also called LayerContentReport)
+
+// --- NC program output --------------------------------------------------------------------
+
+void ExternalProgramMenu();  // code 3190
+void AutoExportMenu();       // code 3191
+
+// --- File exchange and device output -----------------------------------------------------
+
+void ComputeLayerToolpaths();               // code 1306
+void OutputMachiningDirect();                       // code 3196 (also called ExportCommand)
+void OutputMachiningTiles();               // code 3197 (also called ExportMaxFieldCommand)
+void OutputMachiningDialect(int16_t code);    // codes 3184, 3185 (also called ExportVariantCommand)
+void OutputMachiningCopies();               // code 3186 (also called MultipleExportCommand)
+// Flags: bits 0-3 the machining kind, bit 7 print.
+void OutputMachiningJob(int32_t flags);     // codes 3188, 3189, 3198, 3199, 3232
+// With dispatch set the chosen import runs at once; the chosen code or 0.
+int16_t ImportMenu(uint8_t dispatch);       // code 9925
+
+// --- Relief model and files ----------------------------------------------------------------
+
+void PolylineCommand();  // code 699 (also called PolylineEditor)
+
+// --- Relief textures and editing ----------------------------------------------------------
+
+// codes 6005 (also called ReliefWizardStep)
+void ReliefWizardStepMenu(bool byLines, int16_t code);
+void ReliefWizard();                        // code 9915
+void ReliefModuleLoop(int16_t entryPage);  // codes 9944, 9945, 9948
+
+// --- Relief filters, views and 3D exchange -------------------------------------------------
+
+void ShowDrawing3DView();         // code 1201 (also called FacetViewCommand)
+void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)
+void MilledTrackMenu(const std::string& fileName);  // code 1003 (also called MilledTrackView)
+void BackgroundCommand();         // code 1113 (also called BackgroundPictureMenu)
+void ProjectOntoRelief();         // code 8795
+
+// --- Raster pictures and scanning ----------------------------------------------------------
+
+void RasterModuleLoop();              // codes 1754, 9923
+void ScannerMode(int16_t menuPage);    // code 9917
+void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
+void QuickSandrivolett();             // code 1792 (also called QuickRasterSettings)
+
+// --- Signs and layouts ---------------------------------------------------------------------
+
+// The number (from 1) of the sign's text line being edited; the main loop
+// sets it to 1 at start.
+extern int16_t CurrentLineNumber;
+// Makes sure the text-line file holds a record for the line and loads it
+// (also called LoadSignLine).
+void PrepareCurrentTextLine(int16_t& lineNumber);
+void SignTextJob(uint8_t outputTarget);       // code 37 (also called NewSignCommand)
+void SerialSignJob();                         // code 36 (also called NewSerialSignCommand)
+void SelectThenEditTextLine(uint8_t mode);    // code 41 (also called MarkSuchCommand)
+bool EditTextLineAtPick(uint8_t layer);       // code 45 (also called SelectSignText)
+// codes 1319, 1381, 1382, 1384, 9912, 9920 (also called AutoSignCommand);
+// true when the command code was one of its codes
+bool SignModuleCommand();
+void TextIntoSelectionBox();   // code 1383 (also called GraphicTextCommand)
+void SignProductionMenu();     // code 1318 (also called SignLayoutCommand)
+void RhinestoneLayout();       // code 803
+void RhinestoneFromPicture();  // code 804
+void StampModuleLoop(int16_t menuPage);  // code 9929
+
+}  // namespace zarn

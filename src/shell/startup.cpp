@@ -1,0 +1,544 @@
+#include "shell/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "drawing/drawing_layers.h"
+#include "drawing/element_utils.h"
+#include "drawing/selection.h"
+#include "drawing/undo.h"
+#include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/element_files.h"
+#include "foundation/folders.h"
+#include "foundation/main_window.h"
+#include "foundation/named_bitmaps.h"
+#include "foundation/platform_helpers.h"
+#include "foundation/settings_file.h"
+#include "foundation/software_cursor.h"
+#include "foundation/sound_events.h"
+#include "foundation/texts.h"
+#include "fonts/sign_header.h"
+#include "platform/files.h"
+#include "raster/scan_view.h"
+#include "shell/colour_schemes.h"
+#include "shell/exit_check.h"
+#include "shell/input_loop.h"
+#include "shell/main_loop.h"
+#include "shell/menu_tables.h"
+#include "shell/path_layers.h"
+#include "shell/pending_startup.h"
+#include "shell/screen_layout.h"
+#include "shell/session_log.h"
+#include "shell/side_menu.h"
+#include "shell/tab_menu.h"
+#include "ui/calculator.h"
+#include "ui/layer_panel.h"
+#include "ui/own_windows.h"
+#include "ui/picture_menus.h"
+#include "ui/pointer_input.h"
+#include "ui/screen_palette.h"
+#include "ui/status_line.h"
+#include "ui/text_cells.h"
+#include "ui/window_title.h"
+#include "ui/world_view.h"
+
+namespace zarn {
+
+TFileVar MenuFileVar;
+const char* const kMenuFileName = "ZARN.TXT";
+uint8_t DataErrorFlag = 0;
+uint8_t DrawingMode = 1;
+uint8_t ReliefModuleActive = 0;
+uint8_t ToolpathLayersPresent = 0;
+uint8_t PathLayersPresent = 0;
+std::vector<std::string> CommandLineArguments;
+uint8_t StartUpWarnings = 0;
+
+namespace {
+
+// The close hook that was in place before the end of the session took it.
+std::function<void()> PreviousCloseHook;
+
+// The 35 characters of the write test ("§" in the DOS code page).
+constexpr char kWriteTestText[] = "TestStringVNS:0123456789!\"\xF5$%&/()=?";
+static_assert(sizeof kWriteTestText - 1 == 35);
+constexpr const char* kWriteTestFile = "ZN-TestNam.bak";
+constexpr const char* kProjectFolderName = "PROJECT";
+constexpr const char* kInstallReportFile = "FehlerDatei.TXT";
+
+// The upper case of the DOS code page for the folder comparison: ASCII and
+// the umlauts.
+std::string UpperDos(std::string s) {
+  for (char& c : s) {
+    const uint8_t b = uint8_t(c);
+    if (b >= 'a' && b <= 'z') c = char(b - 32);
+    else if (b == 0x84) c = char(0x8E);  // ä
+    else if (b == 0x94) c = char(0x99);  // ö
+    else if (b == 0x81) c = char(0x9A);  // ü
+  }
+  return s;
+}
+
+// The path up to and including the first separator after its fourth
+// character (the drive and first folder on the original system).
+std::string FirstFolder(const std::string& path) {
+  for (size_t i = 4; i < path.size(); ++i)
+    if (path[i] == '/' || path[i] == '\\') return path.substr(0, i + 1);
+  return path;
+}
+
+std::string Padded(std::string s, size_t width) {
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string RightAligned(const std::string& s, size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+std::string ProgramFilePath() {
+  std::string path;
+  GetProgramFilePath(path, 255);
+  return path;
+}
+
+// The installation files of this system and their roles. The pictures come
+// from our bitmap store in place of a resource library, and the archives are
+// unpacked by the shipped front end "unlha" in place of an archiver library.
+// Files whose content belongs to units not built yet (stroke fonts, picture
+// archives, the direct-output device file, the Type 1 name table) are not
+// checked until those units ship them.
+struct TInstallFile {
+  const char* name;
+  const char* role;
+};
+constexpr TInstallFile kInstallFiles[] = {
+    {"Z4Help.TXT", "Hilfetexte"},
+    {"ZARN.TX0", "Meldungen"},
+    {"ZARN.TXT", "Men\x81texte"},  // "ü" in the DOS code page
+    {"icons/index.txt", "ICONs"},
+    {"unlha", "Packer"},
+};
+
+// Present means larger than 10 bytes; a wildcard name through a search.
+bool InstallFilePresent(const std::string& name) {
+  if (name.find_first_of("*?") != std::string::npos) {
+    TSearchRec search;
+    bool found = false;
+    for (int32_t r = SearchFirst(WorkFolder + name, kAttrArchive | kAttrReadOnly, search);
+         r == 0 && !found; r = SearchNext(search))
+      found = search.size > 10;
+    SearchClose(search);
+    return found;
+  }
+  return GetFileSize(WorkFolder + name) > 10;
+}
+
+// Ends the program before anything is set up that the end of the session
+// would have to take down.
+[[noreturn]] void EndBeforeSetUp() {
+  std::fprintf(stderr,
+               "zarn: the program folder %s cannot be written; the program ends without "
+               "changing anything there.\n",
+               WorkFolder.c_str());
+  platform::ExitProgram(1);
+}
+
+void CloseIfOpen(TFileVar& f) {
+  if (f.IsOpen()) Close(f);
+}
+
+}  // namespace
+
+// --- Start ------------------------------------------------------------------
+
+bool SetWorkingFolder() { return SetUpProgramFolder(); }
+
+void RunProgram(int argc, char** argv) {
+  std::srand(unsigned(std::time(nullptr)));
+  CommandLineArguments.clear();
+  for (int i = 1; i < argc; ++i) CommandLineArguments.emplace_back(argv[i]);
+  if (!SetWorkingFolder()) {
+    std::fprintf(stderr, "zarn: the program folder %s cannot be created or entered.\n",
+                 ChooseProgramFolder().c_str());
+    platform::ExitProgram(1);
+  }
+  // What the units set up before the program runs: the named pictures and
+  // the slots of the own windows.
+  LoadBitmapStore(ProgramFolder);
+  InitOwnWindows();
+  InstallCalculator();
+  Assign(MenuFileVar, ProgramFolder + kMenuFileName);
+  StartUpInit();
+  OpenCommandLineFile(CommandLineArguments);
+  MainLoop();
+  EndSession();
+}
+
+bool ProgramInSystemFolder(const std::string& programPath, const std::string& systemFolder) {
+  if (programPath.empty() || systemFolder.empty()) return false;
+  const std::string program = UpperDos(programPath);
+  const std::string system = UpperDos(systemFolder);
+  if (UpperDos(FirstFolder(programPath)) == UpperDos(FirstFolder(systemFolder))) return true;
+  const size_t x86 = system.find(" (X86)");
+  if (x86 == std::string::npos) return false;
+  const std::string cut = system.substr(0, x86);
+  return program.compare(0, cut.size(), cut) == 0;
+}
+
+bool CheckProgramFolderLocation() {
+  return ProgramInSystemFolder(ProgramFilePath(), GetProgramFilesFolder());
+}
+
+bool WriteTest() {
+  const std::string name = WorkFolder + kWriteTestFile;
+  const int32_t before = PendingErrorCode;
+  PendingErrorCode = 0;
+  bool ok = true;
+  {
+    TFileVar f;
+    Assign(f, name);
+    Rewrite(f, 1);
+    uint32_t put = 0;
+    BlockWrL(f, kWriteTestText, 35, put);
+    Close(f);
+    ok = PendingErrorCode == 0 && put == 35;
+  }
+  if (ok) {
+    char back[1000] = {};
+    TFileVar f;
+    Assign(f, name);
+    Reset(f, 1, 2);
+    uint32_t got = 0;
+    BlockRdL(f, back, sizeof back, got);
+    Close(f);
+    ok = PendingErrorCode == 0 && got == 35 && std::memcmp(back, kWriteTestText, 35) == 0;
+  }
+  // The test file goes in every case; a failure to delete it counts too.
+  if (IsFilePresent(name) && ::unlink(platform::ToHostPath(name).c_str()) != 0) ok = false;
+  PendingErrorCode = ok ? before : PendingErrorCode;
+  return ok;
+}
+
+void ResetWorkFileAttributes(const std::string& folder) {
+  static const char* const kOwnFiles[] = {"*.TMP", "*.TMR", "*.PAR", "*.BAK", "*.PRO",
+                                          "MENUREC.TXT", "FehlerDatei.TXT"};
+  for (const char* pattern : kOwnFiles) {
+    TSearchRec search;
+    for (int32_t r = SearchFirst(folder + pattern, kAttrReadOnly | kAttrArchive, search); r == 0;
+         r = SearchNext(search))
+      if (search.attr != kAttrArchive) SetFAttr(folder + search.name, kAttrArchive);
+    SearchClose(search);
+  }
+}
+
+void EnsureProjectFolder() {
+  const std::string folder = WorkFolder + kProjectFolderName;
+  if (!DirExists(folder)) ForceFolder(folder);
+  if (DirExists(folder)) WriteStatusLine(1, "Create " + folder, kStatusWhite, kStatusBlack);
+}
+
+void CheckDrawingData() {
+  WriteStatusLine(1, GetText(2877, -39), kStatusWhite, kStatusBlack);
+  int32_t layerErrors = 0;
+  RepairAllLayers(layerErrors);  // counts and repairs the damaged values
+  int32_t textErrors = 0;
+  CountTextHeaderErrors(textErrors);
+  const int32_t sum = layerErrors + textErrors;
+  if (sum > 0) {
+    AppendLogLine(0, "Layerdatenfehler= " + std::to_string(layerErrors) + " Textdatenfehler= " +
+                         std::to_string(textErrors));
+    ShowWarning(GetText(1234, -39) + "\r\n" + std::to_string(sum) + " " + GetText(278, -29));
+    Delay(200);
+  }
+  DrawIdleStatusLine();
+}
+
+std::string StartUpWarningText(uint8_t bits) {
+  if (bits == 0) return {};
+  const std::string program = GetText(124, -15) + " " + ProgramFilePath();
+  std::string text = "F: " + RightAligned(std::to_string(bits), 2);
+  auto line = [&text](const std::string& s) { text += "\r\n" + s; };
+  if (bits == 1) {
+    line(GetText(1505, -29));
+    line(program);
+    line(GetText(4079, -39));
+    line(GetText(4080, -39));
+  } else if (bits % 2 == 0) {
+    line(GetText(4021, -39));
+    line(GetText(4022, -39));
+  } else {
+    line(GetText(1505, -29));
+    line(program);
+    line(GetText(4021, -39));
+    line(GetText(4079, -39));
+    line(GetText(4080, -39));
+  }
+  return text;
+}
+
+void ShowStartUpWarnings(uint8_t bits) {
+  const std::string text = StartUpWarningText(bits);
+  if (!text.empty()) ShowWarning(text);
+}
+
+void WaitForStartKey() {
+  ClearKeyQueue();
+  for (int step = 0; step < 101; ++step) {
+    PumpMessages();
+    UpdateMouseButtons();
+    if (KeyPressed()) {
+      // An extended key comes as 0 and its scan code.
+      if (ReadKey() == 0 && KeyPressed()) ReadKey();
+      return;
+    }
+    if (GetMouseButtons() != 0) return;
+    Delay(20);
+  }
+}
+
+void StartUpInit() {
+  PendingErrorCode = 0;
+  StartUpWarnings = 0;
+  if (CheckProgramFolderLocation()) StartUpWarnings |= kWarnInSystemFolder;
+  if (!WriteTest()) {
+    StartUpWarnings |= kWarnWriteTestFailed;
+    CommandCode = 9999;
+    EndBeforeSetUp();
+  }
+
+  InitGreyImageHeader();
+  ViewType = 254;
+  DrawingMode = 1;
+  MenuDisplayFlags = 7;
+  // The shared element buffers are not allocated yet: nothing to clear.
+
+  LoadSettings();
+  if (PendingErrorCode > 0) StartUpWarnings |= kWarnSettingsError;
+  uint8_t display[122];
+  ReadSection(3, display, sizeof display);
+  ApplyColourScheme(int16_t(uint16_t(display[120]) | uint16_t(display[121]) << 8));
+
+  PaletteSize = 245;
+  RepaintHook = RedrawView;
+  PrePaintHook = BeforePaintHook;
+
+  CreateMainWindow(0, 3);
+  BeginDrawing();
+  ApplyDisplaySettings();
+  PumpMessages();
+
+  OpenTextFile();
+  if (!MenuFileVar.IsAssigned()) Assign(MenuFileVar, ProgramFolder + kMenuFileName);
+  Reset(MenuFileVar, 1, 0);
+
+  SetupScreen();
+
+  ResetWorkFileAttributes(WorkFolder);
+  ResetWorkFileAttributes(WorkFolder + kProjectFolderName + "/");
+
+  PreviousCloseHook = CloseHook;
+  CloseHook = [] { EndSession(); };
+  CaptureMouse();
+
+  FitViewToBox(WorkArea);
+  UpdateWindowTitle(kProgramVersion);
+  const TButtonRec area = DrawingAreaRect();
+  FillStartupGradient(0, area.X1, area.Y1, area.X2, area.Y2);
+  PlaySoundEvent(10);
+
+  if (!FileExists(WorkFolder + "ZARNZZE.PAR")) TFontCatalogue(1);
+
+  ResetRamFileTable();
+  for (int i = 1; i <= kElementHandles; ++i) ElementFileKinds[i] = 0;
+
+  TabMenuBuiltReady = 1;
+  ReloadMenus();
+
+  CursorMode = 4;
+  ClearKeyQueue();
+  DiscardSelection();
+
+  for (int16_t n = 0; n <= HighestLayer; ++n) {
+    std::string layer;
+    LayerFileName(n, layer);
+    EnsureFileExists(layer);
+  }
+  EnsureWorkFiles();
+
+  if (!FileExists(WorkFolder + "*.ZZE")) ShowError(289);
+
+  StatusState = 0;
+  PollInput();
+  WaitMouseRelease();
+  ReleaseMouse();
+
+  WriteSessionLog();
+
+  LoadSignHeader();
+  LoadScanGeometry();
+  ToolpathLayersPresent = AnyLayerHasData(1) ? 1 : 0;
+  PathLayersPresent = AnyLayerHasData(2) ? 1 : 0;
+
+  EnsureProjectFolder();
+  CheckDrawingData();
+  ShowStartUpWarnings(StartUpWarnings);
+  WaitForStartKey();
+}
+
+// --- Installation -------------------------------------------------------------
+
+std::vector<std::string> InstallationReport(int& missing) {
+  missing = 0;
+  std::vector<std::string> lines;
+  for (const TInstallFile& file : kInstallFiles) {
+    std::string line = Padded("\"" + std::string(file.name) + "\"", 20) + " " + file.role;
+    line = Padded(line, 40).substr(0, 40);
+    const bool present = InstallFilePresent(file.name);
+    if (!present) ++missing;
+    line += std::string(" : ") + (present ? " 1 = vorhanden" : " 0 = fehlt");
+    if (line.size() > 80) line.resize(80);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+void CheckInstallation() {
+  int missing = 0;
+  const std::vector<std::string> lines = InstallationReport(missing);
+  if (missing == 0) return;
+  SignalAttention();
+  ShowWarning(
+      "Zur korrekten \"Minimal-Installation\"\r\n"
+      "fehlen Dateien. Die Pr\x81" "fergebnisse\r\n"
+      "entnehmen Sie bitte der folgenden Liste.\r\n"
+      "Im Zweifelsfall senden Sie diese Liste an\r\n"
+      "support@zarn-cad.example");
+  const std::string report = WorkFolder + kInstallReportFile;
+  TFileVar f;
+  Assign(f, report);
+  RewriteT(f);
+  for (const std::string& line : lines) unchecked::WriteLn(f, line);
+  Close(f);
+  EditTextFileIfExists(report);
+}
+
+// --- End --------------------------------------------------------------------
+
+void ConfirmExit() {
+  WaitMouseRelease();
+  ClearKeyQueue();
+  HideCursor();
+  bool yes = false;
+  AskYesNoText(10, yes);
+  CommandCode = yes ? 9999 : 0;
+}
+
+void BeforePaintHook() {
+  HideCursor();
+  CloseTopButtonTooltip();
+  CloseLayerTooltip();
+  ResetHoverHelp();
+}
+
+void ClearTemporaryFiles() {
+  AppendLogLineStamped("Abbruch - Datenfehler: Clr TMP-Daten");
+  TSearchRec search;
+  for (int32_t r = SearchFirst(WorkFolder + "*.TM?", kAttrArchive | kAttrReadOnly, search);
+       r == 0; r = SearchNext(search)) {
+    std::string upper = UpperDos(search.name);
+    if (upper.find(".TMP") == std::string::npos && upper.find(".TMR") == std::string::npos)
+      continue;
+    TFileVar f;
+    Assign(f, WorkFolder + search.name);
+    Rewrite(f, 1);
+    Close(f);
+  }
+  SearchClose(search);
+  NewSign();
+}
+
+void ResetSettingsFile() {
+  AppendLogLineStamped("Abbruch - Datenfehler: Clr ZARN.PAR");
+  TFileVar f;
+  Assign(f, WorkFolder + kSettingsFileName);
+  Rewrite(f, 1);
+  Close(f);
+  LoadSettings();
+}
+
+void DataErrorMenu() {
+  TMenuRec menu;
+  InitMenu(menu);
+  menu.X = int16_t(ScreenLastColumn / 2 - 100);
+  menu.Y = int16_t(ScreenLastRow / 2 - 32);
+  menu.Title = GetText(1234, -39);
+  TMenuInfoLines info{};
+  info[0] = GetText(764, -39);
+  info[1] = GetText(765, -39);
+  menu.InfoLines = &info;
+  menu.Items[1] = GetText(2726, -39);
+  menu.Icons[1] = "LayLoesch";
+  menu.Items[2] = GetText(2636, -39);
+  menu.Icons[2] = "Parameter";
+  menu.Selected = 1;
+  RunMenu(menu);
+  if (menu.Selected == 1) ClearTemporaryFiles();
+  else if (menu.Selected == 2) ResetSettingsFile();
+}
+
+void EndSession() {
+  PlaySoundEvent(30);
+  Delay(600);
+  for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
+    if (IsFilePresent(WorkFolder + name)) DeleteFileIfExists(WorkFolder + name);
+  CloseHook = PreviousCloseHook;
+
+  if (DataErrorFlag) {
+    DataErrorMenu();
+  } else {
+    if (ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFileName) > 1)
+      IntermediateToSelection();
+    std::string layer;
+    CurrentLayerFileName(layer);
+    ReturnSelectionTo(layer);
+
+    uint8_t display[122];
+    ReadSection(3, display, sizeof display);
+    EncodeProfilePointRec(WorkArea.Min, display + 14);
+    EncodeProfilePointRec(WorkArea.Max, display + 23);
+    WriteSection(3, display, sizeof display);
+
+    uint8_t general[153];
+    ReadSection(0, general, sizeof general);
+    const uint32_t milliseconds = LoadUInt32LE(general + 48);
+    const uint32_t seconds = LoadUInt32LE(general + 52) + milliseconds / 1000;
+    StoreUInt32LE(general + 48, 0);
+    StoreUInt32LE(general + 52, seconds);
+    WriteSection(0, general, sizeof general);
+
+    if (display[87] == 0) ExitCheck(-1, 2);
+    CheckTextDefaults();
+    LoadOrSaveSettings(0);
+  }
+
+  AppendLogLineStamped("Ende: ");
+  CreateEmptyFile(WorkFolder + "RELAR0.BAK");
+  CloseOpenElementFiles();
+  DeletePathLayerFiles(0);
+  CloseIfOpen(MenuFileVar);
+  CloseTextFile();
+  ReleaseMenuTables();
+  FreeUndoStores();
+  ReleaseMouse();
+  SetArrowCursor();
+  CloseMainWindow();
+}
+
+}  // namespace zarn

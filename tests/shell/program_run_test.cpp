@@ -1,0 +1,219 @@
+// The real program, started headless with a script in a fresh program
+// folder: what the start-up leaves there, the end through the quit command,
+// and a program folder that cannot be written.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
+#include "foundation/settings_file.h"
+
+namespace zarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string errors;  // what the program wrote to stderr
+};
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class ProgramRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    base_ = fs::temp_directory_path() /
+            ("zarn-run-" + std::to_string(::getpid()) + "-" + info->name());
+    fs::remove_all(base_);
+    home_ = base_ / "home";
+    fs::create_directories(home_);
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(base_, ec);
+  }
+
+  // Starts the program with the script; with `noWrites` every write to a
+  // file fails with "file too large", as on a folder that takes no data.
+  RunResult Run(const std::string& script, bool noWrites = false) {
+    const fs::path scriptFile = base_ / "run.zs";
+    std::ofstream(scriptFile) << script;
+    RunResult result;
+    // stderr through a pipe: a file would take no data under `noWrites`.
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0) return result;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("ZARN_HOME", home_.c_str(), 1);
+      ::setenv("ZARN_SCRIPT", scriptFile.c_str(), 1);
+      ::setenv("ZARN_SIZE", "800x600", 1);
+      ::unsetenv("ZARN_DATA");
+      ::close(pipeEnds[0]);
+      ::dup2(pipeEnds[1], 2);
+      ::close(pipeEnds[1]);
+      if (noWrites) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit none {0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &none);
+      }
+      ::execl(ZARN_BINARY, ZARN_BINARY, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipeEnds[1]);
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        break;
+      }
+      result.errors.append(buffer, size_t(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+      result.exitCode = WEXITSTATUS(status);
+    return result;
+  }
+
+  // Turns in which the program waits without input; a key sent while a
+  // wait that drops keys still runs would be lost.
+  static std::string Idle(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "idle\n";
+    return s;
+  }
+
+  // The script steps that carry a run through the start-up of a fresh
+  // folder: idle turns until the missing-font message stands, its answer,
+  // and a key for the start pause.
+  static std::string ThroughStartUp() {
+    std::string s = Idle(60) + "key Enter\n" + Idle(10) + "key Space\n" + Idle(10);
+    return s;
+  }
+
+  std::string Home(const std::string& name) const { return (home_ / name).string(); }
+
+  fs::path base_;
+  fs::path home_;
+};
+
+TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
+  std::string old;
+  for (int i = 0; i < 1001; ++i) old += "#0000 : earlier " + std::to_string(i) + "\r\n";
+  std::ofstream(Home("MENUREC.TXT"), std::ios::binary) << old;
+
+  const RunResult run = Run(ThroughStartUp() + "close\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  EXPECT_EQ(fs::file_size(Home("ZARN.PAR")), uint64_t(kSettingsSize));
+  for (const char* name : {"Layer0.TMP", "Layer15.TMP", "VekAR1.TMP", "VekAR2.TMP", "RELAR0.TMR",
+                           "EIGENSCH.TMP", "RAHMEN.TMP", "ZS01.TMP", "ZS07.TMP", "VekArZw.TMP"}) {
+    ASSERT_TRUE(fs::exists(Home(name))) << name;
+    EXPECT_EQ(fs::file_size(Home(name)), 0u) << name;
+  }
+  EXPECT_TRUE(fs::is_directory(Home("PROJECT")));
+  // The shipped files pass the installation check: no report.
+  EXPECT_FALSE(fs::exists(Home("FehlerDatei.TXT")));
+  EXPECT_FALSE(fs::exists(Home("ZN-TestNam.bak")));
+
+  const std::vector<std::string> lines = Lines(ReadAll(Home("MENUREC.TXT")));
+  ASSERT_GT(lines.size(), 1003u);
+  // The last 1000 earlier lines, then the new block.
+  EXPECT_EQ(lines[0], "#0000 : earlier 1");
+  size_t block = 0;
+  while (block < lines.size() && lines[block] != "#0000 : ----------") ++block;
+  ASSERT_LT(block, lines.size());
+  EXPECT_EQ(block, 1000u);
+  EXPECT_EQ(lines[block + 2], "#0000 : AktVerz=" + home_.string() + "/");
+  EXPECT_EQ(lines.back().substr(0, 14), "#0000 : Ende: ");
+}
+
+TEST_F(ProgramRunTest, QuitAnsweredNoGoesOnAndYesEndsTheSession) {
+  // Settings of an earlier run with busy time to fold, and relief scratch
+  // files that the end removes.
+  WriteDefaultSettings();
+  uint8_t general[153];
+  ReadSection(0, general, sizeof general);
+  StoreUInt32LE(general + 48, 5500);
+  StoreUInt32LE(general + 52, 10);
+  WriteSection(0, general, sizeof general);
+  // The side menu alone, so that the quit command has its hotkey Q.
+  uint8_t display[122];
+  ReadSection(3, display, sizeof display);
+  display[63] = 1;
+  WriteSection(3, display, sizeof display);
+  std::ofstream(Home("ZARN.PAR"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(SettingsBlock.bytes), kSettingsSize);
+  for (const char* name : {"RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
+    std::ofstream(Home(name)) << "relief scratch";
+
+  const std::string afterNo = (base_ / "after-no.bmp").string();
+  const std::string afterYes = (base_ / "after-yes.bmp").string();
+  const RunResult run = Run(ThroughStartUp() + "key Q\n" + Idle(10) + "key N\n" + Idle(10) +
+                            "snapshot " + afterNo + "\nkey Q\n" + Idle(10) + "key Y\n" + Idle(10) +
+                            "snapshot " + afterYes + "\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  // After "no" the program took the next steps; after "yes" it took none.
+  EXPECT_TRUE(fs::exists(afterNo));
+  EXPECT_FALSE(fs::exists(afterYes));
+  int quits = 0;
+  for (const std::string& line : Lines(ReadAll(Home("MENUREC.TXT"))))
+    if (line.rfind("#9999 : ", 0) == 0) ++quits;
+  EXPECT_EQ(quits, 2);
+  for (const char* name : {"RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
+    EXPECT_FALSE(fs::exists(Home(name))) << name;
+  EXPECT_TRUE(fs::exists(Home("RELAR0.BAK")));
+
+  // The settings were saved with the busy time folded into seconds.
+  const std::string saved = ReadAll(Home("ZARN.PAR"));
+  ASSERT_EQ(saved.size(), size_t(kSettingsSize));
+  const auto* bytes = reinterpret_cast<const uint8_t*>(saved.data()) + GetSectionOffset(0);
+  EXPECT_EQ(LoadUInt32LE(bytes + 48), 0u);
+  EXPECT_GE(LoadUInt32LE(bytes + 52), 15u);
+  EXPECT_TRUE(fs::exists(Home("ZARNAlt.PAR")));
+}
+
+TEST_F(ProgramRunTest, UnwritableFolderEndsAtOnceAndLeavesTheSettingsAlone) {
+  const std::string settings(size_t(kSettingsSize), '\x5A');
+  std::ofstream(Home("ZARN.PAR"), std::ios::binary) << settings;
+
+  const RunResult run = Run("idle\nclose\n", /*noWrites=*/true);
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.errors.find("cannot be written"), std::string::npos) << run.errors;
+  EXPECT_EQ(ReadAll(Home("ZARN.PAR")), settings);
+  // Nothing was set up: no work files, no project folder.
+  EXPECT_FALSE(fs::exists(Home("Layer0.TMP")));
+  EXPECT_FALSE(fs::exists(Home("PROJECT")));
+  EXPECT_FALSE(fs::exists(Home("ZN-TestNam.bak")));
+}
+
+}  // namespace
+}  // namespace zarn
