@@ -216,6 +216,9 @@ int32_t ExtractArchiveMember(const std::string& archiveName, const std::string& 
   constexpr uint16_t kPiece = 65535;
   std::string wanted = memberName;
   UpperCaseString(wanted);
+  // A picture archive that is not installed holds no member: the picture is
+  // left out, which is no file error worth a message box.
+  if (!IsFilePresent(archiveName)) return 0;
 
   TFileVar archive;
   Assign(archive, archiveName);

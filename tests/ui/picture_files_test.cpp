@@ -664,11 +664,9 @@ TEST_F(PictureFilesTest, ArchiveMembersByUpperCaseName) {
 }
 
 TEST_F(PictureFilesTest, MissingOrDamagedArchives) {
+  // An archive that is not installed holds nothing and is no file error.
   EXPECT_EQ(ExtractArchiveMember("NOPE.DAT", "X.GIF", "out.tmp"), 0);
-  EXPECT_EQ(PendingErrorCode, kErrReset);
-  EXPECT_TRUE(Exists("out.tmp"));
-  EXPECT_EQ(ReadFile("out.tmp"), "");
-  PendingErrorCode = 0;
+  EXPECT_EQ(PendingErrorCode, 0);
 
   const std::string good = MakeArchive({{"A.GIF", "alpha"}, {"B.GIF", "beta"}});
   auto patched = [&](size_t at, uint32_t v) {
