@@ -1,6 +1,5 @@
 #include "drawing/drawing_layers.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -67,16 +66,6 @@ bool OpenCopyTarget(TFileVar& target, const std::string& name, uint32_t recordSi
   }
   RewriteFileQuiet(target, recordSize);
   return target.IsOpen();
-}
-
-// True when both names lead to one file on disk.
-bool SameFileOnDisk(const std::string& a, const std::string& b) {
-  const std::string pa = platform::FindFileCaseInsensitive(a);
-  const std::string pb = platform::FindFileCaseInsensitive(b);
-  if (pa.empty() || pb.empty()) return false;
-  struct stat sa, sb;
-  if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
 void Widen(TBoxRec& box, float x, float y) {
@@ -283,19 +272,19 @@ bool ElementsOutsideBox(const std::string& name, const TBoxRec& box) {
 void CopyFileBytesQuiet(const std::string& source, const std::string& target, bool append) {
   // A file copied over itself stays as it is; creating the target anew
   // would empty the source first.
-  if (!append && SameFileOnDisk(source, target)) return;
+  if (!append && platform::SameFileOnDisk(source, target)) return;
   ConvertRecords<uint8_t, uint8_t, kByteBlock>(source, target, append, [](uint8_t b) { return b; });
 }
 
 void CopyPointsToElements(const std::string& source, const std::string& target, bool append) {
-  if (!append && SameFileOnDisk(source, target)) return;
+  if (!append && platform::SameFileOnDisk(source, target)) return;
   ConvertRecords<TProfilePointRec, TElementRec, kConvertBatch>(
       source, target, append,
       [](const TProfilePointRec& p) { return TElementRec{p.Op, p.X, p.Y, 0.0f}; });
 }
 
 void CopyElementsToPoints(const std::string& source, const std::string& target, bool append) {
-  if (!append && SameFileOnDisk(source, target)) return;
+  if (!append && platform::SameFileOnDisk(source, target)) return;
   ConvertRecords<TElementRec, TProfilePointRec, kConvertBatch>(
       source, target, append,
       [](const TElementRec& r) { return TProfilePointRec{r.Op, r.X, r.Y}; });

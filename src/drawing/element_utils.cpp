@@ -1,6 +1,5 @@
 #include "drawing/element_utils.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -30,16 +29,6 @@ float Lower(float a, float b) { return b < a ? b : a; }
 float Higher(float a, float b) { return a < b ? b : a; }
 constexpr int16_t kNotClosedText = 672;
 constexpr uint8_t kFrameOptionBit = 0x40;
-
-// True when both names lead to one file on disk.
-bool SameFileOnDisk(const std::string& a, const std::string& b) {
-  const std::string pa = platform::FindFileCaseInsensitive(a);
-  const std::string pb = platform::FindFileCaseInsensitive(b);
-  if (pa.empty() || pb.empty()) return false;
-  struct stat sa, sb;
-  if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
-  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 void Widen2D(TBoxRec& box, float x, float y) {
   box.Min.X = Lower(box.Min.X, x);
@@ -238,7 +227,7 @@ void UnionBox3D(const TBox3DRec& a, const TBox3DRec& b, TBox3DRec& out) {
 
 void CopyFileBytes(const std::string& source, const std::string& target, bool append) {
   // Creating the target anew would empty a source that is the same file.
-  if (!append && SameFileOnDisk(source, target)) return;
+  if (!append && platform::SameFileOnDisk(source, target)) return;
   TFileVar in;
   Assign(in, source);
   Reset(in, 1, 0);
@@ -272,7 +261,7 @@ void CopyFileBytes(const std::string& source, const std::string& target, bool ap
 }
 
 void CopyElementFileRaw(const std::string& source, const std::string& target) {
-  if (SameFileOnDisk(source, target)) return;
+  if (platform::SameFileOnDisk(source, target)) return;
   AllocRecordBuffer(1, 1);
   int16_t in = 0;
   OpenElementFile(source, 1, in, 0);

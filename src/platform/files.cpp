@@ -194,4 +194,13 @@ bool MatchDosWildcard(std::string_view pattern, std::string_view name) {
   return false;
 }
 
+bool SameFileOnDisk(const std::string& a, const std::string& b) {
+  const std::string pa = FindFileCaseInsensitive(a);
+  const std::string pb = FindFileCaseInsensitive(b);
+  if (pa.empty() || pb.empty()) return false;
+  struct stat sa, sb;
+  if (::stat(pa.c_str(), &sa) != 0 || ::stat(pb.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 }  // namespace zarn::platform

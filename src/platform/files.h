@@ -19,6 +19,9 @@ std::string ToHostPath(std::string_view dosPath);
 // byte order. Empty when nothing matches.
 std::string FindFileCaseInsensitive(const std::string& path);
 
+// True when both names lead to one existing file on disk (found as above).
+bool SameFileOnDisk(const std::string& a, const std::string& b);
+
 // The path to open or create `path` under: an existing match as above, or the
 // folder part resolved case-insensitively followed by the exact final name.
 std::string ResolvePathForCreate(const std::string& path);
