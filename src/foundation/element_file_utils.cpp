@@ -21,7 +21,7 @@
 
 namespace zarn {
 
-int16_t HighestLayer = 31;
+int16_t HighestLayer = 15;  // until the settings give the layer count
 int16_t CurrentLayer = 0;
 int32_t LayerRecordCounts[kLayerTableSize] = {};
 
