@@ -19,6 +19,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "support/message_boxes.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 
@@ -93,12 +94,7 @@ class ElementUtilsTest : public zarn::testing::TempProgramFolder {
   // Runs f with Enter keys waiting for any box it shows; the number shown.
   template <typename F>
   uint32_t Boxes(F f) {
-    ClearKeyQueue();
-    for (int i = 0; i < 4; ++i) PushKey(13);
-    const uint32_t before = LastMessageBox().shownCount;
-    f();
-    ClearKeyQueue();
-    return LastMessageBox().shownCount - before;
+    return zarn::testing::CountMessageBoxes(f);
   }
   // Escape, then Yes to the abort question, waiting for the next Esc test.
   static void PressEscapeAndConfirm() {

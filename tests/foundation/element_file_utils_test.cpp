@@ -15,6 +15,7 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
+#include "support/message_boxes.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/element_drawing.h"
@@ -88,12 +89,7 @@ class ElementFileUtilsTest : public zarn::testing::TempProgramFolder {
   }
   template <typename F>
   uint32_t Boxes(F f) {
-    ClearKeyQueue();
-    for (int i = 0; i < 4; ++i) PushKey(13);
-    const uint32_t before = LastMessageBox().shownCount;
-    f();
-    ClearKeyQueue();
-    return LastMessageBox().shownCount - before;
+    return zarn::testing::CountMessageBoxes(f);
   }
   static bool NoHandlesOpen() {
     for (int16_t h = 1; h <= kElementHandles; ++h)

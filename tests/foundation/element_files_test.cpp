@@ -10,6 +10,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
+#include "support/message_boxes.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 
@@ -64,12 +65,7 @@ class ElementFilesTest : public zarn::testing::TempProgramFolder {
   // Runs `f` with Enter waiting for any box it shows; the number of boxes.
   template <typename F>
   uint32_t Boxes(F f) {
-    ClearKeyQueue();
-    for (int i = 0; i < 4; ++i) PushKey(13);
-    const uint32_t before = LastMessageBox().shownCount;
-    f();
-    ClearKeyQueue();
-    return LastMessageBox().shownCount - before;
+    return zarn::testing::CountMessageBoxes(f);
   }
   int16_t Open(const std::string& name, uint8_t mode, uint8_t fileMode = 0) {
     int16_t h = -1;
