@@ -154,10 +154,7 @@ void ScanPathFile(TNcWriterState& nc) {
 
   TFileVar f;
   Assign(f, nc.NcPathFileName);
-  const uint8_t savedMode = FileMode;
-  FileMode = 0;
   Reset(f, sizeof(TElementRec), 0);
-  FileMode = savedMode;
   std::vector<TElementRec> block(kScanBlock);
   uint32_t count = 0;
   do {
@@ -166,14 +163,16 @@ void ScanPathFile(TNcWriterState& nc) {
     BlockRdL(f, block.data(), kScanBlock, count);
     for (uint32_t i = 0; i < count; ++i) {
       const TElementRec r = block[i];
+      const float x = r.X, y = r.Y;
       TToolRec& tool = nc.NcToolList[size_t(nc.NcToolCount)];
       switch (r.Op) {
         case 10: case 11: case 12: case 27: case 28:
-          if (std::isfinite(r.X) && std::isfinite(r.Y)) {
-            nc.NcPathBox.Min.X = std::min(nc.NcPathBox.Min.X, r.X);
-            nc.NcPathBox.Min.Y = std::min(nc.NcPathBox.Min.Y, r.Y);
-            nc.NcPathBox.Max.X = std::max(nc.NcPathBox.Max.X, r.X);
-            nc.NcPathBox.Max.Y = std::max(nc.NcPathBox.Max.Y, r.Y);
+          if (std::isfinite(x) && std::isfinite(y)) {
+            // Packed fields: compare copies, never references.
+            if (x < nc.NcPathBox.Min.X) nc.NcPathBox.Min.X = x;
+            if (y < nc.NcPathBox.Min.Y) nc.NcPathBox.Min.Y = y;
+            if (x > nc.NcPathBox.Max.X) nc.NcPathBox.Max.X = x;
+            if (y > nc.NcPathBox.Max.Y) nc.NcPathBox.Max.Y = y;
           }
           if (r.Z > deepest) deepest = r.Z;
           if (!moveFound && r.Op != 10 && r.Op != 12) {

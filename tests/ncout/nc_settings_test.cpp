@@ -15,15 +15,15 @@ TEST(NcSettings, FreshSectionHoldsTheDefaults) {
   WriteDefaultSection(kNcSettingsSection);
   TExternalSetupRec s;
   ReadNcSetup(s);
-  EXPECT_EQ(s.ClearanceZ, 10.0f);
-  EXPECT_EQ(s.BlockNumbering, 4);
-  EXPECT_EQ(s.CoolantOn, 1);
-  EXPECT_EQ(s.CurrentDialect, 0);
-  EXPECT_EQ(s.ReplacementToolStep, 10);
-  EXPECT_EQ(s.RotaryScale, 1.0f);
-  EXPECT_EQ(s.CoolantCode, 1);
-  EXPECT_EQ(s.ArcFormat, 2);
-  EXPECT_EQ(s.ProgramNumber, 1);
+  EXPECT_EQ(+s.ClearanceZ, 10.0f);
+  EXPECT_EQ(+s.BlockNumbering, 4);
+  EXPECT_EQ(+s.CoolantOn, 1);
+  EXPECT_EQ(+s.CurrentDialect, 0);
+  EXPECT_EQ(+s.ReplacementToolStep, 10);
+  EXPECT_EQ(+s.RotaryScale, 1.0f);
+  EXPECT_EQ(+s.CoolantCode, 1);
+  EXPECT_EQ(+s.ArcFormat, 2);
+  EXPECT_EQ(+s.ProgramNumber, 1);
   EXPECT_EQ(StoredShortString(s.StartLine), "G90 G40 G17");
   EXPECT_EQ(StoredShortString(s.EndLine), "%");
   EXPECT_EQ(StoredShortString(s.Dialect0Extension), "TXT");
@@ -35,13 +35,13 @@ TEST(NcSettings, FreshSectionHoldsTheDefaults) {
   EXPECT_EQ(DialectName(s, 0), "DIN / ISO            ");
   EXPECT_EQ(DialectName(s, 120), "");
   EXPECT_EQ(DialectName(s, 121), "");
-  EXPECT_EQ(s.DialectParams[0].ToolChangeCode, 3);
-  EXPECT_EQ(s.DialectParams[22].ToolChangeCode, 1);
-  EXPECT_EQ(s.DialectParams[5].ToolChangeCode, 2);
-  EXPECT_EQ(s.DialectParams[8].RotaryAxisLetter, 3);
-  EXPECT_EQ(s.DialectParams[39].RotaryLocked, 1);
-  EXPECT_EQ(s.DialectParams[37].ToolVariableOption, 2);
-  EXPECT_EQ(s.DialectParams[0].DirectionSignA, 1.0f);
+  EXPECT_EQ(+s.DialectParams[0].ToolChangeCode, 3);
+  EXPECT_EQ(+s.DialectParams[22].ToolChangeCode, 1);
+  EXPECT_EQ(+s.DialectParams[5].ToolChangeCode, 2);
+  EXPECT_EQ(+s.DialectParams[8].RotaryAxisLetter, 3);
+  EXPECT_EQ(+s.DialectParams[39].RotaryLocked, 1);
+  EXPECT_EQ(+s.DialectParams[37].ToolVariableOption, 2);
+  EXPECT_EQ(+s.DialectParams[0].DirectionSignA, 1.0f);
 }
 
 TEST(NcSettings, RecordRoundTripsThroughTheImageUnchanged) {
@@ -86,7 +86,7 @@ TEST(NcWriterState, RotaryAxisByDiameterAndDialect) {
     EXPECT_EQ(nc->NcCylinderMode, c.mode) << c.dialect;
     EXPECT_EQ(nc->NcCylinderMode2, c.mode2) << c.dialect;
     EXPECT_FLOAT_EQ(nc->NcDegPerMm, c.degPerMm) << c.dialect;
-    EXPECT_EQ(nc->NcSetup.RotaryDiameter, c.storedDiameter) << c.dialect;
+    EXPECT_EQ(+nc->NcSetup.RotaryDiameter, c.storedDiameter) << c.dialect;
   }
   // The isel formats scale the factor.
   auto isel = MakeNcState(9, [](TExternalSetupRec& s) {
@@ -102,8 +102,8 @@ TEST(NcWriterState, StartValues) {
   EXPECT_EQ(nc->NcBlockNumberMax, 99999);
   EXPECT_TRUE(nc->NcNumberNextBlock);
   EXPECT_FALSE(nc->NcNumberNextBlock2);
-  EXPECT_EQ(nc->NcLastPos.X, -9999.9990234375f);
-  EXPECT_EQ(nc->NcPendingMove.Y, -9999.9990234375f);
+  EXPECT_EQ(+nc->NcLastPos.X, -9999.9990234375f);
+  EXPECT_EQ(+nc->NcPendingMove.Y, -9999.9990234375f);
   EXPECT_EQ(nc->NcSpindleOut, 1000.0f);
   EXPECT_EQ(nc->NcBlockSpindle, 1000.0f);
   EXPECT_EQ(nc->NcToolCallNumber, 0);
@@ -122,15 +122,15 @@ TEST(NcWriterState, StartValues) {
 
 TEST(NcWriterState, BlockNumberingChangedForTheRunOnly) {
   auto none = [](TExternalSetupRec& s) { s.BlockNumbering = 0; };
-  EXPECT_EQ(MakeNcState(11, none)->NcSetup.BlockNumbering, 1);
-  EXPECT_EQ(MakeNcState(12, none)->NcSetup.BlockNumbering, 1);
-  EXPECT_EQ(MakeNcState(14, none)->NcSetup.BlockNumbering, 1);
-  EXPECT_EQ(MakeNcState(0, none)->NcSetup.BlockNumbering, 0);
-  EXPECT_EQ(MakeNcState(11)->NcSetup.BlockNumbering, 4);
-  EXPECT_EQ(MakeNcState(44)->NcSetup.BlockNumbering, 0);
+  EXPECT_EQ(+MakeNcState(11, none)->NcSetup.BlockNumbering, 1);
+  EXPECT_EQ(+MakeNcState(12, none)->NcSetup.BlockNumbering, 1);
+  EXPECT_EQ(+MakeNcState(14, none)->NcSetup.BlockNumbering, 1);
+  EXPECT_EQ(+MakeNcState(0, none)->NcSetup.BlockNumbering, 0);
+  EXPECT_EQ(+MakeNcState(11)->NcSetup.BlockNumbering, 4);
+  EXPECT_EQ(+MakeNcState(44)->NcSetup.BlockNumbering, 0);
   TExternalSetupRec stored;
   ReadNcSetup(stored);
-  EXPECT_EQ(stored.BlockNumbering, 4);
+  EXPECT_EQ(+stored.BlockNumbering, 4);
 }
 
 TEST(NcWriterState, LatheTurretFollowsTheCylinder) {

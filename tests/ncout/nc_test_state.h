@@ -1,5 +1,6 @@
 // A writer state for the NC output tests: the default NC settings in the
-// settings image, then the state set up for one dialect.
+// settings image, then the state set up for one dialect. Fields of the
+// packed records are compared as copies (+field): EXPECT_EQ binds references.
 #pragma once
 
 #include <memory>

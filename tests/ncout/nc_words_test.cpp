@@ -252,7 +252,7 @@ TEST(MoveWords, WordsPerDialect) {
     const char* words;
   } cases[] = {
       {0, {10, 10, 0, 1}, " X10 Z-1"}, {0, {10, 0, 0, 0}, ""}, {0, {10, 0.0004f, 0, 0}, ""},
-      {0, {10, 0.0006f, 0, 0}, " Y0.001"}, {4, {10, 1, 2, 3}, " X1. Y2. Z-3."},
+      {0, {10, 0.0006f, 0, 0}, " X0.001"}, {4, {10, 1, 2, 3}, " X1. Y2. Z-3."},
       {9, {10, 0.0005f, 0, 0}, ""}, {9, {10, 0.002f, 0, 0}, " X2 Y0 Z0"},
       {12, {10, 0, 0, 0}, ""}, {12, {10, 1, 0, 0}, " X1 Y0 Z0"},
       {31, {10, 0, 0, 0}, " X0.00 Y0.00 Z0.00"}, {31, {10, 1, 2, 3}, " X1.00 Y2.00 Z3.00"},
@@ -270,8 +270,8 @@ TEST(MoveWords, WordsPerDialect) {
   for (const Case& c : cases) {
     auto nc = AtOrigin(c.dialect);
     EXPECT_EQ(MoveWords(*nc, c.target), c.words) << "dialect " << c.dialect << " to "
-                                                 << c.target.X << ", " << c.target.Y << ", "
-                                                 << c.target.Z;
+                                                 << +c.target.X << ", " << +c.target.Y << ", "
+                                                 << +c.target.Z;
   }
 }
 
@@ -280,16 +280,16 @@ TEST(MoveWords, LastPositionFollowsTheWrittenAxes) {
   EXPECT_EQ(MoveWords(*nc, {10, 10, 0, 1}), " X10 Z-1");
   EXPECT_EQ(MoveWords(*nc, {10, 10, 0, 1}), "");
   EXPECT_EQ(MoveWords(*nc, {10, 10.0004f, 0, 1}), "");
-  EXPECT_EQ(nc->NcLastPos.X, 10.0f);
+  EXPECT_EQ(+nc->NcLastPos.X, 10.0f);
   EXPECT_EQ(MoveWords(*nc, {10, 2.4996f, 0, 1}), " X2.5");
-  EXPECT_EQ(nc->NcLastPos.X, 2.5f);
+  EXPECT_EQ(+nc->NcLastPos.X, 2.5f);
 
   auto notSet = MakeNcState(0);  // the first move writes X and Y; Z starts at 0
   EXPECT_EQ(MoveWords(*notSet, {11, 1, 2, 0}), " X1 Y2");
 
   auto isel = AtOrigin(9);
   EXPECT_EQ(MoveWords(*isel, {10, 0.0005f, 0, 0}), "");
-  EXPECT_EQ(isel->NcLastPos.X, 0.0f);
+  EXPECT_EQ(+isel->NcLastPos.X, 0.0f);
 
   auto heidenhain87 = AtOrigin(87);
   heidenhain87->NcToolCallNumber = 5;
@@ -325,7 +325,7 @@ TEST(MoveWords, RotaryAxis) {
   EXPECT_EQ(MoveWords(*OnCylinder(102, -50), {10, 1, 2, 3}), " Z1 C4.584 X47");
   auto lathe = OnCylinder(32, 40);
   EXPECT_EQ(MoveWords(*lathe, {10, 5, 10, 1}), " Z5. H-28.648 X-1.");
-  EXPECT_EQ(lathe->NcLastPos.Y, 10.0f);
+  EXPECT_EQ(+lathe->NcLastPos.Y, 10.0f);
   EXPECT_EQ(MoveWords(*lathe, {10, 5, 10, 1}), "");
 }
 
@@ -347,7 +347,7 @@ TEST(RapidHelpers, BothWordsAlwaysAndTheClearance) {
   RapidXYLine(*nc, {11, 3, 4, 0});
   RapidXYLineL(*nc, {11, 5, 6, 0});
   EXPECT_EQ(NcBufferText(*nc), "N1 G0 X3 Y4\r\nN2 L X5 Y6 FMAX\r\n");
-  EXPECT_EQ(nc->NcLastPos.X, 5.0f);
+  EXPECT_EQ(+nc->NcLastPos.X, 5.0f);
   nc->NcPendingMove = TElementRec{11, 7, 8, 3};
   EXPECT_EQ(ClearanceMoveWords(*nc), " X7 Y8 Z10");
 }
