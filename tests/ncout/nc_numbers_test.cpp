@@ -39,6 +39,9 @@ TEST(NcNumberFormat, NotationPerDialect) {
       {80, -1.27f, "-0.05"},
       {87, 1.5f, "+1500"}, {87, -1.5f, "-1500"}, {87, 0, "+0"}, {87, -0.0001f, "+0"},
       {87, 12345.678f, "+12345678"},
+      // Tiny values print as the dialect's zero.
+      {4, 1e-7f, "0."}, {23, 1e-7f, "0.0"}, {31, 1e-7f, "0.00"}, {42, -1e-7f, "0.0"},
+      {48, 1e-7f, "0"}, {80, 1e-7f, "0"}, {87, 1e-7f, "+0"},
   };
   for (const Case& c : cases) {
     auto nc = MakeNcState(c.dialect);
@@ -68,6 +71,8 @@ TEST(RoundToGrid, GridPerDialectTiesToEven) {
       {25, 12.34567f, 12.3457f}, {25, 0.03125f, 0.0312f}, {80, 0.03125f, 0.0312f},
       {80, 12.34567f, 12.3457f},
       {48, 0.126f, 0.13f}, {48, 0.125f, 0.12f}, {48, 0.375f, 0.38f}, {48, -0.004f, 0.0f},
+      {48, 98765.4321f, 98765.43f}, {25, -0.00004f, 0.0f}, {80, 1e-7f, 0.0f},
+      {87, 123456.7891f, 123456.789f},
   };
   for (const Case& c : cases) {
     auto nc = MakeNcState(c.dialect);
