@@ -372,6 +372,21 @@ TEST_F(FontFileTest, WritingAGlyphCountsItsBytes) {
   EXPECT_EQ(uint8_t(bytes[9]), 127);
 }
 
+TEST_F(FontFileTest, ANewFontNameAsksBeforeAnOldFileGoes) {
+  testing::EnsureHeadlessWindow();
+  EXPECT_EQ(NewFontFileName("/some/where/Brandnew Font.ttf"), "Brandnew Fon.ZZE");
+  WriteFile("OLD.ZZE", "old");
+  ClearKeyQueue();
+  PushKey('N');
+  EXPECT_EQ(NewFontFileName("OLD.PFB"), "");
+  EXPECT_TRUE(Exists("OLD.ZZE"));
+  EXPECT_EQ(LastMessageBox().text.substr(0, 9), "OLD.ZZE\r\n");
+  PushKey('Y');
+  EXPECT_EQ(NewFontFileName("OLD.PFB"), "OLD.ZZE");
+  EXPECT_FALSE(Exists("OLD.ZZE"));
+  ClearKeyQueue();
+}
+
 TEST(FontHelpers, TabFieldsAndFixedPoint) {
   EXPECT_EQ(TabField("a\tbb\tc", 1), "bb");
   EXPECT_EQ(TabField("a\tbb\tc", 2), "");  // no tab behind it

@@ -15,7 +15,10 @@
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "support/font_fixture.h"
+#include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "foundation/drawing_device.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 namespace {
@@ -282,6 +285,37 @@ TEST_F(TextLayoutTest, RaisedTextAndItsReturn) {
   ASSERT_EQ(r.size(), 4u);
   EXPECT_FLOAT_EQ(+(r[0].Y), 5.0f);  // Height * RaisePercent / 100
   EXPECT_FLOAT_EQ(+(r[2].Y), 0.0f);
+}
+
+TEST_F(TextLayoutTest, FramesAreDrawnOnlyWhileTheSignEditorShowsThem) {
+  testing::EnsureHeadlessWindow();
+  TTextLineRec l = Line("AV");
+  TTextFrameRec f{};
+  TextLineFrame(header_, l, f, false, 0, 0);
+  auto linesDrawn = [&] {
+    std::vector<TDrawCall> log;
+    RecordDrawing(&log);
+    DrawTextFrame(f, 13, 3);
+    RecordDrawing(nullptr);
+    size_t n = 0;
+    for (const TDrawCall& c : log) n += c.op == "LineToXY";
+    return n;
+  };
+  ViewLeft = -5;
+  ViewBottom = -5;
+  ViewRight = 50;
+  ViewTop = 50;
+  TextFrameDisplay = 0;
+  EXPECT_EQ(linesDrawn(), 0u);
+  TextFrameDisplay = 1;
+  EXPECT_EQ(linesDrawn(), 4u);  // the four sides of a straight frame
+  TextFrameDisplay = 0;
+
+  EXPECT_FALSE(TextFrameOffScreen(f));
+  for (TFramePoint& p : f.Corners) p.X = p.X + 60.0f;  // right of the view
+  EXPECT_TRUE(TextFrameOffScreen(f));
+  for (TFramePoint& p : f.Corners) p.X = p.X - 50.0f;  // across its right edge
+  EXPECT_FALSE(TextFrameOffScreen(f));
 }
 
 }  // namespace
