@@ -434,6 +434,9 @@ void TextLineToElements(const TDrawingHeaderRec& header, TTextLineRec& line,
                         const TTextFrameRec& frame, int16_t handle) {
   const TTextLineRec saved = line;
   TTextFrameRec placed = frame;
+  // Callers hold the shared buffer; one that does not gets it for the line.
+  const bool ownsBuffer = ElementBuffer == nullptr;
+  if (ownsBuffer) AllocRecordBuffer(1, 1);
   if (line.FrameType == 'T') {
     line.FrameType = 'V';
     TextLineFrame(header, line, placed, false, 0, 0);
@@ -450,6 +453,7 @@ void TextLineToElements(const TDrawingHeaderRec& header, TTextLineRec& line,
       WriteSubpathsReversed(scratch, handle);
     }
   }
+  if (ownsBuffer) AllocRecordBuffer(1, 0);
   line = saved;
 }
 

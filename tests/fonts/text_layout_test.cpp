@@ -252,7 +252,10 @@ TEST_F(TextLayoutTest, ANegativeWidthFactorReversesEverySubpath) {
   l.Y = 5.0f;
   const std::vector<TElementRec> forward = Layout(l);
   l.WidthFactor = -1.0f;
+  AllocRecordBuffer(1, 0);  // a caller without the shared buffer
   const std::vector<TElementRec> mirrored = Layout(l);
+  EXPECT_EQ(ElementBuffer, nullptr);
+  AllocRecordBuffer(1, 1);
   ASSERT_EQ(forward.size(), 4u);
   ASSERT_EQ(mirrored.size(), 4u);
   for (size_t i = 0; i < 4; i += 2) {
