@@ -7,6 +7,7 @@
 #include "drawing/filled_display.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "fonts/font_file.h"
 #include "foundation/contour_check.h"
 #include "foundation/error_report.h"
 #include "foundation/folders.h"

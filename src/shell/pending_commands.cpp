@@ -257,8 +257,6 @@ void SetZWarning(uint8_t on) {
 void RunFontEditor() {
   CommandNotAvailable();
 }
-// No font is loaded before the font subsystem exists.
-void FreeFontData() {}
 
 // --- Tools and machining data -------------------------------------------------------------
 

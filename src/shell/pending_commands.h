@@ -131,7 +131,6 @@ void SetZWarning(uint8_t on);
 // --- Vector fonts and text ----------------------------------------------------------------
 
 void RunFontEditor();  // code 9911 (also called FontEditor)
-void FreeFontData();
 
 // --- Tools and machining data ------------------------------------------------------------
 

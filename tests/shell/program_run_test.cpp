@@ -112,12 +112,8 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   // The script steps that carry a run through the start-up of a fresh
-  // folder: idle turns until the missing-font message stands, its answer,
-  // and a key for the start pause.
-  static std::string ThroughStartUp() {
-    std::string s = Idle(60) + "key Enter\n" + Idle(10) + "key Space\n" + Idle(10);
-    return s;
-  }
+  // folder: idle turns through the set-up, and a key for the start pause.
+  static std::string ThroughStartUp() { return Idle(60) + "key Space\n" + Idle(10); }
 
   std::string Home(const std::string& name) const { return (home_ / name).string(); }
 
@@ -140,7 +136,9 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
     EXPECT_EQ(fs::file_size(Home(name)), 0u) << name;
   }
   EXPECT_TRUE(fs::is_directory(Home("PROJECT")));
-  // The shipped files pass the installation check: no report.
+  // The shipped files pass the installation check, the default font among
+  // them: no report.
+  EXPECT_GT(fs::file_size(Home("G1500010.ZZE")), 1661u);
   EXPECT_FALSE(fs::exists(Home("FehlerDatei.TXT")));
   EXPECT_FALSE(fs::exists(Home("ZN-TestNam.bak")));
 
