@@ -305,6 +305,27 @@ TEST_F(InputLoopTest, PathDirectionButtonTogglesWithRedraw) {
   EXPECT_EQ(TopButtonFlags & kPathDirectionsOn, 0);
 }
 
+TEST_F(InputLoopTest, ResetTopButtonsKeepsTheF2Marks) {
+  const platform::Pixel red = platform::RgbToPixel(platform::MakeRgb(255, 0, 0));
+  RegisterNamedBitmap(false, "MarkF2", platform::Surface(5, 5, red));
+  TopBarSet = 1;
+  DrawTopButtonBar();
+  auto marked = [&](int icon) {
+    const TButtonRec& b = TopIconButtons[icon];
+    for (int32_t y = 43; y < 48; ++y)
+      for (int32_t x = b.X1 + 3; x < b.X1 + 8; ++x)
+        if (platform::Framebuffer().At(x, y) != red) return false;
+    return true;
+  };
+  ASSERT_TRUE(marked(kIconHelp));
+  ASSERT_TRUE(marked(kIconParameter));
+  ResetTopButtons();
+  EXPECT_TRUE(marked(kIconHelp));
+  EXPECT_TRUE(marked(kIconParameter));
+  // The undo button has no mark and gets none.
+  EXPECT_FALSE(marked(kIconUndo));
+}
+
 TEST_F(InputLoopTest, TopButtonsGiveTheirCodes) {
   const TButtonRec zoomIn = TopRowButtons[4];
   ASSERT_EQ(int(zoomIn.State), 1);
