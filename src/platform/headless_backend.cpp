@@ -201,7 +201,7 @@ class HeadlessBackend : public Backend {
       // the press, and the button is held while the program takes up the
       // press (its poll of the mouse and keys pumps the messages more than
       // once, and a command may poll on its way to the pick).
-      if (waiting < kHoldPolls) return;
+      if (waiting < kScriptHoldPolls) return;
       queue.push_back(later_.front());
       later_.pop_front();
       return;
@@ -418,7 +418,6 @@ class HeadlessBackend : public Backend {
   bool left_ = false, right_ = false, middle_ = false;
   bool warped_ = false;
   std::deque<Message> later_;  // the rest of a click, one message at a time
-  static constexpr uint32_t kHoldPolls = 20;
   uint32_t modBits_ = 0;
   const Surface* last_ = nullptr;
   std::string title_;

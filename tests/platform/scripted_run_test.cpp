@@ -77,17 +77,19 @@ TEST(ScriptedSteps, AClickComesAsPointerPressAndReleaseInRoundsOfTheirOwn) {
   };
   using V = std::vector<uint32_t>;
   // A click elsewhere: the pointer first; the press and the release each
-  // wait until the program has found nothing waiting, so it sees the
-  // pointer over its target, then the button held.
+  // wait until the program has looked for input a while and found nothing,
+  // so it sees the pointer over its target, then the button held.
+  const uint32_t hold = pf::kScriptHoldPolls;
   EXPECT_EQ(poll(5), V{pf::kMsgMouseMove});
   EXPECT_EQ(poll(0), V{});
-  EXPECT_EQ(poll(1), V{pf::kMsgLeftDown});
-  EXPECT_EQ(poll(0), V{});
-  EXPECT_EQ(poll(1), V{pf::kMsgLeftUp});
+  EXPECT_EQ(poll(hold - 1), V{});
+  EXPECT_EQ(poll(hold), V{pf::kMsgLeftDown});
+  EXPECT_EQ(poll(2), V{});
+  EXPECT_EQ(poll(hold), V{pf::kMsgLeftUp});
   // A click where the pointer is: pointer and press, then the release.
   EXPECT_EQ(poll(0), (V{pf::kMsgMouseMove, pf::kMsgRightDown}));
-  EXPECT_EQ(poll(0), V{});
-  EXPECT_EQ(poll(1), V{pf::kMsgRightUp});
+  EXPECT_EQ(poll(1), V{});
+  EXPECT_EQ(poll(hold), V{pf::kMsgRightUp});
   const V key = poll(0);
   ASSERT_FALSE(key.empty());
   EXPECT_EQ(key[0], pf::kMsgKeyDown);

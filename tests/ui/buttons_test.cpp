@@ -334,11 +334,12 @@ TEST_F(ButtonsTest, StatusTextLeavesEveryTopButtonAlone) {
       if (b.State == 1) shown.push_back(b);
     ASSERT_GE(shown.size(), 8u) << int(set);
     for (const TButtonRec& b : shown) {
-      EXPECT_LT(StatusLineWidth, b.X1) << "set " << int(set) << " button at " << b.X1;
-      for (int32_t y = b.Y1; y < b.Y2; ++y)
-        for (int32_t x = b.X1; x < b.X2; ++x)
+      const int32_t x1 = b.X1, x2 = b.X2, y1 = b.Y1, y2 = b.Y2;
+      EXPECT_LT(int32_t(StatusLineWidth), x1) << "set " << int(set) << " button at " << x1;
+      for (int32_t y = y1; y < y2; ++y)
+        for (int32_t x = x1; x < x2; ++x)
           ASSERT_EQ(Framebuffer().At(x, y), bar.At(x, y))
-              << "set " << int(set) << " button at " << b.X1 << ", pixel " << x << "," << y;
+              << "set " << int(set) << " button at " << x1 << ", pixel " << x << "," << y;
     }
     // The text did reach the status line.
     EXPECT_NE(Framebuffer().pixels, bar.pixels) << int(set);
