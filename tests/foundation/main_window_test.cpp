@@ -145,6 +145,8 @@ TEST_F(MainWindowTest, WheelDeltaStaysUntilCleared) {
   EXPECT_EQ(WheelDelta, 120);
   Send(kMsgWheel, uintptr_t(uint16_t(-240)) << 16, MouseParam(0, 0));
   EXPECT_EQ(WheelDelta, -240);
+  // A wheel turn left standing would zoom the view of the next test.
+  WheelDelta = 0;
 }
 
 TEST_F(MainWindowTest, PaintRunsTheHooksOnlyOnceTheViewIsSet) {
