@@ -265,7 +265,7 @@ TEST_F(InputLoopTest, RightClickOverRecordsOpensTheContextMenu) {
   EXPECT_EQ(Run(m), 45);
 }
 
-TEST_F(InputLoopTest, LeftClickInTheDrawingSelects) {
+TEST_F(InputLoopTest, LeftClickInTheDrawingGivesTheSelectCommand) {
   std::deque<Message> m;
   Click(m, 300, 300);
   EXPECT_EQ(Run(m), 41);
