@@ -22,6 +22,8 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "platform/window.h"
+#include "shell/pending_commands.h"
+#include "signs/editor/sign_entries.h"
 #include "support/text_file.h"
 #include "support/headless_window.h"
 #include "support/file_size_limit.h"
@@ -377,6 +379,37 @@ TEST_F(InteractiveSelectionTest, ClickPicksAndUndoBringsTheLayerBack) {
   ASSERT_TRUE(UndoRedo(0));
   EXPECT_EQ(Layer(), layer);
   EXPECT_EQ(SelectionActive, 0);
+}
+
+TEST_F(InteractiveSelectionTest, TheClickCommandSelectsInTheCurrentLayer) {
+  SetLayer(kSquare + kLine);
+  const auto [x, y] = PixelOf(50, 51);
+  const uint32_t boxes = LastMessageBox().shownCount;
+  // The command comes with the button held, as a click in the drawing gives it.
+  Run({testing::MoveTo(x, y), testing::LeftDown(x, y), testing::LeftUp(x, y)}, [x, y] {
+    MouseX = x;
+    MouseY = y;
+    SelectThenEditTextLine(0);
+  });
+  EXPECT_EQ(SelectionActive, 1);
+  EXPECT_EQ(Selection(), kLine);
+  EXPECT_EQ(Layer(), kSquare);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes);
+}
+
+TEST_F(SelectionTest, TextLineAtThePickIsLookedForOnlyWithoutASelection) {
+  // No text line can be found yet: the answer is no, and a pick into an
+  // empty drawing says that there is nothing to work on.
+  SelectionActive = 1;
+  EXPECT_EQ(BoxShownBy([] { EXPECT_FALSE(EditTextLineAtPick(1)); }), "");
+  SelectionActive = 0;
+  SetLayer(kSquare);
+  EXPECT_EQ(BoxShownBy([] { EXPECT_FALSE(EditTextLineAtPick(1)); }), "");
+  SetLayer("");
+  EXPECT_EQ(BoxShownBy([] { EXPECT_FALSE(EditTextLineAtPick(1)); }), kNoData);
+  // A text line in the sign's file counts as something to work on.
+  WriteFile("ZS01.TMP", std::string(379 + 219, '\0'));
+  EXPECT_EQ(BoxShownBy([] { EXPECT_FALSE(EditTextLineAtPick(1)); }), "");
 }
 
 TEST_F(InteractiveSelectionTest, ClickOnEmptySpaceReturnsThePreviousSelection) {
