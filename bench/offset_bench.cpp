@@ -84,12 +84,15 @@ struct WorkFolder {
   }
 };
 
-void RunEngine() {
+// reduction: the point-reduction choice (1, the default, thins at the
+// drawing's scale; 5 at scale 1, which keeps the letters' points).
+void RunEngine(uint8_t reduction) {
   static WorkFolder folder;
   for (const uint8_t side : {uint8_t(1), uint8_t(0)}) {
     TCorrectionSettingsRec s;
     InitCorrectionSettings(s);
     s.Side = side;
+    s.PointReduction = reduction;
     PendingErrorCode = 0;
     CorrectToolRadius("SIGN.TMP", side == 1 ? "OUT.TMP" : "IN.TMP", -1, kRadius, 0.0f, s);
     if (PendingErrorCode > 0) std::abort();
@@ -125,10 +128,10 @@ ClipperLib::Paths ClipperSign() {
 
 void BM_OffsetEngineSign(benchmark::State& state) {
   const double points = double(PointCount(Sign())) * 2;
-  for (auto _ : state) RunEngine();
+  for (auto _ : state) RunEngine(uint8_t(state.range(0)));
   state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_OffsetEngineSign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OffsetEngineSign)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 #ifdef ZARN_HAVE_POLYCLIPPING
 void BM_PolygonClipperSign(benchmark::State& state) {
@@ -145,7 +148,7 @@ void BM_OffsetEngineOverClipper(benchmark::State& state) {
   double engine = 0, clipper = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
-    RunEngine();
+    RunEngine(uint8_t(state.range(0)));
     const auto t1 = std::chrono::steady_clock::now();
     RunClipper(paths);
     const auto t2 = std::chrono::steady_clock::now();
@@ -156,7 +159,7 @@ void BM_OffsetEngineOverClipper(benchmark::State& state) {
   state.counters["clipper_s"] = clipper / double(state.iterations());
   state.counters["rate_ratio"] = engine > 0 ? clipper / engine : 0.0;
 }
-BENCHMARK(BM_OffsetEngineOverClipper)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OffsetEngineOverClipper)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 #endif
 
 }  // namespace

@@ -27,6 +27,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kParallel = 0.01745329;  // segments within 1 degree do not bound each other
 constexpr int16_t kEngineColour = 12;
+constexpr int32_t kPollEvery = 64;
 constexpr double kOnSegment = 1e-9;       // t below this (times D) lies on S
 constexpr double kNoiseWidth = 1e-9;      // boundary pieces narrower than this (times S's length) go
 
@@ -377,9 +378,14 @@ void TraceSegmentRegions() {
     for (size_t i = 0; i < ring.size(); ++i) {
       w.index.push_back(int32_t(w.records.size()));
       if (i == 0) w.firstOfContour = true;
-      ReliefProgressStep(e.FirstSegment[n] + int32_t(i));
-      ReliefSetColor(platform::kRop2CopyPen, kEngineColour);
-      ReliefEscPressed();
+      // Progress and the Esc test pump the window's messages: every few
+      // dozen segments is often enough to answer at once.
+      const int32_t number = e.FirstSegment[n] + int32_t(i);
+      if (number % kPollEvery == 0) {
+        ReliefProgressStep(number);
+        ReliefSetColor(platform::kRop2CopyPen, kEngineColour);
+        ReliefEscPressed();
+      }
       if (PendingErrorCode > 0) break;
       CollectSegmentCandidates(ring[i], e.Offsets[n][i], candidates);
       if (PendingErrorCode > 0) break;
