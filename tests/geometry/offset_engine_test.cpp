@@ -144,6 +144,28 @@ TEST_F(OffsetStages, WideDrawingGetsAGridBelow127Cells) {
   EXPECT_NEAR(OffsetEngine.Xmin, -2.0 * OffsetEngine.CellSize, 0.01);
 }
 
+TEST_F(OffsetStages, CrowdedCellStopsTheGridWithCode9) {
+  // A large frame makes 124 x 124 cells of about 8 mm, each holding at most
+  // 1363 numbers; a comb of 800 teeth 0.01 apart
+  // sends far more swept areas through one or two cells than they may hold.
+  Records r = ToRecords({{{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}});
+  constexpr int kTeeth = 800;
+  for (int i = 0; i < kTeeth; ++i) {
+    const float x = 500.0f + float(i) * 0.01f;
+    r.push_back(i == 0 ? Move(x, 3) : Draw(x, 3));
+    r.push_back(Draw(x, 5));
+    r.push_back(Draw(x + 0.005f, 5));
+    r.push_back(Draw(x + 0.005f, 3));
+  }
+  r.push_back(Draw(500.0f + kTeeth * 0.01f, 2));
+  r.push_back(Draw(500, 2));
+  r.push_back(Draw(500, 3));
+  PutRecords("IN.TMP", r);
+  PrepareContourOffset("IN.TMP", 0, 0.5f, kPi, kPi);
+  EXPECT_EQ(PendingErrorCode, kOffsetCellFull);
+  EXPECT_TRUE(LoadWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile).empty());
+}
+
 TEST_F(OffsetStages, CutLevels) {
   PutRecords("IN.TMP", ToRecords({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}));
   PrepareContourOffset("IN.TMP", 0, 1.0f, 10 * kPi / 180, kPi);
