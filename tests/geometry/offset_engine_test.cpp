@@ -282,6 +282,13 @@ TEST_F(PieceAssembly, Codes) {
   }
   Assemble(many);
   EXPECT_EQ(PendingErrorCode, kAssemblyTooManyPieces);
+  // Bytes that are no records: whatever comes out, nothing crashes.
+  PendingErrorCode = 0;
+  std::string noise;
+  for (int i = 0; i < 13 * 400 + 7; ++i) noise += char((i * 7919 + i / 13) % 256);
+  WriteFile("P.TMP", noise);
+  AssemblePieces("P.TMP", "T.TMP", 0, 0.5f);
+  EXPECT_TRUE(Exists("T.TMP"));
 }
 
 TEST_F(PieceAssembly, ManyPiecesOfCircles) {

@@ -246,6 +246,36 @@ TEST_F(CorrectionRun, TouchingIslands) {
   EXPECT_EQ(out.size(), 4u);
 }
 
+TEST_F(CorrectionRun, LettersOfASign) {
+  // The letters of the benchmark's sign: a "C" of an outer and an inner arc
+  // of 30 points each, in a frame of a border; default corner angle.
+  std::vector<Ring> sign;
+  for (int n = 0; n < 4; ++n) {
+    Ring c;
+    const double cx = (n % 2) * 10.0, cy = (n / 2) * 10.0, gap = 0.5 + 0.1 * n, inner = 2.2 + 0.2 * (n % 3);
+    for (int i = 0; i < 30; ++i) {
+      const double a = gap + (2 * std::numbers::pi - 2 * gap) * i / 29;
+      c.push_back({cx + 4 * std::cos(a), cy + 4 * std::sin(a)});
+    }
+    for (int i = 29; i >= 0; --i) {
+      const double a = gap + (2 * std::numbers::pi - 2 * gap) * i / 29;
+      c.push_back({cx + inner * std::cos(a), cy + inner * std::sin(a)});
+    }
+    sign.push_back(c);
+  }
+  sign.push_back(Square(-10, -10, 20, 20));
+  sign.push_back(Reversed(Square(-6, -6, 16, 16)));
+  for (const bool outward : {true, false}) {
+    PendingErrorCode = 0;
+    const std::vector<Ring> out = Correct(sign, 0.3f, outward ? 1 : 0, 25.0f);
+    EXPECT_LE(PendingErrorCode, 0);
+    EXPECT_EQ(out.size(), 6u);
+    // Corner arcs of at most 25 degrees stand out by up to 2 % of r, and
+    // sharp corners were nudged by up to 0.0016 in X and Y.
+    CheckOffset(sign, out, 0.3, outward, 0.3 * 0.02 + 0.0025);
+  }
+}
+
 // --- Fixtures: plain text with the expected contour count and area ---------------------
 
 struct Fixture {
