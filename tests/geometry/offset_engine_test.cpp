@@ -144,6 +144,29 @@ TEST_F(OffsetStages, WideDrawingGetsAGridBelow127Cells) {
   EXPECT_NEAR(OffsetEngine.Xmin, -2.0 * OffsetEngine.CellSize, 0.01);
 }
 
+TEST_F(OffsetStages, TableLimitsStopThePreparation) {
+  // A contour of 32,766 points (code 2) and 20,000 contours (code 3).
+  Records ring;
+  for (int i = 0; i < 33000; ++i) {
+    const double a = 2 * std::numbers::pi * i / 33000;
+    const float x = float(100 * std::cos(a)), y = float(100 * std::sin(a));
+    ring.push_back(i == 0 ? Move(x, y) : Draw(x, y));
+  }
+  PutRecords("IN.TMP", ring);
+  PrepareContourOffset("IN.TMP", 0, 0.5f, 0.3f, kPi);
+  EXPECT_EQ(PendingErrorCode, kOffsetContourTooLong);
+  PendingErrorCode = 0;
+  Records many;
+  for (int i = 0; i < kContoursMax; ++i) {
+    const float x = float(i % 200), y = float(i / 200);
+    for (const TElementRec& r : {Move(x, y), Draw(x + 0.5f, y), Draw(x, y + 0.5f), Draw(x, y)}) many.push_back(r);
+  }
+  PutRecords("IN.TMP", many);
+  PrepareContourOffset("IN.TMP", 0, 0.1f, 0.3f, kPi);
+  EXPECT_EQ(PendingErrorCode, kOffsetTooManyContours);
+  EXPECT_TRUE(LoadWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile).empty());
+}
+
 TEST_F(OffsetStages, CrowdedCellStopsTheGridWithCode9) {
   // A large frame makes 124 x 124 cells of about 8 mm, each holding at most
   // 1363 numbers; a comb of 800 teeth 0.01 apart
