@@ -253,15 +253,39 @@ struct Writer {
   }
 };
 
-// The segment number's contour (by the first-segment table).
-size_t ContourOf(int32_t number) {
-  const std::vector<int32_t>& first = OffsetEngine.FirstSegment;
-  const auto it = std::upper_bound(first.begin(), first.end() - 1, number);
-  return size_t(it - first.begin()) - 1;
-}
+// Each segment's contour, place in it and swept-area box, by segment
+// number: looked up once a candidate instead of once a pair.
+struct SegmentIndex {
+  struct Box {
+    double x0, y0, x1, y1;
+  };
+  std::vector<int32_t> contour, place;
+  std::vector<Box> box;
+
+  void Build() {
+    const TOffsetEngine& e = OffsetEngine;
+    const size_t total = size_t(std::max(e.TotalSegments, 0));
+    contour.resize(total);
+    place.resize(total);
+    box.resize(total);
+    for (size_t n = 0; n < e.Contours.size(); ++n) {
+      for (size_t i = 0; i < e.Contours[n].size(); ++i) {
+        const size_t g = size_t(e.FirstSegment[n]) + i;
+        if (g >= total) return;
+        const TOffsetEntryRec& s = e.Contours[n][i];
+        const TOffsetEntryRec& o = e.Offsets[n][i];
+        contour[g] = int32_t(n);
+        place[g] = int32_t(i);
+        box[g] = {std::min({s.X, s.X + s.DX, o.X, o.X + o.DX}), std::min({s.Y, s.Y + s.DY, o.Y, o.Y + o.DY}),
+                  std::max({s.X, s.X + s.DX, o.X, o.X + o.DX}), std::max({s.Y, s.Y + s.DY, o.Y, o.Y + o.DY})};
+      }
+    }
+  }
+};
 
 // Traces one segment's region and writes its boundary.
-void TraceRegion(size_t n, size_t i, const std::vector<int32_t>& candidates, Writer& w) {
+void TraceRegion(size_t n, size_t i, const std::vector<int32_t>& candidates,
+                 const SegmentIndex& index, Writer& w) {
   const TOffsetEngine& e = OffsetEngine;
   const TOffsetTable& ring = e.Contours[n];
   const TOffsetEntryRec& s = ring[i];
@@ -274,10 +298,7 @@ void TraceRegion(size_t n, size_t i, const std::vector<int32_t>& candidates, Wri
   Frame f{s.X, s.Y, s.DX / length, s.DY / length, 0.0, 0.0};
   OffsetNormal(s.DX, s.DY, e.SideFlag, f.nx, f.ny);
   const Polygon swept = SweptArea(f, s, o);
-  double sMinX = std::min({s.X, s.X + s.DX, o.X, o.X + o.DX});
-  double sMaxX = std::max({s.X, s.X + s.DX, o.X, o.X + o.DX});
-  double sMinY = std::min({s.Y, s.Y + s.DY, o.Y, o.Y + o.DY});
-  double sMaxY = std::max({s.Y, s.Y + s.DY, o.Y, o.Y + o.DY});
+  const SegmentIndex::Box sb = index.box[size_t(number)];
 
   const Fan fan(length, swept[3], swept[2], dist);
   const UV top0 = fan.To(swept[3]), top1 = fan.To(swept[2]);
@@ -286,9 +307,11 @@ void TraceRegion(size_t n, size_t i, const std::vector<int32_t>& candidates, Wri
   const double noise = kNoiseWidth * std::max(top1.u - top0.u, 1e-300);
   int32_t taken = 0;
   for (const int32_t c : candidates) {
-    if (c == number) continue;
-    const size_t cn = ContourOf(c);
-    const size_t ci = size_t(c - e.FirstSegment[cn]);
+    if (c == number || c < 0 || size_t(c) >= index.box.size()) continue;
+    const SegmentIndex::Box& cb = index.box[size_t(c)];
+    if (cb.x0 > sb.x1 || cb.x1 < sb.x0 || cb.y0 > sb.y1 || cb.y1 < sb.y0) continue;
+    const size_t cn = size_t(index.contour[size_t(c)]);
+    const size_t ci = size_t(index.place[size_t(c)]);
     const TOffsetEntryRec& cs = e.Contours[cn][ci];
     const TOffsetEntryRec& co = e.Offsets[cn][ci];
     const double a = Wrapped(double(cs.Direction) - double(s.Direction));
@@ -297,11 +320,6 @@ void TraceRegion(size_t n, size_t i, const std::vector<int32_t>& candidates, Wri
       if (ci == (i + 1) % len && ring[ci].CornerKind == 0) continue;
       if ((ci + 1) % len == i && s.CornerKind == 0) continue;
     }
-    const double cMinX = std::min({cs.X, cs.X + cs.DX, co.X, co.X + co.DX});
-    const double cMaxX = std::max({cs.X, cs.X + cs.DX, co.X, co.X + co.DX});
-    const double cMinY = std::min({cs.Y, cs.Y + cs.DY, co.Y, co.Y + co.DY});
-    const double cMaxY = std::max({cs.Y, cs.Y + cs.DY, co.Y, co.Y + co.DY});
-    if (cMinX > sMaxX || cMaxX < sMinX || cMinY > sMaxY || cMaxY < sMinY) continue;
     // The part of both swept areas nearer to C's line than to S's.
     Polygon z = ClipConvex(swept, SweptArea(f, cs, co));
     if (z.size() < 3) continue;
@@ -372,6 +390,8 @@ void TraceSegmentRegions() {
   w.records.reserve(size_t(e.TotalSegments) * 3 + 16);
   w.index.reserve(size_t(e.TotalSegments) + 1);
   std::vector<int32_t> candidates;
+  SegmentIndex index;
+  index.Build();
   for (size_t n = 0; n < e.Contours.size() && PendingErrorCode <= 0; ++n) {
     const TOffsetTable& ring = e.Contours[n];
     w.haveContourFirst = false;
@@ -389,7 +409,7 @@ void TraceSegmentRegions() {
       if (PendingErrorCode > 0) break;
       CollectSegmentCandidates(ring[i], e.Offsets[n][i], candidates);
       if (PendingErrorCode > 0) break;
-      TraceRegion(n, i, candidates, w);
+      TraceRegion(n, i, candidates, index, w);
       if (PendingErrorCode > 0) break;
     }
     if (PendingErrorCode > 0) break;
