@@ -86,8 +86,10 @@ struct WorkFolder {
 
 // reduction: the point-reduction choice (1, the default, thins at the
 // drawing's scale; 5 at scale 1, which keeps the letters' points).
+void EnsureSignFile() { static WorkFolder folder; }
+
 void RunEngine(uint8_t reduction) {
-  static WorkFolder folder;
+  EnsureSignFile();
   for (const uint8_t side : {uint8_t(1), uint8_t(0)}) {
     TCorrectionSettingsRec s;
     InitCorrectionSettings(s);
@@ -128,10 +130,11 @@ ClipperLib::Paths ClipperSign() {
 
 void BM_OffsetEngineSign(benchmark::State& state) {
   const double points = double(PointCount(Sign())) * 2;
+  EnsureSignFile();
   for (auto _ : state) RunEngine(uint8_t(state.range(0)));
   state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_OffsetEngineSign)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OffsetEngineSign)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 #ifdef ZARN_HAVE_POLYCLIPPING
 void BM_PolygonClipperSign(benchmark::State& state) {
@@ -140,11 +143,12 @@ void BM_PolygonClipperSign(benchmark::State& state) {
   for (auto _ : state) RunClipper(paths);
   state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_PolygonClipperSign)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PolygonClipperSign)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // Both workloads in each iteration: the engine's rate over the library's.
 void BM_OffsetEngineOverClipper(benchmark::State& state) {
   const ClipperLib::Paths paths = ClipperSign();
+  EnsureSignFile();
   double engine = 0, clipper = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
