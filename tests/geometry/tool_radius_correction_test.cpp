@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numbers>
 #include <sstream>
 #include <vector>
@@ -274,6 +275,40 @@ TEST_F(CorrectionRun, LettersOfASign) {
     // sharp corners were nudged by up to 0.0016 in X and Y.
     CheckOffset(sign, out, 0.3, outward, 0.3 * 0.02 + 0.0025);
   }
+}
+
+TEST_F(CorrectionRun, DamagedSourcesDoNotCrash) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+  const Records cases[] = {
+      {Move(0, 0), Draw(1e30f, 0), Draw(1e30f, 1e30f), Draw(0, 1e30f), Draw(0, 0)},
+      {Move(0, 0), Draw(nan, 0), Draw(10, inf), Draw(0, 10), Draw(-inf, nan), Draw(0, 0)},
+      {Move(0, 0), Draw(10, 0), Draw(10, 10), Draw(0, 0), Move(0, 0), Draw(10, 0), Draw(10, 10), Draw(0, 0)},
+      {Move(5, 5), Draw(5, 5), Draw(5, 5), Draw(5, 5), Draw(5, 5)},
+      {TElementRec{kOpLayer, 1, 1, 1}, TElementRec{200, 3, 3, 3}, Move(0, 0), Draw(0, 0)},
+  };
+  for (const Records& in : cases) {
+    PutRecords("SRC.TMP", in);
+    for (const uint8_t side : {uint8_t(0), uint8_t(1)}) {
+      TCorrectionSettingsRec s;
+      InitCorrectionSettings(s);
+      s.Side = side;
+      PendingErrorCode = 0;
+      CorrectToolRadius("SRC.TMP", "DST.TMP", 0, 1.0f, 0.0f, s);
+      // Whatever the code, no coordinate that is no number reaches the result.
+      for (const TElementRec& r : GetRecords("DST.TMP")) {
+        EXPECT_TRUE(std::isfinite(r.X) && std::isfinite(r.Y)) << PendingErrorCode;
+      }
+    }
+  }
+  // Torn records at the end of the source.
+  PutRecords("SRC.TMP", ToRecords({Square(0, 0, 10, 10)}));
+  WriteFile("SRC.TMP", ReadFile("SRC.TMP") + "\x0a\x01\x02");
+  TCorrectionSettingsRec s;
+  InitCorrectionSettings(s);
+  PendingErrorCode = 0;
+  CorrectToolRadius("SRC.TMP", "DST.TMP", 0, 1.0f, 0.0f, s);
+  EXPECT_LE(PendingErrorCode, 0);
+  EXPECT_EQ(Rings(GetRecords("DST.TMP")).size(), 1u);
 }
 
 // --- Fixtures: plain text with the expected contour count and area ---------------------
