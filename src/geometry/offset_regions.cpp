@@ -29,6 +29,7 @@ constexpr double kParallel = 0.01745329;  // segments within 1 degree do not bou
 constexpr int16_t kEngineColour = 12;
 constexpr int32_t kPollEvery = 64;
 constexpr double kOnSegment = 1e-9;       // t below this (times D) lies on S
+constexpr double kTieWidth = 0.005;      // behind another edge as far as in front of S, within this
 constexpr double kNoiseWidth = 1e-9;      // boundary pieces narrower than this (times S's length) go
 
 struct UV {
@@ -118,6 +119,13 @@ Polygon SweptArea(const Frame& f, const TOffsetEntryRec& s, const TOffsetEntryRe
   const double along = (q1.u - q0.u) * (b.u - a.u) + (q1.t - q0.t) * (b.t - a.t);
   if (along < 0.0) q0 = q1 = {(q0.u + q1.u) / 2.0, (q0.t + q1.t) / 2.0};
   return {a, b, q1, q0};
+}
+
+// The strip behind a segment (on the side away from the offset) as deep as
+// the distance, counter-clockwise in the frame.
+Polygon BackArea(const Frame& f, const TOffsetEntryRec& c, double nx, double ny, double d) {
+  const double bx = c.X - d * nx, by = c.Y - d * ny;
+  return {f.Local(c.X, c.Y), f.Local(bx, by), f.Local(bx + c.DX, by + c.DY), f.Local(c.X + c.DX, c.Y + c.DY)};
 }
 
 // Keeps the part of the polygon where a u + b t + c <= 0.
@@ -260,7 +268,8 @@ struct SegmentIndex {
     double x0, y0, x1, y1;
   };
   std::vector<int32_t> contour, place;
-  std::vector<Box> box;
+  std::vector<Box> box;   // the swept area
+  std::vector<Box> back;  // the strip behind the segment, as deep as D
 
   void Build() {
     const TOffsetEngine& e = OffsetEngine;
@@ -268,6 +277,7 @@ struct SegmentIndex {
     contour.resize(total);
     place.resize(total);
     box.resize(total);
+    back.resize(total);
     for (size_t n = 0; n < e.Contours.size(); ++n) {
       for (size_t i = 0; i < e.Contours[n].size(); ++i) {
         const size_t g = size_t(e.FirstSegment[n]) + i;
@@ -278,6 +288,11 @@ struct SegmentIndex {
         place[g] = int32_t(i);
         box[g] = {std::min({s.X, s.X + s.DX, o.X, o.X + o.DX}), std::min({s.Y, s.Y + s.DY, o.Y, o.Y + o.DY}),
                   std::max({s.X, s.X + s.DX, o.X, o.X + o.DX}), std::max({s.Y, s.Y + s.DY, o.Y, o.Y + o.DY})};
+        double nx, ny;
+        OffsetNormal(s.DX, s.DY, e.SideFlag, nx, ny);
+        const double bx = s.X - e.Distance * nx, by = s.Y - e.Distance * ny;
+        back[g] = {std::min({s.X, s.X + s.DX, bx, bx + s.DX}), std::min({s.Y, s.Y + s.DY, by, by + s.DY}),
+                   std::max({s.X, s.X + s.DX, bx, bx + s.DX}), std::max({s.Y, s.Y + s.DY, by, by + s.DY})};
       }
     }
   }
@@ -309,37 +324,54 @@ void TraceRegion(size_t n, size_t i, const std::vector<int32_t>& candidates,
   for (const int32_t c : candidates) {
     if (c == number || c < 0 || size_t(c) >= index.box.size()) continue;
     const SegmentIndex::Box& cb = index.box[size_t(c)];
-    if (cb.x0 > sb.x1 || cb.x1 < sb.x0 || cb.y0 > sb.y1 || cb.y1 < sb.y0) continue;
+    const SegmentIndex::Box& kb = index.back[size_t(c)];
+    const bool front = !(cb.x0 > sb.x1 || cb.x1 < sb.x0 || cb.y0 > sb.y1 || cb.y1 < sb.y0);
+    const bool behind = !(kb.x0 > sb.x1 || kb.x1 < sb.x0 || kb.y0 > sb.y1 || kb.y1 < sb.y0);
+    if (!front && !behind) continue;
     const size_t cn = size_t(index.contour[size_t(c)]);
     const size_t ci = size_t(index.place[size_t(c)]);
-    const TOffsetEntryRec& cs = e.Contours[cn][ci];
-    const TOffsetEntryRec& co = e.Offsets[cn][ci];
-    const double a = Wrapped(double(cs.Direction) - double(s.Direction));
-    if (std::fabs(a) < kParallel) continue;
     if (cn == n) {
       if (ci == (i + 1) % len && ring[ci].CornerKind == 0) continue;
       if ((ci + 1) % len == i && s.CornerKind == 0) continue;
     }
-    // The part of both swept areas nearer to C's line than to S's.
-    Polygon z = ClipConvex(swept, SweptArea(f, cs, co));
-    if (z.size() < 3) continue;
+    const TOffsetEntryRec& cs = e.Contours[cn][ci];
+    const TOffsetEntryRec& co = e.Offsets[cn][ci];
     double cnx, cny;
     OffsetNormal(cs.DX, cs.DY, e.SideFlag, cnx, cny);
     // t_C = (P - C0) . nC with P = S0 + u e + t n.
     const double al = f.ex * cnx + f.ey * cny;
     const double be = f.nx * cnx + f.ny * cny;
     const double ga = (s.X - cs.X) * cnx + (s.Y - cs.Y) * cny;
-    z = ClipHalfPlane(z, al, be - 1.0, ga);
-    if (z.size() < 3) continue;
-    if (++taken > kCandidateTableMax) {
-      PendingErrorCode = kOffsetCandidateTableFull;
-      ReliefSetColor(platform::kRop2CopyPen, 13);
-      ReliefMoveTo(float(s.X), float(s.Y));
-      ReliefLineTo(float(s.X + s.DX), float(s.Y + s.DY));
-      return;
+    auto take = [&](Polygon& z) {
+      if (++taken > kCandidateTableMax) {
+        PendingErrorCode = kOffsetCandidateTableFull;
+        ReliefSetColor(platform::kRop2CopyPen, 13);
+        ReliefMoveTo(float(s.X), float(s.Y));
+        ReliefLineTo(float(s.X + s.DX), float(s.Y + s.DY));
+        return false;
+      }
+      for (UV& v : z) v = fan.To(v);
+      LowerEnvelope(h, Chain(z, true), noise);
+      return true;
+    };
+    // Behind C lies C's material: what of S's swept area lies there, no
+    // farther behind C than in front of S, is nearer to the material's
+    // boundary than to S (this is where touching islands meet).
+    if (behind) {
+      Polygon z = ClipConvex(swept, BackArea(f, cs, cnx, cny, dist));
+      // Edges that lie on each other tie; the engine's own nudges of the
+      // corners (up to a few thousandths) must not undo that, so the tie
+      // is as wide as the point spacing and goes to the material.
+      if (z.size() >= 3) z = ClipHalfPlane(z, -al, -be - 1.0, -ga - kTieWidth);
+      if (z.size() >= 3 && !take(z)) return;
     }
-    for (UV& v : z) v = fan.To(v);
-    LowerEnvelope(h, Chain(z, true), noise);
+    // The part of both swept areas nearer to C's line than to S's.
+    const double a = Wrapped(double(cs.Direction) - double(s.Direction));
+    if (!front || std::fabs(a) < kParallel) continue;
+    Polygon z = ClipConvex(swept, SweptArea(f, cs, co));
+    if (z.size() < 3) continue;
+    z = ClipHalfPlane(z, al, be - 1.0, ga);
+    if (z.size() >= 3 && !take(z)) return;
   }
 
   // The boundary points over increasing u.

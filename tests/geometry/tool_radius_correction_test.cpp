@@ -239,12 +239,20 @@ TEST_F(CorrectionRun, NearCollinearPoints) {
 TEST_F(CorrectionRun, TouchingIslands) {
   // Islands closer than twice the radius: their offsets meet and merge into
   // one outline, corner to corner and edge to edge; a third pair stays apart.
-  const std::vector<Ring> islands = {Square(0, 0, 5, 5), Square(5.5, 5.5, 10, 10), Square(20, 0, 25, 5),
-                                     Square(25.3, 2, 28, 4), Square(40, 0, 45, 5), Square(46, 0, 50, 5)};
-  const std::vector<Ring> out = Correct(islands, 0.4f, 1);
+  const std::vector<Ring> near = {Square(0, 0, 5, 5), Square(5.5, 5.5, 10, 10), Square(20, 0, 25, 5),
+                                  Square(25.3, 2, 28, 4), Square(40, 0, 45, 5), Square(46, 0, 50, 5)};
+  std::vector<Ring> out = Correct(near, 0.4f, 1);
   EXPECT_LE(PendingErrorCode, 0);
-  CheckOffset(islands, out, 0.4, true, 0.01);
+  CheckOffset(near, out, 0.4, true, 0.01);
   EXPECT_EQ(out.size(), 4u);
+  // Islands that touch: at one corner, and along part of an edge. No path
+  // runs into the neighbour's material.
+  const std::vector<Ring> touching = {Square(0, 0, 5, 5), Square(5, 5, 10, 10), Square(20, 0, 25, 5),
+                                      Square(25, 2, 28, 4)};
+  PendingErrorCode = 0;
+  out = Correct(touching, 0.4f, 1);
+  EXPECT_LE(PendingErrorCode, 0);
+  CheckOffset(touching, out, 0.4, true, 0.01);
 }
 
 TEST_F(CorrectionRun, LettersOfASign) {
