@@ -29,7 +29,7 @@ constexpr double kParallel = 0.01745329;  // segments within 1 degree do not bou
 constexpr int16_t kEngineColour = 12;
 constexpr int32_t kPollEvery = 64;
 constexpr double kOnSegment = 1e-9;       // t below this (times D) lies on S
-constexpr double kTieWidth = 0.005;      // behind another edge as far as in front of S, within this
+constexpr double kTieWidth = 0.003;      // behind another edge as far as in front of S, within this
 constexpr double kNoiseWidth = 1e-9;      // boundary pieces narrower than this (times S's length) go
 
 struct UV {
@@ -361,7 +361,8 @@ void TraceRegion(size_t n, size_t i, const std::vector<int32_t>& candidates,
       Polygon z = ClipConvex(swept, BackArea(f, cs, cnx, cny, dist));
       // Edges that lie on each other tie; the engine's own nudges of the
       // corners (up to a few thousandths) must not undo that, so the tie
-      // is as wide as the point spacing and goes to the material.
+      // is as wide as the step below which points merge, and goes to the
+      // material.
       if (z.size() >= 3) z = ClipHalfPlane(z, -al, -be - 1.0, -ga - kTieWidth);
       if (z.size() >= 3 && !take(z)) return;
     }

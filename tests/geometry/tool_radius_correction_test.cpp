@@ -319,6 +319,16 @@ TEST_F(CorrectionRun, DamagedSourcesDoNotCrash) {
   EXPECT_EQ(Rings(GetRecords("DST.TMP")).size(), 1u);
 }
 
+TEST_F(CorrectionRun, HairlineBarKeepsItsOutline) {
+  // A bar 0.01 wide, outward by 0.3: both long sides keep their paths.
+  const std::vector<Ring> bar = {Square(0, 0, 10, 0.01)};
+  const std::vector<Ring> out = Correct(bar, 0.3f, 1);
+  EXPECT_LE(PendingErrorCode, 0);
+  ASSERT_EQ(out.size(), 1u);
+  CheckOffset(bar, out, 0.3, true, 0.005);
+  EXPECT_NEAR(SignedArea(out[0]), 10 * 0.61 + std::numbers::pi * 0.09, 0.02);
+}
+
 // --- Fixtures: plain text with the expected contour count and area ---------------------
 
 struct Fixture {
