@@ -161,30 +161,22 @@ Polygon ClipConvex(Polygon poly, const Polygon& clip) {
   return poly;
 }
 
-// The lower (or upper) chain of a convex counter-clockwise polygon as pieces
-// over increasing u.
-Profile Chain(const Polygon& poly, bool lower) {
+// The lower chain of a convex counter-clockwise polygon as pieces over
+// increasing u: from its leftmost (lowest) to its rightmost (lowest) vertex.
+Profile LowerChain(const Polygon& poly) {
   Profile out;
   const size_t n = poly.size();
   if (n < 2) return out;
   size_t lo = 0, hi = 0;
   for (size_t i = 1; i < n; ++i) {
     const UV& p = poly[i];
-    if (p.u < poly[lo].u || (p.u == poly[lo].u && (lower ? p.t < poly[lo].t : p.t > poly[lo].t))) lo = i;
-    if (p.u > poly[hi].u || (p.u == poly[hi].u && (lower ? p.t < poly[hi].t : p.t > poly[hi].t))) hi = i;
+    if (p.u < poly[lo].u || (p.u == poly[lo].u && p.t < poly[lo].t)) lo = i;
+    if (p.u > poly[hi].u || (p.u == poly[hi].u && p.t < poly[hi].t)) hi = i;
   }
-  if (lower) {
-    for (size_t i = lo; i != hi; i = (i + 1) % n) {
-      const UV& p = poly[i];
-      const UV& q = poly[(i + 1) % n];
-      if (q.u > p.u) out.push_back({p.u, p.t, q.u, q.t});
-    }
-  } else {
-    for (size_t i = lo; i != hi; i = (i + n - 1) % n) {
-      const UV& p = poly[i];
-      const UV& q = poly[(i + n - 1) % n];
-      if (q.u > p.u) out.push_back({p.u, p.t, q.u, q.t});
-    }
+  for (size_t i = lo; i != hi; i = (i + 1) % n) {
+    const UV& p = poly[i];
+    const UV& q = poly[(i + 1) % n];
+    if (q.u > p.u) out.push_back({p.u, p.t, q.u, q.t});
   }
   return out;
 }
@@ -351,7 +343,7 @@ void TraceRegion(size_t n, size_t i, const std::vector<int32_t>& candidates,
         return false;
       }
       for (UV& v : z) v = fan.To(v);
-      LowerEnvelope(h, Chain(z, true), noise);
+      LowerEnvelope(h, LowerChain(z), noise);
       return true;
     };
     // Behind C lies C's material: what of S's swept area lies there, no
