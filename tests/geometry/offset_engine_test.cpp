@@ -189,6 +189,25 @@ TEST_F(OffsetStages, CrowdedCellStopsTheGridWithCode9) {
   EXPECT_TRUE(LoadWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile).empty());
 }
 
+TEST_F(OffsetStages, ConvexOutlineRegionsAreTheirOffsetCopies) {
+  // Outward, every corner is rounded and joined: each region is bounded by
+  // its offset copy alone, S''s start and end with T = 1.
+  PutRecords("IN.TMP", ToRecords({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}));
+  PrepareContourOffset("IN.TMP", 1, 1.0f, 10 * kPi / 180, kPi);
+  ASSERT_LE(PendingErrorCode, 0);
+  const auto bounds = LoadWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile);
+  const auto index = LoadWorkRecords<int32_t>(kOffsetIndexFile);
+  ASSERT_GT(index.size(), 40u);  // four sides and their corner arcs
+  for (size_t k = 0; k + 2 < index.size(); ++k) {
+    ASSERT_EQ(index[k + 1] - index[k], 2) << k;
+    EXPECT_NEAR(+bounds[size_t(index[k])].T, 1.0, 1e-9);
+    EXPECT_NEAR(+bounds[size_t(index[k]) + 1].T, 1.0, 1e-9);
+  }
+  EXPECT_EQ(+bounds.front().Op, kOpMove);
+  EXPECT_EQ(+bounds.back().Op, kOpMove);  // the closing repeat of the first point
+  EXPECT_EQ(+bounds.back().X, +bounds.front().X);
+}
+
 TEST_F(OffsetStages, CutLevels) {
   PutRecords("IN.TMP", ToRecords({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}));
   PrepareContourOffset("IN.TMP", 0, 1.0f, 10 * kPi / 180, kPi);
