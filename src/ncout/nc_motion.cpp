@@ -9,6 +9,7 @@
 #include "ncout/nc_numbers.h"
 #include "ncout/nc_output.h"
 #include "ncout/nc_tool_words.h"
+#include "ui/text_cells.h"
 
 namespace zarn {
 
@@ -33,11 +34,6 @@ struct Run {
 };
 
 std::string Number(const TNcWriterState& nc, float v) { return NcNumberFormat(nc, v); }
-
-std::string TrimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 std::string ToolNumberText(const TNcWriterState& nc) {
   return std::to_string(uint16_t(nc.NcToolCallNumber));
@@ -102,8 +98,11 @@ bool Condition(Run& run, std::string_view name) {
 // name when the dialect chosen in the settings calls tools by name.
 std::string NamedToolLine(TNcWriterState& nc) {
   const TDialectParamRec* params = LastDialectParams(nc);
-  if (params && params->ToolChangeCode == 2)
-    return ("G00 C" + TrimRight(nc.NcToolName)).substr(0, kMostToolNameLine);
+  if (params && params->ToolChangeCode == 2) {
+    std::string name = nc.NcToolName;
+    TrimRight(name);
+    return ("G00 C" + name).substr(0, kMostToolNameLine);
+  }
   return ToolWord(nc);
 }
 

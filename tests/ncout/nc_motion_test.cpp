@@ -11,29 +11,13 @@ namespace {
 
 using testing::MakeNcState;
 using testing::NcBufferText;
+using testing::FragmentState;
 
 // Lines joined with CR LF, the line end of most dialects.
 std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {
   std::string text;
   for (const std::string& line : lines) text += line + end;
   return text;
-}
-
-// The fixed state of the fragments: no block numbers, clearance 10, coolant
-// on, no rotary axis (the turning dialects 102 and 103 a diameter of 50),
-// tool 5 at 12000 rpm asked for, the rapid target (10, 20) at depth 1.
-std::unique_ptr<TNcWriterState> FragmentState(int32_t dialect) {
-  auto nc = MakeNcState(dialect, [&](TExternalSetupRec& s) {
-    s.BlockNumbering = 0;
-    s.ClearanceZ = 10;
-    s.CoolantOn = 1;
-    s.RotaryDiameter = dialect == 102 || dialect == 103 ? 50 : 0;
-    s.CurrentDialect = 0;
-  });
-  nc->NcToolNumber = 5;
-  nc->NcBlockSpindle = 12000;
-  nc->NcPendingMove = TElementRec{11, 10, 20, 1};
-  return nc;
 }
 
 TEST(WriteToolChange, ToolChangeAndFirstFeedLinePerDialect) {
@@ -249,6 +233,8 @@ TEST(WriteToolChange, EveryDialectsTemplatesReadOnlyKnownNames) {
       auto nc = FragmentState(d);
       nc->NcCylinderMode = nc->NcCylinderMode2 = flags == 1;
       nc->NcCompActive = flags == 1;
+      // Their warnings are tested with the words; here they would wait for a key.
+      nc->NcToolNameWarned = nc->NcSpeedLimitWarned = true;
       WriteToolChange(*nc, " X1");
       WriteFeedMove(*nc, " X2", 1.5f);
       WriteToolChange(*nc, " X3");
