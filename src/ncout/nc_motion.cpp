@@ -91,6 +91,8 @@ bool Condition(Run& run, std::string_view name) {
   if (name == "newspeed0") return nc.NcBlockSpindle == 0;
   if (name == "wrap1") return nc.NcWrapAxis == 1;
   if (name == "wrap2") return nc.NcWrapAxis == 2;
+  // A name no template may use: shows up in the program and in the tests.
+  NcLineWrite(nc, "{?" + std::string(name) + "}");
   return false;
 }
 
@@ -153,7 +155,6 @@ std::string Word(Run& run, std::string_view name) {
   if (name == "ParkY") return Number(nc, s.ParkPosY);
   if (name == "TcX") return Number(nc, s.ToolChangePosX);
   if (name == "TcY") return Number(nc, s.ToolChangePosY);
-  if (name == "d") return Number(nc, s.RotaryDiameter);
   if (name == "dabs") return Number(nc, std::fabs(s.RotaryDiameter));
   if (name == "d74") return CompactNumberText(s.RotaryDiameter);
   if (name == "Zc+d") return Number(nc, s.ClearanceZ + s.RotaryDiameter);
