@@ -80,6 +80,38 @@ TEST(WriteToolChange, ToolChangeAndFirstFeedLinePerDialect) {
   }
 }
 
+TEST(WriteToolChange, ConversationalEngravingAndSpecialControllers) {
+  struct Case {
+    int32_t dialect;
+    const char* words;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {47,
+       " X10 Y20",
+       {"L Z10 R FMAX M", "TOOL DEF 5 L0 R0", "TOOL CALL 5 W S12000", "L R F M06",
+        "L X10 Y20 R FMAX M03"}},
+      {93, " X10 Y20", {"TOOL DEF 5 L0 R0", "TOOL CALL 5 W S12000", "L M06", "M13"}},
+      {4, " X10 Y20", {"R Z10.", "M05", "G49 R", "T5 M06", "G48 R", "M03 S22 R X10 Y20"}},
+      {48,
+       " X10 Y20",
+       {"M10 O6.0", "M10 O2.0", "G0 Z10", "M06 T5", "M25 U5", "M10 O6.1", "M10 O2.1",
+        "G0 X10 Y20"}},
+      {45, " X10. Y20.", {"G00 Z-10.", "G00 T5", "S12000"}},
+      {81,
+       " X10. Y20.",
+       {"G00 Z-10.", "G00 T5", "G97 S12000", "G00 X10. Y20. Z-10.", "G00 X10. Y20."}},
+      {59,
+       " X10 Y20",
+       {"G0 Z10", "G115", "M05", "M09", "M11", "T5 M6", "G0 E12000 M3", "G4 X2", "G0 X10 Y20",
+        "G0 X10 Y20", "M8", "M10"}},
+  };
+  for (const Case& c : cases) {
+    auto nc = FragmentState(c.dialect);
+    WriteToolChange(*nc, c.words);
+    EXPECT_EQ(NcBufferText(*nc), Lines(c.lines)) << "dialect " << c.dialect;
+  }
+}
+
 TEST(WriteToolChange, SameToolWritesOnlyTheRapidLine) {
   struct Case {
     int32_t dialect;
