@@ -45,14 +45,6 @@ OnOff FixedCoolantWords(NcCoolantKind kind, uint8_t code) {
   return {"", ""};
 }
 
-// Numbers of the variable and dwell lines: three decimals, trailing zeros
-// and a bare point dropped.
-std::string Compact(float v) {
-  std::string text;
-  RealToText(0, 3, text, v);
-  return text;
-}
-
 }  // namespace
 
 std::string CoolantWord(TNcWriterState& nc) {
@@ -114,7 +106,7 @@ void DwellLine(TNcWriterState& nc) {
   const TDialectParamRec* params = LastDialectParams(nc);
   if (!params) return;
   const float t = params->DwellTime;
-  if (t > 0) NcLineWrite(nc, "G04 X" + Compact(t));
+  if (t > 0) NcLineWrite(nc, "G04 X" + CompactNumberText(t));
 }
 
 void ToolUseCheck(TNcWriterState& nc) {
@@ -129,11 +121,11 @@ void ToolVariables(TNcWriterState& nc) {
   if (int32_t(tool.Station) != nc.NcToolCallNumber) return;
   const float plungeDepth = tool.PlungeDepth;
   NcLineWrite(nc, "//");
-  NcLineWrite(nc, "$Tooldia=" + Compact(2 * tool.TipRadius));
-  NcLineWrite(nc, "$Tooltip=" + Compact(tool.BallRadius));
-  NcLineWrite(nc, "$Toolangle=" + Compact(tool.FlankAngle));
-  NcLineWrite(nc, "$Tooldia2=" + Compact(2 * ToolWidthAtDepth(tool)));
-  NcLineWrite(nc, "$ZTIEFE=" + Compact(plungeDepth));
+  NcLineWrite(nc, "$Tooldia=" + CompactNumberText(2 * tool.TipRadius));
+  NcLineWrite(nc, "$Tooltip=" + CompactNumberText(tool.BallRadius));
+  NcLineWrite(nc, "$Toolangle=" + CompactNumberText(tool.FlankAngle));
+  NcLineWrite(nc, "$Tooldia2=" + CompactNumberText(2 * ToolWidthAtDepth(tool)));
+  NcLineWrite(nc, "$ZTIEFE=" + CompactNumberText(plungeDepth));
 }
 
 void FeedG188(TNcWriterState& nc) {

@@ -61,6 +61,11 @@ enum class NcCoolantKind : uint8_t {
   M12M22, M8Dwell, M70M71, M7M9, M3M7, LM8, FourLines, None,
 };
 
+// What a tool change does to the writer state besides its lines.
+constexpr uint8_t kNcTake = 1;          // the tool and the speed are taken
+constexpr uint8_t kNcToolCallFlag = 2;  // ToolChangeWritten is set
+constexpr uint8_t kNcFeedReset = 4;     // LastFeed := 0
+
 struct TNcDialectTraits {
   int32_t blockLimit = 99999;
   int32_t firstBlock = 1;
@@ -84,7 +89,23 @@ struct TNcDialectTraits {
   NcSpindleKind spindle = NcSpindleKind::Plain;
   NcFeedKind feed = NcFeedKind::MmPerMin;
   NcCoolantKind coolant = NcCoolantKind::None;
+
+  // The rapid move and the tool change as line templates (nc_tool_change.h
+  // says how they read), and what the tool change does to the state.
+  const char* rapidLines = "G0{P}";
+  const char* changeLines = "G0 Z{Zc}|G0{P}";
+  uint8_t changeState = kNcTake | kNcToolCallFlag;
+  // The feed move: a start line, then where the spindle, feed and coolant
+  // words go, then the move line.
+  const char* feedStart = "";
+  const char* feedSpindle = "+ {S}";
+  const char* feedFeed = "+{F}";
+  const char* feedCoolant = "+ {C}";
+  const char* feedLine = "G1{P!}";
+  // The kept feed and coolant texts read " F" and " M" when nothing changed.
+  bool keepsLetters = false;
 };
+
 
 // The row of a dialect: 0 to 119 their own, 999 the internal dialect, any
 // other number the row of the dialects no list names.

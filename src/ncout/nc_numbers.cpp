@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ncout/nc_dialects.h"
+#include "ui/number_fields.h"
 
 namespace zarn {
 
@@ -117,6 +118,12 @@ std::string ZeroPadded(int64_t n, size_t width) {
 
 std::string ZeroPaddedInt(int16_t n, int16_t width) {
   return ZeroPadded(n, width > 0 ? size_t(width) : 0);
+}
+
+std::string CompactNumberText(float v) {
+  std::string text;
+  RealToText(0, 3, text, v);
+  return text;
 }
 
 }  // namespace zarn

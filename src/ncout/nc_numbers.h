@@ -16,6 +16,9 @@ namespace zarn {
 std::string NcNumberFormat(const TNcWriterState& nc, float x);
 // NcNumberFormat of -x (a depth written as an NC Z value).
 std::string NcNumberFormatNeg(const TNcWriterState& nc, float x);
+// Three decimals, trailing zeros and a bare point dropped, whatever the
+// dialect (variable, dwell and comment numbers).
+std::string CompactNumberText(float v);
 // x := round(x * k) / k with the dialect's grid (k 1000, 10000 or 100),
 // ties to even, stored back as a Single. Non-finite values stay as they are.
 void RoundToGrid(const TNcWriterState& nc, float& x);
