@@ -499,11 +499,14 @@ void LaunchProgram(const std::vector<std::string>& argv, int16_t waitFlag) {
     // The folder is gone; the current folder stays as it is.
   }
   if (waitFlag > 0 && started && MainWindow != 0) {
+    // A paint of the main window since here is the repaint the wait is for.
+    const uint32_t paintsBefore = MainWindowPaintCount;
     int quiet = 0;
     for (int polls = 0; quiet < 6; ++polls) {
       Delay(20);
       const uint8_t buttons = PollMouseButtons();
-      const bool repainted = ViewInterrupt == 1 || polls >= kRepaintPollLimit;
+      const bool repainted = MainWindowPaintCount != paintsBefore || ViewInterrupt == 1 ||
+                             polls >= kRepaintPollLimit;
       quiet = (buttons == 0 && repainted) ? quiet + 1 : 0;
     }
   }

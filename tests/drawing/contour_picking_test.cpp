@@ -14,6 +14,7 @@
 #include "foundation/folders.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "support/file_size_limit.h"
 #include "support/temp_program_folder.h"
 #include "ui/view_content.h"
 
@@ -403,26 +404,7 @@ TEST_F(ContourPickingTest, TakeToolpathBlockRemovesHeaderBodyAndEnd) {
   EXPECT_TRUE(SameRecords(Get("W.TMP"), after));
 }
 
-// Every write of the process fails beyond `bytes` while it lives, as on a
-// full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
+using zarn::testing::FileSizeLimit;
 
 TEST_F(ContourPickingTest, ShortWriteLeavesTheSourceAlone) {
   // A long contour that does not fit under the limit in the selection file.

@@ -23,6 +23,7 @@
 #include "foundation/texts.h"
 #include "platform/window.h"
 #include "support/text_file.h"
+#include "support/file_size_limit.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/pointer_input.h"
@@ -54,26 +55,7 @@ const std::string kSquare = Bytes({M(0, 0), D(10, 0), D(10, 10), D(0, 10), D(0, 
 const std::string kLine = Bytes({M(0, 50), D(100, 50)});
 const std::string kTriangle = Bytes({M(40, 0), D(60, 0), D(50, 20), D(40, 0)});
 
-// Every write of the process fails beyond `bytes` while it lives, as on a
-// full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    rlimit limited = saved_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-
- private:
-  rlimit saved_{};
-  void (*previousHandler_)(int) = nullptr;
-};
+using zarn::testing::FileSizeLimit;
 
 class SelectionTest : public testing::TempProgramFolder {
  protected:
