@@ -4,9 +4,13 @@
 // drawn.
 #pragma once
 
+#include <cstdint>
+
 namespace zarn {
 
 inline constexpr const char* kTextLineFileName = "ZS01.TMP";
+// One text line: its 160-byte record and its 59-byte frame record.
+inline constexpr int32_t kTextLineRecordSize = 219;
 
 // Draws every valid text line of the text-line file on its visible layer.
 void DrawSignTexts();

@@ -30,15 +30,16 @@ constexpr uint16_t kSmallestToolCircle = 4;
 TPointerShape g_pointer = TPointerShape::Arrow;
 uint32_t g_pointerSets = 0;
 
-void SetPointerShape(TPointerShape shape) {
+void ShowPointer(TPointerShape shape) {
   g_pointer = shape;
   ++g_pointerSets;
+  platform::SetPointerShape(shape);
 }
 
 void XorInXorColour() { SetColorMode(platform::kRop2XorPen, XorColourNumber); }
 
 void DrawCrosshair(int16_t x, int16_t y) {
-  SetPointerShape(TPointerShape::Hidden);
+  ShowPointer(TPointerShape::Hidden);
   // Only the plain crosshair mode takes the chosen pattern; the others draw
   // their lines solid.
   if (CursorMode == kCursorCrosshair) {
@@ -65,7 +66,7 @@ constexpr TArrowRunRec kArrowRuns[] = {
 };
 
 void DrawArrowShape(int16_t x, int16_t y) {
-  SetPointerShape(TPointerShape::Hidden);
+  ShowPointer(TPointerShape::Hidden);
   XorInXorColour();
   for (const TArrowRunRec& run : kArrowRuns) {
     DrawLine(x + run.from, y + run.dy, x + run.to, y + run.dy);
@@ -78,7 +79,7 @@ TPointerShape CurrentPointerShape() { return g_pointer; }
 
 uint32_t PointerShapeSetCount() { return g_pointerSets; }
 
-void SetArrowCursor() { SetPointerShape(TPointerShape::Arrow); }
+void SetArrowCursor() { ShowPointer(TPointerShape::Arrow); }
 
 void DrawToolCursorShape(int16_t x, int16_t y) {
   XorInXorColour();
@@ -117,17 +118,17 @@ void DrawCursor(int16_t x, int16_t y) {
       DrawCrosshair(x, y);
     }
   } else if (shape == kCursorNoPointer) {
-    SetPointerShape(TPointerShape::Hidden);
+    ShowPointer(TPointerShape::Hidden);
   } else if (shape == kCursorBox) {
     DrawBoxCursor(x, y);
   } else if (shape == kCursorArrow) {
     if (changed) SetArrowCursor();
   } else if (shape >= kCursorCrossFirst && shape <= kCursorCrossLast) {
-    if (changed) SetPointerShape(TPointerShape::Cross);
+    if (changed) ShowPointer(TPointerShape::Cross);
   } else if (shape == kCursorRelief) {
-    if (changed) SetPointerShape(TPointerShape::Relief);
+    if (changed) ShowPointer(TPointerShape::Relief);
   } else if (shape == kCursorHelp) {
-    if (changed) SetPointerShape(TPointerShape::Help);
+    if (changed) ShowPointer(TPointerShape::Help);
   } else if (shape == kCursorDrawnArrow) {
     DrawArrowShape(x, y);
   }

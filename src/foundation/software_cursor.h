@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "platform/window.h"
+
 namespace zarn {
 
 // Crosshair line patterns, set by the shell from a display option.
@@ -53,14 +55,9 @@ constexpr uint8_t kCursorRelief = 14;
 constexpr uint8_t kCursorHelp = 126;
 constexpr uint8_t kCursorDrawnArrow = 127;
 
-// The pointer shape the window shows over the client area.
-enum class TPointerShape : uint8_t {
-  Arrow,
-  Hidden,  // the software cursor stands in for it
-  Cross,
-  Relief,  // the pointer picture "ReliefCursor"
-  Help,    // the pointer picture "HilfeCursor"
-};
+// The pointer shape the window shows over the client area (Hidden while the
+// software cursor stands in for it); every change reaches the window.
+using TPointerShape = platform::PointerShape;
 TPointerShape CurrentPointerShape();
 // How often a pointer shape was set since the start (hiding included).
 uint32_t PointerShapeSetCount();

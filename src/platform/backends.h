@@ -12,6 +12,9 @@ namespace zarn::platform {
 // input from that file (syntax in tests/README.md); w or h of 0 take the
 // ZARN_SIZE setting ("WxH") or 1280 x 800.
 std::unique_ptr<Backend> MakeHeadlessBackend(int32_t w, int32_t h, const std::string& scriptPath);
+// The empty polls a scripted click lets pass before each of its later
+// messages (the press after the pointer's move, the release after the press).
+inline constexpr uint32_t kScriptHoldPolls = 20;
 
 // The real window through SDL. When no display can be opened it says so and
 // ends the program.

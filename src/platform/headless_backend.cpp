@@ -194,6 +194,18 @@ class HeadlessBackend : public Backend {
       queue.push_back(Message{1, kMsgMouseMove, ButtonBits(), MouseParam(mouseX_, mouseY_), 0});
       return;
     }
+    if (!later_.empty()) {
+      // The rest of a click comes one message at a time, each after the
+      // program has looked for input a number of times and found nothing, as
+      // a hand rests on the mouse: the pointer stands over its target before
+      // the press, and the button is held while the program takes up the
+      // press (its poll of the mouse and keys pumps the messages more than
+      // once, and a command may poll on its way to the pick).
+      if (waiting < kScriptHoldPolls) return;
+      queue.push_back(later_.front());
+      later_.pop_front();
+      return;
+    }
     if (!scripted_) {
       // Nothing will ever arrive; rest while the program only waits.
       if (waiting > 200) SleepMs(2);
@@ -228,9 +240,12 @@ class HeadlessBackend : public Backend {
  private:
   void LoadScript(const std::string& path) {
     scripted_ = true;
-    std::error_code ec;
-    base_ = std::filesystem::current_path(ec);
-    std::ifstream in(path);
+    // The program changes into its program folder at start; the script and
+    // its pictures are named from the folder it was started in.
+    base_ = StartFolder();
+    std::filesystem::path file(path);
+    if (file.is_relative()) file = base_ / file;
+    std::ifstream in(file);
     if (!in) {
       std::fprintf(stderr, "zarn: cannot read the script %s\n", path.c_str());
       return;
@@ -337,10 +352,14 @@ class HeadlessBackend : public Backend {
         if (word == "shift") modBits_ |= kKeyStateShift;
         if (word == "ctrl") modBits_ |= kKeyStateCtrl;
       }
+      const bool moved = x != mouseX_ || y != mouseY_;
       mouseX_ = x;
       mouseY_ = y;
       mouse(kMsgMouseMove, 0);
       if (verb == "move") return true;
+      // Now the move, and the press too when the pointer was there already;
+      // the rest of the step follows round by round.
+      const size_t now = verb == "release" || !moved ? 2 : 1;
       uint32_t downMsg = button == "right" ? kMsgRightDown
                          : button == "middle" ? kMsgMiddleDown
                                               : kMsgLeftDown;
@@ -353,6 +372,10 @@ class HeadlessBackend : public Backend {
         held = false;
         // The released button's own bit is already clear in the up message.
         mouse(downMsg + 1, 0);
+      }
+      while (queue.size() > now) {
+        later_.push_front(queue.back());
+        queue.pop_back();
       }
       modBits_ = 0;
       return true;
@@ -394,6 +417,7 @@ class HeadlessBackend : public Backend {
   int32_t mouseX_ = 0, mouseY_ = 0;
   bool left_ = false, right_ = false, middle_ = false;
   bool warped_ = false;
+  std::deque<Message> later_;  // the rest of a click, one message at a time
   uint32_t modBits_ = 0;
   const Surface* last_ = nullptr;
   std::string title_;

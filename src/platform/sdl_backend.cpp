@@ -68,6 +68,34 @@ bool KeyOfScancode(SDL_Scancode sc, SDL_Keycode sym, KeyInfo& out) {
   return false;
 }
 
+// Pointer pictures, 16 x 16: 'X' black, '.' white, ' ' transparent.
+constexpr const char* kHelpPointer[16] = {
+    "X               ", "XX              ", "X.X      XXXX   ", "X..X    X....X  ",
+    "X...X  X..XX..X ", "X....X X.X  X.X ", "X.....X XX  X.X ", "X......X   X..X ",
+    "X....XXXX X..X  ", "X.X..X    X.X   ", "XX X..X   XXX   ", "X  X..X   X.X   ",
+    "    X..X  XXX   ", "    X..X        ", "     XX         ", "                ",
+};
+constexpr const char* kReliefPointer[16] = {
+    "      XXXX      ", "    XX....XX    ", "   X........X   ", "  X..........X  ",
+    " X.....XX.....X ", " X....X..X....X ", "X....X....X....X", "X...X..XX..X...X",
+    "X...X..XX..X...X", "X....X....X....X", " X....X..X....X ", " X.....XX.....X ",
+    "  X..........X  ", "   X........X   ", "    XX....XX    ", "      XXXX      ",
+};
+
+SDL_Cursor* CursorFromPicture(const char* const (&rows)[16], int hotX, int hotY) {
+  Uint8 data[32] = {}, mask[32] = {};
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) {
+      const char c = rows[y][x];
+      const int byte = y * 2 + x / 8;
+      const Uint8 bit = Uint8(0x80 >> (x % 8));
+      if (c == 'X') data[byte] |= bit;
+      if (c != ' ') mask[byte] |= bit;
+    }
+  }
+  return SDL_CreateCursor(data, mask, 16, 16, hotX, hotY);
+}
+
 class SdlBackend : public Backend {
  public:
   ~SdlBackend() override { Close(); }
@@ -93,7 +121,7 @@ class SdlBackend : public Backend {
     if (window_ == nullptr) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) return false;
-    SDL_ShowCursor(SDL_ENABLE);
+    SetPointer(CurrentPointer());
     // Let the window manager settle a maximised size before the first layout.
     SDL_PumpEvents();
     SDL_GetWindowSize(window_, &w, &h);
@@ -150,7 +178,31 @@ class SdlBackend : public Backend {
 
   void SetCapture(bool on) override { SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE); }
 
+  void SetPointer(PointerShape shape) override {
+    if (shape == PointerShape::Hidden) {
+      SDL_ShowCursor(SDL_DISABLE);
+      return;
+    }
+    SDL_Cursor*& cursor = cursors_[int(shape)];
+    if (cursor == nullptr) {
+      switch (shape) {
+        case PointerShape::Cross:
+          cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_CROSSHAIR);
+          break;
+        case PointerShape::Help: cursor = CursorFromPicture(kHelpPointer, 0, 0); break;
+        case PointerShape::Relief: cursor = CursorFromPicture(kReliefPointer, 7, 7); break;
+        default: cursor = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW); break;
+      }
+    }
+    if (cursor != nullptr) SDL_SetCursor(cursor);
+    SDL_ShowCursor(SDL_ENABLE);
+  }
+
   void Close() override {
+    for (SDL_Cursor*& cursor : cursors_) {
+      if (cursor != nullptr) SDL_FreeCursor(cursor);
+      cursor = nullptr;
+    }
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -253,6 +305,7 @@ class SdlBackend : public Backend {
     }
   }
 
+  SDL_Cursor* cursors_[5] = {};  // by PointerShape, made on first use
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 
 #include "platform/audio.h"
@@ -23,6 +24,7 @@ struct WindowState {
   Rect update{};
   uint32_t emptyPolls = 0;
   uint64_t lastPresent = 0;
+  PointerShape pointer = PointerShape::Arrow;
 };
 
 WindowState& State() {
@@ -37,7 +39,10 @@ bool EnvSet(const char* name) {
 
 }  // namespace
 
-void UseBackend(std::unique_ptr<Backend> backend) { State().backend = std::move(backend); }
+void UseBackend(std::unique_ptr<Backend> backend) {
+  State().backend = std::move(backend);
+  State().pointer = PointerShape::Arrow;  // a new window starts with the arrow
+}
 
 void UseHeadlessBackend(int32_t w, int32_t h) { UseBackend(MakeHeadlessBackend(w, h, "")); }
 
@@ -187,6 +192,15 @@ void SetCapture(bool on) {
   if (State().backend) State().backend->SetCapture(on);
 }
 
+void SetPointerShape(PointerShape shape) {
+  WindowState& s = State();
+  if (shape == s.pointer) return;
+  s.pointer = shape;
+  if (s.backend) s.backend->SetPointer(shape);
+}
+
+PointerShape CurrentPointer() { return State().pointer; }
+
 void ResizeClient(int32_t w, int32_t h) {
   WindowState& s = State();
   if (w <= 0 || h <= 0 || (w == s.frame.width && h == s.frame.height)) return;
@@ -286,5 +300,15 @@ ColourRef SystemColour(int32_t index) {
   if (index < 0 || index > 30) return 0;
   return kColours[index];
 }
+
+namespace {
+// Taken while the process starts, before any code can change the folder.
+const std::string g_startFolder = [] {
+  std::error_code ec;
+  return std::filesystem::current_path(ec).string();
+}();
+}  // namespace
+
+const std::string& StartFolder() { return g_startFolder; }
 
 }  // namespace zarn::platform

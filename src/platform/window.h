@@ -100,6 +100,15 @@ struct Message {
 // Show modes.
 enum ShowMode { kShowHidden = 0, kShowNormal = 1, kShowMaximised = 3 };
 
+// The shapes of the desktop pointer over the client area.
+enum class PointerShape : uint8_t {
+  Arrow,
+  Hidden,  // the program draws its own pointer
+  Cross,
+  Relief,  // the relief module's pointer picture
+  Help,    // an arrow with a question mark
+};
+
 // The source of input messages and the presenter of the framebuffer.
 class Backend {
  public:
@@ -116,6 +125,9 @@ class Backend {
   virtual void WarpPointer(int32_t clientX, int32_t clientY) = 0;
   virtual void SetCapture(bool on) = 0;
   virtual void Close() = 0;
+  // Shows the pointer shape over the client area (backends without a pointer
+  // ignore it).
+  virtual void SetPointer(PointerShape) {}
 };
 
 // Backend selection. ZARN_SCRIPT or ZARN_HEADLESS=1 choose the headless backend;
@@ -154,6 +166,10 @@ Point ClientToScreen(Point client);
 void SetTitle(const std::string& utf8);
 void WarpPointer(int32_t clientX, int32_t clientY);
 void SetCapture(bool on);
+// The desktop pointer's shape over the client area; the backend is told only
+// of changes. Arrow until set.
+void SetPointerShape(PointerShape shape);
+PointerShape CurrentPointer();
 // Called by the backend when the client area changes size.
 void ResizeClient(int32_t w, int32_t h);
 
@@ -166,6 +182,10 @@ void EndPaint();
 
 // Presents the framebuffer through the backend (at most every 15 ms unless forced).
 void PresentFrame(bool force = false);
+
+// The current folder when the process started, before the program changed
+// into its program folder.
+const std::string& StartFolder();
 
 // Ends the process; the program's end is always through here.
 [[noreturn]] void ExitProgram(int32_t code);

@@ -7,6 +7,7 @@
 #include "drawing/filled_display.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "fonts/font_file.h"
 #include "foundation/contour_check.h"
 #include "foundation/error_report.h"
 #include "foundation/folders.h"
@@ -20,6 +21,7 @@
 #include "shell/screen_layout.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
+#include "signs/editor/sign_entries.h"
 #include "ui/buttons.h"
 #include "ui/element_display.h"
 #include "ui/layer_chooser.h"
@@ -157,7 +159,10 @@ void ReliefWizardLayout() {
   WriteSection(kDisplaySection, display, sizeof display);
 }
 
-void DispatchCommand(uint8_t& drawingCursorMode) {
+namespace {
+
+// The row of the command code.
+void RunRow(uint8_t& drawingCursorMode) {
   TDispatchRoutines& r = DispatchRoutines();
   const uint16_t code = uint16_t(CommandCode);
   // The three wide groups first: the edit commands and the constructions.
@@ -458,8 +463,23 @@ void DispatchCommand(uint8_t& drawingCursorMode) {
       drawingCursorMode = CursorModeForView;
       break;
     case 9999: r.ConfirmExit(); break;
-    default: break;
+    // Every other code a menu cell or key can give belongs to a command of a
+    // later version (the codes of the module pages among them): say so
+    // rather than do nothing.
+    default:
+      if (code != 0 && code < 9999) r.CommandNotAvailable();
+      break;
   }
+}
+
+}  // namespace
+
+void DispatchCommand(uint8_t& drawingCursorMode) {
+  NotAvailableNoted = 0;
+  RunRow(drawingCursorMode);
+  // A module row redraws the screen after its module, which clears the
+  // status line: the note of a module not in this version must stay.
+  if (NotAvailableNoted != 0 && (StatusState & kStatusLineWritten) == 0) ShowNotAvailableNote();
 }
 
 }  // namespace zarn

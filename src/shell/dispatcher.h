@@ -36,6 +36,7 @@ namespace zarn {
   X(ConfirmExit, void())                                              \
   X(ExitCheck, int16_t(int16_t, uint16_t))                            \
   X(ShowStartWindow, void())                                          \
+  X(CommandNotAvailable, void())                                      \
   X(ShowSamplesBrowser, void())                                       \
   X(HelpMenuCommand, void())                                          \
   X(OpenManual, void())                                               \

@@ -151,7 +151,7 @@ void DrawIconPressed(int icon, bool pressed) {
   TButtonRec& b = TopIconButtons[icon];
   if (b.State != 1) return;
   HideCursor();
-  DrawIconButton(" ", TopIconName(icon), b, 260, 260, pressed);
+  DrawTopIconButton(icon, pressed);
 }
 
 // A cursor shape drawn in XOR must go before the mode changes, or it stays.

@@ -26,8 +26,6 @@ namespace {
 
 constexpr uint16_t kEndProgram = 9999;
 constexpr uint16_t kTextDiskFull = 59;
-// Bit 1 of the status-line state: a command left a line there to be read.
-constexpr uint8_t kStatusLineWritten = 0x02;
 
 bool LoopRunning() { return uint16_t(CommandCode) < kEndProgram; }
 

@@ -3,22 +3,37 @@
 #include "shell/pending_commands.h"
 
 #include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "fonts/sign_header.h"
+#include "fonts/text_line_file.h"
 #include "shell/pending_input.h"
 #include "ui/status_line.h"
 
 namespace zarn {
 
-void CommandNotAvailable() {
+uint8_t NotAvailableNoted = 0;
+
+void ShowNotAvailableNote() {
   WriteStatusLine(1, GetText(kTextNotAvailable, -39), kStatusWhite, kStatusBlack);
+  NotAvailableNoted = 1;
+}
+
+void CommandNotAvailable() {
+  ShowNotAvailableNote();
   CommandCode = 0;
 }
 
 int16_t CurrentLineNumber = 1;
+
+namespace {
+// "No data: layer or selection is empty!"
+constexpr uint16_t kTextNoData = 42;
+}  // namespace
 
 
 // --- Screen graphics and user-interface toolkit -------------------------------------------
@@ -257,8 +272,6 @@ void SetZWarning(uint8_t on) {
 void RunFontEditor() {
   CommandNotAvailable();
 }
-// No font is loaded before the font subsystem exists.
-void FreeFontData() {}
 
 // --- Tools and machining data -------------------------------------------------------------
 
@@ -417,11 +430,16 @@ void SignTextJob(uint8_t) {
 void SerialSignJob() {
   CommandNotAvailable();
 }
-void SelectThenEditTextLine(uint8_t) {
-  CommandNotAvailable();
-}
+// Until the sign editor can pick text lines, no line is ever found under the
+// point; what remains is the answer for a pick that selected elements, and
+// the word for a click into an empty drawing.
 bool EditTextLineAtPick(uint8_t) {
-  CommandNotAvailable();
+  if (SelectionActive != 0) return false;
+  std::string layerFile;
+  CurrentLayerFileName(layerFile);
+  const bool noLines =
+      GetFileSize(WorkFolder + kTextLineFileName) < int64_t(kSignHeaderSize + kTextLineRecordSize);
+  if (GetFileSize(layerFile) < int64_t(sizeof(TElementRec)) && noLines) ShowError(kTextNoData);
   return false;
 }
 bool SignModuleCommand() {

@@ -21,6 +21,9 @@ constexpr uint16_t kTextNotAvailable = 4990;
 
 // What every routine below does: the status-line note and command code 0.
 void CommandNotAvailable();
+// The note alone; NotAvailableNoted is set by both.
+void ShowNotAvailableNote();
+extern uint8_t NotAvailableNoted;
 
 // --- Screen graphics and user-interface toolkit ----------------------------------------
 
@@ -131,7 +134,6 @@ void SetZWarning(uint8_t on);
 // --- Vector fonts and text ----------------------------------------------------------------
 
 void RunFontEditor();  // code 9911 (also called FontEditor)
-void FreeFontData();
 
 // --- Tools and machining data ------------------------------------------------------------
 
@@ -213,8 +215,9 @@ extern int16_t CurrentLineNumber;
 void PrepareCurrentTextLine(int16_t& lineNumber);
 void SignTextJob(uint8_t outputTarget);       // code 37 (also called NewSignCommand)
 void SerialSignJob();                         // code 36 (also called NewSerialSignCommand)
-void SelectThenEditTextLine(uint8_t mode);    // code 41 (also called MarkSuchCommand)
-bool EditTextLineAtPick(uint8_t layer);       // code 45 (also called SelectSignText)
+// Code 45 (also called SelectSignText), and after the select command of code
+// 41; true when a text line lay under the picked point and was edited.
+bool EditTextLineAtPick(uint8_t layer);
 // codes 1319, 1381, 1382, 1384, 9912, 9920 (also called AutoSignCommand);
 // true when the command code was one of its codes
 bool SignModuleCommand();

@@ -24,6 +24,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/sound_events.h"
 #include "foundation/texts.h"
+#include "fonts/font_file.h"
 #include "fonts/sign_header.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
@@ -114,14 +115,15 @@ std::string ProgramFilePath() {
 // The installation files of this system and their roles. The pictures come
 // from our bitmap store in place of a resource library, and the archives are
 // unpacked by the shipped front end "unlha" in place of an archiver library.
-// Files whose content belongs to units not built yet (stroke fonts, picture
-// archives, the direct-output device file, the Type 1 name table) are not
-// checked until those units ship them.
+// Files whose content belongs to units not built yet (picture archives, the
+// direct-output device file, the Type 1 name table) are not checked until
+// those units ship them.
 struct TInstallFile {
   const char* name;
   const char* role;
 };
 constexpr TInstallFile kInstallFiles[] = {
+    {"*.ZZE", "Font(s)"},
     {"Z4Help.TXT", "Hilfetexte"},
     {"ZARN.TX0", "Meldungen"},
     {"ZARN.TXT", "Men\x81texte"},  // "ü" in the DOS code page
@@ -368,6 +370,7 @@ void StartUpInit() {
   FillStartupGradient(0, area.X1, area.Y1, area.X2, area.Y2);
   PlaySoundEvent(10);
 
+  InitFontUnit();
   if (!FileExists(WorkFolder + "ZARNZZE.PAR")) TFontCatalogue(1);
 
   ResetRamFileTable();
@@ -385,6 +388,7 @@ void StartUpInit() {
     LayerFileName(n, layer);
     EnsureFileExists(layer);
   }
+  ResetCurrentFont();
   EnsureWorkFiles();
 
   if (!FileExists(WorkFolder + "*.ZZE")) ShowError(289);
@@ -546,6 +550,7 @@ void EndSession() {
   AppendLogLineStamped("Ende: ");
   CreateEmptyFile(WorkFolder + "RELAR0.BAK");
   CloseOpenElementFiles();
+  FreeFontData();
   DeletePathLayerFiles(0);
   CloseIfOpen(MenuFileVar);
   CloseTextFile();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -126,6 +127,16 @@ constexpr int kSet2HiddenIcons[] = {kIconHint,   kIconSelect, kIconHand, kIconEx
 constexpr int kSet3HiddenRows[] = {5, 7};
 constexpr int kSet3HiddenIcons[] = {kIconHint,   kIconSelect, kIconHand,
                                     kIconExport, kIconPrint,  kIconSave};
+
+// The entries of the set in use, empty for an unknown set.
+std::pair<const SlotEntry*, const SlotEntry*> CurrentSet() {
+  switch (TopBarSet) {
+    case 1: return {std::begin(kSet1), std::end(kSet1)};
+    case 2: return {std::begin(kSet2), std::end(kSet2)};
+    case 3: return {std::begin(kSet3), std::end(kSet3)};
+    default: return {nullptr, nullptr};
+  }
+}
 
 void Hide(TButtonRec& b, bool row) {
   b.State = 0;
@@ -281,14 +292,8 @@ void DrawLayerButton(int16_t layer, bool pressed) {
 
 void DrawTopButtonBar() {
   TopRowButtons[1].State = 0;
-  const SlotEntry* begin = nullptr;
-  const SlotEntry* end = nullptr;
-  switch (TopBarSet) {
-    case 1: begin = std::begin(kSet1), end = std::end(kSet1); break;
-    case 2: begin = std::begin(kSet2), end = std::end(kSet2); break;
-    case 3: begin = std::begin(kSet3), end = std::end(kSet3); break;
-    default: return;
-  }
+  const auto [begin, end] = CurrentSet();
+  if (begin == nullptr) return;
   const int16_t last = ScreenLastColumn;
   TButtonRec& layer = TopRowButtons[0];
   layer.State = 1;
@@ -315,8 +320,7 @@ void DrawTopButtonBar() {
         TButtonRec& b = TopIconButtons[e->index];
         b = slot;
         b.State = 1;
-        DrawIconButton(" ", kTopIconNames[e->index], b, kSurfaceFill, kSurfaceFill, false);
-        if (e->f2) DrawF2Mark(b.X1);
+        DrawTopIconButton(e->index, false);
         break;
       }
     }
@@ -328,7 +332,28 @@ void DrawTopButtonBar() {
     for (int r : kSet3HiddenRows) Hide(TopRowButtons[r], true);
     for (int i : kSet3HiddenIcons) Hide(TopIconButtons[i], false);
   }
-  StatusLineWidth = int16_t(TopBarSlot(TopBarSet == 3 ? 13 : 10).X1 - 1);
+  // The status line ends left of the leftmost button shown, so that no
+  // status text covers a button.
+  int16_t left = layer.X1;
+  for (const SlotEntry* e = begin; e != end; ++e) {
+    if (e->kind == SlotKind::Gap) continue;
+    const TButtonRec& b =
+        e->kind == SlotKind::Row ? TopRowButtons[e->index] : TopIconButtons[e->index];
+    const int16_t x1 = b.X1;  // the record is packed: no reference into it
+    if (b.State == 1 && x1 < left) left = x1;
+  }
+  StatusLineWidth = int16_t(left - 1);
+}
+
+void DrawTopIconButton(int icon, bool pressed) {
+  if (icon < 0 || icon >= kTopIconCount) return;
+  TButtonRec& b = TopIconButtons[icon];
+  if (b.State != 1) return;
+  DrawIconButton(" ", kTopIconNames[icon], b, kSurfaceFill, kSurfaceFill, pressed);
+  const auto [begin, end] = CurrentSet();
+  for (const SlotEntry* e = begin; e != end; ++e) {
+    if (e->kind == SlotKind::Icon && e->index == icon && e->f2) DrawF2Mark(b.X1);
+  }
 }
 
 void QueueSelectLayer() {

@@ -76,7 +76,12 @@ void DrawColourButton(const std::string& iconName, const TButtonRec& b, uint32_t
 void DrawF2Mark(int16_t x);
 void DrawTopButton(int16_t index, bool active, bool pressed);
 void DrawLayerButton(int16_t layer, bool pressed);
+// Lays out and draws the top bar of TopBarSet; the status line then ends
+// left of its leftmost button shown.
 void DrawTopButtonBar();
+// An icon button of the top bar, released or pressed, with its F2 mark when
+// the set gives it one; nothing for a button not in use.
+void DrawTopIconButton(int icon, bool pressed);
 // The select command on the current layer, from the top bar.
 void QueueSelectLayer();
 // Runs the graphics navigation panel: choice 1..13 the button hit, 0 the

@@ -45,6 +45,8 @@ bool FitCalculatorResult(std::string& result, size_t width);
 // 0 idle (bar colour); bit 0 cleared to the white field; bit 1 a line was
 // written by WriteStatusLine.
 extern uint8_t StatusState;
+// Bit 1 of StatusState: a command left a line there to be read.
+inline constexpr uint8_t kStatusLineWritten = 0x02;
 // Pixel width of the last information text at the right end (0 after a clear).
 extern int16_t InfoWidth;
 // Text column at which the input of row 2 starts (1 after every prompt).

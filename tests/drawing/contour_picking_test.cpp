@@ -404,7 +404,7 @@ TEST_F(ContourPickingTest, TakeToolpathBlockRemovesHeaderBodyAndEnd) {
   EXPECT_TRUE(SameRecords(Get("W.TMP"), after));
 }
 
-using zarn::testing::FileSizeLimit;
+using testing::FileSizeLimit;
 
 TEST_F(ContourPickingTest, ShortWriteLeavesTheSourceAlone) {
   // A long contour that does not fit under the limit in the selection file.

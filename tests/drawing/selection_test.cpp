@@ -22,9 +22,11 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "platform/window.h"
+#include "shell/pending_commands.h"
+#include "signs/editor/sign_entries.h"
 #include "support/text_file.h"
-#include "support/file_size_limit.h"
 #include "support/headless_window.h"
+#include "support/file_size_limit.h"
 #include "support/temp_program_folder.h"
 #include "ui/pointer_input.h"
 #include "ui/scripted_input.h"
@@ -55,7 +57,7 @@ const std::string kSquare = Bytes({M(0, 0), D(10, 0), D(10, 10), D(0, 10), D(0, 
 const std::string kLine = Bytes({M(0, 50), D(100, 50)});
 const std::string kTriangle = Bytes({M(40, 0), D(60, 0), D(50, 20), D(40, 0)});
 
-using zarn::testing::FileSizeLimit;
+using testing::FileSizeLimit;
 
 class SelectionTest : public testing::TempProgramFolder {
  protected:
@@ -377,6 +379,37 @@ TEST_F(InteractiveSelectionTest, ClickPicksAndUndoBringsTheLayerBack) {
   ASSERT_TRUE(UndoRedo(0));
   EXPECT_EQ(Layer(), layer);
   EXPECT_EQ(SelectionActive, 0);
+}
+
+TEST_F(InteractiveSelectionTest, TheClickCommandSelectsInTheCurrentLayer) {
+  SetLayer(kSquare + kLine);
+  const auto [x, y] = PixelOf(50, 51);
+  const uint32_t boxes = LastMessageBox().shownCount;
+  // The command comes with the button held, as a click in the drawing gives it.
+  Run({testing::MoveTo(x, y), testing::LeftDown(x, y), testing::LeftUp(x, y)}, [x, y] {
+    MouseX = x;
+    MouseY = y;
+    SelectThenEditTextLine(0);
+  });
+  EXPECT_EQ(SelectionActive, 1);
+  EXPECT_EQ(Selection(), kLine);
+  EXPECT_EQ(Layer(), kSquare);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes);
+}
+
+TEST_F(SelectionTest, TextLineAtThePickIsLookedForOnlyWithoutASelection) {
+  // No text line can be found yet: the answer is no, and a pick into an
+  // empty drawing says that there is nothing to work on.
+  SelectionActive = 1;
+  EXPECT_EQ(BoxShownBy([] { EXPECT_FALSE(EditTextLineAtPick(1)); }), "");
+  SelectionActive = 0;
+  SetLayer(kSquare);
+  EXPECT_EQ(BoxShownBy([] { EXPECT_FALSE(EditTextLineAtPick(1)); }), "");
+  SetLayer("");
+  EXPECT_EQ(BoxShownBy([] { EXPECT_FALSE(EditTextLineAtPick(1)); }), kNoData);
+  // A text line in the sign's file counts as something to work on.
+  WriteFile("ZS01.TMP", std::string(379 + 219, '\0'));
+  EXPECT_EQ(BoxShownBy([] { EXPECT_FALSE(EditTextLineAtPick(1)); }), "");
 }
 
 TEST_F(InteractiveSelectionTest, ClickOnEmptySpaceReturnsThePreviousSelection) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/drawing_device.h"
 #include "foundation/settings_file.h"
 #include "support/headless_window.h"
+#include "support/quiet_backend.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -266,6 +269,50 @@ TEST_F(SoftwareCursorTest, PointerIsSetOnlyWhenTheModeByteChanged) {
     EXPECT_EQ(LastCursorMode, s.mode);
   }
   EXPECT_TRUE(Unchanged());
+}
+
+// Keeps every pointer shape the window was told to show.
+class PointerBackend : public testing::QuietBackend {
+ public:
+  explicit PointerBackend(std::vector<TPointerShape>* shapes) : shapes_(shapes) {}
+  void SetPointer(platform::PointerShape shape) override { shapes_->push_back(shape); }
+
+ private:
+  std::vector<TPointerShape>* shapes_;
+};
+
+TEST_F(SoftwareCursorTest, TheWindowShowsThePointerOfTheCursorMode) {
+  std::vector<TPointerShape> shown;
+  platform::UseBackend(std::make_unique<PointerBackend>(&shown));
+  using S = TPointerShape;
+  // Crosshair and drawn arrow stand in for the pointer, so it is hidden; the
+  // box keeps the pointer it finds; the other modes show their own pointer.
+  // A shape already shown is not set again.
+  const std::pair<uint8_t, std::vector<S>> steps[] = {
+      {kCursorCrosshair, {S::Hidden}},
+      {kCursorArrow, {S::Arrow}},
+      {kCursorCrossFirst, {S::Cross}},
+      {kCursorBox, {}},
+      {kCursorRelief, {S::Relief}},
+      {kCursorHelp, {S::Help}},
+      {kCursorDrawnArrow, {S::Hidden}},
+      {kCursorNoPointer, {}},
+      {kCursorCrossLast, {S::Cross}},
+  };
+  LastCursorMode = 255;
+  for (const auto& [mode, expected] : steps) {
+    shown.clear();
+    HideCursor();
+    CursorMode = mode;
+    DrawCursor(200, 150);
+    EXPECT_EQ(shown, expected) << int(mode);
+    EXPECT_EQ(platform::CurrentPointer(), CurrentPointerShape()) << int(mode);
+  }
+  HideCursor();
+  shown.clear();
+  SetArrowCursor();
+  EXPECT_EQ(shown, std::vector<S>{S::Arrow});
+  platform::UseHeadlessBackend(800, 600);
 }
 
 TEST_F(SoftwareCursorTest, BoxCursorIsAnXorRectangle) {

@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <deque>
 #include <vector>
+
+#include "platform/backends.h"
+#include "platform/window.h"
 
 extern char** environ;
 
@@ -52,6 +56,43 @@ TEST(ScriptedRun, SnapshotThenCloseEndsWithExitCodeZero) {
   EXPECT_EQ(le32(22), 480);
   EXPECT_EQ(head[28], 24);
   EXPECT_EQ(fs::file_size(picture), 54u + 640u * 3u * 480u);
+  fs::remove_all(dir);
+}
+
+// The messages a headless backend hands out for a script, poll by poll; the
+// number given to a poll is the count of empty polls before it.
+TEST(ScriptedSteps, AClickComesAsPointerPressAndReleaseInRoundsOfTheirOwn) {
+  namespace pf = zarn::platform;
+  fs::path dir = fs::temp_directory_path() / ("zarn_steps_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "click.zs";
+  std::ofstream(script) << "click 30 40\nclick 30 40 right\nkey Esc\n";
+  auto backend = pf::MakeHeadlessBackend(200, 100, script.string());
+  auto poll = [&](uint32_t waiting) {
+    std::deque<pf::Message> queue;
+    backend->Poll(queue, waiting);
+    std::vector<uint32_t> kinds;
+    for (const pf::Message& m : queue) kinds.push_back(m.message);
+    return kinds;
+  };
+  using V = std::vector<uint32_t>;
+  // A click elsewhere: the pointer first; the press and the release each
+  // wait until the program has looked for input a while and found nothing,
+  // so it sees the pointer over its target, then the button held.
+  const uint32_t hold = pf::kScriptHoldPolls;
+  EXPECT_EQ(poll(5), V{pf::kMsgMouseMove});
+  EXPECT_EQ(poll(0), V{});
+  EXPECT_EQ(poll(hold - 1), V{});
+  EXPECT_EQ(poll(hold), V{pf::kMsgLeftDown});
+  EXPECT_EQ(poll(2), V{});
+  EXPECT_EQ(poll(hold), V{pf::kMsgLeftUp});
+  // A click where the pointer is: pointer and press, then the release.
+  EXPECT_EQ(poll(0), (V{pf::kMsgMouseMove, pf::kMsgRightDown}));
+  EXPECT_EQ(poll(1), V{});
+  EXPECT_EQ(poll(hold), V{pf::kMsgRightUp});
+  const V key = poll(0);
+  ASSERT_FALSE(key.empty());
+  EXPECT_EQ(key[0], pf::kMsgKeyDown);
   fs::remove_all(dir);
 }
 

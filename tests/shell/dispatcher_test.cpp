@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +22,7 @@
 #include "foundation/settings_file.h"
 #include "shell/dispatch_recorder.h"
 #include "shell/input_loop.h"
+#include "shell/menu_file.h"
 #include "foundation/texts.h"
 #include "shell/pending_commands.h"
 #include "shell/side_menu.h"
@@ -260,6 +266,18 @@ class DispatcherTest : public testing::TempProgramFolder {
     return recorder.Joined();
   }
 
+  // A language file with the one text the least forms show, opened.
+  void WriteNotAvailableText() {
+    std::string texts;
+    for (int n = 0; n <= int(kTextNotAvailable); ++n) {
+      std::string record = n == kTextNotAvailable ? "Not available" : "";
+      record.resize(kTextWidth, ' ');
+      texts += record + "\r\n";
+    }
+    WriteFile(kTextFileName, texts);
+    OpenTextFile();
+  }
+
   void WriteRecords(const std::string& name, int n) {
     WriteFile(name, std::string(size_t(n) * sizeof(TElementRec), '\x0A'));
   }
@@ -277,12 +295,53 @@ TEST_F(DispatcherTest, EveryCodeOfEveryRowReachesItsRoutine) {
   }
   EXPECT_EQ(codes.size(), 613u);
 
-  // A code without a row reaches nothing; 9998 among them.
+  // A code without a row says that its command is not available; 0 and the
+  // codes from the end of the program on reach nothing.
   for (uint32_t code = 0; code <= 0xFFFF; ++code) {
     if (codes.count(uint16_t(code))) continue;
-    ASSERT_EQ(Dispatch(uint16_t(code)), "") << "code " << code;
+    const bool command = code != 0 && code < 9999;
+    ASSERT_EQ(Dispatch(uint16_t(code)), command ? "CommandNotAvailable()" : "")
+        << "code " << code;
   }
-  EXPECT_EQ(Dispatch(9998), "");
+}
+
+TEST_F(DispatcherTest, EveryCellOfTheShippedMenusRunsOrSaysItIsNotAvailable) {
+  // The menu file the build ships beside the program.
+  const std::string shipped =
+      (std::filesystem::path(ZARN_BINARY).parent_path() / "share/zarn/ZARN.TXT").string();
+  std::ifstream in(shipped, std::ios::binary);
+  ASSERT_TRUE(in) << shipped;
+  const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(file.size() % kMenuRecordSize, 0u);
+  size_t cells = 0;
+  for (size_t at = 0; at < file.size(); at += kMenuRecordSize) {
+    TMenuPageRec record;
+    std::copy_n(file.begin() + long(at), kMenuRecordChars, record.chars.begin());
+    const int32_t page = int32_t(at / kMenuPageBytes);
+    const uint16_t code = uint16_t(std::abs(record.Code()));
+    // The command bar's page links switch the side menu in the input loop.
+    if (code == 0 || (page == 0 && code >= 9900)) continue;
+    ++cells;
+    const std::string calls = Dispatch(code);
+    EXPECT_FALSE(calls.empty()) << "page " << page << " \"" << record.Text() << "\" code " << code;
+  }
+  EXPECT_GT(cells, 300u);
+
+  // With the real routines, a cell of the relief tab leaves the note standing;
+  // so does the tab itself (9944), whose row redraws the screen after the
+  // module.
+  testing::EnsureHeadlessWindow();
+  WriteNotAvailableText();
+  ResetDispatchRoutines();
+  for (uint16_t code : {1751, 1821, 9932, 9946, 9944, 9923}) {
+    StatusState = 0;
+    CommandCode = int16_t(code);
+    DispatchCommand(cursorMode);
+    EXPECT_EQ(CommandCode, 0) << code;
+    EXPECT_TRUE(StatusState & 2) << code;
+  }
+  CloseTextFile();
+  recorder.InstallAll();
 }
 
 TEST_F(DispatcherTest, NegativeCommandCodesAreReadUnsigned) {
@@ -434,14 +493,7 @@ TEST_F(DispatcherTest, ViewRowsShowTheRulers) {
 
 TEST_F(DispatcherTest, ACommandOfALaterVersionSaysSoAndAsksForNothing) {
   testing::EnsureHeadlessWindow();
-  std::string texts;
-  for (int n = 0; n <= int(kTextNotAvailable); ++n) {
-    std::string record = n == kTextNotAvailable ? "Not available" : "";
-    record.resize(kTextWidth, ' ');
-    texts += record + "\r\n";
-  }
-  WriteFile(kTextFileName, texts);
-  OpenTextFile();
+  WriteNotAvailableText();
   ResetDispatchRoutines();
   for (uint16_t code : {20, 1090, 9925}) {
     StatusState = 0;

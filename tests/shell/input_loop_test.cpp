@@ -265,7 +265,7 @@ TEST_F(InputLoopTest, RightClickOverRecordsOpensTheContextMenu) {
   EXPECT_EQ(Run(m), 45);
 }
 
-TEST_F(InputLoopTest, LeftClickInTheDrawingSelects) {
+TEST_F(InputLoopTest, LeftClickInTheDrawingGivesTheSelectCommand) {
   std::deque<Message> m;
   Click(m, 300, 300);
   EXPECT_EQ(Run(m), 41);
@@ -303,6 +303,27 @@ TEST_F(InputLoopTest, PathDirectionButtonTogglesWithRedraw) {
   Click(second, x, y);
   EXPECT_EQ(Run(second), 1102);
   EXPECT_EQ(TopButtonFlags & kPathDirectionsOn, 0);
+}
+
+TEST_F(InputLoopTest, ResetTopButtonsKeepsTheF2Marks) {
+  const platform::Pixel red = platform::RgbToPixel(platform::MakeRgb(255, 0, 0));
+  RegisterNamedBitmap(false, "MarkF2", platform::Surface(5, 5, red));
+  TopBarSet = 1;
+  DrawTopButtonBar();
+  auto marked = [&](int icon) {
+    const TButtonRec& b = TopIconButtons[icon];
+    for (int32_t y = 43; y < 48; ++y)
+      for (int32_t x = b.X1 + 3; x < b.X1 + 8; ++x)
+        if (platform::Framebuffer().At(x, y) != red) return false;
+    return true;
+  };
+  ASSERT_TRUE(marked(kIconHelp));
+  ASSERT_TRUE(marked(kIconParameter));
+  ResetTopButtons();
+  EXPECT_TRUE(marked(kIconHelp));
+  EXPECT_TRUE(marked(kIconParameter));
+  // The undo button has no mark and gets none.
+  EXPECT_FALSE(marked(kIconUndo));
 }
 
 TEST_F(InputLoopTest, TopButtonsGiveTheirCodes) {

@@ -99,12 +99,13 @@ TEST_F(MainLoopTest, AnsweringNoToTheExitQuestionGoesOn) {
   EXPECT_EQ(turns, 2);
 }
 
-TEST_F(MainLoopTest, CodeAbove9999EndsTheLoopAndCode9998DoesNothing) {
+TEST_F(MainLoopTest, CodeAbove9999EndsTheLoopAndCode9998OnlySaysItIsNotAvailable) {
   script = {9998, int16_t(10000)};
   MainLoop();
   EXPECT_EQ(turns, 2);
   EXPECT_EQ(recorder.Count("ConfirmExit"), 0u);
-  // Nothing ran between the two waits but the turn's own steps.
+  // Nothing ran between the two waits but the note (9998 leaves a module,
+  // and no module runs) and the turn's own steps.
   std::string between;
   bool afterFirst = false;
   for (const std::string& c : recorder.calls) {
@@ -115,7 +116,7 @@ TEST_F(MainLoopTest, CodeAbove9999EndsTheLoopAndCode9998DoesNothing) {
     }
     if (afterFirst) between += c + "; ";
   }
-  EXPECT_EQ(between, "ReportPendingError(); ReleaseOutsideDrawing(); ");
+  EXPECT_EQ(between, "CommandNotAvailable(); ReportPendingError(); ReleaseOutsideDrawing(); ");
 }
 
 TEST_F(MainLoopTest, APendingErrorIsReportedOnceAndCleared) {

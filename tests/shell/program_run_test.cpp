@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -20,6 +21,8 @@
 
 #include "foundation/element_records.h"
 #include "foundation/settings_file.h"
+#include "platform/bitmap_store.h"
+#include "platform/canvas.h"
 
 namespace zarn {
 namespace {
@@ -63,7 +66,9 @@ class ProgramRunTest : public ::testing::Test {
 
   // Starts the program with the script; with `noWrites` every write to a
   // file fails with "file too large", as on a folder that takes no data.
-  RunResult Run(const std::string& script, bool noWrites = false) {
+  // With `fromBase` the program starts in the test's base folder and is
+  // given the script by its relative name.
+  RunResult Run(const std::string& script, bool noWrites = false, bool fromBase = false) {
     const fs::path scriptFile = base_ / "run.zs";
     std::ofstream(scriptFile) << script;
     RunResult result;
@@ -73,7 +78,8 @@ class ProgramRunTest : public ::testing::Test {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::setenv("ZARN_HOME", home_.c_str(), 1);
-      ::setenv("ZARN_SCRIPT", scriptFile.c_str(), 1);
+      ::setenv("ZARN_SCRIPT", fromBase ? "run.zs" : scriptFile.c_str(), 1);
+      if (fromBase && ::chdir(base_.c_str()) != 0) ::_exit(126);
       ::setenv("ZARN_SIZE", "800x600", 1);
       ::unsetenv("ZARN_DATA");
       ::close(pipeEnds[0]);
@@ -112,12 +118,8 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   // The script steps that carry a run through the start-up of a fresh
-  // folder: idle turns until the missing-font message stands, its answer,
-  // and a key for the start pause.
-  static std::string ThroughStartUp() {
-    std::string s = Idle(60) + "key Enter\n" + Idle(10) + "key Space\n" + Idle(10);
-    return s;
-  }
+  // folder: idle turns through the set-up, and a key for the start pause.
+  static std::string ThroughStartUp() { return Idle(60) + "key Space\n" + Idle(10); }
 
   std::string Home(const std::string& name) const { return (home_ / name).string(); }
 
@@ -140,7 +142,9 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
     EXPECT_EQ(fs::file_size(Home(name)), 0u) << name;
   }
   EXPECT_TRUE(fs::is_directory(Home("PROJECT")));
-  // The shipped files pass the installation check: no report.
+  // The shipped files pass the installation check, the default font among
+  // them: no report.
+  EXPECT_GT(fs::file_size(Home("G1500010.ZZE")), 1661u);
   EXPECT_FALSE(fs::exists(Home("FehlerDatei.TXT")));
   EXPECT_FALSE(fs::exists(Home("ZN-TestNam.bak")));
 
@@ -199,6 +203,93 @@ TEST_F(ProgramRunTest, QuitAnsweredNoGoesOnAndYesEndsTheSession) {
   EXPECT_EQ(LoadUInt32LE(bytes + 48), 0u);
   EXPECT_GE(LoadUInt32LE(bytes + 52), 15u);
   EXPECT_TRUE(fs::exists(Home("ZARNAlt.PAR")));
+}
+
+// Element records in their file form.
+std::string Records(std::initializer_list<TElementRec> records) {
+  std::string bytes;
+  for (const TElementRec& r : records) {
+    char raw[sizeof(TElementRec)];
+    std::memcpy(raw, &r, sizeof raw);
+    bytes.append(raw, sizeof raw);
+  }
+  return bytes;
+}
+
+// Where things stand at 800 x 600 after a fresh start: the work area of
+// 100 x 100 mm fills the drawing area, x = 44 mm lies on pixel column 271;
+// the undo button is the leftmost of the top bar (slot 24 from the right);
+// the relief tab is the fourth of the tab strip.
+constexpr int32_t kContourColumn = 271;
+constexpr int32_t kUndoX = 211, kUndoY = 38;
+constexpr int32_t kReliefTabX = 723, kReliefTabY = 108;
+
+bool IsSelectedRed(platform::Pixel p) {
+  const uint32_t rgb = platform::PixelToRgb(p);
+  return (rgb & 0xFF) > 200 && ((rgb >> 8) & 0xFF) < 80 && ((rgb >> 16) & 0xFF) < 80;
+}
+
+TEST_F(ProgramRunTest, ClickSelectsAContourDeleteRemovesItUndoBringsItBack) {
+  // A: a line at x = 44 mm; B: a small square in the corner.
+  const std::string lineA = Records({{11, 44, 10, 0}, {10, 44, 90, 0}});
+  const std::string squareB =
+      Records({{11, 5, 5, 0}, {10, 15, 5, 0}, {10, 15, 15, 0}, {10, 5, 15, 0}, {10, 5, 5, 0}});
+  std::ofstream(Home("Layer0.TMP"), std::ios::binary) << lineA + squareB;
+
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  const std::string click = "click " + std::to_string(kContourColumn + 1) + " 300\n";
+  const RunResult run = Run(ThroughStartUp() + shot("start.bmp") + click + Idle(5) +
+                            shot("selected.bmp") + "key Delete\n" + Idle(5) +
+                            shot("deleted.bmp") + "click " + std::to_string(kUndoX) + " " +
+                            std::to_string(kUndoY) + "\n" + Idle(5) + shot("undone.bmp") +
+                            "click " + std::to_string(kReliefTabX) + " " +
+                            std::to_string(kReliefTabY) + "\n" + Idle(5) + shot("note.bmp") +
+                            "close\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  platform::Surface start, selected, deleted, undone, note;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "start.bmp").string(), start), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "selected.bmp").string(), selected),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "deleted.bmp").string(), deleted),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "undone.bmp").string(), undone),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "note.bmp").string(), note), platform::BmpError::None);
+
+  // The line is drawn dark, turns red when clicked, is gone after Delete and
+  // red again after Undo (the selection comes back with it).
+  const platform::Pixel white = platform::RgbToPixel(0xFFFFFF);
+  for (int32_t y : {200, 400}) {
+    EXPECT_NE(start.At(kContourColumn, y), white) << y;
+    EXPECT_FALSE(IsSelectedRed(start.At(kContourColumn, y))) << y;
+    EXPECT_TRUE(IsSelectedRed(selected.At(kContourColumn, y))) << y;
+    EXPECT_EQ(deleted.At(kContourColumn, y), white) << y;
+    EXPECT_TRUE(IsSelectedRed(undone.At(kContourColumn, y))) << y;
+  }
+  // The square was never picked.
+  EXPECT_EQ(selected.At(92, 517), start.At(92, 517));
+
+  // The relief tab has no module in this version: its note stands in the
+  // status line, and the buttons of the top bar beside it are untouched.
+  int32_t dark = 0;
+  for (int32_t y = 17; y < 50; ++y)
+    for (int32_t x = 0; x < 190; ++x) dark += (platform::PixelToRgb(note.At(x, y)) & 0xFF) < 60;
+  EXPECT_GT(dark, 20);
+  for (int32_t y = 27; y < 50; ++y)
+    for (int32_t x = 200; x < 275; ++x)
+      ASSERT_EQ(note.At(x, y), undone.At(x, y)) << x << "," << y;
+
+  // At the end the selection went back to its layer, after the square.
+  EXPECT_EQ(ReadAll(Home("Layer0.TMP")), squareB + lineA);
+}
+
+TEST_F(ProgramRunTest, RelativeScriptAndPictureNamesAreTakenFromTheStartFolder) {
+  const RunResult run = Run("idle\nsnapshot shot.bmp\nclose\n", false, /*fromBase=*/true);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("cannot read the script"), std::string::npos) << run.errors;
+  EXPECT_TRUE(fs::exists(base_ / "shot.bmp"));
+  EXPECT_FALSE(fs::exists(home_ / "shot.bmp"));
 }
 
 TEST_F(ProgramRunTest, UnwritableFolderEndsAtOnceAndLeavesTheSettingsAlone) {

@@ -125,8 +125,12 @@ TEST_F(StartUpTest, InstallationReportOfAnEmptyFolderListsEveryFileAsMissing) {
   const std::vector<std::string> lines = InstallationReport(missing);
   EXPECT_EQ(missing, int(lines.size()));
   ASSERT_FALSE(lines.empty());
-  // The quoted name in 20 characters, a blank and the role, in 40 in all.
-  EXPECT_EQ(lines[0], "\"Z4Help.TXT\"" + std::string(8, ' ') + " Hilfetexte" +
+  // The quoted name in 20 characters, a blank and the role, in 40 in all;
+  // the fonts first, found by their pattern.
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "\"*.ZZE\"" + std::string(13, ' ') + " Font(s)" + std::string(12, ' ') +
+                          " :  0 = fehlt");
+  EXPECT_EQ(lines[1], "\"Z4Help.TXT\"" + std::string(8, ' ') + " Hilfetexte" +
                           std::string(9, ' ') + " :  0 = fehlt");
   for (const std::string& line : lines) {
     EXPECT_EQ(line.size(), 40u + 3u + 10u) << line;
@@ -162,8 +166,11 @@ TEST_F(StartUpTest, MissingFilesAreReportedInTheReportFile) {
   CheckInstallation();
   EXPECT_EQ(LastMessageBox().shownCount, shown + 2);
   const std::string report = ReadFile("FehlerDatei.TXT");
-  EXPECT_EQ(report.find("\"Z4Help.TXT\""), 0u);
-  EXPECT_NE(report.find(" :  0 = fehlt\r\n"), std::string::npos);
+  // The shipped fonts are there; the help texts are not.
+  EXPECT_EQ(report.find("\"*.ZZE\""), 0u);
+  EXPECT_NE(report.find("\"Z4Help.TXT\"" + std::string(8, ' ') + " Hilfetexte" +
+                        std::string(9, ' ') + " :  0 = fehlt\r\n"),
+            std::string::npos);
   EXPECT_NE(report.find("\"ZARN.TX0\""), std::string::npos);
   EXPECT_NE(report.find(" :  1 = vorhanden\r\n"), std::string::npos);
   CloseTextFile();

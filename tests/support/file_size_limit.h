@@ -1,5 +1,6 @@
-// Every write of the process fails beyond a given size while a FileSizeLimit
-// lives, as on a full disk: the short writes that callers must survive.
+// A full disk for one test: every write of the process fails beyond `bytes`
+// while the object lives (the file-size limit, with its signal ignored so a
+// write only comes up short).
 #pragma once
 
 #include <sys/resource.h>

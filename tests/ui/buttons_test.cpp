@@ -290,7 +290,8 @@ TEST_F(ButtonsTest, TopBarSlotsOfTheDrawingMode) {
   // The gap of slot 6 is filled down to row 49.
   EXPECT_EQ(Framebuffer().At(SlotX1(6) + 10, 49), Px(UiColour[kTopBarGapColour]));
   EXPECT_EQ(Framebuffer().At(SlotX1(6) + 10, 50), kBackdrop);
-  EXPECT_EQ(StatusLineWidth, SlotX1(10) - 1);
+  // The status line ends left of the leftmost button, undo in slot 24.
+  EXPECT_EQ(StatusLineWidth, SlotX1(24) - 1);
 
   // F2 marks: the layer button, help, parameters, export, save, and rows 3, 4
   // (zoom), 7 (milling path) and 6 (selection search, whose icon is centred).
@@ -313,6 +314,36 @@ TEST_F(ButtonsTest, TopBarSlotsOfTheDrawingMode) {
   for (int i = 0; i < kTopIconCount; ++i) EXPECT_TRUE(pictures.count(TopIconName(i))) << TopIconName(i);
   EXPECT_TRUE(pictures.count("FRSpur"));
   EXPECT_TRUE(pictures.count("GrafikZoomP"));
+}
+
+TEST_F(ButtonsTest, StatusTextLeavesEveryTopButtonAlone) {
+  for (uint8_t set : {1, 2, 3}) {
+    TopBarSet = set;
+    Framebuffer().Fill(kBackdrop);
+    for (TButtonRec& b : TopRowButtons) b = TButtonRec{};
+    for (TButtonRec& b : TopIconButtons) b = TButtonRec{};
+    DrawTopButtonBar();
+    const platform::Surface bar = Framebuffer();
+    StatusState = 0;
+    WriteStatusLine(1, std::string(200, 'W'), kStatusBlack, kStatusWhite);
+    ShowStatusInfo("", "X 123.456  Y 789.012");
+    std::vector<TButtonRec> shown;
+    for (const TButtonRec& b : TopRowButtons)
+      if (b.State == 1) shown.push_back(b);
+    for (const TButtonRec& b : TopIconButtons)
+      if (b.State == 1) shown.push_back(b);
+    ASSERT_GE(shown.size(), 8u) << int(set);
+    for (const TButtonRec& b : shown) {
+      const int32_t x1 = b.X1, x2 = b.X2, y1 = b.Y1, y2 = b.Y2;
+      EXPECT_LT(int32_t(StatusLineWidth), x1) << "set " << int(set) << " button at " << x1;
+      for (int32_t y = y1; y < y2; ++y)
+        for (int32_t x = x1; x < x2; ++x)
+          ASSERT_EQ(Framebuffer().At(x, y), bar.At(x, y))
+              << "set " << int(set) << " button at " << x1 << ", pixel " << x << "," << y;
+    }
+    // The text did reach the status line.
+    EXPECT_NE(Framebuffer().pixels, bar.pixels) << int(set);
+  }
 }
 
 TEST_F(ButtonsTest, ModuleSetHidesButtonsFromClicks) {

@@ -29,8 +29,9 @@ using namespace platform;
 class StatusLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    zarn::testing::EnsureHeadlessWindow(800, 600);
-    UseHeadlessBackend(800, 600);
+    // Wide enough that a prompt with an input field fits left of the top bar.
+    zarn::testing::EnsureHeadlessWindow(1280, 800);
+    UseHeadlessBackend(1280, 800);
     SetClock(&clock_);
     savedRedraw_ = RedrawHook;
     RedrawHook = [] {};
@@ -107,8 +108,9 @@ class StatusLineTest : public ::testing::Test {
 };
 
 TEST_F(StatusLineTest, TheTopBarSetsTheWidth) {
-  // Slot 10 of the bar, counted from the right screen edge, minus one.
-  EXPECT_EQ(StatusLineWidth, ScreenLastColumn - 250 - 1);
+  // Left of the leftmost button of the drawing mode's bar, the undo button
+  // in slot 24 counted from the right screen edge.
+  EXPECT_EQ(StatusLineWidth, ScreenLastColumn - 24 * 25 - 1);
 }
 
 TEST_F(StatusLineTest, LeftLeftBackspaceAfterOneTwoThreeLeavesTwentyThree) {

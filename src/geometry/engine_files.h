@@ -1,0 +1,50 @@
+// Whole work files of the offset engine in memory: the stages read and write
+// their files in one piece through the quiet file layer, so a failure only
+// sets ReliefState and a short file gives the records it holds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/silent_files.h"
+
+namespace zarn {
+
+// All whole records of the file; empty when it is missing or unreadable.
+template <typename Rec>
+std::vector<Rec> LoadWorkRecords(const std::string& name) {
+  std::vector<Rec> records;
+  const int32_t bytes = GetFileSizeQuiet(name);
+  if (bytes < int32_t(sizeof(Rec))) return records;
+  TFileVar f;
+  f.name = name;
+  ResetFileQuiet(f, sizeof(Rec), 0);
+  if (!f.IsOpen()) return records;
+  records.resize(size_t(bytes) / sizeof(Rec));
+  uint32_t got = 0;
+  BlockReadQuiet(f, records.data(), uint32_t(records.size()), got);
+  records.resize(got);
+  CloseFileQuiet(f);
+  return records;
+}
+
+// Creates the file anew with the records; false when not all were written.
+template <typename Rec>
+bool SaveWorkRecords(const std::string& name, const Rec* records, size_t count) {
+  TFileVar f;
+  f.name = name;
+  RewriteFileQuiet(f, sizeof(Rec));
+  if (!f.IsOpen()) return false;
+  uint32_t written = 0;
+  if (count > 0) BlockWriteQuiet(f, records, uint32_t(count), written);
+  CloseFileQuiet(f);
+  return written == count;
+}
+
+template <typename Rec>
+bool SaveWorkRecords(const std::string& name, const std::vector<Rec>& records) {
+  return SaveWorkRecords(name, records.data(), records.size());
+}
+
+}  // namespace zarn

@@ -1,0 +1,32 @@
+// Numbers in an NC program: every coordinate and most other values are
+// written in the running dialect's notation (decimals, dropped zeros,
+// integer micrometres, inches, a forced point), after being snapped to the
+// dialect's output grid, so that "has this axis moved?" is decided on the
+// values that will be printed. No notation ever prints "-0".
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ncout/nc_writer_state.h"
+
+namespace zarn {
+
+// The value (mm) in the running dialect's notation, without leading blanks.
+std::string NcNumberFormat(const TNcWriterState& nc, float x);
+// NcNumberFormat of -x (a depth written as an NC Z value).
+std::string NcNumberFormatNeg(const TNcWriterState& nc, float x);
+// x := round(x * k) / k with the dialect's grid (k 1000, 10000 or 100),
+// ties to even, stored back as a Single. Non-finite values stay as they are.
+void RoundToGrid(const TNcWriterState& nc, float& x);
+// x rounded to an integer (ties to even) as decimal text, at most 15
+// characters; values beyond are clamped, NaN gives 0.
+std::string RoundedIntText(float x);
+// n right-aligned in `width` characters with leading zeros (0042); a width
+// of 0 or less gives the plain number, a wider number keeps all its digits.
+// A negative number keeps its sign in front of the zeros (-042).
+std::string ZeroPaddedInt(int16_t n, int16_t width);
+// The same for any integer: at least `width` digits, the sign in front.
+std::string ZeroPadded(int64_t n, size_t width);
+
+}  // namespace zarn

@@ -1,0 +1,282 @@
+#include "ncout/nc_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "foundation/drawing_device.h"
+#include "foundation/main_window.h"
+#include "foundation/texts.h"
+#include "ncout/nc_dialects.h"
+#include "ncout/nc_numbers.h"
+#include "ui/element_drawing.h"
+#include "ui/pointer_input.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr size_t kShortStringMax = 255;
+constexpr uint8_t kEscapeKey = 27;
+constexpr uint16_t kTextAbortQuestion = 29;
+constexpr int16_t kAbortColour = 13;
+constexpr uint32_t kScanBlock = 5000;
+constexpr size_t kToolNameMax = 40;
+
+// The name characters of an op-152/153 record: a short string in the 12
+// data bytes (length byte, then at most 11 characters), of which the first
+// 10 count.
+std::string NameChars(const TElementRec& r) {
+  uint8_t data[12];
+  std::memcpy(data, &r.X, sizeof data);
+  const size_t length = std::min<size_t>({data[0], 11, 10});
+  return std::string(reinterpret_cast<const char*>(data + 1), length);
+}
+
+void StoreToolName(TToolRec& tool, const std::string& name) {
+  const size_t length = std::min(name.size(), kToolNameMax);
+  tool.Name[0] = uint8_t(length);
+  std::memcpy(tool.Name + 1, name.data(), length);
+}
+
+std::string ToolNameOf(const TToolRec& tool) {
+  return std::string(reinterpret_cast<const char*>(tool.Name + 1),
+                     std::min<size_t>(tool.Name[0], kToolNameMax));
+}
+
+// A changer station from a header's Z: rounded (ties to even) and kept in
+// the station's range.
+uint16_t StationOf(float z) {
+  if (!std::isfinite(z)) return 0;
+  return uint16_t(std::nearbyint(std::clamp(z, 0.0f, 65535.0f)));
+}
+
+}  // namespace
+
+void NcOutputAppend(TNcWriterState& nc, const std::string& text) {
+  const size_t n = std::min(text.size(), kShortStringMax);
+  if (size_t(nc.NcOutCount) + n >= kNcOutBufferSize) NcOutputFlush(nc);
+  std::memcpy(nc.NcOutBuffer.data() + nc.NcOutCount, text.data(), n);
+  nc.NcOutCount = uint16_t(nc.NcOutCount + n);
+  nc.NcBytesWritten += int32_t(n);
+}
+
+void NcOutputFlush(TNcWriterState& nc) {
+  uint32_t written = 0;
+  BlockWrL(nc.NcOutFile, nc.NcOutBuffer.data(), nc.NcOutCount, written);
+  if (written != nc.NcOutCount) nc.NcWriteFailed = true;
+  nc.NcOutCount = 0;
+}
+
+std::string NcLineEnd(const TNcWriterState& nc) {
+  switch (DialectTraits(nc.NcDialect).lineEnd) {
+    case NcLineEndKind::StarCrLf: return " *\r\n";
+    case NcLineEndKind::SemicolonCrLf: return ";\r\n";
+    case NcLineEndKind::CrLf: break;
+  }
+  return "\r\n";
+}
+
+std::string NcBlockNumber(TNcWriterState& nc) {
+  const TNcDialectTraits& traits = DialectTraits(nc.NcDialect);
+  const int16_t mode = nc.NcSetup.BlockNumbering;
+  bool due = false;
+  switch (mode) {
+    case 1:
+    case 3:
+      due = true;
+      break;
+    case 2:
+      due = nc.NcNumberNextBlock;
+      nc.NcNumberNextBlock = false;
+      break;
+    case 4:
+      due = nc.NcNumberNextBlock2;
+      nc.NcNumberNextBlock2 = false;
+      break;
+    default:
+      break;
+  }
+  if (due && mode == 1 && traits.blockDigits == NcBlockDigitsKind::NoneInMode1) due = false;
+
+  std::string prefix;
+  if (due) {
+    const int64_t value = mode == 3 ? int64_t(nc.NcBlockNumber) * 10 : nc.NcBlockNumber;
+    std::string digits;
+    if (traits.blockDigits == NcBlockDigitsKind::Four)
+      digits = ZeroPadded(value, 4);
+    else if (traits.blockDigits == NcBlockDigitsKind::SixInMode1 && mode == 1)
+      digits = ZeroPadded(value, 6);
+    else
+      digits = std::to_string(value);
+    ++nc.NcBlockNumber;
+    switch (traits.blockPrefix) {
+      case NcBlockPrefixKind::None: break;
+      case NcBlockPrefixKind::Bare: prefix = digits + " "; break;
+      case NcBlockPrefixKind::Colon: prefix = ":" + digits + (mode == 3 ? " " : "0 "); break;
+      case NcBlockPrefixKind::Letter: prefix = "N" + digits + " "; break;
+    }
+  }
+  if (nc.NcBlockNumber > nc.NcBlockNumberMax) nc.NcBlockNumber = 1;
+  return prefix;
+}
+
+std::string BlockNumber4Digits(TNcWriterState& nc) {
+  return ZeroPadded(nc.NcBlockNumber++, 4);
+}
+
+void NcLineWrite(TNcWriterState& nc, std::string text) {
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  if (text.empty()) return;
+  std::string line = NcBlockNumber(nc) + text + NcLineEnd(nc);
+  if (line.size() > kShortStringMax) line.resize(kShortStringMax);
+  NcOutputAppend(nc, line);
+}
+
+void ScanPathFile(TNcWriterState& nc) {
+  for (int i = 0; i < kNcToolListSize; ++i) {
+    nc.NcToolList[size_t(i)] = TToolRec{};
+    InitToolRec(nc.NcToolList[size_t(i)], uint16_t(LayerColour(int16_t(i))));
+  }
+  nc.NcToolCount = 0;
+  nc.NcPathBox.Min = TElementRec{kOpBoxMin, 10000.0f, 10000.0f, 0};
+  nc.NcPathBox.Max = TElementRec{kOpBoxMax, -10000.0f, -10000.0f, 0};
+  nc.NcZBase = 0;
+  nc.NcFirstClearance = 0;
+  nc.NcFirstSpindle = nc.NcSpindleOut;
+  nc.NcFirstToolNumber = int16_t(uint16_t(nc.NcToolCallNumber));
+  nc.NcHasOp131 = false;
+  float deepest = 0;
+  bool moveFound = false;
+  bool firstToolDone = false;
+  std::string name;
+
+  TFileVar f;
+  Assign(f, nc.NcPathFileName);
+  Reset(f, sizeof(TElementRec), 0);
+  std::vector<TElementRec> block(kScanBlock);
+  uint32_t count = 0;
+  do {
+    count = 0;
+    if (!f.IsOpen()) break;
+    BlockRdL(f, block.data(), kScanBlock, count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const TElementRec r = block[i];
+      const float x = r.X, y = r.Y;
+      TToolRec& tool = nc.NcToolList[size_t(nc.NcToolCount)];
+      switch (r.Op) {
+        case 10: case 11: case 12: case 27: case 28:
+          if (std::isfinite(x) && std::isfinite(y)) {
+            // Packed fields: compare copies, never references.
+            if (x < nc.NcPathBox.Min.X) nc.NcPathBox.Min.X = x;
+            if (y < nc.NcPathBox.Min.Y) nc.NcPathBox.Min.Y = y;
+            if (x > nc.NcPathBox.Max.X) nc.NcPathBox.Max.X = x;
+            if (y > nc.NcPathBox.Max.Y) nc.NcPathBox.Max.Y = y;
+          }
+          if (r.Z > deepest) deepest = r.Z;
+          if (!moveFound && r.Op != 10 && r.Op != 12) {
+            nc.NcFirstMove = r;
+            moveFound = true;
+          }
+          break;
+        case 131:
+          nc.NcHasOp131 = true;
+          break;
+        case 150:
+          tool.ShaftRadius = r.X;
+          tool.TipRadius = r.Y;
+          tool.FlankAngle = r.Z;
+          break;
+        case 151:
+          tool.BallRadius = r.X;
+          break;
+        case 152:
+          name = NameChars(r);
+          StoreToolName(tool, name);
+          break;
+        case 153:
+          name = ToolNameOf(tool) + NameChars(r);
+          StoreToolName(tool, name);
+          break;
+        case 155:
+          tool.PlungeFeed = r.Z;
+          break;
+        case 156:
+          tool.FeedXY = r.X;
+          tool.PlungeDepth = r.Y;
+          tool.ClearanceHeight = r.Z;
+          if (r.Y > deepest) deepest = r.Y;
+          if (!firstToolDone) {
+            nc.NcZBase = r.Y;
+            nc.NcFirstClearance = r.Z;
+          }
+          break;
+        case 157:
+          tool.SpindleSpeed = r.X;
+          tool.ToolLife = r.Y;
+          tool.Station = StationOf(r.Z);
+          if (!firstToolDone) {
+            nc.NcFirstSpindle = r.X;
+            nc.NcFirstToolNumber = int16_t(tool.Station);
+            nc.NcToolName = ToolNameOf(tool);
+            firstToolDone = true;
+          }
+          // Headers beyond the last entry all go into it.
+          if (nc.NcToolCount < kNcToolListSize - 1) ++nc.NcToolCount;
+          break;
+        case 158:
+          nc.NcOp158Z = r.Z;
+          break;
+        default:
+          break;
+      }
+    }
+  } while (count == kScanBlock);
+  if (f.IsOpen()) Close(f);
+
+  if (!moveFound) nc.NcFirstMove.X = nc.NcFirstMove.Y = nc.NcFirstMove.Z = 0;
+  if (nc.NcZBase > deepest) deepest = nc.NcZBase;
+  nc.NcPathBox.Min.Z = -deepest;
+  nc.NcPathBox.Max.Z = 0;
+}
+
+bool CheckUserAbort(TNcWriterState&) {
+  if (!KeyPressed()) return false;
+  if (ReadKey() != kEscapeKey) return false;
+  ShowError(kTextAbortQuestion);
+  const bool stop = AskYesNoKey();
+  SetColorMode(platform::kRop2CopyPen, kAbortColour);
+  return stop;
+}
+
+bool NcOutputOpen(TNcWriterState& nc) {
+  nc.NcOutTempName = nc.NcOutputFileName + ".part";
+  Assign(nc.NcOutFile, nc.NcOutTempName);
+  Rewrite(nc.NcOutFile, 1);
+  nc.NcOutCount = 0;
+  nc.NcWriteFailed = false;
+  return nc.NcOutFile.IsOpen();
+}
+
+bool NcOutputClose(TNcWriterState& nc, bool complete) {
+  if (!nc.NcOutFile.IsOpen()) return false;
+  if (complete && !nc.NcWriteFailed && nc.NcOutCount > 0) NcOutputFlush(nc);
+  nc.NcOutCount = 0;
+  const int32_t codeBefore = PendingErrorCode;
+  PendingErrorCode = 0;
+  Close(nc.NcOutFile);
+  bool done = complete && !nc.NcWriteFailed && PendingErrorCode == 0;
+  if (done) {
+    ReNameFile(nc.NcOutTempName, nc.NcOutputFileName);
+    done = PendingErrorCode == 0;
+  }
+  if (!done) {
+    unchecked::Erase(nc.NcOutFile);
+    LastIOResult = 0;
+  }
+  if (PendingErrorCode == 0) PendingErrorCode = codeBefore;
+  return done;
+}
+
+}  // namespace zarn

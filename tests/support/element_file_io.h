@@ -1,0 +1,47 @@
+// Element records in and out of files of the test's program folder, and the
+// short record constructors the geometry tests use.
+#pragma once
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
+
+namespace zarn::testing {
+
+using Records = std::vector<TElementRec>;
+
+inline TElementRec Move(float x, float y, float z = 0) { return {kOpMove, x, y, z}; }
+inline TElementRec Draw(float x, float y, float z = 0) { return {kOpDraw, x, y, z}; }
+
+// Writes the records as the whole file (relative names are in the current
+// folder, which TempProgramFolder makes the program folder).
+inline void PutRecords(const std::string& name, const Records& records) {
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(records.data()),
+            std::streamsize(records.size() * sizeof(TElementRec)));
+}
+
+// The whole records of the file; empty when it is missing.
+inline Records GetRecords(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Records r(bytes.size() / sizeof(TElementRec));
+  if (!r.empty()) std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TElementRec));
+  return r;
+}
+
+// The contours of a record list: each starts at a move-to.
+inline std::vector<Records> SplitContours(const Records& records) {
+  std::vector<Records> out;
+  for (const TElementRec& r : records) {
+    if (r.Op == kOpMove || out.empty()) out.emplace_back();
+    out.back().push_back(r);
+  }
+  return out;
+}
+
+}  // namespace zarn::testing

@@ -1,0 +1,86 @@
+// Hand-built stroke fonts for the font tests: glyph records are put
+// together byte by byte, so a test states exactly what the file holds.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fonts/font_format.h"
+#include "foundation/element_records.h"
+
+namespace zarn::testing {
+
+// Glyph record bytes.
+inline std::string Compact(uint8_t code, int16_t x100, int16_t y100) {
+  std::string s(1, char(code));
+  for (int16_t v : {x100, y100}) {
+    s.push_back(char(uint16_t(v) & 0xFF));
+    s.push_back(char(uint16_t(v) >> 8));
+  }
+  return s;
+}
+inline void PutFloat(std::string& s, float v) {
+  char b[4];
+  std::memcpy(b, &v, 4);
+  s.append(b, 4);
+}
+inline std::string FloatRecord(uint8_t code, float x, float y) {
+  std::string s(1, char(code));
+  PutFloat(s, x);
+  PutFloat(s, y);
+  return s;
+}
+inline std::string FloatArc(float radius, float start, float sweep) {
+  std::string s(1, char(13));
+  PutFloat(s, radius);
+  PutFloat(s, start);
+  PutFloat(s, sweep);
+  return s;
+}
+inline std::string CompactArc(uint8_t code, uint16_t radius100, uint16_t start100,
+                              uint16_t sweep100) {
+  std::string s(1, char(code));
+  for (uint16_t v : {radius100, start100, sweep100}) {
+    s.push_back(char(v & 0xFF));
+    s.push_back(char(v >> 8));
+  }
+  return s;
+}
+
+// The element records of an element file's bytes.
+inline std::vector<TElementRec> DecodeElementRecords(const std::string& bytes) {
+  std::vector<TElementRec> out(bytes.size() / kElementRecSize);
+  for (size_t i = 0; i < out.size(); ++i)
+    out[i] = DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + kElementRecSize * i);
+  return out;
+}
+
+struct FontFixture {
+  std::map<int, std::string> glyphs;  // code -> glyph bytes
+  std::map<int, int16_t> widths;      // code -> stored width (hundredths)
+  std::string name = "Fixture";
+  std::string classTable;             // appended behind the glyph data when not empty
+
+  std::string Bytes() const {
+    TFontFileHeaderRec h = DefaultFontHeader();
+    SetHeaderString(h.FontName, sizeof h.FontName, name);
+    std::string data;
+    for (int c = 32; c <= 256; ++c) {
+      SetCharOffset(h, c, int32_t(data.size()));
+      if (auto w = widths.find(c); w != widths.end()) SetCharWidthStored(h, c, w->second);
+      if (auto g = glyphs.find(c); g != glyphs.end() && c < 256) data += g->second;
+    }
+    std::string out(reinterpret_cast<const char*>(&h), sizeof h);
+    return out + data + classTable;
+  }
+
+  void Write(const std::string& path) const {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << Bytes();
+  }
+};
+
+}  // namespace zarn::testing
