@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "foundation/shipped_data.h"
@@ -81,6 +82,25 @@ bool CopyFileAtomically(const std::string& fromName, const std::string& toName) 
   if (ok && ::rename(temp.c_str(), to.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
   return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& content) {
+  const std::string temp = path + ".new" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), std::streamsize(content.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 std::string ChooseProgramFolder() {

@@ -29,6 +29,9 @@ int CopyMissingFiles(const std::string& from, const std::string& to);
 // Copies one file to `to` through a temporary name beside it and a rename,
 // so that `to` is either the old file or the whole new one.
 bool CopyFileAtomically(const std::string& from, const std::string& to);
+// Writes a whole small file the same way: a temporary file beside it, then
+// a rename. False (and the old file unchanged) when it cannot be written.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
 
 // Makes the program folder ready at start: creates it with its parents,
 // seeds it with the shipped files it lacks, brings the program's own files

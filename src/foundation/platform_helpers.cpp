@@ -557,22 +557,9 @@ bool WriteStoreValue(const std::string& key, const std::string& value) {
     }
   }
   if (!replaced) lines.push_back(cleanKey + "=" + value);
-  const std::string path = StorePath();
-  const std::string temp = path + ".new" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-    out.flush();
-    if (!out) {
-      ::unlink(temp.c_str());
-      return false;
-    }
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  std::string content;
+  for (const std::string& line : lines) content += line + '\n';
+  return WriteFileAtomically(StorePath(), content);
 }
 
 std::string GetControlProgramPath() {

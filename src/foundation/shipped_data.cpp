@@ -103,25 +103,6 @@ std::string ReadStamp(const std::string& path) {
   return line;
 }
 
-bool WriteStamp(const std::string& path, const std::string& stamp) {
-  const std::string temp = path + ".part" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << stamp << "\n";
-    out.flush();
-    if (!out) {
-      out.close();
-      ::unlink(temp.c_str());
-      return false;
-    }
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
-}
-
 // The existing file in the program folder for a name, or where to create it.
 std::string ProgramFile(const std::string& name) {
   const std::string path = ProgramFolder + name;
@@ -193,7 +174,7 @@ int RefreshShippedData(const std::string& from, const std::string& to) {
     }
   }
   if (replaced > 0) ShippedDataRefreshed = true;
-  if (!ok || !WriteStamp(stampPath, stamp)) return -1;
+  if (!ok || !WriteFileAtomically(stampPath, stamp + "\n")) return -1;
   return replaced;
 }
 

@@ -285,13 +285,19 @@ TEST_F(PointInputTest, AClickGivesTheMousePoint) {
   EXPECT_FLOAT_EQ(p.Y, 25);
 }
 
-TEST_F(PointInputTest, TypedCoordinatesOrTheMousePoint) {
+TEST_F(PointInputTest, TypedCoordinatesOrTheMousePointAfterAWord) {
   struct Case {
-    std::string typed;
+    const char* typed;
     float x, y;
+    const char* said;  // the box a bad entry shows, answered No; none for good ones
   } cases[] = {
-      {"10,5;20\r", 10.5f, 20},
-      {"10x2 5\r", 20, 5},
+      {"10,5;20\r", 10.5f, 20, nullptr},
+      {"10x2 5\r", 20, 5, nullptr},
+      // Bad entries leave the mouse point in effect, after a word.
+      {"10\rn", 40, 25, "Wrong number of values\r\nShow help?"},
+      // Not (0, 20): the first value does not evaluate.
+      {"12..5 20\rn", 40, 25, "Not a number\r\nShow help?"},
+      {"10 5/0\rn", 40, 25, "Not a number\r\nShow help?"},
   };
   for (const Case& c : cases) {
     std::deque<std::pair<uint64_t, Message>> steps{{0, Mouse(kMsgMouseMove, Px(40), Py(25), 0)}};
@@ -303,33 +309,8 @@ TEST_F(PointInputTest, TypedCoordinatesOrTheMousePoint) {
     EXPECT_EQ(p.Op, kPointGiven) << c.typed;
     EXPECT_FLOAT_EQ(p.X, c.x) << c.typed;
     EXPECT_FLOAT_EQ(p.Y, c.y) << c.typed;
-    EXPECT_EQ(LastMessageBox().shownCount, shown) << c.typed;
-  }
-}
-
-TEST_F(PointInputTest, ABadEntryIsSaidAndTheTypedPointIsNotTaken) {
-  struct Case {
-    const char* typed;
-    const char* said;
-  } cases[] = {
-      {"10\rn", "Wrong number of values\r\nShow help?"},
-      // Not (0, 20): the first value does not evaluate.
-      {"12..5 20\rn", "Not a number\r\nShow help?"},
-      {"10 5/0\rn", "Not a number\r\nShow help?"},
-  };
-  for (const Case& c : cases) {
-    std::deque<std::pair<uint64_t, Message>> steps{{0, Mouse(kMsgMouseMove, Px(40), Py(25), 0)}};
-    Typed(steps, c.typed);
-    Feed(std::move(steps));
-    const uint32_t shown = LastMessageBox().shownCount;
-    TProfilePointRec p{0, 0, 0};
-    InputPoint("Point", p);
-    EXPECT_EQ(LastMessageBox().shownCount, shown + 1) << c.typed;
-    EXPECT_EQ(LastMessageBox().text, c.said) << c.typed;
-    // The mouse point stays in effect, as for a wrong count.
-    EXPECT_EQ(p.Op, kPointGiven) << c.typed;
-    EXPECT_FLOAT_EQ(p.X, 40) << c.typed;
-    EXPECT_FLOAT_EQ(p.Y, 25) << c.typed;
+    EXPECT_EQ(LastMessageBox().shownCount, shown + (c.said ? 1 : 0)) << c.typed;
+    if (c.said) EXPECT_EQ(LastMessageBox().text, c.said) << c.typed;
   }
 }
 
