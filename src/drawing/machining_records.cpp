@@ -478,10 +478,10 @@ int16_t AskFlatten3D(const std::string& name) {
 bool DeselectAndCheck(uint8_t flags) {
   const std::string layer = CurrentLayerFile();
   const int16_t colour = CurrentLayerColour();
-  if (SelectionActive) CopyElementFile(SelectionFilePath(), layer, kCopyDraw, colour);
-  CreateEmptyFile(SelectionFilePath());
-  SelectionActive = 0;
-  UpdateCurrentLayerCount();
+  // A selection that could not be handed back completely stays selected
+  // (the copy has said why), and the command does not run on a torn layer.
+  Deselect();
+  if (SelectionActive) return false;
   if (RecordsIn(layer) > 0) return AskRemoveMachiningData(layer, colour, flags);
   ShowError(kErrorNothingToDo);
   WaitMouseRelease();

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "foundation/drawing_device.h"
 #include "foundation/folders.h"
@@ -783,36 +785,61 @@ void MarkLogLineAborted(int32_t commandNumber) {
 }
 
 bool TrimSessionLog(uint32_t maxLines) {
+  // The log is read in chunks, twice: once to count its lines, once to copy
+  // what is kept into the replacement. However long it has grown, only one
+  // chunk is held at a time.
+  constexpr size_t kChunk = 1 << 16;
   const std::string path = SessionLogPath();
   const int fd = OpenRegular(path, O_RDWR | O_CREAT);
   if (fd < 0) return false;
-  std::string content;
-  {
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-      ::close(fd);
-      return false;
-    }
-    content.resize(size_t(st.st_size));
-    int err = 0;
-    const int64_t got =
-        ReadFully(fd, reinterpret_cast<uint8_t*>(content.data()), content.size(), err);
-    ::close(fd);
-    if (err != 0) return false;
-    content.resize(size_t(got));
-  }
+  std::vector<uint8_t> chunk(kChunk);
+  int err = 0;
   // Line starts; a last line without its end counts as a line.
-  std::vector<size_t> starts;
-  for (size_t i = 0; i < content.size(); ++i)
-    if (i == 0 || content[i - 1] == '\n') starts.push_back(i);
-  if (starts.size() <= maxLines) return true;
-  const size_t from = maxLines == 0 ? content.size() : starts[starts.size() - maxLines];
+  uint64_t lines = 0;
+  bool lineOpen = false;
+  for (;;) {
+    const int64_t got = ReadFully(fd, chunk.data(), kChunk, err);
+    if (err != 0) break;
+    for (int64_t i = 0; i < got; ++i) {
+      if (!lineOpen) ++lines;
+      lineOpen = chunk[size_t(i)] != '\n';
+    }
+    if (got < int64_t(kChunk)) break;
+  }
+  if (err != 0 || lines <= maxLines) {
+    ::close(fd);
+    return err == 0;
+  }
+  // The first kept byte follows the end of line number `skip`.
+  uint64_t skip = lines - maxLines;
   const std::string temp = path + ".trim" + std::to_string(::getpid());
   const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) return false;
-  int err = 0;
-  WriteFully(out, reinterpret_cast<const uint8_t*>(content.data()) + from, content.size() - from,
-             err);
+  if (out < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    if (out >= 0) ::close(out);
+    ::unlink(temp.c_str());
+    ::close(fd);
+    return false;
+  }
+  for (;;) {
+    const int64_t got = ReadFully(fd, chunk.data(), kChunk, err);
+    if (err != 0) break;
+    int64_t from = 0;
+    while (skip > 0 && from < got) {
+      const void* end = std::memchr(chunk.data() + from, '\n', size_t(got - from));
+      if (end == nullptr) {
+        from = got;
+        break;
+      }
+      from = static_cast<const uint8_t*>(end) - chunk.data() + 1;
+      --skip;
+    }
+    if (skip == 0 && from < got) {
+      WriteFully(out, chunk.data() + from, uint64_t(got - from), err);
+      if (err != 0) break;
+    }
+    if (got < int64_t(kChunk)) break;
+  }
+  ::close(fd);
   if (err == 0 && ::fsync(out) != 0) err = errno;
   if (::close(out) != 0 && err == 0) err = errno;
   if (err != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {

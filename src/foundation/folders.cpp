@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
+#include "foundation/shipped_data.h"
 #include "platform/files.h"
 
 namespace zarn {
@@ -43,8 +45,10 @@ std::string WithoutTrailingSlash(std::string s) {
   return s;
 }
 
-// Copies one file through a temporary name beside the target.
-bool CopyOneFile(const fs::path& from, const fs::path& to) {
+}  // namespace
+
+bool CopyFileAtomically(const std::string& fromName, const std::string& toName) {
+  const fs::path from(fromName), to(toName);
   const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
   const fs::path temp = to.string() + ".part" + std::to_string(::getpid());
@@ -80,7 +84,24 @@ bool CopyOneFile(const fs::path& from, const fs::path& to) {
   return ok;
 }
 
-}  // namespace
+bool WriteFileAtomically(const std::string& path, const std::string& content) {
+  const std::string temp = path + ".new" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(content.data(), std::streamsize(content.size()));
+    out.flush();
+    if (!out) {
+      out.close();
+      ::unlink(temp.c_str());
+      return false;
+    }
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
 
 std::string ChooseProgramFolder() {
   const std::string zarnHome = EnvValue("ZARN_HOME");
@@ -119,7 +140,8 @@ int CopyMissingFiles(const std::string& from, const std::string& to) {
     const std::string folder = platform::ResolvePathForCreate(target.parent_path().string());
     fs::create_directories(folder, ec);
     ec.clear();
-    if (CopyOneFile(it->path(), fs::path(folder) / target.filename())) ++copied;
+    if (CopyFileAtomically(it->path().string(), (fs::path(folder) / target.filename()).string()))
+      ++copied;
   }
   return copied;
 }
@@ -130,7 +152,9 @@ bool SetUpProgramFolder() {
   std::error_code ec;
   fs::create_directories(folder, ec);
   if (!fs::is_directory(folder, ec)) return false;
-  CopyMissingFiles(ShippedDataFolder(), folder);
+  const std::string shipped = ShippedDataFolder();
+  CopyMissingFiles(shipped, folder);
+  RefreshShippedData(shipped, folder);
   if (::chdir(folder.c_str()) != 0) return false;
   ProgramFolder = WorkFolder = folder == "/" ? folder : folder + "/";
   return true;

@@ -26,11 +26,19 @@ std::string ShippedDataFolder();
 // the number of files copied, -1 when `to` cannot be created.
 int CopyMissingFiles(const std::string& from, const std::string& to);
 
+// Copies one file to `to` through a temporary name beside it and a rename,
+// so that `to` is either the old file or the whole new one.
+bool CopyFileAtomically(const std::string& from, const std::string& to);
+// Writes a whole small file the same way: a temporary file beside it, then
+// a rename. False (and the old file unchanged) when it cannot be written.
+bool WriteFileAtomically(const std::string& path, const std::string& content);
+
 // Makes the program folder ready at start: creates it with its parents,
-// seeds it with the shipped files it lacks, sets ProgramFolder and
-// WorkFolder to it (with a trailing "/") and makes it the current folder.
-// False when the folder cannot be created or entered; the globals then
-// keep their values.
+// seeds it with the shipped files it lacks, brings the program's own files
+// up to the shipped data when those have changed (shipped_data.h), sets
+// ProgramFolder and WorkFolder to it (with a trailing "/") and makes it the
+// current folder. False when the folder cannot be created or entered; the
+// globals then keep their values.
 bool SetUpProgramFolder();
 
 }  // namespace zarn

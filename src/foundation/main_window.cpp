@@ -11,6 +11,7 @@ platform::WindowHandle MainWindow = 0;
 const char* const MainWindowClassName = "Zarn";
 uint8_t ViewType = 254;
 uint8_t ViewInterrupt = 0;
+uint32_t MainWindowPaintCount = 0;
 int16_t CommandCode = 0;
 uint8_t CodePageConversion = 1;
 int16_t ProductLine = 0;
@@ -93,6 +94,7 @@ void CloseMainWindow() {
 void PaintMainWindow() {
   platform::Rect update;
   if (DrawingState == 0 || !platform::GetUpdateRect(update)) return;
+  ++MainWindowPaintCount;
   const bool hooks = ViewType < 254;
   if (hooks && PrePaintHook) PrePaintHook();
   platform::BeginPaint();

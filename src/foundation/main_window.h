@@ -17,6 +17,9 @@ extern const char* const MainWindowClassName;  // "Zarn"
 extern uint8_t ViewType;
 // Cleared before each repaint; set by the pointer code and the full redraw.
 extern uint8_t ViewInterrupt;
+// Counts the paints of the main window, so that a wait can tell whether the
+// window has been repainted since it began.
+extern uint32_t MainWindowPaintCount;
 // The command code the input loop sets and the dispatchers switch on.
 extern int16_t CommandCode;
 // While set, characters leaving the program are converted from DOS to ANSI.

@@ -499,11 +499,14 @@ void LaunchProgram(const std::vector<std::string>& argv, int16_t waitFlag) {
     // The folder is gone; the current folder stays as it is.
   }
   if (waitFlag > 0 && started && MainWindow != 0) {
+    // A paint of the main window since here is the repaint the wait is for.
+    const uint32_t paintsBefore = MainWindowPaintCount;
     int quiet = 0;
     for (int polls = 0; quiet < 6; ++polls) {
       Delay(20);
       const uint8_t buttons = PollMouseButtons();
-      const bool repainted = ViewInterrupt == 1 || polls >= kRepaintPollLimit;
+      const bool repainted = MainWindowPaintCount != paintsBefore || ViewInterrupt == 1 ||
+                             polls >= kRepaintPollLimit;
       quiet = (buttons == 0 && repainted) ? quiet + 1 : 0;
     }
   }
@@ -554,22 +557,9 @@ bool WriteStoreValue(const std::string& key, const std::string& value) {
     }
   }
   if (!replaced) lines.push_back(cleanKey + "=" + value);
-  const std::string path = StorePath();
-  const std::string temp = path + ".new" + std::to_string(::getpid());
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << '\n';
-    out.flush();
-    if (!out) {
-      ::unlink(temp.c_str());
-      return false;
-    }
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  std::string content;
+  for (const std::string& line : lines) content += line + '\n';
+  return WriteFileAtomically(StorePath(), content);
 }
 
 std::string GetControlProgramPath() {

@@ -526,14 +526,15 @@ std::vector<uint8_t> Section14() {
   return s.Take();
 }
 
-// The tool table: tool i in the colour of layer i.
+// The tool table: tool i in the colour of layer i, as on the white
+// background whatever scheme is active while the defaults are written.
 std::vector<uint8_t> Section15() {
   std::vector<uint8_t> out;
   out.reserve(kSectionSizes[15]);
   for (int i = 0; i < 200; ++i) {
     TToolRec tool;
     std::memset(&tool, 0, sizeof tool);
-    InitToolRec(tool, uint16_t(LayerColour(int16_t(i))));
+    InitToolRec(tool, uint16_t(SchemeFreeLayerColour(int16_t(i))));
     const auto* p = reinterpret_cast<const uint8_t*>(&tool);
     out.insert(out.end(), p, p + sizeof tool);
   }

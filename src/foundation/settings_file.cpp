@@ -198,6 +198,33 @@ void WriteSection(int16_t section, const void* source, uint16_t count) {
   std::memcpy(SettingsBlock.bytes + offset, source, size_t(available));
 }
 
+namespace {
+
+// A settings file of the wrong size may still hold the user's values: it is
+// moved aside under a free name before the defaults take its place.
+// The copies are numbered; once all numbers are taken the last is replaced.
+constexpr int kDamagedSettingsCopies = 9;
+
+void KeepDamagedSettings(const std::string& path, int64_t size) {
+  std::string name;
+  for (int n = 1; n <= kDamagedSettingsCopies; ++n) {
+    name = "ZARN-damaged-" + std::to_string(n) + ".PAR";
+    if (!IsFilePresent(WorkPath(name.c_str()))) break;
+  }
+  const std::string kept = WorkPath(name.c_str());
+  if (IsFilePresent(kept)) ::unlink(platform::ToHostPath(kept).c_str());
+  const int32_t pending = PendingErrorCode;
+  PendingErrorCode = 0;
+  ReNameFile(path, kept);
+  const bool moved = PendingErrorCode == 0 && IsFilePresent(kept);
+  PendingErrorCode = pending;
+  AppendLogLine(0, std::string(kSettingsFileName) + " damaged (" + std::to_string(size) +
+                       " bytes): " + (moved ? "kept as " + name : std::string("not kept")) +
+                       "; defaults written");
+}
+
+}  // namespace
+
 void LoadOrSaveSettings(uint8_t flag) {
   if (flag == 1) {
     std::memset(SettingsBlock.bytes, 0, sizeof SettingsBlock.bytes);
@@ -216,18 +243,21 @@ void LoadOrSaveSettings(uint8_t flag) {
 void LoadSettings() {
   const std::string path = WorkPath(kSettingsFileName);
   bool good = false;
+  int64_t size = -1;
   TSearchRec search;
   if (SearchFirst(path, kAttrReadOnly | kAttrArchive | kAttrHidden | kAttrSystem, search) == 0) {
     TFileVar f;
     Assign(f, path);
     Reset(f, 1, 0);
-    good = f.IsOpen() && FileSize(f) == kSettingsSize;
+    if (f.IsOpen()) size = FileSize(f);
+    good = f.IsOpen() && size == kSettingsSize;
     Close(f);
   }
   SearchClose(search);
   if (good) {
     LoadOrSaveSettings(1);
   } else {
+    if (size >= 0) KeepDamagedSettings(path, size);
     // Missing or damaged: the file stays empty until the next save, the
     // image gets the defaults.
     TFileVar f;

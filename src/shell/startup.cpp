@@ -20,6 +20,7 @@
 #include "foundation/named_bitmaps.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
+#include "foundation/shipped_data.h"
 #include "foundation/software_cursor.h"
 #include "foundation/sound_events.h"
 #include "foundation/texts.h"
@@ -70,6 +71,8 @@ std::function<void()> PreviousCloseHook;
 constexpr char kWriteTestText[] = "TestStringVNS:0123456789!\"\xF5$%&/()=?";
 static_assert(sizeof kWriteTestText - 1 == 35);
 constexpr const char* kWriteTestFile = "ZN-TestNam.bak";
+// "Program folder:", the label of the folder in the system-folder warning.
+constexpr int16_t kTextProgramFolder = 4732;
 constexpr const char* kProjectFolderName = "PROJECT";
 constexpr const char* kInstallReportFile = "FehlerDatei.TXT";
 
@@ -194,9 +197,18 @@ bool ProgramInSystemFolder(const std::string& programPath, const std::string& sy
   return program.compare(0, cut.size(), cut) == 0;
 }
 
-bool CheckProgramFolderLocation() {
-  return ProgramInSystemFolder(ProgramFilePath(), GetProgramFilesFolder());
+bool FolderIsSystemFolder(const std::string& folder) {
+  static const char* const kSystemFolders[] = {"/usr/", "/opt/",   "/etc/",   "/var/",
+                                               "/bin/", "/sbin/",  "/lib/",   "/lib32/",
+                                               "/lib64/", "/libx32/", "/boot/"};
+  if (folder.empty()) return false;
+  const std::string path = folder.back() == '/' ? folder : folder + "/";
+  for (const char* system : kSystemFolders)
+    if (path.compare(0, std::strlen(system), system) == 0) return true;
+  return false;
 }
+
+bool CheckProgramFolderLocation() { return FolderIsSystemFolder(ProgramFolder); }
 
 bool WriteTest() {
   const std::string name = WorkFolder + kWriteTestFile;
@@ -264,7 +276,7 @@ void CheckDrawingData() {
 
 std::string StartUpWarningText(uint8_t bits) {
   if (bits == 0) return {};
-  const std::string program = GetText(124, -15) + " " + ProgramFilePath();
+  const std::string program = GetText(kTextProgramFolder, -15) + " " + ProgramFolder;
   std::string text = "F: " + RightAligned(std::to_string(bits), 2);
   auto line = [&text](const std::string& s) { text += "\r\n" + s; };
   if (bits == 1) {
@@ -323,6 +335,9 @@ void StartUpInit() {
 
   LoadSettings();
   if (PendingErrorCode > 0) StartUpWarnings |= kWarnSettingsError;
+  // Fresh program files came with an update: the user's language and menu
+  // set go over them again before the texts and menus are opened.
+  if (ShippedDataRefreshed) ReapplyLanguageChoice();
   uint8_t display[122];
   ReadSection(3, display, sizeof display);
   ApplyColourScheme(int16_t(uint16_t(display[120]) | uint16_t(display[121]) << 8));

@@ -60,7 +60,12 @@ void StartUpInit();
 // upper-cased; a reported 32-bit program folder (" (X86)") also matches the
 // folder without that suffix.
 bool ProgramInSystemFolder(const std::string& programPath, const std::string& systemFolder);
-// ProgramInSystemFolder of the running program file and the system folder.
+// Whether a folder lies in one of the system's own folders (/usr, /opt,
+// /etc, /var, /bin, /lib, ...), where a user's files do not belong.
+bool FolderIsSystemFolder(const std::string& folder);
+// Whether the program folder, where the program keeps and writes its files,
+// is a system folder. Where the program file itself lies does not matter
+// here: installed programs live in /usr and write to the user's folder.
 bool CheckProgramFolderLocation();
 
 // Writes, reads back and compares a small file in the current folder, and

@@ -188,7 +188,16 @@ void PlainBlock(PlainState& s, TElementRec* block, uint16_t n) {
         }
         if (s.flags & kMarkDrawStarts) DrawMarker(11, PenX, PenY);
         LineToWorldOrDot(r.X, r.Y);
-        if (g_run.open && g_run.count < s.runLimit) AppendToRun(r);
+        if (g_run.open) {
+          // A full run is drawn and the next one starts at its last point,
+          // as the fast route does, so a long pen-up run stays dashed.
+          if (g_run.count >= s.runLimit) {
+            DrawPolylineBuffer(g_run.records.data(), g_run.count);
+            g_run.records[0] = g_run.records[size_t(g_run.count - 1)];
+            g_run.count = 1;
+          }
+          AppendToRun(r);
+        }
         break;
       case kOpMove:
       case kOpMove3D:

@@ -13,5 +13,8 @@ int16_t LayerColour(int16_t layer);
 // The table itself: 0 is 8 (7 on a black background, BackgroundColour 274),
 // 1 to 10 are 6, 2, 3, 1, 5, 14, 10, 11, 9, 13, and k from 11 on is k + 5.
 int16_t LayerColourIndex(int16_t k);
+// LayerColour as on the white background, whatever the scheme in use:
+// stored defaults (the tool table's colours) must not depend on it.
+int16_t SchemeFreeLayerColour(int16_t layer);
 
 }  // namespace zarn

@@ -69,18 +69,6 @@ int32_t RecordsIn(const std::string& name) {
   return FileExists(name) ? CountElementRecords(name) : 0;
 }
 
-// Puts the selection's elements back at the end of a layer file and drops
-// the selection.
-void ReturnSelectionTo(int16_t layer) {
-  if (SelectionActive == 0) return;
-  std::string name;
-  LayerFileName(layer, name);
-  const std::string selection = SelectionFilePath();
-  if (RecordsIn(selection) > 0) CopyElementFile(selection, name, 0, 0);
-  DiscardSelection();
-  UpdateLayerCount(layer);
-}
-
 void LogCurrentLayer() {
   AppendLogLine(uint16_t(CommandCode), "AktLayer# " + std::to_string(CurrentLayer));
 }
@@ -143,7 +131,14 @@ void ChooseActiveLayer(bool redraw) {
   if (redraw) switched = RunLayerPanelPlain(kLayerPanelChooseEdit, LayerVisible);
   else RunLayerPanelPlain(kLayerPanelChoose, LayerVisible);
   if (CurrentLayer != old) {
-    ReturnSelectionTo(old);
+    // The selection goes back to the layer it came from, drawn in that
+    // layer's colour; a short write keeps it selected.
+    const int16_t chosen = CurrentLayer;
+    std::string name;
+    LayerFileName(old, name);
+    CurrentLayer = old;
+    ReturnSelectionTo(name);
+    CurrentLayer = chosen;
     UpdateLayerCount(old);
   }
   DrawLayerButton(CurrentLayer, false);
@@ -180,7 +175,7 @@ void LayerListClick() {
 void DeleteLayers() {
   uint8_t flags[kLayerTableSize] = {};
   if (!RunLayerPanelPlain(kLayerPanelDelete, flags)) return;
-  ReturnSelectionTo(CurrentLayer);
+  Deselect();
   SaveUndo(kUndoAllLayers);
   for (int16_t i = 0; i <= LastLayer(); ++i) {
     if (flags[i] != 1) continue;

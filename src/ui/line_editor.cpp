@@ -345,7 +345,13 @@ class FieldEditor {
     std::string result;
     CalculatorHook(result);
     if (result.empty()) return;
-    text_ = result.substr(0, size_t(max_));
+    // A result the field cannot hold is refused as an out-of-range entry
+    // is: with the signal, the text unchanged.
+    if (!FitCalculatorResult(result, size_t(std::max<int16_t>(max_, 0)))) {
+      Beep();
+      return;
+    }
+    text_ = result;
     cursor_ = int16_t(Length() + 1);
   }
 

@@ -281,6 +281,8 @@ int ReadGifBytes(GifFileType* gif, GifByteType* out, int count) {
   auto* s = static_cast<GifSource*>(gif->UserData);
   const size_t want = count > 0 ? size_t(count) : 0;
   const size_t take = std::min(want, s->size - s->pos);
+  // An empty file has no bytes at all (and may have no buffer either).
+  if (take == 0 || out == nullptr) return 0;
   std::memcpy(out, s->data + s->pos, take);
   s->pos += take;
   return int(take);
@@ -306,6 +308,7 @@ bool GifDecodingAvailable() { return true; }
 
 bool DecodeGif(std::span<const uint8_t> bytes, TDecodedPicture& p, std::string& error) {
   p.Clear();
+  if (bytes.empty()) return Fail(p, error, "empty file");
   GifSource source{bytes.data(), bytes.size(), 0};
   int code = 0;
   GifHandle h;

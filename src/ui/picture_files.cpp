@@ -332,20 +332,19 @@ void DrawPictureFile(const std::string& name, const TButtonRec& box, int16_t mar
   const TImage32Rec image{uint16_t(n + 1), 1, line.data()};
 
   SetViewPort(box.X1 + margin, box.Y1 + margin, box.X2 - margin, box.Y2 - margin);
-  int32_t y = 1;
+  // Source row i covers the screen rows from round(i s) up to round((i + 1) s)
+  // - 1: enlarged rows repeat, reduced ones that cover no row are skipped.
+  // The first source row lands on screen row 0, so no row of the picture is
+  // lost and the picture starts at the inner box's top.
+  int32_t y = 0;
   for (int32_t i = 0; i < height && ViewInterrupt == 0; ++i) {
-    // Source row i is drawn at the next screen row and repeated up to row
-    // t - 1 when the picture is enlarged; rows whose t lies behind are skipped.
-    const int32_t t = int32_t(std::nearbyint(double(i) * s));
-    if (t < y) continue;
+    const int32_t end = int32_t(std::nearbyint(double(i + 1) * s));
+    if (end <= y) continue;
     const std::vector<int16_t>& row = rows[size_t(i)];
     for (int32_t k = 0; k <= n; ++k) {
       line[size_t(k)] = colour[std::clamp<int32_t>(row[size_t(column[size_t(k)])], 0, 255)];
     }
-    do {
-      DrawImage32(0, y, image);
-      ++y;
-    } while (y < t);
+    for (; y < end; ++y) DrawImage32(0, y, image);
   }
   SetFullViewPort();
   FreeGreyRaster(width, height, rows);

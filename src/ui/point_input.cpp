@@ -79,37 +79,36 @@ void ParsePointText(const std::string& text, TPointTriple& points, uint8_t expec
                     uint8_t& count) {
   points = TPointTriple{};
   count = 0;
-  int16_t errorPos = -1;  // nothing evaluated yet counts as an error
+  uint8_t filled = 0;
+  // One value that does not evaluate spoils the whole entry: a point built
+  // from the other values would be a point the user never typed.
+  bool failed = false;
   size_t i = 0;
   const size_t n = text.size();
   for (int slot = 1; slot <= kValueSlots; ++slot) {
     while (i < n && !IsCoordinateChar(text[i])) ++i;
     std::string value;
     for (; i < n && IsCoordinateChar(text[i]); ++i) value += text[i] == ',' ? '.' : text[i];
-    float v = 0.0f;
-    if (!value.empty()) {
-      v = EvalNumberInput(value, errorPos);
-      count = uint8_t(slot);
-    }
-    if (errorPos != 0) {
-      count = 0;
-      v = 0.0f;
-    }
-    SetSlot(points, slot, v);
     if (value.empty()) break;
+    int16_t errorPos = 0;
+    const float v = EvalNumberInput(value, errorPos);
+    if (errorPos != 0) failed = true;
+    SetSlot(points, slot, errorPos != 0 ? 0.0f : v);
+    filled = uint8_t(slot);
   }
+  count = failed ? 0 : filled;
   points[0].Op = count;
 
-  if (count > 0 && expected > 0 && count != expected) {
-    bool help = false;
-    AskYesNoTwoLines(GetText(kTextWrongValueCount, -39), GetText(kTextShowCoordinateHelp, -39),
-                     help);
-    if (help) {
-      const int16_t saved = CommandCode;
-      CommandCode = kCoordinateHelpCommand;
-      if (HelpHook) HelpHook();
-      CommandCode = saved;
-    }
+  const bool wrongCount = count > 0 && expected > 0 && count != expected;
+  if (!wrongCount && !(failed && expected > 0)) return;
+  bool help = false;
+  AskYesNoTwoLines(GetText(failed ? kTextValueNotEvaluated : kTextWrongValueCount, -39),
+                   GetText(kTextShowCoordinateHelp, -39), help);
+  if (help) {
+    const int16_t saved = CommandCode;
+    CommandCode = kCoordinateHelpCommand;
+    if (HelpHook) HelpHook();
+    CommandCode = saved;
   }
 }
 

@@ -35,6 +35,8 @@ constexpr int16_t kCoordinateHelpCommand = 7802;
 // The question's two lines and the prompts of the two corners.
 constexpr int16_t kTextWrongValueCount = 1610;
 constexpr int16_t kTextShowCoordinateHelp = 1865;
+// A typed value that does not evaluate.
+constexpr int16_t kTextValueNotEvaluated = 4731;
 constexpr int16_t kTextFirstCorner = 6;
 constexpr int16_t kTextSecondCorner = 7;
 
@@ -50,10 +52,11 @@ using TPointTriple = std::array<TProfilePointRec, 3>;
 bool IsCoordinateChar(char c);
 
 // Reads up to six values into the three points; count is the number of the
-// last value slot filled, 0 when the last evaluation failed or nothing was
-// read. The first point's op byte is count, the others stay 0. With count
-// > 0, expected > 0 and count differing from expected, the user is asked
-// whether to see the help on entering coordinates.
+// last value slot filled, 0 when any value failed to evaluate (its slot is
+// 0) or nothing was read. The first point's op byte is count, the others
+// stay 0. With expected > 0, a failed value, or a count above 0 that differs
+// from expected, tells the user so and asks whether to see the help on
+// entering coordinates.
 void ParsePointText(const std::string& text, TPointTriple& points, uint8_t expected,
                     uint8_t& count);
 

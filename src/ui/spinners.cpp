@@ -173,8 +173,9 @@ void StatusExtendedKey(TSpinnerRec& s, uint8_t scan) {
     case 19: {  // Alt+R
       std::string result;
       RunCalculator(result);
-      if (!result.empty()) {
-        if (result.size() > kSpinnerTextLength) result.resize(kSpinnerTextLength);
+      if (!result.empty() && !FitCalculatorResult(result, kSpinnerTextLength)) {
+        Beep();
+      } else if (!result.empty()) {
         s.Text = result;
         EditCursor = I16(s.Text.size() + 1);
       }

@@ -21,6 +21,23 @@ uint8_t MenuDisplayFlags = 7;
 uint32_t StatusBarColour = 0x00E0D0C0;
 std::function<void(std::string& result)> CalculatorHook;
 
+bool FitCalculatorResult(std::string& result, size_t width) {
+  if (result.size() <= width) return true;
+  const size_t first = result.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  std::string t = result.substr(first, result.find_last_not_of(' ') - first + 1);
+  if (t.size() > width) {
+    const size_t point = t.find('.');
+    if (t.find_first_of("Ee") != std::string::npos || point == std::string::npos ||
+        point >= width)
+      return false;
+    t.resize(width);
+    if (t.back() == '.') t.pop_back();
+  }
+  result = t;
+  return true;
+}
+
 uint8_t StatusState = 0;
 int16_t InfoWidth = 0;
 int16_t EditColumn = 1;
@@ -68,8 +85,9 @@ void HandleExtendedKey(std::string& text) {
       if (!CalculatorHook) break;
       std::string result;
       CalculatorHook(result);
-      if (!result.empty()) {
-        if (result.size() > kMaxTextLength) result.resize(kMaxTextLength);
+      if (!result.empty() && !FitCalculatorResult(result, kMaxTextLength)) {
+        Beep();
+      } else if (!result.empty()) {
         text = result;
         EditCursor = int16_t(text.size() + 1);
         ClearStatusEdit();

@@ -33,6 +33,12 @@ extern uint32_t StatusBarColour;
 // leaves the number it was closed with in its argument, or an empty text.
 // Installed by the calculator; while empty, Alt+R does nothing.
 extern std::function<void(std::string& result)> CalculatorHook;
+// Whether a calculator result can go into a field of `width` characters.
+// A result that fits is kept (or kept without its blanks); one that is too
+// long loses decimals only: a result whose whole part or exponent would be
+// cut ("1.5000000E+0007" in 8 characters) does not fit, and the field must
+// keep its value.
+bool FitCalculatorResult(std::string& result, size_t width);
 
 // --- The status line's own state ----------------------------------------------------
 

@@ -187,6 +187,10 @@ void ApplyStoredToneCurve(int16_t n) {
 bool ToneCurveMenu(const PaletteRedraw& redraw) {
   TToneCurveSet curves;
   ReadToneCurves(curves);
+  // The ramp as it was before the list showed its previews: a cancelled list
+  // puts it back.
+  platform::PaletteEntry before[256];
+  GetPaletteColours(0, 256, before);
   int chosen = -1;
   bool confirmed = false;
   TToneListRec list;
@@ -235,7 +239,17 @@ bool ToneCurveMenu(const PaletteRedraw& redraw) {
   }
   if (open) CloseWindow(list.Window);
   WaitMouseRelease();
-  if (!confirmed) return false;
+  if (!confirmed) {
+    const int last = std::min<int>(LastPaletteIndex, 255);
+    if (last >= kFirstRampEntry) {
+      TColourTriple ramp[256];
+      for (int a = 0; a < 256; ++a) ramp[a] = TColourTriple{before[a].red, before[a].green, before[a].blue};
+      SetPaletteColours(ramp, kFirstRampEntry, last - kFirstRampEntry + 1);
+    }
+    // What the previews drew is drawn again in the colours it had.
+    if (chosen >= 0) CallRedraw(redraw, ViewType);
+    return false;
+  }
   WriteToneCurves(curves);
   if (chosen >= 0 && chosen < kToneCurveCount) StorePaletteCode(I16(kPaletteToneCurve0 + chosen));
   ApplyStoredPalette();

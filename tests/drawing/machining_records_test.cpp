@@ -20,6 +20,8 @@
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "support/text_file.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
@@ -558,6 +560,27 @@ TEST_F(MachiningRecordsTest, DeselectAndCheckReturnsTheSelectionFirst) {
   EXPECT_FALSE(DeselectAndCheck(7));
   EXPECT_EQ(Shown(), shown + 1);
   EXPECT_EQ(LastMessageBox().text, kNoData);
+}
+
+TEST_F(MachiningRecordsTest, DeselectAndCheckKeepsASelectionTheLayerCouldNotTake) {
+  CurrentLayer = 1;
+  const std::string layer = Bytes({R(11, 0, 0), R(10, 1, 1)});
+  std::vector<TElementRec> many{R(11, 5, 5)};
+  for (int i = 0; i < 60; ++i) many.push_back(R(10, float(i), 6));
+  const std::string selection = Bytes(many);
+  WriteFile(LayerFileNameBare(1), layer);
+  WriteFile(kSelectionFileName, selection);
+  SelectionActive = 1;
+  bool result = true;
+  {
+    // The layer can grow by a few records only: the copy is cut short.
+    testing::FileSizeLimit limit(layer.size() + 5 * 13);
+    EXPECT_EQ(testing::CountMessageBoxes([&] { result = DeselectAndCheck(7); }), 1u);
+  }
+  EXPECT_FALSE(result);
+  EXPECT_EQ(SelectionActive, 1);
+  EXPECT_EQ(ReadFile(kSelectionFileName), selection);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(1)), layer);  // no torn tail
 }
 
 TEST_F(MachiningRecordsTest, TheWorkFileOfACommand) {

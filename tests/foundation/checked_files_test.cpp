@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "support/headless_window.h"
@@ -607,6 +610,54 @@ TEST_F(CheckedFilesTest, TrimSessionLogKeepsTheLastLines) {
   ASSERT_TRUE(TrimSessionLog(1000));
   EXPECT_TRUE(Exists("MENUREC.TXT"));
   EXPECT_EQ(std::distance(fs::directory_iterator(root_), fs::directory_iterator()), 1);
+}
+
+// The peak resident memory of this process in KiB, from its status file.
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  return -1;
+}
+
+TEST_F(CheckedFilesTest, TrimSessionLogStreamsALongLog) {
+  // A log of 32 MiB in lines of ragged lengths, so that lines straddle every
+  // chunk boundary.
+  constexpr long kLogBytes = 32L << 20;
+  long lines = 0;
+  {
+    std::ofstream out(Path("MENUREC.TXT"), std::ios::binary);
+    std::string block;
+    long written = 0;
+    while (written < kLogBytes) {
+      block.clear();
+      while (block.size() < (1u << 20)) {
+        block += "#0001 : line " + std::to_string(lines) + std::string(size_t(lines % 97), '.') + "\r\n";
+        ++lines;
+      }
+      out.write(block.data(), std::streamsize(block.size()));
+      written += long(block.size());
+    }
+  }
+  // Peak memory counted from here (the kernel resets the mark on request).
+  {
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5";
+    reset.flush();
+    if (!reset) GTEST_SKIP() << "the peak memory mark cannot be reset here";
+  }
+  const long before = PeakResidentKiB();
+  ASSERT_GT(before, 0);
+  ASSERT_TRUE(TrimSessionLog(1000));
+  const long growth = PeakResidentKiB() - before;
+  EXPECT_LT(growth, 8 * 1024) << "KiB more at the peak while trimming";
+  const std::string log = Log();
+  EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1000);
+  const std::string first = "#0001 : line " + std::to_string(lines - 1000);
+  EXPECT_EQ(log.substr(0, first.size()), first);
+  const std::string last = "#0001 : line " + std::to_string(lines - 1);
+  EXPECT_NE(log.find(last), std::string::npos);
 }
 
 // --- The I/O result on screen --------------------------------------------------------------

@@ -9,7 +9,10 @@
 
 #include "foundation/main_window.h"
 #include "platform/clock.h"
+#include "platform/backends.h"
+#include "platform/window.h"
 #include "support/headless_window.h"
+#include "support/quiet_backend.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -314,6 +317,59 @@ TEST_F(PlatformHelpersTest, LaunchProgramReturnsToTheProgramFolder) {
   LaunchProgram({"/bin/true"}, 1);
   EXPECT_GE(GetTicks() - before, 6u * 20u);
   EXPECT_EQ(fs::current_path(), root_);
+  platform::SetClock(nullptr);
+}
+
+// Counts its polls; asks for a repaint at one of them and holds the left
+// button from poll 1 up to another.
+class RepaintAndButton : public zarn::testing::QuietBackend {
+ public:
+  RepaintAndButton(int repaintAt, int releaseAt) : repaintAt_(repaintAt), releaseAt_(releaseAt) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t) override {
+    ++polls;
+    if (polls == repaintAt_) platform::InvalidateClient(nullptr);
+    if (releaseAt_ > 0 && (polls == 1 || polls == releaseAt_)) {
+      const bool down = polls == 1;
+      queue.push_back(platform::Message{MainWindow, down ? platform::kMsgLeftDown : platform::kMsgLeftUp,
+                                        down ? platform::kKeyStateLeft : 0u,
+                                        platform::MouseParam(5, 5), 0});
+    }
+  }
+  int polls = 0;
+
+ private:
+  int repaintAt_, releaseAt_;
+};
+
+TEST_F(PlatformHelpersTest, LaunchProgramWaitsForARepaintAndReleasedButtons) {
+  zarn::testing::EnsureHeadlessWindow(320, 200);
+  platform::ManualClock clock;
+  platform::SetClock(&clock);
+  const uint8_t savedView = ViewType;
+  ViewType = 254;  // the paint runs no drawing hooks
+  struct Case {
+    const char* what;
+    int repaintAt, releaseAt;
+    int atLeast, below;  // backend polls the wait takes
+  } cases[] = {
+      {"a repaint soon ends the wait soon", 10, 0, 10 + 6, 40},
+      {"a held button keeps it waiting", 5, 60, 60 + 6, 100},
+      {"no repaint: it gives up after its limit", 0, 0, 250, 400},
+  };
+  for (const Case& c : cases) {
+    PumpMessages();
+    auto backend = std::make_unique<RepaintAndButton>(c.repaintAt, c.releaseAt);
+    RepaintAndButton* b = backend.get();
+    platform::UseBackend(std::move(backend));
+    const uint32_t paints = MainWindowPaintCount;
+    LaunchProgram({"/bin/true"}, 1);
+    EXPECT_GE(b->polls, c.atLeast) << c.what;
+    EXPECT_LT(b->polls, c.below) << c.what;
+    EXPECT_EQ(MainWindowPaintCount - paints, c.repaintAt > 0 ? 1u : 0u) << c.what;
+    EXPECT_EQ(MouseButtonState, 0) << c.what;
+  }
+  ViewType = savedView;
+  platform::UseHeadlessBackend(320, 200);
   platform::SetClock(nullptr);
 }
 

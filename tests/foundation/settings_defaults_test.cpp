@@ -182,10 +182,16 @@ TEST_F(SettingsDefaultsTest, ToolTableFollowsTheLayerColours) {
   EXPECT_EQ(tools[140 * 27 + 84], 8);
   EXPECT_EQ(tools[140 * 50 + 84], 8);
 
-  // On a black background layer 0, and so tool 0, is light grey.
+  // The defaults do not follow the scheme in use: on a black background
+  // layer 0 shows light grey, but the stored tools 0, 27 and 50 stay grey 8.
+  const int16_t savedBackground = BackgroundColour;
   BackgroundColour = 274;
+  EXPECT_EQ(LayerColour(0), 7);
   WriteDefaultSection(15);
-  EXPECT_EQ(Section(15)[84], 7);
+  const std::vector<uint8_t> black = Section(15);
+  BackgroundColour = savedBackground;
+  EXPECT_EQ(black, tools);
+  for (int i : {0, 27, 50}) EXPECT_EQ(black[size_t(140 * i + 84)], 8) << i;
 }
 
 TEST_F(SettingsDefaultsTest, OutsideProgramsAreNotPresetAndOutputGoesThroughTheExportMenu) {

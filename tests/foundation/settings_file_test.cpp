@@ -156,17 +156,38 @@ TEST_F(SettingsFileTest, StartWithoutSettingsFileGivesDefaults) {
   EXPECT_EQ(GetOutputTarget(), 1);
 }
 
-TEST_F(SettingsFileTest, FileOfTheWrongSizeIsReplacedByDefaults) {
+TEST_F(SettingsFileTest, FileOfTheWrongSizeIsReplacedByDefaultsAndKept) {
   LoadSettings();
   const std::string defaults = BlockBytes();
+  EXPECT_EQ(Log().find("damaged"), std::string::npos);  // a missing file is no damage
+  int n = 0;
   for (size_t size : {size_t(kSettingsSize - 1), size_t(kSettingsSize + 1), size_t(1)}) {
     SCOPED_TRACE(size);
-    WriteFile("ZARN.PAR", Pattern(size, 9));
+    const std::string damaged = Pattern(size, uint8_t(9 + n));
+    WriteFile("ZARN.PAR", damaged);
     std::memset(SettingsBlock.bytes, 0x77, sizeof SettingsBlock.bytes);
     LoadSettings();
     EXPECT_EQ(BlockBytes(), defaults);
     EXPECT_EQ(fs::file_size(Path("ZARN.PAR")), 0u);
+    // The damaged content lives on under a name of its own, and the log says so.
+    const std::string kept = "ZARN-damaged-" + std::to_string(++n) + ".PAR";
+    EXPECT_EQ(ReadFile(kept), damaged);
+    EXPECT_NE(Log().find("ZARN.PAR damaged (" + std::to_string(size) + " bytes): kept as " + kept),
+              std::string::npos)
+        << Log();
   }
+}
+
+TEST_F(SettingsFileTest, DefaultsOfADamagedFileDoNotFollowTheColourScheme) {
+  WriteFile("ZARN.PAR", "short");
+  LoadSettings();
+  const std::string white = BlockBytes();
+  const int16_t saved = BackgroundColour;
+  BackgroundColour = 274;  // the black scheme
+  WriteFile("ZARN.PAR", "short");
+  LoadSettings();
+  BackgroundColour = saved;
+  EXPECT_TRUE(BlockBytes() == white);
 }
 
 TEST_F(SettingsFileTest, FileOfTheRightSizeIsTakenAsItIs) {

@@ -52,6 +52,34 @@ TEST(StartUpLocation, ProgramInsideTheSystemFolderIsFoundByItsFirstFolder) {
     EXPECT_EQ(ProgramInSystemFolder(c.program, c.system), c.inside) << c.program << " " << c.system;
 }
 
+TEST(StartUpLocation, OnlyAProgramFolderInASystemFolderIsWarnedAbout) {
+  struct Case {
+    const char* folder;
+    bool system;
+  } cases[] = {
+      {"/usr/share/zarn/", true},
+      {"/opt/zarn", true},
+      {"/var/lib/zarn/", true},
+      {"/etc/", true},
+      {"/home/ann/.local/share/zarn/", false},
+      {"/tmp/zarn-test/", false},
+      // Only whole folder names count.
+      {"/usr2/zarn/", false},
+      {"/optical/zarn/", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FolderIsSystemFolder(c.folder), c.system) << c.folder;
+
+  // The program file may lie under /usr (the test program's may not): what
+  // counts is the program folder.
+  const std::string saved = ProgramFolder;
+  ProgramFolder = "/home/ann/.local/share/zarn/";
+  EXPECT_FALSE(CheckProgramFolderLocation());
+  ProgramFolder = "/usr/share/zarn/";
+  EXPECT_TRUE(CheckProgramFolderLocation());
+  ProgramFolder = saved;
+}
+
 TEST_F(StartUpTest, WriteTestPassesAndLeavesNothingBehind) {
   PendingErrorCode = 7;
   EXPECT_TRUE(WriteTest());
@@ -69,18 +97,16 @@ TEST_F(StartUpTest, WriteTestFailsWhenTheTestFileCannotBeMade) {
 }
 
 TEST_F(StartUpTest, WarningTextsFollowTheBits) {
-  WriteFile(kTextFileName, MakeTextFile({{124, "Program file:"},
+  WriteFile(kTextFileName, MakeTextFile({{4732, "Program folder:"},
                                          {1505, "In a system folder!"},
                                          {4021, "Not writable"},
                                          {4022, "or bad settings."},
                                          {4079, "Files there may be read only:"},
                                          {4080, "move it."}},
-                                        4100));
+                                        4800));
   OpenTextFile();
   ASSERT_TRUE(TextFileVar.IsOpen());
-  std::string program;
-  GetProgramFilePath(program, 255);
-  const std::string where = "Program file: " + program;
+  const std::string where = "Program folder: " + ProgramFolder;
   EXPECT_EQ(StartUpWarningText(0), "");
   EXPECT_EQ(StartUpWarningText(1), "F:  1\r\nIn a system folder!\r\n" + where +
                                        "\r\nFiles there may be read only:\r\nmove it.");

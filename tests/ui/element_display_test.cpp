@@ -195,6 +195,28 @@ TEST_F(ElementDisplayTest, PenUpRunIsDashedAndColourAndLayerRecordsSwitchTheColo
     platform::SaveSurfaceBmp(platform::Framebuffer(), out);
 }
 
+TEST_F(ElementDisplayTest, APenUpRunLongerThanTheRunLimitStaysDashedOnBothRoutes) {
+  PolylineRunLimit = 3;
+  std::vector<TElementRec> records{R(11, 10, 30, -1005)};
+  for (int i = 1; i <= 8; ++i) records.push_back(R(10, 10.0f + 10.0f * float(i), 30));
+  WriteRecords("long.TMP", records);
+  for (uint8_t flags : {kPlain, kFast}) {
+    SCOPED_TRACE(flags == kFast ? "fast route" : "plain route");
+    platform::Framebuffer().Fill(OfColour(BackgroundColour));
+    FitViewToBox(kBox100);
+    // Nine points in runs of three that share their ends.
+    EXPECT_EQ(DottedOverlayCounts(Draw("long.TMP", 3, flags)),
+              (std::vector<int32_t>{3, 3, 3, 3}));
+    // The last segment, far beyond the limit, is dashed too.
+    bool solid = false, white = false;
+    for (float x = 81.0f; x < 89.5f; x += 0.25f) {
+      solid |= At(x, 30.0f) == OfColour(3);
+      white |= At(x, 30.0f) == OfColour(BackgroundColour);
+    }
+    EXPECT_TRUE(solid && white);
+  }
+}
+
 TEST_F(ElementDisplayTest, TheColourBeginsWithTheCallersColourInCopyModeAndAHatchedBrush) {
   WriteRecords("a.TMP", {R(11, 10, 10), R(10, 20, 20)});
   const Calls calls = Draw("a.TMP", 9, kPlain);

@@ -15,8 +15,10 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "platform/backends.h"
 #include "platform/window.h"
+#include "support/file_size_limit.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/layer_chooser.h"
@@ -50,6 +52,7 @@ std::deque<platform::Message> Clicks(std::initializer_list<std::pair<int32_t, in
   }
   return steps;
 }
+platform::Message Enter() { return platform::Message{MainWindow, platform::kMsgChar, 13, 1, 0}; }
 std::pair<int32_t, int32_t> Middle(const TButtonRec& b) {
   return {(b.X1 + b.X2) / 2, (b.Y1 + b.Y2) / 2};
 }
@@ -148,6 +151,47 @@ TEST_F(LayerPanelTest, ChangingTheLayerReturnsTheSelectionToTheOldOne) {
   EXPECT_EQ(LayerRecordCounts[0], 3);
   EXPECT_EQ(ReadFile(LayerName(0).substr(WorkFolder.size())).size(), 3u * 13u);
   EXPECT_EQ(LayerRecordCounts[2], 1);
+}
+
+TEST_F(LayerPanelTest, ASelectionTheOldLayerCouldNotTakeStaysSelected) {
+  const std::string layer = Record(10, 1, 1);
+  WriteLayer(0, layer);
+  std::string selection = Record(11, 2, 2);
+  for (int i = 0; i < 40; ++i) selection += Record(10, float(i), 3);
+  WriteFile(kSelectionFileName, selection);
+  SelectionActive = 1;
+  const TLayerPanelGeometry g = LayerPanelGeometry(kLayerPanelChoose, 0);
+  // The click picks layer 2; Enter answers the write error.
+  std::deque<platform::Message> steps = Clicks({Middle(LayerPanelCell(g, 2))});
+  steps.push_back(Enter());
+  testing::UseScriptedInput(std::move(steps));
+  const uint32_t shown = LastMessageBox().shownCount;
+  {
+    testing::FileSizeLimit limit(layer.size() + 4 * 13);
+    ChooseActiveLayer(false);
+  }
+  platform::UseHeadlessBackend(kW, kH);
+  ClearKeyQueue();
+  EXPECT_EQ(CurrentLayer, 2);
+  EXPECT_GT(LastMessageBox().shownCount, shown);
+  EXPECT_EQ(+SelectionActive, 1);
+  EXPECT_EQ(ReadFile(kSelectionFileName), selection);
+  EXPECT_EQ(ReadFile(LayerName(0).substr(WorkFolder.size())), layer);
+  EXPECT_EQ(LayerRecordCounts[0], 1);
+
+  // Deleting layers hands the selection back the same checked way first.
+  const TLayerPanelGeometry d = LayerPanelGeometry(kLayerPanelDelete, 0);
+  steps = Clicks({Middle(LayerPanelCell(d, 4)), {d.X2 - 200, d.Y1 + 20}});
+  for (int i = 0; i < 8; ++i) steps.push_back(Enter());  // every box the short writes show
+  testing::UseScriptedInput(std::move(steps));
+  {
+    testing::FileSizeLimit limit(4 * 13);
+    DeleteLayers();
+  }
+  platform::UseHeadlessBackend(kW, kH);
+  ClearKeyQueue();
+  EXPECT_EQ(+SelectionActive, 1);
+  EXPECT_EQ(ReadFile(kSelectionFileName), selection);
 }
 
 TEST_F(LayerPanelTest, DeleteLayersEmptiesTheMarkedFiles) {

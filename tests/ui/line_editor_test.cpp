@@ -265,16 +265,35 @@ TEST_F(LineEditorTest, AltROpensTheCalculatorInNumberFieldsOnly) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(text, "1");
 
-  // The result is cut to the field, the cursor stands behind it.
-  Edit(kFieldNumber, 8, text, {kAltR, kBack, kEnter});
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(text, "1234567");
+  // A result that fits goes in, the cursor behind it; one that does not is
+  // refused with the signal and the field keeps its text, unless only
+  // decimals are lost.
+  struct Case {
+    std::string result, before, after;
+    int beeps;
+  } cases[] = {
+      {"12345.5", "1", "12345.5", 0},
+      {" 1.5000000E+0007", "1", "1", 1},
+      {"123456789012", "7", "7", 1},
+      {"-1.2500000E-0005", "7", "7", 1},
+      {"0.12345678", "1", "0.123456", 0},
+      {"1234567.5", "1", "1234567", 0},
+  };
+  for (const Case& c : cases) {
+    result = c.result;
+    text = c.before;
+    const int beeps = BeepCount();
+    Edit(kFieldNumber, 8, text, {kAltR, kEnter});
+    EXPECT_EQ(text, c.after) << c.result;
+    EXPECT_EQ(BeepCount() - beeps, c.beeps) << c.result;
+  }
+  EXPECT_EQ(calls, 6);
 
   // An empty result (the calculator left with Esc) changes nothing.
   result = "";
   text = "5";
   Edit(kFieldFirstKey, 8, text, {kAltR, kEnter});
-  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(calls, 7);
   EXPECT_EQ(text, "5");
 }
 

@@ -617,6 +617,47 @@ TEST_F(PictureFilesTest, LoadersLogWhatTheyCannotRead) {
   EXPECT_NE(log.find("ZImage . Datei absent.jpg nicht lesbar: file not found"), std::string::npos) << log;
 }
 
+TEST_F(PictureFilesTest, EmptyOrCutPictureFilesAreNotReadable) {
+  // An empty file reads as no bytes at all: every decoder says so, none crashes.
+  for (auto decode : {&DecodeBmp, &DecodeGif, &DecodeJpeg}) {
+    TDecodedPicture p;
+    std::string error;
+    EXPECT_FALSE(decode(std::span<const uint8_t>{}, p, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(p.Empty());
+  }
+  const std::string gif = MakeGif(8, 8, {kRed, kGreen}, [](int x, int) { return uint8_t(x & 1); });
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"empty.gif", ""},
+      {"cut.gif", gif.substr(0, 10)},
+      {"empty.bmp", ""},
+      {"empty.jpg", ""},
+  };
+  for (const Case& c : cases) {
+    WriteFile(c.name, c.bytes);
+    int32_t width = -1, height = -1;
+    TRasterRows rows;
+    TPicturePalette palette{};
+    const std::string ext = UpperExtension(c.name);
+    if (ext == ".GIF") LoadGifIndexedRaster(c.name, width, height, palette, rows);
+    else if (ext == ".BMP") LoadBmpIndexedRaster(c.name, width, height, palette, rows);
+    else LoadJpegGreyRaster(c.name, 0, width, rows, height);
+    EXPECT_EQ(width, 0) << c.name;
+    EXPECT_EQ(height, 0) << c.name;
+    EXPECT_TRUE(rows.empty()) << c.name;
+    EXPECT_NE(Log().find(std::string("ZImage . Datei ") + c.name + " nicht lesbar: "),
+              std::string::npos)
+        << c.name;
+    // Drawn into a box it leaves the box as it was.
+    Framebuffer().Fill(kBackdrop);
+    DrawPictureFile(c.name, TButtonRec{0, 10, 10, 60, 60}, 0);
+    EXPECT_TRUE(DrawnBox().Empty()) << c.name;
+  }
+}
+
 TEST_F(PictureFilesTest, GifBecomesAnEightBitBmp) {
   if (!GifDecodingAvailable()) GTEST_SKIP() << "built without giflib";
   const std::vector<uint32_t> palette = {kRed, kGreen, kBlue};
@@ -714,21 +755,48 @@ TEST_F(PictureFilesTest, HundredByFiftyFillsTwiceItsSize) {
   const TButtonRec box{0, 10, 10, 220, 220};
   DrawPictureFile("Quad.BMP", box, 5);
   // The inner box starts at (15, 15); 201 columns (clipped at its right edge
-  // 215) and screen rows 1 to 97 of it, as source row i fills rows up to
-  // round(2 i) - 1.
+  // 215) and screen rows 0 to 99 of it, as source row i fills rows round(2 i)
+  // to round(2 (i + 1)) - 1.
   const Box b = DrawnBox();
   EXPECT_EQ(b.x1, 15);
   EXPECT_EQ(b.x2, 214);
-  EXPECT_EQ(b.y1, 16);
-  EXPECT_EQ(b.y2, 15 + 97);
+  EXPECT_EQ(b.y1, 15);
+  EXPECT_EQ(b.y2, 15 + 99);
   auto rgb = [](uint32_t c) { return Pixel(c); };
-  EXPECT_EQ(At(15, 16), rgb(kRed));
-  EXPECT_EQ(At(15 + 98, 16), rgb(kRed));
-  EXPECT_EQ(At(15 + 99, 16), rgb(kGreen));  // round(99 / 2) = 50, halves to even
-  EXPECT_EQ(At(15, 15 + 47), rgb(kRed));    // source row 24
-  EXPECT_EQ(At(15, 15 + 48), rgb(kBlue));   // source row 25
-  EXPECT_EQ(At(214, 112), rgb(kYellow));
+  EXPECT_EQ(At(15, 15), rgb(kRed));
+  EXPECT_EQ(At(15 + 98, 15), rgb(kRed));
+  EXPECT_EQ(At(15 + 99, 15), rgb(kGreen));  // round(99 / 2) = 50, halves to even
+  EXPECT_EQ(At(15, 15 + 49), rgb(kRed));    // source row 24
+  EXPECT_EQ(At(15, 15 + 50), rgb(kBlue));   // source row 25
+  EXPECT_EQ(At(214, 114), rgb(kYellow));
   EXPECT_EQ(PendingErrorCode, 0);
+}
+
+TEST_F(PictureFilesTest, EveryRowOfThePictureIsDrawnTheFirstToo) {
+  // Row 0 blue, the last row yellow, the rest red.
+  BmpSpec spec;
+  spec.width = 20;
+  spec.height = 10;
+  spec.palette = {kRed, kGreen, kBlue, kYellow};
+  spec.coloursUsed = 4;
+  WriteFile("Rows.BMP", MakeBmp(spec, [](int, int y) { return uint32_t(y == 0 ? 2 : y == 9 ? 3 : 0); }));
+  struct Case {
+    TButtonRec box;
+    int top, bottom;  // the screen rows the picture covers
+  } cases[] = {
+      {TButtonRec{0, 10, 10, 30, 20}, 10, 19},  // 1:1
+      {TButtonRec{0, 10, 10, 50, 30}, 10, 29},  // twice the size
+  };
+  for (const Case& c : cases) {
+    Framebuffer().Fill(kBackdrop);
+    DrawPictureFile("Rows.BMP", c.box, 0);
+    const Box b = DrawnBox();
+    EXPECT_EQ(b.y1, c.top);
+    EXPECT_EQ(b.y2, c.bottom);
+    EXPECT_EQ(At(c.box.X1, c.top), Pixel(kBlue)) << c.bottom;
+    EXPECT_EQ(At(c.box.X1, c.bottom), Pixel(kYellow)) << c.bottom;
+    EXPECT_EQ(At(c.box.X1, (c.top + c.bottom) / 2), Pixel(kRed)) << c.bottom;
+  }
 }
 
 TEST_F(PictureFilesTest, PictureFilesByExtension) {

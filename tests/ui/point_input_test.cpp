@@ -91,8 +91,9 @@ class PointTextTest : public zarn::testing::TempProgramFolder {
     zarn::testing::EnsureHeadlessWindow(800, 600);
     UseHeadlessBackend(800, 600);
     WriteFile(kTextFileName, MakeTextFile({{kTextWrongValueCount, "Wrong number of values"},
-                                           {kTextShowCoordinateHelp, "Show help?"}},
-                                          1900));
+                                           {kTextShowCoordinateHelp, "Show help?"},
+                                           {kTextValueNotEvaluated, "Not a number"}},
+                                          4800));
     OpenTextFile();
     ASSERT_TRUE(TextFileVar.IsOpen());
     SilentMode = 0;
@@ -132,9 +133,11 @@ TEST_F(PointTextTest, ValuesAreReadIntoTheSlotsInTurn) {
       // Nothing read at all.
       {"", 0, {0, 0, 0, 0, 0, 0}},
       {"abc ; ()", 0, {0, 0, 0, 0, 0, 0}},
-      // The last evaluation failed: no values, that slot 0.
+      // Any value that fails spoils the entry: no values, that slot 0.
       {"10 5/0", 0, {10, 0, 0, 0, 0, 0}},
       {"10 1..5", 0, {10, 0, 0, 0, 0, 0}},
+      {"12..5 20", 0, {0, 20, 0, 0, 0, 0}},
+      {"1/0 2 3 4", 0, {0, 2, 3, 4, 0, 0}},
   };
   for (const Case& c : cases) {
     TPointTriple points;
@@ -181,12 +184,23 @@ TEST_F(PointTextTest, AWrongCountOffersTheCoordinateHelp) {
   EXPECT_EQ(codeSeen, kCoordinateHelpCommand);
   EXPECT_EQ(CommandCode, 123);
 
-  // The expected count, a failed evaluation, or no expectation ask nothing.
+  // A value that does not evaluate is said so, with the same offer.
+  for (const char* text : {"1 2/0", "12..5 20"}) {
+    shown = LastMessageBox().shownCount;
+    PushKey('n');
+    ParsePointText(text, points, 2, count);
+    EXPECT_EQ(count, 0) << text;
+    EXPECT_EQ(LastMessageBox().shownCount, shown + 1) << text;
+    EXPECT_EQ(LastMessageBox().text, "Not a number\r\nShow help?") << text;
+  }
+  ClearKeyQueue();
+
+  // The expected count, nothing typed, or no expectation ask nothing.
   shown = LastMessageBox().shownCount;
   ParsePointText("1 2", points, 2, count);
-  ParsePointText("1 2/0", points, 2, count);
   ParsePointText("", points, 2, count);
   ParsePointText("1 2 3", points, 0, count);
+  ParsePointText("1 2/0", points, 0, count);
   EXPECT_EQ(LastMessageBox().shownCount, shown);
 }
 
@@ -204,8 +218,9 @@ class PointInputTest : public PointTextTest {
     WriteFile(kTextFileName, MakeTextFile({{kTextFirstCorner, "First corner"},
                                            {kTextSecondCorner, "Second corner"},
                                            {kTextWrongValueCount, "Wrong number of values"},
-                                           {kTextShowCoordinateHelp, "Show help?"}},
-                                          1900));
+                                           {kTextShowCoordinateHelp, "Show help?"},
+                                           {kTextValueNotEvaluated, "Not a number"}},
+                                          4800));
     CloseTextFile();
     OpenTextFile();
     SetClock(&clock_);
@@ -270,15 +285,19 @@ TEST_F(PointInputTest, AClickGivesTheMousePoint) {
   EXPECT_FLOAT_EQ(p.Y, 25);
 }
 
-TEST_F(PointInputTest, TypedCoordinatesOrTheMousePoint) {
+TEST_F(PointInputTest, TypedCoordinatesOrTheMousePointAfterAWord) {
   struct Case {
-    std::string typed;
+    const char* typed;
     float x, y;
+    const char* said;  // the box a bad entry shows, answered No; none for good ones
   } cases[] = {
-      {"10,5;20\r", 10.5f, 20},
-      {"10x2 5\r", 20, 5},
-      // A failing expression leaves the mouse point, with no question.
-      {"10 5/0\r", 40, 25},
+      {"10,5;20\r", 10.5f, 20, nullptr},
+      {"10x2 5\r", 20, 5, nullptr},
+      // Bad entries leave the mouse point in effect, after a word.
+      {"10\rn", 40, 25, "Wrong number of values\r\nShow help?"},
+      // Not (0, 20): the first value does not evaluate.
+      {"12..5 20\rn", 40, 25, "Not a number\r\nShow help?"},
+      {"10 5/0\rn", 40, 25, "Not a number\r\nShow help?"},
   };
   for (const Case& c : cases) {
     std::deque<std::pair<uint64_t, Message>> steps{{0, Mouse(kMsgMouseMove, Px(40), Py(25), 0)}};
@@ -290,21 +309,9 @@ TEST_F(PointInputTest, TypedCoordinatesOrTheMousePoint) {
     EXPECT_EQ(p.Op, kPointGiven) << c.typed;
     EXPECT_FLOAT_EQ(p.X, c.x) << c.typed;
     EXPECT_FLOAT_EQ(p.Y, c.y) << c.typed;
-    EXPECT_EQ(LastMessageBox().shownCount, shown) << c.typed;
+    EXPECT_EQ(LastMessageBox().shownCount, shown + (c.said ? 1 : 0)) << c.typed;
+    if (c.said) EXPECT_EQ(LastMessageBox().text, c.said) << c.typed;
   }
-}
-
-TEST_F(PointInputTest, OneValueAsksForHelpAndTakesTheMousePoint) {
-  std::deque<std::pair<uint64_t, Message>> steps{{0, Mouse(kMsgMouseMove, Px(40), Py(25), 0)}};
-  Typed(steps, "10\rn");
-  Feed(std::move(steps));
-  const uint32_t shown = LastMessageBox().shownCount;
-  TProfilePointRec p{0, 0, 0};
-  InputPoint("Point", p);
-  EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
-  EXPECT_EQ(p.Op, kPointGiven);
-  EXPECT_FLOAT_EQ(p.X, 40);
-  EXPECT_FLOAT_EQ(p.Y, 25);
 }
 
 TEST_F(PointInputTest, RightButtonOrEscapeCancels) {

@@ -332,10 +332,11 @@ TEST_F(ToneCurveMenuTest, ConfirmingAnInversionKeepsIt) {
   EXPECT_EQ(Ramp(), RampOf(curves_[1], 1));
 }
 
-TEST_F(ToneCurveMenuTest, CancellingKeepsTheSettingsButNotTheScreen) {
+TEST_F(ToneCurveMenuTest, CancellingKeepsTheSettingsAndPutsThePaletteBack) {
   for (bool rightButton : {false, true}) {
     SCOPED_TRACE(rightButton);
     ramps_.clear();
+    const std::vector<Rgb> before = Ramp();
     std::deque<platform::Message> feed;
     Click(feed, kInvertX, RowY(1));
     Click(feed, kPreviewX, RowY(1));
@@ -345,13 +346,15 @@ TEST_F(ToneCurveMenuTest, CancellingKeepsTheSettingsButNotTheScreen) {
       Click(feed, kListCancelX, kListIconY);
     }
     EXPECT_FALSE(RunList(std::move(feed)));
-    ASSERT_EQ(ramps_.size(), 2u);
+    // Read before anything else touches the palette: the ramp from before
+    // the list, and the caller's view redrawn in it once more.
+    EXPECT_EQ(Ramp(), before);
+    ASSERT_EQ(ramps_.size(), 3u);
+    EXPECT_EQ(ramps_[2], before);
     TToneCurveSet stored;
     ReadToneCurves(stored);
     EXPECT_TRUE(SameCurves(stored, curves_));
     EXPECT_EQ(StoredPaletteCode(), kPaletteGrey);
-    // The last preview stays on the screen until the stored palette is applied.
-    EXPECT_EQ(Ramp(), RampOf(curves_[1], 1));
   }
 }
 
