@@ -24,7 +24,7 @@
 #include "foundation/sound_events.h"
 #include "foundation/texts.h"
 #include "fonts/font_file.h"
-#include "fonts/sign_header.h"
+#include "fonts/text_line_file.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "shell/colour_schemes.h"
@@ -251,7 +251,7 @@ void CheckDrawingData() {
   int32_t layerErrors = 0;
   RepairAllLayers(layerErrors);  // counts and repairs the damaged values
   int32_t textErrors = 0;
-  CountTextHeaderErrors(textErrors);
+  RepairSignFile(textErrors);
   const int32_t sum = layerErrors + textErrors;
   if (sum > 0) {
     AppendLogLine(0, "Layerdatenfehler= " + std::to_string(layerErrors) + " Textdatenfehler= " +

@@ -131,10 +131,14 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
 
   EXPECT_EQ(fs::file_size(Home("ZARN.PAR")), uint64_t(kSettingsSize));
   for (const char* name : {"Layer0.TMP", "Layer15.TMP", "VekAR1.TMP", "VekAR2.TMP", "RELAR0.TMR",
-                           "EIGENSCH.TMP", "RAHMEN.TMP", "ZS01.TMP", "ZS07.TMP", "VekArZw.TMP"}) {
+                           "EIGENSCH.TMP", "RAHMEN.TMP", "ZS07.TMP", "VekArZw.TMP"}) {
     ASSERT_TRUE(fs::exists(Home(name))) << name;
     EXPECT_EQ(fs::file_size(Home(name)), 0u) << name;
   }
+  // The sign header is read at start, which gives the text-line file its
+  // header: no lines.
+  ASSERT_TRUE(fs::exists(Home("ZS01.TMP")));
+  EXPECT_EQ(fs::file_size(Home("ZS01.TMP")), 379u);
   EXPECT_TRUE(fs::is_directory(Home("PROJECT")));
   // The shipped files pass the installation check, the default font among
   // them: no report.
