@@ -38,7 +38,8 @@ constexpr uint8_t kMaxText = 100;
 std::string SignFile() { return WorkFolder + kTextLineFileName; }
 std::string ScratchFile() { return WorkFolder + kTextLineScratchName; }
 
-// The whole file through the checked wrappers; empty when it is missing.
+}  // namespace
+
 std::vector<uint8_t> ReadFileBytes(const std::string& name) {
   std::vector<uint8_t> bytes;
   if (!FileExists(name)) return bytes;
@@ -54,10 +55,8 @@ std::vector<uint8_t> ReadFileBytes(const std::string& name) {
   return bytes;
 }
 
-// Writes the bytes to the scratch file and renames it over the target, so
-// a failed write leaves the old file as it was.
 bool ReplaceFileBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-  const std::string scratch = ScratchFile();
+  const std::string scratch = name == SignFile() ? ScratchFile() : name + ".$$$";
   TFileVar f;
   Assign(f, scratch);
   Rewrite(f, 1);
@@ -72,6 +71,8 @@ bool ReplaceFileBytes(const std::string& name, const std::vector<uint8_t>& bytes
   ReNameFile(scratch, name);
   return true;
 }
+
+namespace {
 
 // Writes bytes at an offset of an existing file.
 void WriteAt(const std::string& name, int32_t at, const void* data, uint32_t size) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/checked_files.h"
 #include "fonts/text_records.h"
@@ -26,6 +27,12 @@ extern TDrawingHeaderRec SignHeader;
 extern TTextLineRec CurrentTextLine;
 extern TTextFrameRec CurrentTextFrame;
 extern int16_t CurrentTextLineNumber;
+
+// The whole file through the checked wrappers; empty when it is missing.
+std::vector<uint8_t> ReadFileBytes(const std::string& name);
+// Writes the bytes to a scratch file ("ZS04.TMP" for the text-line file)
+// and renames it over the target, so a failed write leaves the old file.
+bool ReplaceFileBytes(const std::string& name, const std::vector<uint8_t>& bytes);
 
 // The header of a new text-line file: the defaults, the current work area
 // and margins.
