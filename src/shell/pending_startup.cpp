@@ -20,7 +20,6 @@ namespace zarn {
 
 namespace {
 
-constexpr const char* kFontCatalogueName = "ZARNZZE.PAR";
 
 // Reads the whole file; empty when it is missing or unreadable.
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {
@@ -62,30 +61,6 @@ void LogSystemSummary() {
   AppendLogLine(1090, "  ");
   AppendLogLine(1090, "  RAM:  /   Grafik: ");
   AppendLogLine(1090, "Kein Windows Leistungsindex");
-}
-
-void TFontCatalogue(uint8_t flag) {
-  if (flag != 1) return;
-  std::vector<std::string> files;
-  TSearchRec search;
-  for (int32_t r = SearchFirst(WorkFolder + "*.ZZE", kAttrArchive | kAttrReadOnly, search);
-       r == 0 && files.size() < 32000; r = SearchNext(search))
-    files.push_back(search.name);
-  SearchClose(search);
-  std::sort(files.begin(), files.end());
-  std::vector<uint8_t> out;
-  const uint16_t stored = uint16_t(files.size() + 1);
-  out.push_back(uint8_t(stored));
-  out.push_back(uint8_t(stored >> 8));
-  auto shortString = [&out](const std::string& s, size_t capacity) {
-    const size_t n = std::min(s.size(), capacity);
-    out.push_back(uint8_t(n));
-    out.insert(out.end(), s.begin(), s.begin() + long(n));
-    out.insert(out.end(), capacity - n, 0);
-  };
-  for (const std::string& f : files) shortString(f, 24);
-  for (const std::string& f : files) shortString(NameWithoutExt(f), 32);
-  WriteWholeFile(WorkFolder + kFontCatalogueName, out.data(), out.size());
 }
 
 void EditTextFileIfExists(const std::string& fileName) {

@@ -23,10 +23,6 @@ std::string GetVersionLine();
 // The system summary under log number 1090. No performance assessment is
 // kept on this system, so the fields are empty and the third line says so.
 void LogSystemSummary();
-// Rebuilds the font catalogue "ZARNZZE.PAR" from the "*.ZZE" files of the
-// current folder (flag 1). The font names inside the files are read by the
-// font unit; here each font is named after its file.
-void TFontCatalogue(uint8_t flag);
 // Shows a text file to the user when it exists (the text editor comes with
 // the form dialogs; until then the text is shown in a message box).
 void EditTextFileIfExists(const std::string& fileName);

@@ -24,6 +24,7 @@
 #include "foundation/sound_events.h"
 #include "foundation/texts.h"
 #include "fonts/font_file.h"
+#include "fonts/font_catalogue.h"
 #include "fonts/text_line_file.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
@@ -356,7 +357,7 @@ void StartUpInit() {
   PlaySoundEvent(10);
 
   InitFontUnit();
-  if (!FileExists(WorkFolder + "ZARNZZE.PAR")) TFontCatalogue(1);
+  if (!FileExists(WorkFolder + kFontCatalogueName)) RebuildFontCatalogue(true);
 
   ResetRamFileTable();
   for (int i = 1; i <= kElementHandles; ++i) ElementFileKinds[i] = 0;
@@ -376,7 +377,7 @@ void StartUpInit() {
   ResetCurrentFont();
   EnsureWorkFiles();
 
-  if (!FileExists(WorkFolder + "*.ZZE")) ShowError(289);
+  CheckFontsPresent();
 
   StatusState = 0;
   PollInput();
