@@ -23,6 +23,7 @@
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
+#include "ui/view_commands.h"
 #include "ui/view_content.h"
 
 namespace zarn {
@@ -333,6 +334,16 @@ TEST_F(TextLineFileTest, ExtentsCoverTheFramesAndFollowTransformations) {
   EXPECT_NEAR(+box.Min.X, 25.0f, 1e-3);
   EXPECT_NEAR(+box.Max.Y, 60.0f, 1e-3);
   EXPECT_EQ(+FileLine(2).X, 150.0f);  // other layers stay
+}
+
+TEST_F(TextLineFileTest, ZoomToExtentsIncludesTheTextLines) {
+  TTextLineRec far = Line("AA", 2, 300);
+  far.X = 400;
+  WriteSign({Line("A", 1), far});
+  const TBoxRec box = ExtentsBoxForType("", kViewDrawing);
+  EXPECT_LE(+box.Min.X, 0.0f);  // the work area
+  EXPECT_GT(+box.Max.X, 400.0f);
+  EXPECT_NEAR(+box.Max.Y, 310.0f, 1e-3);
 }
 
 TEST_F(TextLineFileTest, ALayerRendersItsContoursThenOnlyItsOwnTexts) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/text_line_file.h"
 #include "foundation/element_records.h"
 #include "foundation/settings_file.h"
 
@@ -156,6 +157,49 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
   EXPECT_EQ(block, 1000u);
   EXPECT_EQ(lines[block + 2], "#0000 : AktVerz=" + home_.string() + "/");
   EXPECT_EQ(lines.back().substr(0, 14), "#0000 : Ende: ");
+}
+
+TEST_F(ProgramRunTest, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
+  WriteDefaultSettings();
+  std::ofstream(Home("ZARN.PAR"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(SettingsBlock.bytes), kSettingsSize);
+  TDrawingHeaderRec header = DefaultSignHeader();
+  header.LineCount = 3;
+  std::string sign(reinterpret_cast<const char*>(&header), sizeof header);
+  for (int k = 0; k < 3; ++k) {
+    TTextLineRec line{};
+    line.X = 50;
+    line.Y = 60.0f - 20 * k;
+    SetTextLineFont(line, "G1500010.ZZE");
+    SetTextLineText(line, "Zarn");
+    line.CaseMode = 'K';
+    line.Height = k == 1 ? 20000.0f : 10.0f;  // the middle line is damaged
+    line.FrameType = 'V';
+    line.WidthFactor = line.FrameWidth = 1;
+    line.CharSpacing = 2.5f;
+    line.Alignment = 90;
+    line.ArcSide = 'P';
+    line.LineSpacing = 15;
+    line.Layer = int16_t(k);
+    sign += std::string(reinterpret_cast<const char*>(&line), sizeof line) + std::string(59, '\0');
+  }
+  std::ofstream(Home("ZS01.TMP"), std::ios::binary) << sign;
+
+  const std::string shot = (base_ / "sign.bmp").string();
+  const RunResult run =
+      Run(ThroughStartUp() + "key Enter\n" + Idle(10) + "snapshot " + shot + "\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(fs::exists(shot));
+  const std::string log = ReadAll(Home("MENUREC.TXT"));
+  EXPECT_NE(log.find("Textdatenfehler= 2"), std::string::npos) << log;
+  const std::string after = ReadAll(Home("ZS01.TMP"));
+  ASSERT_EQ(after.size(), sign.size());
+  TDrawingHeaderRec kept;
+  std::memcpy(&kept, after.data(), sizeof kept);
+  EXPECT_EQ(+kept.LineCount, 3);
+  TTextLineRec middle;
+  std::memcpy(&middle, after.data() + 379 + 219, sizeof middle);
+  EXPECT_EQ(+middle.Height, 10.0f);
 }
 
 TEST_F(ProgramRunTest, QuitAnsweredNoGoesOnAndYesEndsTheSession) {
