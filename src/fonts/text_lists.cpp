@@ -12,7 +12,16 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
+#include "foundation/drawing_device.h"
+#include "platform/canvas.h"
+#include "ui/buttons.h"
+#include "ui/dialog_frames.h"
+#include "ui/line_editor.h"
+#include "ui/number_fields.h"
+#include "ui/own_windows.h"
 #include "ui/picture_menus.h"
+#include "ui/pointer_input.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 
@@ -199,6 +208,124 @@ void SplitTextFile(const std::string& source, const std::string& target, char se
     if (!extraLine.empty()) out.push_back(extraLine);
   }
   WriteLines(target, out);
+}
+
+void LineSpacingRows(float s, float h, float (&rows)[3]) {
+  // A negative spacing is a gap in mm below the line.
+  const float a = s >= 0 || h <= 0 ? s : (h - s) / h * 10.0f;
+  rows[0] = 10.0f * a;
+  rows[1] = a * h / 10.0f;
+  rows[2] = (a - 10.0f) * h / 10.0f;
+}
+
+float LineSpacingFromRow(int row, float value, float h, float s) {
+  if (row == 0) return value / 10.0f;
+  if (h <= 0) return s;  // no height: millimetres say nothing about the spacing
+  if (row == 1) return value * 10.0f / h;
+  return value > 0 ? -value : (value + h) / h * 10.0f;
+}
+
+void LineSpacingDialog(float& lineSpacing, float h) {
+  constexpr int16_t kTop = 8, kColumns = 56, kField = 44;
+  TWindowRec window;
+  TButtonRec cancel, ok;
+  OpenOkCancelWindow(window, kTop, kColumns, 6, GetText(2076, -39), cancel, ok);
+  auto show = [&] {
+    float rows[3];
+    LineSpacingRows(lineSpacing, h, rows);
+    for (int r = 0; r < 3; ++r) {
+      SetColor(0);
+      SetTransparentText(true);
+      OutTextXY(16, 16 * (kTop + 2 + r), GetText(int16_t(2297 + r), -39));
+      DrawInsetCellField(kField, int16_t(kTop + 2 + r), 8);
+      std::string text;
+      RealToText(8, 3, text, rows[r]);
+      OutTextXY(8 * kField, 16 * (kTop + 2 + r), text);
+    }
+    ResetWriteMode();
+  };
+  int row = 0;
+  uint8_t exit = kExitNone;
+  show();
+  while (true) {
+    float rows[3];
+    LineSpacingRows(lineSpacing, h, rows);
+    float value = rows[row];
+    const float minimum = row == 2 ? -h : 0.0f;
+    EditRealField3(value, kField, int16_t(kTop + 2 + row), 9999.999f, minimum, exit);
+    if (value != rows[row]) lineSpacing = LineSpacingFromRow(row, value, h, lineSpacing);
+    show();
+    int16_t x = 0, y = 0;
+    if (PollMouse(x, y) == 1) {
+      if (x > ok.X1 && x < ok.X2 && y > ok.Y1 && y < ok.Y2) break;
+      if (x > cancel.X1 && x < cancel.X2 && y > cancel.Y1 && y < cancel.Y2) break;
+    }
+    if (exit == kExitCancel || exit == 8) break;
+    if (exit == kExitAccept || exit == kExitDown || exit == kExitPageDown) row = (row + 1) % 3;
+    if (exit == kExitUp || exit == kExitPageUp) row = (row + 2) % 3;
+  }
+  WaitMouseRelease();
+  CloseWindow(window);
+}
+
+void ChooseTextAlignment(const std::string& title, uint8_t& alignment) {
+  constexpr int16_t kW = 160, kH = 106, kCell = 22;
+  static const uint8_t kCodes[3][3] = {{204, 218, 210}, {140, 154, 146}, {76, 90, 82}};
+  const uint8_t start = alignment;
+  const TScreenAreaRec area = DrawingArea();
+  TWindowRec window;
+  const int16_t right = area.Right, top = area.Top;  // packed fields, copied
+  window.X2 = std::min<int16_t>(right, int16_t(ScreenLastColumn));
+  window.X1 = int16_t(window.X2 - kW);
+  window.Y1 = std::max<int16_t>(top, 0);
+  window.Y2 = int16_t(window.Y1 + kH);
+  window.Rows = int16_t(kH / 16 + 2);
+  OpenWindow(window);
+  TButtonRec ok, cancel;
+  ok.State = cancel.State = 1;
+  DrawOkCancelPanel(window.X1, window.Y1, window.X2, window.Y2, title, ok, cancel);
+  const int16_t gridX = int16_t(window.X1 + (kW - 3 * kCell) / 2);
+  const int16_t gridY = int16_t(window.Y1 + 30);
+  auto draw = [&] {
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) {
+        const int32_t x = gridX + c * kCell, y = gridY + r * kCell;
+        SetColorMode(platform::kRop2CopyPen, 0);
+        SetFillStyle(1, kCodes[r][c] == alignment ? 0 : 15);
+        DrawFilledRect(x, y, x + kCell - 2, y + kCell - 2);
+        DrawRectOutline(x, y, x + kCell - 2, y + kCell - 2);
+      }
+    ResetWriteMode();
+  };
+  draw();
+  while (true) {
+    PumpMessages();
+    if (KeyPressed()) {
+      const uint8_t key = ReadKey();
+      if (key == 13) break;
+      if (key == 27) {
+        alignment = start;
+        break;
+      }
+      continue;
+    }
+    int16_t x = 0, y = 0;
+    const uint8_t buttons = PollMouse(x, y);
+    if (buttons & 2) break;
+    if (!(buttons & 1)) continue;
+    WaitMouseRelease();
+    if (x > ok.X1 && x < ok.X2 && y > ok.Y1 && y < ok.Y2) break;
+    if (x > cancel.X1 && x < cancel.X2 && y > cancel.Y1 && y < cancel.Y2) {
+      alignment = start;
+      break;
+    }
+    const int c = (x - gridX) / kCell, r = (y - gridY) / kCell;
+    if (x >= gridX && y >= gridY && c < 3 && r < 3) {
+      alignment = kCodes[r][c];
+      draw();
+    }
+  }
+  CloseWindow(window);
 }
 
 void FrameTypeMenu(char& frameType) {

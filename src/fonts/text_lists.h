@@ -32,11 +32,21 @@ void SplitFields(const std::string& text, char separator, TFieldArray& fields, i
 // line followed by the extra line when that is not empty.
 void SplitTextFile(const std::string& source, const std::string& target, char separator,
                    const std::string& extraLine);
+// The three rows of the line-spacing dialog for spacing s and height h:
+// percent of the height, baseline distance and gap in mm.
+void LineSpacingRows(float s, float h, float (&rows)[3]);
+// The spacing after row (0..2) was set to value.
+float LineSpacingFromRow(int row, float value, float h, float s);
+// Edits the line spacing of a line of height h in three rows.
+void LineSpacingDialog(float& lineSpacing, float h);
 // Chooses the frame type "V", "B" or "T"; no choice keeps it.
 void FrameTypeMenu(char& frameType);
 // kind 1 arc side ("P", "N"), 2 case mode ("G", "K"), 3 horizontal
 // alignment (the vertical bits kept); true when an item was chosen.
 bool ChooseAttribute(int16_t kind, const std::string& title, uint8_t& value);
+// A 3 x 3 grid of the alignments (rows top, middle, baseline; columns
+// left, centre, right) in the upper right corner of the drawing area.
+void ChooseTextAlignment(const std::string& title, uint8_t& alignment);
 // The display name of an attribute code (8 characters), empty for others.
 void AttributeName(uint8_t code, std::string& text);
 

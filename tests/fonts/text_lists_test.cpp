@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "fonts/text_line_file.h"
+#include "foundation/main_window.h"
 #include "foundation/settings_defaults.h"
+#include "foundation/texts.h"
 #include "foundation/settings_file.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
@@ -141,6 +143,43 @@ TEST_F(TextListTest, FieldsSplitAtTheSeparatorUpTo41) {
   WriteFile("DATA.TXT", "1;2\r\n3\r\n");
   SplitTextFile(Path("DATA.TXT"), Path("OUT.TXT"), ';', "--");
   EXPECT_EQ(ReadFile("OUT.TXT"), "1\r\n2\r\n--\r\n3\r\n--\r\n");
+}
+
+TEST_F(TextListTest, LineSpacingRowsConvertBothWays) {
+  float rows[3];
+  LineSpacingRows(15, 10, rows);
+  EXPECT_FLOAT_EQ(rows[0], 150);
+  EXPECT_FLOAT_EQ(rows[1], 15);
+  EXPECT_FLOAT_EQ(rows[2], 5);
+  EXPECT_FLOAT_EQ(LineSpacingFromRow(2, 3, 10, 15), -3);
+  EXPECT_FLOAT_EQ(LineSpacingFromRow(2, -2, 10, 15), 8);
+  EXPECT_FLOAT_EQ(LineSpacingFromRow(1, 20, 10, 15), 20);
+  EXPECT_FLOAT_EQ(LineSpacingFromRow(0, 120, 10, 15), 12);
+  LineSpacingRows(-3, 10, rows);  // a gap of 3 mm
+  EXPECT_FLOAT_EQ(rows[2], 3);
+  EXPECT_FLOAT_EQ(LineSpacingFromRow(1, 5, 0, 15), 15);  // no height: unchanged
+}
+
+TEST_F(TextListTest, AttributesHaveNamesAndKindZeroIsRefused) {
+  std::string name;
+  AttributeName('G', name);
+  EXPECT_EQ(name, GetText(354, 8));
+  AttributeName(154, name);
+  EXPECT_EQ(name, GetText(648, 8));
+  AttributeName(77, name);
+  EXPECT_EQ(name, "");
+  uint8_t value = 'P';
+  ClearKeyQueue();
+  PushKey(13);
+  EXPECT_FALSE(ChooseAttribute(0, "x", value));
+  EXPECT_EQ(LastMessageBox().text, "Fehler: TZeile.BoolButtEin: Op = 0");
+  EXPECT_EQ(value, 'P');
+  // Escape in the alignment grid gives the alignment back.
+  uint8_t alignment = 90;
+  ClearKeyQueue();
+  PushKey(27);
+  ChooseTextAlignment("Align", alignment);
+  EXPECT_EQ(alignment, 90);
 }
 
 }  // namespace
