@@ -34,6 +34,7 @@ constexpr uint32_t kRepeatFirstMs = 400;
 constexpr uint32_t kRepeatNextMs = 50;
 constexpr uint32_t kDoubleClickMs = 400;
 constexpr uint8_t kKeyEnter = 13, kKeyEscape = 27;
+constexpr int16_t kWhite = 261, kBlack = 274, kLightGrey = 260, kGrey = 272;
 constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanPageUp = 73, kScanPageDown = 81;
 
 struct Box {
@@ -97,36 +98,43 @@ class FontChoice {
     Preview();
   }
 
+  // Line up, page up, page down, line down: one or two triangles each.
   void DrawArrows() {
-    static const char* kLabels[] = {"\x1e", "\x1e\x1e", "\x1f\x1f", "\x1f"};
     for (int i = 0; i < 4; ++i) {
       const Box& b = arrows_[i];
-      SetColorMode(platform::kRop2CopyPen, 7);
-      SetFillStyle(1, 7);
+      SetColorMode(platform::kRop2CopyPen, kLightGrey);
+      SetFillStyle(1, kLightGrey);
       DrawFilledRect(b.x1, b.y1, b.x2, b.y2);
-      SetColor(8);
+      SetColor(kGrey);
       DrawRectOutline(b.x1, b.y1, b.x2, b.y2);
-      SetColor(0);
-      SetTransparentText(true);
-      OutTextArial(b.x1 + 4, (b.y1 + b.y2) / 2 - 8, kLabels[i]);
+      SetColor(kBlack);
+      SetFillStyle(1, kBlack);
+      const int32_t cx = (b.x1 + b.x2) / 2, cy = (b.y1 + b.y2) / 2;
+      const int32_t up = i < 2 ? -1 : 1;
+      const int marks = (i == 1 || i == 2) ? 2 : 1;
+      for (int m = 0; m < marks; ++m) {
+        const int32_t tip = cy + up * (4 + 6 * m) - (marks == 2 ? up * 3 : 0);
+        const int32_t points[] = {cx - 5, tip - up * 5, cx + 5, tip - up * 5, cx, tip};
+        DrawPolygon(3, points);
+      }
     }
   }
 
   void DrawList() {
-    SetColorMode(platform::kRop2CopyPen, 15);
-    SetFillStyle(1, 15);
+    SetColorMode(platform::kRop2CopyPen, kWhite);
+    SetFillStyle(1, kWhite);
     DrawFilledRect(list_.x1, list_.y1, list_.x2, list_.y2);
-    SetColor(8);
+    SetColor(kGrey);
     DrawRectOutline(list_.x1, list_.y1, list_.x2, list_.y2);
     for (int32_t r = 0; r < kListRows && first_ + r <= n_; ++r) {
       const int32_t entry = first_ + r;
       const int16_t y = int16_t(list_.y1 + r * kRowHeight);
       const bool inverted = entry == selected_;
       if (inverted) {
-        SetFillStyle(1, 0);
+        SetFillStyle(1, kBlack);
         DrawFilledRect(list_.x1 + 1, y + 1, list_.x2 - 1, y + kRowHeight);
       }
-      SetColor(inverted ? 15 : 0);
+      SetColor(inverted ? kWhite : kBlack);
       SetTransparentText(true);
       OutTextXY(list_.x1 + 4, y, FontListRow(c_.Files[size_t(entry - 1)], c_.Names[size_t(entry - 1)]));
     }
@@ -136,10 +144,10 @@ class FontChoice {
   // The sample in the selected font, drawn into the preview strip.
   void Preview() {
     const Box& b = preview_;
-    SetColorMode(platform::kRop2CopyPen, 15);
-    SetFillStyle(1, 15);
+    SetColorMode(platform::kRop2CopyPen, kWhite);
+    SetFillStyle(1, kWhite);
     DrawFilledRect(b.x1, b.y1, b.x2, b.y2);
-    SetColor(8);
+    SetColor(kGrey);
     DrawRectOutline(b.x1, b.y1, b.x2, b.y2);
     if (selected_ < 1 || selected_ > n_) return;
     std::string text = sample_.substr(0, 30);

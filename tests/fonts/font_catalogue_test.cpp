@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <memory>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +19,7 @@
 #include "foundation/main_window.h"
 #include "support/font_fixture.h"
 #include "support/headless_window.h"
+#include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -31,6 +35,7 @@ class FontCatalogueTest : public testing::TempProgramFolder {
     InitFontUnit();
   }
   void TearDown() override {
+    platform::UseHeadlessBackend(800, 600);
     FreeFontData();
     ResetCurrentFont();
     TempProgramFolder::TearDown();
@@ -83,6 +88,32 @@ TEST_F(FontCatalogueTest, TheShippedFontsAreListedWithTheirNames) {
   PushKey(27);
   ChooseFont(font, "");
   EXPECT_EQ(font, "");
+}
+
+TEST_F(FontCatalogueTest, TheChoiceShowsThePreviewOfTheSelectedFont) {
+  for (const char* name : {"G1500010.ZZE", "ROMAND.ZZE"})
+    fs::copy_file(fs::path(ZARN_SHIPPED) / name, root_ / name);
+  ASSERT_TRUE(RebuildFontCatalogue(true));
+  platform::Framebuffer().Fill(platform::RgbToPixel(platform::MakeRgb(200, 200, 200)));
+  platform::Surface shot;
+  platform::UseBackend(std::make_unique<testing::PacedInput>(
+      std::deque<platform::Message>{}, &shot,
+      std::deque<platform::Message>{
+          platform::Message{MainWindow, platform::kMsgChar, 27, 0, 0}}));
+  std::string font = "ROMAND.ZZE";
+  ChooseFont(font, "Hallo");
+  EXPECT_EQ(font, "");
+  // The preview strip below the list holds the strokes of the sample.
+  const int x1 = ScreenLastColumn - 478 + 8, x2 = ScreenLastColumn - 10;
+  const int y1 = 65 + 32 + 15 * 16 + 8, y2 = y1 + 80;
+  const uint32_t white = shot.At(x1 + 2, y2 - 2);
+  int strokes = 0;
+  for (int y = y1 + 2; y < y2 - 1; ++y)
+    for (int x = x1 + 2; x < x2 - 1; ++x)
+      if (shot.At(x, y) != white) ++strokes;
+  EXPECT_GT(strokes, 100);
+  if (const char* dir = std::getenv("ZARN_LOOK_DIR"))
+    platform::SaveSurfaceBmp(shot, std::string(dir) + "/font_choice.bmp");
 }
 
 TEST_F(FontCatalogueTest, OneFontGivesSixtyBytesAndFoldedNamesSortStably) {
