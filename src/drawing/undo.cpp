@@ -1,13 +1,15 @@
 #include "drawing/undo.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
-#include "fonts/sign_header.h"
+#include "fonts/text_line_file.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
@@ -43,6 +45,8 @@ constexpr int32_t kFileBlock = 65000;
 constexpr int32_t kPropertiesBlock = 65013;
 // The text-line file: header, and per line the kept record and its extension.
 constexpr int32_t kTextHeaderBytes = kSignHeaderSize;  // 379
+constexpr size_t kSignLineCountOffset = offsetof(TDrawingHeaderRec, LineCount);
+using TSignHeaderBytes = std::array<uint8_t, kSignHeaderSize>;
 constexpr int32_t kTextLineBytes = 160;
 constexpr int32_t kTextExtensionBytes = 59;
 constexpr int32_t kTextRecordBytes = kTextLineBytes + kTextExtensionBytes;  // 219
@@ -332,7 +336,7 @@ void UndoSaveTextLines(TUndoStore& store) {
     return;
   }
   UndoWriteMarker(store, size, kTextLinesId, kUndoTextLines);
-  SignHeader = header;
+  std::memcpy(&SignHeader, header.data(), sizeof SignHeader);
   // Only the lines whose record is in the file are kept; the stored header
   // says how many, so that the restore never reads past the section.
   const int32_t available =
@@ -390,7 +394,7 @@ void UndoRestoreTextLines(TUndoStore& store, int32_t length) {
     if (f.IsOpen()) Close(f);
     return;
   }
-  SignHeader = header;
+  std::memcpy(&SignHeader, header.data(), sizeof SignHeader);
   uint16_t written = 0;
   if (f.IsOpen()) BlockWrite(f, header.data(), uint16_t(kTextHeaderBytes), written);
   const int32_t count = TextLineCount(header);

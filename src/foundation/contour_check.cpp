@@ -13,6 +13,8 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
 #include "foundation/pending_contour_engines.h"
+#include "fonts/text_line_file.h"
+#include "signs/sign_render.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"

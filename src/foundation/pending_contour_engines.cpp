@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "drawing/orientation.h"
-#include "fonts/text_line_file.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
@@ -402,33 +401,6 @@ void StoreMarks(const std::vector<std::pair<float, float>>& marks) {
   WriteSection(37, section.data(), uint16_t(section.size()));
 }
 
-// --- Text lines ---------------------------------------------------------------------------
-
-constexpr size_t kSignHeaderSize = 379;
-constexpr size_t kSignLineCountOffset = 35;
-constexpr size_t kSignSlotSize = 219;
-constexpr size_t kSignTextOffset = 57;
-constexpr size_t kSignLayerOffset = 158;
-constexpr int16_t kSignMaxLines = 4000;
-
-std::vector<uint8_t> LoadBytes(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  if (!FileExists(name)) return bytes;
-  TFileVar f;
-  Assign(f, name);
-  const uint8_t keep = FileMode;
-  Reset(f, 1, 0);
-  FileMode = keep;
-  if (!f.IsOpen()) return bytes;
-  const int32_t size = FileSize(f);
-  bytes.resize(size_t(std::max(size, 0)));
-  uint32_t got = 0;
-  if (!bytes.empty()) BlockRdL(f, bytes.data(), uint32_t(bytes.size()), got);
-  bytes.resize(std::min<size_t>(got, bytes.size()));
-  Close(f);
-  return bytes;
-}
-
 }  // namespace
 
 void ChainContours(const std::string& name, uint16_t flags, uint8_t progress, float tolerance) {
@@ -612,41 +584,6 @@ bool CheckContourCrossings(const std::string& name, uint8_t stopAtFirst, uint8_t
                   GetText(1887, -39) + "\r\n" + GetText(1888, -39) + "\r\n" + GetText(1889, -39));
   }
   return crossings > 0 || coincident > 0 || abort;
-}
-
-int16_t CountTextLines(int16_t layer) {
-  const std::vector<uint8_t> bytes = LoadBytes(WorkFolder + kTextLineFileName);
-  if (bytes.size() <= kSignHeaderSize) return 0;
-  int16_t count = 0;
-  std::memcpy(&count, bytes.data() + kSignLineCountOffset, sizeof count);
-  count = std::clamp<int16_t>(count, 0, kSignMaxLines);
-  int16_t found = 0;
-  for (int16_t k = 0; k < count; ++k) {
-    const size_t slot = kSignHeaderSize + kSignSlotSize * size_t(k);
-    if (slot + kSignLayerOffset + 2 > bytes.size()) break;
-    int16_t lineLayer = 0;
-    std::memcpy(&lineLayer, bytes.data() + slot + kSignLayerOffset, sizeof lineLayer);
-    const uint8_t length = bytes[slot + kSignTextOffset];
-    if (length == 0 || length > 100) continue;
-    if (layer < 0 || lineLayer == layer) ++found;
-  }
-  return found;
-}
-
-void RenderSignToFile(const std::string& target, int16_t layer) {
-  PendingErrorCode = 0;
-  std::string layerFile;
-  LayerFileName(layer, layerFile);
-  Records records;
-  if (FileExists(layerFile)) records = LoadRecords(layerFile);
-  for (TElementRec& r : records) {
-    if (r.Op == kOpDraw && r.Z <= -10000.0f) {
-      r.Op = kOpMove;
-      r.Z = 0.0f;
-    }
-  }
-  SaveRecords(target, records);
-  if (!records.empty()) DrawElementFile(target, kCopy, LayerColour(layer), 0);
 }
 
 }  // namespace zarn

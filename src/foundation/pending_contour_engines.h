@@ -48,14 +48,4 @@ void OptimizeVectorFile(const std::string& name, int16_t minimumPoints, uint8_t 
 bool CheckContourCrossings(const std::string& name, uint8_t stopAtFirst, uint8_t redraw,
                            uint8_t show);
 
-// The number of text lines with text on the layer (all layers for -1) in
-// the text-line file "ZS01.TMP"; 0 when there is none.
-int16_t CountTextLines(int16_t layer);
-
-// Writes the layer's elements (pen-up links as move-tos) and then the
-// elements of its text lines into the target, which is always created
-// anew. The stroke fonts that turn text lines into elements come with the
-// font unit; until then text lines add no elements.
-void RenderSignToFile(const std::string& target, int16_t layer);
-
 }  // namespace zarn

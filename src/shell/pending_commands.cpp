@@ -9,7 +9,6 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
-#include "fonts/sign_header.h"
 #include "fonts/text_line_file.h"
 #include "shell/pending_input.h"
 #include "ui/status_line.h"
@@ -438,7 +437,7 @@ bool EditTextLineAtPick(uint8_t) {
   std::string layerFile;
   CurrentLayerFileName(layerFile);
   const bool noLines =
-      GetFileSize(WorkFolder + kTextLineFileName) < int64_t(kSignHeaderSize + kTextLineRecordSize);
+      GetFileSize(WorkFolder + kTextLineFileName) < int64_t(kSignHeaderSize + kTextSlotSize);
   if (GetFileSize(layerFile) < int64_t(sizeof(TElementRec)) && noLines) ShowError(kTextNoData);
   return false;
 }

@@ -18,12 +18,8 @@
 
 namespace zarn {
 
-TSignHeaderBytes SignHeader{};
-
 namespace {
 
-constexpr const char* kTextLineFileName = "ZS01.TMP";
-constexpr const char* kFontCatalogueName = "ZARNZZE.PAR";
 
 // Reads the whole file; empty when it is missing or unreadable.
 std::vector<uint8_t> ReadWholeFile(const std::string& name) {
@@ -51,17 +47,6 @@ void WriteWholeFile(const std::string& name, const uint8_t* data, size_t size) {
   Close(f);
 }
 
-std::string Compact3(float v) {
-  std::string text;
-  RealToText(0, 3, text, v);
-  return text;
-}
-
-float HeaderFloat(const TSignHeaderBytes& h, size_t at) { return LoadFloatLE(h.data() + at); }
-int32_t HeaderLong(const TSignHeaderBytes& h, size_t at) {
-  return int32_t(LoadUInt32LE(h.data() + at));
-}
-
 }  // namespace
 
 // --- Later subsystems -------------------------------------------------------
@@ -72,88 +57,10 @@ std::string GetVersionLine() {
   return GetProductName() + version;
 }
 
-void LoadSignHeader() {
-  const std::vector<uint8_t> bytes = ReadWholeFile(WorkFolder + kTextLineFileName);
-  if (bytes.size() >= size_t(kSignHeaderSize))
-    std::copy_n(bytes.begin(), kSignHeaderSize, SignHeader.begin());
-  else
-    SignHeader = DefaultSignHeader();
-}
-
-void LogTextParameters() {
-  // The log is written before the sign is loaded for the session.
-  LoadSignHeader();
-  const TSignHeaderBytes& h = SignHeader;
-  std::string first = "SPar Gr=" + Compact3(HeaderFloat(h, 37)) + " Kl=" +
-                      Compact3(HeaderFloat(h, 41)) + " Ho=" + Compact3(HeaderFloat(h, 45)) +
-                      " Ti=" + Compact3(HeaderFloat(h, 49)) + " Ve=" + Compact3(HeaderFloat(h, 53));
-  std::string second = "SPar Ne=" + Compact3(HeaderFloat(h, 57)) + " Sp=" +
-                       Compact3(HeaderFloat(h, 69)) + " Sv=" + Compact3(HeaderFloat(h, 73)) +
-                       " Wa=" + Compact3(HeaderFloat(h, 61) * 100.0f) +
-                       " Nr=" + std::to_string(HeaderLong(h, 93));
-  if (first.size() > 80) first.resize(80);
-  if (second.size() > 80) second.resize(80);
-  AppendLogLine(9805, first);
-  AppendLogLine(9806, second);
-}
-
 void LogSystemSummary() {
   AppendLogLine(1090, "  ");
   AppendLogLine(1090, "  RAM:  /   Grafik: ");
   AppendLogLine(1090, "Kein Windows Leistungsindex");
-}
-
-void CountTextHeaderErrors(int32_t& count) {
-  count = 0;
-  const std::string name = WorkFolder + kTextLineFileName;
-  std::vector<uint8_t> bytes = ReadWholeFile(name);
-  if (bytes.size() < size_t(kSignHeaderSize)) return;
-  uint8_t* h = bytes.data();
-  const int16_t lines = int16_t(uint16_t(h[kSignLineCountOffset]) |
-                                uint16_t(h[kSignLineCountOffset + 1]) << 8);
-  // The lines that really follow the header.
-  const int32_t present = int32_t((bytes.size() - kSignHeaderSize) / 160);
-  if (lines < 0 || lines > present) {
-    const int16_t fixed = int16_t(std::clamp<int32_t>(lines, 0, present));
-    h[kSignLineCountOffset] = uint8_t(uint16_t(fixed));
-    h[kSignLineCountOffset + 1] = uint8_t(uint16_t(fixed) >> 8);
-    ++count;
-  }
-  if (h[34] > 7) {
-    h[34] = 7;
-    ++count;
-  }
-  const int32_t counter = int32_t(LoadUInt32LE(h + 93));
-  if (counter == 0 || counter > 100000 || counter < -100000) {
-    h[93] = 1;
-    h[94] = h[95] = h[96] = 0;
-    ++count;
-  }
-  if (count > 0) WriteWholeFile(name, bytes.data(), bytes.size());
-}
-
-void TFontCatalogue(uint8_t flag) {
-  if (flag != 1) return;
-  std::vector<std::string> files;
-  TSearchRec search;
-  for (int32_t r = SearchFirst(WorkFolder + "*.ZZE", kAttrArchive | kAttrReadOnly, search);
-       r == 0 && files.size() < 32000; r = SearchNext(search))
-    files.push_back(search.name);
-  SearchClose(search);
-  std::sort(files.begin(), files.end());
-  std::vector<uint8_t> out;
-  const uint16_t stored = uint16_t(files.size() + 1);
-  out.push_back(uint8_t(stored));
-  out.push_back(uint8_t(stored >> 8));
-  auto shortString = [&out](const std::string& s, size_t capacity) {
-    const size_t n = std::min(s.size(), capacity);
-    out.push_back(uint8_t(n));
-    out.insert(out.end(), s.begin(), s.begin() + long(n));
-    out.insert(out.end(), capacity - n, 0);
-  };
-  for (const std::string& f : files) shortString(f, 24);
-  for (const std::string& f : files) shortString(NameWithoutExt(f), 32);
-  WriteWholeFile(WorkFolder + kFontCatalogueName, out.data(), out.size());
 }
 
 void EditTextFileIfExists(const std::string& fileName) {

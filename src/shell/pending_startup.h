@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "drawing/selection.h"
-#include "fonts/sign_header.h"
 
 namespace zarn {
 
@@ -19,23 +18,11 @@ inline constexpr const char* kIntermediateFileName = "VekArZw.TMP";
 // --- Services of the fonts, signs, files and system-summary subsystems ------
 // Least forms until their own units arrive.
 
-// The sign header in memory (the current drawing header).
-extern TSignHeaderBytes SignHeader;
-
 // The program's version line: product name and version ("Zarn 8.011").
 std::string GetVersionLine();
-// Lines 9805 and 9806: the text parameters of the sign header.
-void LogTextParameters();
 // The system summary under log number 1090. No performance assessment is
 // kept on this system, so the fields are empty and the third line says so.
 void LogSystemSummary();
-// Out-of-range fields of the text-line header of "ZS01.TMP" (line count,
-// margin flags, sign counter): counted and reset in the file.
-void CountTextHeaderErrors(int32_t& count);
-// Rebuilds the font catalogue "ZARNZZE.PAR" from the "*.ZZE" files of the
-// current folder (flag 1). The font names inside the files are read by the
-// font unit; here each font is named after its file.
-void TFontCatalogue(uint8_t flag);
 // Shows a text file to the user when it exists (the text editor comes with
 // the form dialogs; until then the text is shown in a message box).
 void EditTextFileIfExists(const std::string& fileName);
@@ -43,9 +30,6 @@ void EditTextFileIfExists(const std::string& fileName);
 // readers come with the drawing files, so for now nothing is opened and the
 // name is logged.
 void OpenCommandLineFile(const std::vector<std::string>& arguments);
-// Reads the sign header of "ZS01.TMP" into SignHeader (defaults when the
-// file has no complete header).
-void LoadSignHeader();
 // The RAM-file slots: the RAM files keep their headers in their callers'
 // storage, so there is no table to clear.
 void ResetRamFileTable();

@@ -11,6 +11,7 @@
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
 #include "foundation/short_strings.h"
+#include "fonts/text_line_file.h"
 #include "geometry/correction_settings.h"
 #include "shell/menu_file.h"
 #include "shell/pending_startup.h"

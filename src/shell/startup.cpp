@@ -25,7 +25,8 @@
 #include "foundation/sound_events.h"
 #include "foundation/texts.h"
 #include "fonts/font_file.h"
-#include "fonts/sign_header.h"
+#include "fonts/font_catalogue.h"
+#include "fonts/text_line_file.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "shell/colour_schemes.h"
@@ -263,7 +264,7 @@ void CheckDrawingData() {
   int32_t layerErrors = 0;
   RepairAllLayers(layerErrors);  // counts and repairs the damaged values
   int32_t textErrors = 0;
-  CountTextHeaderErrors(textErrors);
+  RepairSignFile(textErrors);
   const int32_t sum = layerErrors + textErrors;
   if (sum > 0) {
     AppendLogLine(0, "Layerdatenfehler= " + std::to_string(layerErrors) + " Textdatenfehler= " +
@@ -371,7 +372,7 @@ void StartUpInit() {
   PlaySoundEvent(10);
 
   InitFontUnit();
-  if (!FileExists(WorkFolder + "ZARNZZE.PAR")) TFontCatalogue(1);
+  if (!FileExists(WorkFolder + kFontCatalogueName)) RebuildFontCatalogue(true);
 
   ResetRamFileTable();
   for (int i = 1; i <= kElementHandles; ++i) ElementFileKinds[i] = 0;
@@ -391,7 +392,7 @@ void StartUpInit() {
   ResetCurrentFont();
   EnsureWorkFiles();
 
-  if (!FileExists(WorkFolder + "*.ZZE")) ShowError(289);
+  CheckFontsPresent();
 
   StatusState = 0;
   PollInput();

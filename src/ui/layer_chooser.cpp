@@ -41,19 +41,6 @@ constexpr int16_t kRed = 12;
 constexpr uint8_t kKeyF1 = 59;
 constexpr int16_t kNameEditKind = 1;  // upper case
 
-// The text-line work file: a 379-byte header (line count at 35), then one
-// 219-byte slot per line with its text at 57 and its layer at 158.
-constexpr size_t kSignHeaderSize = 379;
-constexpr size_t kSignLineCountOffset = 35;
-constexpr size_t kSignSlotSize = 219;
-constexpr size_t kSignTextOffset = 57;
-constexpr size_t kSignLayerOffset = 158;
-constexpr int16_t kSignMaxLines = 4000;
-
-struct TSignTextCount {
-  int32_t Characters = 0;
-  int16_t Lines = 0;
-};
 
 struct TLayerPanelRec {
   TWindowRec Window;
@@ -96,32 +83,6 @@ std::string HeaderText(int16_t mode) {
   return text;
 }
 
-// Counts the sign-text lines and their printable characters per layer.
-// Every count and offset comes from the file, so each is checked.
-void CountSignTexts(TSignTextCount (&table)[kLayerTableSize]) {
-  for (TSignTextCount& t : table) t = TSignTextCount{};
-  std::ifstream in(WorkFolder + kTextLineFileName, std::ios::binary);
-  if (!in) return;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (bytes.size() <= kSignHeaderSize) return;
-  int16_t count = 0;
-  std::memcpy(&count, bytes.data() + kSignLineCountOffset, sizeof count);
-  count = std::clamp<int16_t>(count, 0, kSignMaxLines);
-  for (int16_t k = 0; k < count; ++k) {
-    const size_t slot = kSignHeaderSize + kSignSlotSize * size_t(k);
-    if (slot + kSignLayerOffset + 2 > bytes.size()) break;
-    int16_t layer = 0;
-    std::memcpy(&layer, bytes.data() + slot + kSignLayerOffset, sizeof layer);
-    if (layer < 0 || layer >= kLayerTableSize) continue;
-    const uint8_t length = std::min<uint8_t>(bytes[slot + kSignTextOffset], 100);
-    if (length == 0) continue;
-    int32_t printable = 0;
-    for (uint8_t i = 1; i <= length; ++i)
-      if (bytes[slot + kSignTextOffset + i] > 32) ++printable;
-    table[layer].Characters += printable;
-    ++table[layer].Lines;
-  }
-}
 
 std::string ToolName(const TLayerPanelRec& p, int16_t a) {
   if (a < 0 || a >= kToolCount) return std::string();

@@ -50,7 +50,6 @@ constexpr int16_t kSelectionColour = 12;
 
 // The text-line file: its header holds the line count at 35; the first
 // line's text (a short string) lies 57 bytes into the line behind it.
-constexpr int64_t kSignHeaderSize = 379;
 constexpr int64_t kSignFileWithLine = 598;
 constexpr size_t kSignLineCountOffset = 35;
 constexpr size_t kSignTextOffset = 57;

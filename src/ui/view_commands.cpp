@@ -1,6 +1,7 @@
 #include "ui/view_commands.h"
 
 #include "drawing/selection.h"
+#include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
@@ -186,11 +187,15 @@ TBoxRec ExtentsBoxForType(const std::string& name, uint8_t type) {
     case 2:
     case 5:
     case 14:
-    case 25:
+    case 25: {
       box = VisibleLayersBox(0);
+      TBoxRec texts;
+      TextLinesExtents(-1, texts);
+      Unite(box, texts);
       Unite(box, SelectionBox());
       Unite(box, WorkArea);
       break;
+    }
     case 3:
     case 4:
     case 10: box = VisibleLayersBox(1); break;

@@ -4,7 +4,7 @@
 
 #include "drawing/selection.h"
 #include "drawing/undo.h"
-#include "fonts/sign_header.h"
+#include "fonts/text_line_file.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"

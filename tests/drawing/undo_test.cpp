@@ -11,7 +11,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
-#include "fonts/sign_header.h"
+#include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
 #include "foundation/folders.h"
@@ -475,11 +475,13 @@ TEST_F(UndoTest, ReliefLayerComesBackAndDropsTheObjectRasters) {
 class UndoTextLinesTest : public UndoTest {
  protected:
   static std::string Header(int16_t lines) {
-    TSignHeaderBytes h = DefaultSignHeader();
-    h[kSignLineCountOffset] = uint8_t(lines);
-    h[kSignLineCountOffset + 1] = uint8_t(uint16_t(lines) >> 8);
-    h[200] = 'N';  // something of a note
-    return std::string(reinterpret_cast<const char*>(h.data()), h.size());
+    TDrawingHeaderRec h = DefaultSignHeader();
+    h.LineCount = lines;
+    h.Notes[0][25] = 'N';  // something of a note
+    return Bytes(h);
+  }
+  static std::string Bytes(const TDrawingHeaderRec& h) {
+    return std::string(reinterpret_cast<const char*>(&h), sizeof h);
   }
   static std::string Line(char fill) { return std::string(160, fill) + std::string(59, 'e'); }
   static std::string KeptLine(char fill) { return std::string(160, fill) + std::string(59, '\0'); }
@@ -490,7 +492,7 @@ TEST_F(UndoTextLinesTest, ExtensionsComeBackZeroed) {
   WriteFile("ZS01.TMP", file);
   ASSERT_TRUE(SaveUndo(kUndoTextLines));
   // The header went into memory when the snapshot was taken.
-  EXPECT_EQ(std::string(SignHeader.begin(), SignHeader.end()), Header(2));
+  EXPECT_EQ(Bytes(SignHeader), Header(2));
   EXPECT_EQ(MarkerAt(StoreBytes(UndoLevels[0]), 13).length, file.size());
   EXPECT_EQ(MarkerAt(StoreBytes(UndoLevels[0]), 13).x, -2.0f);
 
@@ -499,7 +501,7 @@ TEST_F(UndoTextLinesTest, ExtensionsComeBackZeroed) {
   bool result = false;
   ASSERT_FALSE(ShowsNoData([] { return UndoRedo(0); }, result));
   EXPECT_EQ(ReadFile("ZS01.TMP"), Header(2) + KeptLine('a') + KeptLine('b'));
-  EXPECT_EQ(std::string(SignHeader.begin(), SignHeader.end()), Header(2));
+  EXPECT_EQ(Bytes(SignHeader), Header(2));
 }
 
 TEST_F(UndoTextLinesTest, ACountBeyondTheLinesKeepsTheSectionsBehind) {
@@ -521,11 +523,11 @@ TEST_F(UndoTextLinesTest, WithoutAWholeHeaderTheDefaultsAreTaken) {
   ASSERT_TRUE(SaveUndo(kUndoTextLines | kUndoProperties));
   WriteFile("ZS01.TMP", Header(1) + Line('z'));
   WriteFile("EIGENSCH.TMP", "");
-  SignHeader[0] = 99;
+  SignHeader.MarginFlags = 99;
   bool result = false;
   ASSERT_FALSE(ShowsNoData([] { return UndoRedo(0); }, result));
   EXPECT_EQ(ReadFile("ZS01.TMP"), "");
-  EXPECT_TRUE(SignHeader == DefaultSignHeader());
+  EXPECT_EQ(Bytes(SignHeader), Bytes(DefaultSignHeader()));
   EXPECT_EQ(ReadFile("EIGENSCH.TMP"), "props");
 }
 

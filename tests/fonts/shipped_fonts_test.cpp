@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fonts/font_file.h"
-#include "fonts/sign_header.h"
+#include "fonts/text_line_file.h"
 #include "fonts/text_layout.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
@@ -126,9 +126,7 @@ TEST_F(ShippedFontTest, HalloWithTheDefaultLineSettingsReachesTheScreen) {
   ReadSection(38, &line, sizeof line);
   EXPECT_EQ(TextLineFont(line), +("G1500010.ZZE"));
   SetTextLineText(line, "Hallo");
-  TDrawingHeaderRec header{};
-  const TSignHeaderBytes bytes = DefaultSignHeader();
-  std::memcpy(&header, bytes.data(), sizeof header);
+  TDrawingHeaderRec header = DefaultSignHeader();
 
   AllocRecordBuffer(1, 1);
   TTextFrameRec frame{};

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fonts/font_file.h"
-#include "fonts/sign_header.h"
+#include "fonts/text_line_file.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "support/font_fixture.h"
@@ -34,8 +34,7 @@ class TextLayoutTest : public testing::TempProgramFolder {
     TempProgramFolder::SetUp();
     InitFontUnit();
     AllocRecordBuffer(1, 1);
-    const TSignHeaderBytes bytes = DefaultSignHeader();
-    std::memcpy(&header_, bytes.data(), sizeof header_);
+    header_ = DefaultSignHeader();
     // "A" and "V" 6 units wide, "L" a baseline stroke 2 wide, "I" a stem in
     // the middle of its 2 units, "a" a short stem, "U" with a top mark.
     FontFixture font;

@@ -18,6 +18,8 @@
 #include "foundation/element_records.h"
 #include "foundation/main_window.h"
 #include "foundation/pending_contour_engines.h"
+#include "fonts/text_line_file.h"
+#include "signs/sign_render.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"

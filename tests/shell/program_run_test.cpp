@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fonts/text_line_file.h"
 #include "foundation/element_records.h"
 #include "foundation/settings_file.h"
 #include "platform/bitmap_store.h"
@@ -137,10 +138,14 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
 
   EXPECT_EQ(fs::file_size(Home("ZARN.PAR")), uint64_t(kSettingsSize));
   for (const char* name : {"Layer0.TMP", "Layer15.TMP", "VekAR1.TMP", "VekAR2.TMP", "RELAR0.TMR",
-                           "EIGENSCH.TMP", "RAHMEN.TMP", "ZS01.TMP", "ZS07.TMP", "VekArZw.TMP"}) {
+                           "EIGENSCH.TMP", "RAHMEN.TMP", "ZS07.TMP", "VekArZw.TMP"}) {
     ASSERT_TRUE(fs::exists(Home(name))) << name;
     EXPECT_EQ(fs::file_size(Home(name)), 0u) << name;
   }
+  // The sign header is read at start, which gives the text-line file its
+  // header: no lines.
+  ASSERT_TRUE(fs::exists(Home("ZS01.TMP")));
+  EXPECT_EQ(fs::file_size(Home("ZS01.TMP")), 379u);
   EXPECT_TRUE(fs::is_directory(Home("PROJECT")));
   // The shipped files pass the installation check, the default font among
   // them: no report.
@@ -158,6 +163,49 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
   EXPECT_EQ(block, 1000u);
   EXPECT_EQ(lines[block + 2], "#0000 : AktVerz=" + home_.string() + "/");
   EXPECT_EQ(lines.back().substr(0, 14), "#0000 : Ende: ");
+}
+
+TEST_F(ProgramRunTest, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
+  WriteDefaultSettings();
+  std::ofstream(Home("ZARN.PAR"), std::ios::binary)
+      .write(reinterpret_cast<const char*>(SettingsBlock.bytes), kSettingsSize);
+  TDrawingHeaderRec header = DefaultSignHeader();
+  header.LineCount = 3;
+  std::string sign(reinterpret_cast<const char*>(&header), sizeof header);
+  for (int k = 0; k < 3; ++k) {
+    TTextLineRec line{};
+    line.X = 50;
+    line.Y = 60.0f - 20 * k;
+    SetTextLineFont(line, "G1500010.ZZE");
+    SetTextLineText(line, "Zarn");
+    line.CaseMode = 'K';
+    line.Height = k == 1 ? 20000.0f : 10.0f;  // the middle line is damaged
+    line.FrameType = 'V';
+    line.WidthFactor = line.FrameWidth = 1;
+    line.CharSpacing = 2.5f;
+    line.Alignment = 90;
+    line.ArcSide = 'P';
+    line.LineSpacing = 15;
+    line.Layer = int16_t(k);
+    sign += std::string(reinterpret_cast<const char*>(&line), sizeof line) + std::string(59, '\0');
+  }
+  std::ofstream(Home("ZS01.TMP"), std::ios::binary) << sign;
+
+  const std::string shot = (base_ / "sign.bmp").string();
+  const RunResult run =
+      Run(ThroughStartUp() + "key Enter\n" + Idle(10) + "snapshot " + shot + "\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(fs::exists(shot));
+  const std::string log = ReadAll(Home("MENUREC.TXT"));
+  EXPECT_NE(log.find("Textdatenfehler= 2"), std::string::npos) << log;
+  const std::string after = ReadAll(Home("ZS01.TMP"));
+  ASSERT_EQ(after.size(), sign.size());
+  TDrawingHeaderRec kept;
+  std::memcpy(&kept, after.data(), sizeof kept);
+  EXPECT_EQ(+kept.LineCount, 3);
+  TTextLineRec middle;
+  std::memcpy(&middle, after.data() + 379 + 219, sizeof middle);
+  EXPECT_EQ(+middle.Height, 10.0f);
 }
 
 TEST_F(ProgramRunTest, QuitAnsweredNoGoesOnAndYesEndsTheSession) {

@@ -12,7 +12,7 @@
 
 #include "drawing/selection.h"
 #include "support/quiet_backend.h"
-#include "fonts/sign_header.h"
+#include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
