@@ -456,6 +456,21 @@ TEST_F(SideMenuTest, MenusShowEveryCommandWithItsPicture) {
         << "side entry " << i << " " << e.label;
   }
   EXPECT_GE(shown, 15);
+  // The side layout: every page of the command bar and of the tabs.
+  LayoutMode = 1;
+  for (int16_t page : {3, 4, 5, 6, 7, 8, 9, 10, 16, 18, 19}) {
+    ShowMenuPage(page);
+    int commands = 0;
+    for (int i = 0; i <= SideMenuLast; ++i) {
+      const TSideMenuEntry& e = SideMenu[size_t(i)];
+      if (e.code == 0 || e.label.empty()) continue;
+      ++commands;
+      EXPECT_TRUE(
+          ShowsPicture(SideLeft() + 4, SideTop() + 17 * i + 17 + 1, MenuPicture(e.code)))
+          << "page " << page << " side entry " << i << " " << e.label;
+    }
+    EXPECT_GE(commands, 5) << "page " << page;
+  }
 
   // The tab layout, one context after the other: every command cell shows
   // its picture, inverted while it waits for a selection.
