@@ -1,6 +1,7 @@
 #include "foundation/main_window.h"
 
 #include "foundation/drawing_device.h"
+#include "foundation/platform_helpers.h"
 #include "platform/audio.h"
 #include "platform/backends.h"
 #include "platform/clock.h"
@@ -68,7 +69,10 @@ uint8_t OemToAnsiChar(uint8_t c) {
 
 void CreateMainWindow(uint32_t extraStyle, int16_t showMode) {
   DrawingState = 0;
-  if (!platform::RegisterWindowClass(MainWindowClassName, &MainWindowProc)) {
+  // The class carries the icon of the product line (a library picture named
+  // like the product); without that picture the window has none.
+  const platform::Surface* icon = FindNamedBitmap(false, GetProductName());
+  if (!platform::RegisterWindowClass(MainWindowClassName, &MainWindowProc, icon)) {
     platform::ExitProgram(1);
   }
   (void)(kOverlappedWindowStyle | extraStyle);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -160,13 +161,23 @@ bool LoadWave(const std::string& path, OpenSound& sound) {
   return true;
 }
 
+// Keeps a line of the trace; with ZARN_SOUND_TRACE naming a file, the line
+// is also appended there, so a test of a whole run sees what it played.
+void Trace(const std::string& line) {
+  State().trace.push_back(line);
+  const char* file = std::getenv("ZARN_SOUND_TRACE");
+  if (file == nullptr || *file == '\0') return;
+  std::ofstream out(file, std::ios::app);
+  out << line << '\n';
+}
+
 }  // namespace
 
 std::vector<std::string>& SoundTrace() { return State().trace; }
 
 bool SoundOpen(const std::string& path, const std::string& alias) {
   AudioState& s = State();
-  s.trace.push_back("open \"" + path + "\" alias " + alias);
+  Trace("open \"" + path + "\" alias " + alias);
   if (alias.empty() || s.sounds.count(alias) != 0) return false;
   // A NUL inside the path would make the C call open a different file.
   if (path.empty() || path.find('\0') != std::string::npos) return false;
@@ -178,7 +189,7 @@ bool SoundOpen(const std::string& path, const std::string& alias) {
 
 bool SoundPlay(const std::string& alias) {
   AudioState& s = State();
-  s.trace.push_back("play " + alias + " from 0 notify");
+  Trace("play " + alias + " from 0 notify");
   auto it = s.sounds.find(alias);
   if (it == s.sounds.end()) return false;
   if (!EnsureDevice()) return true;
@@ -193,7 +204,7 @@ bool SoundPlay(const std::string& alias) {
 
 bool SoundStop(const std::string& alias) {
   AudioState& s = State();
-  s.trace.push_back("Stop " + alias);
+  Trace("Stop " + alias);
   if (s.sounds.count(alias) == 0) return false;
   // Only the queued sound is cut; stopping another alias leaves it playing.
   if (!s.silent && s.device != 0 && s.playing == alias) {

@@ -10,6 +10,8 @@ namespace zarn::platform {
 // The commands the sound layer was asked to carry out, in the media-control
 // wording the system uses ("open \"path\" alias Mid10", "play Mid10 from 0 notify").
 // Kept for tests and diagnostics only; the path is never interpreted from it.
+// With the environment variable ZARN_SOUND_TRACE naming a file, every line is
+// appended to that file as well (tests of whole runs read it).
 std::vector<std::string>& SoundTrace();
 
 // Opens a wave file under an alias. An alias already open stays bound to its

@@ -198,6 +198,23 @@ class SdlBackend : public Backend {
     SDL_ShowCursor(SDL_ENABLE);
   }
 
+  void SetIcon(const Surface& icon) override {
+    if (window_ == nullptr || icon.width <= 0 || icon.height <= 0) return;
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormat(0, icon.width, icon.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (picture == nullptr) return;
+    for (int32_t y = 0; y < icon.height; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) +
+                                            size_t(y) * size_t(picture->pitch));
+      for (int32_t x = 0; x < icon.width; ++x) {
+        const Uint32 rgb = icon.At(x, y) & 0xFFFFFFu;
+        row[x] = rgb == 0xC0C0C0u ? 0u : (0xFF000000u | rgb);
+      }
+    }
+    SDL_SetWindowIcon(window_, picture);
+    SDL_FreeSurface(picture);
+  }
+
   void Close() override {
     for (SDL_Cursor*& cursor : cursors_) {
       if (cursor != nullptr) SDL_FreeCursor(cursor);

@@ -14,8 +14,13 @@ namespace {
 
 struct WindowState {
   std::unique_ptr<Backend> backend;
-  std::map<std::string, WindowProc> classes;
+  struct WindowClass {
+    WindowProc proc = nullptr;
+    Surface icon;  // empty: none
+  };
+  std::map<std::string, WindowClass> classes;
   WindowHandle main = 0;
+  Surface mainIcon;
   WindowProc proc = nullptr;
   std::deque<Message> queue;
   Surface frame;
@@ -63,10 +68,15 @@ Backend& CurrentBackend() {
   return *s.backend;
 }
 
-bool RegisterWindowClass(const std::string& className, WindowProc proc) {
+bool RegisterWindowClass(const std::string& className, WindowProc proc, const Surface* icon) {
   if (className.empty() || proc == nullptr) return false;
-  State().classes[className] = proc;
+  State().classes[className] = {proc, icon != nullptr ? *icon : Surface()};
   return true;
+}
+
+const Surface* MainWindowIcon() {
+  const WindowState& s = State();
+  return s.main != 0 && s.mainIcon.width > 0 ? &s.mainIcon : nullptr;
 }
 
 WindowHandle OpenTopWindow(const std::string& className, const std::string& titleUtf8,
@@ -76,8 +86,10 @@ WindowHandle OpenTopWindow(const std::string& className, const std::string& titl
   if (it == s.classes.end() || s.main != 0) return 0;
   int32_t cw = w, ch = h;
   if (!CurrentBackend().Open(titleUtf8, cw, ch, mode)) return 0;
-  s.proc = it->second;
+  s.proc = it->second.proc;
   s.main = 1;
+  s.mainIcon = it->second.icon;
+  if (s.mainIcon.width > 0 && s.mainIcon.height > 0) CurrentBackend().SetIcon(s.mainIcon);
   s.frame = Surface(cw, ch, RgbToPixel(SystemColour(15)));
   s.queue.clear();
   InvalidateClient(nullptr);

@@ -128,6 +128,9 @@ class Backend {
   // Shows the pointer shape over the client area (backends without a pointer
   // ignore it).
   virtual void SetPointer(PointerShape) {}
+  // Shows the picture as the window's icon; the button grey (192, 192, 192)
+  // is transparent. Backends without a visible window ignore it.
+  virtual void SetIcon(const Surface& icon) { (void)icon; }
 };
 
 // Backend selection. ZARN_SCRIPT or ZARN_HEADLESS=1 choose the headless backend;
@@ -137,11 +140,16 @@ Backend& CurrentBackend();
 // A headless backend of the given client size with no input of its own.
 void UseHeadlessBackend(int32_t w = 800, int32_t h = 600);
 
-bool RegisterWindowClass(const std::string& className, WindowProc proc);
+// A window class: its window procedure and, when given, the icon that every
+// window of the class shows.
+bool RegisterWindowClass(const std::string& className, WindowProc proc,
+                         const Surface* icon = nullptr);
 WindowHandle OpenTopWindow(const std::string& className, const std::string& titleUtf8,
                               int32_t w, int32_t h, ShowMode mode);
 bool DestroyTopWindow(WindowHandle window);
 WindowHandle MainWindowHandle();
+// The icon the open main window got from its class; null without one.
+const Surface* MainWindowIcon();
 intptr_t DefaultWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam,
                            intptr_t lParam);
 

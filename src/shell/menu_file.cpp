@@ -162,7 +162,7 @@ void PopupMenuPage(int16_t x, int16_t page) {
     const TMenuPageRec& r = records[size_t(i - 1)];
     menu.Items[size_t(i)] = r.Text();
     codes[size_t(i)] = r.Code();
-    if (!menu.Items[size_t(i)].empty()) menu.Icons[size_t(i)] = CommandKeyword(r.Code());
+    if (!menu.Items[size_t(i)].empty()) menu.Icons[size_t(i)] = MenuPicture(r.Code());
     menu.Colours[size_t(i)] = 129;
   }
   TrimMenuItems(menu);

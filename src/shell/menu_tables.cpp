@@ -30,7 +30,36 @@ void ToShortString(uint8_t* s, size_t capacity, const std::string& value) {
   std::memcpy(s + 1, value.data(), n);
 }
 
+// Pictures for the menu commands that have no keyword in the command-name
+// table. Views and zooms take the pictures of their top-bar buttons.
+struct MenuOnlyRow {
+  int16_t code;
+  const char* picture;
+};
+constexpr MenuOnlyRow kMenuOnlyPictures[] = {
+    {40, "_MenPathDirections"},   {123, "_MenPolylineCont"},   {945, "_MenLayerTool"},
+    {1090, "_MenSystemInfo"},     {1094, "_MenGraphicsOpts"},  {1102, "GrafikNeu"},
+    {1105, "GrafikNorm"},         {1106, "GrafikZoomM"},       {1107, "GrafikZoomP"},
+    {1109, "_MenLayers"},         {1110, "_MenOverview"},      {1111, "GRAFIKALLES"},
+    {1112, "HANDVERSCH"},         {1113, "GrafikHintG"},       {1114, "GRAFIKAUSW"},
+    {1306, "_MenComputePaths"},   {1354, "EntMarkAlle"},       {2012, "_MenDeletePaths"},
+    {2020, "REIHE"},              {2021, "_MenCopyTiles"},     {3189, "_MenDirectOutput"},
+    {3190, "_MenExternalProg"},   {3191, "_MenAutoExport"},
+};
+
 }  // namespace
+
+std::string MenuOnlyPicture(int16_t code) {
+  const int32_t wanted = code < 0 ? -int32_t(code) : code;
+  for (const MenuOnlyRow& row : kMenuOnlyPictures)
+    if (row.code == wanted) return row.picture;
+  return {};
+}
+
+std::string MenuPicture(int16_t code) {
+  const std::string keyword = CommandKeyword(code < 0 ? int16_t(-code) : code);
+  return keyword.empty() ? MenuOnlyPicture(code) : keyword;
+}
 
 std::string TTabMenuRec::Text() const { return FromShortString(text, 21); }
 void TTabMenuRec::SetText(const std::string& s) { ToShortString(text, 21, s); }

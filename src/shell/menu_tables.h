@@ -50,6 +50,14 @@ void EnsureMenuTables();
 // caller's code keeps its sign: the lookup works on a copy.
 std::string CommandKeyword(int16_t code);
 
+// The picture a menu shows beside a command: the command's keyword, or,
+// for the codes the command-name table has no keyword for, a picture of the
+// menus' own (empty when there is neither). The sign of the code is ignored.
+std::string MenuPicture(int16_t code);
+
+// The menus' own picture of a code without a keyword, empty for any other.
+std::string MenuOnlyPicture(int16_t code);
+
 // Frees both tables and clears the pointers (the end of the session).
 void ReleaseMenuTables();
 

@@ -386,7 +386,7 @@ void DrawSideButton(int16_t i, bool highlighted) {
   int16_t u1 = 0, u2 = 0;
   if (HotkeySpan(name, e.hotkey, int16_t(left + 26), u1, u2)) DrawLine(u1, y + 14, u2, y + 14);
   if (e.code != 0) {
-    const std::string icon = CommandKeyword(e.code);
+    const std::string icon = MenuPicture(e.code);
     if (!icon.empty()) {
       if (highlighted)
         DrawBitmapResource(left + 4, y + 1, 16, 16, icon, kSrcCopy);

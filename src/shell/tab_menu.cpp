@@ -257,8 +257,9 @@ void AppendMenuPage(int16_t page) {
       // The keyword names the icon; the look-up makes the code negative for
       // a command that needs a selection.
       EnsureNameTable();
-      const std::string keyword = GetCommandKeyword(code);
-      SetMenuEntry(position++, code, text, keyword);
+      std::string picture = GetCommandKeyword(code);
+      if (picture.empty()) picture = MenuOnlyPicture(code);
+      SetMenuEntry(position++, code, text, picture);
       previousEmpty = false;
     } else {
       if (!previousEmpty && (position - 1) % kTabColumns != 0 && position <= kTabEntries)

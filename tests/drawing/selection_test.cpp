@@ -29,7 +29,7 @@
 #include "support/file_size_limit.h"
 #include "support/temp_program_folder.h"
 #include "ui/pointer_input.h"
-#include "ui/scripted_input.h"
+#include "support/paced_input.h"
 #include "ui/world_view.h"
 
 namespace zarn {

@@ -29,7 +29,6 @@
 #include "support/temp_program_folder.h"
 #include "ui/choice_fields.h"
 #include "ui/own_windows.h"
-#include "ui/scripted_input.h"
 #include "ui/ui_colours.h"
 
 namespace zarn {

@@ -27,7 +27,6 @@
 #include "ui/choice_fields.h"
 #include "ui/element_display.h"
 #include "ui/own_windows.h"
-#include "ui/scripted_input.h"
 #include "ui/ui_colours.h"
 
 namespace zarn {
@@ -61,9 +60,7 @@ const TColourTriple kFixedColours[16] = {
     {85, 85, 85},  {85, 85, 255},  {85, 255, 85},  {85, 255, 255},
     {255, 85, 85}, {255, 85, 255}, {255, 255, 85}, {255, 255, 255}};
 
-std::deque<platform::Message> Click(int32_t x, int32_t y) {
-  return {testing::MoveTo(x, y), testing::LeftDown(x, y), testing::LeftUp(x, y)};
-}
+using testing::ClickAt;
 
 class CorrectionLayerChooserTest : public testing::TempProgramFolder {
  protected:
@@ -152,11 +149,11 @@ class CorrectionLayerChooserTest : public testing::TempProgramFolder {
   }
   static std::deque<platform::Message> ClickLayer(int i) {
     auto [x, y] = LayerMiddle(i);
-    return Click(x, y);
+    return ClickAt(x, y);
   }
   // OK and Cancel are the icons at the right of the title band.
-  static std::deque<platform::Message> ClickOk() { return Click(kW - 1 - 48 + 11, 15); }
-  static std::deque<platform::Message> ClickCancel() { return Click(kW - 1 - 26 + 11, 15); }
+  static std::deque<platform::Message> ClickOk() { return ClickAt(kW - 1 - 48 + 11, 15); }
+  static std::deque<platform::Message> ClickCancel() { return ClickAt(kW - 1 - 26 + 11, 15); }
   static std::deque<platform::Message> Join(std::initializer_list<std::deque<platform::Message>> parts) {
     std::deque<platform::Message> all;
     for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
@@ -247,7 +244,7 @@ TEST_F(CorrectionLayerChooserTest, CancelAndRightClickLeaveTheSection) {
 TEST_F(CorrectionLayerChooserTest, OptionsAreEditedInTheirRowsByLetter) {
   // Option 1 from yes to no, Enter moves on to option 2, yes, Escape ends.
   // Each step waits until the keys before it have been read.
-  auto steps = Click(400, 120);
+  auto steps = ClickAt(400, 120);
   for (char c : std::string("n\rj\x1b"))
     steps.push_back(platform::Message{MainWindow, platform::kMsgChar, uint8_t(c), 1, 0});
   for (const auto& m : ClickOk()) steps.push_back(m);

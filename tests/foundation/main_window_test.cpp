@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "support/headless_window.h"
@@ -197,6 +198,43 @@ TEST(MainWindowDeathTest, EndsWithTheDocumentedExitCodes) {
         PumpMessages();
       },
       ::testing::ExitedWithCode(255), "");
+}
+
+// The window carries the icon of the running product line: the library
+// picture named like the product. A fresh process for each line, since the
+// window opens once.
+TEST(MainWindowDeathTest, TheWindowShowsTheIconOfItsProductLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    int16_t line;
+    Pixel colour;
+  } cases[] = {{0, 0x102030}, {1, 0x102030}, {12, 0x405060}, {13, 0x708090}};
+  for (const auto& c : cases) {
+    EXPECT_EXIT(
+        {
+          SetAudioSilent(true);
+          UseHeadlessBackend(320, 200);
+          RegisterNamedBitmap(false, "Zarn", Surface(32, 32, 0x102030));
+          RegisterNamedBitmap(false, "Plexa", Surface(32, 32, 0x405060));
+          RegisterNamedBitmap(false, "Meldrovane-3D", Surface(32, 32, 0x708090));
+          ProductLine = c.line;
+          CreateMainWindow(0, 2);
+          const Surface* icon = MainWindowIcon();
+          std::exit(icon != nullptr && icon->width == 32 && icon->At(5, 5) == c.colour ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "")
+        << "product line " << c.line;
+  }
+  // A line without a picture opens its window without an icon.
+  EXPECT_EXIT(
+      {
+        SetAudioSilent(true);
+        UseHeadlessBackend(320, 200);
+        ProductLine = 5;
+        CreateMainWindow(0, 2);
+        std::exit(MainWindowIcon() == nullptr ? 7 : 8);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 }  // namespace

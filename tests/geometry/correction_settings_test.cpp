@@ -20,7 +20,6 @@
 #include "support/temp_program_folder.h"
 #include "ui/choice_fields.h"
 #include "ui/field_dialogs.h"
-#include "ui/field_input.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
 #include "ui/ui_colours.h"

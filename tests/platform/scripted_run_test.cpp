@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/backends.h"
@@ -42,9 +43,21 @@ TEST(ScriptedRun, SnapshotThenCloseEndsWithExitCodeZero) {
     out << "# look at the first screen\nidle 3\nkey F2\ntext \"Maß\"\nclick 10 10\n"
         << "snapshot " << picture.string() << "\n";
   }
+  const fs::path sounds = dir / "sounds.txt";
   int code = RunProgram({"ZARN_SCRIPT=" + script.string(), "ZARN_SIZE=640x480",
-                         "ZARN_HOME=" + dir.string()});
+                         "ZARN_HOME=" + dir.string(), "ZARN_SOUND_TRACE=" + sounds.string()});
   EXPECT_EQ(code, 0);
+  // The start sound comes from the sound folder the start-up copied in, the
+  // end sound follows when the window closes.
+  std::vector<std::string> played;
+  std::ifstream trace(sounds);
+  for (std::string line; std::getline(trace, line);) played.push_back(line);
+  const std::string media = (dir / "ZMedia").string() + "/";
+  const std::vector<std::string> expected = {
+      "open \"" + media + "StartAuf.wav\" alias Mid10", "play Mid10 from 0 notify",
+      "open \"" + media + "EndeBYE.wav\" alias Mid30", "play Mid30 from 0 notify"};
+  EXPECT_EQ(played, expected);
+  EXPECT_TRUE(fs::is_regular_file(dir / "ZMedia" / "StartAuf.wav"));
   ASSERT_TRUE(fs::exists(picture));
   std::ifstream in(picture, std::ios::binary);
   std::vector<unsigned char> head(54);

@@ -13,7 +13,7 @@
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/pointer_input.h"
-#include "ui/scripted_input.h"
+#include "support/paced_input.h"
 
 namespace zarn {
 namespace {

@@ -401,13 +401,32 @@ TEST_F(SideMenuTest, DirectionDisplayAndDragRelease) {
   EXPECT_EQ(DragFlags & kDragRepeat, 0);
 }
 
-// Draws the command bar, the side menu and the tab menu as the program
-// shows them; with ZARN_MENU_SNAPSHOT set the frame is saved there to be
-// looked at.
-TEST_F(SideMenuTest, MenusDrawLegibly) {
+// True when the named 16 x 16 picture stands on the screen at (x, y): every
+// pixel of it but the key grey is there as in the picture (inverted for a
+// greyed cell), and the picture has enough of those to be seen.
+bool ShowsPicture(int x, int y, const std::string& name, bool inverted = false) {
+  if (name.empty()) return false;
+  const bool own = name[0] == '_';
+  const platform::Surface* p = FindNamedBitmap(own, own ? name.substr(1) : name);
+  if (p == nullptr || p->width != 16 || p->height != 16) return false;
+  int inked = 0;
+  for (int py = 0; py < 16; ++py)
+    for (int px = 0; px < 16; ++px) {
+      const uint32_t want = p->At(px, py) & 0xFFFFFF;
+      if (want == 0xC0C0C0) continue;
+      ++inked;
+      const uint32_t got = platform::Framebuffer().At(x + px, y + py) & 0xFFFFFF;
+      if (got != (inverted ? ~want & 0xFFFFFF : want)) return false;
+    }
+  return inked >= 8;
+}
+
+// The shipped menus as the program draws them: the command bar's text, and
+// every command of the side menu and of the tab menu with its own picture.
+// With ZARN_MENU_SNAPSHOT set the frames are also saved there to be looked at.
+TEST_F(SideMenuTest, MenusShowEveryCommandWithItsPicture) {
   testing::CloseMenuFileIfOpen();
-  const char* shipped = ZARN_SHIPPED "/ZARN.TXT";
-  testing::OpenMenuFileAt(shipped);
+  testing::OpenMenuFileAt(std::string(ZARN_SHIPPED) + "/ZARN.TXT");
   ASSERT_TRUE(MenuFileVar.IsOpen());
   LoadBitmapStore(ZARN_SHIPPED);
   FillBarRGB(0, 0, kW - 1, kH - 1, PanelColour);
@@ -428,20 +447,59 @@ TEST_F(SideMenuTest, MenusDrawLegibly) {
   for (int x = 8; x < 40; ++x)
     for (int y = 4; y < 15; ++y) ink = ink || Pixel(x, y) != (PanelColour & 0xFFFFFF);
   EXPECT_TRUE(ink);
+  int shown = 0;
+  for (int i = 0; i <= SideMenuLast; ++i) {
+    const TSideMenuEntry& e = SideMenu[size_t(i)];
+    if (e.code == 0 || e.label.empty()) continue;
+    ++shown;
+    EXPECT_TRUE(ShowsPicture(SideLeft() + 4, SideTop() + 17 * i + 17 + 1, MenuPicture(e.code)))
+        << "side entry " << i << " " << e.label;
+  }
+  EXPECT_GE(shown, 15);
+  // The side layout: every page of the command bar and of the tabs.
+  LayoutMode = 1;
+  for (int16_t page : {3, 4, 5, 6, 7, 8, 9, 10, 16, 18, 19}) {
+    ShowMenuPage(page);
+    int commands = 0;
+    for (int i = 0; i <= SideMenuLast; ++i) {
+      const TSideMenuEntry& e = SideMenu[size_t(i)];
+      if (e.code == 0 || e.label.empty()) continue;
+      ++commands;
+      EXPECT_TRUE(
+          ShowsPicture(SideLeft() + 4, SideTop() + 17 * i + 17 + 1, MenuPicture(e.code)))
+          << "page " << page << " side entry " << i << " " << e.label;
+    }
+    EXPECT_GE(commands, 5) << "page " << page;
+  }
 
-  // The tab layout: the tab menu fills the side panel below the first row.
-  FillBarRGB(0, 0, kW - 1, kH - 1, PanelColour);
-  LayoutMode = 2;
-  TabMenuRect = TButtonRec{1, kW - 176, 51 + 16, kW, kH};
-  TabMenuGeometry();
-  LoadCommandBar(0);
-  ShowMenuPage(5);
-  EXPECT_EQ(TabContext, 4);
+  // The tab layout, one context after the other: every command cell shows
+  // its picture, inverted while it waits for a selection.
+  for (int16_t page : {2, 5, 7}) {
+    FillBarRGB(0, 0, kW - 1, kH - 1, PanelColour);
+    LayoutMode = 2;
+    TabMenuRect = TButtonRec{1, kW - 176, 51 + 16, kW, kH};
+    TabMenuGeometry();
+    LoadCommandBar(0);
+    ShowMenuPage(page);
+    int cells = 0;
+    for (int n = 7; n <= kTabEntries; ++n) {
+      const TTabMenuRec& e = TabMenuTable[n - 1];
+      if (e.Code() == 0) continue;
+      ++cells;
+      EXPECT_TRUE(ShowsPicture(TabCells[size_t(n)].X1 + 5, TabCells[size_t(n)].Y1 + 5,
+                               e.Picture(), TabEntryGreyed(n)))
+          << "page " << page << " cell " << n << " " << e.Text();
+    }
+    EXPECT_GE(cells, 30) << "page " << page;
+    if (out != nullptr)
+      platform::SaveSurfaceBmp(platform::Framebuffer(),
+                               std::string(out) + "-tab" + std::to_string(page) + ".bmp");
+  }
+  EXPECT_EQ(TabContext, 7);
   MouseX = int16_t(TabCells[8].X1 + 4);
   MouseY = int16_t(TabCells[8].Y1 + 4);
   MouseButtonState = 0;
   TabMenuInput();  // hover: the cell raised, its text in the header
-  if (out != nullptr) platform::SaveSurfaceBmp(platform::Framebuffer(), std::string(out) + "-tab.bmp");
   EXPECT_EQ(TabHoveredEntry, 8);
 }
 

@@ -110,5 +110,23 @@ TEST_F(MakeIconsTest, FaultsAreReportedByLineAndNothingIsWritten) {
   }
 }
 
+// The shipped window icons of the three product lines: drawn, 32 x 32, with
+// the transparent button grey around a picture that fills most of it.
+TEST(ShippedIconsTest, EveryProductLineHasAWindowIcon) {
+  for (const char* product : {"Zarn", "Plexa", "Meldrovane-3D"}) {
+    platform::Surface s;
+    ASSERT_EQ(platform::ReadBmpFile(std::string(ZARN_SHIPPED) + "/icons/library/" + product +
+                                        ".bmp",
+                                    s),
+              platform::BmpError::None)
+        << product;
+    EXPECT_EQ(s.width, 32) << product;
+    EXPECT_EQ(s.height, 32) << product;
+    int drawn = 0;
+    for (platform::Pixel p : s.pixels) drawn += (p & 0xFFFFFF) != 0xC0C0C0 ? 1 : 0;
+    EXPECT_GT(drawn, 32 * 32 / 2) << product;
+  }
+}
+
 }  // namespace
 }  // namespace zarn

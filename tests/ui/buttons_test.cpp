@@ -24,7 +24,7 @@
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
 #include "ui/own_windows.h"
-#include "ui/scripted_input.h"
+#include "support/paced_input.h"
 #include "ui/status_line.h"
 #include "ui/ui_colours.h"
 #include "ui/view_content.h"
@@ -467,9 +467,7 @@ std::deque<platform::Message> KeyStroke(const std::string& name) {
   return out;
 }
 
-std::deque<platform::Message> Click(int32_t x, int32_t y) {
-  return {testing::MoveTo(x, y), testing::LeftDown(x, y), testing::LeftUp(x, y)};
-}
+using testing::ClickAt;
 
 TEST_F(ButtonsTest, GraphicsPanelChoices) {
   const int32_t c = kLast - 136;
@@ -478,20 +476,20 @@ TEST_F(ButtonsTest, GraphicsPanelChoices) {
     std::deque<platform::Message> steps;
     int16_t choice;
   } cases[] = {
-      {"zoom in", Click(c + 40, 250), 10},
-      {"normal view", Click(c + 100, 390), 13},
-      {"right edge of normal view", Click(c + 120, 394), 13},
-      {"redraw in the middle of the grid", Click(c + 60, 170), 5},
-      {"upper left direction", Click(c + 1, 115), 1},
-      {"close button", Click(kLast - 4 - 20, 90), 0},
+      {"zoom in", ClickAt(c + 40, 250), 10},
+      {"normal view", ClickAt(c + 100, 390), 13},
+      {"right edge of normal view", ClickAt(c + 120, 394), 13},
+      {"redraw in the middle of the grid", ClickAt(c + 60, 170), 5},
+      {"upper left direction", ClickAt(c + 1, 115), 1},
+      {"close button", ClickAt(kLast - 4 - 20, 90), 0},
       {"right click",
        {testing::MoveTo(300, 300), testing::RightDown(300, 300), testing::RightUp(300, 300)},
        0},
       {"escape", KeyStroke("Esc"), 0},
   };
   // A left click beside every button keeps the panel open.
-  std::deque<platform::Message> beside = Click(c + 130, 250);
-  for (const platform::Message& m : Click(c + 100, 250)) beside.push_back(m);
+  std::deque<platform::Message> beside = ClickAt(c + 130, 250);
+  for (const platform::Message& m : ClickAt(c + 100, 250)) beside.push_back(m);
   for (Case& cs : cases) {
     Framebuffer().Fill(kBackdrop);
     const std::vector<Pixel> before = Framebuffer().pixels;
@@ -549,46 +547,37 @@ TEST_F(ButtonsTest, ScrollBarButtonsAndArrows) {
   EXPECT_EQ(Framebuffer().At(490, 250), kBackdrop);
 }
 
-// --- A look at the result ---------------------------------------------------------------------
+// --- The top bar and a window as a whole ----------------------------------------------------
 
-// With ZARN_TEST_SNAPSHOTS set, saves a picture of the top bar in the
-// drawing mode and a framed window with buttons, to be looked at.
-TEST_F(ButtonsTest, SnapshotOfTheTopBarAndAWindow) {
-  const char* dir = std::getenv("ZARN_TEST_SNAPSHOTS");
-  if (dir == nullptr) GTEST_SKIP() << "ZARN_TEST_SNAPSHOTS not set";
+// The top bar in the drawing mode beside a window with buttons: every top
+// icon that is shown stands in its button, and the window's OK button shows
+// its icon left of its text.
+TEST_F(ButtonsTest, TopBarAndWindowButtonsShowTheirPictures) {
   Framebuffer().Fill(Px(255, 255, 255));
-  FillBarRGB(0, 52, kLast, kH - 1, UiColour[kDrawingAreaColour]);
   FillBarRGB(0, 17, kLast, 49, StatusBarColour);
-  // Stand-in pictures: a coloured square per name.
-  int k = 0;
+  // Stand-in pictures: a square of its own colour per name.
+  std::vector<Pixel> colours;
   for (int i = 0; i < kTopIconCount; ++i) {
+    const Pixel colour = Pixel(0x203080 + 0x1F0B00 * (i % 7) + 0x000001 * i);
     platform::Surface s(16, 16, Px(192, 192, 192));
     for (int y = 3; y < 13; ++y)
-      for (int x = 3; x < 13; ++x) s.At(x, y) = Pixel(0x203080 + 0x1F0B00 * (k % 7));
-    ++k;
+      for (int x = 3; x < 13; ++x) s.At(x, y) = colour;
     RegisterNamedBitmap(false, TopIconName(i), s);
+    colours.push_back(colour);
   }
-  for (const char* name : {"GrafikZoomP", "GrafikZoomM", "GrafikNorm", "GrafikNeu", "FRSpur",
-                           "MarkSuch", "MarkStPkt"}) {
-    platform::Surface s(16, 16, Px(192, 192, 192));
-    for (int y = 4; y < 12; ++y)
-      for (int x = 4; x < 12; ++x) s.At(x, y) = Pixel(0x00A02020);
-    RegisterNamedBitmap(false, name, s);
-  }
-  RegisterNamedBitmap(false, "MarkF2", platform::Surface(5, 5, Pixel(0x00FF0000)));
-  // The first sixteen fixed palette entries, for the layer colours (the
-  // palette stays so; this test only runs when asked for).
-  AllocatePalette(246);
-  const TColourTriple fixed[16] = {
-      {3, 3, 3},       {3, 3, 171},     {3, 171, 3},    {3, 171, 171},
-      {203, 11, 11},   {123, 3, 123},   {171, 87, 3},   {159, 159, 159},
-      {19, 19, 19},    {87, 87, 255},   {87, 255, 87},  {87, 255, 255},
-      {255, 35, 35},   {255, 87, 255},  {255, 255, 87}, {255, 255, 255},
-  };
-  SetPaletteColours(fixed, 0, 16);
   LayerRecordCounts[2] = 5;
   CurrentLayer = 2;
   DrawTopButtonBar();
+  int shown = 0;
+  for (int i = 0; i < kTopIconCount; ++i) {
+    const TButtonRec& b = TopIconButtons[i];
+    if (b.State != 1) continue;
+    ++shown;
+    const int cy = (b.Y1 + b.Y2) / 2;
+    EXPECT_EQ(Framebuffer().At(b.X1 + 6 + 8, cy), colours[size_t(i)]) << TopIconName(i);
+  }
+  EXPECT_GE(shown, 10);
+
   TWindowRec w;
   w.X1 = 120;
   w.Y1 = 120;
@@ -597,21 +586,15 @@ TEST_F(ButtonsTest, SnapshotOfTheTopBarAndAWindow) {
   w.Rows = RowsForHeight(int16_t(w.Y2 - w.Y1 + 1));
   OpenWindow(w);
   DrawWindowFrame(w, "Window caption");
-  SetColor(274);
-  OutTextArial(w.TextX + 4, w.TextY, "Content text");
   TButtonRec ok = Button(w.X1 + 20, w.Y2 - 50, w.X1 + 120, w.Y2 - 20);
   RegisterNamedBitmap(false, "OkIcon", platform::Surface(16, 16, Px(0, 160, 0)));
   DrawIconButton("OK", "OkIcon", ok, 260, 274, false);
-  TButtonRec cancel = Button(w.X1 + 140, w.Y2 - 50, w.X1 + 240, w.Y2 - 20);
-  DrawButton("Cancel", cancel, 260, 274, true);
-  DrawInsetCellField(20, 12, 12);
-  TButtonRec up, pageUp, pageDown, down;
-  DrawScrollBar(int16_t(w.X2 - 10), int16_t(w.Y1 + 30), int16_t(w.Y2 - 60), 18, up, pageUp,
-                pageDown, down);
-  DrawWindowPanel(500, 120, 780, 220, "|Blue caption", 7);
-  DrawWindowPanel(500, 240, 780, 340, "Gradient panel", 2);
-  DrawRedTitleBar(500, 360, 780, 385, "Red title");
-  EXPECT_TRUE(platform::SaveSurfaceBmp(Framebuffer(), std::string(dir) + "/top_bar_window.bmp"));
+  const int cy = (ok.Y1 + ok.Y2) / 2;
+  EXPECT_EQ(Framebuffer().At(ok.X1 + 6, cy - 8), Px(0, 160, 0));
+  EXPECT_EQ(Framebuffer().At(ok.X1 + 6 + 8, cy), Px(0, 160, 0));
+  EXPECT_EQ(Framebuffer().At(ok.X1 + 6 + 14, cy + 6), Px(0, 160, 0));
+  EXPECT_NE(Framebuffer().At(ok.X1 + 6 + 17, cy), Px(0, 160, 0));
+  EXPECT_NE(Framebuffer().At(ok.X1 + 4, cy), Px(0, 160, 0));
   CloseWindow(w);
 }
 

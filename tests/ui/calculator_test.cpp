@@ -20,7 +20,6 @@
 #include "support/paced_input.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
-#include "ui/scripted_input.h"
 #include "ui/status_line.h"
 
 namespace zarn {

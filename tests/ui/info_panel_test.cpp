@@ -27,7 +27,6 @@
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 #include "ui/pointer_input.h"
-#include "ui/scripted_input.h"
 
 namespace zarn {
 namespace {
@@ -40,9 +39,7 @@ Message Char(char c) { return Message{MainWindow, platform::kMsgChar, uint8_t(c)
 Message FKey(uint32_t vk, uint32_t scan) {
   return Message{MainWindow, platform::kMsgKeyDown, vk, platform::KeyParam(scan), 0};
 }
-std::deque<Message> ClickAt(int32_t x, int32_t y) {
-  return {zarn::testing::MoveTo(x, y), zarn::testing::LeftDown(x, y), zarn::testing::LeftUp(x, y)};
-}
+using zarn::testing::ClickAt;
 
 using zarn::testing::MakeTextFile;
 

@@ -19,7 +19,7 @@
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/own_windows.h"
-#include "ui/scripted_input.h"
+#include "support/paced_input.h"
 #include "ui/ui_colours.h"
 #include "ui/view_content.h"
 
@@ -32,13 +32,11 @@ using platform::Pixel;
 constexpr int32_t kW = 800, kH = 600;
 constexpr Pixel kBackdrop = 0x00336699;
 
-std::deque<platform::Message> Click(int32_t x, int32_t y) {
-  return {testing::MoveTo(x, y), testing::LeftDown(x, y), testing::LeftUp(x, y)};
-}
+using testing::ClickAt;
 std::deque<platform::Message> Clicks(std::initializer_list<std::pair<int32_t, int32_t>> points) {
   std::deque<platform::Message> steps;
   for (auto [x, y] : points)
-    for (const platform::Message& m : Click(x, y)) steps.push_back(m);
+    for (const platform::Message& m : ClickAt(x, y)) steps.push_back(m);
   return steps;
 }
 std::pair<int32_t, int32_t> Middle(const TButtonRec& b) {
@@ -176,7 +174,7 @@ TEST_F(LayerChooserTest, ChoosingModes) {
     uint8_t flags[kLayerTableSize] = {};
     auto [x, y] = Middle(LayerPanelCell(g, c.click));
     Framebuffer().Fill(kBackdrop);
-    const bool result = Run(c.mode, flags, Click(x, y));
+    const bool result = Run(c.mode, flags, ClickAt(x, y));
     EXPECT_EQ(result, c.result) << c.name;
     EXPECT_EQ(CurrentLayer, c.after) << c.name;
     // The screen under the panel is put back.
@@ -188,11 +186,11 @@ TEST_F(LayerChooserTest, EscAndModeButtonsOfChoosingModes) {
   const TLayerPanelGeometry g = LayerPanelGeometry(kLayerPanelChoose, 0);
   uint8_t flags[kLayerTableSize] = {};
   CurrentLayer = 1;
-  EXPECT_FALSE(Run(kLayerPanelChoose, flags, Click(g.X2 - 80, g.Y1 + 20)));  // Esc
-  EXPECT_FALSE(Run(kLayerPanelChoose, flags, Click(g.X2 - 200, g.Y1 + 20)));  // mode button
+  EXPECT_FALSE(Run(kLayerPanelChoose, flags, ClickAt(g.X2 - 80, g.Y1 + 20)));  // Esc
+  EXPECT_FALSE(Run(kLayerPanelChoose, flags, ClickAt(g.X2 - 200, g.Y1 + 20)));  // mode button
   EXPECT_EQ(CurrentLayer, 1);
   // In mode 10 the mode button does nothing; the right click then ends.
-  EXPECT_FALSE(Run(kLayerPanelChooseFixed, flags, Click(g.X2 - 200, g.Y1 + 20)));
+  EXPECT_FALSE(Run(kLayerPanelChooseFixed, flags, ClickAt(g.X2 - 200, g.Y1 + 20)));
   EXPECT_EQ(CurrentLayer, 1);
 }
 
@@ -233,13 +231,13 @@ TEST_F(LayerChooserTest, EditButtonsSwitchLayersInModeOne) {
   uint8_t flags[kLayerTableSize] = {};
   std::fill(std::begin(flags), std::end(flags), 1);
   CurrentLayer = 0;
-  EXPECT_TRUE(Run(kLayerPanelChooseEdit, flags, Click(Middle(LayerPanelEditButton(g, 2)).first,
+  EXPECT_TRUE(Run(kLayerPanelChooseEdit, flags, ClickAt(Middle(LayerPanelEditButton(g, 2)).first,
                                                       Middle(LayerPanelEditButton(g, 2)).second)));
   EXPECT_EQ(+flags[2], 0);
   EXPECT_EQ(CurrentLayer, 0);
   // Choosing a layer alone reports no switch.
   EXPECT_FALSE(Run(kLayerPanelChooseEdit, flags,
-                   Click(Middle(LayerPanelCell(g, 3)).first, Middle(LayerPanelCell(g, 3)).second)));
+                   ClickAt(Middle(LayerPanelCell(g, 3)).first, Middle(LayerPanelCell(g, 3)).second)));
   EXPECT_EQ(CurrentLayer, 3);
 }
 
@@ -247,11 +245,11 @@ TEST_F(LayerChooserTest, ChooseLayerNumberPutsTheCurrentLayerBack) {
   const TLayerPanelGeometry g = LayerPanelGeometry(kLayerPanelChooseAny, 0);
   CurrentLayer = 1;
   int16_t n = 3;
-  testing::UseScriptedInput(Click(Middle(LayerPanelCell(g, 3)).first,
+  testing::UseScriptedInput(ClickAt(Middle(LayerPanelCell(g, 3)).first,
                                   Middle(LayerPanelCell(g, 3)).second));
   EXPECT_TRUE(ChooseLayerNumber(n));
   EXPECT_EQ(n, 3);
-  testing::UseScriptedInput(Click(Middle(LayerPanelCell(g, 4)).first,
+  testing::UseScriptedInput(ClickAt(Middle(LayerPanelCell(g, 4)).first,
                                   Middle(LayerPanelCell(g, 4)).second));
   EXPECT_TRUE(ChooseLayerNumber(n));
   platform::UseHeadlessBackend(kW, kH);

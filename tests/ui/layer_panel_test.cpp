@@ -23,7 +23,7 @@
 #include "support/temp_program_folder.h"
 #include "ui/layer_chooser.h"
 #include "ui/own_windows.h"
-#include "ui/scripted_input.h"
+#include "support/paced_input.h"
 #include "ui/ui_colours.h"
 #include "ui/view_content.h"
 #include "ui/world_view.h"

@@ -19,7 +19,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
-#include "ui/field_input.h"
+#include "support/paced_input.h"
 #include "ui/pointer_input.h"
 #include "ui/status_line.h"
 #include "ui/text_cells.h"

@@ -16,7 +16,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "ui/buttons.h"
-#include "ui/field_input.h"
+#include "support/paced_input.h"
 #include "ui/line_editor.h"
 #include "ui/pointer_input.h"
 #include "ui/status_line.h"

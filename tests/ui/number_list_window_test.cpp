@@ -12,7 +12,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
-#include "ui/field_input.h"
+#include "support/paced_input.h"
 #include "ui/line_editor.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"

@@ -17,7 +17,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "ui/pointer_input.h"
-#include "ui/scripted_input.h"
+#include "support/paced_input.h"
 #include "ui/ui_colours.h"
 #include "ui/world_view.h"
 

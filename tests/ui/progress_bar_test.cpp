@@ -270,9 +270,11 @@ TEST_F(ProgressBarTest, ClearPaintsTheField) {
   EXPECT_EQ(Pixel(700, 51), PanelPixel());
 }
 
-TEST_F(ProgressBarTest, LookAtTheBars) {
-  const char* dir = std::getenv("ZARN_LOOK_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "set ZARN_LOOK_DIR to write the picture";
+// Four bars one below the other, each filled as far as its kind of progress
+// says: 30 of 100 plain, 64 of 100 timed, a stage from 25 to 70 per cent at
+// a fifth of its way (red up to where the stage started, green to its end),
+// and the spinning block of a bar without a known end.
+TEST_F(ProgressBarTest, EveryKindOfBarShowsItsProgress) {
   FillBarRGB(560, 0, 799, 200, platform::MakeRgb(225, 225, 255));
   SidePanelUpperArea.Top = 20;
   OpenProgressBar(100);
@@ -288,10 +290,23 @@ TEST_F(ProgressBarTest, LookAtTheBars) {
   SidePanelUpperArea.Top = 140;
   OpenProgressBar(3);
   for (int i = 0; i < 90; ++i) SpinProgress();
-  platform::Surface crop(240, 200);
-  for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 240; ++x) crop.At(x, y) = Framebuffer().At(560 + x, y);
-  platform::SaveSurfaceBmp(crop, std::string(dir) + "/progress_bars.bmp");
+  // 30 %: 52 of the 175 pixels from x 625.
+  EXPECT_EQ(Pixel(626, 28), EntryPixel(12));
+  EXPECT_EQ(Pixel(676, 28), EntryPixel(12));
+  EXPECT_EQ(Pixel(679, 28), PanelPixel());
+  // 64 %: 112 pixels.
+  EXPECT_EQ(Pixel(735, 68), EntryPixel(12));
+  EXPECT_EQ(Pixel(739, 68), PanelPixel());
+  // The stage: red to 45 %, green on to 70 %, then the empty part.
+  EXPECT_EQ(Pixel(690, 108), EntryPixel(12));
+  EXPECT_EQ(Pixel(740, 108), EntryPixel(10));
+  EXPECT_EQ(Pixel(750, 108), PanelPixel());
+  // The spinning block near the start, the rest empty.
+  EXPECT_NE(Pixel(640, 148), PanelPixel());
+  EXPECT_EQ(Pixel(700, 148), PanelPixel());
+  // Each bar's outline, and the backdrop between the bars untouched.
+  for (int top : {20, 60, 100, 140}) EXPECT_EQ(Pixel(798, top), EntryPixel(12)) << top;
+  EXPECT_EQ(Pixel(700, 45), RgbToPixel(platform::MakeRgb(225, 225, 255)) & kPixelMask);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -23,7 +25,7 @@
 #include "support/temp_program_folder.h"
 #include "ui/drawing_frame.h"
 #include "ui/own_windows.h"
-#include "ui/panel_feed.h"
+#include "support/paced_input.h"
 #include "ui/pointer_input.h"
 #include "ui/world_view.h"
 #include "ui/status_line.h"
@@ -397,13 +399,13 @@ TEST_F(ScreenPaletteTest, StartupGradientFallsFromWhiteToDarkBlue) {
   EXPECT_LT(last.r, 30);
 }
 
-TEST_F(ScreenPaletteTest, LookAtTheLegend) {
-  const char* dir = std::getenv("ZARN_LOOK_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "set ZARN_LOOK_DIR to write the picture";
+// The bars of the eight ramps side by side: each is drawn whole and runs
+// from one end of its ramp to the other; the grey ramp and its inverse are
+// each other's mirror.
+TEST_F(ScreenPaletteTest, EveryRampBarRunsFromEndToEnd) {
   ResetPalette();
+  const Rgb backdrop{225, 225, 255};
   FillBarRGB(0, 0, 799, 599, platform::MakeRgb(225, 225, 255));
-  StatusBarColour = platform::MakeRgb(192, 208, 224);
-  FillBarRGB(0, 0, 799, 25, StatusBarColour);
   const int16_t codes[] = {kPaletteGrey,    kPaletteInvertedGrey, kPaletteRelief1,
                            kPaletteRelief5, kPaletteRelief2,      kPaletteRelief6,
                            kPaletteTinted,  kPaletteBrown};
@@ -415,11 +417,21 @@ TEST_F(ScreenPaletteTest, LookAtTheLegend) {
     DrawPaletteBar(int16_t(x), 60, 240, 32);
     x += 80;
   }
-  ApplyPaletteCode(kPaletteRelief1);
-  CommandBarLegendX = 400;
-  DrawPaletteLegend();
-  FillStartupGradient(330, 60, 330, 700, 599);
-  platform::SaveSurfaceBmp(platform::Framebuffer(), std::string(dir) + "/palette_legend.bmp");
+  auto distance = [](Rgb a, Rgb b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+  };
+  x = 60;
+  for (int16_t code : codes) {
+    const Rgb top = Pixel(x + 16, 61), bottom = Pixel(x + 16, 298);
+    EXPECT_GT(distance(top, bottom), 250) << "ramp " << code;
+    for (int y = 61; y <= 298; ++y)
+      ASSERT_NE(Pixel(x + 16, y), backdrop) << "ramp " << code << " row " << y;
+    x += 80;
+  }
+  EXPECT_LE(distance(Pixel(76, 61), Pixel(156, 298)), 9);
+  EXPECT_LE(distance(Pixel(76, 298), Pixel(156, 61)), 9);
+  EXPECT_GT(Pixel(76, 61).r, 240);
+  EXPECT_LT(Pixel(76, 298).r, 20);
 }
 
 // --- The palette menu ----------------------------------------------------------------------

@@ -20,7 +20,7 @@
 #include "support/temp_program_folder.h"
 #include "ui/own_windows.h"
 #include "ui/screen_palette.h"
-#include "ui/panel_feed.h"
+#include "support/paced_input.h"
 #include "ui/pointer_input.h"
 #include "ui/ui_colours.h"
 #include "ui/world_view.h"
@@ -274,26 +274,55 @@ TEST_F(SpinnerPanelTest, PictureWindowFramesThePicture) {
   }
 }
 
-TEST_F(SpinnerPanelTest, LookAtThePictureWindow) {
-  const char* dir = std::getenv("ZARN_LOOK_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "set ZARN_LOOK_DIR to write the picture";
+// Where the named picture stands whole inside the rectangle, pixel for
+// pixel; (-1, -1) when it does not.
+Point FindPicture(const std::string& name, int x1, int y1, int x2, int y2) {
+  const bool own = name[0] == '_';
+  const Surface* p = FindNamedBitmap(own, own ? name.substr(1) : name);
+  if (p == nullptr) return {-1, -1};
+  for (int y = y1; y + p->height - 1 <= y2; ++y)
+    for (int x = x1; x + p->width - 1 <= x2; ++x) {
+      bool same = true;
+      for (int py = 0; same && py < p->height; ++py)
+        for (int px = 0; same && px < p->width; ++px)
+          same = (Framebuffer().At(x + px, y + py) & kPixelMask) == (p->At(px, py) & kPixelMask);
+      if (same) return {x, y};
+    }
+  return {-1, -1};
+}
+
+// A picture window shows its picture whole, with its text above and below
+// it; without texts the picture alone. Closing gives the screen back.
+TEST_F(SpinnerPanelTest, APictureWindowShowsItsPictureAndTexts) {
   LoadBitmapStore(ZARN_SHIPPED);
   LastPaletteIndex = 245;
   BuildBasePalette();  // the texts are blue, palette entry 1
   Framebuffer().Fill(RgbToPixel(MakeRgb(225, 225, 255)));
+  const std::vector<Pixel> before = Framebuffer().pixels;
   TWindowRec w;
   OpenPictureWindow(20, 20, "ReliefFarben", 50, 40, "Relief", "Ramp", w);
+  const Point at = FindPicture("ReliefFarben", w.X1, w.Y1, w.X2, w.Y2);
+  ASSERT_GE(at.x, 0);
+  auto inked = [&](int y1, int y2) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+      for (int x = w.X1 + 4; x <= w.X2 - 4; ++x)
+      {
+        // Blue text on the window's light face.
+        const Pixel p = Framebuffer().At(x, y);
+        const int r = int((p >> 16) & 0xFF), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+        n += b > 120 && r < 100 && g < 100 ? 1 : 0;
+      }
+    return n;
+  };
+  EXPECT_GT(inked(w.Y1 + 2, at.y - 1), 20) << "the text above";
+  EXPECT_GT(inked(at.y + 40, w.Y2 - 2), 20) << "the text below";
   TWindowRec plain;
   OpenPictureWindow(20, 180, "_GRAFINVERS", 16, 16, "", "", plain);
-  SetUpPanel();
-  DrawSpinnerPanelWindow(items_, window_, "Panel");
-  Surface crop(760, 260);
-  for (int y = 0; y < 260; ++y)
-    for (int x = 0; x < 760; ++x) crop.At(x, y) = Framebuffer().At(x, y);
-  SaveSurfaceBmp(crop, std::string(dir) + "/picture_window.bmp");
-  CloseWindow(window_);
+  EXPECT_GE(FindPicture("_GRAFINVERS", plain.X1, plain.Y1, plain.X2, plain.Y2).x, 0);
   CloseWindow(plain);
   CloseWindow(w);
+  EXPECT_EQ(Framebuffer().pixels, before);
 }
 
 }  // namespace

@@ -25,7 +25,6 @@
 #include "ui/buttons.h"
 #include "ui/line_editor.h"
 #include "ui/pointer_input.h"
-#include "ui/scripted_input.h"
 #include "ui/status_line.h"
 
 namespace zarn {
@@ -48,9 +47,7 @@ Message Char(char c) { return Message{MainWindow, platform::kMsgChar, uint8_t(c)
 Message Wheel(int16_t delta) {
   return Message{MainWindow, platform::kMsgWheel, uintptr_t(uint16_t(delta)) << 16, 0, 0};
 }
-std::deque<Message> ClickAt(int32_t x, int32_t y) {
-  return {zarn::testing::MoveTo(x, y), zarn::testing::LeftDown(x, y), zarn::testing::LeftUp(x, y)};
-}
+using zarn::testing::ClickAt;
 std::deque<Message> Join(std::initializer_list<std::deque<Message>> parts) {
   std::deque<Message> out;
   for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());

@@ -25,7 +25,7 @@
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/own_windows.h"
-#include "ui/panel_feed.h"
+#include "support/paced_input.h"
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/ui_colours.h"
@@ -398,28 +398,38 @@ TEST_F(ToneCurveMenuTest, CancelledEditorLeavesTheRecord) {
   EXPECT_EQ(ramps_[2], RampOf(stepped, 0));
 }
 
-// Takes a picture of the screen at the first poll of the input (the window
-// has been drawn by then), then hands over its clicks.
+// Keeps a copy of the screen at the first poll of the input (the window has
+// been drawn by then), then hands over its clicks.
 class SnapshotFeed : public zarn::testing::PanelFeed {
  public:
   SnapshotFeed(std::deque<platform::Message> feed, std::vector<platform::Point> rescue,
-               std::string file)
-      : PanelFeed(std::move(feed), std::move(rescue)), file_(std::move(file)) {}
+               platform::Surface* shot)
+      : PanelFeed(std::move(feed), std::move(rescue)), shot_(shot) {}
   void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
-    if (!file_.empty()) {
-      platform::SaveSurfaceBmp(platform::Framebuffer(), file_);
-      file_.clear();
+    if (shot_ != nullptr) {
+      *shot_ = platform::Framebuffer();
+      shot_ = nullptr;
     }
     PanelFeed::Poll(queue, waiting);
   }
 
  private:
-  std::string file_;
+  platform::Surface* shot_;
 };
 
-TEST_F(ToneCurveMenuTest, LookAtTheListAndTheEditor) {
-  const char* dir = std::getenv("ZARN_LOOK_DIR");
-  if (dir == nullptr) GTEST_SKIP() << "set ZARN_LOOK_DIR to write the pictures";
+struct Shade {
+  int r, g, b;
+  int Sum() const { return r + g + b; }
+};
+Shade ShadeAt(const platform::Surface& s, int x, int y) {
+  const uint32_t p = s.At(x, y);
+  return Shade{int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)};
+}
+
+// The list shows each of the eight curves as a ramp in its own tint (light
+// to dark, the inverted one dark to light); the editor shows the edited
+// curve's ramp beside its fields.
+TEST_F(ToneCurveMenuTest, TheListAndTheEditorShowTheCurvesRamps) {
   LoadBitmapStore(ZARN_SHIPPED);
   platform::Framebuffer().Fill(platform::RgbToPixel(platform::MakeRgb(225, 225, 255)));
   for (TToneCurveRec& c : curves_) c = TToneCurveRec{};
@@ -435,19 +445,37 @@ TEST_F(ToneCurveMenuTest, LookAtTheListAndTheEditor) {
   curves_[7].Green = 40;
   curves_[7].Blue = -127;
   WriteToneCurves(curves_);
-  std::deque<platform::Message> list;
-  RightClick(list);
+  platform::Surface list;
+  std::deque<platform::Message> none;
+  RightClick(none);
   platform::UseBackend(std::make_unique<SnapshotFeed>(
-      std::move(list), std::vector<platform::Point>{{-1, -1}},
-      std::string(dir) + "/tone_curve_list.bmp"));
+      std::move(none), std::vector<platform::Point>{{-1, -1}}, &list));
   ToneCurveMenu(PaletteRedraw());
-  std::deque<platform::Message> editor;
-  Click(editor, kPanelCancelX, kPanelIconY);
+  ASSERT_EQ(list.width, 800);
+  for (int i = 0; i < 8; ++i) {
+    const int y = 176 + 24 * i;
+    const Shade left = ShadeAt(list, 625, y), right = ShadeAt(list, 740, y);
+    if (i == 5)
+      EXPECT_LT(left.Sum() + 150, right.Sum()) << "curve " << i + 1 << " is inverted";
+    else
+      EXPECT_GT(left.Sum(), right.Sum() + 150) << "curve " << i + 1;
+  }
+  EXPECT_GT(ShadeAt(list, 625, 200).r, ShadeAt(list, 625, 200).b + 20);  // red
+  EXPECT_GT(ShadeAt(list, 625, 224).b, ShadeAt(list, 625, 224).r + 20);  // blue
+  EXPECT_GT(ShadeAt(list, 690, 296).g, ShadeAt(list, 690, 296).r + 20);  // green
+  EXPECT_GT(ShadeAt(list, 625, 344).r, ShadeAt(list, 625, 344).b + 20);  // warm
+
+  platform::Surface editor;
+  std::deque<platform::Message> cancel;
+  Click(cancel, kPanelCancelX, kPanelIconY);
   platform::UseBackend(std::make_unique<SnapshotFeed>(
-      std::move(editor), std::vector<platform::Point>{{kPanelCancelX, kPanelIconY}},
-      std::string(dir) + "/tone_curve_editor.bmp"));
+      std::move(cancel), std::vector<platform::Point>{{kPanelCancelX, kPanelIconY}}, &editor));
   TToneCurveRec curve = curves_[7];
   EditToneCurve(curve, PaletteRedraw(), 2);
+  ASSERT_EQ(editor.width, 800);
+  const Shade top = ShadeAt(editor, 600, 150), bottom = ShadeAt(editor, 600, 370);
+  EXPECT_GT(top.Sum(), bottom.Sum() + 300);
+  EXPECT_GT(top.r, top.b + 20);
 }
 
 }  // namespace

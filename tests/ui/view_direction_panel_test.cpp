@@ -15,7 +15,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
-#include "scripted_input.h"
+#include "support/paced_input.h"
 #include "support/headless_window.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
