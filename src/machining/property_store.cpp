@@ -407,7 +407,11 @@ void TakeText(std::string& values, std::string& text) {
   text.clear();
   if (i == values.size()) return;
   size_t rest;
+  // An empty quoted text is consumed like any other, or the text values
+  // after it would all read it again.
+  bool quoted = false;
   if (values[i] == '"') {
+    quoted = true;
     const size_t close = values.find('"', i + 1);
     text = values.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1);
     rest = close == std::string::npos ? values.size() : close + 1;
@@ -416,7 +420,7 @@ void TakeText(std::string& values, std::string& text) {
     text = values.substr(i, blank == std::string::npos ? std::string::npos : blank - i);
     rest = blank == std::string::npos ? values.size() : blank + 1;
   }
-  if (!text.empty()) values.erase(0, rest);
+  if (!text.empty() || quoted) values.erase(0, rest);
 }
 
 std::string QuoteText(const std::string& text) { return "\"" + text + "\""; }

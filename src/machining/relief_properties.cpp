@@ -12,29 +12,42 @@ namespace {
 
 constexpr const char* kInclinedPlane = "SCHR\xC4G";  // Windows ANSI Ä
 
-float Real(std::string& v) { return float(TakeReal(v)); }
-std::string Text(std::string& v) {
-  std::string t;
-  TakeText(v, t);
-  return t;
-}
+float Real(std::string& v) { return TakeFloat(v); }
+std::string Text(std::string& v) { return TakeTextValue(v); }
 // Z and X factors of mirror surfaces: a stored 0 is 1, else 0.01 to 100.
 float Factor(float f) { return f == 0 ? 1.0f : std::clamp(f, 0.01f, 100.0f); }
-
-TElementRec Point(std::string& v, bool withZ) {
-  TElementRec r{};
-  r.Op = kOpDraw;
-  r.X = Real(v);
-  r.Y = Real(v);
-  r.Z = withZ ? Real(v) : 0.0f;
-  return r;
-}
-
+TElementRec Point(std::string& v, bool withZ) { return TakePoint(v, withZ); }
 void Tag(const std::string& file, int16_t kind, const std::string& values) {
-  TagContoursWithProperty(file, PropertyKeyword(kind), values, true);
+  TagWithKind(file, kind, values);
 }
 
 }  // namespace
+
+float TakeFloat(std::string& values) { return float(TakeReal(values)); }
+
+std::string TakeTextValue(std::string& values) {
+  std::string t;
+  TakeText(values, t);
+  return t;
+}
+
+char TakeLetter(std::string& values, char fallback) {
+  const std::string t = TakeTextValue(values);
+  return t.empty() ? fallback : t[0];
+}
+
+TElementRec TakePoint(std::string& values, bool withZ) {
+  TElementRec r{};
+  r.Op = kOpDraw;
+  r.X = TakeFloat(values);
+  r.Y = TakeFloat(values);
+  r.Z = withZ ? TakeFloat(values) : 0.0f;
+  return r;
+}
+
+void TagWithKind(const std::string& file, int16_t kind, const std::string& values) {
+  TagContoursWithProperty(file, PropertyKeyword(kind), values, true);
+}
 
 uint8_t TakeBoundedByte(std::string& values, uint8_t max, uint8_t fallback) {
   const double v = std::nearbyint(TakeReal(values));
@@ -69,7 +82,9 @@ ValuesTextBuilder& ValuesTextBuilder::Text(const std::string& v) {
   return *this;
 }
 ValuesTextBuilder& ValuesTextBuilder::Letter(char c) {
-  Add(std::string(1, c));
+  // No letter (a line that ended early) is kept as an empty text, which
+  // reads back as none; a bare NUL byte would damage the line.
+  Add(c == '\0' ? QuoteText("") : std::string(1, c));
   return *this;
 }
 
@@ -87,8 +102,7 @@ bool ReadInclinedPlaneProperties(int32_t n, TInclinedPlaneProps& p) {
   p.P2 = Point(v, true);
   p.P3 = Point(v, true);
   p.Mode = TakeByte(v);
-  const std::string letter = Text(v);
-  p.Coordinates = letter.empty() ? coordinates : letter[0];
+  p.Coordinates = TakeLetter(v, coordinates);
   p.P4 = Point(v, true);
   return true;
 }

@@ -23,6 +23,14 @@ uint8_t TakeBoundedByte(std::string& values, uint8_t max, uint8_t fallback);
 // false when the record or the keyword is missing.
 bool FindKindValues(int32_t n, const std::string& keyword, std::string& values);
 
+// The scanning calls as the kind readers use them.
+float TakeFloat(std::string& values);
+std::string TakeTextValue(std::string& values);
+char TakeLetter(std::string& values, char fallback);  // fallback: no text left
+TElementRec TakePoint(std::string& values, bool withZ);  // op 10, Z 0 without
+// TagContoursWithProperty with the kind's keyword, the relief stored.
+void TagWithKind(const std::string& file, int16_t kind, const std::string& values);
+
 // Builds a values text: one blank between values.
 class ValuesTextBuilder {
  public:

@@ -158,6 +158,11 @@ TEST(PropertyValues, TakeText) {
   TakeText(v, t);
   EXPECT_EQ(t, "open");
   EXPECT_EQ(v, "");
+  v = " \"\" \"b\"";  // an empty quoted text is taken too
+  TakeText(v, t);
+  EXPECT_EQ(t, "");
+  TakeText(v, t);
+  EXPECT_EQ(t, "b");
   v = "   ";
   TakeText(v, t);
   EXPECT_EQ(t, "");
