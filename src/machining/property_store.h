@@ -40,12 +40,12 @@ enum PropertyKind : int16_t {
   kKindGradient = -988, kKindContourCylinder = -987, kKindLineGradient = -986,
   kKindVaultSurface = -985, kKindLattice = -984, kKindEngravingLine = -983,
   kKindApexCurveSurface = -982, kKindBrick = -981, kKindSplineSurface = -980,
-  kKindSand = -979, kKindShapePoint = -978, kKindLineProfileedCurve = -977,
-  kKindStepProfile = -976, kKindContour = -975, kKindInsert = -974, kKindEffect3D = -973,
-  kKindPolygonRadius = -972, kKindRadialSurface = -971, kKindPolylineBlend = -970,
+  kKindSand = -979, kKindShapePoint = -978, kKindFill = -977,
+  kKindStepProfile = -976, kKindContourRelief = -975, kKindLayerInsert = -974, kKindEffect3D = -973,
+  kKindPolygonRadius = -972, kKindDirectionalSurface = -971, kKindPolylineBlend = -970,
   kKindCord = -969, kKindBallSurface = -968, kKindLine3D = -967, kKindChain = -966,
   kKindPatternFill = -965, kKindWeave = -964, kKindSpiralRing = -963, kKindHammer = -962,
-  kKindZoneWeave = -961, kKindPatternLine = -960, kKindGuideCurve = -959,
+  kKindZoneWeave = -961, kKindPatternLine = -960, kKindGuideCurveSurface = -959,
   kKindSculpt = -958,
 };
 

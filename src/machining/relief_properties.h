@@ -23,6 +23,9 @@ uint8_t TakeBoundedByte(std::string& values, uint8_t max, uint8_t fallback);
 // false when the record or the keyword is missing.
 bool FindKindValues(int32_t n, const std::string& keyword, std::string& values);
 
+// The word some kinds write for a profile left empty.
+inline constexpr const char* kEmptyProfileWord = "leer";
+
 // The scanning calls as the kind readers use them.
 float TakeFloat(std::string& values);
 std::string TakeTextValue(std::string& values);

@@ -11,11 +11,9 @@
 #include <string>
 
 #include "foundation/element_records.h"
+#include "machining/relief_properties.h"
 
 namespace zarn {
-
-// The word written for a lattice or brick profile left empty.
-inline constexpr const char* kEmptyProfileWord = "leer";
 
 struct TLatticeProps {
   std::string Profile = "#Rad003.000";

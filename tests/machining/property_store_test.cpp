@@ -207,7 +207,7 @@ TEST_F(PropertyStoreTest, TaggingNumbersUntaggedContoursAndWritesOneRecordEach) 
   EXPECT_EQ(Store(),
             "#000001\r\nEINF\xDCG 1 2.5 \"x\"\r\n#000002\r\nEINF\xDCG 1 2.5 \"x\"\r\n"
             "#000003\r\nEINF\xDCG 1 2.5 \"x\"\r\n");
-  EXPECT_EQ(ReliefObjectKind(2), kKindInsert);
+  EXPECT_EQ(ReliefObjectKind(2), kKindLayerInsert);
 
   // Again: tagged contours keep their numbers and records are overwritten.
   TagContoursWithProperty("A.VEK", "TASCHE", "4", false);
