@@ -34,6 +34,11 @@ TElementRec TakePoint(std::string& values, bool withZ);  // op 10, Z 0 without
 // TagContoursWithProperty with the kind's keyword, the relief stored.
 void TagWithKind(const std::string& file, int16_t kind, const std::string& values);
 
+// The values text of object n under the kind's keyword; without one every
+// value of p gets the kind's default.
+template <typename Props>
+bool ReadKindValues(int32_t n, int16_t kind, Props& p, std::string& values);
+
 // Builds a values text: one blank between values.
 class ValuesTextBuilder {
  public:
@@ -171,5 +176,14 @@ float ReliefInsertAngleRadians(const TReliefInsertProps& p);
 // An ellipse dome may be confirmed only when |value 1| stays at least
 // 0.0001 below values 2 and 3 (otherwise error text 1984).
 bool EllipseDomeAcceptable(const TEllipseDomeProps& p);
+
+std::string PropertyKeyword(int16_t kind);
+
+template <typename Props>
+bool ReadKindValues(int32_t n, int16_t kind, Props& p, std::string& values) {
+  if (FindKindValues(n, PropertyKeyword(kind), values)) return true;
+  p = Props{};
+  return false;
+}
 
 }  // namespace zarn

@@ -5,20 +5,9 @@
 
 namespace zarn {
 
-namespace {
-
-template <typename Props>
-bool Values(int32_t n, int16_t kind, Props& p, std::string& v) {
-  if (FindKindValues(n, PropertyKeyword(kind), v)) return true;
-  p = Props{};
-  return false;
-}
-
-}  // namespace
-
 bool ReadSplineSurfaceProperties(int32_t n, TSplineSurfaceProps& p) {
   std::string v;
-  if (!Values(n, kKindSplineSurface, p, v)) return false;
+  if (!ReadKindValues(n, kKindSplineSurface, p, v)) return false;
   p.LowerLimit = TakeFloat(v);
   p.Value2 = TakeSmallInt(v);
   p.Value3 = TakeSmallInt(v);
@@ -29,7 +18,7 @@ bool ReadSplineSurfaceProperties(int32_t n, TSplineSurfaceProps& p) {
 
 bool ReadFillProperties(int32_t n, TFillProps& p) {
   std::string v;
-  if (!Values(n, kKindFill, p, v)) return false;
+  if (!ReadKindValues(n, kKindFill, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.Value2 = TakeByte(v);
   p.Mode = TakeByte(v);
@@ -40,7 +29,7 @@ bool ReadFillProperties(int32_t n, TFillProps& p) {
 
 bool ReadStepProfileProperties(int32_t n, TStepProfileProps& p) {
   std::string v;
-  if (!Values(n, kKindStepProfile, p, v)) return false;
+  if (!ReadKindValues(n, kKindStepProfile, p, v)) return false;
   const TStepProfileProps d;
   p.Level = float(TakeNumber(v, d.Level));
   p.Shape = TakeByteOr(v, d.Shape);
@@ -54,7 +43,7 @@ bool ReadStepProfileProperties(int32_t n, TStepProfileProps& p) {
 
 bool ReadContourReliefProperties(int32_t n, TContourReliefProps& p) {
   std::string v;
-  if (!Values(n, kKindContourRelief, p, v)) return false;
+  if (!ReadKindValues(n, kKindContourRelief, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.Corners = TakeByte(v);
   p.Value3 = TakeByte(v);
@@ -65,7 +54,7 @@ bool ReadContourReliefProperties(int32_t n, TContourReliefProps& p) {
 
 bool ReadLayerInsertProperties(int32_t n, int16_t currentReliefLayer, TLayerInsertProps& p) {
   std::string v;
-  if (!Values(n, kKindLayerInsert, p, v)) {
+  if (!ReadKindValues(n, kKindLayerInsert, p, v)) {
     p.Layer = currentReliefLayer == 0 ? 1 : int16_t(currentReliefLayer - 1);
     return false;
   }
@@ -76,7 +65,7 @@ bool ReadLayerInsertProperties(int32_t n, int16_t currentReliefLayer, TLayerInse
 
 bool ReadEffect3DProperties(int32_t n, TEffect3DProps& p) {
   std::string v;
-  if (!Values(n, kKindEffect3D, p, v)) return false;
+  if (!ReadKindValues(n, kKindEffect3D, p, v)) return false;
   p.Scale = TakeFloat(v);
   p.LowerLimit = TakeFloat(v);
   p.Mode = TakeByte(v);
@@ -90,7 +79,7 @@ bool ReadEffect3DProperties(int32_t n, TEffect3DProps& p) {
 
 bool ReadPolygonRadiusProperties(int32_t n, TPolygonRadiusProps& p) {
   std::string v;
-  if (!Values(n, kKindPolygonRadius, p, v)) return false;
+  if (!ReadKindValues(n, kKindPolygonRadius, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.LowerLimit = TakeFloat(v);
   p.Mode = TakeByte(v);
@@ -99,7 +88,7 @@ bool ReadPolygonRadiusProperties(int32_t n, TPolygonRadiusProps& p) {
 
 bool ReadDirectionalSurfaceProperties(int32_t n, TDirectionalSurfaceProps& p) {
   std::string v;
-  if (!Values(n, kKindDirectionalSurface, p, v)) return false;
+  if (!ReadKindValues(n, kKindDirectionalSurface, p, v)) return false;
   p.Angle = TakeFloat(v);
   p.LowerLimit = TakeFloat(v);
   p.Profile = TakeTextValue(v);
@@ -113,7 +102,7 @@ bool ReadDirectionalSurfaceProperties(int32_t n, TDirectionalSurfaceProps& p) {
 
 bool ReadPolylineBlendProperties(int32_t n, TPolylineBlendProps& p) {
   std::string v;
-  if (!Values(n, kKindPolylineBlend, p, v)) return false;
+  if (!ReadKindValues(n, kKindPolylineBlend, p, v)) return false;
   p.LowerLimit = TakeFloat(v);
   p.Mode = TakeByte(v);
   p.Shape = TakeByte(v);
@@ -126,7 +115,7 @@ bool ReadPolylineBlendProperties(int32_t n, TPolylineBlendProps& p) {
 
 bool ReadBallSurfaceProperties(int32_t n, TBallSurfaceProps& p) {
   std::string v;
-  if (!Values(n, kKindBallSurface, p, v)) return false;
+  if (!ReadKindValues(n, kKindBallSurface, p, v)) return false;
   p.Height = TakeFloat(v);
   p.Shape = TakeByte(v);
   p.Value3 = TakeByte(v);
@@ -142,7 +131,7 @@ bool ReadBallSurfaceProperties(int32_t n, TBallSurfaceProps& p) {
 
 bool ReadLine3DProperties(int32_t n, TLine3DProps& p) {
   std::string v;
-  if (!Values(n, kKindLine3D, p, v)) return false;
+  if (!ReadKindValues(n, kKindLine3D, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.StartHeight = TakeFloat(v);
   p.EndHeight = TakeFloat(v);
@@ -153,7 +142,7 @@ bool ReadLine3DProperties(int32_t n, TLine3DProps& p) {
 
 bool ReadGuideCurveSurfaceProperties(int32_t n, TGuideCurveSurfaceProps& p) {
   std::string v;
-  if (!Values(n, kKindGuideCurveSurface, p, v)) return false;
+  if (!ReadKindValues(n, kKindGuideCurveSurface, p, v)) return false;
   p.Resolution = TakeSmallInt(v);
   p.TargetHeight = TakeFloat(v);
   p.LowerLimit = TakeFloat(v);
@@ -165,7 +154,7 @@ bool ReadGuideCurveSurfaceProperties(int32_t n, TGuideCurveSurfaceProps& p) {
 
 bool ReadSculptProperties(int32_t n, TSculptProps& p) {
   std::string v;
-  if (!Values(n, kKindSculpt, p, v)) return false;
+  if (!ReadKindValues(n, kKindSculpt, p, v)) return false;
   p.Source = TakeSmallInt(v);
   p.File = TakeTextValue(v);
   p.Value3 = TakeFloat(v);

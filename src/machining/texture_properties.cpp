@@ -12,20 +12,11 @@ std::string StoredProfile(const std::string& profile) {
   return profile.empty() ? kEmptyProfileWord : profile;
 }
 
-// The values text of object n under the kind's keyword; without one the
-// values are the kind's defaults.
-template <typename Props>
-bool Values(int32_t n, int16_t kind, Props& p, std::string& v) {
-  if (FindKindValues(n, PropertyKeyword(kind), v)) return true;
-  p = Props{};
-  return false;
-}
-
 }  // namespace
 
 bool ReadLatticeProperties(int32_t n, TLatticeProps& p) {
   std::string v;
-  if (!Values(n, kKindLattice, p, v)) return false;
+  if (!ReadKindValues(n, kKindLattice, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.Value2 = TakeFloat(v);
   p.Angle = TakeFloat(v);
@@ -40,7 +31,7 @@ bool ReadLatticeProperties(int32_t n, TLatticeProps& p) {
 
 bool ReadBrickProperties(int32_t n, TBrickProps& p) {
   std::string v;
-  if (!Values(n, kKindBrick, p, v)) return false;
+  if (!ReadKindValues(n, kKindBrick, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.Value2 = TakeFloat(v);
   p.Value3 = TakeFloat(v);
@@ -53,7 +44,7 @@ bool ReadBrickProperties(int32_t n, TBrickProps& p) {
 
 bool ReadSandProperties(int32_t n, TSandProps& p) {
   std::string v;
-  if (!Values(n, kKindSand, p, v)) return false;
+  if (!ReadKindValues(n, kKindSand, p, v)) return false;
   p.LowerLimit = TakeFloat(v);
   p.ScatterHeight = TakeFloat(v);
   p.ScatterDensity = TakeFloat(v);
@@ -63,7 +54,7 @@ bool ReadSandProperties(int32_t n, TSandProps& p) {
 
 bool ReadShapePointProperties(int32_t n, TShapePointProps& p) {
   std::string v;
-  if (!Values(n, kKindShapePoint, p, v)) return false;
+  if (!ReadKindValues(n, kKindShapePoint, p, v)) return false;
   p.Size = TakeFloat(v);
   p.Shape = TakeByte(v);
   p.Mode = TakeByte(v);
@@ -74,7 +65,7 @@ bool ReadShapePointProperties(int32_t n, TShapePointProps& p) {
 
 bool ReadCordProperties(int32_t n, TCordProps& p) {
   std::string v;
-  if (!Values(n, kKindCord, p, v)) return false;
+  if (!ReadKindValues(n, kKindCord, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.Value2 = TakeFloat(v);
   p.Value3 = TakeFloat(v);
@@ -86,7 +77,7 @@ bool ReadCordProperties(int32_t n, TCordProps& p) {
 
 bool ReadChainProperties(int32_t n, TChainProps& p) {
   std::string v;
-  if (!Values(n, kKindChain, p, v)) return false;
+  if (!ReadKindValues(n, kKindChain, p, v)) return false;
   p.Value1 = TakeFloat(v);
   p.Value2 = TakeFloat(v);
   p.Value3 = TakeFloat(v);
@@ -101,7 +92,7 @@ bool ReadChainProperties(int32_t n, TChainProps& p) {
 
 bool ReadPatternFillProperties(int32_t n, TPatternFillProps& p) {
   std::string v;
-  if (!Values(n, kKindPatternFill, p, v)) return false;
+  if (!ReadKindValues(n, kKindPatternFill, p, v)) return false;
   p.Source = TakeSmallInt(v);
   p.SpacingX = TakeFloat(v);
   p.SpacingY = TakeFloat(v);
@@ -124,7 +115,7 @@ bool ReadPatternFillProperties(int32_t n, TPatternFillProps& p) {
 
 bool ReadWeaveProperties(int32_t n, TWeaveProps& p) {
   std::string v;
-  if (!Values(n, kKindWeave, p, v)) return false;
+  if (!ReadKindValues(n, kKindWeave, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.CrossForm = TakeSmallInt(v);
   p.Value3 = TakeSmallInt(v);
@@ -143,7 +134,7 @@ bool ReadWeaveProperties(int32_t n, TWeaveProps& p) {
 
 bool ReadSpiralRingProperties(int32_t n, TSpiralRingProps& p) {
   std::string v;
-  if (!Values(n, kKindSpiralRing, p, v)) return false;
+  if (!ReadKindValues(n, kKindSpiralRing, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.Centre = TakePoint(v, false);
   p.Value4 = TakeFloat(v);
@@ -161,7 +152,7 @@ bool ReadSpiralRingProperties(int32_t n, TSpiralRingProps& p) {
 
 bool ReadHammerProperties(int32_t n, THammerProps& p) {
   std::string v;
-  if (!Values(n, kKindHammer, p, v)) return false;
+  if (!ReadKindValues(n, kKindHammer, p, v)) return false;
   p.Level = TakeFloat(v);
   p.Value2 = TakeFloat(v);
   p.LowerLimit = TakeFloat(v);
@@ -180,7 +171,7 @@ bool ReadHammerProperties(int32_t n, THammerProps& p) {
 
 bool ReadZoneWeaveProperties(int32_t n, TZoneWeaveProps& p) {
   std::string v;
-  if (!Values(n, kKindZoneWeave, p, v)) return false;
+  if (!ReadKindValues(n, kKindZoneWeave, p, v)) return false;
   p.Profile = TakeTextValue(v);
   p.Value2 = TakeFloat(v);
   p.TransitionA = TakeFloat(v);
@@ -196,7 +187,7 @@ bool ReadZoneWeaveProperties(int32_t n, TZoneWeaveProps& p) {
 
 bool ReadPatternLineProperties(int32_t n, TPatternLineProps& p) {
   std::string v;
-  if (!Values(n, kKindPatternLine, p, v)) return false;
+  if (!ReadKindValues(n, kKindPatternLine, p, v)) return false;
   p.Source = TakeSmallInt(v);
   p.File = TakeTextValue(v);
   p.Spacing = TakeFloat(v);
