@@ -13,10 +13,17 @@
 #include <iterator>
 #include <system_error>
 
+#include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
 #include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/texts.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "platform/canvas.h"
 #include "platform/files.h"
+#include "ui/element_display.h"
 #include "ui/info_panel.h"
 #include "ui/number_fields.h"
 #include "ui/progress_bar.h"
@@ -449,6 +456,8 @@ void SetObjectTag(TElementRec& record, int32_t n) {
   if (n > 0) record.Z = -float(1000 + n);
 }
 
+constexpr int32_t kEscCheckEvery = 32;
+
 void TagContoursWithProperty(const std::string& file, const std::string& keyword,
                              const std::string& values, bool storeRelief) {
   PropertyStoreEdit store;
@@ -481,7 +490,10 @@ void TagContoursWithProperty(const std::string& file, const std::string& keyword
       }
       store.Write(object, buffer);
       if (storeRelief) StoreObjectRelief(object);
-      aborted = CheckEscAbort();
+      // Every check pumps the window's messages, which costs about as much
+      // as tagging dozens of contours; a look every 32 objects still answers
+      // Esc at once.
+      if (moves % kEscCheckEvery == 0) aborted = CheckEscAbort();
     }
     SeekElementFile(h, position);
     uint16_t written = 0;
@@ -589,9 +601,12 @@ uint8_t IsSingleContourFile(const std::string& file) {
   return result;
 }
 
-void ApplyContourMarker(const std::string& file, uint8_t marker) {
-  static constexpr float kMarkerZ[5] = {0, -1.0f, -2.0f, 0.0f, -4.0f};
-  if (marker < 1 || marker > 4) return;
+namespace {
+
+// Opens the element file for reading and writing and hands every move-to
+// record to `change`, writing each block back in place.
+template <typename F>
+void ChangeMoveRecords(const std::string& file, F change) {
   AllocRecordBuffer(1, 1);
   int16_t h = 0;
   OpenElementFile(file, 1, h, 2);
@@ -602,7 +617,7 @@ void ApplyContourMarker(const std::string& file, uint8_t marker) {
       SeekElementFile(h, position);
       ReadElementRecords(h, kElementBlock, n);
       for (uint16_t i = 0; i < n; ++i)
-        if (ElementBuffer[i].Op == kOpMove) ElementBuffer[i].Z = kMarkerZ[marker];
+        if (ElementBuffer[i].Op == kOpMove) change(ElementBuffer[i]);
       SeekElementFile(h, position);
       uint16_t written = 0;
       WriteElementRecords(h, n, written);
@@ -611,6 +626,40 @@ void ApplyContourMarker(const std::string& file, uint8_t marker) {
     CloseFile(h);
   }
   AllocRecordBuffer(1, 0);
+}
+
+}  // namespace
+
+void ApplyContourMarker(const std::string& file, uint8_t marker) {
+  static constexpr float kMarkerZ[5] = {0, -1.0f, -2.0f, 0.0f, -4.0f};
+  if (marker < 1 || marker > 4) return;
+  ChangeMoveRecords(file, [&](TElementRec& r) { r.Z = kMarkerZ[marker]; });
+}
+
+void SetContourMarker(const std::string& file, uint8_t marker) {
+  const std::string selection = platform::FindFileCaseInsensitive(kSelectionFile);
+  int64_t size = 0;
+  if (!selection.empty()) {
+    std::error_code ec;
+    size = int64_t(std::filesystem::file_size(selection, ec));
+    if (ec) size = 0;
+  }
+  if (SelectionActive == 0 || size < int64_t(sizeof(TElementRec))) {
+    ShowError(kNoSelectionText);
+    return;
+  }
+  if (marker == kMarkerCutInside || marker == kMarkerCutOutside) {
+    int32_t number = 0;
+    if (FindContourObject(kSelectionFile, 0, number) != kShapeClosed) {
+      ShowError(kClosedContoursOnlyText);
+      return;
+    }
+  }
+  DrawElementFile(file, platform::kRop2CopyPen, CurrentLayerColour(), 0);
+  ApplyContourMarker(file, marker);
+  std::string layer;
+  CurrentLayerFileName(layer);
+  ReturnSelectionTo(layer);
 }
 
 // --- Relief objects --------------------------------------------------------------------
@@ -654,8 +703,7 @@ void CollectObjectNumber(float z) {
   if (!ObjectNumberList) return;
   const int32_t n = ObjectNumberFromZ(z);
   if (n <= 0) return;
-  for (int32_t old : ObjectNumberList->Old)
-    if (old == n) return;
+  if (!ObjectNumberList->Listed.insert(n).second) return;
   ObjectNumberList->Old.push_back(n);
   ObjectNumberList->New.push_back(n);
 }
@@ -667,17 +715,32 @@ int32_t MergedObjectNumber(int32_t old) {
   return old;
 }
 
+void RenumberObjectTags(const std::string& file) {
+  if (!ObjectNumberList) return;
+  ChangeMoveRecords(file, [](TElementRec& r) {
+    const int32_t old = ObjectNumberFromZ(r.Z);
+    if (old > 0) SetObjectTag(r, MergedObjectNumber(old));
+  });
+}
+
 std::string ObjectPropertiesBlock() {
   std::string block;
   if (!ObjectNumberList) return block;
   std::string bytes;
   ReadWholeFile(kPropertyStoreName, bytes);
   const std::vector<std::string> lines = SplitLines(bytes);
+  // The property line of the first header of each number, found in one pass.
+  std::unordered_map<int32_t, std::string> records;
+  int32_t h, next;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!ParsePropertyHeader(lines[i], h) || records.count(h)) continue;
+    const bool line = i + 1 < lines.size() && !ParsePropertyHeader(lines[i + 1], next);
+    records.emplace(h, line ? lines[i + 1] : std::string());
+  }
   for (int32_t n : ObjectNumberList->Old) {
-    std::string line;
-    FindRecordLine(lines, n, line);
     block += PropertyHeaderLine(n) + "\r\n";
-    if (!line.empty()) block += line + "\r\n";
+    const auto it = records.find(n);
+    if (it != records.end() && !it->second.empty()) block += it->second + "\r\n";
   }
   return block;
 }
@@ -712,16 +775,13 @@ void ExtractObjectProperties(const std::string& block, bool merge) {
   }
   ReplaceFile(kPropertyMergeName, block);
   if (!ObjectNumberList) AllocObjectNumberList();
-  ObjectNumberList->Old.clear();
-  ObjectNumberList->New.clear();
+  *ObjectNumberList = TObjectNumberList{};
   const std::vector<std::string> lines = SplitLines(block);
   PropertyStoreEdit store;
   for (size_t i = 0; i < lines.size(); ++i) {
     int32_t old;
     if (!ParsePropertyHeader(lines[i], old) || !InRange(old)) continue;
-    bool listed = false;
-    for (int32_t o : ObjectNumberList->Old) listed = listed || o == old;
-    if (listed) continue;
+    if (!ObjectNumberList->Listed.insert(old).second) continue;
     TPropertyBuffer buffer;
     int32_t h;
     if (i + 1 < lines.size() && !ParsePropertyHeader(lines[i + 1], h)) buffer.Line = lines[++i];

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/checked_files.h"
@@ -159,6 +160,13 @@ uint8_t FindContourObject(const std::string& file, uint8_t mode, int32_t& number
 uint8_t IsSingleContourFile(const std::string& file);
 // Sets every move-to Z of the file to the marker's value, block by block.
 void ApplyContourMarker(const std::string& file, uint8_t marker);
+constexpr uint16_t kNoSelectionText = 82;
+constexpr uint16_t kClosedContoursOnlyText = 1395;
+// The milling-property menu's marker command on the selection: without a
+// selection error 82; cut-outs (1, 2) only on closed contours (else error
+// 1395); then the file is drawn, marked and the selection returned to the
+// current layer.
+void SetContourMarker(const std::string& file, uint8_t marker);
 
 // --- Relief objects --------------------------------------------------------------------
 
@@ -175,6 +183,7 @@ void StoreObjectRelief(int32_t n);
 struct TObjectNumberList {
   std::vector<int32_t> Old;
   std::vector<int32_t> New;
+  std::unordered_set<int32_t> Listed;  // the old numbers, for the once-only test
 };
 extern TObjectNumberList* ObjectNumberList;
 void AllocObjectNumberList();
@@ -182,6 +191,9 @@ void FreeObjectNumberList();
 void CollectObjectNumber(float z);
 // The new number of an old one after a merge; the old one when unlisted.
 int32_t MergedObjectNumber(int32_t old);
+// Gives the move-to tags of merged contours their new numbers, so a merged
+// contour whose number was taken does not point at another object's record.
+void RenumberObjectTags(const std::string& file);
 // The property block of the listed objects: header and property line each
 // with CR LF (an empty record gives its header only).
 std::string ObjectPropertiesBlock();

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
+#include "foundation/element_file_utils.h"
 #include "support/element_file_io.h"
+#include "support/headless_window.h"
+#include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -269,6 +274,28 @@ TEST_F(PropertyStoreTest, SingleContourTestAndMarkers) {
   EXPECT_EQ(float(u[1].Z), 0);
 }
 
+TEST_F(PropertyStoreTest, MarkerCommandChecksTheSelection) {
+  testing::EnsureHeadlessWindow();
+  SelectionActive = 0;
+  EXPECT_EQ(testing::CountMessageBoxes([] { SetContourMarker(kSelectionFile, kMarkerSupport); }), 1u);
+  Records open = {Move(0, 0, -1005), Draw(5, 0)};
+  PutRecords(kSelectionFile, open);
+  SelectionActive = 1;
+  // Cut-outs need closed contours: refused, nothing changed.
+  EXPECT_EQ(testing::CountMessageBoxes([] { SetContourMarker(kSelectionFile, kMarkerCutInside); }),
+            1u);
+  EXPECT_EQ(float(GetRecords(kSelectionFile)[0].Z), -1005);
+  PutRecords(kSelectionFile, Square(0, -1005));
+  EXPECT_EQ(testing::CountMessageBoxes([] { SetContourMarker(kSelectionFile, kMarkerCutOutside); }),
+            0u);
+  EXPECT_EQ(SelectionActive, 0);  // returned to the current layer, marked
+  std::string layer;
+  CurrentLayerFileName(layer);
+  const Records back = GetRecords(layer);
+  ASSERT_FALSE(back.empty());
+  EXPECT_EQ(float(back[back.size() - 4].Z), -2);
+}
+
 TEST_F(PropertyStoreTest, ManyObjectsAreSavedWholeWithTheDrawing) {
   // 5001 contours tagged in one go, then all of them listed for the drawing.
   Records r;
@@ -302,6 +329,13 @@ TEST_F(PropertyStoreTest, MergingGivesTakenNumbersNewOnes) {
                           true);
   EXPECT_EQ(MergedObjectNumber(1), 3);
   EXPECT_EQ(MergedObjectNumber(2), 2);  // empty record there: the number is kept
+  PutRecords("IN.VEK", {Move(0, 0, -1001), Draw(1, 1, -1001), Move(2, 2, -1002), Move(3, 3, -1)});
+  RenumberObjectTags("IN.VEK");
+  const Records in = GetRecords("IN.VEK");
+  EXPECT_EQ(float(in[0].Z), -1003);
+  EXPECT_EQ(float(in[1].Z), -1001);  // not a move-to
+  EXPECT_EQ(float(in[2].Z), -1002);
+  EXPECT_EQ(float(in[3].Z), -1);     // a marker stays
   FreeObjectNumberList();
   EXPECT_EQ(Store(), "#000001\r\nTASCHE 1\r\n#000002\r\nRELIEF 6\r\n#000003\r\nBOHRUN 5\r\n");
 }
