@@ -5,6 +5,7 @@
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
 #include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
@@ -294,6 +295,26 @@ TEST_F(PropertyStoreTest, MarkerCommandChecksTheSelection) {
   const Records back = GetRecords(layer);
   ASSERT_FALSE(back.empty());
   EXPECT_EQ(float(back[back.size() - 4].Z), -2);
+}
+
+TEST_F(PropertyStoreTest, EscEndsTaggingAndKeepsWhatWasDone) {
+  testing::EnsureHeadlessWindow();
+  Records r;
+  for (int i = 0; i < 100; ++i) {
+    r.push_back(Move(float(i), 0));
+    r.push_back(Draw(float(i), 1));
+  }
+  PutRecords("E.VEK", r);
+  PushKey(27);
+  PushKey('y');
+  TagContoursWithProperty("E.VEK", "RELIEF", "1", false);
+  EXPECT_EQ(PendingErrorCode, 1);
+  // The first look at Esc comes after 32 objects: those keep tags and records.
+  EXPECT_EQ(NextPropertyNumber(), 33);
+  const Records out = GetRecords("E.VEK");
+  EXPECT_EQ(float(out[62].Z), -1032);
+  EXPECT_EQ(float(out[64].Z), 0);
+  PendingErrorCode = 0;
 }
 
 TEST_F(PropertyStoreTest, ManyObjectsAreSavedWholeWithTheDrawing) {
