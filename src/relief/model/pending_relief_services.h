@@ -1,0 +1,30 @@
+// Services of the relief model that the machining-property records and the
+// projection views call, in the least form their callers need until the
+// relief model arrives. Each keeps the name and signature of its own unit;
+// move it there (and delete it here) when that unit is built.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zarn {
+
+// Merges the relief object file of object n into the current relief with
+// the combine mode. For now no relief is merged: false always, so the
+// recompute builds the object anew.
+bool MergeReliefObject(int32_t n, uint8_t mode);
+
+// Turns a point about the centre first in the XY plane by `turn`, then in
+// the YZ plane by `tilt` (radians); nothing when both are 0. Complete.
+void RotatePointTwoPlanes(float& x, float& y, float& z, float tilt, float turn, float centreX,
+                          float centreY, float centreZ);
+
+// The information window of the current relief: nothing is shown yet.
+void ShowCurrentReliefInfo(uint8_t flag);
+void CloseReliefInfo();
+
+// The profile-curve chooser: no profile files are listed yet, so the choice
+// is cancelled (exit code 4) and the name stays.
+void ProfileCurveChooser(std::string& name, int16_t maxLength, uint8_t& exitCode, uint8_t kind);
+
+}  // namespace zarn
