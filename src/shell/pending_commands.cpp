@@ -225,9 +225,6 @@ void LineTypeMenu() {
 void WorkAreaCommand() {
   CommandNotAvailable();
 }
-void RunConstruction(const std::string&, int16_t) {
-  CommandNotAvailable();
-}
 void ScalePercentCommand() {
   CommandNotAvailable();
 }
@@ -237,9 +234,6 @@ void ScaleAxesCommand() {
 bool Show3DView(uint16_t) {
   CommandNotAvailable();
   return false;
-}
-void HelpLineMenu(uint16_t) {
-  CommandNotAvailable();
 }
 void ResetProjectionDefaults() {
   CommandNotAvailable();
