@@ -50,6 +50,11 @@ class ConstructFixture : public TempProgramFolder {
   void SetUp() override {
     TempProgramFolder::SetUp();
     EnsureHeadlessWindow(kViewW, kViewH);
+    saved_ = Saved{PixelMargin, DrawingArea(), ScaleX, ScaleY, ViewLeft, ViewBottom, ViewRight,
+                   ViewTop, StoredView, ViewStored, ToolBoxHalfSize, SnapLayerSelector,
+                   GridActive, HighestLayer, CurrentLayer, ViewType, HelpLineSnapActive,
+                   CommandCode, MouseWorld};
+    savedSettings_.assign(SettingsBlock.bytes, SettingsBlock.bytes + sizeof SettingsBlock.bytes);
     std::string file;
     const std::map<int, std::string> texts = {
         {11, "First point:"},         {12, "Second point:"},     {18, "No tangent possible"},
@@ -93,6 +98,27 @@ class ConstructFixture : public TempProgramFolder {
     ClearKeyQueue();
   }
   void TearDown() override {
+    PixelMargin = saved_.pixelMargin;
+    SetDrawingArea(saved_.area);
+    ScaleX = saved_.scaleX;
+    ScaleY = saved_.scaleY;
+    ViewLeft = saved_.left;
+    ViewBottom = saved_.bottom;
+    ViewRight = saved_.right;
+    ViewTop = saved_.top;
+    StoredView = saved_.storedView;
+    ViewStored = saved_.viewStored;
+    ToolBoxHalfSize = saved_.toolBox;
+    SnapLayerSelector = saved_.snapLayer;
+    GridActive = saved_.grid;
+    HighestLayer = saved_.highestLayer;
+    CurrentLayer = saved_.currentLayer;
+    ViewType = saved_.viewType;
+    HelpLineSnapActive = saved_.helpSnap;
+    CommandCode = saved_.commandCode;
+    MouseWorld = saved_.mouseWorld;
+    MouseButtonState = 0;
+    std::copy(savedSettings_.begin(), savedSettings_.end(), SettingsBlock.bytes);
     platform::UseHeadlessBackend(kViewW, kViewH);
     ClearKeyQueue();
     CloseTextFile();
@@ -100,6 +126,24 @@ class ConstructFixture : public TempProgramFolder {
     SilentMode = 0;
     TempProgramFolder::TearDown();
   }
+
+  // What the tests change of the program's globals, put back afterwards.
+  struct Saved {
+    uint8_t pixelMargin;
+    TScreenAreaRec area;
+    float scaleX, scaleY, left, bottom, right, top;
+    TBoxRec storedView;
+    uint8_t viewStored;
+    uint16_t toolBox;
+    int16_t snapLayer;
+    uint8_t grid;
+    int16_t highestLayer, currentLayer;
+    uint8_t viewType, helpSnap;
+    int16_t commandCode;
+    TProfilePointRec mouseWorld;
+  };
+  Saved saved_{};
+  std::vector<uint8_t> savedSettings_;
 
   static std::string LayerFile() {
     std::string name;
