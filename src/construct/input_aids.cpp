@@ -228,16 +228,7 @@ void InputRectangle(TBoxRec& box, bool& valid) {
   const uint32_t downTicks = GetTicks();
   Delay(kRubberPauseMs);
   XorBox(box);
-  bool drag = false;
-  for (;;) {
-    PollInput();
-    if (MouseButtonState == kButtonNone) break;
-    if (MouseButtonState == kButtonLeft && uint32_t(GetTicks() - downTicks) > kDragDelayMs &&
-        (std::abs(MouseX - downX) > kDragPixels || std::abs(MouseY - downY) > kDragPixels)) {
-      drag = true;
-      break;
-    }
-  }
+  const bool drag = IsRectangleDrag(downX, downY, downTicks);
   auto follow = [&] {
     TProfilePointRec p = MouseWorld;
     SnapToHelpLines(p);

@@ -28,6 +28,7 @@
 #include "support/headless_window.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/choice_fields.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
@@ -55,20 +56,13 @@ class ConstructFixture : public TempProgramFolder {
                    GridActive, HighestLayer, CurrentLayer, ViewType, HelpLineSnapActive,
                    CommandCode, MouseWorld};
     savedSettings_.assign(SettingsBlock.bytes, SettingsBlock.bytes + sizeof SettingsBlock.bytes);
-    std::string file;
     const std::map<int, std::string> texts = {
         {11, "First point:"},         {12, "Second point:"},     {18, "No tangent possible"},
         {32, "Point:"},               {35, "Radius:"},           {36, "R, start angle, sweep:"},
         {58, "Arc too high"},         {66, "R, height:"},        {67, "The layer is empty"},
         {1137, "No more help lines"}, {1136, "Horizontal line:"}, {1135, "Vertical line:"},
         {1147, "Help lines hidden"},  {kYesTextNumber, "Yes"}, {kNoTextNumber, "No"}};
-    for (int n = 0; n < 4000; ++n) {
-      auto it = texts.find(n);
-      std::string rec = it == texts.end() ? "" : it->second;
-      rec.resize(kTextWidth, ' ');
-      file += rec + "\r\n";
-    }
-    WriteFile(kTextFileName, file);
+    WriteFile(kTextFileName, MakeTextFile(texts, 4000));
     OpenTextFile();
     ResetUiColours();
     InitOwnWindows();
