@@ -145,6 +145,8 @@ TEST_F(MainWindowTest, WheelDeltaStaysUntilCleared) {
   EXPECT_EQ(WheelDelta, 120);
   Send(kMsgWheel, uintptr_t(uint16_t(-240)) << 16, MouseParam(0, 0));
   EXPECT_EQ(WheelDelta, -240);
+  // Cleared again, so that a later test in the same process sees no turn.
+  WheelDelta = 0;
 }
 
 TEST_F(MainWindowTest, PaintRunsTheHooksOnlyOnceTheViewIsSet) {
