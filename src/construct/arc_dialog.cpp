@@ -114,8 +114,10 @@ bool ArcInputDialog(float& r, float& h, float& extra) {
   l.window.X2 = ScreenLastColumn;
   l.window.X1 = int16_t(ScreenLastColumn - kDialogWidth);
   l.window.Y1 = kDialogTop;
-  l.window.Rows = int16_t(extra >= 0 ? 14 : 13);
-  l.window.Y2 = int16_t(kDialogTop + l.window.Rows * 16);
+  l.firstRow = int16_t((kDialogTop + 40 + kPictureHeight) / 16 + 1);
+  // Tall enough for the picture and every row below it.
+  l.window.Y2 = int16_t((l.firstRow + rowCount) * 16 + 8);
+  l.window.Rows = int16_t((l.window.Y2 - kDialogTop) / 16 + 1);
   HideCursor();
   OpenWindow(l.window);
   DrawCaptionPanel(l.window.X1, l.window.Y1, l.window.X2, l.window.Y2, GetText(252, -30));
@@ -127,7 +129,6 @@ bool ArcInputDialog(float& r, float& h, float& extra) {
   DrawIconButton("", "OK", l.ok, 260, kTextColour, false);
   l.column = int16_t(l.window.X1 / 8 + 1);
   l.valueColumn = int16_t(l.column + 16);
-  l.firstRow = int16_t((l.window.Y1 + 40 + kPictureHeight) / 16 + 1);
   DrawPictures(l, d);
   DrawRows(l, d, rowCount);
 

@@ -180,8 +180,8 @@ class ConstructFixture : public TempProgramFolder {
   static platform::Message Char(char c) {
     return platform::Message{MainWindow, platform::kMsgChar, uint8_t(c), 1, 0};
   }
-  static platform::Message KeyDown(uint32_t vk) {
-    return platform::Message{MainWindow, platform::kMsgKeyDown, vk, 1, 0};
+  static platform::Message KeyDown(uint32_t vk, uint32_t scan) {
+    return platform::Message{MainWindow, platform::kMsgKeyDown, vk, intptr_t(1u | (scan << 16)), 0};
   }
   // A step that does nothing. An input empties the key queue when it starts,
   // and its polls may take a step or two before that: these are the steps

@@ -384,3 +384,40 @@ TEST_F(ConstructionTest, EscapeLeavesNoTraceOfTheRubberBand) {
 
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+
+using testing::ConstructFixture;
+
+class ArcDialogTest : public ConstructFixture {};
+
+TEST_F(ArcDialogTest, RadiusAndHeightTypedThenOk) {
+  std::deque<platform::Message> steps;
+  Type(steps, "10");   // R
+  Type(steps, "2");    // H; W follows as 12
+  Pause(steps);
+  steps.push_back(KeyDown(platform::kVkF1, 59));  // F1: OK
+  Drive(steps);
+  float r = 1, h = 0.5f, extra = -1;
+  const bool ok = ArcInputDialog(r, h, extra);
+  platform::UseHeadlessBackend(testing::kViewW, testing::kViewH);
+  EXPECT_TRUE(ok);
+  EXPECT_FLOAT_EQ(r, 10);
+  EXPECT_FLOAT_EQ(h, 2);
+}
+
+TEST_F(ArcDialogTest, CancelRestoresTheValues) {
+  std::deque<platform::Message> steps;
+  Type(steps, "10");
+  Key(steps, 27);
+  Drive(steps);
+  float r = 3, h = -0.5f, extra = -1;
+  EXPECT_FALSE(ArcInputDialog(r, h, extra));
+  platform::UseHeadlessBackend(testing::kViewW, testing::kViewH);
+  EXPECT_EQ(r, 3.0f);
+  EXPECT_EQ(h, -0.5f);
+}
+
+}  // namespace
+}  // namespace zarn
