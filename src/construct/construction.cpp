@@ -330,13 +330,9 @@ void RunPointInput(TConstructionState& s, const std::string& prompt, TPointInput
   while (s.ButtonState == kInputNone) {
     StatusInputStep(s.TypedText);
     if (ViewInterrupt != 0 && o.preview) {
-      // The view was drawn again under the preview.
-      if (ViewInterrupt == 1) {
-        o.preview->Redrawn();
-      } else {
-        o.preview->Redrawn();
-        ViewInterrupt = 0;
-      }
+      // The view was drawn again under the preview (1 also cancels the input).
+      o.preview->Redrawn();
+      if (ViewInterrupt != 1) ViewInterrupt = 0;
     }
     if (MouseButtonState == kButtonMiddle && s.FileKind == 1) {
       CloseTarget(s);

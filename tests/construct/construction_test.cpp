@@ -12,6 +12,7 @@
 #include "construct/lines.h"
 #include "construct_fixture.h"
 #include "platform/canvas.h"
+#include "ui/view_content.h"
 #include "support/message_boxes.h"
 
 namespace zarn {
@@ -417,6 +418,37 @@ TEST_F(ArcDialogTest, CancelRestoresTheValues) {
   platform::UseHeadlessBackend(testing::kViewW, testing::kViewH);
   EXPECT_EQ(r, 3.0f);
   EXPECT_EQ(h, -0.5f);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+class PreviewRedrawTest : public testing::ConstructFixture {};
+
+TEST_F(PreviewRedrawTest, AZoomUnderTheRubberBandLeavesNoTraceAfterEscape) {
+  WriteLayer({Mv(20, 20)});
+  ViewStored = 1;
+  StoredView = TBoxRec{MakeProfilePointRec(1, 0, 0), MakeProfilePointRec(5, 100, 100)};
+  std::deque<platform::Message> steps;
+  MoveAt(steps, 60, 70);
+  steps.push_back(platform::Message{MainWindow, platform::kMsgWheel, uint32_t(120) << 16,
+                                    platform::MouseParam(300, 300), 0});
+  MoveAt(steps, 30, 40);
+  MoveAt(steps, 50, 45);
+  Key(steps, 27);
+  Run(114, steps);
+  EXPECT_EQ(Layer().size(), 1u);
+  const platform::Surface after = platform::Framebuffer();
+  // The same view drawn afresh: the drawing area must match.
+  RedrawDrawing("", 2);
+  const platform::Surface clean = platform::Framebuffer();
+  int differing = 0;
+  for (int32_t y = 80; y < testing::kViewH; ++y)
+    for (int32_t x = 0; x < testing::kViewW - 200; ++x) differing += after.At(x, y) != clean.At(x, y);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
