@@ -220,6 +220,15 @@ class ConstructFixture : public TempProgramFolder {
   }
 };
 
+// Pixels of the drawing area (below the status line, left of the side
+// panel) in which two frames differ.
+inline int DrawingAreaDifference(const platform::Surface& a, const platform::Surface& b) {
+  int differing = 0;
+  for (int32_t y = 80; y < kViewH; ++y)
+    for (int32_t x = 0; x < kViewW - 200; ++x) differing += a.At(x, y) != b.At(x, y);
+  return differing;
+}
+
 // A copy of a packed field, so that a check can bind to it.
 template <typename T>
 T V(T value) {

@@ -376,11 +376,7 @@ TEST_F(ConstructionTest, EscapeLeavesNoTraceOfTheRubberBand) {
   EXPECT_EQ(Layer().size(), 1u);
   const platform::Surface after = platform::Framebuffer();
   // The drawing area looks as it did (the status line may differ).
-  int differing = 0;
-  for (int32_t y = 80; y < testing::kViewH; ++y)
-    for (int32_t x = 0; x < testing::kViewW - 200; ++x)
-      differing += before.At(x, y) != after.At(x, y);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(testing::DrawingAreaDifference(before, after), 0);
 }
 
 }  // namespace
@@ -445,10 +441,7 @@ TEST_F(PreviewRedrawTest, AZoomUnderTheRubberBandLeavesNoTraceAfterEscape) {
   // The same view drawn afresh: the drawing area must match.
   RedrawDrawing("", 2);
   const platform::Surface clean = platform::Framebuffer();
-  int differing = 0;
-  for (int32_t y = 80; y < testing::kViewH; ++y)
-    for (int32_t x = 0; x < testing::kViewW - 200; ++x) differing += after.At(x, y) != clean.At(x, y);
-  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(testing::DrawingAreaDifference(after, clean), 0);
 }
 
 }  // namespace
