@@ -408,15 +408,16 @@ void AddLinesAt(std::initializer_list<std::pair<bool, float>> wanted) {
 }  // namespace
 
 void AddFrameHelpLines() {
-  AddLinesAt({{true, WorkArea.Min.X},
-              {true, WorkArea.Max.X},
-              {false, WorkArea.Min.Y},
-              {false, WorkArea.Max.Y}});
+  // Copies: the work area is a packed record.
+  const float left = WorkArea.Min.X, right = WorkArea.Max.X;
+  const float bottom = WorkArea.Min.Y, top = WorkArea.Max.Y;
+  AddLinesAt({{true, left}, {true, right}, {false, bottom}, {false, top}});
 }
 
 void AddCrossHelpLines() {
-  AddLinesAt({{true, (WorkArea.Min.X + WorkArea.Max.X) / 2},
-              {false, (WorkArea.Min.Y + WorkArea.Max.Y) / 2}});
+  const float left = WorkArea.Min.X, right = WorkArea.Max.X;
+  const float bottom = WorkArea.Min.Y, top = WorkArea.Max.Y;
+  AddLinesAt({{true, (left + right) / 2}, {false, (bottom + top) / 2}});
 }
 
 void EditHelpLines(uint8_t viewType, bool redraw) {

@@ -260,3 +260,32 @@ TEST_F(SnappingTest, PerpendicularOnAnEmptyLayerFails) {
 
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+
+class HelpLineFrameTest : public testing::ConstructFixture {};
+
+TEST_F(HelpLineFrameTest, WorkAreaEdgesAndCrossInTheirOrder) {
+  const TBoxRec saved = WorkArea;
+  WorkArea = TBoxRec{MakeProfilePointRec(1, 10, 20), MakeProfilePointRec(5, 110, 80)};
+  THelpLinesRec lines;
+  ClearHelpLines(lines);
+  lines.Show = lines.Snap = 1;
+  WriteSection(1, &lines, sizeof lines);
+  AddFrameHelpLines();
+  AddCrossHelpLines();
+  WorkArea = saved;
+  ReadSection(1, &lines, sizeof lines);
+  const float x[3] = {lines.X[0], lines.X[1], lines.X[2]};
+  const float y[3] = {lines.Y[0], lines.Y[1], lines.Y[2]};
+  EXPECT_EQ(x[0], 10.0f);
+  EXPECT_EQ(x[1], 110.0f);
+  EXPECT_EQ(x[2], 60.0f);
+  EXPECT_EQ(y[0], 20.0f);
+  EXPECT_EQ(y[1], 80.0f);
+  EXPECT_EQ(y[2], 50.0f);
+}
+
+}  // namespace
+}  // namespace zarn
