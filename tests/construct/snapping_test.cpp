@@ -238,6 +238,32 @@ TEST_F(SnappingTest, PerpendicularFootAndNearestPoint) {
   EXPECT_FALSE(NearestPointOnRecords({}, MakeProfilePointRec(0, 4, 1), x, y));
 }
 
+TEST_F(SnappingTest, SegmentMiddleAndPerpendicularFootFromTheLastPoint) {
+  WriteLayer({Mv(0, 0), Dr(20, 10)});
+  std::string name;
+  LayerFileName(3, name);
+  std::string bytes(2 * 13, '\0');
+  EncodeElementRec(Mv(0, 30), reinterpret_cast<uint8_t*>(bytes.data()));
+  EncodeElementRec(Dr(100, 30), reinterpret_cast<uint8_t*>(bytes.data()) + 13);
+  WriteFile(name.substr(name.rfind('/') + 1), bytes);
+  struct Case {
+    uint8_t mode;
+    float x, y;
+  } cases[] = {{kSnapSegmentMiddle, 50, 30}, {kSnapPerpendicular, 20, 30}};
+  for (const Case& c : cases) {
+    std::deque<platform::Message> steps;
+    ClickAt(steps, 70, 30.5f);
+    Drive(steps);
+    std::string typed;
+    MouseButtonState = 0;
+    RunObjectSnapMode(c.mode, MouseWorld, typed, 3);
+    platform::UseHeadlessBackend(testing::kViewW, testing::kViewH);
+    EXPECT_EQ(MouseButtonState, 2) << int(c.mode);
+    EXPECT_NEAR(V(MouseWorld.X), c.x, 1e-3) << int(c.mode);
+    EXPECT_NEAR(V(MouseWorld.Y), c.y, 1e-3) << int(c.mode);
+  }
+}
+
 TEST_F(SnappingTest, PerpendicularOnAnEmptyLayerFails) {
   WriteFile("VekAR1.TMP", "");
   std::string name;
