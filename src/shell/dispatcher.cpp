@@ -3,6 +3,8 @@
 
 #include <type_traits>
 
+#include "construct/construction.h"
+#include "construct/help_lines.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/filled_display.h"
 #include "drawing/selection.h"

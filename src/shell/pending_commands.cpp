@@ -239,9 +239,6 @@ void LineTypeMenu() {
 void WorkAreaCommand() {
   CommandNotAvailable();
 }
-void RunConstruction(const std::string&, int16_t) {
-  CommandNotAvailable();
-}
 void ScalePercentCommand() {
   CommandNotAvailable();
 }
@@ -251,9 +248,6 @@ void ScaleAxesCommand() {
 bool Show3DView(uint16_t) {
   CommandNotAvailable();
   return false;
-}
-void HelpLineMenu(uint16_t) {
-  CommandNotAvailable();
 }
 void ResetProjectionDefaults() {
   CommandNotAvailable();

@@ -121,12 +121,9 @@ void LineTypeMenu();        // code 628
 // --- Drawing construction and views ------------------------------------------------------
 
 void WorkAreaCommand();                                              // code 20
-// codes 90-399 (also called ConstructionCommand)
-void RunConstruction(const std::string& layerFile, int16_t code);
 void ScalePercentCommand();                                          // code 400
 void ScaleAxesCommand();                                             // code 401
 bool Show3DView(uint16_t flags);  // code 1202; true when the rotation panel was cancelled
-void HelpLineMenu(uint16_t action);  // codes 1695-1698
 void ResetProjectionDefaults();     // code 8795 (also called LayeredViewDefaults)
 // Stores the Z-warning flag in settings section 3 (byte 81) and in ZWarning.
 void SetZWarning(uint8_t on);

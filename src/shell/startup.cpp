@@ -7,6 +7,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "construct/help_lines.h"
+#include "geometry/freehand.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
 #include "drawing/selection.h"
@@ -345,6 +347,7 @@ void StartUpInit() {
 
   PaletteSize = 245;
   RepaintHook = RedrawView;
+  HelpLineSnapHook = [](TProfilePointRec& point) { SnapToHelpLines(point); };
   PrePaintHook = BeforePaintHook;
 
   CreateMainWindow(0, 3);

@@ -161,6 +161,17 @@ void WaitForClick() {
   } while (MouseButtonState == kButtonNone);
 }
 
+bool IsRectangleDrag(int16_t downX, int16_t downY, uint32_t downTicks) {
+  for (;;) {
+    PollInput();
+    if (MouseButtonState == kButtonNone) return false;
+    if (MouseButtonState == kButtonLeft && uint32_t(GetTicks() - downTicks) > kDragDelayMs &&
+        (std::abs(MouseX - downX) > kDragPixels || std::abs(MouseY - downY) > kDragPixels))
+      return true;
+    Delay(1);
+  }
+}
+
 void InputWindowRect(TBoxRec& box, uint8_t& ok) {
   ok = 0;
   box.Min.X = box.Min.Y = 0.0f;
@@ -176,19 +187,7 @@ void InputWindowRect(TBoxRec& box, uint8_t& ok) {
   Delay(kRubberBandPauseMs);
   DrawRubberBox(box);
 
-  bool drag = false;
-  for (;;) {
-    PollInput();
-    if (MouseButtonState == kButtonNone) break;
-    if (MouseButtonState == kButtonLeft && uint32_t(GetTicks() - downTicks) > kDragDelayMs &&
-        (std::abs(MouseX - downX) > kDragPixels || std::abs(MouseY - downY) > kDragPixels)) {
-      drag = true;
-      break;
-    }
-    Delay(1);
-  }
-
-  if (drag) {
+  if (IsRectangleDrag(downX, downY, downTicks)) {
     do {
       FollowMouse(box);
       PollInput();

@@ -67,6 +67,11 @@ void InputPoint(const std::string& prompt, TProfilePointRec& point);
 void InputPointOrKey(const std::string& prompt, TProfilePointRec& point);
 // Waits until no button is held, then polls until one is pressed.
 void WaitForClick();
+// After the first corner's button went down at (downX, downY) at downTicks:
+// polls until the buttons are up (false, a click) or the left button has
+// been held longer than kDragDelayMs and the pointer moved beyond
+// kDragPixels in X or Y (true, a drag).
+bool IsRectangleDrag(int16_t downX, int16_t downY, uint32_t downTicks);
 // A rectangle by two clicks, a drag, or typed corners. ok is 1 when a
 // rectangle was given: then box.Min is the lower-left corner with op 255,
 // box.Max the upper-right one, and the box stays drawn in XOR.
