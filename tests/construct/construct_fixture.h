@@ -32,7 +32,6 @@
 #include "ui/choice_fields.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
-#include "ui/scripted_input.h"
 #include "ui/ui_colours.h"
 #include "ui/world_view.h"
 
