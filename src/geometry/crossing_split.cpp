@@ -7,7 +7,7 @@
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
 #include "drawing/undo.h"
-#include "foundation/pending_contour_engines.h"
+#include "geometry/contour_chaining.h"
 #include "foundation/silent_files.h"
 #include "geometry/parallel_contour.h"
 #include "geometry/vector_services.h"
@@ -284,7 +284,9 @@ void WideLineOutline(const std::string& centreLine, const std::string& target, f
                                   std::fabs(box.Max.X), std::fabs(box.Max.Y)});
   const float t = largest > 5000.0f ? 0.5f : largest > 500.0f ? 0.05f : 0.01f;
   DropSegmentsNearContourFile("VekAR2.TMP", target, centreLine, width / (t + 2.0f));
-  ChainContours(target, kChainBridgeGaps | kChainNoWarning | kChainRepeated, 1, width / 2.0f);
+  // Nothing left is no error: chaining an empty file would report one.
+  if (CountElementRecordsQuiet(target) > 0)
+    ChainContours(target, kChainBridgeGaps | kChainNoWarning | kChainRepeated, 1, width / 2.0f);
 }
 
 void OutlineAtDistance(const std::string& source, const std::string& target, float distance) {
@@ -294,6 +296,8 @@ void OutlineAtDistance(const std::string& source, const std::string& target, flo
   SplitAtCrossingsChecked("VekAR3.TMP", "VekAR2.TMP", exitCode);
   if (exitCode != 0) return;
   DropSegmentsNearContourFile("VekAR2.TMP", "VekAR4.TMP", source, distance - 0.0005f);
+  // An empty outline leaves the target as it is, without an error report.
+  if (CountElementRecordsQuiet("VekAR4.TMP") == 0) return;
   ChainContours("VekAR4.TMP", kChainBridgeGaps | kChainNoWarning | kChainRepeated, 1, distance);
   if (CountElementRecordsQuiet("VekAR4.TMP") > 0) CopyFileBytesQuiet("VekAR4.TMP", target, false);
 }

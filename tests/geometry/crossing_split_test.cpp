@@ -6,6 +6,7 @@
 #include <random>
 
 #include "foundation/silent_files.h"
+#include "foundation/texts.h"
 #include "geometry/vector_services.h"
 #include "support/element_file_io.h"
 #include "support/temp_program_folder.h"
@@ -25,6 +26,11 @@ class CrossingSplit : public testing::TempProgramFolder {
   void SetUp() override {
     TempProgramFolder::SetUp();
     ReliefState = 0;
+    SilentMode = 1;  // the outline's chaining reports an empty result in a box
+  }
+  void TearDown() override {
+    SilentMode = 0;
+    TempProgramFolder::TearDown();
   }
   Records Split(const Records& in) {
     PutRecords("SRC.TMP", in);

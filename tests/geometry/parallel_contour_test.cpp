@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "foundation/texts.h"
 #include "geometry/vector_services.h"
 #include "support/element_file_io.h"
 #include "support/temp_program_folder.h"
@@ -102,7 +103,17 @@ TEST(ParallelContour, CleanUpLeavesNoSegmentNearTheSource) {
   EXPECT_GE(out.size(), 2u);                     // the far side x = -1 stays
 }
 
-class ParallelFiles : public testing::TempProgramFolder {};
+class ParallelFiles : public testing::TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    SilentMode = 1;
+  }
+  void TearDown() override {
+    SilentMode = 0;
+    TempProgramFolder::TearDown();
+  }
+};
 
 TEST_F(ParallelFiles, FileFormThinsAndDamagedInputDoesNotCrash) {
   PutRecords("S.TMP", {{kOpBoxMin, 0, 0, 0}, Move(0, 0), Draw(1, 0), Draw(1.0004f, 0), Draw(1, 1),
