@@ -1,5 +1,6 @@
 #include "geometry/nearest_ordering.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -57,6 +58,95 @@ void CopyContour(TFileVar& src, TFileVar& dst, int32_t first, int32_t last, bool
     at += int32_t(n);
   }
 }
+
+// The start points of the remaining entries in square cells (about two
+// entries a cell), searched ring by ring round the current point. It finds
+// exactly what a scan of all remaining entries finds: the smallest distance
+// (as a 32-bit float), ties to the entry met first in scan order. The grid is
+// built again whenever half of its entries are done, so it stays dense.
+class StartGrid {
+ public:
+  void Build(const std::vector<TContourEntryRec>& entries, const std::vector<uint8_t>& done) {
+    cells_.clear();
+    odd_.clear();
+    double x1 = INFINITY, y1 = INFINITY, x2 = -INFINITY, y2 = -INFINITY;
+    size_t count = 0;
+    for (size_t m = 0; m < entries.size(); ++m) {
+      if (done[m] != 0) continue;
+      ++count;
+      const double x = entries[m].StartX, y = entries[m].StartY;
+      if (!Usable(x, y)) continue;
+      x1 = std::min(x1, x), y1 = std::min(y1, y), x2 = std::max(x2, x), y2 = std::max(y2, y);
+    }
+    built_ = count;
+    if (!(x1 <= x2)) x1 = y1 = x2 = y2 = 0.0;
+    const double w = x2 - x1, h = y2 - y1, target = std::max(1.0, double(count) / 2.0);
+    cell_ = std::max({std::sqrt(w * h / target), std::max(w, h) / target, 1e-6});
+    nx_ = int64_t(w / cell_) + 1;
+    ny_ = int64_t(h / cell_) + 1;
+    x0_ = x1;
+    y0_ = y1;
+    cells_.assign(size_t(nx_ * ny_), {});
+    for (size_t m = 0; m < entries.size(); ++m) {
+      if (done[m] != 0) continue;
+      const double x = entries[m].StartX, y = entries[m].StartY;
+      if (!Usable(x, y)) {
+        odd_.push_back(uint32_t(m));
+        continue;
+      }
+      cells_[size_t(Cy(y) * nx_ + Cx(x))].push_back(uint32_t(m));
+    }
+  }
+  bool Stale(size_t remaining) const { return remaining > 0 && remaining * 2 < built_; }
+
+  template <typename Pos>
+  void Nearest(const std::vector<TContourEntryRec>& entries, const std::vector<uint8_t>& done,
+               float cx, float cy, Pos pos, float& best, size_t& which) const {
+    auto consider = [&](uint32_t m) {
+      if (done[m] != 0) return;
+      const float d = float(std::hypot(double(entries[m].StartX) - cx, double(entries[m].StartY) - cy));
+      if (d < best || (d == best && pos(m) < pos(which))) {
+        best = d;
+        which = m;
+      }
+    };
+    for (uint32_t m : odd_) consider(m);
+    // The clamped point lies in its cell, and no coordinate of a grid point is
+    // nearer to the clamped point than to the point itself.
+    const int64_t qx = Cx(double(cx)), qy = Cy(double(cy));
+    const int64_t rings = std::max(nx_, ny_);
+    for (int64_t r = 0; r <= rings; ++r) {
+      for (int64_t j = qy - r; j <= qy + r; ++j) {
+        if (j < 0 || j >= ny_) continue;
+        const bool edge = j == qy - r || j == qy + r;
+        for (int64_t i = qx - r; i <= qx + r; i += edge ? 1 : 2 * std::max<int64_t>(r, 1)) {
+          if (i < 0 || i >= nx_) continue;
+          for (uint32_t m : cells_[size_t(j * nx_ + i)]) consider(m);
+        }
+      }
+      // Every cell beyond ring r lies at least r cells away.
+      if (best < 1e20f && double(r) * cell_ > double(best) * (1.0 + 1e-6) + 1e-9) break;
+    }
+  }
+
+ private:
+  static bool Usable(double x, double y) {
+    return std::isfinite(x) && std::isfinite(y) && std::fabs(x) < 1e15 && std::fabs(y) < 1e15;
+  }
+  int64_t Cx(double x) const {
+    const double c = std::floor((x - x0_) / cell_);
+    return !(c > 0) ? 0 : c >= double(nx_ - 1) ? nx_ - 1 : int64_t(c);
+  }
+  int64_t Cy(double y) const {
+    const double c = std::floor((y - y0_) / cell_);
+    return !(c > 0) ? 0 : c >= double(ny_ - 1) ? ny_ - 1 : int64_t(c);
+  }
+  double x0_ = 0, y0_ = 0, cell_ = 1;
+  int64_t nx_ = 1, ny_ = 1;
+  size_t built_ = 0;
+  std::vector<std::vector<uint32_t>> cells_;
+  std::vector<uint32_t> odd_;  // starts too far out or not numbers: always looked at
+};
 
 }  // namespace
 
@@ -123,6 +213,9 @@ void OrderIndexedContours(const std::string& source, const std::string& result,
     // Scan order: forward 0 .. last, backward last .. 0.
     auto at = [&](size_t k) { return forward != 0 ? k : n - 1 - k; };
     size_t lowest = 0;  // first position in scan order that may not be done
+    auto pos = [&](size_t m) { return forward != 0 ? m : n - 1 - m; };
+    StartGrid grid;
+    grid.Build(entries, done);
     const TContourEntryRec* e = &entries[at(0)];
     float cx = e->StartX, cy = e->StartY;
     bool chainStart = true;
@@ -131,16 +224,8 @@ void OrderIndexedContours(const std::string& source, const std::string& result,
       while (done[at(lowest)] != 0) ++lowest;
       float best = 1e20f;
       size_t which = at(lowest);
-      for (size_t k = lowest; k < n; ++k) {
-        const size_t m = at(k);
-        if (done[m] != 0) continue;
-        const float d = float(std::hypot(double(entries[m].StartX) - cx,
-                                         double(entries[m].StartY) - cy));
-        if (d < best) {
-          best = d;
-          which = m;
-        }
-      }
+      grid.Nearest(entries, done, cx, cy, pos, best, which);
+      if (grid.Stale(remaining)) grid.Build(entries, done);
       e = &entries[which];
       const bool near = best < e->LinkDistance || alwaysLink != 0;
       if (chainStart ||

@@ -178,8 +178,11 @@ TEST_F(NearestOrdering, MatchesBruteForceGreedyOnRandomContours) {
   for (int round = 0; round < 5; ++round) {
     Records src;
     std::vector<std::array<float, 4>> c;
-    for (int k = 0; k < 60; ++k) {
-      const float x = u(rng), y = u(rng), ex = u(rng), ey = u(rng);
+    // The last rounds: many contours on whole numbers, so distances tie often.
+    const int count = round < 3 ? 60 : 1500;
+    auto v = [&]() { return round < 3 ? u(rng) : std::floor(u(rng)); };
+    for (int k = 0; k < count; ++k) {
+      const float x = v(), y = v(), ex = v(), ey = v();
       c.push_back({x, y, ex, ey});
       src.push_back(Move(x, y));
       src.push_back(Draw((x + ex) / 2, y));
