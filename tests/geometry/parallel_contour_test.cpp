@@ -16,19 +16,9 @@ using testing::Draw;
 using testing::GetRecords;
 using testing::Move;
 using testing::PutRecords;
+using testing::ArrayOf;
 using testing::Records;
-
-TElementArray ArrayOf(const Records& r) {
-  TElementArray a;
-  a.Count = a.Capacity = int32_t(r.size());
-  a.Records = std::make_unique<TElementRec[]>(std::max<size_t>(r.size(), 1));
-  std::copy(r.begin(), r.end(), a.Records.get());
-  return a;
-}
-
-Records RecordsOf(const TElementArray& a) {
-  return Records(a.Records.get(), a.Records.get() + a.Count);
-}
+using testing::RecordsOf;
 
 Records Offset(const Records& in, float d, uint8_t flags = 0) {
   TElementArray out;

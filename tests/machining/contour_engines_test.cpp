@@ -21,6 +21,7 @@ using testing::Draw;
 using testing::GetRecords;
 using testing::Move;
 using testing::PutRecords;
+using testing::ArrayOf;
 using testing::Records;
 using testing::SplitContours;
 
@@ -34,13 +35,6 @@ class ContourEngines : public testing::TempProgramFolder {
   void TearDown() override {
     SilentMode = 0;
     TempProgramFolder::TearDown();
-  }
-  static TElementArray ArrayOf(const Records& r) {
-    TElementArray a;
-    a.Count = a.Capacity = int32_t(r.size());
-    a.Records = std::make_unique<TElementRec[]>(std::max<size_t>(r.size(), 1));
-    std::copy(r.begin(), r.end(), a.Records.get());
-    return a;
   }
 };
 
