@@ -12,7 +12,7 @@
 #include "drawing/undo.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
-#include "foundation/pending_contour_engines.h"
+#include "foundation/contour_engine_hooks.h"
 #include "fonts/text_line_file.h"
 #include "signs/sign_render.h"
 #include "foundation/settings_file.h"
@@ -97,7 +97,7 @@ void ContourCheckMenu() {
     case 3: {
       std::string work;
       WorkFileForCommand(work);
-      if (!work.empty()) CheckContourCrossings(work, 0, 1, 0);
+      if (!work.empty()) if (CheckContourCrossingsHook) CheckContourCrossingsHook(work, 0, 1, 0);
       break;
     }
     case 4:
@@ -151,13 +151,15 @@ void CheckPaths() {
     return;
   }
   ClearStatusLine();
-  OptimizeVectorFile(target, kMinimumPoints, 0, kGrid, 0.001f, kAreaLimit, kGap, kTolerance,
-                     kMarkColour);
-  ChainContours(target, 0, 1, 0.0f);
+  if (OptimizeVectorFileHook)
+    OptimizeVectorFileHook(target, kMinimumPoints, 0, kGrid, 0.001f, kAreaLimit, kGap, kTolerance,
+                           kMarkColour);
+  if (ChainContoursHook) ChainContoursHook(target, 0, 1, 0.0f);
   if (reverse) ReverseContours(target, kMarkColour);
-  OptimizeVectorFile(target, kMinimumPoints, 1, kGrid, 0.01f, kAreaLimit, kGap, kTolerance,
-                     CurrentLayerColour());
-  CheckContourCrossings(target, 0, 1, 0);
+  if (OptimizeVectorFileHook)
+    OptimizeVectorFileHook(target, kMinimumPoints, 1, kGrid, 0.01f, kAreaLimit, kGap, kTolerance,
+                           CurrentLayerColour());
+  if (CheckContourCrossingsHook) CheckContourCrossingsHook(target, 0, 1, 0);
   ResetStatusLine();
   if (lines == 0) UpdateCurrentLayerCount();
 }
@@ -194,7 +196,7 @@ void JoinContours() {
   float tolerance = 0.0f;
   if (!AskChainTolerance(tolerance)) return;
   SaveUndo(selection ? kUndoSelection : kUndoCurrentLayer);
-  ChainContours(work, 0, 1, tolerance);
+  if (ChainContoursHook) ChainContoursHook(work, 0, 1, tolerance);
   if (!selection) UpdateCurrentLayerCount();
 }
 

@@ -17,9 +17,12 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
 #include "foundation/main_window.h"
-#include "foundation/pending_contour_engines.h"
 #include "fonts/text_line_file.h"
 #include "signs/sign_render.h"
+#include "geometry/contour_chaining.h"
+#include "machining/contour_crossings.h"
+#include "machining/contour_engines.h"
+#include "machining/vector_optimisation.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
@@ -72,6 +75,7 @@ class ContourCheckTest : public testing::TempProgramFolder {
   void SetUp() override {
     TempProgramFolder::SetUp();
     testing::EnsureHeadlessWindow(kW, kH);
+    InstallContourEngines();
     const std::map<int, std::string> texts = {{kYesTextNumber, "Yes"},
                                               {kNoTextNumber, "No"},
                                               {42, "No data: layer or selection is empty!"},

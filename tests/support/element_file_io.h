@@ -2,13 +2,16 @@
 // short record constructors the geometry tests use.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "foundation/ram_file.h"
 
 namespace zarn::testing {
 
@@ -42,6 +45,18 @@ inline std::vector<Records> SplitContours(const Records& records) {
     out.back().push_back(r);
   }
   return out;
+}
+
+// An element array holding the records, and the records of an array.
+inline TElementArray ArrayOf(const Records& r) {
+  TElementArray a;
+  a.Count = a.Capacity = int32_t(r.size());
+  a.Records = std::make_unique<TElementRec[]>(r.size() > 0 ? r.size() : 1);
+  std::copy(r.begin(), r.end(), a.Records.get());
+  return a;
+}
+inline Records RecordsOf(const TElementArray& a) {
+  return a.Records ? Records(a.Records.get(), a.Records.get() + a.Count) : Records{};
 }
 
 }  // namespace zarn::testing

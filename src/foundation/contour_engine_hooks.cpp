@@ -1,0 +1,10 @@
+#include "foundation/contour_engine_hooks.h"
+
+namespace zarn {
+
+std::function<void(const std::string&, uint16_t, uint8_t, float)> ChainContoursHook;
+std::function<void(const std::string&, int16_t, uint8_t, float, float, float, float, float, int16_t)>
+    OptimizeVectorFileHook;
+std::function<bool(const std::string&, uint8_t, uint8_t, uint8_t)> CheckContourCrossingsHook;
+
+}  // namespace zarn
