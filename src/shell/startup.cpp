@@ -41,6 +41,7 @@
 #include "shell/side_menu.h"
 #include "shell/tab_menu.h"
 #include "ui/calculator.h"
+#include "ui/file_selection.h"
 #include "ui/layer_panel.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
@@ -346,6 +347,9 @@ void StartUpInit() {
   PaletteSize = 245;
   RepaintHook = RedrawView;
   PrePaintHook = BeforePaintHook;
+  // The save dialog of drawings edits the note lines of the sign's header.
+  static_assert(sizeof(SignHeader.Notes) == sizeof(TFileNote));
+  CurrentNoteHook = [] { return reinterpret_cast<TFileNote*>(&SignHeader.Notes[0][0]); };
 
   CreateMainWindow(0, 3);
   BeginDrawing();

@@ -1,10 +1,16 @@
 #include "ui/file_selection.h"
 
+#include <filesystem>
 #include <fstream>
 
+#include "foundation/folders.h"
+#include "foundation/main_window.h"
 #include "foundation/short_strings.h"
 #include "foundation/texts.h"
 #include "platform/files.h"
+#include "ui/file_dialog.h"
+#include "ui/pending_file_previews.h"
+#include "ui/pointer_input.h"
 
 namespace zarn {
 
@@ -303,6 +309,64 @@ std::string TrimNoteText(const std::string& text) {
     if (i < static_cast<int>(lines.size())) result += lines[i].substr(0, kNoteLineLength);
   }
   return result;
+}
+
+uint8_t FileDialogOpen = 0;
+uint8_t PreviewBusy = 0;
+std::function<TFileNote*()> CurrentNoteHook;
+
+void DrawFilePreview(const TButtonRec& box, const std::string& path) {
+  if (path.empty() || PreviewBusy != 0) return;
+  PreviewBusy = 1;
+  std::string folder, name, ext;
+  SplitFilePath(path, folder, name, ext);
+  UpperCaseUmlauts(ext);
+  DrawPreviewByExtension(box, folder + name + ext, ext);
+  PreviewBusy = 0;
+}
+
+bool BrowseLibraryCallback(const std::string& folder, const std::string& pattern,
+                           std::string& chosen) {
+  WaitMouseRelease();
+  chosen.clear();
+  return BrowseLibrary(folder, pattern, chosen);
+}
+
+void SelectFileName(const std::string& folder, const std::string& ext, uint8_t kind,
+                    uint8_t mode, std::string& fileName) {
+  TFileDialogParams params;
+  params.FileName = mode == kFileModeSave && !fileName.empty() ? fileName : folder;
+  params.Title = DialogTitle(mode);
+  params.Mode = mode == kFileModeSave ? 1 : 0;
+  std::string accepted;
+  BuildFileFilter(ext, kind, params.Filter, accepted);
+  params.FilterIndex = 1;
+  params.PreviewChecked = params.PreviewEnabled = PreviewApplies(ext, kind, mode) ? 1 : 0;
+  params.PreviewExtensions = ".z2r.pli.sld.zrl.zrp.zrs.sor.pcx.bmp.gif.jpg.jpeg.stl.pro.tif.tiff";
+  params.PreviewProc = DrawFilePreview;
+  params.LibraryProc = BrowseLibraryCallback;
+  params.ProjectFolder = ProgramFolder + "PROJECT/";
+  if (params.Mode == 1 && CurrentNoteHook &&
+      (params.Filter == "SLD|*.SLD|" || params.Filter == "WZB|*.wzb|" ||
+       params.Filter == "AKV|*.akv|"))
+    params.Note = CurrentNoteHook();
+  params.OkText = params.Mode == 1 ? GetText(739, -12) : GetText(598, -29);
+  params.CancelText = GetText(668, -12);
+  params.FileTypeLabelText = GetText(3295, -12);
+  params.FileNameLabelText = GetText(3296, -12);
+  params.LookInText = params.Mode == 1 ? GetText(739, -12) : GetText(3304, -12);
+  params.NoteLabelText = GetText(2824, -29);
+  params.PreviewText = GetText(3297, -12);
+  FileDialogOpen = 1;
+  const bool chosen = RunFileDialog(params);
+  FileDialogOpen = 0;
+  fileName = chosen ? params.FileName : std::string();
+  std::error_code ec;
+  std::filesystem::current_path(ProgramFolder, ec);
+  CheckChosenExtension(fileName, accepted);
+  // The click that closed the dialog must not reach the program's own controls.
+  WaitMouseRelease();
+  ClearKeyQueue();
 }
 
 }  // namespace zarn

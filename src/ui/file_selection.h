@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -98,5 +99,39 @@ bool NoteTooLong(const std::string& text);
 // The note text as the editor returns it: four lines cut to 50 characters
 // joined by CR LF (missing lines empty, lines past the fourth dropped).
 std::string TrimNoteText(const std::string& text);
+
+}  // namespace zarn
+
+namespace zarn {
+
+struct TButtonRec;
+
+// --- The front end ----------------------------------------------------------------------
+
+// Set while a file dialog runs; the full redraw then leaves the status line
+// cleared for the dialog.
+extern uint8_t FileDialogOpen;
+// Keeps DrawFilePreview from running inside itself.
+extern uint8_t PreviewBusy;
+
+// The note lines of the current drawing header, which a save dialog for
+// drawings, tool files and layouts edits in place; installed at start-up by
+// the owner of the header. Empty or null: no note.
+extern std::function<TFileNote*()> CurrentNoteHook;
+
+// The dialog's preview: the program's own previews by extension, drawn into
+// the box (viewport-relative, (0, 0) its top-left corner).
+void DrawFilePreview(const TButtonRec& box, const std::string& path);
+// The dialog's library button: the library browser on the folder and
+// pattern; true with the chosen path.
+bool BrowseLibraryCallback(const std::string& folder, const std::string& pattern,
+                           std::string& chosen);
+
+// Asks the user for a file of a kind. Mode 0 open, 1 save (a non-empty
+// fileName is the proposed name), 2 and 3 open under other titles. On
+// return fileName is the chosen path with an upper-case extension, or
+// empty when the user cancelled or chose a kind the caller does not accept.
+void SelectFileName(const std::string& folder, const std::string& ext, uint8_t kind,
+                    uint8_t mode, std::string& fileName);
 
 }  // namespace zarn

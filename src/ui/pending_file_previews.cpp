@@ -1,0 +1,12 @@
+#include "ui/pending_file_previews.h"
+
+namespace zarn {
+
+void DrawPreviewByExtension(const TButtonRec&, const std::string&, const std::string&) {}
+
+bool BrowseLibrary(const std::string&, const std::string&, std::string& chosen) {
+  chosen.clear();
+  return false;
+}
+
+}  // namespace zarn
