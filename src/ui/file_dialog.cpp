@@ -8,6 +8,7 @@
 #include "foundation/short_strings.h"
 #include "foundation/software_cursor.h"
 #include "platform/files.h"
+#include "ui/dialog_previews.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
 
@@ -361,15 +362,25 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
   FillBarRGB(l.Preview.X1, l.Preview.Y1, l.Preview.X2, l.Preview.Y2, kWhiteRGB);
   DrawSunkenFrame(l.Preview.X1 - 2, l.Preview.Y1 - 2, l.Preview.X2 + 2, l.Preview.Y2 + 2);
   const std::string path = state.PreviewPath();
-  if (params.PreviewChecked && !path.empty() && params.PreviewProc &&
-      state.PreviewWanted(path) &&
-      !platform::FindFileCaseInsensitive(platform::ToHostPath(path)).empty()) {
+  const bool exists =
+      !path.empty() && !platform::FindFileCaseInsensitive(platform::ToHostPath(path)).empty();
+  if (params.PreviewChecked && exists) {
+    std::string folder, name, ext;
+    SplitFilePath(path, folder, name, ext);
+    for (char& c : ext)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     SetViewPort(l.Preview.X1, l.Preview.Y1, l.Preview.X2, l.Preview.Y2);
     TButtonRec box = l.Preview;
     box.X2 = static_cast<int16_t>(box.X2 - box.X1);
     box.Y2 = static_cast<int16_t>(box.Y2 - box.Y1);
     box.X1 = box.Y1 = 0;
-    params.PreviewProc(box, path);
+    if (state.PreviewWanted(path) && params.PreviewProc) {
+      params.PreviewProc(box, path);
+    } else if (ext == ".lg1") {
+      if (!DrawElementFileBoxPreview(path, box.X2, box.Y2)) DrawPreviewError();
+    } else if (ext == ".rlf") {
+      if (!DrawForeignReliefPreview(path, box.X2, box.Y2)) DrawPreviewError();
+    }
     SetFullViewPort();
   }
   // The note: the file's own in open mode, the one being saved otherwise.
