@@ -216,3 +216,37 @@ TEST_F(FileDialogTest, DialogShowsListSelectionAndName) {
 
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A highlighted empty element file shows the error text in the preview pane;
+// with the preview off the pane stays white.
+TEST_F(FileDialogTest, EmptyElementFileShowsTheErrorInThePane) {
+  WriteFile("drawings/empty.lg1", "");
+  for (uint8_t checked : {1, 0}) {
+    platform::Framebuffer().Fill(0x00336699);
+    platform::Surface shot;
+    platform::UseBackend(std::make_unique<ShotThenCancel>(&shot));
+    TFileDialogParams p = Params(kFileModeOpen, Path("drawings/empty.lg1"));
+    p.Filter = "LG1|*.lg1|";
+    p.PreviewEnabled = 1;
+    p.PreviewChecked = checked;
+    EXPECT_FALSE(RunFileDialog(p));
+    int top = 0;
+    while (top < shot.height && (shot.At(512, top) & platform::kPixelMask) == 0x00336699u) ++top;
+    // The pane starts 412 right of the dialog's left edge and 52 below its top.
+    int dark = 0;
+    for (int y = top + 52 + 35; y < top + 52 + 60; ++y)
+      for (int x = 172 + 412 + 15; x < 172 + 412 + 100; ++x)
+        if ((shot.At(x, y) & platform::kPixelMask) == 0) ++dark;
+    if (checked) {
+      EXPECT_GT(dark, 30);
+    } else {
+      EXPECT_EQ(dark, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarn
