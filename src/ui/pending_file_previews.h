@@ -11,7 +11,8 @@
 namespace zarn {
 
 // The preview of a file of the program's own kinds by its (upper-case)
-// extension, drawn into the box. This version draws nothing.
+// extension, drawn into the box. This version draws only the note of a
+// project file (.PRO).
 void DrawPreviewByExtension(const TButtonRec& box, const std::string& path,
                             const std::string& ext);
 

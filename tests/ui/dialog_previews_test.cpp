@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "ui/file_previews.h"
 
 namespace zarn {
 namespace {
@@ -108,6 +109,34 @@ TEST_F(DialogPreviewTest, ReliefIsFittedAndShadedFromLowToHigh) {
   EXPECT_EQ(platform::Framebuffer().At(kX + 10, top + 5) & platform::kPixelMask, 0x00000000u);
   EXPECT_EQ(platform::Framebuffer().At(kX + 150, top + 5) & platform::kPixelMask, 0x00FFFFFFu);
   EXPECT_EQ(Count(0x00000000), 100 * rowsDrawn);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+TEST_F(DialogPreviewTest, ProjectNoteLines) {
+  auto project = [](char first, const std::string& text) {
+    return std::string(1, first) + std::string(79, 'h') + text;
+  };
+  WriteFile("a.pro", project(2, "one\r\n" + std::string(80, 'x') + "\r\n\r\nfour\r\nfive"));
+  EXPECT_EQ(ReadProjectNote(Path("A.PRO")),
+            (std::vector<std::string>{"one", std::string(50, 'x'), "", "four"}));
+  WriteFile("b.pro", project(2, "open end"));
+  EXPECT_EQ(ReadProjectNote(Path("b.pro")), (std::vector<std::string>{"open end"}));
+  WriteFile("c.pro", project(1, "not shown"));
+  EXPECT_TRUE(ReadProjectNote(Path("c.pro")).empty());
+  EXPECT_TRUE(ReadProjectNote(Path("missing.pro")).empty());
+
+  TButtonRec box;
+  box.X2 = kW;
+  box.Y2 = kH;
+  DrawProjectNote(Path("c.pro"), box);
+  EXPECT_EQ(Count(0, true), 0);
+  DrawProjectNote(Path("a.pro"), box);
+  EXPECT_GT(Count(0, true), 50);
 }
 
 }  // namespace
