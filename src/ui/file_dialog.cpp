@@ -41,7 +41,9 @@ std::string WithSlash(std::string folder) {
   return folder;
 }
 
-bool IsFolder(const std::string& path) {
+bool IsFolder(std::string path) {
+  // A trailing separator names the same folder.
+  while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
   std::error_code ec;
   const std::string found = platform::FindFileCaseInsensitive(platform::ToHostPath(path));
   return !found.empty() && fs::is_directory(found, ec);

@@ -135,8 +135,9 @@ TEST_F(FileDialogTest, FoldersPatternsAndKeys) {
   s.Key(8, 0);
   EXPECT_EQ(s.Folder(), Path("drawings") + "/");
   EXPECT_EQ(s.Entries()[static_cast<size_t>(s.Selected())].Name, "Signs");
-  // A typed folder name opens that folder, whatever its case.
-  Type(s, "ALPHA");
+  // A typed folder name opens that folder, whatever its case and with a
+  // separator behind it.
+  Type(s, "ALPHA/");
   EXPECT_EQ(s.Key(13, 0), TDialogStep::Continue);
   EXPECT_EQ(s.Folder(), Path("drawings/alpha") + "/");
   // Picking a file by the arrows.
