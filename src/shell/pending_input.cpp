@@ -19,7 +19,6 @@ namespace zarn {
 TSelectionHandles SelectionHandles{};
 TBoxRec SelectionHandleBox{};
 uint8_t HandlesShown = 0;
-uint8_t FileDialogOpen = 0;
 
 namespace {
 // Half side of a handle square in pixels.

@@ -1,7 +1,7 @@
 // Routines the main input loop and the full redraw call whose subsystems are
 // not in this version yet: the selection handles with their transform
-// dialog, putting the selection back into the current layer, the file
-// dialogs' open flag and the help viewer. Each keeps
+// dialog, putting the selection back into the current layer and the help
+// viewer. Each keeps
 // the name it will have in its own unit and does the least the input loop
 // needs of it; move it to its home unit when that arrives.
 #pragma once
@@ -37,12 +37,6 @@ bool HandleClick(TSelectionHandles& handles, TBoxRec& box, bool undo);
 // The transform dialog on the selection; not in this version: the status
 // line says so.
 void TransformDialog(TSelectionHandles& handles, TBoxRec& box, bool duplicateOffered);
-
-// --- File dialogs ---------------------------------------------------------------------------
-
-// Set while a file dialog is open (the file dialogs set and clear it); the
-// full redraw then leaves the status line cleared for the dialog's prompt.
-extern uint8_t FileDialogOpen;
 
 // --- Help viewer ---------------------------------------------------------------------------
 

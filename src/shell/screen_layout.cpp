@@ -16,6 +16,7 @@
 #include "shell/side_menu.h"
 #include "shell/tab_menu.h"
 #include "ui/drawing_frame.h"
+#include "ui/file_selection.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
 #include "ui/progress_bar.h"

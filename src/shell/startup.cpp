@@ -43,6 +43,7 @@
 #include "shell/side_menu.h"
 #include "shell/tab_menu.h"
 #include "ui/calculator.h"
+#include "ui/file_selection.h"
 #include "ui/layer_panel.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
@@ -349,6 +350,9 @@ void StartUpInit() {
   RepaintHook = RedrawView;
   HelpLineSnapHook = [](TProfilePointRec& point) { SnapToHelpLines(point); };
   PrePaintHook = BeforePaintHook;
+  // The save dialog of drawings edits the note lines of the sign's header.
+  static_assert(sizeof(SignHeader.Notes) == sizeof(TFileNote));
+  CurrentNoteHook = [] { return reinterpret_cast<TFileNote*>(&SignHeader.Notes[0][0]); };
 
   CreateMainWindow(0, 3);
   BeginDrawing();

@@ -1,0 +1,253 @@
+#include "ui/file_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/drawing_device.h"
+#include "foundation/main_window.h"
+#include "foundation/texts.h"
+#include "platform/canvas.h"
+#include "platform/window.h"
+#include "scripted_input.h"
+#include "support/headless_window.h"
+#include "support/temp_program_folder.h"
+#include "support/text_file.h"
+#include "ui/file_selection.h"
+
+namespace zarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint8_t kDown = 80, kHome = 71;
+
+// Keeps the screen as the program shows it when it waits with nothing
+// queued, then cancels as the scripted input does.
+class ShotThenCancel : public testing::ScriptedInput {
+ public:
+  explicit ShotThenCancel(platform::Surface* shot) : ScriptedInput({}), shot_(shot) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    if (waiting >= 2) *shot_ = platform::Framebuffer();
+    ScriptedInput::Poll(queue, waiting);
+  }
+
+ private:
+  platform::Surface* shot_;
+};
+
+class FileDialogTest : public testing::TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    testing::EnsureHeadlessWindow(1024, 768);
+    platform::UseHeadlessBackend(1024, 768);
+    SetFullViewPort();
+    WriteFile(kTextFileName, testing::MakeTextFile({{598, "Open file"},
+                                                    {739, "Save as"},
+                                                    {668, "Cancel"},
+                                                    {1091, "File type not accepted!"},
+                                                    {3295, "File type:"},
+                                                    {3296, "File name:"},
+                                                    {3297, "Preview"},
+                                                    {3304, "Look in:"},
+                                                    {2824, "Note:"}},
+                                                   3400));
+    OpenTextFile();
+    ClearKeyQueue();
+    fs::create_directories(Path("drawings/Signs"));
+    fs::create_directories(Path("drawings/alpha"));
+    for (const char* name : {"b.SLD", "A.sld", "a.SLD", "c.dxf"})
+      WriteFile(std::string("drawings/") + name, std::string(400, '\0'));
+  }
+  void TearDown() override {
+    ClearKeyQueue();
+    CloseTextFile();
+    platform::UseHeadlessBackend(1024, 768);
+    TempProgramFolder::TearDown();
+  }
+  TFileDialogParams Params(int mode, const std::string& fileName) {
+    TFileDialogParams p;
+    p.Mode = mode;
+    p.FileName = fileName;
+    p.Filter = "SLD|*.SLD|";
+    p.OkText = "OK";
+    p.CancelText = "Cancel";
+    return p;
+  }
+  static void Type(TFileDialogState& s, const std::string& text) {
+    for (char c : text) s.Key(static_cast<uint8_t>(c), 0);
+  }
+  static std::vector<std::string> Names(const TFileDialogState& s) {
+    std::vector<std::string> names;
+    for (const TFileEntry& e : s.Entries()) names.push_back(e.Folder ? "[" + e.Name + "]" : e.Name);
+    return names;
+  }
+};
+
+TEST_F(FileDialogTest, FoldersFirstThenFilesByNameWithoutCase) {
+  const std::vector<TFileEntry> entries = ListFolderEntries(Path("drawings"), "*.sld");
+  std::vector<std::string> names;
+  for (const TFileEntry& e : entries) names.push_back(e.Folder ? "[" + e.Name + "]" : e.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"[alpha]", "[Signs]", "A.sld", "a.SLD", "b.SLD"}));
+  EXPECT_EQ(ListFolderEntries(Path("drawings"), "*.pcx;*.DXF").back().Name, "c.dxf");
+  EXPECT_TRUE(ListFolderEntries(Path("missing"), "*.*").empty());
+}
+
+TEST_F(FileDialogTest, TypedNamesGetTheFilterExtension) {
+  for (const std::string typed : {"abc", "abc."}) {
+    TFileDialogParams p = Params(kFileModeSave, Path("drawings"));
+    TFileDialogState s(p);
+    Type(s, typed);
+    EXPECT_EQ(s.Key(13, 0), TDialogStep::Picked) << typed;
+    EXPECT_EQ(p.FileName, Path("drawings") + "/abc.sld") << typed;
+  }
+  // Open mode: the file must exist.
+  TFileDialogParams p = Params(kFileModeOpen, Path("drawings") + "/");
+  TFileDialogState s(p);
+  Type(s, "abc");
+  EXPECT_EQ(s.Key(13, 0), TDialogStep::Continue);
+  EXPECT_EQ(s.Key(27, 0), TDialogStep::Cancelled);
+}
+
+TEST_F(FileDialogTest, FoldersPatternsAndKeys) {
+  // A folder with a pattern opens the folder with an empty name.
+  TFileDialogParams p = Params(kFileModeOpen, Path("drawings") + "/*.sld");
+  TFileDialogState s(p);
+  EXPECT_EQ(s.Folder(), Path("drawings") + "/");
+  EXPECT_EQ(s.Name(), "");
+  EXPECT_EQ(Names(s).size(), 5u);
+  // Type-ahead selects the first entry the typed text begins.
+  Type(s, "B");
+  EXPECT_EQ(s.Entries()[static_cast<size_t>(s.Selected())].Name, "b.SLD");
+  s.Key(8, 0);  // Backspace takes the character back
+  EXPECT_EQ(s.Name(), "");
+  // Enter on a selected folder opens it; Backspace in an empty name goes up.
+  s.Key(0, kHome);
+  s.Key(0, kDown);
+  EXPECT_EQ(s.Entries()[static_cast<size_t>(s.Selected())].Name, "Signs");
+  EXPECT_EQ(s.Key(13, 0), TDialogStep::Continue);
+  EXPECT_EQ(s.Folder(), Path("drawings/Signs") + "/");
+  s.Key(8, 0);
+  EXPECT_EQ(s.Folder(), Path("drawings") + "/");
+  EXPECT_EQ(s.Entries()[static_cast<size_t>(s.Selected())].Name, "Signs");
+  // A typed folder name opens that folder, whatever its case and with a
+  // separator behind it.
+  Type(s, "ALPHA/");
+  EXPECT_EQ(s.Key(13, 0), TDialogStep::Continue);
+  EXPECT_EQ(s.Folder(), Path("drawings/alpha") + "/");
+  // Picking a file by the arrows.
+  TFileDialogState t(p);
+  t.Key(0, 79);  // End
+  EXPECT_EQ(t.Name(), "b.SLD");
+  EXPECT_EQ(t.Key(13, 0), TDialogStep::Picked);
+  EXPECT_EQ(p.FileName, Path("drawings") + "/b.SLD");
+}
+
+TEST_F(FileDialogTest, OtherModesShowNothing) {
+  TFileDialogParams p = Params(2, Path("drawings"));
+  EXPECT_FALSE(RunFileDialog(p));
+}
+
+// The whole front end on the screen: the user types "b" and Enter.
+TEST_F(FileDialogTest, SelectFileNameOpensADrawingThroughTheDialog) {
+  testing::UseScriptedInput({});
+  for (uint8_t k : {'b', '\r'}) PushKey(k);
+  std::string name;
+  SelectFileName(Path("drawings") + "/", ".SLD", 0, kFileModeOpen, name);
+  EXPECT_EQ(name, Path("drawings") + "/b.SLD");
+  EXPECT_EQ(FileDialogOpen, 0);
+  EXPECT_EQ(fs::current_path().string() + "/", ProgramFolder);
+
+  // Save: a typed name gets the extension, upper-cased by the kind check.
+  for (uint8_t k : {'n', 'e', 'w', '\r'}) PushKey(k);
+  SelectFileName(Path("drawings") + "/", ".SLD", 0, kFileModeSave, name);
+  EXPECT_EQ(name, Path("drawings") + "/new.SLD");
+
+  // Cancel (the rescue right click of the scripted input) gives an empty name.
+  name = "kept";
+  SelectFileName(Path("drawings") + "/", ".SLD", 0, kFileModeOpen, name);
+  EXPECT_EQ(name, "");
+}
+
+// What the user sees: title, the list with the highlighted drawing, the
+// name field holding its name.
+TEST_F(FileDialogTest, DialogShowsListSelectionAndName) {
+  platform::Framebuffer().Fill(0x00336699);
+  platform::Surface shot;
+  platform::UseBackend(std::make_unique<ShotThenCancel>(&shot));
+  PushKey('b');
+  TFileDialogParams p = Params(kFileModeOpen, Path("drawings") + "/");
+  p.Title = "Open file";
+  p.FileNameLabelText = "File name:";
+  p.FileTypeLabelText = "File type:";
+  p.LookInText = "Look in:";
+  p.PreviewText = "Preview";
+  p.NoteLabelText = "Note:";
+  p.PreviewEnabled = p.PreviewChecked = 1;
+  p.PreviewExtensions = ".sld";
+  int previews = 0;
+  p.PreviewProc = [&](const TButtonRec& box, const std::string& path) {
+    ++previews;
+    EXPECT_EQ(path, Path("drawings") + "/b.SLD");
+    EXPECT_EQ(int{box.X1}, 0);
+    EXPECT_GT(int{box.X2}, 100);
+  };
+  EXPECT_FALSE(RunFileDialog(p));
+  ASSERT_GT(previews, 0);
+  if (const char* dir = std::getenv("ZARN_TEST_SNAPSHOTS"))
+    platform::SaveSurfaceBmp(shot, std::string(dir) + "/file_dialog.bmp");
+  // The dialog stands centred across; its top is where the background ends.
+  EXPECT_NE(shot.At(512, 300) & platform::kPixelMask, 0x00336699u);
+  EXPECT_EQ(platform::Framebuffer().At(512, 300) & platform::kPixelMask, 0x00336699u);  // closed again
+  int top = 0;
+  while (top < shot.height && (shot.At(512, top) & platform::kPixelMask) == 0x00336699u) ++top;
+  // The highlighted row is the fifth of the list: [alpha] [Signs] A.sld a.SLD b.SLD.
+  const int listTop = top + 52 + 2;
+  auto selectedRow = [&](int row) {
+    return (shot.At(512 - 340 + 300, listTop + row * 16 + 8) & platform::kPixelMask) == 0x00A0C8F0u;  // light blue
+  };
+  EXPECT_TRUE(selectedRow(4));
+  EXPECT_FALSE(selectedRow(3));
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A highlighted empty element file shows the error text in the preview pane;
+// with the preview off the pane stays white.
+TEST_F(FileDialogTest, EmptyElementFileShowsTheErrorInThePane) {
+  WriteFile("drawings/empty.lg1", "");
+  for (uint8_t checked : {1, 0}) {
+    platform::Framebuffer().Fill(0x00336699);
+    platform::Surface shot;
+    platform::UseBackend(std::make_unique<ShotThenCancel>(&shot));
+    TFileDialogParams p = Params(kFileModeOpen, Path("drawings/empty.lg1"));
+    p.Filter = "LG1|*.lg1|";
+    p.PreviewEnabled = 1;
+    p.PreviewChecked = checked;
+    EXPECT_FALSE(RunFileDialog(p));
+    int top = 0;
+    while (top < shot.height && (shot.At(512, top) & platform::kPixelMask) == 0x00336699u) ++top;
+    // The pane starts 412 right of the dialog's left edge and 52 below its top.
+    int dark = 0;
+    for (int y = top + 52 + 35; y < top + 52 + 60; ++y)
+      for (int x = 172 + 412 + 15; x < 172 + 412 + 100; ++x)
+        if ((shot.At(x, y) & platform::kPixelMask) == 0) ++dark;
+    if (checked) {
+      EXPECT_GT(dark, 30);
+    } else {
+      EXPECT_EQ(dark, 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zarn
