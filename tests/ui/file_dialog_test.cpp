@@ -13,7 +13,7 @@
 #include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
-#include "scripted_input.h"
+#include "support/paced_input.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
