@@ -12,6 +12,8 @@
 #include "machining/contour_crossings.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
+#include "ui/number_fields.h"
+#include "ui/text_cells.h"
 
 namespace zarn {
 
@@ -150,6 +152,34 @@ bool PassesSizeTest(const Records& w, float grid, float minimumSize) {
 }
 
 
+// The counts of an optimisation in status line 2: records read, written,
+// contours kept and the written / read ratio.
+constexpr int16_t kStatsRow = 2;
+constexpr int16_t kStatsBackground = 261;
+
+std::string CountText(uint8_t width, float value) {
+  std::string text;
+  RealToText(width, 0, text, value);
+  return text;
+}
+
+void ShowOptimiseStart(size_t records, uint8_t width) {
+  WriteTextCellPlain(1, kStatsRow, "QueV:       OptV:       OptB:       OptF:", 8, kStatsBackground);
+  WriteTextCellPlain(6, kStatsRow, CountText(width, float(records)), CurrentLayerColour(),
+                     kStatsBackground);
+  WriteTextCellPlain(18, kStatsRow, CountText(width, 0.0f), 12, kStatsBackground);
+  WriteTextCellPlain(30, kStatsRow, CountText(width, 0.0f), 12, kStatsBackground);
+  WriteTextCellPlain(42, kStatsRow, "1.00", 10, kStatsBackground);
+}
+
+void ShowOptimiseProgress(uint8_t width, size_t written, size_t read, int32_t kept) {
+  WriteTextCellPlain(18, kStatsRow, CountText(width, float(written)), 12, kStatsBackground);
+  std::string ratio;
+  RealToText(5, 2, ratio, read > 0 ? float(double(written) / double(read)) : 1.0f);
+  WriteTextCellPlain(42, kStatsRow, ratio, 10, kStatsBackground);
+  WriteTextCellPlain(30, kStatsRow, CountText(width, float(kept)), 12, kStatsBackground);
+}
+
 }  // namespace
 
 void OptimizeVectorFile(const std::string& name, int16_t minimumPoints, uint8_t closeFlag,
@@ -157,6 +187,11 @@ void OptimizeVectorFile(const std::string& name, int16_t minimumPoints, uint8_t 
                         float tolerance, int16_t colour) {
   const Records source = LoadRecords(name);
   if (source.empty()) return;
+  const bool shown = colour < kSilent && colour >= 0;
+  const uint8_t width = source.size() < 10000 ? 5 : source.size() < 100000 ? 6 : 7;
+  if (shown) ShowOptimiseStart(source.size(), width);
+  size_t readCount = 0;
+  int32_t keptContours = 0;
   auto snap = [gridStep](float v) {
     return gridStep > 0.0f ? float(std::nearbyint(double(v) / gridStep) * gridStep) : v;
   };
@@ -188,10 +223,13 @@ void OptimizeVectorFile(const std::string& name, int16_t minimumPoints, uint8_t 
         window.push_back(MakeElementRec(kOpDraw, start.X, start.Y, 0.0f));
       }
       out.insert(out.end(), window.begin(), window.end());
+      ++keptContours;
+      if (shown) ShowOptimiseProgress(width, out.size(), readCount, keptContours);
     }
     window.clear();
   };
   for (TElementRec r : source) {
+    ++readCount;
     if (r.Op == kOpBoxMin || r.Op == kOpBoxMax || !IsPointOp(r.Op)) continue;
     r.X = snap(r.X);
     r.Y = snap(r.Y);
@@ -224,7 +262,7 @@ void OptimizeVectorFile(const std::string& name, int16_t minimumPoints, uint8_t 
     ShowWarning(GetText(8, -39));
     return;
   }
-  if (colour < kSilent && colour >= 0) DrawElementFile(name, platform::kRop2CopyPen, colour, 0);
+  if (shown) DrawElementFile(name, platform::kRop2CopyPen, colour, 0);
 }
 
 void OptimizeVectorFileFine(const std::string& name, float size) {

@@ -296,9 +296,6 @@ void LoadToolFile() {
 void EditFileTools(const std::string&) {
   CommandNotAvailable();
 }
-void OptimizeCommand() {
-  CommandNotAvailable();
-}
 
 // --- Toolpath generators ------------------------------------------------------------------
 

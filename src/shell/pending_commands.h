@@ -144,7 +144,6 @@ void LayerToolCommand();                      // code 945
 void SaveToolFile();                          // code 3095
 void LoadToolFile();                          // code 3096
 void EditFileTools(const std::string& fileName);  // code 3099
-void OptimizeCommand();  // code 8800 (also called PathOptimiseCommand)
 
 // --- Toolpath generators -----------------------------------------------------------------
 
