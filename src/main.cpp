@@ -3,8 +3,10 @@
 // the session all run inside RunProgram, which never returns.
 #include "machining/contour_engines.h"
 #include "shell/startup.h"
+#include "signs/sign_render.h"
 
 int main(int argc, char** argv) {
   zarn::InstallContourEngines();
+  zarn::InstallSignRenderHooks();
   zarn::RunProgram(argc, argv);
 }

@@ -13,8 +13,6 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
 #include "foundation/contour_engine_hooks.h"
-#include "fonts/text_line_file.h"
-#include "signs/sign_render.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
@@ -129,7 +127,7 @@ void CheckPaths() {
   ReturnSelectionTo(layerFile);
   if (!AskRemoveMachiningData(layerFile, CurrentLayerColour(), kMachiningDataFlags)) return;
 
-  const int16_t lines = CountTextLines(CurrentLayer);
+  const int16_t lines = CountTextLinesHook ? CountTextLinesHook(CurrentLayer) : 0;
   if (RecordsIn(layerFile) == 0 && RecordsIn(SelectionFilePath()) == 0 && lines == 0) {
     ShowError(42);
     return;
@@ -145,7 +143,7 @@ void CheckPaths() {
   if (!AskCheckPathsMode(reverse)) return;
   SaveUndo(kUndoCurrentLayer | kUndoTextLines);
   ClearDrawingArea();
-  if (lines > 0) RenderSignToFile(target, CurrentLayer);
+  if (lines > 0 && RenderSignToFileHook) RenderSignToFileHook(target, CurrentLayer);
   if (RecordsIn(target) == 0) {
     ShowError(42);
     return;

@@ -1,7 +1,8 @@
-// The contour engines of the geometry kernel and the machining data that
-// the contour check commands call: those subsystems sit above this one, so
-// they install their routines here at start-up. A hook not installed does
-// nothing (the crossing test then reports nothing found).
+// The contour engines of the geometry kernel and the machining data, and the
+// text-line services of the sign subsystem, that the contour check commands
+// call: those subsystems sit above this one, so they install their routines
+// here at start-up. A hook not installed does nothing (the crossing test then
+// reports nothing found, a layer counts no text lines).
 #pragma once
 
 #include <cstdint>
@@ -19,5 +20,10 @@ extern std::function<void(const std::string&, int16_t, uint8_t, float, float, fl
     OptimizeVectorFileHook;
 // CheckContourCrossings (name, stop at first, redraw, show).
 extern std::function<bool(const std::string&, uint8_t, uint8_t, uint8_t)> CheckContourCrossingsHook;
+// CountTextLines (layer): the text lines with text on the layer.
+extern std::function<int16_t(int16_t)> CountTextLinesHook;
+// RenderSignToFile (target, layer): the layer's elements and the outlines of
+// its text lines.
+extern std::function<void(const std::string&, int16_t)> RenderSignToFileHook;
 
 }  // namespace zarn

@@ -8,6 +8,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
+#include "foundation/contour_engine_hooks.h"
 #include "foundation/folders.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
@@ -90,6 +91,11 @@ void RenderSignToFile(const std::string& target, int16_t layer) {
   }
   if (sign.IsOpen()) Close(sign);
   AllocRecordBuffer(1, 0);
+}
+
+void InstallSignRenderHooks() {
+  CountTextLinesHook = CountTextLines;
+  RenderSignToFileHook = RenderSignToFile;
 }
 
 }  // namespace zarn

@@ -15,4 +15,8 @@ namespace zarn {
 // editor's current line and frame hold the last rendered line afterwards.
 void RenderSignToFile(const std::string& target, int16_t layer);
 
+// Wires the text-line count and RenderSignToFile into the hooks through
+// which the contour checks of the foundation reach them.
+void InstallSignRenderHooks();
+
 }  // namespace zarn

@@ -76,6 +76,7 @@ class ContourCheckTest : public testing::TempProgramFolder {
     TempProgramFolder::SetUp();
     testing::EnsureHeadlessWindow(kW, kH);
     InstallContourEngines();
+    InstallSignRenderHooks();
     const std::map<int, std::string> texts = {{kYesTextNumber, "Yes"},
                                               {kNoTextNumber, "No"},
                                               {42, "No data: layer or selection is empty!"},
