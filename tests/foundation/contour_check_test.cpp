@@ -27,6 +27,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/window.h"
+#include "support/command_state.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
@@ -95,21 +96,7 @@ class ContourCheckTest : public testing::TempProgramFolder {
     }
     WriteFile(kTextFileName, file);
     OpenTextFile();
-    ResetUiColours();
-    InitOwnWindows();
-    ResetWriteMode();
-    HideCursor();
-    CursorMode = kCursorArrow;
-    MouseButtonState = 0;
-    ViewInterrupt = 0;
-    SilentMode = 0;
-    HighestLayer = 31;
-    CurrentLayer = 0;
-    SelectionActive = 0;
-    ViewType = 2;
-    std::memset(SettingsBlock.bytes, 0, sizeof SettingsBlock.bytes);
-    FreeUndoStores();
-    AllocUndoStores();
+    testing::ResetCommandState();
     platform::UseHeadlessBackend(kW, kH);
   }
   void TearDown() override {

@@ -17,6 +17,7 @@
 #include "foundation/texts.h"
 #include "machining/vector_optimisation.h"
 #include "platform/canvas.h"
+#include "support/command_state.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
@@ -98,21 +99,7 @@ class OptimizeCommandTest : public testing::TempProgramFolder {
                                                     {639, "Resolution (dpi)"}},
                                                    700));
     OpenTextFile();
-    ResetUiColours();
-    InitOwnWindows();
-    ResetWriteMode();
-    HideCursor();
-    CursorMode = kCursorArrow;
-    MouseButtonState = 0;
-    ViewInterrupt = 0;
-    SilentMode = 0;
-    HighestLayer = 31;
-    CurrentLayer = 0;
-    SelectionActive = 0;
-    ViewType = 2;
-    std::memset(SettingsBlock.bytes, 0, sizeof SettingsBlock.bytes);
-    FreeUndoStores();
-    AllocUndoStores();
+    testing::ResetCommandState();
     WriteSection23({200.0f, 0.1f, 3.0f, 0.5f, 1});
     CurrentLayerFileName(layer_);
     layerBare_ = layer_.substr(WorkFolder.size());
