@@ -25,4 +25,24 @@ void ResetToolTable() {
   WriteSection(15, table.data(), uint16_t(table.size()));
 }
 
+void GetToolRec(TToolRec& tool, int16_t n) {
+  tool = TToolRec{};
+  InitToolRec(tool, 0);
+  if (n < 0 || n >= kToolCount) return;
+  std::vector<uint8_t> table(kSectionSizes[15]);
+  ReadSection(15, table.data(), uint16_t(table.size()));
+  const size_t at = size_t(n) * sizeof(TToolRec);
+  if (at + sizeof(TToolRec) <= table.size()) std::memcpy(&tool, table.data() + at, sizeof tool);
+}
+
+void SetToolRec(const TToolRec& tool, int16_t n) {
+  if (n < 0 || n >= kToolCount) return;
+  std::vector<uint8_t> table(kSectionSizes[15]);
+  ReadSection(15, table.data(), uint16_t(table.size()));
+  const size_t at = size_t(n) * sizeof(TToolRec);
+  if (at + sizeof(TToolRec) > table.size()) return;
+  std::memcpy(table.data() + at, &tool, sizeof tool);
+  WriteSection(15, table.data(), uint16_t(table.size()));
+}
+
 }  // namespace zarn
