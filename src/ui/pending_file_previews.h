@@ -10,12 +10,6 @@
 
 namespace zarn {
 
-// The preview of a file of the program's own kinds by its (upper-case)
-// extension, drawn into the box. This version draws only the note of a
-// project file (.PRO).
-void DrawPreviewByExtension(const TButtonRec& box, const std::string& path,
-                            const std::string& ext);
-
 // The library browser on a folder and a pattern; true with the chosen path.
 // This version finds no library and returns false.
 bool BrowseLibrary(const std::string& folder, const std::string& pattern, std::string& chosen);
