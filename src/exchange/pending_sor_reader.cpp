@@ -260,25 +260,25 @@ class SorRun {
     for (long k = 0; k <= runs && code_ == 0; ++k) {
       Run(sub->Line, depth + 1);
       const double turn = a * kPi / 180.0;
-      auto transform = [&](float& x, float& y) {
-        double u = x * s, v = y * s;
+      auto transform = [&](TElementRec& p) {
+        double u = double(p.X) * s, v = double(p.Y) * s;
         const double r = std::hypot(u, v);
         double phi = u != 0 ? std::atan(v / u) + (u < 0 ? kPi : 0) : (v > 0 ? kPi / 2 : -kPi / 2);
         u = r * std::cos(phi + turn);
         v = r * std::sin(phi + turn);
         if (mx) u = -u;
         if (my) v = -v;
-        x = float(u + ox);
-        y = float(v + oy);
+        p.X = float(u + ox);
+        p.Y = float(v + oy);
       };
       for (size_t i = from; i < out.size(); ++i)
         if (out[i].Op == kOpDraw || out[i].Op == kOpMove || out[i].Op == kOpDraw3D)
-          transform(out[i].X, out[i].Y);
+          transform(out[i]);
       from = out.size();
-      float ex = cur_.X, ey = cur_.Y;
-      transform(ex, ey);
-      ox = ex;
-      oy = ey;
+      TElementRec end = cur_;
+      transform(end);
+      ox = end.X;
+      oy = end.Y;
       s *= f;
       a += da;
     }

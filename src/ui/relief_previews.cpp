@@ -321,9 +321,10 @@ void DrawStlPreview(const std::string& path, const TButtonRec& box, int16_t fill
 void FramedStlPreview(const std::string& path, const TButtonRec& box) {
   PumpMessages();
   PreviewBoxViewport viewport(box);
-  TButtonRec inner = box;
-  inner.X1 = static_cast<int16_t>(box.X1 + 1);
-  inner.Y1 = static_cast<int16_t>(box.Y1 + 1);
+  // The box inside the frame, in the coordinates of the new viewport.
+  TButtonRec inner;
+  inner.X2 = static_cast<int16_t>(box.X2 - box.X1 - 1);
+  inner.Y2 = static_cast<int16_t>(box.Y2 - box.Y1 - 1);
   DrawStlPreview(path, inner, kTilePreviewFill, true);
 }
 

@@ -324,13 +324,15 @@ struct FacetWriter {
   void Add(const TElementRec (&v)[3]) {
     for (const TElementRec& p : v)
       if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z)) return;
+    // Packed fields: compared by value.
     for (const TElementRec& p : v) {
-      box.Min.X = std::min(box.Min.X, p.X);
-      box.Min.Y = std::min(box.Min.Y, p.Y);
-      box.Min.Z = std::min(box.Min.Z, p.Z);
-      box.Max.X = std::max(box.Max.X, p.X);
-      box.Max.Y = std::max(box.Max.Y, p.Y);
-      box.Max.Z = std::max(box.Max.Z, p.Z);
+      const float x = p.X, y = p.Y, z = p.Z;
+      if (x < box.Min.X) box.Min.X = x;
+      if (y < box.Min.Y) box.Min.Y = y;
+      if (z < box.Min.Z) box.Min.Z = z;
+      if (x > box.Max.X) box.Max.X = x;
+      if (y > box.Max.Y) box.Max.Y = y;
+      if (z > box.Max.Z) box.Max.Z = z;
     }
     static_assert(sizeof v == kFacetBytes);
     out.write(reinterpret_cast<const char*>(v), kFacetBytes);
@@ -370,10 +372,10 @@ void ConvertStlFile(const std::string& stlName, const std::string& facetName, TB
       line = TrimLeft(line);
       if (StartsWithUpper(line, "VERTEX")) {
         if (vertex >= 1 && vertex <= 3) {
-          TElementRec& p = facet[vertex - 1];
-          p = TElementRec{kOpDraw3D, 0.0f, 0.0f, 0.0f};
+          float x = 0.0f, y = 0.0f, z = 0.0f;
           std::string rest = line.substr(6);
-          if (NextStlNumber(rest, p.X) && NextStlNumber(rest, p.Y)) NextStlNumber(rest, p.Z);
+          if (NextStlNumber(rest, x) && NextStlNumber(rest, y)) NextStlNumber(rest, z);
+          facet[vertex - 1] = TElementRec{kOpDraw3D, x, y, z};
           if (vertex == 3) writer.Add(facet);
           ++vertex;
         }
