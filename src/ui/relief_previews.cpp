@@ -49,6 +49,8 @@ uint32_t PalettePixel(int32_t index) {
   const auto& palette = CurrentPalette();
   if (index < 0 || size_t(index) >= palette.size()) return GreyPixel(index);
   const platform::PaletteEntry& e = palette[size_t(index)];
+  // An entry no one has set yet shows its index as a grey.
+  if (e.flags == 0) return GreyPixel(index);
   return uint32_t(e.blue) | uint32_t(e.green) << 8 | uint32_t(e.red) << 16;
 }
 
