@@ -186,6 +186,21 @@ class RecordedInput : public PacedInput {
       : PacedInput(std::move(steps), Pacing(false), nullptr, {}, frames) {}
 };
 
+// ScriptedInput with no steps, keeping the screen as the program shows it each
+// time it waits with nothing queued (so the copy is of the last complete
+// picture) until the rescue click ends the window.
+class ShotThenCancel : public ScriptedInput {
+ public:
+  explicit ShotThenCancel(platform::Surface* shot) : ScriptedInput({}), shot_(shot) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    if (waiting >= 2) *shot_ = platform::Framebuffer();
+    ScriptedInput::Poll(queue, waiting);
+  }
+
+ private:
+  platform::Surface* shot_;
+};
+
 // The input fields: keys may arrive after a routine emptied the key queue;
 // when the steps have run out and the program still waits a long time, a
 // right button press ends the field.

@@ -146,21 +146,7 @@ class DrawingPreviewTest : public FilePreviewTest {
     FilePreviewTest::TearDown();
   }
   static TTextLineRec Line(float height) {
-    TTextLineRec l{};
-    SetTextLineFont(l, "FIX");
-    l.CaseMode = 'K';
-    l.X = 10;
-    l.Y = 10;
-    l.Height = height;
-    l.FrameType = 'V';
-    l.WidthFactor = 1.0f;
-    l.FrameWidth = 1.0f;
-    l.CharSpacing = 2.5f;
-    l.Alignment = 76;
-    l.ArcSide = 'P';
-    l.LineSpacing = 15.0f;
-    SetTextLineText(l, "IIII");
-    return l;
+    return testing::FixtureTextLine("FIX", "IIII", height);
   }
   // Work area 0..100 x 0..50; the layer data behind the text lines.
   static std::string Drawing(uint8_t version, const std::vector<TTextLineRec>& lines,
