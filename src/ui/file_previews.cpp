@@ -345,7 +345,16 @@ void DrawDrawingTextLines(std::ifstream& in, TDrawingHeaderRec& header, uint64_t
 
 void DrawDrawingPreview(const std::string& path, const TButtonRec& box, int16_t fillColour,
                         bool sizeLabel) {
+  // The layer data is skipped after a file error of this preview; an older
+  // code, not yet reported, comes back unless the preview had one of its own.
+  const int32_t olderError = PendingErrorCode;
   PendingErrorCode = 0;
+  struct KeepOlderError {
+    int32_t older;
+    ~KeepOlderError() {
+      if (PendingErrorCode == 0) PendingErrorCode = older;
+    }
+  } keepOlder{olderError};
   const std::string found = ExistingPath(path);
   if (found.empty()) return;
   std::ifstream in(found, std::ios::binary);

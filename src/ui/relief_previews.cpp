@@ -198,6 +198,7 @@ void PreviewFloatRelief(const std::string& path, const TButtonRec& box) {
 // --- Foreign reliefs -------------------------------------------------------------------
 
 void DrawRlfReliefPreview(const std::string& path, const TButtonRec& box) {
+  if (!ExtensionIsOneOf(path, ".RLF", ".BAK", "")) return;
   const std::string found = ExistingPath(path);
   if (found.empty()) return;
   std::ifstream in(found, std::ios::binary);

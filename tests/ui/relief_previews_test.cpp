@@ -135,6 +135,41 @@ TEST_F(ReliefPreviewTest, ShortDamagedAndForeignReliefsAreSafe) {
   EXPECT_EQ(OutsideBox(), 0);
 }
 
+TEST_F(ReliefPreviewTest, ForeignReliefsAreGreyAndNamedInTheStatusLine) {
+  // 5 rows of 12 cells, stored padded to 16; heights 0 and 100.
+  std::string h(128, '\0');
+  const uint16_t rows = 5, columns = 12;
+  const int16_t low = 0, high = 100;
+  std::memcpy(&h[9], &rows, 2);
+  std::memcpy(&h[11], &columns, 2);
+  std::memcpy(&h[29], &low, 2);
+  std::memcpy(&h[31], &high, 2);
+  std::string body;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < 16; ++c) {
+      const int16_t v = c < 6 ? low : high;
+      body.append(reinterpret_cast<const char*>(&v), 2);
+    }
+  WriteFile("hill.rlf", h + body);
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  DrawRlfReliefPreview(Path("hill.rlf"), Box());
+  RecordDrawing(nullptr);
+  bool named = false;
+  for (const TDrawCall& c : log) named = named || c.text == "LANG Relief hill";
+  EXPECT_TRUE(named);
+  // Inside the frame: (0 - 0) x 2.13 + 32 and (100 - 0) x 2.13 + 32, in grey.
+  EXPECT_EQ(At(1, 1), 0x00202020u);
+  EXPECT_EQ(At(12, 3), 0x00F5F5F5u);
+  EXPECT_EQ(At(13, 1), kWhite);  // 12 columns only
+  EXPECT_EQ(At(1, 6), kWhite);   // 5 rows only
+  ClearScreen();
+  DrawRlfReliefPreview(Path("hill.zrl"), Box());
+  WriteFile("short.rlf", h);
+  DrawRlfReliefPreview(Path("short.rlf"), Box());
+  EXPECT_EQ(NotWhite(), 0);
+}
+
 TEST_F(ReliefPreviewTest, PackedReliefsPreviewThroughAFileOfTheirOwn) {
   WriteFile("RELAR1.BAK", "the user's backup");
   // 10 x 10 cells, each row a value and a difference run of 9 steps of 1.
