@@ -73,7 +73,7 @@ void ForEachRecordBlock(std::ifstream& in, size_t size, uint64_t offset, uint64_
       f(r);
     }
     left -= got * size;
-    if (got < kBlockRecords || CheckEscAbortView()) return;
+    if (got < kBlockRecords || PreviewEscape()) return;
   }
 }
 
@@ -152,6 +152,11 @@ TButtonRec PreviewBoxViewport::Inner(const TButtonRec& box) {
   inner.X2 = static_cast<int16_t>(box.X2 - 2);
   inner.Y2 = static_cast<int16_t>(box.Y2 - 2);
   return inner;
+}
+
+bool PreviewEscape() {
+  if (!KeyPressed() || KeyQueue[0] != 27) return false;
+  return CheckEscAbortView();
 }
 
 // --- Size label ------------------------------------------------------------------------

@@ -48,6 +48,10 @@ class PreviewBoxViewport {
   int16_t remembered_[4] = {0, 0, 0, 0};
 };
 
+// The Escape question of the preview loops, asked only when Esc is the next
+// key waiting: keys typed into the dialog meanwhile stay in the queue.
+bool PreviewEscape();
+
 // "<dx>mm x <dy>mm" with three decimals each, cut to 25 characters.
 std::string PreviewSizeText(float dx, float dy);
 // The label in colour 13, right-aligned at the top of a box w pixels wide.

@@ -78,7 +78,7 @@ void ForEachDrawnRow(int32_t rows, double s, F row) {
     const double source = std::nearbyint(i / s);
     if (source >= rows) return;
     if (!row(i, static_cast<int32_t>(source))) return;
-    if (CheckEscAbortView()) return;
+    if (PreviewEscape()) return;
   }
 }
 
@@ -417,7 +417,7 @@ void DrawPcxPreview(const std::string& path, const TButtonRec& box) {
       DrawPixelRow(counter, pixels);
       ++counter;
     }
-    if (r % 16 == 15 && CheckEscAbortView()) return;
+    if (r % 16 == 15 && PreviewEscape()) return;
   }
 }
 
@@ -458,7 +458,7 @@ void DrawPicturePreview(const std::string& path, uint8_t kind, const TButtonRec&
         DrawPixelRow(counter, pixels);
         ++counter;
       }
-      if (CheckEscAbortView()) break;
+      if (PreviewEscape()) break;
     }
   }
   FreeGreyRaster(width, height, rows);

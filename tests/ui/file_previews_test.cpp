@@ -12,6 +12,7 @@
 #include "fonts/text_line_file.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
+#include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "support/element_file_io.h"
 #include "support/font_fixture.h"
@@ -289,6 +290,20 @@ TEST_F(FilePreviewTest, FramedFormsDrawInsideTheBoxAndPutTheViewportBack) {
   // The full viewport is back: a pixel at (5, 5) lands at (5, 5).
   PutPixel32(5, 5, 0);
   EXPECT_EQ(platform::Framebuffer().At(5, 5) & platform::kPixelMask, 0u);
+}
+
+TEST_F(FilePreviewTest, KeysTypedDuringALongPreviewStayForTheDialog) {
+  std::vector<TElementRec> many;
+  for (int i = 0; i < 12000; ++i) many.push_back(i % 2 ? Draw(float(i % 100), 5) : Move(0, 0));
+  WriteFile("many.lg1", Bytes(many));
+  ClearKeyQueue();
+  PushKey('x');
+  PushKey(27);
+  DrawElementPreview(Path("many.lg1"), Box(), kTilePreviewFill, false);
+  ASSERT_EQ(KeyCount, 2);
+  EXPECT_EQ(KeyQueue[0], 'x');
+  EXPECT_EQ(KeyQueue[1], 27);
+  ClearKeyQueue();
 }
 
 TEST_F(FilePreviewTest, ScaleElementFileMultipliesEveryCoordinate) {
