@@ -272,24 +272,40 @@ TEST_F(DrawingPreviewTest, DamagedDrawingsDrawNothingOrOnlyWhatIsThere) {
 
 TEST_F(FilePreviewTest, FramedFormsDrawInsideTheBoxAndPutTheViewportBack) {
   WriteFile("a.lg1", Bytes({Move(0, 0), Draw(100, 0), Draw(100, 100)}));
-  SetFullViewPort();
-  TButtonRec tile;
-  tile.X1 = 300;
-  tile.Y1 = 200;
-  tile.X2 = 380;
-  tile.Y2 = 280;
-  FramedElementPreview(Path("a.lg1"), tile);
-  int inside = 0, outside = 0;
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) {
-      if ((platform::Framebuffer().At(x, y) & platform::kPixelMask) == kWhite) continue;
-      (x > 300 && x < 380 && y > 200 && y < 280 ? inside : outside)++;
-    }
-  EXPECT_GT(inside, 100);
-  EXPECT_EQ(outside, 0);
-  // The full viewport is back: a pixel at (5, 5) lands at (5, 5).
-  PutPixel32(5, 5, 0);
-  EXPECT_EQ(platform::Framebuffer().At(5, 5) & platform::kPixelMask, 0u);
+  WriteFile("a.sor", "PR MAIN\nM 0 0\nD 100 0\nD 100 100\nEND\n");
+  TDrawingHeaderRec h = DefaultSignHeader();
+  h.WorkArea.Min = {1, 0, 0};
+  h.WorkArea.Max = {5, 100, 100};
+  h.LineCount = 0;
+  h.FormatVersion = 5;
+  const std::string layer = Bytes({Move(0, 0), Draw(100, 0), Draw(100, 100)});
+  h.SectionOffsets[0] = int32_t(sizeof h);
+  h.SectionOffsets[1] = int32_t(sizeof h + layer.size());
+  WriteFile("a.sld", std::string(reinterpret_cast<const char*>(&h), sizeof h) + layer);
+  using Framed = void (*)(const std::string&, const TButtonRec&);
+  for (const auto& [name, framed] : std::vector<std::pair<std::string, Framed>>{
+           {"a.lg1", FramedElementPreview}, {"a.sor", FramedSorPreview},
+           {"a.sld", FramedDrawingPreview}}) {
+    ClearScreen();
+    SetFullViewPort();
+    TButtonRec tile;
+    tile.X1 = 300;
+    tile.Y1 = 200;
+    tile.X2 = 380;
+    tile.Y2 = 280;
+    framed(Path(name), tile);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        if ((platform::Framebuffer().At(x, y) & platform::kPixelMask) == kWhite) continue;
+        (x > 300 && x < 380 && y > 200 && y < 280 ? inside : outside)++;
+      }
+    EXPECT_GT(inside, 100) << name;
+    EXPECT_EQ(outside, 0) << name;
+    // The full viewport is back: a pixel at (5, 5) lands at (5, 5).
+    PutPixel32(5, 5, 0);
+    EXPECT_EQ(platform::Framebuffer().At(5, 5) & platform::kPixelMask, 0u) << name;
+  }
 }
 
 TEST_F(FilePreviewTest, KeysTypedDuringALongPreviewStayForTheDialog) {
