@@ -9,6 +9,7 @@
 
 #include "foundation/element_records.h"
 #include "foundation/settings_file.h"
+#include "geometry/arc_points.h"
 #include "platform/files.h"
 
 namespace zarn {
@@ -90,6 +91,15 @@ class SorRun {
   std::vector<TElementRec> out;
 
   void Run(int32_t first, int depth) {
+    // Each run has its own rounding radius.
+    const double outerRadius = radius_;
+    radius_ = 0.0;
+    RunLines(first, depth);
+    radius_ = outerRadius;
+  }
+
+ private:
+  void RunLines(int32_t first, int depth) {
     for (size_t i = size_t(first); i < lines_.size() && code_ == 0; ++i) {
       if (++steps_ > kMaxSteps || out.size() > kMaxOutput) {
         code_ = 5;
@@ -102,7 +112,6 @@ class SorRun {
     }
   }
 
- private:
   const std::vector<std::string>& lines_;
   const std::vector<Subprogram>& subs_;
   int16_t& code_;
@@ -110,6 +119,7 @@ class SorRun {
   uint64_t steps_ = 0;
   TElementRec cur_{0, 0, 0, 0}, prev_{0, 0, 0, 0}, lastMove_{0, 0, 0, 0};
   bool pending_ = false;
+  double radius_ = 0.0;  // R: rounds the next corner
 
   void Emit(uint8_t op, double x, double y, double z) {
     out.push_back(TElementRec{op, float(x), float(y), float(z)});
@@ -125,10 +135,55 @@ class SorRun {
     pending_ = true;
     prev_ = cur_;
     cur_ = lastMove_;
+    radius_ = 0.0;
   }
   void DrawTo(double x, double y) {
+    if (radius_ > 0.0) RoundCorner(x, y);
     WritePending();
     Emit(kOpDraw, x, y, 0);
+    prev_ = cur_;
+    cur_ = out.back();
+  }
+  // Rounds the corner at the current position between the segment from the
+  // previous position and the one to (cx, cy): the draw to the corner is
+  // taken back, the arc of radius R touching both segments drawn instead.
+  void RoundCorner(double cx, double cy) {
+    const double r = radius_;
+    radius_ = 0.0;
+    const double ax = prev_.X, ay = prev_.Y, bx = cur_.X, by = cur_.Y;
+    const double d1x = bx - ax, d1y = by - ay, d2x = cx - bx, d2y = cy - by;
+    auto apart = [](double u, double v) { return std::fabs(u) >= 0.05 || std::fabs(v) >= 0.05; };
+    if (!apart(d1x, d1y) || !apart(d2x, d2y) || !apart(cx - ax, cy - ay)) {
+      if (code_ == 0) code_ = 8;
+      return;
+    }
+    const double h = d1x * (cy - ay) - d1y * (cx - ax) > 0 ? kPi / 2 : -kPi / 2;
+    const double phi1 = std::atan2(d1y, d1x) - h, phi2 = std::atan2(d2y, d2x) - h;
+    double t = phi2 - phi1;
+    if (std::fabs(t) > kPi) t -= t > 0 ? 2 * kPi : -2 * kPi;
+    const double len1 = std::hypot(d1x, d1y), len2 = std::hypot(d2x, d2y);
+    const double cut = r * std::fabs(std::tan(t / 2));
+    const double f1 = (len1 - cut) / len1, f2 = (len2 - cut) / len2;
+    if (!(std::fabs(t) <= kPi - 0.01) || !(f1 >= 0.0) || !(f2 >= 0.0)) {
+      if (code_ == 0) code_ = 8;
+      return;
+    }
+    if (!out.empty() && out.back().Op == kOpDraw && out.back().X == cur_.X &&
+        out.back().Y == cur_.Y)
+      out.pop_back();
+    const double tx = ax + f1 * d1x, ty = ay + f1 * d1y;
+    WritePending();
+    Emit(kOpDraw, tx, ty, 0);
+    TArcSpec arc;
+    arc.StartX = float(tx);
+    arc.StartY = float(ty);
+    arc.RadiusX = arc.RadiusY = float(r);
+    arc.StartAngle = float(phi1);
+    arc.Sweep = float(t);
+    std::vector<TElementRec> points(kCurvePointsMax);
+    uint16_t n = 0;
+    AppendArcPoints(arc, points, n);
+    for (uint16_t i = 0; i < n; ++i) out.push_back(TElementRec{kOpDraw, points[i].X, points[i].Y, 0});
     prev_ = cur_;
     cur_ = out.back();
   }
@@ -166,8 +221,9 @@ class SorRun {
   }
   void Execute(const std::string& k, LineCursor& c, int depth) {
     const double deg = kPi / 180.0;
-    if (k == "PR" || k == "R" || k == "RA" || k == "RE") {
-      if (k == "R") c.Number();
+    if (k == "PR" || k == "RA" || k == "RE") {
+    } else if (k == "R") {
+      radius_ = c.Number();
     } else if (k == "M" || k == "MR" || k == "D" || k == "DR" || k == "PIK") {
       double x = c.Number(), y = c.Number();
       if (k == "MR" || k == "DR") {
@@ -178,6 +234,7 @@ class SorRun {
       if (k == "D" || k == "DR" || k == "PIK") DrawTo(x, y);
     } else if (k == "D3A") {
       const double x = c.Number(), y = c.Number(), z = c.Number();
+      radius_ = 0.0;
       WritePending();
       prev_ = cur_;
       Emit(kOpDraw3D, x, y, -z);

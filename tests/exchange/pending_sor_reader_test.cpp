@@ -74,6 +74,21 @@ TEST_F(SorReaderTest, CirclesArcsAndCollinearPoints) {
   EXPECT_EQ(Run("PR MAIN\nM 10 0\nO 0 0 10 0 10\nEND\n").code, 1);
 }
 
+TEST_F(SorReaderTest, ARadiusRoundsTheNextCorner) {
+  const Result r = Run("PR MAIN\nM 0 0\nD 10 0\nR 2\nD 10 10\nEND\n");
+  EXPECT_EQ(r.code, 0);
+  ASSERT_GE(r.records.size(), 5u);
+  EXPECT_EQ(Points({r.records[0], r.records[1]}),
+            (std::vector<std::array<double, 3>>{{11, 0, 0}, {10, 8, 0}}));
+  // The quarter circle about (8, 2) ends at (10, 2); then the draw to (10, 10).
+  for (size_t i = 2; i + 1 < r.records.size(); ++i)
+    EXPECT_NEAR(std::hypot(r.records[i].X - 8.0, r.records[i].Y - 2.0), 2.0, 1e-3);
+  EXPECT_EQ(Points({r.records[r.records.size() - 2], r.records.back()}),
+            (std::vector<std::array<double, 3>>{{10, 10, 2}, {10, 10, 10}}));
+  // A radius too large for segments 10 long.
+  EXPECT_EQ(Run("PR MAIN\nM 0 0\nD 10 0\nR 20\nD 10 10\nEND\n").code, 8);
+}
+
 TEST_F(SorReaderTest, SubprogramsRunScaledTurnedAndRepeated) {
   // The side runs twice, doubled: the second run starts at the end of the
   // first, turned by 90 degrees.
