@@ -87,6 +87,16 @@ void DeleteScratch(const std::string& name) {
   if (!found.empty()) std::remove(found.c_str());
 }
 
+// Reads a row of cells at the offset; the number of whole cells read.
+template <typename T>
+size_t ReadCells(std::ifstream& in, uint64_t offset, std::vector<T>& cells) {
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(offset));
+  in.read(reinterpret_cast<char*>(cells.data()),
+          static_cast<std::streamsize>(sizeof(T) * cells.size()));
+  return static_cast<size_t>(in.gcount()) / sizeof(T);
+}
+
 bool ReadAt(std::ifstream& in, uint64_t offset, void* data, size_t bytes) {
   in.clear();
   in.seekg(static_cast<std::streamoff>(offset));
@@ -131,10 +141,7 @@ void DrawReliefPreview(const std::string& path, const TButtonRec& box) {
   std::vector<int16_t> cells(static_cast<size_t>(columns));
   std::vector<uint32_t> pixels(source.size());
   ForEachDrawnRow(rows, s, [&](int32_t i, int32_t r) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(128 + 2 * uint64_t(columns) * uint64_t(r)));
-    in.read(reinterpret_cast<char*>(cells.data()), static_cast<std::streamsize>(2 * cells.size()));
-    const size_t got = static_cast<size_t>(in.gcount()) / 2;
+    const size_t got = ReadCells(in, 128 + 2 * uint64_t(columns) * uint64_t(r), cells);
     if (got == 0) return false;
     for (size_t k = 0; k < source.size(); ++k) {
       const size_t c = size_t(source[k]);
@@ -177,10 +184,7 @@ void PreviewFloatRelief(const std::string& path, const TButtonRec& box) {
   std::vector<float> cells(static_cast<size_t>(columns));
   std::vector<uint32_t> pixels(source.size());
   ForEachDrawnRow(rows, s, [&](int32_t i, int32_t r) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(128 + 4 * uint64_t(columns) * uint64_t(r)));
-    in.read(reinterpret_cast<char*>(cells.data()), static_cast<std::streamsize>(4 * cells.size()));
-    const size_t got = static_cast<size_t>(in.gcount()) / 4;
+    const size_t got = ReadCells(in, 128 + 4 * uint64_t(columns) * uint64_t(r), cells);
     if (got == 0) return false;
     for (size_t k = 0; k < source.size(); ++k) {
       const size_t c = size_t(source[k]);
@@ -223,10 +227,7 @@ void DrawRlfReliefPreview(const std::string& path, const TButtonRec& box) {
   std::vector<int16_t> cells(static_cast<size_t>(stored));
   std::vector<uint32_t> pixels(source.size());
   ForEachDrawnRow(rows, s, [&](int32_t i, int32_t r) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(128 + 2 * uint64_t(stored) * uint64_t(r)));
-    in.read(reinterpret_cast<char*>(cells.data()), static_cast<std::streamsize>(2 * cells.size()));
-    const size_t got = static_cast<size_t>(in.gcount()) / 2;
+    const size_t got = ReadCells(in, 128 + 2 * uint64_t(stored) * uint64_t(r), cells);
     if (got == 0) return false;
     for (size_t k = 0; k < source.size(); ++k) {
       const size_t c = size_t(source[k]);
