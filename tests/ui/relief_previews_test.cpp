@@ -170,6 +170,34 @@ TEST_F(ReliefPreviewTest, ForeignReliefsAreGreyAndNamedInTheStatusLine) {
   EXPECT_EQ(NotWhite(), 0);
 }
 
+TEST_F(ReliefPreviewTest, GreyTiffPicturesPreviewThroughAReliefOfTheirOwn) {
+  // 20 x 20 pixels of 8 bits, uncompressed, grey; the pixels behind a
+  // directory of five entries.
+  auto u16 = [](uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+  auto u32 = [&](uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
+  const uint32_t pixelsAt = 8 + 2 + 5 * 12 + 4;
+  std::string tiff = "II" + u16(42) + u32(8) + u16(5);
+  for (const auto& [tag, value] : std::vector<std::pair<uint32_t, uint32_t>>{
+           {256, 20}, {257, 20}, {258, 8}, {262, 1}, {273, pixelsAt}})
+    tiff += u16(tag) + u16(tag == 273 ? 4 : 3) + u32(1) + u32(value);
+  tiff += u32(0);
+  for (int i = 0; i < 400; ++i) tiff += char(i % 20 * 12);
+  WriteFile("g.tif", tiff);
+  DrawTiffPreview(Path("g.tif"), Box());
+  // Inside the frame: rows and columns 1 to 20 (the brightest column may
+  // show white).
+  EXPECT_NE(At(1, 1), kWhite);
+  EXPECT_NE(At(18, 20), kWhite);
+  EXPECT_EQ(At(21, 5), kWhite);
+  EXPECT_EQ(LastRow(), 20);
+  EXPECT_EQ(OutsideBox(), 0);
+  EXPECT_FALSE(Exists(kTiffPreviewFile));
+  ClearScreen();
+  WriteFile("bad.tif", tiff.substr(0, 30));
+  DrawTiffPreview(Path("bad.tif"), Box());
+  EXPECT_EQ(NotWhite(), 0);
+}
+
 TEST_F(ReliefPreviewTest, PackedReliefsPreviewThroughAFileOfTheirOwn) {
   WriteFile("RELAR1.BAK", "the user's backup");
   // 10 x 10 cells, each row a value and a difference run of 9 steps of 1.
