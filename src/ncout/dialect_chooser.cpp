@@ -96,7 +96,7 @@ constexpr int16_t kFormWidth = 390, kFormHeight = 446, kCaptionHeight = 24;
 constexpr int16_t kFormLeft = 30, kFormTop = 30;
 constexpr uint32_t kPanelRGB = 15462129, kLabelRGB = 0x00E8E8E8, kWhiteRGB = 0x00FFFFFF;
 constexpr uint32_t kBlackRGB = 0, kPickRGB = 0x00F0C8A0, kTrackRGB = 0x00D8D8D8;
-constexpr int16_t kBlack = 274, kGreyText = 8, kSurfaceFill = 260;
+constexpr int16_t kBlack = 274, kGreyText = 7, kSurfaceFill = 260;
 constexpr int16_t kRowHeight = 20, kScrollWidth = 17;
 
 struct TChooserLayout {

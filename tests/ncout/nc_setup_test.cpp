@@ -411,6 +411,68 @@ TEST_F(NcSetupTest, SettingsDialogOkAndCancel) {
   EXPECT_EQ(PostSettingsDialog, nullptr);
 }
 
+
+// Pixels of one colour inside a box of the picture.
+int CountColour(const platform::Surface& shot, const TButtonRec& b, uint32_t rgb) {
+  int n = 0;
+  if (shot.width <= b.X2 || shot.height <= b.Y2) return -1;
+  for (int y = b.Y1; y <= b.Y2; ++y)
+    for (int x = b.X1; x <= b.X2; ++x) n += (shot.At(x, y) & platform::kPixelMask) == rgb;
+  return n;
+}
+
+// What the user sees: the dialect's name and extension in white boxes, the
+// rows with their values, the rotary label highlighted while an axis is
+// set; over it the chooser with the list and the picked name.
+TEST_F(NcSetupTest, SettingsDialogAndChooserOnTheScreen) {
+  Change([](TExternalSetupRec& s) {
+    s.CurrentDialect = 3;
+    s.RotaryDiameter = 50.0f;
+  });
+  TPostSettingsDialogRec d;
+  InitPostSettingsRecord(d, kW);
+  platform::Surface shot;
+  testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(Clicks{}, shot, 2));
+  EXPECT_EQ(PostProcessorSettings(), -1);
+  platform::UseHeadlessBackend(kW, kH);
+  SaveShot(shot, "nc_settings_dialog.bmp");
+  constexpr uint32_t kWhite = 0x00FFFFFF, kBlack = 0;
+  // The name box and the extension box: white, with black writing.
+  for (int b : {6, 7}) {
+    TButtonRec inner = d.Buttons[b];
+    inner.X1 = int16_t(inner.X1 + 3);
+    inner.Y1 = int16_t(inner.Y1 + 3);
+    inner.X2 = int16_t(inner.X2 - 3);
+    inner.Y2 = int16_t(inner.Y2 - 3);
+    EXPECT_GT(CountColour(shot, inner, kWhite), 200) << b;
+    EXPECT_GT(CountColour(shot, inner, kBlack), 20) << b;
+  }
+  // The rotary label in its highlight (red FF, green 00, blue 99), the
+  // others black.
+  TButtonRec label = d.Buttons[kRotaryRow];
+  label.X2 = int16_t(label.X1 + 29 * 8);
+  EXPECT_GT(CountColour(shot, label, 0x00FF0099), 20);
+  label = d.Buttons[9];
+  label.X2 = int16_t(label.X1 + 29 * 8);
+  EXPECT_EQ(CountColour(shot, label, 0x00FF0099), 0);
+  EXPECT_GT(CountColour(shot, label, kBlack), 20);
+
+  // The chooser over the dialog, after a click on a name.
+  Clicks steps;
+  Add(steps, d.Buttons[6]);
+  Add(steps, 140, 54 + 30 + 2 * 20 + 10);
+  testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(steps, shot, 2));
+  EXPECT_EQ(PostProcessorSettings(), -1);
+  platform::UseHeadlessBackend(kW, kH);
+  SaveShot(shot, "dialect_chooser.bmp");
+  TButtonRec row{1, 40, 54 + 30, 240, 54 + 30 + 19};
+  EXPECT_GT(CountColour(shot, row, kWhite), 2000);
+  EXPECT_GT(CountColour(shot, row, kBlack), 20);
+  TButtonRec picked{1, 38, 54 + 406, 230, 54 + 429};
+  EXPECT_GT(CountColour(shot, picked, 0x00E8E8E8), 1000);
+  EXPECT_GT(CountColour(shot, picked, kBlack), 20);
+}
+
 // --- Dialect parameters ----------------------------------------------------------------------
 
 std::vector<std::string> Entries(const TFieldDescRec& f) {
@@ -610,6 +672,50 @@ TEST_F(NcSetupTest, HandOffArgumentVectors) {
     EXPECT_FALSE(HandOffCommand(s, kTargetGPilote, argv)) << bad;
     EXPECT_TRUE(argv.empty()) << bad;
   }
+}
+
+
+// The full target menu picks WinPC-NC; its set-up menu fills the data file
+// beside the existing program, "Pfad l\x94schen" empties both, and leaving
+// with a right click saves that.
+TEST_F(NcSetupTest, TargetMenuAndWinPcNcSetUp) {
+  WriteFile("winpcnc", "x");
+  Change([&](TExternalSetupRec& s) { StoreShortString(s.WinPcNcProgram, Path("winpcnc")); });
+  // Picture menus open at the pointer, 32 pixels higher; items are 21 high
+  // below a title band of 24.
+  auto item = [](int x, int y, int n) { return std::pair<int, int>{x + 30, y - 32 + 28 + 21 * (n - 1) + 10}; };
+  CursorX = 100;
+  CursorY = 232;
+  const std::vector<uint8_t> before = Section14();
+  testing::UseScriptedInput({});
+  ExternalProgramMenu();  // closed at once: nothing changes
+  EXPECT_EQ(Section14(), before);
+
+  CursorX = 100;
+  CursorY = 232;
+  Clicks steps;
+  const auto [x1, y1] = item(100, 232, 5);  // "WinPC-NC + DIN/ISO"
+  Add(steps, x1, y1);
+  const auto [x2, y2] = item(x1, y1, 3);    // "Pfad loeschen"
+  Add(steps, x2, y2);
+  testing::UseScriptedInput(steps);
+  ExternalProgramMenu();
+  platform::UseHeadlessBackend(kW, kH);
+  const TExternalSetupRec s = Stored();
+  EXPECT_EQ(+s.AutoExportTarget, kTargetWinPcNcDin);
+  EXPECT_EQ(StoredShortString(s.WinPcNcProgram), "");
+  EXPECT_EQ(StoredShortString(s.AutoExportDataFile), "");
+
+  // Without the clearing the data file beside the program is kept.
+  Change([&](TExternalSetupRec& t) { StoreShortString(t.WinPcNcProgram, Path("winpcnc")); });
+  CursorX = 100;
+  CursorY = 232;
+  steps.clear();
+  Add(steps, x1, y1);
+  testing::UseScriptedInput(steps);
+  ExternalProgramMenu();
+  platform::UseHeadlessBackend(kW, kH);
+  EXPECT_EQ(StoredShortString(Stored().AutoExportDataFile), Path("") + "WINPCNC.TMP");
 }
 
 }  // namespace
