@@ -96,7 +96,8 @@ constexpr int16_t kFormWidth = 390, kFormHeight = 446, kCaptionHeight = 24;
 constexpr int16_t kFormLeft = 30, kFormTop = 30;
 constexpr uint32_t kPanelRGB = 15462129, kLabelRGB = 0x00E8E8E8, kWhiteRGB = 0x00FFFFFF;
 constexpr uint32_t kBlackRGB = 0, kPickRGB = 0x00F0C8A0, kTrackRGB = 0x00D8D8D8;
-constexpr int16_t kBlack = 274, kGreyText = 7, kSurfaceFill = 260;
+constexpr int16_t kBlack = 274, kSurfaceFill = 260;
+constexpr uint32_t kGreyRGB = 0x00909090;
 constexpr int16_t kRowHeight = 20, kScrollWidth = 17;
 
 struct TChooserLayout {
@@ -157,6 +158,13 @@ void DrawArrow(const TButtonRec& b, bool up) {
   }
 }
 
+// An order button, its caption grey while it is disabled.
+void DrawOrderButton(const TButtonRec& b, const std::string& caption, bool enabled) {
+  DrawButton("", b, kSurfaceFill, kBlack, false);
+  const int width = TextWidthArial(caption);
+  Text((b.X1 + b.X2 - width) / 2, (b.Y1 + b.Y2) / 2 - 8, caption, enabled ? kBlackRGB : kGreyRGB);
+}
+
 void DrawChooser(const TChooserLayout& l, const TDialectChooserState& s) {
   const TWindowRec& w = l.Window;
   DrawWindowPanel(w.X1, w.Y1, w.X2, w.Y2, "DIN/ISO - Filter", 2);
@@ -182,8 +190,8 @@ void DrawChooser(const TChooserLayout& l, const TDialectChooserState& s) {
   // The picked name under the list.
   FillBarRGB(l.X + 5, l.Y + 405, l.X + 231, l.Y + 430, kLabelRGB);
   Text(l.X + 8, l.Y + 409, s.PickedLabel(), kBlackRGB);
-  DrawButton("#", l.Number, kSurfaceFill, s.Sorted() ? kBlack : kGreyText, false);
-  DrawButton("abc...", l.Name, kSurfaceFill, s.Sorted() ? kGreyText : kBlack, false);
+  DrawOrderButton(l.Number, "#", s.Sorted());
+  DrawOrderButton(l.Name, "abc...", !s.Sorted());
   DrawButton("OK", l.Ok, kSurfaceFill, kBlack, false);
   DrawButton("Esc", l.Esc, kSurfaceFill, kBlack, false);
 }

@@ -473,6 +473,37 @@ TEST_F(NcSetupTest, SettingsDialogAndChooserOnTheScreen) {
   EXPECT_GT(CountColour(shot, picked, kBlack), 20);
 }
 
+// A dialect that locks the rotary axis shows the row greyed and 0; the
+// parameter dialog of dialect 0 lists its eight fields, and leaving it with
+// Cancel stores nothing.
+TEST_F(NcSetupTest, LockedRowAndParameterDialogOnTheScreen) {
+  Change([](TExternalSetupRec& s) {
+    s.CurrentDialect = 39;
+    s.RotaryDiameter = 50.0f;
+  });
+  TPostSettingsDialogRec d;
+  InitPostSettingsRecord(d, kW);
+  platform::Surface shot;
+  testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(Clicks{}, shot, 2));
+  EXPECT_EQ(PostProcessorSettings(), -1);
+  SaveShot(shot, "nc_settings_locked.bmp");
+  TButtonRec value = d.Buttons[kRotaryRow];
+  value.X1 = int16_t((d.X1 / 8 + 33) * 8);
+  value.X2 = int16_t(value.X1 + 9 * 8 - 1);
+  EXPECT_GT(CountColour(shot, value, 0x00C0C0C0), 10);  // "0.000" in grey
+  EXPECT_EQ(CountColour(shot, value, 0), 0);
+
+  TExternalSetupRec s = Stored();
+  s.CurrentDialect = 0;
+  const TExternalSetupRec before = s;
+  testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(Clicks{}, shot, 2));
+  DialectParameterDialog(s);
+  platform::UseHeadlessBackend(kW, kH);
+  SaveShot(shot, "dialect_parameters.bmp");
+  EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0);
+  EXPECT_NE(shot.pixels, platform::Surface{}.pixels);
+}
+
 // --- Dialect parameters ----------------------------------------------------------------------
 
 std::vector<std::string> Entries(const TFieldDescRec& f) {
