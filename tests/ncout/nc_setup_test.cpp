@@ -84,6 +84,23 @@ class NcSetupTest : public testing::TempProgramFolder {
     f(s);
     WriteNcSetup(s);
   }
+  // Opens the settings dialog with a rotary diameter of 50 in a dialect,
+  // takes the steps and keeps the picture once they have run out; the
+  // dialog is then cancelled. `d` gets the dialog's layout.
+  platform::Surface ShowSettings(int16_t dialect, std::deque<platform::Message> steps,
+                                 TPostSettingsDialogRec& d, const std::string& file) {
+    Change([dialect](TExternalSetupRec& s) {
+      s.CurrentDialect = dialect;
+      s.RotaryDiameter = 50.0f;
+    });
+    InitPostSettingsRecord(d, kW);
+    platform::Surface shot;
+    testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(std::move(steps), shot, 2));
+    EXPECT_EQ(PostProcessorSettings(), -1);
+    platform::UseHeadlessBackend(kW, kH);
+    SaveShot(shot, file);
+    return shot;
+  }
   static void SaveShot(const platform::Surface& shot, const std::string& name) {
     if (const char* dir = std::getenv("ZARN_TEST_SNAPSHOTS"))
       platform::SaveSurfaceBmp(shot, std::string(dir) + "/" + name);
@@ -425,17 +442,8 @@ int CountColour(const platform::Surface& shot, const TButtonRec& b, uint32_t rgb
 // rows with their values, the rotary label highlighted while an axis is
 // set; over it the chooser with the list and the picked name.
 TEST_F(NcSetupTest, SettingsDialogAndChooserOnTheScreen) {
-  Change([](TExternalSetupRec& s) {
-    s.CurrentDialect = 3;
-    s.RotaryDiameter = 50.0f;
-  });
   TPostSettingsDialogRec d;
-  InitPostSettingsRecord(d, kW);
-  platform::Surface shot;
-  testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(Clicks{}, shot, 2));
-  EXPECT_EQ(PostProcessorSettings(), -1);
-  platform::UseHeadlessBackend(kW, kH);
-  SaveShot(shot, "nc_settings_dialog.bmp");
+  platform::Surface shot = ShowSettings(3, {}, d, "nc_settings_dialog.bmp");
   constexpr uint32_t kWhite = 0x00FFFFFF, kBlack = 0;
   // The name box and the extension box: white, with black writing.
   for (int b : {6, 7}) {
@@ -461,10 +469,7 @@ TEST_F(NcSetupTest, SettingsDialogAndChooserOnTheScreen) {
   Clicks steps;
   Add(steps, d.Buttons[6]);
   Add(steps, 140, 54 + 30 + 2 * 20 + 10);
-  testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(steps, shot, 2));
-  EXPECT_EQ(PostProcessorSettings(), -1);
-  platform::UseHeadlessBackend(kW, kH);
-  SaveShot(shot, "dialect_chooser.bmp");
+  shot = ShowSettings(3, steps, d, "dialect_chooser.bmp");
   TButtonRec row{1, 40, 54 + 30, 240, 54 + 30 + 19};
   EXPECT_GT(CountColour(shot, row, kWhite), 2000);
   EXPECT_GT(CountColour(shot, row, kBlack), 20);
@@ -477,16 +482,8 @@ TEST_F(NcSetupTest, SettingsDialogAndChooserOnTheScreen) {
 // parameter dialog of dialect 0 lists its eight fields, and leaving it with
 // Cancel stores nothing.
 TEST_F(NcSetupTest, LockedRowAndParameterDialogOnTheScreen) {
-  Change([](TExternalSetupRec& s) {
-    s.CurrentDialect = 39;
-    s.RotaryDiameter = 50.0f;
-  });
   TPostSettingsDialogRec d;
-  InitPostSettingsRecord(d, kW);
-  platform::Surface shot;
-  testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(Clicks{}, shot, 2));
-  EXPECT_EQ(PostProcessorSettings(), -1);
-  SaveShot(shot, "nc_settings_locked.bmp");
+  platform::Surface shot = ShowSettings(39, {}, d, "nc_settings_locked.bmp");
   TButtonRec value = d.Buttons[kRotaryRow];
   value.X1 = int16_t((d.X1 / 8 + 33) * 8);
   value.X2 = int16_t(value.X1 + 9 * 8 - 1);
