@@ -190,7 +190,7 @@ void BoxText(const TButtonRec& b, int dx, const std::string& text) {
   DrawSunkenFrame(b.X1, b.Y1, b.X2, b.Y2);
   SetColorRGB(kBlackRGB);
   SetTransparentText(true);
-  OutTextArial(b.X1 + dx, b.Y1 + 12 - 6, text);
+  OutTextArial(b.X1 + dx, b.Y1 + 10, text);
   ResetWriteMode();
 }
 

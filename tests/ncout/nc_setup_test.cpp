@@ -746,5 +746,44 @@ TEST_F(NcSetupTest, TargetMenuAndWinPcNcSetUp) {
   EXPECT_EQ(StoredShortString(Stored().AutoExportDataFile), Path("") + "WINPCNC.TMP");
 }
 
+
+// The positions dialog stores the numbers as typed and the coolant switch
+// as 0 or 1; Cancel leaves the section as it was. The short menu's last
+// item opens it, Mach3 becomes the target by its item.
+TEST_F(NcSetupTest, PositionsDialogAndShortMenu) {
+  auto typed = [](const std::string& text) {
+    std::deque<platform::Message> steps{testing::MouseAt(platform::kMsgMouseMove, 0, 5, 5)};
+    testing::AppendTyped(steps, text);
+    return steps;
+  };
+  const std::vector<uint8_t> before = Section14();
+  std::deque<platform::Message> steps = typed("12.5\r-3\r");
+  for (const platform::Message& m : testing::KeyStrokeOf("Esc")) steps.push_back(m);
+  testing::UseFieldFeed(steps);
+  MachinePositionsDialog();
+  EXPECT_EQ(Section14(), before);
+
+  steps = typed("12.5\r-3\r7\rN");
+  for (const platform::Message& m : testing::KeyStrokeOf("F1")) steps.push_back(m);
+  testing::UseFieldFeed(steps);
+  MachinePositionsDialog();
+  TExternalSetupRec s = Stored();
+  EXPECT_EQ(+s.ParkPosX, 12.5f);
+  EXPECT_EQ(+s.ParkPosY, -3.0f);
+  EXPECT_EQ(+s.RotaryDiameter, 7.0f);
+  EXPECT_EQ(+s.CoolantOn, 0);
+  platform::UseHeadlessBackend(kW, kH);
+
+  // The short menu: item 5 is Mach3 (its set-up menu is then closed).
+  CursorX = 100;
+  CursorY = 232;
+  Clicks clicks;
+  Add(clicks, 130, 232 - 32 + 28 + 21 * 4 + 10);
+  testing::UseScriptedInput(clicks);
+  AutoExportMenu();
+  platform::UseHeadlessBackend(kW, kH);
+  EXPECT_EQ(+Stored().AutoExportTarget, kTargetMach3);
+}
+
 }  // namespace
 }  // namespace zarn
