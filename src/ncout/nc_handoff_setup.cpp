@@ -1,6 +1,9 @@
 #include "ncout/nc_handoff_setup.h"
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include "foundation/main_window.h"
@@ -299,24 +302,28 @@ void MachinePositionsDialog() {
   TExternalSetupRec s{};
   ReadNcSetup(s);
   TFieldDescArray fields;
+  constexpr size_t kCoolantRow = SIZE_MAX;
   struct TRow {
     int16_t label;
-    float TExternalSetupRec::*value;  // null: the coolant switch
+    size_t value;  // offset of the field; kCoolantRow: the coolant switch
   };
-  const TRow rows[] = {{228, &TExternalSetupRec::ParkPosX},       {229, &TExternalSetupRec::ParkPosY},
-                       {222, &TExternalSetupRec::RotaryDiameter}, {573, nullptr},
-                       {220, &TExternalSetupRec::ToolChangePosX}, {221, &TExternalSetupRec::ToolChangePosY},
-                       {227, &TExternalSetupRec::ClearanceZ}};
+  const TRow rows[] = {{228, offsetof(TExternalSetupRec, ParkPosX)},
+                       {229, offsetof(TExternalSetupRec, ParkPosY)},
+                       {222, offsetof(TExternalSetupRec, RotaryDiameter)},
+                       {573, kCoolantRow},
+                       {220, offsetof(TExternalSetupRec, ToolChangePosX)},
+                       {221, offsetof(TExternalSetupRec, ToolChangePosY)},
+                       {227, offsetof(TExternalSetupRec, ClearanceZ)}};
   for (size_t i = 0; i < std::size(rows); ++i) {
     TFieldDescRec& f = fields[i];
     f.Label = GetText(rows[i].label, -29);
-    if (rows[i].value) {
+    if (rows[i].value != kCoolantRow) {
       f.Kind = 'S';
       f.Width = 8;
       f.Decimals = 3;
       f.Min = -9999.999f;
       f.Max = 9999.999f;
-      f.Value = s.*rows[i].value;
+      std::memcpy(&f.Value, reinterpret_cast<const uint8_t*>(&s) + rows[i].value, sizeof(float));
     } else {
       f.Kind = 'B';
       f.Width = 5;
@@ -326,8 +333,10 @@ void MachinePositionsDialog() {
   RunFieldDialogEx(GetText(1864, -29), fields, uint16_t(std::size(rows)), "", 0, 0, 0);
   if (fields[kFieldRecordCount - 1].Decimals == 3) return;
   for (size_t i = 0; i < std::size(rows); ++i) {
-    if (rows[i].value) s.*rows[i].value = fields[i].Value;
-    else s.CoolantOn = fields[i].Value > 0.5f ? 1 : 0;
+    if (rows[i].value != kCoolantRow)
+      std::memcpy(reinterpret_cast<uint8_t*>(&s) + rows[i].value, &fields[i].Value, sizeof(float));
+    else
+      s.CoolantOn = fields[i].Value > 0.5f ? 1 : 0;
   }
   WriteNcSetup(s);
 }

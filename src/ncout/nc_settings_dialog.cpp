@@ -1,6 +1,8 @@
 #include "ncout/nc_settings_dialog.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
@@ -267,15 +269,17 @@ void EditRow(TPostSettingsDialogRec& d, int16_t row, bool listOpen, uint8_t& exi
   TExternalSetupRec& s = d.Setup;
   const int16_t column = ValueColumn(d), textRow = TextRowOf(d, row);
   // The section's fields are packed: each is edited in a local copy.
-  auto real = [&](float TExternalSetupRec::*field, float min, float max) {
-    float v = s.*field;
+  auto real = [&](size_t offset, float min, float max) {
+    uint8_t* field = reinterpret_cast<uint8_t*>(&s) + offset;
+    float v;
+    std::memcpy(&v, field, sizeof v);
     EditRealFieldWidth(v, column, textRow, max, min, kValueWidth, 3, exit);
-    s.*field = v;
+    std::memcpy(field, &v, sizeof v);
   };
   switch (row) {
-    case 8: real(&TExternalSetupRec::ParkPosX, -kPositionLimit, kPositionLimit); break;
-    case 9: real(&TExternalSetupRec::ParkPosY, -kPositionLimit, kPositionLimit); break;
-    case 10: real(&TExternalSetupRec::RotaryDiameter, -kRotaryLimit, kRotaryLimit); break;
+    case 8: real(offsetof(TExternalSetupRec, ParkPosX), -kPositionLimit, kPositionLimit); break;
+    case 9: real(offsetof(TExternalSetupRec, ParkPosY), -kPositionLimit, kPositionLimit); break;
+    case 10: real(offsetof(TExternalSetupRec, RotaryDiameter), -kRotaryLimit, kRotaryLimit); break;
     case 11: {
       const std::string yes = "    " + GetText(100, -5), no = "    " + GetText(101, -5);
       char ch = s.CoolantOn != 0 ? 'J' : 'N';
@@ -284,9 +288,9 @@ void EditRow(TPostSettingsDialogRec& d, int16_t row, bool listOpen, uint8_t& exi
       s.CoolantOn = IsYesLetter(ch) ? 1 : 0;
       break;
     }
-    case 12: real(&TExternalSetupRec::ToolChangePosX, -kPositionLimit, kPositionLimit); break;
-    case 13: real(&TExternalSetupRec::ToolChangePosY, -kPositionLimit, kPositionLimit); break;
-    case 14: real(&TExternalSetupRec::ClearanceZ, 0.0f, kPositionLimit); break;
+    case 12: real(offsetof(TExternalSetupRec, ToolChangePosX), -kPositionLimit, kPositionLimit); break;
+    case 13: real(offsetof(TExternalSetupRec, ToolChangePosY), -kPositionLimit, kPositionLimit); break;
+    case 14: real(offsetof(TExternalSetupRec, ClearanceZ), 0.0f, kPositionLimit); break;
     case 15: {
       TChoiceListRec list;
       list.Column = column;

@@ -501,6 +501,42 @@ TEST_F(NcSetupTest, LockedRowAndParameterDialogOnTheScreen) {
   EXPECT_NE(shot.pixels, platform::Surface{}.pixels);
 }
 
+// Editing the rows on the screen: a click on a row edits it, Enter moves on,
+// Esc ends the editing, OK stores. With a locked rotary axis a click on its
+// row starts at the coolant row.
+TEST_F(NcSetupTest, RowsEditedOnTheScreen) {
+  auto run = [&](int16_t dialect, int row, const std::string& typed) {
+    Change([dialect](TExternalSetupRec& s) { s.CurrentDialect = dialect; });
+    TPostSettingsDialogRec d;
+    InitPostSettingsRecord(d, kW);
+    Clicks steps;
+    Add(steps, d.Buttons[row]);
+    testing::AppendTyped(steps, typed);
+    for (const platform::Message& m : testing::KeyStrokeOf("Esc")) steps.push_back(m);
+    Add(steps, d.Buttons[4]);
+    // Each key only once the one before it was read: a field empties the
+    // key queue when it opens.
+    testing::UseInput(std::make_unique<testing::PacedInput>(steps, nullptr,
+                                                            std::deque<platform::Message>{},
+                                                            testing::Pacing(true, true)));
+    const int16_t result = PostProcessorSettings();
+    platform::UseHeadlessBackend(kW, kH);
+    return result;
+  };
+  EXPECT_EQ(run(0, 8, "25\r-4\r"), 0);
+  TExternalSetupRec s = Stored();
+  EXPECT_EQ(+s.ParkPosX, 25.0f);
+  EXPECT_EQ(+s.ParkPosY, -4.0f);
+  EXPECT_EQ(+s.RotaryDiameter, 0.0f);
+
+  Change([](TExternalSetupRec& t) { t.RotaryDiameter = 80.0f; });
+  EXPECT_EQ(run(39, kRotaryRow, "N\r3\r"), 39);
+  s = Stored();
+  EXPECT_EQ(+s.CoolantOn, 0);
+  EXPECT_EQ(+s.ToolChangePosX, 3.0f);
+  EXPECT_EQ(+s.RotaryDiameter, 0.0f);
+}
+
 // --- Dialect parameters ----------------------------------------------------------------------
 
 std::vector<std::string> Entries(const TFieldDescRec& f) {
@@ -784,6 +820,7 @@ TEST_F(NcSetupTest, PositionsDialogAndShortMenu) {
   platform::UseHeadlessBackend(kW, kH);
   EXPECT_EQ(+Stored().AutoExportTarget, kTargetMach3);
 }
+
 
 }  // namespace
 }  // namespace zarn
