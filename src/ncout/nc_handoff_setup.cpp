@@ -92,13 +92,13 @@ bool ChooseData(const std::string& current, const std::string& ext, std::string&
 
 enum class TSetupKind { Editask, GPilote, Remote, WinPcNc, Kinetic, Mach3, LaserDxf, LaserHpgl };
 
-struct TSetupMenuSpec {
+struct TSetupMenuLayout {
   const char* title;
   uint8_t (TExternalSetupRec::*program)[256];  // null: no program item
   const char* ext;
 };
 
-TSetupMenuSpec SpecOf(TSetupKind kind) {
+TSetupMenuLayout LayoutOf(TSetupKind kind) {
   switch (kind) {
     case TSetupKind::Editask: return {"isel - ncp - Export", &TExternalSetupRec::EditaskProgram, ".NCP"};
     case TSetupKind::GPilote: return {"GPilote - Export", &TExternalSetupRec::GPiloteProgram, ".ISO"};
@@ -121,7 +121,7 @@ std::string FeedItem(const TExternalSetupRec& s) {
 }
 
 void RunSetupMenu(TSetupKind kind) {
-  const TSetupMenuSpec spec = SpecOf(kind);
+  const TSetupMenuLayout layout = LayoutOf(kind);
   TExternalSetupRec s{};
   ReadNcSetup(s);
   const bool winPcNc = kind == TSetupKind::WinPcNc;
@@ -135,10 +135,10 @@ void RunSetupMenu(TSetupKind kind) {
     TMenuRec menu;
     InitMenu(menu);
     PlaceAtMouse(menu);
-    menu.Title = spec.title;
+    menu.Title = layout.title;
     int item = 0, programItem = 0, dataItem = 0, extraItem = 0;
-    if (spec.program) {
-      const std::string program = StoredShortString(s.*spec.program);
+    if (layout.program) {
+      const std::string program = StoredShortString(s.*layout.program);
       programItem = ++item;
       PathItem(menu, item, "Program: ", program, FileThere(program));
     }
@@ -158,15 +158,15 @@ void RunSetupMenu(TSetupKind kind) {
     if (menu.Selected <= 0) break;
     std::string chosen;
     if (menu.Selected == programItem) {
-      if (ChooseProgram(StoredShortString(s.*spec.program), chosen)) {
-        StoreShortString(s.*spec.program, chosen);
+      if (ChooseProgram(StoredShortString(s.*layout.program), chosen)) {
+        StoreShortString(s.*layout.program, chosen);
         WriteNcSetup(s);
       }
     } else if (menu.Selected == dataItem) {
       std::string current = StoredShortString(s.AutoExportDataFile);
       if (current.empty() && kind == TSetupKind::LaserDxf) current = "export.DXF";
       if (current.empty() && kind == TSetupKind::LaserHpgl) current = "export.PLT";
-      if (ChooseData(current, spec.ext, chosen)) {
+      if (ChooseData(current, layout.ext, chosen)) {
         StoreShortString(s.AutoExportDataFile, chosen);
         if (ownData) StoreShortString(*ownData, chosen);
         WriteNcSetup(s);
