@@ -116,7 +116,7 @@ TSetupMenuLayout LayoutOf(TSetupKind kind) {
 
 std::string FeedItem(const TExternalSetupRec& s) {
   std::string value;
-  RealToText(0, 3, value, s.IselFeed);
+  RealToText(12, 3, value, s.IselFeed);
   return GetText(3005, -39) + " = " + TrimLeadingBlanks(value) + " m/min";
 }
 
