@@ -324,15 +324,6 @@ void WriteLayerContentReport() {
   CommandNotAvailable();
 }
 
-// --- NC program output --------------------------------------------------------------------
-
-void ExternalProgramMenu() {
-  CommandNotAvailable();
-}
-void AutoExportMenu() {
-  CommandNotAvailable();
-}
-
 // --- File exchange and device output ------------------------------------------------------
 
 void ComputeLayerToolpaths() {

@@ -158,11 +158,6 @@ void ContourMachiningCommand(uint8_t variant);
 void WhirlMillingMenu();                      // code 862
 void WriteLayerContentReport();               // code 8917 (also called LayerContentReport)
 
-// --- NC program output --------------------------------------------------------------------
-
-void ExternalProgramMenu();  // code 3190
-void AutoExportMenu();       // code 3191
-
 // --- File exchange and device output -----------------------------------------------------
 
 void ComputeLayerToolpaths();               // code 1306

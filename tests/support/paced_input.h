@@ -220,6 +220,28 @@ class PanelFeed : public PacedInput {
                    Pacing(false, true, rescue.empty() ? UINT32_MAX : 20000, std::move(rescue))) {}
 };
 
+// Scripted input that keeps a copy of the screen once its steps have run out
+// and the program has waited `quietPolls` times (the window it looks at is
+// still open and drawn), then ends the loop as ScriptedInput does.
+class SnapshotWhenDone : public ScriptedInput {
+ public:
+  SnapshotWhenDone(std::deque<platform::Message> steps, platform::Surface& snapshot,
+                   uint32_t quietPolls = 0)
+      : ScriptedInput(std::move(steps)), snapshot_(snapshot), quietPolls_(quietPolls) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    if (Exhausted() && !taken_ && waiting >= quietPolls_) {
+      snapshot_ = platform::Framebuffer();
+      taken_ = true;
+    }
+    ScriptedInput::Poll(queue, waiting);
+  }
+
+ private:
+  platform::Surface& snapshot_;
+  uint32_t quietPolls_;
+  bool taken_ = false;
+};
+
 inline void UseScriptedInput(std::deque<platform::Message> steps) {
   UseInput(std::make_unique<ScriptedInput>(std::move(steps)));
 }
