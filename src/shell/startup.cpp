@@ -29,6 +29,8 @@
 #include "fonts/font_file.h"
 #include "fonts/font_catalogue.h"
 #include "fonts/text_line_file.h"
+#include "machining/cam_edit_database.h"
+#include "machining/tool_files.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "shell/colour_schemes.h"
@@ -398,6 +400,8 @@ void StartUpInit() {
   }
   ResetCurrentFont();
   EnsureWorkFiles();
+  LoadStartTools();
+  EnsureEditDatabase();
 
   CheckFontsPresent();
 
