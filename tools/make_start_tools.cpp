@@ -7,6 +7,7 @@
 // the default record in its layer colour, as a fresh tool table holds it.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -54,7 +55,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s:%d: 12 fields expected\n", argv[1], lineNumber);
       return 1;
     }
-    const int number = std::stoi(fields[0]);
+    int number = -1;
+    try {
+      number = std::stoi(fields[0]);
+      for (size_t i = 2; i < fields.size(); ++i) (void)std::stod(fields[i]);
+    } catch (const std::exception&) {
+      std::fprintf(stderr, "%s:%d: a field is not a number\n", argv[1], lineNumber);
+      return 1;
+    }
     const std::string& name = fields[1];
     if (number < 0 || number >= 200 || name.empty() || name.size() > 40) {
       std::fprintf(stderr, "%s:%d: tool number or name out of range\n", argv[1], lineNumber);

@@ -11,6 +11,7 @@
 #include "support/element_file_io.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 #include "support/tool_fixture.h"
 
 namespace zarn {
@@ -120,6 +121,19 @@ TEST_F(PathBlockSortTest, OneWarningPerStationWithDifferentToolShapes) {
   EXPECT_NE(LastMessageBox().text.find("Changer station"), std::string::npos);
   EXPECT_NE(LastMessageBox().text.find(" 1\r\n"), std::string::npos);
   EXPECT_EQ(Order(), (std::vector<float>{3, 2, 1, 5, 4}));
+}
+
+TEST_F(PathBlockSortTest, ClosingTheKeyMenuWithoutAChoiceSortsNothing) {
+  AddBlock(Station(2), 1);
+  AddBlock(Station(1), 2);
+  const std::string before = ReadFile("PATH.TMP");
+  testing::UseScriptedInput({});  // the right click closes the menu
+  int16_t key = 99;
+  ChooseBlockSortKey(key);
+  EXPECT_LE(key, 0);
+  SortPathFileByTool("PATH.TMP");
+  EXPECT_EQ(ReadFile("PATH.TMP"), before);
+  platform::UseHeadlessBackend(800, 600);
 }
 
 TEST_F(PathBlockSortTest, AFailedWriteLeavesThePathFileAsItWas) {
