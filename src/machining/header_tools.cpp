@@ -1,7 +1,7 @@
 #include "machining/header_tools.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
