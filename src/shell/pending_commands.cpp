@@ -287,12 +287,6 @@ void EditTools(int16_t, uint8_t) {
 void LayerToolCommand() {
   CommandNotAvailable();
 }
-void SaveToolFile() {
-  CommandNotAvailable();
-}
-void LoadToolFile() {
-  CommandNotAvailable();
-}
 void EditFileTools(const std::string&) {
   CommandNotAvailable();
 }

@@ -29,6 +29,8 @@
 #include "fonts/font_file.h"
 #include "fonts/font_catalogue.h"
 #include "fonts/text_line_file.h"
+#include "machining/cam_edit_database.h"
+#include "machining/tool_files.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
@@ -401,6 +403,8 @@ void StartUpInit() {
   }
   ResetCurrentFont();
   EnsureWorkFiles();
+  LoadStartTools();
+  EnsureEditDatabase();
 
   CheckFontsPresent();
 
