@@ -254,8 +254,8 @@ void HatchRun::LinkBand() {
         Put(kOpDraw, s.X, s.Y, draw);
         linked = true;
       } else {
-        const float lo = std::min(segs[cur].Start.X, segs[cur].End.X);
-        const float hi = std::max(segs[cur].Start.X, segs[cur].End.X);
+        const float lo = std::min(float(segs[cur].Start.X), float(segs[cur].End.X));
+        const float hi = std::max(float(segs[cur].Start.X), float(segs[cur].End.X));
         const Point m{kOpDraw, s.X, e.Y};
         if (s.X >= lo && s.X <= hi && !LinkCrosses(m, s)) {
           Put(kOpDraw, m.X, m.Y, draw);
@@ -351,10 +351,10 @@ void HatchContours(const std::string& pointFile, const std::string& lineFile, in
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (const Point& q : points) {
     if (!IsDraw(q.Op)) continue;
-    x0 = std::min(x0, q.X);
-    x1 = std::max(x1, q.X);
-    y0 = std::min(y0, q.Y);
-    y1 = std::max(y1, q.Y);
+    x0 = std::min(float(x0), float(q.X));
+    x1 = std::max(float(x1), float(q.X));
+    y0 = std::min(float(y0), float(q.Y));
+    y1 = std::max(float(y1), float(q.Y));
   }
   if (p.BoxFromContours != 0) {
     p.MinX = x0 - kMargin;
@@ -390,7 +390,12 @@ void HatchContours(const std::string& pointFile, const std::string& lineFile, in
     p.MaxX = bx1 + kMargin;
     p.MinY = by0 - kMargin;
     p.MaxY = by1 + kMargin;
-    for (Point& q : points) Rotate(q.X, q.Y, -angle);
+    for (Point& q : points) {
+      float x = q.X, y = q.Y;
+      Rotate(x, y, -angle);
+      q.X = x;
+      q.Y = y;
+    }
     SaveWorkRecords(pointFile, points);
   }
 

@@ -41,10 +41,10 @@ THatchParamRec RegionHatchParams(const TBoxRec& box, float x0, float y0, float x
                                  float step, float angle, uint8_t frameGiven, uint8_t linked) {
   const float q = step / 4.0f;
   THatchParamRec p{};
-  p.MinX = std::min(box.Min.X, x0 - q);
-  p.MinY = std::min(box.Min.Y, y0 - q);
-  p.MaxX = std::max(box.Max.X, x1 + q);
-  p.MaxY = std::max(box.Max.Y, y1 + q);
+  p.MinX = std::min(float(box.Min.X), float(x0 - q));
+  p.MinY = std::min(float(box.Min.Y), float(y0 - q));
+  p.MaxX = std::max(float(box.Max.X), float(x1 + q));
+  p.MaxY = std::max(float(box.Max.Y), float(y1 + q));
   p.Step = step;
   p.Offset = q;
   p.Angle = angle;
@@ -64,10 +64,10 @@ void ConvertToPointFileWithBox(const std::string& elementFile, const std::string
   for (const TElementRec& r : records) {
     points.push_back({r.Op, r.X, r.Y});
     if (r.Op != kOpDraw && r.Op != kOpDraw3D) continue;
-    xmin = std::min(xmin, r.X);
-    ymin = std::min(ymin, r.Y);
-    xmax = std::max(xmax, r.X);
-    ymax = std::max(ymax, r.Y);
+    xmin = std::min(float(xmin), float(r.X));
+    ymin = std::min(float(ymin), float(r.Y));
+    xmax = std::max(float(xmax), float(r.X));
+    ymax = std::max(float(ymax), float(r.Y));
   }
   SaveWorkRecords(pointFile, points);
 }
