@@ -73,8 +73,8 @@ bool RemoveLayerCuts(const std::string& name, TCrossingMarksRec& marks) {
     size_t j = i + 1;
     for (; j < r.size() && r[j].Op != kOpMove; ++j)
       if (IsDraw(r[j].Op)) draws.push_back(j);
-    starts.push_back({r[move].X, r[move].Y});
-    if (!draws.empty()) ends.push_back({r[draws.back()].X, r[draws.back()].Y});
+    starts.push_back({float(r[move].X), float(r[move].Y)});
+    if (!draws.empty()) ends.push_back({float(r[draws.back()].X), float(r[draws.back()].Y)});
     if (draws.size() == 2 && r[draws[0]].Op == kOpDraw3D && r[draws[1]].Op == kOpDraw) {
       const Cut c{move, r[move].X, r[move].Y, r[draws[1]].X, r[draws[1]].Y, true};
       auto twin = std::find_if(cuts.begin(), cuts.end(), [&](const Cut& e) {
