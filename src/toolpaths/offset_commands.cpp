@@ -331,7 +331,7 @@ void CentreLine3D(uint8_t side, float d, float angleLimit) {
     } else {
       continue;
     }
-    deepest = std::max(deepest, v.T);
+    deepest = std::max(deepest, double(v.T));
   }
   if (deepest > 0.0 && deepest < 1.0)
     for (TElementRec& r : out) r.Z = float(r.Z / deepest);
