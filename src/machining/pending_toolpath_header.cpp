@@ -10,15 +10,9 @@ namespace zarn {
 
 namespace {
 
-// DOS colour numbers 1-31 as the RGB value a header stores.
-uint32_t HeaderRgb(uint16_t colour) {
-  static const uint32_t kBase[14] = {0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                     0x000080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00,
-                                     0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF};
-  if (colour < 1 || colour > 31) return 0;
-  return kBase[(colour - 1) % 14];
-}
-
+// A ten-character piece of the tool name as a short string in the 12 data
+// bytes of a record: length byte 11, the characters padded with blanks, and
+// a zero where an eleventh character would stand.
 TElementRec NamePiece(uint8_t op, const TToolRec& tool, int first) {
   TElementRec r{};
   r.Op = op;
@@ -35,8 +29,8 @@ TElementRec NamePiece(uint8_t op, const TToolRec& tool, int first) {
 
 }  // namespace
 
-void WriteElementFileHeader(uint16_t pathNumber, int16_t handle, const TToolRec& tool, float kind,
-                            TElementFileHeader& header, int32_t& start, int32_t& end) {
+void BuildElementFileHeader(uint16_t pathNumber, const TToolRec& tool, TElementFileHeader& header,
+                            float kind) {
   TElementRec* r = header.Records;
   r[0] = MakeElementRec(kOpBoxMin, 0.0f, 0.0f, 0.0f);
   SetElementRecRawZ(r[0], 1);
@@ -46,7 +40,7 @@ void WriteElementFileHeader(uint16_t pathNumber, int16_t handle, const TToolRec&
   SetElementRecRawZ(r[3], int32_t(pathNumber));
   r[4] = MakeElementRec(150, tool.ShaftRadius, tool.TipRadius, tool.FlankAngle);
   r[5] = MakeElementRec(151, tool.BallRadius, 0.0f, 0.0f);
-  SetElementRecRawZ(r[5], int32_t(HeaderRgb(tool.Colour)));
+  SetElementRecRawZ(r[5], int32_t(DosColourToRGB(tool.Colour)));
   r[6] = NamePiece(152, tool, 0);
   r[7] = NamePiece(153, tool, 10);
   r[8] = MakeElementRec(154, 0.0f, 0.0f, 0.0f);
@@ -54,12 +48,17 @@ void WriteElementFileHeader(uint16_t pathNumber, int16_t handle, const TToolRec&
   r[10] = MakeElementRec(156, tool.FeedXY, tool.PlungeDepth, tool.ClearanceHeight);
   r[11] = MakeElementRec(157, tool.SpindleSpeed, tool.ToolLife, float(tool.Station));
   r[12] = MakeElementRec(kOpBlockEnd, 0.0f, 0.0f, 0.0f);
+}
+
+void WriteElementFileHeader(uint16_t pathNumber, int16_t handle, const TToolRec& tool, float kind,
+                            TElementFileHeader& header, int32_t& start, int32_t& end) {
+  BuildElementFileHeader(pathNumber, tool, header, kind);
   start = end = 0;
   if (handle < 1 || handle > kElementHandles) return;
   TFileVar& f = ElementFiles[handle];
   start = end = FilePos(f);
   uint16_t written = 0;
-  BlockWrite(f, r, 12, written);
+  BlockWrite(f, header.Records, 12, written);
 }
 
 void PatchElementFileHeader(int16_t handle, const TBoxRec& box, TElementFileHeader& header,

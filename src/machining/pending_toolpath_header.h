@@ -11,6 +11,11 @@
 
 namespace zarn {
 
+// The 13 records of a toolpath header (closing op 9 included) from the
+// tool: the path number in op 7 Z, the machining kind in op 155 X.
+void BuildElementFileHeader(uint16_t pathNumber, const TToolRec& tool, TElementFileHeader& header,
+                            float kind);
+
 // Builds the header of the tool (path number in op 7 Z, kind in op 155 X)
 // and writes its first 12 records at the handle's current position, which
 // becomes start and end.
