@@ -11,7 +11,9 @@
 #include "foundation/contour_engine_hooks.h"
 #include "foundation/element_files.h"
 #include "foundation/record_defaults.h"
+#include "geometry/offset_contours.h"
 #include "geometry/offset_oracle.h"
+#include "geometry/tool_radius_correction.h"
 #include "support/element_file_io.h"
 #include "support/temp_program_folder.h"
 #include "ui/progress_bar.h"
@@ -42,6 +44,7 @@ TEST(RingPocketSteps, PointToleranceAndRingsPerPass) {
 class RingPockets : public TempProgramFolder {
  protected:
   void TearDown() override {
+    OffsetRetryStep = OffsetAndAssemble;
     ProgressShown = 1;
     TempProgramFolder::TearDown();
   }
@@ -157,6 +160,40 @@ TEST_F(RingPockets, RingSeriesStepsInwardUntilNothingIsLeft) {
   }
   ASSERT_GE(levels.size(), 8u);
   for (size_t i = 0; i < levels.size(); ++i) EXPECT_EQ(levels[i], double(i + 1));
+}
+
+// Ring 7 leaves the box on the first run: the pass prepares again with 1.2
+// times the working tolerance and resumes at ring 7; rings 1 to 6 are not
+// written twice.
+TEST_F(RingPockets, ARingOutsideItsBoxResumesThePassAtThatRing) {
+  const std::vector<Ring> square{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}};
+  PutRecords("SQ.TMP", ToRecords(square));
+  std::vector<std::pair<float, float>> calls;  // (working tolerance, distance)
+  bool failed = false;
+  OffsetRetryStep = [&](const std::string&, const std::string& target, uint8_t, float w, float r,
+                        uint8_t, int16_t) {
+    calls.push_back({w, r});
+    Ring ring{{r, r}, {20 - r, r}, {20 - r, 20 - r}, {r, 20 - r}};
+    if (std::fabs(r - 3.5f) < 1e-4f && !failed) {
+      failed = true;
+      ring[1] = {100, 100};
+    }
+    PutRecords(target, ToRecords({ring}));
+  };
+  TCorrectionSettingsRec s = Settings(0);
+  OffsetRingPass("SQ.TMP", "RES.TMP", "NEXT.TMP", 0.5f, 0.5f, 10, -1, 'V', s);
+  EXPECT_EQ(PendingErrorCode, 0);
+  ASSERT_EQ(calls.size(), 11u);
+  const float w = RadiusTolerance(5.0f);
+  for (size_t i = 0; i < calls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FLOAT_EQ(calls[i].first, i < 7 ? w : 1.2f * w);
+    EXPECT_FLOAT_EQ(calls[i].second, 0.5f * float(i < 7 ? i + 1 : i));
+  }
+  std::vector<double> levels;
+  for (const Ring& ring : Rings(GetRecords("RES.TMP"))) levels.push_back(ring[0].x);
+  ASSERT_EQ(levels.size(), 10u);
+  for (size_t i = 0; i < levels.size(); ++i) EXPECT_FLOAT_EQ(float(levels[i]), 0.5f * float(i + 1));
 }
 
 TEST_F(RingPockets, CorrectionRingsAtNoDistanceStopAtOnce) {
