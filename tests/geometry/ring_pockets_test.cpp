@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <numbers>
+#include <set>
 #include <vector>
 
 #include "foundation/checked_files.h"
@@ -194,6 +195,26 @@ TEST_F(RingPockets, ARingOutsideItsBoxResumesThePassAtThatRing) {
   for (const Ring& ring : Rings(GetRecords("RES.TMP"))) levels.push_back(ring[0].x);
   ASSERT_EQ(levels.size(), 10u);
   for (size_t i = 0; i < levels.size(); ++i) EXPECT_FLOAT_EQ(float(levels[i]), 0.5f * float(i + 1));
+}
+
+TEST_F(RingPockets, WindowedPocketKeepsOnlyThePartsAtFullDistance) {
+  const std::vector<Ring> square{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}};
+  PutRecords("SQ.TMP", ToRecords(square));
+  TCorrectionSettingsRec s = Settings(0);
+  WindowedToolPocket("SQ.TMP", "RES.TMP", s, 1.0f, 1.0f, -1);
+  EXPECT_EQ(PendingErrorCode, 0);
+  const Records r = GetRecords("RES.TMP");
+  ASSERT_GT(r.size(), 20u);
+  std::set<long> levels;
+  for (const TElementRec& e : r) {
+    if (e.Op != kOpMove && e.Op != kOpDraw) continue;
+    const Pt p{e.X, e.Y};
+    EXPECT_TRUE(Inside(p, square));
+    const double d = BoundaryDistance(p, square);
+    EXPECT_GE(d, 1.0 - 0.02);
+    levels.insert(std::lround(d));
+  }
+  EXPECT_GE(levels.size(), 5u);
 }
 
 TEST_F(RingPockets, CorrectionRingsAtNoDistanceStopAtOnce) {

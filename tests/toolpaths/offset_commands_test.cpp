@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "support/command_state.h"
 #include "support/element_file_io.h"
 #include "support/headless_window.h"
+#include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
 
@@ -46,6 +48,8 @@ class OffsetCommands : public TempProgramFolder {
     SelectionActive = 1;
   }
   void TearDown() override {
+    platform::UseHeadlessBackend(800, 600);
+    ClearKeyQueue();
     CloseTextFile();
     FreeUndoStores();
     TempProgramFolder::TearDown();
@@ -138,6 +142,29 @@ TEST_F(OffsetCommands, PlainOffsetPathAndThe3DCentreLine) {
   for (const TElementRec& e : s) deepest = std::max(deepest, float(e.Z));
   EXPECT_FLOAT_EQ(deepest, 1.0f);  // stretched: the middle of the square is 10 of 20 away
   EXPECT_EQ(GetRecords(layer_).size(), 5u);  // the source went back to the layer
+}
+
+TEST_F(OffsetCommands, CentreLineAnsweredNoLeavesTheLayerAndYesAppendsIt) {
+  auto answer = [](const char* key) {
+    std::deque<platform::Message> steps{platform::Message{MainWindow, platform::kMsgMouseMove, 0, 5, 5}};
+    AppendTyped(steps, std::string(40, key[0]));
+    UseFieldFeed(std::move(steps));
+  };
+  // Clockwise, so that the right of the travel (the side the command uses) is inside.
+  Ring cw = square_[0];
+  std::reverse(cw.begin(), cw.end());
+  PutRecords(SelectionFilePath(), ToRecords({cw}));
+  answer("n");
+  EXPECT_FALSE(CentreLinePath(0.5f));
+  EXPECT_TRUE(GetRecords(layer_).empty());
+  answer("y");
+  EXPECT_TRUE(CentreLinePath(0.5f));
+  const Records r = GetRecords(layer_);
+  ASSERT_FALSE(r.empty());
+  for (const TElementRec& e : r) {
+    EXPECT_TRUE(Inside({e.X, e.Y}, square_));
+    EXPECT_GT(BoundaryDistance({e.X, e.Y}, square_), 0.01);
+  }
 }
 
 }  // namespace
