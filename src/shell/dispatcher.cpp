@@ -10,6 +10,7 @@
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "fonts/font_file.h"
+#include "geometry/boolean_merge.h"
 #include "foundation/contour_check.h"
 #include "foundation/error_report.h"
 #include "foundation/folders.h"

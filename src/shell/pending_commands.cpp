@@ -227,9 +227,6 @@ void SplitContoursAtPoints() {
 void SmoothPathsCommand() {
   CommandNotAvailable();
 }
-void BooleanMerge() {
-  CommandNotAvailable();
-}
 void LineTypeMenu() {
   CommandNotAvailable();
 }
