@@ -227,9 +227,6 @@ void SplitContoursAtPoints() {
 void SmoothPathsCommand() {
   CommandNotAvailable();
 }
-void LineTypeMenu() {
-  CommandNotAvailable();
-}
 
 // --- Drawing construction and views -------------------------------------------------------
 

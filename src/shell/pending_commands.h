@@ -115,7 +115,6 @@ void SplitContoursAtPoints();  // code 639
 // --- Geometry kernel ---------------------------------------------------------------------
 
 void SmoothPathsCommand();  // code 642
-void LineTypeMenu();        // code 628
 
 // --- Drawing construction and views ------------------------------------------------------
 
