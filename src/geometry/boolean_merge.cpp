@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 
 #include "drawing/element_utils.h"
 #include "drawing/machining_records.h"
@@ -167,6 +168,102 @@ void KeepRecords(const SegmentIndex& index, const std::vector<TElementRec>& piec
   }
 }
 
+// Joins kept pieces whose ends meet within the gap into longer runs, so
+// that the chaining after the merge meets a few contours rather than a
+// piece for every crossing. Records other than points stay in front.
+class PieceJoiner {
+ public:
+  explicit PieceJoiner(const std::vector<TElementRec>& in) {
+    for (const TElementRec& r : in) {
+      if (r.Op == kOpMove) {
+        pieces_.push_back({points_.size(), points_.size()});
+        points_.push_back(r);
+      } else if (IsDrawOp(r.Op) && !pieces_.empty()) {
+        points_.push_back(r);
+        pieces_.back().Last = points_.size() - 1;
+      } else if (!IsDrawOp(r.Op)) {
+        others_.push_back(r);
+      }
+    }
+    for (uint32_t i = 0; i < pieces_.size(); ++i) {
+      cells_[Key(points_[pieces_[i].First])].push_back(2 * i);
+      cells_[Key(points_[pieces_[i].Last])].push_back(2 * i + 1);
+    }
+  }
+
+  std::vector<TElementRec> Join() {
+    std::vector<TElementRec> out = others_;
+    out.reserve(others_.size() + points_.size());
+    std::vector<bool> used(pieces_.size(), false);
+    for (uint32_t i = 0; i < pieces_.size(); ++i) {
+      if (used[i]) continue;
+      used[i] = true;
+      const TElementRec start = points_[pieces_[i].First];
+      const size_t chainStart = out.size();
+      out.insert(out.end(), points_.begin() + long(pieces_[i].First),
+                 points_.begin() + long(pieces_[i].Last) + 1);
+      for (;;) {
+        const TElementRec end = out.back();
+        if (out.size() - chainStart > 2 && Gap(end, start) <= kPieceGap) break;
+        const uint32_t e = Nearest(end, used);
+        if (e == UINT32_MAX) break;
+        const Piece& q = pieces_[e / 2];
+        used[e / 2] = true;
+        if ((e & 1) == 0) {
+          for (size_t k = q.First + 1; k <= q.Last; ++k) out.push_back(points_[k]);
+        } else {
+          for (size_t k = q.Last; k-- > q.First;) {
+            TElementRec r = points_[k];
+            r.Op = kOpDraw;
+            out.push_back(r);
+          }
+        }
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Piece {
+    size_t First, Last;
+  };
+  static double Gap(const TElementRec& a, const TElementRec& b) {
+    return std::hypot(double(a.X) - b.X, double(a.Y) - b.Y);
+  }
+  static int64_t Cell(float v) { return int64_t(std::floor(double(v) / (2 * kPieceGap))); }
+  static uint64_t KeyOf(int64_t x, int64_t y) {
+    return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
+  }
+  static uint64_t Key(const TElementRec& r) { return KeyOf(Cell(r.X), Cell(r.Y)); }
+
+  // The free piece end nearest to the point within the gap.
+  uint32_t Nearest(const TElementRec& p, const std::vector<bool>& used) const {
+    uint32_t best = UINT32_MAX;
+    double bestGap = kPieceGap;
+    const int64_t cx = Cell(p.X), cy = Cell(p.Y);
+    for (int64_t i = -1; i <= 1; ++i) {
+      for (int64_t j = -1; j <= 1; ++j) {
+        const auto it = cells_.find(KeyOf(cx + i, cy + j));
+        if (it == cells_.end()) continue;
+        for (uint32_t e : it->second) {
+          if (used[e / 2]) continue;
+          const Piece& q = pieces_[e / 2];
+          const double g = Gap(p, points_[(e & 1) == 0 ? q.First : q.Last]);
+          if (g <= bestGap && (best == UINT32_MAX || g < bestGap || e < best)) {
+            bestGap = g;
+            best = e;
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+  std::vector<TElementRec> points_, others_;
+  std::vector<Piece> pieces_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+};
+
 // One pass: the source's pieces that the mode keeps against the other set,
 // appended to the result.
 void MergePass(const std::string& source, const std::string& otherName, const TBoxRec& box,
@@ -218,6 +315,7 @@ void MergeContourSets(const std::string& setA, const std::string& setB, const st
     MergePass(setB, setA, box, result, show, modeB);
   }
   if (modeA != kMergeNothing && modeB != kMergeNothing) {
+    SaveRecordList(result, PieceJoiner(LoadRecordList(result)).Join());
     ChainContours(result, 0, show ? 1 : 0, 0);
   }
 }

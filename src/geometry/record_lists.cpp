@@ -2,41 +2,50 @@
 
 #include <algorithm>
 
-#include "drawing/drawing_layers.h"
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
-#include "foundation/ram_file.h"
+#include "foundation/silent_files.h"
 
 namespace zarn {
 
-namespace {
-
-TElementArray ToArray(const std::vector<TElementRec>& records) {
-  TElementArray array;
-  AllocElementArrayN(array, int32_t(records.size()));
-  if (!records.empty()) std::copy(records.begin(), records.end(), array.Records.get());
-  array.Count = int32_t(records.size());
-  return array;
-}
-
-}  // namespace
-
 std::vector<TElementRec> LoadRecordList(const std::string& name) {
-  TElementArray array;
-  LoadElementArrayQuiet(name, array);
-  if (array.Count <= 0) return {};
-  return std::vector<TElementRec>(array.Records.get(), array.Records.get() + array.Count);
+  std::vector<TElementRec> records;
+  const int32_t bytes = GetFileSizeQuiet(name);
+  if (bytes < int32_t(kElementRecSize)) return records;
+  TFileVar f;
+  f.name = name;
+  ResetFileQuiet(f, kElementRecSize, 0);
+  if (!f.IsOpen()) return records;
+  records.resize(size_t(bytes) / kElementRecSize);
+  uint32_t got = 0;
+  BlockReadQuiet(f, records.data(), uint32_t(records.size()), got);
+  CloseFileQuiet(f);
+  // A short read leaves nothing, as a file that cannot be read.
+  if (got < records.size()) records.clear();
+  return records;
 }
 
 void SaveRecordList(const std::string& name, const std::vector<TElementRec>& records) {
+  TFileVar f;
+  Assign(f, name);
+  Rewrite(f, kElementRecSize);
+  if (!f.IsOpen()) return;
   uint32_t written = 0;
-  SaveElementArray(name, ToArray(records), written);
+  if (!records.empty()) BlockWrL(f, records.data(), uint32_t(records.size()), written);
+  Close(f);
 }
 
 void AppendRecordList(const std::string& name, const std::vector<TElementRec>& records) {
   EnsureFileExists(name);
   if (records.empty()) return;
+  TFileVar f;
+  Assign(f, name);
+  Reset(f, kElementRecSize, 2);
+  if (!f.IsOpen()) return;
+  Seek(f, FileSize(f));
   uint32_t written = 0;
-  AppendElementArray(name, ToArray(records), written);
+  BlockWrL(f, records.data(), uint32_t(records.size()), written);
+  Close(f);
 }
 
 }  // namespace zarn

@@ -46,9 +46,9 @@ SegmentIndex::SegmentIndex(const TElementRec* records, int32_t n) {
   minY_ = y0;
   cellW_ = w / nx_;
   cellH_ = h / ny_;
-  // Bands of the same height as the cells.
-  bands_ = ny_;
-  bandH_ = cellH_;
+  // Bands a quarter of a cell high: a ray meets fewer segments.
+  bands_ = ny_ * 4;
+  bandH_ = h / bands_;
 
   const size_t nCells = size_t(nx_) * size_t(ny_);
   cellStart_.assign(nCells + 1, 0);
