@@ -110,9 +110,6 @@ void ShowSamplesBrowser() {
 
 // --- Drawing data and editing -------------------------------------------------------------
 
-void AreaReport() {
-  CommandNotAvailable();
-}
 void TransformCommand() {
   CommandNotAvailable();
 }

@@ -64,8 +64,6 @@ void ShowSamplesBrowser();  // code 6006
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Area report.
-void AreaReport();  // code 8802
 // Selection handles and transform dialog.
 void TransformCommand();  // code 643
 // Edit-command dispatcher.
