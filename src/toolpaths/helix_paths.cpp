@@ -112,7 +112,7 @@ int32_t WriteHelixPath(const std::string& fileName, char circleMode, int16_t col
     LD turned = 0;
     while (!out.Failed()) {
       turned += std::fabs(step);
-      if (turned > kTwoPi + 1e-9L) break;
+      if (turned > kTwoPi + 1e-5L) break;  // float steps may sum a hair past a turn
       angle = std::fmod(angle + step, kTwoPi);
       if (angle < 0) angle += kTwoPi;
       out.Write(point(op, radius, depth));

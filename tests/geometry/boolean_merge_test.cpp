@@ -8,7 +8,9 @@
 #include <numbers>
 #include <random>
 
+#include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "toolpaths/helix_paths.h"
 #include "support/element_file_io.h"
 #include "support/temp_program_folder.h"
 
@@ -130,6 +132,28 @@ TEST_F(BooleanMergeTest, PointInsideLowersTheRayAtAVertexHeight) {
   const Records diamond{Move(0, 5), Draw(5, 0), Draw(10, 5), Draw(5, 10), Draw(0, 5)};
   EXPECT_TRUE(PointInsideContours(5, 5, diamond.data(), 5));
   EXPECT_FALSE(PointInsideContours(5, 12, diamond.data(), 5));
+}
+
+// Without a frame file the work area stands for the frame: the spiral
+// fills the area between it and the contours.
+TEST_F(BooleanMergeTest, SpiralFillCoversTheFrameLessTheContours) {
+  const TBoxRec savedArea = WorkArea;
+  WorkArea = TBoxRec{{1, 0, 0}, {5, 40, 40}};
+  WriteHelixPathHook = WriteHelixPath;
+  testing::PutRecords("C.TMP", Square(10, 10, 30, 30));
+  FillContoursWithSpiral("C.TMP", "F.TMP", 3, 1.0f);
+  WriteHelixPathHook = nullptr;
+  WorkArea = savedArea;
+  const Records out = testing::GetRecords("F.TMP");
+  ASSERT_GT(out.size(), 100u);
+  for (size_t i = 1; i < out.size(); ++i) {
+    const TElementRec& r = out[i];
+    EXPECT_TRUE(r.X >= -1e-3f && r.X <= 40 + 1e-3f && r.Y >= -1e-3f && r.Y <= 40 + 1e-3f);
+    if (r.Op != kOpDraw) continue;
+    // No drawn piece runs through the square's inside.
+    const float mx = (r.X + out[i - 1].X) / 2, my = (r.Y + out[i - 1].Y) / 2;
+    EXPECT_FALSE(mx > 10.01f && mx < 29.99f && my > 10.01f && my < 29.99f) << mx << " " << my;
+  }
 }
 
 Records RandomStar(std::mt19937& rng, double cx, double cy) {
