@@ -11,6 +11,7 @@
 #include "drawing/undo.h"
 #include "fonts/font_file.h"
 #include "geometry/boolean_merge.h"
+#include "geometry/contour_simplify.h"
 #include "geometry/line_patterns.h"
 #include "foundation/contour_check.h"
 #include "foundation/error_report.h"

@@ -219,12 +219,6 @@ void SplitContoursAtPoints() {
   CommandNotAvailable();
 }
 
-// --- Geometry kernel ----------------------------------------------------------------------
-
-void SmoothPathsCommand() {
-  CommandNotAvailable();
-}
-
 // --- Drawing construction and views -------------------------------------------------------
 
 void WorkAreaCommand() {

@@ -110,10 +110,6 @@ void SegmentToolsMenu();       // code 698
 void SplitClosedContour();     // code 631
 void SplitContoursAtPoints();  // code 639
 
-// --- Geometry kernel ---------------------------------------------------------------------
-
-void SmoothPathsCommand();  // code 642
-
 // --- Drawing construction and views ------------------------------------------------------
 
 void WorkAreaCommand();                                              // code 20
