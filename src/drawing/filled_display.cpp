@@ -35,6 +35,7 @@ constexpr uint16_t kTextAreaStep = 1094;
 constexpr uint16_t kTextNoClosed = 1812;
 constexpr uint16_t kTextAreaResult = 2427;
 constexpr uint16_t kTextCancelled = 3214;
+constexpr uint16_t kTextDuplicatesRemoved = 2164;
 constexpr int16_t kAreaClosedColour = 14;
 constexpr int16_t kAreaOpenColour = 10;
 constexpr int16_t kAreaFillColour = 5;
@@ -72,6 +73,8 @@ struct Crossing {
 };
 
 }  // namespace
+
+bool FillOverlapFound = false;
 
 void CollectClosedContours(bool& abort, const std::string& name, RamFile& ram,
                            int16_t closedColour, int16_t openColour) {
@@ -119,6 +122,7 @@ void CollectClosedContours(bool& abort, const std::string& name, RamFile& ram,
 
 void ScanFillRamFile(bool& abort, RamFile& ram, int16_t colour, double& sum, bool mark, float step) {
   abort = false;
+  FillOverlapFound = false;
   sum = 0;
   const std::vector<TElementRec> records = ReadRam(ram);
   LD top = -10000, bottom = 10000;
@@ -214,7 +218,7 @@ void ScanFillRamFile(bool& abort, RamFile& ram, int16_t colour, double& sum, boo
       return;
     }
   }
-  if (overlap) ShowErrorText(GetText(kTextOverlap, -39));
+  FillOverlapFound = overlap;
 }
 
 void ShowContourOrientation(RamFile& ram) {
@@ -276,6 +280,7 @@ void AreaReport() {
   step = std::clamp(step, 0.001f, std::max(pixel, 0.001f));
   double sum = 0;
   ScanFillRamFile(abort, ram, kAreaFillColour, sum, true, step);
+  if (FillOverlapFound) ShowErrorText(GetText(kTextOverlap, -39));
   if (!abort) {
     ShowContourOrientation(ram);
     const double area = sum * step;
@@ -361,7 +366,7 @@ void RemoveDuplicateContours(const std::string& name) {
   if (removed > 0) {
     std::string count;
     RealToText(8, 0, count, float(removed));
-    ShowErrorText(count + " " + GetText(278, -29));
+    ShowErrorText(count + " " + GetText(kTextDuplicatesRemoved, -29));
   }
 }
 

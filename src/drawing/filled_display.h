@@ -25,8 +25,11 @@ void CollectClosedContours(bool& abort, const std::string& name, RamFile& ram,
 
 // Fills the closed contours of the ram file with horizontal lines one step
 // apart in the colour; sum is the length of the drawn pieces. With mark,
-// two successive crossings of the same direction are marked and only pieces
-// between crossings of different directions count (text 58 afterwards).
+// two successive crossings of the same direction are marked, only pieces
+// between crossings of different directions count, and FillOverlapFound is
+// set (the area report then shows text 58; the fill itself shows no box, as
+// its Esc test between lines would take the keys meant for one).
+extern bool FillOverlapFound;
 void ScanFillRamFile(bool& abort, RamFile& ram, int16_t colour, double& sum, bool mark, float step);
 
 // Draws each contour of the ram file in colour 10 when it runs counter-

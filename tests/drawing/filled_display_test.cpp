@@ -36,7 +36,7 @@ class FilledDisplay : public testing::TempProgramFolder {
     TempProgramFolder::TearDown();
   }
   // Collects the file's closed contours and measures them at the step.
-  double Measure(const Records& records, float step, uint32_t& boxes) {
+  double Measure(const Records& records, float step, bool& overlap) {
     testing::PutRecords("L.TMP", records);
     RamFile ram;
     RamFileInit(ram);
@@ -44,7 +44,8 @@ class FilledDisplay : public testing::TempProgramFolder {
     CollectClosedContours(abort, "L.TMP", ram, 14, 10);
     EXPECT_FALSE(abort);
     double sum = 0;
-    boxes = testing::CountMessageBoxes([&] { ScanFillRamFile(abort, ram, 5, sum, true, step); });
+    ScanFillRamFile(abort, ram, 5, sum, true, step);
+    overlap = FillOverlapFound;
     EXPECT_FALSE(abort);
     RamFileClear(ram);
     return sum * step;
@@ -53,28 +54,28 @@ class FilledDisplay : public testing::TempProgramFolder {
 };
 
 TEST_F(FilledDisplay, SquareAreaLiesWithinOneStrip) {
-  uint32_t boxes = 0;
-  EXPECT_NEAR(Measure(Square(0, 0, 10, 10), 0.1f, boxes), 100, 1.0);
-  EXPECT_EQ(boxes, 0u);
+  bool overlap = false;
+  EXPECT_NEAR(Measure(Square(0, 0, 10, 10), 0.1f, overlap), 100, 1.0);
+  EXPECT_FALSE(overlap);
   // An open contour counts nothing; a contour ending near its start is closed.
   Records nearlyClosed{Move(0, 0), Draw(10, 0), Draw(10, 10), Draw(0, 10), Draw(0, 0.0005f)};
-  EXPECT_NEAR(Measure(nearlyClosed, 0.1f, boxes), 100, 1.0);
-  EXPECT_EQ(Measure({Move(0, 0), Draw(10, 0), Draw(10, 10)}, 0.1f, boxes), 0);
+  EXPECT_NEAR(Measure(nearlyClosed, 0.1f, overlap), 100, 1.0);
+  EXPECT_EQ(Measure({Move(0, 0), Draw(10, 0), Draw(10, 10)}, 0.1f, overlap), 0);
 }
 
 TEST_F(FilledDisplay, NestedSquaresOfOneSenseAreMarkedOppositeSensesGiveTheRing) {
-  uint32_t boxes = 0;
+  bool overlap = false;
   Records ring = Square(0, 0, 10, 10);
   const Records hole = Square(2, 2, 8, 8, false);
   ring.insert(ring.end(), hole.begin(), hole.end());
-  EXPECT_NEAR(Measure(ring, 0.1f, boxes), 64, 1.0);
-  EXPECT_EQ(boxes, 0u);
+  EXPECT_NEAR(Measure(ring, 0.1f, overlap), 64, 1.0);
+  EXPECT_FALSE(overlap);
 
   Records same = Square(0, 0, 10, 10);
   const Records inner = Square(2, 2, 8, 8);
   same.insert(same.end(), inner.begin(), inner.end());
-  Measure(same, 0.1f, boxes);
-  EXPECT_EQ(boxes, 1u);  // text 58 about the overlap
+  Measure(same, 0.1f, overlap);
+  EXPECT_TRUE(overlap);  // marked; the area report then shows text 58
 }
 
 TEST_F(FilledDisplay, LaterDuplicateContoursAreRemoved) {

@@ -18,6 +18,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "ui/drawing_frame.h"
 #include "ui/screen_palette.h"
 #include "ui/world_view.h"
 
@@ -662,6 +663,28 @@ TEST_F(ElementDisplayTest, TextOnLightLayerColoursIsBlack) {
   BackgroundColour = 274;  // layer 0 becomes colour 7, a light one
   EXPECT_EQ(ContrastTextColour(0), 274);
 }
+
+// --- Curve records: op 13 arcs and op 20 ellipses --------------------------------------
+
+TEST_F(ElementDisplayTest, ArcAndEllipseRecordsAreDrawnFromThePenOnBothRoutes) {
+  // A half circle about (50, 50) from (60, 50) over the top, and a full
+  // ellipse of radii 10 and 5 about (30, 20) from its start (40, 20).
+  WriteRecords("c.TMP", {R(11, 60, 50), R(13, 10, 0, 3.14159265f), R(11, 40, 20), R(20, 10, 5, -1)});
+  for (uint8_t flags : {kPlain, kFast}) {
+    ClearDrawingArea();
+    Draw("c.TMP", 3, flags);
+    const platform::Pixel c = OfColour(3);
+    EXPECT_EQ(At(50, 60), c) << int(flags);     // the top of the arc
+    EXPECT_EQ(At(40.152f, 51.736f), c) << int(flags);  // near its end (170 degrees)
+    EXPECT_NE(At(50, 40), c) << int(flags);     // the lower half is not drawn
+    EXPECT_EQ(At(30, 25), c) << int(flags);     // the ellipse's top
+    EXPECT_EQ(At(20, 20), c) << int(flags);     // its left end
+    EXPECT_EQ(At(30, 15), c) << int(flags);     // its bottom
+    // The record's values are no point: nothing is drawn at (10, 0).
+    EXPECT_NE(At(10, 0), c) << int(flags);
+  }
+}
+
 
 }  // namespace
 }  // namespace zarn
