@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "letter_outline.h"
+
 #include "foundation/checked_files.h"
 #include "foundation/element_records.h"
 #include "foundation/texts.h"
@@ -53,20 +55,8 @@ std::vector<Ring> CircleSet(double offset) {
   return set;
 }
 
-// A letter-like "C" of an outer and an inner arc.
 Ring Letter(double cx, double cy, int n) {
-  Ring o;
-  const double gap = 0.5 + 0.1 * (n % 5), outer = 4.0, inner = 2.2 + 0.2 * (n % 3);
-  const int half = kLetterPoints / 2;
-  for (int i = 0; i < half; ++i) {
-    const double a = gap + (2 * std::numbers::pi - 2 * gap) * i / (half - 1);
-    o.push_back({cx + outer * std::cos(a), cy + outer * std::sin(a)});
-  }
-  for (int i = half - 1; i >= 0; --i) {
-    const double a = gap + (2 * std::numbers::pi - 2 * gap) * i / (half - 1);
-    o.push_back({cx + inner * std::cos(a), cy + inner * std::sin(a)});
-  }
-  return o;
+  return zarn::bench::LetterOutline(cx, cy, n, kLetterPoints);
 }
 
 std::vector<Ring> Letters() {

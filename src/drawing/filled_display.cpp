@@ -244,7 +244,7 @@ void AreaReport() {
   CurrentLayerFileName(layer);
   ReturnSelectionTo(layer);
   UpdateCurrentLayerCount();
-  if (CountElementRecords(layer) == 0) {
+  if (RecordCountQuiet(layer) == 0) {
     ShowError(kTextEmpty);
     return;
   }
@@ -297,7 +297,7 @@ void AreaReport() {
 void FillClosedContours() {
   std::string layer;
   CurrentLayerFileName(layer);
-  if (CountElementRecords(layer) == 0) return;
+  if (RecordCountQuiet(layer) == 0) return;
   uint8_t section[kFillOptionByte + 1];
   ReadSection(0, section, sizeof section);
   if ((section[kFillOptionByte] & kFillOptionBit) == 0) return;

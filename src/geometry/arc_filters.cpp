@@ -221,7 +221,7 @@ void RoundCorners(const std::string& source, const std::string& target, int16_t 
 }
 
 void MergeFullCircles(const std::string& name, float tolerance) {
-  if (CountElementRecords(name) < 4) return;
+  if (RecordCountQuiet(name) < 4) return;
   std::string bak;
   MakeBakName(name, bak);
   RenameWorkFile(name, bak);

@@ -442,7 +442,7 @@ void PickUntilRightButton(const std::string& layer) {
 }
 
 bool SelectionHasRecords() {
-  return SelectionActive && CountElementRecords(SelectionFilePath()) > 0;
+  return SelectionActive && RecordCountQuiet(SelectionFilePath()) > 0;
 }
 
 }  // namespace

@@ -385,7 +385,7 @@ void DrawFileInColour(const std::string& name, int16_t colour) {
 void SmoothPathsCommand() {
   std::string target;
   int16_t colour = kSelectionColour;
-  const bool onSelection = SelectionActive && CountElementRecords(kSelectionFileName) > 0;
+  const bool onSelection = SelectionActive && RecordCountQuiet(kSelectionFileName) > 0;
   if (onSelection) {
     target = kSelectionFileName;
     if (!AskRemoveMachiningData(target, kSelectionColour, 7)) return;

@@ -187,7 +187,7 @@ void SetNumberField(TFieldDescRec& f, const std::string& label, char kind, uint8
 }
 
 bool SelectionReady() {
-  if (!SelectionActive || CountElementRecords(kSelectionFileName) < 2) {
+  if (!SelectionActive || RecordCountQuiet(kSelectionFileName) < 2) {
     ShowError(kTextNoSelection);
     return false;
   }

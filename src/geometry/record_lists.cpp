@@ -25,6 +25,10 @@ std::vector<TElementRec> LoadRecordList(const std::string& name) {
   return records;
 }
 
+int32_t RecordCountQuiet(const std::string& name) {
+  return GetFileSizeQuiet(name) / int32_t(kElementRecSize);
+}
+
 void SaveRecordList(const std::string& name, const std::vector<TElementRec>& records) {
   TFileVar f;
   Assign(f, name);

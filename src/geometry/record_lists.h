@@ -13,6 +13,9 @@ namespace zarn {
 std::vector<TElementRec> LoadRecordList(const std::string& name);
 // Creates or truncates the file and writes the records.
 void SaveRecordList(const std::string& name, const std::vector<TElementRec>& records);
+// The number of whole records of the file; 0 for a missing one, without a
+// message.
+int32_t RecordCountQuiet(const std::string& name);
 // Writes the records behind the end of the file (created when missing).
 void AppendRecordList(const std::string& name, const std::vector<TElementRec>& records);
 

@@ -60,16 +60,8 @@ std::vector<std::pair<float, float>> Corners(const Records& c) {
   return out;
 }
 
-class BooleanMergeTest : public testing::TempProgramFolder {
+class BooleanMergeTest : public testing::SilentProgramFolder {
  protected:
-  void SetUp() override {
-    TempProgramFolder::SetUp();
-    SilentMode = 1;
-  }
-  void TearDown() override {
-    SilentMode = 0;
-    TempProgramFolder::TearDown();
-  }
   Records Merge(const Records& a, const Records& b, uint8_t modeA, uint8_t modeB) {
     testing::PutRecords("SA.TMP", a);
     testing::PutRecords("SB.TMP", b);
