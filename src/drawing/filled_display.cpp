@@ -7,6 +7,7 @@
 
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
+#include "drawing/undo.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
@@ -17,6 +18,8 @@
 #include "ui/element_display.h"
 #include "ui/field_dialogs.h"
 #include "ui/info_panel.h"
+#include "ui/line_editor.h"
+#include "ui/element_drawing.h"
 #include "ui/number_fields.h"
 #include "ui/relief_bridge.h"
 #include "ui/world_view.h"
@@ -367,6 +370,136 @@ void RemoveDuplicateContours(const std::string& name) {
     std::string count;
     RealToText(8, 0, count, float(removed));
     ShowErrorText(count + " " + GetText(kTextDuplicatesRemoved, -29));
+  }
+}
+
+}  // namespace zarn
+
+namespace zarn {
+
+void SplitClosedOpen(bool& abort, const std::string& source, const std::string& closedTarget,
+                     int16_t closedColour, const std::string& openTarget, int16_t openColour) {
+  abort = false;
+  const std::vector<TElementRec> in = LoadRecordList(source);
+  std::vector<TElementRec> closed, open, contour;
+  auto finish = [&] {
+    if (contour.empty()) return;
+    const TElementRec& a = contour.front();
+    const TElementRec& z = contour.back();
+    const bool isClosed =
+        contour.size() > 2 && std::hypot(LD(a.X) - z.X, LD(a.Y) - z.Y) < 0.001L;
+    if (isClosed && !(a.X == z.X && a.Y == z.Y)) contour.push_back(TElementRec{kOpDraw, a.X, a.Y, a.Z});
+    ReliefSetColor(platform::kRop2CopyPen, isClosed ? closedColour : openColour);
+    for (const TElementRec& r : contour) DrawElementSimple(r);
+    std::vector<TElementRec>& to = isClosed ? closed : open;
+    to.insert(to.end(), contour.begin(), contour.end());
+    contour.clear();
+  };
+  for (size_t i = 0; i < in.size() && !abort; ++i) {
+    const TElementRec& r = in[i];
+    if (r.Op == kOpMove) {
+      finish();
+      contour.push_back(r);
+    } else if (IsDrawOp(r.Op) && !contour.empty()) {
+      contour.push_back(r);
+    }
+    if ((i + 1) % 5000 == 0 && CheckEscAbort()) abort = true;
+  }
+  if (abort) {
+    ShowError(kTextFileError);
+    return;
+  }
+  finish();
+  AppendRecordList(closedTarget, closed);
+  AppendRecordList(openTarget, open);
+}
+
+void SplitClosedOpenCommand() {
+  std::string layer;
+  CurrentLayerFileName(layer);
+  ReturnSelectionTo(layer);
+  if (RecordCountQuiet(layer) == 0) {
+    ShowError(kTextEmpty);
+    return;
+  }
+  if (!AskRemoveMachiningData(layer, CurrentLayerColour(), 5)) return;
+  auto wrap = [](int v) { return v > HighestLayer ? 0 : v; };
+  float closedLayer = float(wrap(CurrentLayer + 1));
+  float openLayer = float(wrap(int(closedLayer) + 1));
+  for (;;) {
+    TFieldDescArray fields;
+    for (int i = 0; i < 2; ++i) {
+      fields[size_t(i)].Label = GetText(uint16_t(196 + i), -39);
+      fields[size_t(i)].Kind = 'R';
+      fields[size_t(i)].Width = 2;
+      fields[size_t(i)].Decimals = 0;
+      fields[size_t(i)].Min = 0;
+      fields[size_t(i)].Max = float(HighestLayer);
+      fields[size_t(i)].Value = i == 0 ? closedLayer : openLayer;
+    }
+    RunFieldDialogPlain(GetText(195, -39), fields, 2);
+    if (fields[kFieldRecordCount - 1].Decimals == kExitCancel) return;
+    closedLayer = std::nearbyint(fields[0].Value);
+    openLayer = std::nearbyint(fields[1].Value);
+    if (int(closedLayer) != CurrentLayer && int(openLayer) != CurrentLayer &&
+        closedLayer != openLayer) {
+      break;
+    }
+  }
+  SaveUndo(4);
+  std::string closedFile, openFile;
+  LayerFileName(int16_t(closedLayer), closedFile);
+  LayerFileName(int16_t(openLayer), openFile);
+  bool abort = false;
+  SplitClosedOpen(abort, layer, closedFile, LayerColour(int16_t(closedLayer)), openFile,
+                  LayerColour(int16_t(openLayer)));
+  UpdateLayerCount(int16_t(closedLayer));
+  UpdateLayerCount(int16_t(openLayer));
+}
+
+void HatchElementArray(const TElementRec* records, int32_t n, int16_t colour, float step) {
+  if (n <= 0 || !(step > 0)) return;
+  LD top = -1e30L, bottom = 1e30L;
+  std::vector<Edge> edges;
+  for (int32_t i = 0; i < n; ++i) {
+    if (!IsDrawOp(records[i].Op)) continue;
+    top = std::max(top, LD(records[i].Y));
+    bottom = std::min(bottom, LD(records[i].Y));
+    const TElementRec& a = records[i - (i > 0 ? 1 : 0)];
+    if (i > 0 && a.Y != records[i].Y) {
+      edges.push_back({a.X, a.Y, records[i].X, records[i].Y, uint8_t(records[i].Y > a.Y ? 1 : 255)});
+    }
+  }
+  if (edges.empty()) return;
+  std::vector<LD> vertexY;
+  for (int32_t i = 0; i < n; ++i) vertexY.push_back(records[i].Y);
+  std::sort(vertexY.begin(), vertexY.end());
+  ReliefSetColor(platform::kRop2CopyPen, colour);
+  LD lift = 0;
+  std::vector<LD> xs;
+  // The table of one line grows as needed: a whole array's line may cross
+  // more edges than a band's.
+  for (LD line = top - step / 20; line >= bottom; line -= step) {
+    bool good = false;
+    LD y = line;
+    for (int attempt = 0; attempt < 6 && !good; ++attempt) {
+      y = line + lift;
+      xs.clear();
+      for (const Edge& e : edges) {
+        const LD t = (y - e.Y0) / (e.Y1 - e.Y0);
+        if (t > 0 && t < 1) xs.push_back(e.X0 + t * (e.X1 - e.X0));
+      }
+      good = !std::binary_search(vertexY.begin(), vertexY.end(), y) && xs.size() % 2 == 0;
+      if (!good) lift += step / 20;
+    }
+    if (good) {
+      std::sort(xs.begin(), xs.end());
+      for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+        ReliefMoveTo(float(xs[i]), float(y));
+        ReliefLineTo(float(xs[i + 1]), float(y));
+      }
+    }
+    if (CheckEscAbort()) return;
   }
 }
 

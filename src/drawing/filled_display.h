@@ -46,4 +46,18 @@ void FillClosedContours();
 // Removes every contour of the file that repeats an earlier one exactly.
 void RemoveDuplicateContours(const std::string& name);
 
+// Appends each contour of the source to the closed target when it has more
+// than two records and ends within 0.001 of its start (closing it exactly),
+// else to the open target, drawn in the target's colour. abort: Esc was
+// confirmed (error 8 has been shown).
+void SplitClosedOpen(bool& abort, const std::string& source, const std::string& closedTarget,
+                     int16_t closedColour, const std::string& openTarget, int16_t openColour);
+// Moves the closed contours of the current layer into one layer and the
+// open ones into another (the current layer file stays as it is).
+void SplitClosedOpenCommand();
+
+// Scan-line hatch of the closed contours of the records, step apart, drawn
+// in the colour; Esc between lines stops.
+void HatchElementArray(const TElementRec* records, int32_t n, int16_t colour, float step);
+
 }  // namespace zarn

@@ -93,5 +93,23 @@ TEST_F(FilledDisplay, LaterDuplicateContoursAreRemoved) {
   EXPECT_EQ(boxes, 1u);  // "1 ... removed"
 }
 
+TEST_F(FilledDisplay, SplitSendsClosedAndOpenContoursApart) {
+  Records file{Move(0, 0), Draw(5, 0), Draw(5, 5), Draw(0, 0.0005f)};  // closed, ends near
+  const Records open{Move(10, 0), Draw(20, 0), Draw(20, 5)};
+  const Records two{Move(30, 0), Draw(30, 0)};  // two records: open
+  file.insert(file.end(), open.begin(), open.end());
+  file.insert(file.end(), two.begin(), two.end());
+  testing::PutRecords("L.TMP", file);
+  bool abort = false;
+  SplitClosedOpen(abort, "L.TMP", "C.TMP", 3, "O.TMP", 4);
+  EXPECT_FALSE(abort);
+  const Records closed = testing::GetRecords("C.TMP"), rest = testing::GetRecords("O.TMP");
+  ASSERT_EQ(closed.size(), 5u);  // closed exactly on its start
+  EXPECT_EQ(+closed.back().X, 0.0f);
+  EXPECT_EQ(+closed.back().Y, 0.0f);
+  EXPECT_EQ(rest.size(), 5u);
+  EXPECT_EQ(testing::GetRecords("L.TMP").size(), file.size());
+}
+
 }  // namespace
 }  // namespace zarn
