@@ -121,5 +121,25 @@ TEST_F(ImportPostprocess, LayerNumbersAndDepthShift) {
   EXPECT_FALSE(FileExists("P.BAK"));
 }
 
+TEST_F(ImportPostprocess, ImportIsSplitOverTheLayersAtLayerSwitches) {
+  const int16_t savedHighest = HighestLayer, savedCurrent = CurrentLayer;
+  HighestLayer = 15;
+  CurrentLayer = 2;
+  testing::PutRecords("I.TMP", {Move(0, 0), Draw(1, 0), TElementRec{kOpLayer, 15, 0, 0},
+                                Move(5, 5), Draw(6, 5), TElementRec{kOpLayer, 2, 0, 0},
+                                Draw(7, 7), TElementRec{1, 0, 0, 0}});
+  DistributeImportToLayers("I.TMP");
+  std::string layer0, layer2;
+  LayerFileName(0, layer0);
+  LayerFileName(2, layer2);
+  const Records l0 = testing::GetRecords(layer0), l2 = testing::GetRecords(layer2);
+  ASSERT_EQ(l0.size(), 2u);  // layer 15 is layer 0 with 15 layers
+  EXPECT_EQ(+l0[0].X, 5.0f);
+  ASSERT_EQ(l2.size(), 3u);  // the header record is dropped
+  EXPECT_EQ(+l2[2].X, 7.0f);
+  HighestLayer = savedHighest;
+  CurrentLayer = savedCurrent;
+}
+
 }  // namespace
 }  // namespace zarn
