@@ -65,6 +65,38 @@ std::vector<TElementRec> ReadRam(RamFile& ram) {
   return out;
 }
 
+// Walks the contours of the records (a move-to and its draw-tos): a contour
+// of more than `fewest` records ending within 0.001 of its start is closed
+// (and closed exactly), each is drawn in its colour and handed to take.
+// True when Esc was confirmed between blocks.
+template <typename Take>
+bool WalkContours(const std::vector<TElementRec>& in, size_t fewest, int16_t closedColour,
+                  int16_t openColour, Take take) {
+  std::vector<TElementRec> contour;
+  auto finish = [&] {
+    if (contour.empty()) return;
+    const TElementRec a = contour.front(), z = contour.back();
+    const bool closed = contour.size() > fewest && std::hypot(LD(a.X) - z.X, LD(a.Y) - z.Y) < 0.001L;
+    if (closed && !(a.X == z.X && a.Y == z.Y)) contour.push_back(TElementRec{kOpDraw, a.X, a.Y, a.Z});
+    ReliefSetColor(platform::kRop2CopyPen, closed ? closedColour : openColour);
+    for (const TElementRec& r : contour) DrawElementSimple(r);
+    take(contour, closed);
+    contour.clear();
+  };
+  for (size_t i = 0; i < in.size(); ++i) {
+    const TElementRec& r = in[i];
+    if (r.Op == kOpMove) {
+      finish();
+      contour.push_back(r);
+    } else if (IsDrawOp(r.Op) && !contour.empty()) {
+      contour.push_back(r);
+    }
+    if ((i + 1) % 5000 == 0 && CheckEscAbort()) return true;
+  }
+  finish();
+  return false;
+}
+
 struct Edge {
   LD X0, Y0, X1, Y1;
   uint8_t Up;  // 1 upwards, 255 downwards
@@ -88,38 +120,19 @@ void CollectClosedContours(bool& abort, const std::string& name, RamFile& ram,
     return;
   }
   const std::vector<TElementRec> in = LoadRecordList(name);
-  std::vector<TElementRec> contour;
-  auto finish = [&] {
-    if (contour.size() >= 2) {
-      const TElementRec& a = contour.front();
-      const TElementRec& z = contour.back();
-      const bool closed = std::hypot(LD(a.X) - z.X, LD(a.Y) - z.Y) < 0.001L;
-      if (closed && !(a.X == z.X && a.Y == z.Y)) contour.push_back(TElementRec{kOpDraw, a.X, a.Y, a.Z});
-      ReliefSetColor(platform::kRop2CopyPen, closed ? closedColour : openColour);
-      for (const TElementRec& r : contour) DrawElementSimple(r);
-      if (closed && !abort) {
-        for (size_t at = 0; at < contour.size() && !abort;) {
-          const uint16_t n = uint16_t(std::min<size_t>(contour.size() - at, 4096));
-          uint16_t written = 0;
-          RamFileWrite(ram, contour.data() + at, n, written);
-          if (written < n) abort = true;
-          at += n;
-        }
-      }
-    }
-    contour.clear();
-  };
-  for (size_t i = 0; i < in.size() && !abort; ++i) {
-    const TElementRec& r = in[i];
-    if (r.Op == kOpMove) {
-      finish();
-      contour.push_back(r);
-    } else if (IsDrawOp(r.Op) && !contour.empty()) {
-      contour.push_back(r);
-    }
-    if ((i + 1) % 5000 == 0 && CheckEscAbort()) abort = true;
-  }
-  if (!abort) finish();
+  bool refused = false;
+  abort = WalkContours(in, 1, closedColour, openColour,
+                       [&](const std::vector<TElementRec>& contour, bool closed) {
+                         if (!closed || refused) return;
+                         for (size_t at = 0; at < contour.size() && !refused;) {
+                           const uint16_t n = uint16_t(std::min<size_t>(contour.size() - at, 4096));
+                           uint16_t written = 0;
+                           RamFileWrite(ram, contour.data() + at, n, written);
+                           if (written < n) refused = true;
+                           at += n;
+                         }
+                       });
+  abort = abort || refused;
   if (abort) ShowError(kTextFileError);
 }
 
@@ -381,35 +394,16 @@ void SplitClosedOpen(bool& abort, const std::string& source, const std::string& 
                      int16_t closedColour, const std::string& openTarget, int16_t openColour) {
   abort = false;
   const std::vector<TElementRec> in = LoadRecordList(source);
-  std::vector<TElementRec> closed, open, contour;
-  auto finish = [&] {
-    if (contour.empty()) return;
-    const TElementRec& a = contour.front();
-    const TElementRec& z = contour.back();
-    const bool isClosed =
-        contour.size() > 2 && std::hypot(LD(a.X) - z.X, LD(a.Y) - z.Y) < 0.001L;
-    if (isClosed && !(a.X == z.X && a.Y == z.Y)) contour.push_back(TElementRec{kOpDraw, a.X, a.Y, a.Z});
-    ReliefSetColor(platform::kRop2CopyPen, isClosed ? closedColour : openColour);
-    for (const TElementRec& r : contour) DrawElementSimple(r);
-    std::vector<TElementRec>& to = isClosed ? closed : open;
-    to.insert(to.end(), contour.begin(), contour.end());
-    contour.clear();
-  };
-  for (size_t i = 0; i < in.size() && !abort; ++i) {
-    const TElementRec& r = in[i];
-    if (r.Op == kOpMove) {
-      finish();
-      contour.push_back(r);
-    } else if (IsDrawOp(r.Op) && !contour.empty()) {
-      contour.push_back(r);
-    }
-    if ((i + 1) % 5000 == 0 && CheckEscAbort()) abort = true;
-  }
+  std::vector<TElementRec> closed, open;
+  abort = WalkContours(in, 2, closedColour, openColour,
+                       [&](const std::vector<TElementRec>& contour, bool isClosed) {
+                         std::vector<TElementRec>& to = isClosed ? closed : open;
+                         to.insert(to.end(), contour.begin(), contour.end());
+                       });
   if (abort) {
     ShowError(kTextFileError);
     return;
   }
-  finish();
   AppendRecordList(closedTarget, closed);
   AppendRecordList(openTarget, open);
 }
