@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "letter_outline.h"
+
 #include "foundation/checked_files.h"
 #include "foundation/element_records.h"
 #include "foundation/record_defaults.h"
@@ -33,21 +35,8 @@ constexpr int kLetterPoints = 60;
 
 using Outline = std::vector<std::pair<double, double>>;
 
-// A letter-like outline: a "C" of an outer and an inner arc, counter-
-// clockwise, its opening and thickness varied by the letter's number.
 Outline Letter(double cx, double cy, int n) {
-  Outline o;
-  const double gap = 0.5 + 0.1 * (n % 5), outer = 4.0, inner = 2.2 + 0.2 * (n % 3);
-  const int half = kLetterPoints / 2;
-  for (int i = 0; i < half; ++i) {
-    const double a = gap + (2 * std::numbers::pi - 2 * gap) * i / (half - 1);
-    o.push_back({cx + outer * std::cos(a), cy + outer * std::sin(a)});
-  }
-  for (int i = half - 1; i >= 0; --i) {
-    const double a = gap + (2 * std::numbers::pi - 2 * gap) * i / (half - 1);
-    o.push_back({cx + inner * std::cos(a), cy + inner * std::sin(a)});
-  }
-  return o;
+  return zarn::bench::LetterOutline(cx, cy, n, kLetterPoints);
 }
 
 std::vector<Outline> Sign() {

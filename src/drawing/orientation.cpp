@@ -130,22 +130,25 @@ class SourceEdges {
       const TElementRec& r = source.Records[size_t(i)];
       if (IsPositionOp(r.Op)) points_.push_back(r);
     }
+    levels_.reserve(points_.size());
+    for (const TElementRec& p : points_) levels_.push_back(LD(p.Y));
+    std::sort(levels_.begin(), levels_.end());
+    BuildBands();
   }
 
   bool HasVertexAt(LD level) const {
-    for (const TElementRec& p : points_)
-      if (LD(p.Y) == level) return true;
-    return false;
+    return std::binary_search(levels_.begin(), levels_.end(), level);
   }
 
   // Crossings of the level left of limit.
   int64_t CrossingsLeftOf(LD level, LD limit) const {
+    if (edges_.empty()) return 0;
+    const size_t band = Band(level);
     int64_t n = 0;
-    for (size_t k = 0; k + 1 < points_.size(); ++k) {
-      const TElementRec& b = points_[k + 1];
-      if (b.Op == kOpMove) continue;
+    for (uint32_t k = bandStart_[band]; k < bandStart_[band + 1]; ++k) {
+      const size_t e = bandEdges_[k];
       LD x = 0;
-      if (Crossing(points_[k], b, level, x) && x < limit) ++n;
+      if (Crossing(points_[e], points_[e + 1], level, x) && x < limit) ++n;
     }
     return n;
   }
@@ -159,7 +162,54 @@ class SourceEdges {
   }
 
  private:
+  // Horizontal bands over the edges, so that a level meets only the edges
+  // of its band rather than every edge of the file.
+  void BuildBands() {
+    for (size_t k = 0; k + 1 < points_.size(); ++k) {
+      if (points_[k + 1].Op != kOpMove) edges_.push_back(uint32_t(k));
+    }
+    if (edges_.empty()) return;
+    low_ = levels_.front();
+    const LD high = levels_.back();
+    bands_ = std::max<size_t>(1, edges_.size() / 4);
+    height_ = (high - low_) / LD(bands_);
+    if (!(height_ > 0)) {
+      bands_ = 1;
+      height_ = 1;
+    }
+    bandStart_.assign(bands_ + 1, 0);
+    auto range = [&](uint32_t e, size_t& b0, size_t& b1) {
+      const LD ya = points_[e].Y, yb = points_[size_t(e) + 1].Y;
+      b0 = Band(std::min(ya, yb));
+      b1 = Band(std::max(ya, yb));
+    };
+    for (uint32_t e : edges_) {
+      size_t b0, b1;
+      range(e, b0, b1);
+      for (size_t b = b0; b <= b1; ++b) ++bandStart_[b + 1];
+    }
+    for (size_t b = 1; b <= bands_; ++b) bandStart_[b] += bandStart_[b - 1];
+    bandEdges_.resize(bandStart_[bands_]);
+    std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
+    for (uint32_t e : edges_) {
+      size_t b0, b1;
+      range(e, b0, b1);
+      for (size_t b = b0; b <= b1; ++b) bandEdges_[fill[b]++] = e;
+    }
+  }
+
+  size_t Band(LD y) const {
+    const LD f = std::floor((y - low_) / height_);
+    if (!(f > 0)) return 0;
+    return std::min(size_t(f), bands_ - 1);
+  }
+
   std::vector<TElementRec> points_;
+  std::vector<LD> levels_;
+  std::vector<uint32_t> edges_;
+  LD low_ = 0, height_ = 1;
+  size_t bands_ = 1;
+  std::vector<uint32_t> bandStart_, bandEdges_;
 };
 
 class OrientedAppender {

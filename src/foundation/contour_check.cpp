@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/filled_display.h"
 #include "drawing/machining_records.h"
 #include "drawing/orientation.h"
 #include "drawing/selection.h"

@@ -110,7 +110,12 @@ void BSplineFeedPoint(const TElementRec& point, TCurveBuilder& builder) {
 
 void CurveAddControlPoint(TCurveBuilder& builder, const TElementRec& point) {
   if (builder.CollectedCount < 1) builder.CollectedCount = 1;
-  if (builder.CollectedCount > kCurveControlMax) builder.CollectedCount = kCurveControlMax;
+  // Past ten held points the count drops back to ten and the point is
+  // lost; the one after it then takes the tenth slot.
+  if (builder.CollectedCount > kCurveControlMax) {
+    builder.CollectedCount = kCurveControlMax;
+    return;
+  }
   builder.Collected[builder.CollectedCount++] = PointRecord(point);
 }
 

@@ -40,8 +40,8 @@ struct TCurveBuilder {
   uint16_t ResultCount = 0;
 };
 
-// Collects one control point; once ten are held, a further one replaces the
-// tenth.
+// Collects one control point. With ten held, the next one is not stored
+// (the count drops back to ten) and the one after it replaces the tenth.
 void CurveAddControlPoint(TCurveBuilder& builder, const TElementRec& point);
 // The curve from the start point over the collected control points to the
 // end point into Result (op-10 records, Z 0; the start point is not

@@ -15,7 +15,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/basic_geometry.h"
-#include "geometry/pending_arc_fitting.h"
+#include "geometry/arc_fitting.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
 #include "ui/pointer_input.h"

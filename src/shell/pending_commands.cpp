@@ -115,9 +115,6 @@ void ShowSamplesBrowser() {
 
 // --- Drawing data and editing -------------------------------------------------------------
 
-void AreaReport() {
-  CommandNotAvailable();
-}
 void TransformCommand() {
   CommandNotAvailable();
 }
@@ -270,18 +267,6 @@ void SplitClosedContour() {
   CommandNotAvailable();
 }
 void SplitContoursAtPoints() {
-  CommandNotAvailable();
-}
-
-// --- Geometry kernel ----------------------------------------------------------------------
-
-void SmoothPathsCommand() {
-  CommandNotAvailable();
-}
-void BooleanMerge() {
-  CommandNotAvailable();
-}
-void LineTypeMenu() {
   CommandNotAvailable();
 }
 

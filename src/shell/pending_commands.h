@@ -64,8 +64,6 @@ void ShowSamplesBrowser();  // code 6006
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Area report.
-void AreaReport();  // code 8802
 // Selection handles and transform dialog.
 void TransformCommand();  // code 643
 // Edit-command dispatcher.
@@ -111,12 +109,6 @@ void ShortenToLine();          // code 626
 void SegmentToolsMenu();       // code 698
 void SplitClosedContour();     // code 631
 void SplitContoursAtPoints();  // code 639
-
-// --- Geometry kernel ---------------------------------------------------------------------
-
-void SmoothPathsCommand();  // code 642
-void BooleanMerge();        // code 84
-void LineTypeMenu();        // code 628
 
 // --- Drawing construction and views ------------------------------------------------------
 

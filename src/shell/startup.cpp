@@ -57,6 +57,8 @@
 #include "ui/text_cells.h"
 #include "ui/window_title.h"
 #include "ui/world_view.h"
+#include "geometry/boolean_merge.h"
+#include "toolpaths/helix_paths.h"
 
 namespace zarn {
 
@@ -358,6 +360,8 @@ void StartUpInit() {
   static_assert(sizeof(SignHeader.Notes) == sizeof(TFileNote));
   CurrentNoteHook = [] { return reinterpret_cast<TFileNote*>(&SignHeader.Notes[0][0]); };
   FacetToReliefHook = FacetPreviewHook;
+  WriteHelixPathHook = WriteHelixPath;
+  DragRepeatHook = [] { return (DragFlags & 1) != 0; };
 
   CreateMainWindow(0, 3);
   BeginDrawing();

@@ -96,6 +96,37 @@ class SharedBuffer {
 
 inline bool FinitePoint(const TElementRec& r) { return std::isfinite(r.X) && std::isfinite(r.Y); }
 
+// The points of a curve record drawn from the pen at (x, y): op 13 an arc
+// (X radius, Y start angle, Z sweep), op 20 with Z -1 a full ellipse whose
+// start point the pen is on (X, Y the radii). Steps about four pixels long.
+// Other records, and values that are not finite, give none.
+const std::vector<TElementRec>& CurvePoints(const TElementRec& r, float x, float y) {
+  static std::vector<TElementRec> points;
+  points.clear();
+  if (!std::isfinite(r.X) || !std::isfinite(r.Y) || !std::isfinite(r.Z)) return points;
+  double rx = 0, ry = 0, start = 0, sweep = 0;
+  if (r.Op == 13) {
+    rx = ry = std::fabs(double(r.X));
+    start = r.Y;
+    sweep = r.Z;
+  } else if (r.Op == 20 && r.Z == -1.0f) {
+    rx = std::fabs(double(r.X));
+    ry = std::fabs(double(r.Y));
+    sweep = 2 * 3.14159265358979323846;
+  } else {
+    return points;
+  }
+  sweep = std::clamp(sweep, -2 * 3.14159265358979323846, 2 * 3.14159265358979323846);
+  const double cx = x - rx * std::cos(start), cy = y - ry * std::sin(start);
+  const double pixels = std::fabs(sweep) * std::max(rx, ry) * std::max(double(ScaleX), 0.0);
+  const int steps = int(std::clamp(std::ceil(pixels / 4), 8.0, 720.0));
+  for (int i = 1; i <= steps; ++i) {
+    const double a = start + sweep * i / steps;
+    points.push_back(TElementRec{kOpDraw, float(cx + rx * std::cos(a)), float(cy + ry * std::sin(a)), 0});
+  }
+  return points;
+}
+
 // A draw whose rounded Z is -10001 or -10000 links two contours with the pen up.
 inline bool IsPenUpLink(float z) {
   if (!(z > -10002.0f && z < -9999.0f)) return false;
@@ -210,6 +241,10 @@ void PlainBlock(PlainState& s, TElementRec* block, uint16_t n) {
         LastOp = 12;
         LineToWorld(r.X, r.Y);
         break;
+      case 13:
+      case 20:
+        for (const TElementRec& p : CurvePoints(r, PenX, PenY)) LineToWorld(p.X, p.Y);
+        break;
       case kOpLayer:
         if ((s.flags & kIgnoreLayerColours) == 0) ApplyLayerRecord(r, s.colour);
         break;
@@ -269,6 +304,10 @@ class FastRoute {
           if (!FinitePoint(r)) break;
           if (AtPenAfterMove(r)) DrawMarker(PointSymbolMode < 2 ? 11 : 7, r.X, r.Y);
           Append(r);
+          break;
+        case 13:
+        case 20:
+          for (const TElementRec& p : CurvePoints(r, PenX, PenY)) Append(p);
           break;
         case kOpLayer:
           DrawPendingAndKeepLast();
@@ -446,6 +485,12 @@ void DrawElementRecord(const TElementRec& r) {
       LineToWorld(r.X, r.Y);
       break;
     case 13:
+    case 20:
+      FlushPolylineBuffer();
+      for (const TElementRec& p : CurvePoints(r, PenX, PenY)) LineToWorld(p.X, p.Y);
+      g_run.count = 0;
+      PenUpRun = 0;
+      break;
     case kOpMove3D:
       FlushPolylineBuffer();
       MoveToWorld(r.X, r.Y);
@@ -468,6 +513,10 @@ void DrawElementSimple(const TElementRec& r) {
     case kOpMove3D:
       MoveToWorld(r.X, r.Y);
       DropRunBuffer();
+      break;
+    case 13:
+    case 20:
+      for (const TElementRec& p : CurvePoints(r, PenX, PenY)) LineToWorld(p.X, p.Y);
       break;
     default:
       break;

@@ -63,12 +63,14 @@ void DrawElementFile(const std::string& name, int32_t mode, int16_t colour, uint
 
 // One record with the pen-up-run rules: op 10 draws (a pen-up link moves and
 // restarts an open run), ops 11 and 28 end the run and open a new one when
-// Z < 0, op 12 draws in 3D, ops 13 and 27 end the run. Other subsystems
+// Z < 0, op 12 draws in 3D, ops 13 and 27 end the run (op 13 drawing its
+// arc from the pen, op 20 with Z -1 its full ellipse). Other subsystems
 // draw record by record with it; records with coordinates that are not
 // finite are ignored.
 void DrawElementRecord(const TElementRec& record);
 // Ops 10 and 12 draw to the point, ops 11 and 27 move there and drop the run
-// without drawing it; other ops nothing.
+// without drawing it, op 13 draws its arc and op 20 (Z -1) its ellipse from
+// the pen; other ops nothing.
 void DrawElementSimple(const TElementRec& record);
 // Draws the open run when it holds more than one record, then drops it.
 void FlushPolylineBuffer();

@@ -88,15 +88,18 @@ TEST_F(CurveBuilderTest, ThreeToEightControlPointsGiveAClampedBSpline) {
   EXPECT_EQ(+(b_->Result[29].Y), 0.0f);
 }
 
-TEST_F(CurveBuilderTest, NineOrMoreControlPointsGiveALineAndTheTenthIsReplaced) {
+TEST_F(CurveBuilderTest, NineOrMoreControlPointsGiveALineAndTheTwelfthReplacesTheTenth) {
   for (int i = 1; i <= 9; ++i) CurveAddControlPoint(*b_, P(float(i), 5));
   CurveEmitSegment(*b_, P(0, 0), P(9, 0));
   ASSERT_EQ(b_->ResultCount, 1);
   EXPECT_EQ(+(b_->Result[0].X), 9.0f);
 
   for (int i = 1; i <= 11; ++i) CurveAddControlPoint(*b_, P(float(i), 5));
+  EXPECT_EQ(b_->CollectedCount, 10);
+  EXPECT_EQ(+(b_->Collected[10].X), 10.0f);  // the eleventh is not stored
+  CurveAddControlPoint(*b_, P(12, 5));
   EXPECT_EQ(b_->CollectedCount, 11);
-  EXPECT_EQ(+(b_->Collected[10].X), 11.0f);  // the eleventh replaced the tenth
+  EXPECT_EQ(+(b_->Collected[10].X), 12.0f);  // the twelfth replaces the tenth
   EXPECT_EQ(+(b_->Collected[9].X), 9.0f);
   CurveEmitSegment(*b_, P(0, 0), P(12, 0));
   ASSERT_EQ(b_->ResultCount, 1);

@@ -93,17 +93,7 @@ TEST(ParallelContour, CleanUpLeavesNoSegmentNearTheSource) {
   EXPECT_GE(out.size(), 2u);                     // the far side x = -1 stays
 }
 
-class ParallelFiles : public testing::TempProgramFolder {
- protected:
-  void SetUp() override {
-    TempProgramFolder::SetUp();
-    SilentMode = 1;
-  }
-  void TearDown() override {
-    SilentMode = 0;
-    TempProgramFolder::TearDown();
-  }
-};
+class ParallelFiles : public testing::SilentProgramFolder {};
 
 TEST_F(ParallelFiles, FileFormThinsAndDamagedInputDoesNotCrash) {
   PutRecords("S.TMP", {{kOpBoxMin, 0, 0, 0}, Move(0, 0), Draw(1, 0), Draw(1.0004f, 0), Draw(1, 1),

@@ -13,6 +13,7 @@
 
 #include "foundation/checked_files.h"
 #include "foundation/folders.h"
+#include "foundation/texts.h"
 
 namespace zarn::testing {
 
@@ -77,6 +78,20 @@ class TempProgramFolder : public ::testing::Test {
   std::filesystem::path previous_;
   std::string savedProgram_;
   std::string savedWork_;
+};
+
+// The same with the warning and error boxes silenced (SilentMode), for
+// engines that report through them.
+class SilentProgramFolder : public TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    SilentMode = 1;
+  }
+  void TearDown() override {
+    SilentMode = 0;
+    TempProgramFolder::TearDown();
+  }
 };
 
 }  // namespace zarn::testing

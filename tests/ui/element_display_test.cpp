@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <string>
@@ -18,6 +19,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "ui/drawing_frame.h"
 #include "ui/screen_palette.h"
 #include "ui/world_view.h"
 
@@ -662,6 +664,42 @@ TEST_F(ElementDisplayTest, TextOnLightLayerColoursIsBlack) {
   BackgroundColour = 274;  // layer 0 becomes colour 7, a light one
   EXPECT_EQ(ContrastTextColour(0), 274);
 }
+
+// --- Curve records: op 13 arcs and op 20 ellipses --------------------------------------
+
+TEST_F(ElementDisplayTest, ArcAndEllipseRecordsAreDrawnFromThePenOnBothRoutes) {
+  // A half circle about (50, 50) from (60, 50) over the top, and a full
+  // ellipse of radii 10 and 5 about (30, 20) from its start (40, 20).
+  WriteRecords("c.TMP", {R(11, 60, 50), R(13, 10, 0, 3.14159265f), R(11, 40, 20), R(20, 10, 5, -1)});
+  // The colour within a pixel of the world point (the curve is drawn as
+  // short chords).
+  auto near = [](float x, float y, platform::Pixel c) {
+    const platform::Point p = Pixel(x, y);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if ((platform::Framebuffer().At(p.x + dx, p.y + dy) & platform::kPixelMask) == c) return true;
+    return false;
+  };
+  for (uint8_t flags : {kPlain, kFast}) {
+    ClearDrawingArea();
+    Draw("c.TMP", 3, flags);
+    const platform::Pixel c = OfColour(3);
+    for (int deg = 0; deg <= 180; deg += 10) {
+      const double a = deg * 3.14159265358979 / 180;
+      EXPECT_TRUE(near(float(50 + 10 * std::cos(a)), float(50 + 10 * std::sin(a)), c))
+          << int(flags) << " at " << deg;
+    }
+    EXPECT_FALSE(near(50, 40, c)) << int(flags);  // the lower half is not drawn
+    for (int deg = 0; deg < 360; deg += 30) {
+      const double a = deg * 3.14159265358979 / 180;
+      EXPECT_TRUE(near(float(30 + 10 * std::cos(a)), float(20 + 5 * std::sin(a)), c))
+          << int(flags) << " ellipse at " << deg;
+    }
+    // The record's values are no point: nothing is drawn at (10, 0).
+    EXPECT_FALSE(near(10, 0, c)) << int(flags);
+  }
+}
+
 
 }  // namespace
 }  // namespace zarn

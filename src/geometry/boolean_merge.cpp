@@ -1,0 +1,489 @@
+#include "geometry/boolean_merge.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "drawing/element_utils.h"
+#include "drawing/machining_records.h"
+#include "drawing/selection.h"
+#include "drawing/undo.h"
+#include "foundation/checked_files.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
+#include "foundation/settings_file.h"
+#include "foundation/software_cursor.h"
+#include "foundation/texts.h"
+#include "geometry/contour_chaining.h"
+#include "geometry/record_lists.h"
+#include "geometry/segment_index.h"
+#include "geometry/tool_radius_correction.h"
+#include "platform/canvas.h"
+#include "ui/element_display.h"
+#include "ui/info_panel.h"
+#include "ui/picture_menus.h"
+#include "ui/pointer_input.h"
+#include "ui/relief_bridge.h"
+#include "ui/screen_palette.h"
+#include "ui/status_line.h"
+#include "ui/view_content.h"
+#include "ui/world_view.h"
+
+namespace zarn {
+
+HelixPathWriter WriteHelixPathHook;
+
+namespace {
+
+constexpr const char* kPiecesFile = "VekAR2.TMP";
+constexpr const char* kSetAFile = "VekAR3.TMP";
+constexpr const char* kSetBFile = "VekAR4.TMP";
+constexpr const char* kMergeResultFile = "VekAR1.TMP";
+constexpr const char* kSpiralFile = "VekAR8.TMP";
+constexpr const char* kSpiralBoundsFile = "VekAR9.TMP";
+constexpr const char* kSpiralPiecesFile = "VekAR11.TMP";
+constexpr const char* kSpiralScratchFile = "VekAR10.TMP";
+constexpr double kPieceGap = 0.001;
+// Esc is looked for after this many records.
+constexpr size_t kEscEvery = 4096;
+constexpr int16_t kSetAColour = 10;
+constexpr int16_t kSetBColour = 9;
+constexpr int16_t kCrossingColour = 12;
+
+bool IsHeaderOp(uint8_t op) {
+  return op == 1 || op == 5 || op == 6 || op == 7 || op == 9 ||
+         (op >= kOpToolFirst && op <= kOpToolLast);
+}
+bool IsDrawOp(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
+
+struct Crossing {
+  double T, X, Y;
+};
+
+// Cuts every segment of the source at its crossings with the indexed set.
+bool SplitRecords(const SegmentIndex& index, const std::vector<TElementRec>& in,
+                  std::vector<TElementRec>& out, bool show) {
+  out.reserve(in.size() + in.size() / 4);
+  const auto& segs = index.Segments();
+  std::vector<Crossing> found;
+  TElementRec cur{};
+  bool haveCur = false;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const TElementRec& r = in[i];
+    if ((i + 1) % kEscEvery == 0 && CheckEscAbort()) return false;
+    if (IsHeaderOp(r.Op)) {
+      out.push_back(r);
+      continue;
+    }
+    if (r.Op == kOpMove) {
+      out.push_back(r);
+      cur = r;
+      haveCur = true;
+      continue;
+    }
+    if (!IsDrawOp(r.Op)) continue;
+    if (!haveCur) {
+      out.push_back(r);
+      cur = r;
+      haveCur = true;
+      continue;
+    }
+    const double px = cur.X, py = cur.Y, ex = r.X, ey = r.Y;
+    const double dx = ex - px, dy = ey - py;
+    found.clear();
+    index.ForEachNear(std::min(px, ex), std::min(py, ey), std::max(px, ex), std::max(py, ey),
+                      [&](uint32_t k) {
+                        const SegmentIndex::Segment& s = segs[k];
+                        const double sx = s.X1 - s.X0, sy = s.Y1 - s.Y0;
+                        const double den = dx * sy - dy * sx;
+                        if (den == 0) return;
+                        const double qx = s.X0 - px, qy = s.Y0 - py;
+                        const double t = (qx * sy - qy * sx) / den;
+                        const double u = (qx * dy - qy * dx) / den;
+                        if (t < 0 || t > 1 || u < 0 || u > 1) return;
+                        found.push_back({t, px + t * dx, py + t * dy});
+                      });
+    std::sort(found.begin(), found.end(),
+              [](const Crossing& a, const Crossing& b) { return a.T < b.T; });
+    double sx = px, sy = py, sz = cur.Z;
+    double threshold = 0;
+    for (const Crossing& c : found) {
+      const double d = std::hypot(c.X - sx, c.Y - sy);
+      if (!(d > threshold)) continue;
+      if (show) MarkPointSquare(3, float(c.X), float(c.Y));
+      if (d > kPieceGap) {
+        const float z = r.Op == kOpDraw3D ? float(cur.Z + c.T * (double(r.Z) - cur.Z)) : 0.0f;
+        out.push_back(TElementRec{r.Op, float(c.X), float(c.Y), z});
+        sx = c.X;
+        sy = c.Y;
+        sz = z;
+      }
+      out.push_back(TElementRec{kOpMove, float(sx), float(sy), 0});
+      if (r.Op == kOpDraw3D) out.push_back(TElementRec{kOpDraw3D, float(sx), float(sy), float(sz)});
+      threshold = kPieceGap;
+    }
+    out.push_back(r);
+    cur = r;
+  }
+  return true;
+}
+
+// Keeps the pieces whose first segment's midpoint lies inside the set.
+void KeepRecords(const SegmentIndex& index, const std::vector<TElementRec>& pieces,
+                 std::vector<TElementRec>& out, int16_t background, int16_t colour) {
+  const bool draw = colour >= 0;
+  size_t blockStart = SIZE_MAX;
+  TElementRec start{};
+  bool haveStart = false, decided = false, keep = false;
+  for (const TElementRec& r : pieces) {
+    if (r.Op == 1) {
+      blockStart = out.size();
+      out.push_back(r);
+    } else if (r.Op == 9) {
+      out.push_back(r);
+      if (blockStart != SIZE_MAX) {
+        SetElementRecRawZ(out[blockStart], int32_t(out.size() - blockStart));
+        blockStart = SIZE_MAX;
+      }
+    } else if (IsHeaderOp(r.Op)) {
+      out.push_back(r);
+    } else if (r.Op == kOpMove) {
+      start = r;
+      haveStart = true;
+      decided = false;
+    } else if (IsDrawOp(r.Op) && haveStart) {
+      if (!decided) {
+        decided = true;
+        keep = index.PointInside((double(start.X) + r.X) / 2, (double(start.Y) + r.Y) / 2);
+        if (keep) out.push_back(start);
+        if (draw) {
+          ReliefSetColor(platform::kRop2CopyPen, keep ? colour : background);
+          DrawElementSimple(start);
+        }
+      }
+      if (keep) out.push_back(r);
+      if (draw) DrawElementSimple(r);
+    }
+  }
+}
+
+// Joins kept pieces whose ends meet within the gap into longer runs, so
+// that the chaining after the merge meets a few contours rather than a
+// piece for every crossing. Records other than points stay in front.
+class PieceJoiner {
+ public:
+  explicit PieceJoiner(const std::vector<TElementRec>& in) {
+    for (const TElementRec& r : in) {
+      if (r.Op == kOpMove) {
+        pieces_.push_back({points_.size(), points_.size()});
+        points_.push_back(r);
+      } else if (IsDrawOp(r.Op) && !pieces_.empty()) {
+        points_.push_back(r);
+        pieces_.back().Last = points_.size() - 1;
+      } else if (!IsDrawOp(r.Op)) {
+        others_.push_back(r);
+      }
+    }
+    for (uint32_t i = 0; i < pieces_.size(); ++i) {
+      cells_[Key(points_[pieces_[i].First])].push_back(2 * i);
+      cells_[Key(points_[pieces_[i].Last])].push_back(2 * i + 1);
+    }
+  }
+
+  std::vector<TElementRec> Join() {
+    std::vector<TElementRec> out = others_;
+    out.reserve(others_.size() + points_.size());
+    std::vector<bool> used(pieces_.size(), false);
+    for (uint32_t i = 0; i < pieces_.size(); ++i) {
+      if (used[i]) continue;
+      used[i] = true;
+      const TElementRec start = points_[pieces_[i].First];
+      const size_t chainStart = out.size();
+      out.insert(out.end(), points_.begin() + long(pieces_[i].First),
+                 points_.begin() + long(pieces_[i].Last) + 1);
+      for (;;) {
+        const TElementRec end = out.back();
+        if (out.size() - chainStart > 2 && Gap(end, start) <= kPieceGap) break;
+        const uint32_t e = Nearest(end, used);
+        if (e == UINT32_MAX) break;
+        const Piece& q = pieces_[e / 2];
+        used[e / 2] = true;
+        if ((e & 1) == 0) {
+          for (size_t k = q.First + 1; k <= q.Last; ++k) out.push_back(points_[k]);
+        } else {
+          for (size_t k = q.Last; k-- > q.First;) {
+            TElementRec r = points_[k];
+            r.Op = kOpDraw;
+            out.push_back(r);
+          }
+        }
+      }
+    }
+    return out;
+  }
+
+ private:
+  struct Piece {
+    size_t First, Last;
+  };
+  static double Gap(const TElementRec& a, const TElementRec& b) {
+    return std::hypot(double(a.X) - b.X, double(a.Y) - b.Y);
+  }
+  static int64_t Cell(float v) { return int64_t(std::floor(double(v) / (2 * kPieceGap))); }
+  static uint64_t KeyOf(int64_t x, int64_t y) {
+    return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ (uint64_t(y) + 0x632BE59BD9B4E019ull);
+  }
+  static uint64_t Key(const TElementRec& r) { return KeyOf(Cell(r.X), Cell(r.Y)); }
+
+  // The free piece end nearest to the point within the gap.
+  uint32_t Nearest(const TElementRec& p, const std::vector<bool>& used) const {
+    uint32_t best = UINT32_MAX;
+    double bestGap = kPieceGap;
+    const int64_t cx = Cell(p.X), cy = Cell(p.Y);
+    for (int64_t i = -1; i <= 1; ++i) {
+      for (int64_t j = -1; j <= 1; ++j) {
+        const auto it = cells_.find(KeyOf(cx + i, cy + j));
+        if (it == cells_.end()) continue;
+        for (uint32_t e : it->second) {
+          if (used[e / 2]) continue;
+          const Piece& q = pieces_[e / 2];
+          const double g = Gap(p, points_[(e & 1) == 0 ? q.First : q.Last]);
+          if (g <= bestGap && (best == UINT32_MAX || g < bestGap || e < best)) {
+            bestGap = g;
+            best = e;
+          }
+        }
+      }
+    }
+    return best;
+  }
+
+  std::vector<TElementRec> points_, others_;
+  std::vector<Piece> pieces_;
+  std::unordered_map<uint64_t, std::vector<uint32_t>> cells_;
+};
+
+// One pass: the source's pieces that the mode keeps against the other set,
+// appended to the result.
+void MergePass(const std::string& source, const std::string& otherName, const TBoxRec& box,
+               const std::string& result, bool show, uint8_t mode) {
+  const std::vector<TElementRec> otherFile = LoadRecordList(otherName);
+  const int64_t n = int64_t(otherFile.size()) + (mode == kMergeKeepOutside ? 5 : 0);
+  if (n > kMergeMaxOtherRecords) {
+    ShowWarning(GetText(kTextMergeTooLarge, -39));
+    return;
+  }
+  std::vector<TElementRec> other;
+  other.reserve(size_t(n));
+  if (mode == kMergeKeepOutside) {
+    const float x0 = box.Min.X, y0 = box.Min.Y, x1 = box.Max.X, y1 = box.Max.Y;
+    other.push_back({kOpMove, x0, y0, 0});
+    other.push_back({kOpDraw, x1, y0, 0});
+    other.push_back({kOpDraw, x1, y1, 0});
+    other.push_back({kOpDraw, x0, y1, 0});
+    other.push_back({kOpDraw, x0, y0, 0});
+  }
+  other.insert(other.end(), otherFile.begin(), otherFile.end());
+  const SegmentIndex index(other.data(), int32_t(other.size()));
+  std::vector<TElementRec> pieces;
+  if (!SplitRecords(index, LoadRecordList(source), pieces, show)) return;
+  SaveRecordList(kPiecesFile, pieces);
+  std::vector<TElementRec> kept;
+  KeepRecords(index, pieces, kept, BackgroundColour, show ? int16_t(CurrentLayerColour()) : -1);
+  AppendRecordList(result, kept);
+}
+
+}  // namespace
+
+void MergeContourSets(const std::string& setA, const std::string& setB, const std::string& result,
+                      bool show, uint8_t modeB, uint8_t modeA) {
+  if (modeA == kMergeNothing && modeB == kMergeNothing) return;
+  CreateEmptyFile(result);
+  TBoxRec a, b, box;
+  GetFileBox(setA, true, a);
+  GetFileBox(setB, true, b);
+  UnionBox(a, b, box);
+  box.Min.X -= 0.01f;
+  box.Min.Y -= 0.01f;
+  box.Max.X += 0.01f;
+  box.Max.Y += 0.01f;
+  if (modeA == kMergeKeepInside || modeA == kMergeKeepOutside) {
+    MergePass(setA, setB, box, result, show, modeA);
+  }
+  if (modeB == kMergeKeepInside || modeB == kMergeKeepOutside) {
+    MergePass(setB, setA, box, result, show, modeB);
+  }
+  if (modeA != kMergeNothing && modeB != kMergeNothing) {
+    SaveRecordList(result, PieceJoiner(LoadRecordList(result)).Join());
+    ChainContours(result, 0, show ? 1 : 0, 0);
+  }
+}
+
+bool SplitAtIntersections(const TElementArray& other, int32_t otherCount, const std::string& source,
+                          bool show, const std::string& target) {
+  const SegmentIndex index(other.Records.get(), std::min(otherCount, other.Count));
+  std::vector<TElementRec> out;
+  const bool done = SplitRecords(index, LoadRecordList(source), out, show);
+  SaveRecordList(target, out);
+  return done;
+}
+
+void KeepInsideSegments(const std::string& pieces, const std::string& result,
+                        const TElementArray& other, int16_t background, int16_t colour,
+                        int32_t otherCount) {
+  const SegmentIndex index(other.Records.get(), std::min(otherCount, other.Count));
+  std::vector<TElementRec> kept;
+  KeepRecords(index, LoadRecordList(pieces), kept, background, colour);
+  AppendRecordList(result, kept);
+}
+
+bool PointInsideContours(float y, float x, const TElementRec* records, int32_t n) {
+  double py = y;
+  for (int attempt = 0;; ++attempt) {
+    bool odd = false, nearVertex = false;
+    for (int32_t i = 0; i < n; ++i) {
+      if (std::fabs(py - records[i].Y) < 0.00001) nearVertex = true;
+      if (i == 0 || !IsDrawOp(records[i].Op)) continue;
+      const double y0 = records[i - 1].Y, y1 = records[i].Y;
+      if (y1 == y0) continue;
+      const double t = (py - y0) / (y1 - y0);
+      if (t > 0 && t < 1 && records[i - 1].X + t * (double(records[i].X) - records[i - 1].X) < x) {
+        odd = !odd;
+      }
+    }
+    if (!nearVertex || attempt == 10) return odd;
+    py -= 0.00001;
+  }
+}
+
+void KeepPointsInside(const TElementRec* points, int32_t n, std::vector<TElementRec>& output,
+                      int32_t contourCount, const TElementRec* contours, int32_t& outputCount) {
+  const SegmentIndex index(contours, contourCount);
+  output.clear();
+  for (int32_t i = 0; i < n; ++i) {
+    if (index.PointInside(points[i].X, points[i].Y)) output.push_back(points[i]);
+  }
+  outputCount = int32_t(output.size());
+}
+
+void FillContoursWithSpiral(const std::string& contours, const std::string& target,
+                            int16_t colour, float pitch) {
+  const float cx = (WorkArea.Min.X + WorkArea.Max.X) / 2;
+  const float cy = (WorkArea.Min.Y + WorkArea.Max.Y) / 2;
+  const float reach = std::max(WorkArea.Max.X - WorkArea.Min.X, WorkArea.Max.Y - WorkArea.Min.Y) / 2;
+  DeleteFileIfExists(kSpiralFile);
+  if (!WriteHelixPathHook) return;
+  WriteHelixPathHook(kSpiralFile, 'N', -1, cx, cy, 0.0f, reach, 0.0f, kSpiralAngleStep, pitch, 0.0f,
+                 0.0f, 0.0f);
+  CopyElementFile(contours, kSpiralBoundsFile, kCopyOverwrite, 0);
+  std::string frame;
+  FrameFileName(frame);
+  AddBoundaryContour(kSpiralBoundsFile, kSpiralScratchFile, frame, WorkArea, 1, -1);
+  ConvertPenUpMarks(kSpiralBoundsFile, 0);
+  MergeContourSets(kSpiralFile, kSpiralBoundsFile, kSpiralPiecesFile, true, kMergeNothing,
+                   kMergeKeepInside);
+  ReliefSetColor(platform::kRop2CopyPen, colour);
+  AppendRecordList(target, LoadRecordList(kSpiralPiecesFile));
+}
+
+}  // namespace zarn
+
+// --- The merge command -----------------------------------------------------------------------
+
+namespace zarn {
+
+std::function<bool()> DragRepeatHook;
+
+namespace {
+
+constexpr uint16_t kTextMergeTitle = 2157;
+constexpr uint16_t kTextCutWith = 611;
+constexpr uint16_t kTextUnion = 2158;
+constexpr uint16_t kTextCommon = 2159;
+constexpr uint16_t kTextDifference = 2160;
+constexpr uint16_t kTextPickFirst = 2161;
+constexpr uint16_t kTextPickSecond = 2162;
+constexpr uint16_t kTextPickHow = 2156;
+
+struct MergeOperation {
+  const char* Picture;
+  uint16_t Label;
+  const char* Suffix;
+  uint8_t ModeA, ModeB;
+};
+constexpr MergeOperation kOperations[] = {
+    {"VerschmAusstanz", kTextCutWith, "", kMergeKeepInside, kMergeNothing},
+    {"VerschmSumme", kTextUnion, "", kMergeKeepOutside, kMergeKeepOutside},
+    {"VerschmGemeins", kTextCommon, "", kMergeKeepInside, kMergeKeepInside},
+    {"VerschmDiff1", kTextDifference, " 1", kMergeKeepInside, kMergeKeepOutside},
+    {"VerschmDiff2", kTextDifference, " 2", kMergeKeepOutside, kMergeKeepInside},
+};
+
+// The operation menu; 0 when cancelled, else 1 to 5.
+int ChooseMergeOperation() {
+  TMenuRec menu;
+  InitMenu(menu);
+  menu.Title = GetText(kTextMergeTitle, -29);
+  menu.Picture = "Verschmelzen";
+  for (int i = 0; i < 5; ++i) {
+    menu.Items[size_t(i) + 1] = GetText(kOperations[i].Label, -29) + kOperations[i].Suffix;
+    menu.Icons[size_t(i) + 1] = kOperations[i].Picture;
+  }
+  menu.Selected = 2;
+  RunMenu(menu);
+  return menu.Selected >= 1 && menu.Selected <= 5 ? menu.Selected : 0;
+}
+
+void PickUntilRightButton(const std::string& layer) {
+  do {
+    SelectInteractive(layer, kSelectNoUndo);
+  } while (MouseButtonState != kButtonRight);
+}
+
+bool SelectionHasRecords() {
+  return SelectionActive && RecordCountQuiet(SelectionFilePath()) > 0;
+}
+
+}  // namespace
+
+void BooleanMerge() {
+  if (!DeselectAndCheck(7)) return;
+  const int op = ChooseMergeOperation();
+  if (op == 0) return;
+  const MergeOperation& m = kOperations[op - 1];
+  SaveUndo(1);
+  HideCursor();
+  std::string layer;
+  CurrentLayerFileName(layer);
+  const int16_t colour = CurrentLayerColour();
+  WriteStatusLine(1, GetText(kTextPickFirst, -39), kStatusWhite, kStatusBlack);
+  WriteStatusLine(2, GetText(kTextPickHow, -39), kStatusWhite, kStatusBlack);
+  PickUntilRightButton(layer);
+  if (SelectionHasRecords()) {
+    CopyElementFile(SelectionFilePath(), kSetAFile, kCopyOverwrite | kCopyDraw, kSetAColour);
+    DiscardSelection();
+    WriteStatusLine(1, GetText(kTextPickSecond, -39), kStatusWhite, kStatusBlack);
+    PickUntilRightButton(layer);
+    if (!SelectionHasRecords()) {
+      CopyElementFile(kSetAFile, layer, kCopyDraw, colour);
+    } else {
+      CopyElementFile(SelectionFilePath(), kSetBFile, kCopyOverwrite | kCopyDraw, kSetBColour);
+      ConvertPenUpMarks(kSetAFile, 0);
+      ConvertPenUpMarks(kSetBFile, 0);
+      // The result takes the selection file's place and then joins the layer.
+      MergeContourSets(kSetAFile, kSetBFile, kMergeResultFile, true, m.ModeB, m.ModeA);
+      CopyElementFile(kMergeResultFile, layer, kCopyDraw, colour);
+      DiscardSelection();
+      RequestRedraw(1);
+    }
+    UpdateCurrentLayerCount();
+  }
+  ClearStatusLine();
+  if (DragRepeatHook && DragRepeatHook()) {
+    MouseButtonState = kButtonLeft;
+    CommandCode = 84;
+  }
+}
+
+}  // namespace zarn

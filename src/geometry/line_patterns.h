@@ -1,0 +1,62 @@
+// Line types: the selected lines cut into the dashes and gaps of a stored
+// pattern, dotted lines with dots that come too close removed, and symbols
+// placed at every dot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
+
+namespace zarn {
+
+constexpr int kLinePatternDashes = 12;
+
+#pragma pack(push, 1)
+struct TLinePatternRec {
+  uint8_t Unused;    // not read here (0 in the dotted-line pattern)
+  uint8_t Count;     // dashes in use, 1 .. 12
+  float Total;       // the sum of the absolute dash lengths 1 .. Count
+  float Dashes[kLinePatternDashes];  // > 0 drawn, < 0 a gap, 0 a dot
+};
+#pragma pack(pop)
+static_assert(sizeof(TLinePatternRec) == 54);
+
+// Settings section 18: the selected pattern (1 .. 4), then four patterns.
+constexpr int16_t kLinePatternSection = 18;
+constexpr int kLinePatternCount = 4;
+
+// The most points a contour keeps; further ones are dropped.
+constexpr int32_t kPatternContourPointsMax = 200000;
+
+// Cuts every contour (a move-to and its draw-tos, ops 10 and 12) into the
+// pattern's dashes, restarting the pattern at every move-to; with fit set
+// and two or more dashes the pattern is stretched so that a whole number of
+// repeats fits. count: in the capacity, out the records written; writing
+// stops once the capacity is exceeded.
+void ApplyLinePattern(const TElementRec* records, int32_t n, std::vector<TElementRec>& result,
+                      int32_t& count, const TLinePatternRec& pattern, uint8_t fit);
+
+// Reads the source, wipes it from the screen, runs the engine (capacity
+// 2n + 5000), draws the result in colour 12 and writes it as the target.
+void ApplyLinePatternToFile(const std::string& source, const std::string& target,
+                            const TLinePatternRec& pattern, uint8_t fit);
+
+// Removes dots of the selection file that lie closer than the distance to
+// an earlier one (at most 5000 dots are looked at).
+void ThinDots(float minimumDistance);
+
+// The records of a symbol around (0, 0): 1 triangle, 2 rectangle, 3 ellipse;
+// none for any other kind.
+std::vector<TElementRec> SymbolRecords(uint8_t kind, float width, float height);
+
+bool ChooseLinePattern(TLinePatternRec& pattern);
+void EditLinePattern(TLinePatternRec& pattern);
+void LinePatternCommand();
+void DottedLineCommand();
+void SymbolsCommand();
+// Command 628.
+void LineTypeMenu();
+
+}  // namespace zarn

@@ -1,0 +1,22 @@
+// Element files read whole into, and written whole from, a vector of
+// records: the form the geometry filters work in.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
+
+namespace zarn {
+
+// The file's records; empty for a missing, unreadable or empty file.
+std::vector<TElementRec> LoadRecordList(const std::string& name);
+// Creates or truncates the file and writes the records.
+void SaveRecordList(const std::string& name, const std::vector<TElementRec>& records);
+// The number of whole records of the file; 0 for a missing one, without a
+// message.
+int32_t RecordCountQuiet(const std::string& name);
+// Writes the records behind the end of the file (created when missing).
+void AppendRecordList(const std::string& name, const std::vector<TElementRec>& records);
+
+}  // namespace zarn
