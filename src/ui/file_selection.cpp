@@ -357,6 +357,13 @@ void SelectFileName(const std::string& folder, const std::string& ext, uint8_t k
   params.LookInText = params.Mode == 1 ? GetText(739, -12) : GetText(3304, -12);
   params.NoteLabelText = GetText(2824, -29);
   params.PreviewText = GetText(3297, -12);
+  params.EditText = GetText(3298, -12);
+  params.ProjectText = GetText(3299, -12);
+  params.LibraryText = GetText(2044, -20);
+  params.NoteOkText = GetText(192, -8);
+  params.NoteQueryCaption = GetText(1170, -39);
+  params.NoteFormCaption = GetText(3305, -39);
+  params.NoteQueryText = GetText(3306, -39);
   FileDialogOpen = 1;
   const bool chosen = RunFileDialog(params);
   FileDialogOpen = 0;
