@@ -9,6 +9,7 @@
 #include "foundation/texts.h"
 #include "platform/files.h"
 #include "ui/file_dialog.h"
+#include "ui/library_browser.h"
 #include "ui/pending_file_previews.h"
 #include "ui/pointer_input.h"
 

@@ -9,9 +9,4 @@ void DrawPreviewByExtension(const TButtonRec& box, const std::string& path,
   if (ext == ".PRO") DrawProjectNote(path, box);
 }
 
-bool BrowseLibrary(const std::string&, const std::string&, std::string& chosen) {
-  chosen.clear();
-  return false;
-}
-
 }  // namespace zarn

@@ -1,4 +1,4 @@
-// The previews and the library browser that the file dialog calls and whose
+// The previews that the file dialog calls and whose
 // own units are not in this version yet. Each keeps the name it will have
 // and does the least the dialog needs of it; move it to its home unit when
 // that arrives.
@@ -15,9 +15,5 @@ namespace zarn {
 // project file (.PRO).
 void DrawPreviewByExtension(const TButtonRec& box, const std::string& path,
                             const std::string& ext);
-
-// The library browser on a folder and a pattern; true with the chosen path.
-// This version finds no library and returns false.
-bool BrowseLibrary(const std::string& folder, const std::string& pattern, std::string& chosen);
 
 }  // namespace zarn
