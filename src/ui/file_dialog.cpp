@@ -343,7 +343,16 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
   DrawRaisedFrame(w.X1, w.Y1, w.X2, w.Y2);
   FillBarRGB(w.X1 + 2, w.Y1 + 2, w.X2 - 2, w.Y1 + 22, 0x00804000);
   Text(w.X1 + 8, w.Y1 + 4, params.Title, kWhiteRGB);
-  Text(w.X1 + 10, w.Y1 + 30, Fit(params.LookInText + " " + state.Folder(), 390), kBlackRGB);
+  {
+    // A long path loses its start: the folders nearest the files matter most.
+    const std::string label = params.LookInText + " ";
+    std::string folder = state.Folder();
+    if (TextWidthArial(label + folder) > 390) {
+      CutFromLeft(folder, 390 - TextWidthArial(label + "..."));
+      folder = "..." + folder;
+    }
+    Text(w.X1 + 10, w.Y1 + 30, label + folder, kBlackRGB);
+  }
   // The list.
   FillBarRGB(l.ListX1, l.ListY1, l.ListX2, l.ListY2, kWhiteRGB);
   DrawSunkenFrame(l.ListX1 - 2, l.ListY1 - 2, l.ListX2 + 2, l.ListY2 + 2);

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "ui/file_dialog.h"
 #include "ui/library_browser.h"
+#include "ui/project_folder_panel.h"
 #include "ui/pending_file_previews.h"
 #include "ui/pointer_input.h"
 
@@ -346,7 +347,7 @@ void SelectFileName(const std::string& folder, const std::string& ext, uint8_t k
   params.PreviewExtensions = ".z2r.pli.sld.zrl.zrp.zrs.sor.pcx.bmp.gif.jpg.jpeg.stl.pro.tif.tiff";
   params.PreviewProc = DrawFilePreview;
   params.LibraryProc = BrowseLibraryCallback;
-  params.ProjectFolder = ProgramFolder + "PROJECT/";
+  params.ProjectFolder = ProjectFolderPath();
   if (params.Mode == 1 && CurrentNoteHook &&
       (params.Filter == "SLD|*.SLD|" || params.Filter == "WZB|*.wzb|" ||
        params.Filter == "AKV|*.akv|"))
