@@ -66,9 +66,9 @@ class FileDialogTest : public testing::TempProgramFolder {
       WriteFile(std::string("drawings/") + name, std::string(400, '\0'));
   }
   void TearDown() override {
-    ClearKeyQueue();
     CloseTextFile();
     platform::UseHeadlessBackend(1024, 768);
+    testing::SettleInput();  // no button left held for the next test
     TempProgramFolder::TearDown();
   }
   TFileDialogParams Params(int mode, const std::string& fileName) {
