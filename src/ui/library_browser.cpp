@@ -294,6 +294,17 @@ void RunLibraryBrowser(TBrowser& b) {
       MovePage(b, WheelDelta < 0 ? 3 : 2);
       WheelDelta = 0;
     }
+    if (KeyPressed()) {
+      // Escape cancels and Enter takes the selected file, as in the dialog.
+      const uint8_t key = ReadKey();
+      if (key == 0) {
+        ReadKey();
+      } else if (key == 27) {
+        b.Result = 3;
+      } else if (key == 13 && b.Selection > 0 && b.Selection < b.Count()) {
+        b.Result = 1;
+      }
+    }
     int16_t x = 0, y = 0;
     const uint8_t buttons = PollMouse(x, y);
     if (buttons == kButtonLeft) {

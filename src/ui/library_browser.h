@@ -2,8 +2,9 @@
 // (three rows of four) showing the files of one folder whose extensions the
 // dialog's pattern names, each with its name below, a scroll bar to move
 // through them, and OK and Esc. A click on a tile selects its file (a
-// drawing's first note line shows in the status line); OK, or OK in the menu
-// of the right button, takes it.
+// drawing's first note line shows in the status line); OK, Enter or OK in
+// the menu of the right button takes it; Esc, Escape or the menu's Cancel
+// end without a file. The wheel and the scroll bar move through the list.
 #pragma once
 
 #include <cstdint>

@@ -123,6 +123,19 @@ TEST_F(LibraryBrowserTest, ATileAndOkChooseTheFile) {
   std::string chosen = "old";
   EXPECT_TRUE(BrowseLibrary(Folder(), "*.lg1;*.z2r;*.pro", chosen));
   EXPECT_EQ(chosen, Folder() + "b.LG1");
+  // A wheel turn toward the user pages down: with 11 files page down stops
+  // at count 12 - 8, so the first tile then shows the fourth file.
+  for (int i = 0; i < 9; ++i) testing::PutRecords("lib/z" + std::to_string(i) + ".lg1", {});
+  feed.clear();
+  feed.push_back(platform::Message{MainWindow, platform::kMsgWheel, uintptr_t(uint16_t(-120)) << 16,
+                                   platform::MouseParam(300, 300), 0});
+  // The new page pumps messages while it draws: the pointer rests meanwhile.
+  for (int i = 0; i < 30; ++i) feed.push_back(testing::MoveTo(300, 300));
+  testing::Click(feed, TileCentre(1).x, TileCentre(1).y);
+  for (const platform::Message& m : testing::KeyStrokeOf("Enter")) feed.push_back(m);
+  testing::UseScriptedInput(feed);
+  EXPECT_TRUE(BrowseLibrary(Folder(), "*.lg1", chosen));
+  EXPECT_EQ(chosen, Folder() + "z1.lg1");  // A.lg1 b.LG1 z0 [z1] z2 ...
 }
 
 // Esc, and a right click with nothing selected (its menu then cancelled),
@@ -136,6 +149,12 @@ TEST_F(LibraryBrowserTest, EscAndTheRightButtonChooseNothing) {
   std::string chosen = "old";
   EXPECT_FALSE(BrowseLibrary(Folder(), "*.lg1", chosen));
   EXPECT_EQ(chosen, "");
+  // Enter without a selection does nothing; Escape ends.
+  testing::UseScriptedInput(testing::KeyStrokeOf("Enter"));
+  feed = testing::KeyStrokeOf("Enter");
+  for (const platform::Message& m : testing::KeyStrokeOf("Esc")) feed.push_back(m);
+  testing::UseScriptedInput(feed);
+  EXPECT_FALSE(BrowseLibrary(Folder(), "*.lg1", chosen));
   testing::UseScriptedInput({});  // the run-out's right clicks: the menu, then its cancel
   EXPECT_FALSE(BrowseLibrary(Folder(), "*.lg1", chosen));
   EXPECT_FALSE(BrowseLibrary(Folder(), "*.sld", chosen));
