@@ -8,5 +8,7 @@ std::function<void(const std::string&, int16_t, uint8_t, float, float, float, fl
 std::function<bool(const std::string&, uint8_t, uint8_t, uint8_t)> CheckContourCrossingsHook;
 std::function<int16_t(int16_t)> CountTextLinesHook;
 std::function<void(const std::string&, int16_t)> RenderSignToFileHook;
+std::function<bool(const std::string&, uint8_t)> HasContourCrossingsHook;
+std::function<bool(const std::string&, float)> CleanContourFileHook;
 
 }  // namespace zarn

@@ -26,4 +26,10 @@ extern std::function<int16_t(int16_t)> CountTextLinesHook;
 // its text lines.
 extern std::function<void(const std::string&, int16_t)> RenderSignToFileHook;
 
+// HasContourCrossings (name, show) and CleanContourFile (name, minimum
+// size), for the ring series of the geometry kernel; not installed, nothing
+// crosses.
+extern std::function<bool(const std::string&, uint8_t)> HasContourCrossingsHook;
+extern std::function<bool(const std::string&, float)> CleanContourFileHook;
+
 }  // namespace zarn

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace zarn {
@@ -130,12 +131,16 @@ inline TProfilePointRec DecodeProfilePointRec(const uint8_t* in) {
 }
 
 // The Z field read or written as a raw 32-bit integer (record counts, path
-// numbers and RGB colours in toolpath headers).
+// numbers and RGB colours in toolpath headers). The four bytes are copied,
+// never loaded as a float, so every bit pattern comes back unchanged.
 inline int32_t ElementRecRawZ(const TElementRec& r) {
-  const float z = r.Z;
-  return std::bit_cast<int32_t>(z);
+  int32_t v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&r) + offsetof(TElementRec, Z), sizeof v);
+  return v;
 }
-inline void SetElementRecRawZ(TElementRec& r, int32_t v) { r.Z = std::bit_cast<float>(v); }
+inline void SetElementRecRawZ(TElementRec& r, int32_t v) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&r) + offsetof(TElementRec, Z), &v, sizeof v);
+}
 
 inline TElementRec MakeElementRec(uint8_t op, float x, float y, float z) {
   return TElementRec{op, x, y, z};

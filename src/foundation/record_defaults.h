@@ -96,7 +96,25 @@ struct TCorrectionSettingsRec {
   uint8_t CutterArtwork;     // 'V' recessed, 'E' raised
 };
 
+// One tool of a machining strategy (29 bytes); the stamp module keeps its
+// layers in the same record (inner distance = TipRadius, tool angle =
+// FlankAngle, outer distance = Width, mode = Role).
+struct TStrategyToolRec {
+  int16_t Tool;  // tool number, negative for none
+  uint16_t Colour;
+  float PlungeDepth;
+  float ClearanceHeight;
+  float TipRadius;
+  float FlankAngle;
+  float BallRadius;
+  float Width;
+  uint8_t Role;
+};
+using TStampLayerRec = TStrategyToolRec;
+
 #pragma pack(pop)
+
+static_assert(sizeof(TStrategyToolRec) == 29);
 
 static_assert(sizeof(TToolRec) == 140);
 static_assert(offsetof(TToolRec, Name) == 1);

@@ -11,6 +11,8 @@ void InstallContourEngines() {
   ChainContoursHook = ChainContours;
   OptimizeVectorFileHook = OptimizeVectorFile;
   CheckContourCrossingsHook = CheckContourCrossings;
+  HasContourCrossingsHook = HasContourCrossings;
+  CleanContourFileHook = CleanContourFile;
 }
 
 }  // namespace zarn

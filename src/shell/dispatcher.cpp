@@ -16,6 +16,8 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "machining/optimize_command.h"
+#include "machining/tool_files.h"
+#include "ncout/nc_handoff_setup.h"
 #include "platform/canvas.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"

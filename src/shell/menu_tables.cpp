@@ -44,7 +44,7 @@ constexpr MenuOnlyRow kMenuOnlyPictures[] = {
     {1112, "HANDVERSCH"},         {1113, "GrafikHintG"},       {1114, "GRAFIKAUSW"},
     {1306, "_MenComputePaths"},   {1354, "EntMarkAlle"},       {2012, "_MenDeletePaths"},
     {2020, "REIHE"},              {2021, "_MenCopyTiles"},     {3189, "_MenDirectOutput"},
-    {3190, "_MenExternalProg"},   {3191, "_MenAutoExport"},
+    {3190, "_MenExternalProg"},   {3191, "_MenAutoExport"},     {74, "_MenOffsetPath"},
 };
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include "foundation/texts.h"
 #include "fonts/text_line_file.h"
 #include "shell/pending_input.h"
+#include "toolpaths/layer_clearing.h"
+#include "toolpaths/offset_commands.h"
+#include "drawing/undo.h"
 #include "ui/status_line.h"
+#include "ui/view_content.h"
 
 namespace zarn {
 
@@ -116,8 +120,54 @@ void AreaReport() {
 void TransformCommand() {
   CommandNotAvailable();
 }
+// The rows of the edit dispatcher that exist so far: the tool correction
+// and offset commands on the selection and the per-layer machining.
 void EditCommandDispatch() {
-  CommandNotAvailable();
+  const int16_t code = CommandCode;
+  const bool needsSelection = code != 702;
+  if (code != 71 && code != 72 && code != 73 && code != 74 && code != 702 && code != 705 &&
+      code != 707) {
+    CommandNotAvailable();
+    return;
+  }
+  if (needsSelection && !EnsureSelectionClean()) return;
+  bool done = false;
+  switch (code) {
+    case 71:
+    case 72:
+    case 73:
+      SaveUndo(3);
+      done = ToolCorrectionCommand(uint8_t(code == 71 ? 1 : code == 72 ? 3 : 5));
+      if (done) UpdateCurrentLayerCount();
+      break;
+    case 74:
+      SaveUndo(3);
+      done = OffsetPathCommand(1);
+      break;
+    case 705: {
+      // Until the correction menu exists: the outline outside, with round
+      // corners, at an asked distance; the source stays selected.
+      float d = CurrentToolWidthAtDepth();
+      AskOffsetDistance(d);
+      if (d < 0.0005f) break;
+      SaveUndo(3);
+      done = CorrectOutlineCommand(1, 1, 0, d);
+      break;
+    }
+    case 707:
+      ConvertPenUpMarks(SelectionFilePath(), 0);
+      CentreLine3DCommand(0.6283185f);
+      break;
+    case 702:
+      MachineLayerFromSettings();
+      done = true;
+      break;
+    default:
+      break;
+  }
+  if (done && code != 702) DiscardSelection();
+  if (done) RedrawCurrentView();
+  PendingErrorCode = 0;
 }
 void CopyFromLayer() {
   CommandNotAvailable();
@@ -287,12 +337,6 @@ void EditTools(int16_t, uint8_t) {
 void LayerToolCommand() {
   CommandNotAvailable();
 }
-void SaveToolFile() {
-  CommandNotAvailable();
-}
-void LoadToolFile() {
-  CommandNotAvailable();
-}
 void EditFileTools(const std::string&) {
   CommandNotAvailable();
 }
@@ -321,15 +365,6 @@ void WhirlMillingMenu() {
   CommandNotAvailable();
 }
 void WriteLayerContentReport() {
-  CommandNotAvailable();
-}
-
-// --- NC program output --------------------------------------------------------------------
-
-void ExternalProgramMenu() {
-  CommandNotAvailable();
-}
-void AutoExportMenu() {
   CommandNotAvailable();
 }
 

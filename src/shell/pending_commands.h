@@ -141,8 +141,6 @@ void MachiningPropertyMenu();                 // code 856 (also called AusbrInCo
 void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
 void EditTools(int16_t layer, uint8_t mode);  // code 944
 void LayerToolCommand();                      // code 945
-void SaveToolFile();                          // code 3095
-void LoadToolFile();                          // code 3096
 void EditFileTools(const std::string& fileName);  // code 3099
 
 // --- Toolpath generators -----------------------------------------------------------------
@@ -157,11 +155,6 @@ void AreaClearingCommand();                   // code 855
 void ContourMachiningCommand(uint8_t variant);
 void WhirlMillingMenu();                      // code 862
 void WriteLayerContentReport();               // code 8917 (also called LayerContentReport)
-
-// --- NC program output --------------------------------------------------------------------
-
-void ExternalProgramMenu();  // code 3190
-void AutoExportMenu();       // code 3191
 
 // --- File exchange and device output -----------------------------------------------------
 

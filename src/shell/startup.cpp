@@ -29,8 +29,11 @@
 #include "fonts/font_file.h"
 #include "fonts/font_catalogue.h"
 #include "fonts/text_line_file.h"
+#include "machining/cam_edit_database.h"
+#include "machining/tool_files.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
+#include "relief/construct/pending_facet_preview.h"
 #include "shell/colour_schemes.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"
@@ -47,6 +50,7 @@
 #include "ui/layer_panel.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
+#include "ui/relief_previews.h"
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
@@ -353,6 +357,7 @@ void StartUpInit() {
   // The save dialog of drawings edits the note lines of the sign's header.
   static_assert(sizeof(SignHeader.Notes) == sizeof(TFileNote));
   CurrentNoteHook = [] { return reinterpret_cast<TFileNote*>(&SignHeader.Notes[0][0]); };
+  FacetToReliefHook = FacetPreviewHook;
 
   CreateMainWindow(0, 3);
   BeginDrawing();
@@ -398,6 +403,8 @@ void StartUpInit() {
   }
   ResetCurrentFont();
   EnsureWorkFiles();
+  LoadStartTools();
+  EnsureEditDatabase();
 
   CheckFontsPresent();
 

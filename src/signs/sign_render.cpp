@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "drawing/selection.h"
 #include "fonts/text_layout.h"
 #include "fonts/text_line_file.h"
 #include "foundation/drawing_device.h"
@@ -10,10 +11,12 @@
 #include "foundation/element_files.h"
 #include "foundation/contour_engine_hooks.h"
 #include "foundation/folders.h"
+#include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
 #include "ui/screen_palette.h"
+#include "ui/status_line.h"
 
 namespace zarn {
 
@@ -91,6 +94,27 @@ void RenderSignToFile(const std::string& target, int16_t layer) {
   }
   if (sign.IsOpen()) Close(sign);
   AllocRecordBuffer(1, 0);
+}
+
+bool SelectionIsValid() {
+  if (SelectionActive != 0 && CountElementRecords(SelectionFilePath()) > 1) return true;
+  SelectionActive = 0;
+  return false;
+}
+
+int32_t RenderSignToSelection() {
+  const std::string selection = SelectionFilePath();
+  if (SelectionIsValid()) {
+    WriteStatusLine(0, GetText(3738, -39), 261, 12);
+    return CountElementRecords(selection);
+  }
+  RenderSignToFile(selection, CurrentLayer);
+  const int32_t count = FileExists(selection) ? CountElementRecords(selection) : 0;
+  if (count < 2) {
+    ShowWarning(GetText(42, -39));
+    PendingErrorCode = 1;
+  }
+  return count;
 }
 
 void InstallSignRenderHooks() {

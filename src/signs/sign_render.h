@@ -15,6 +15,15 @@ namespace zarn {
 // editor's current line and frame hold the last rendered line afterwards.
 void RenderSignToFile(const std::string& target, int16_t layer);
 
+// True when the selection flag is set and the selection file holds more
+// than one record; otherwise the flag is cleared.
+bool SelectionIsValid();
+
+// Fills the selection file for the current layer unless a valid selection
+// exists (then only a status text). Fewer than 2 records in it: warning
+// text 42 and pending error code 1. Returns the selection's record count.
+int32_t RenderSignToSelection();
+
 // Wires the text-line count and RenderSignToFile into the hooks through
 // which the contour checks of the foundation reach them.
 void InstallSignRenderHooks();

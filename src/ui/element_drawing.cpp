@@ -22,6 +22,8 @@ int16_t LayerColourIndex(int16_t k) { return TableColour(k, BackgroundColour == 
 
 int16_t LayerColour(int16_t layer) { return LayerColourIndex(TableEntryOf(layer)); }
 
+int16_t CurrentDrawingColour = 12;
+
 int16_t SchemeFreeLayerColour(int16_t layer) { return TableColour(TableEntryOf(layer), false); }
 
 }  // namespace zarn

@@ -17,4 +17,7 @@ int16_t LayerColourIndex(int16_t k);
 // stored defaults (the tool table's colours) must not depend on it.
 int16_t SchemeFreeLayerColour(int16_t layer);
 
+// The colour number drawing commands use by default; callers set it.
+extern int16_t CurrentDrawingColour;
+
 }  // namespace zarn

@@ -11,7 +11,7 @@
 #include "ui/file_dialog.h"
 #include "ui/library_browser.h"
 #include "ui/project_folder_panel.h"
-#include "ui/pending_file_previews.h"
+#include "ui/file_previews.h"
 #include "ui/pointer_input.h"
 
 namespace zarn {

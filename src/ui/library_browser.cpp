@@ -10,13 +10,12 @@
 #include "foundation/short_strings.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
-#include "ui/dialog_previews.h"
 #include "ui/file_previews.h"
 #include "ui/file_selection.h"
 #include "ui/own_windows.h"
-#include "ui/pending_file_previews.h"
 #include "ui/picture_menus.h"
 #include "ui/pointer_input.h"
+#include "ui/relief_previews.h"
 #include "ui/status_line.h"
 #include "ui/text_cells.h"
 
@@ -118,28 +117,37 @@ struct TBrowser {
   const std::string& Name(int entry) const { return (*Names)[static_cast<size_t>(entry - 1)]; }
 };
 
-// The extension's preview into a tile, drawn inside its frame. The element
-// and foreign-relief pictures are drawn here, the others by the dialog's
-// own previews.
+// The extension's preview into a tile; the framed previews pump messages
+// and keep to the tile's inside themselves.
 void DrawTilePreview(const TButtonRec& tile, const std::string& path) {
   std::string folder, name, ext;
   SplitFilePath(path, folder, name, ext);
   UpperCaseUmlauts(ext);
-  PumpMessages();
-  SetViewPort(tile.X1 + 1, tile.Y1 + 1, tile.X2 - 1, tile.Y2 - 1);
-  TButtonRec inner;
-  inner.X2 = static_cast<int16_t>(tile.X2 - tile.X1 - 2);
-  inner.Y2 = static_cast<int16_t>(tile.Y2 - tile.Y1 - 2);
-  if (ext == ".LG1" || ext == ".Z2R" || ext == ".PLI") {
-    DrawElementFileBoxPreview(path, inner.X2, inner.Y2);  // a damaged file stays blank
-  } else if (ext == ".RLF") {
-    DrawForeignReliefPreview(path, inner.X2, inner.Y2);
+  if (ext == ".Z2R" || ext == ".LG1" || ext == ".PLI") {
+    FramedElementPreview(path, tile);
+  } else if (ext == ".SLD") {
+    FramedDrawingPreview(path, tile);
   } else if (ext == ".PRO") {
-    DrawProjectNote(path, inner);
-  } else {
-    DrawPreviewByExtension(inner, path, ext);
+    DrawProjectNote(path, tile);
+  } else if (ext == ".ZRL") {
+    FramedReliefPreview(path, tile);
+  } else if (ext == ".ZRP") {
+    DrawReliefFilePreview(path, tile);
+  } else if (ext == ".ZRS") {
+    PreviewFloatRelief(path, tile);
+  } else if (ext == ".RLF") {
+    DrawRlfReliefPreview(path, tile);
+  } else if (ext == ".SOR") {
+    FramedSorPreview(path, tile);
+  } else if (ext == ".PCX") {
+    FramedPcxPreview(path, tile);
+  } else if (ext == ".BMP" || ext == ".GIF" || ext == ".JPG" || ext == ".JPEG") {
+    FramedPicturePreview(path, ext == ".BMP" ? 0 : ext == ".GIF" ? 1 : 2, tile);
+  } else if (ext == ".STL") {
+    FramedStlPreview(path, tile);
+  } else if (ext == ".TIF" || ext == ".TIFF") {
+    DrawTiffPreview(path, tile);
   }
-  SetFullViewPort();
 }
 
 void DrawTileName(const std::string& name, int16_t x, int16_t y, int16_t colour) {

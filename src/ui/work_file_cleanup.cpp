@@ -11,6 +11,7 @@
 #include "foundation/folders.h"
 #include "foundation/settings_defaults.h"
 #include "foundation/settings_file.h"
+#include "machining/cam_edit_database.h"
 #include "machining/tool_table.h"
 #include "raster/scan_view.h"
 #include "ui/element_display.h"
@@ -122,7 +123,10 @@ void ClearWorkFiles(uint16_t flags) {
     WriteDefaultSection(44);
   }
   if (flags & kClearFrame) ClearFrame();
-  if (flags & kClearToolpathLayers) ClearToolpathLayerFiles();
+  if (flags & kClearToolpathLayers) {
+    ClearToolpathLayerFiles();
+    ClearEditDatabase();  // its entries belong to the toolpath blocks
+  }
   if (flags & kClearPathLayers) ClearPathLayers();
   if (flags & kClearLoaderScratch) DeleteWorkFile("LG_LDP.TMP");
   if (flags & kClearRelief) ClearRelief((flags & kClearDrawing) != 0);

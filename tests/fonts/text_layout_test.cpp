@@ -61,19 +61,7 @@ class TextLayoutTest : public testing::TempProgramFolder {
   }
 
   static TTextLineRec Line(const std::string& text) {
-    TTextLineRec l{};
-    SetTextLineFont(l, "FIX");
-    l.CaseMode = 'K';
-    l.Height = 10.0f;
-    l.FrameType = 'V';
-    l.WidthFactor = 1.0f;
-    l.FrameWidth = 1.0f;
-    l.CharSpacing = 2.5f;
-    l.Alignment = 76;  // left, baseline
-    l.ArcSide = 'P';
-    l.LineSpacing = 15.0f;
-    SetTextLineText(l, text);
-    return l;
+    return testing::FixtureTextLine("FIX", text, 10.0f, 0.0f, 0.0f);
   }
 
   float Width(TTextLineRec l) {

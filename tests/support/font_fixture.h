@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fonts/font_format.h"
+#include "fonts/text_records.h"
 #include "foundation/element_records.h"
 
 namespace zarn::testing {
@@ -82,5 +83,26 @@ struct FontFixture {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << Bytes();
   }
 };
+
+// A straight text line of the font at (x, y): left-aligned on its
+// baseline, free frame, as written.
+inline TTextLineRec FixtureTextLine(const std::string& font, const std::string& text, float height,
+                                    float x = 10.0f, float y = 10.0f) {
+  TTextLineRec l{};
+  SetTextLineFont(l, font);
+  l.CaseMode = 'K';
+  l.X = x;
+  l.Y = y;
+  l.Height = height;
+  l.FrameType = 'V';
+  l.WidthFactor = 1.0f;
+  l.FrameWidth = 1.0f;
+  l.CharSpacing = 2.5f;
+  l.Alignment = 76;  // left, baseline
+  l.ArcSide = 'P';
+  l.LineSpacing = height * 1.5f;
+  SetTextLineText(l, text);
+  return l;
+}
 
 }  // namespace zarn::testing

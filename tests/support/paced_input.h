@@ -186,6 +186,21 @@ class RecordedInput : public PacedInput {
       : PacedInput(std::move(steps), Pacing(false), nullptr, {}, frames) {}
 };
 
+// ScriptedInput with no steps, keeping the screen as the program shows it each
+// time it waits with nothing queued (so the copy is of the last complete
+// picture) until the rescue click ends the window.
+class ShotThenCancel : public ScriptedInput {
+ public:
+  explicit ShotThenCancel(platform::Surface* shot) : ScriptedInput({}), shot_(shot) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    if (waiting >= 2) *shot_ = platform::Framebuffer();
+    ScriptedInput::Poll(queue, waiting);
+  }
+
+ private:
+  platform::Surface* shot_;
+};
+
 // The input fields: keys may arrive after a routine emptied the key queue;
 // when the steps have run out and the program still waits a long time, a
 // right button press ends the field.
@@ -203,6 +218,28 @@ class PanelFeed : public PacedInput {
   PanelFeed(std::deque<platform::Message> feed, std::vector<platform::Point> rescue)
       : PacedInput(AsSteps(std::move(feed)),
                    Pacing(false, true, rescue.empty() ? UINT32_MAX : 20000, std::move(rescue))) {}
+};
+
+// Scripted input that keeps a copy of the screen once its steps have run out
+// and the program has waited `quietPolls` times (the window it looks at is
+// still open and drawn), then ends the loop as ScriptedInput does.
+class SnapshotWhenDone : public ScriptedInput {
+ public:
+  SnapshotWhenDone(std::deque<platform::Message> steps, platform::Surface& snapshot,
+                   uint32_t quietPolls = 0)
+      : ScriptedInput(std::move(steps)), snapshot_(snapshot), quietPolls_(quietPolls) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    if (Exhausted() && !taken_ && waiting >= quietPolls_) {
+      snapshot_ = platform::Framebuffer();
+      taken_ = true;
+    }
+    ScriptedInput::Poll(queue, waiting);
+  }
+
+ private:
+  platform::Surface& snapshot_;
+  uint32_t quietPolls_;
+  bool taken_ = false;
 };
 
 inline void UseScriptedInput(std::deque<platform::Message> steps) {

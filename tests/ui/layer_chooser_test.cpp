@@ -43,24 +43,7 @@ std::pair<int32_t, int32_t> Middle(const TButtonRec& b) {
   return {(b.X1 + b.X2) / 2, (b.Y1 + b.Y2) / 2};
 }
 
-// Scripted input that keeps a copy of the screen when its steps run out,
-// that is while the panel is still open.
-class SnapshotInput : public testing::ScriptedInput {
- public:
-  SnapshotInput(std::deque<platform::Message> steps, platform::Surface& snapshot)
-      : ScriptedInput(std::move(steps)), snapshot_(snapshot) {}
-  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
-    if (Exhausted() && !taken_) {
-      snapshot_ = Framebuffer();
-      taken_ = true;
-    }
-    ScriptedInput::Poll(queue, waiting);
-  }
-
- private:
-  platform::Surface& snapshot_;
-  bool taken_ = false;
-};
+using SnapshotInput = testing::SnapshotWhenDone;
 
 // Colours 0 to 15 of the screen palette, so that pixels tell them apart.
 void SetFixedPalette() {

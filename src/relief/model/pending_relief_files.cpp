@@ -1,0 +1,570 @@
+#include "relief/model/pending_relief_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "foundation/silent_files.h"
+#include "platform/files.h"
+
+namespace zarn {
+
+namespace {
+
+std::ifstream OpenForReading(const std::string& name) {
+  const std::string found = platform::FindFileCaseInsensitive(platform::ToHostPath(name));
+  return found.empty() ? std::ifstream() : std::ifstream(found, std::ios::binary);
+}
+
+std::ofstream CreateForWriting(const std::string& name) {
+  return std::ofstream(platform::ResolvePathForCreate(platform::ToHostPath(name)),
+                       std::ios::binary | std::ios::trunc);
+}
+
+void SetShortString(uint8_t* field, size_t capacity, const std::string& text) {
+  const size_t n = std::min(text.size(), capacity);
+  field[0] = static_cast<uint8_t>(n);
+  std::memcpy(field + 1, text.data(), n);
+}
+
+// The repairs every reader of a relief header applies, without the warning
+// box of the loud form: a far origin or Z offset goes back to 0, a zero
+// cell size or step becomes 1, an inverted range becomes the full range and
+// is marked as not trusted.
+void RepairReliefHeader(TReliefHeader& h) {
+  if (!(std::fabs(h.OriginX) <= 10000.0f) || !(std::fabs(h.OriginY) <= 10000.0f) ||
+      !(std::fabs(h.ZOffset) <= 5000.0f)) {
+    h.OriginX = h.OriginY = h.ZOffset = 0.0f;
+  }
+  if (h.CellX == 0.0f) h.CellX = 1.0f;
+  if (h.CellY == 0.0f) h.CellY = 1.0f;
+  if (h.HeightStep == 0.0f) h.HeightStep = 1.0f;
+  if (h.MaxHeight < h.MinHeight) {
+    h.MinHeight = -32767;
+    h.MaxHeight = 32767;
+    h.Flag = 255;
+  }
+}
+
+void WriteRow(std::ofstream& out, const std::vector<int16_t>& cells) {
+  out.write(reinterpret_cast<const char*>(cells.data()),
+            static_cast<std::streamsize>(cells.size() * sizeof(int16_t)));
+}
+
+// Bytes of a packed file, one at a time, through the stream's own buffer.
+class ByteSource {
+ public:
+  explicit ByteSource(std::istream& in) : in_(in) {}
+  bool Byte(uint8_t& b) {
+    const int c = in_.get();
+    if (c == std::char_traits<char>::eof()) return false;
+    b = static_cast<uint8_t>(c);
+    return true;
+  }
+  bool Int16(int16_t& v) {
+    uint8_t lo = 0, hi = 0;
+    if (!Byte(lo) || !Byte(hi)) return false;
+    v = static_cast<int16_t>(lo | hi << 8);
+    return true;
+  }
+
+ private:
+  std::istream& in_;
+};
+
+// The tagged header of a packed file from its first 1000 bytes; the rows
+// begin behind the end tag or at the first byte that is no tag.
+size_t ReadPackedHeader(const std::vector<uint8_t>& b, TReliefHeader& h) {
+  size_t p = 0;
+  auto i16 = [&](size_t at) { return static_cast<int16_t>(b[at] | b[at + 1] << 8); };
+  auto f32 = [&](size_t at) {
+    float f;
+    std::memcpy(&f, b.data() + at, 4);
+    return f;
+  };
+  while (p < b.size()) {
+    const uint8_t tag = b[p];
+    if (tag == 60) return p + 1;
+    if (tag == 0 || (tag >= 15 && tag <= 59) || tag > 60) return p;
+    size_t need = tag <= 6 ? 2 : tag <= 12 ? 4 : 1;
+    if (p + 1 + need > b.size()) return b.size();
+    if (tag >= 13) need += b[p + 1];
+    if (p + 1 + need > b.size()) return b.size();
+    const size_t v = p + 1;
+    switch (tag) {
+      case 1: h.Format = static_cast<uint8_t>(i16(v)); break;
+      case 2: h.Flag = static_cast<uint8_t>(i16(v)); break;
+      case 3: h.Rows = static_cast<uint16_t>(i16(v)); break;
+      case 4: h.Columns = static_cast<uint16_t>(i16(v)); break;
+      case 5: h.MinHeight = i16(v); break;
+      case 6: h.MaxHeight = i16(v); break;
+      case 7: h.CellX = f32(v); break;
+      case 8: h.CellY = f32(v); break;
+      case 9: h.HeightStep = f32(v); break;
+      case 10: h.OriginX = f32(v); break;
+      case 11: h.OriginY = f32(v); break;
+      case 12: h.ZOffset = f32(v); break;
+      case 13:
+        SetShortString(h.Tag, 8, std::string(b.begin() + long(v) + 1, b.begin() + long(v + need)));
+        break;
+      case 14:
+        SetShortString(h.Name, 63,
+                       std::string(b.begin() + long(v) + 1, b.begin() + long(v + need)));
+        break;
+      default: break;
+    }
+    p += 1 + need;
+  }
+  return p;
+}
+
+}  // namespace
+
+void FillReliefHeader(TReliefHeader& header, uint16_t rows, int32_t columns, int16_t minHeight,
+                      int16_t maxHeight, float cellX, float cellY, float heightStep,
+                      float originX, float originY, float zOffset, const std::string& name) {
+  if (columns > 65534) {
+    cellX = cellX / 65534.0f * float(columns);
+    columns = 65534;
+  }
+  header.Format = 2;
+  header.Flag = 0;
+  header.Rows = rows;
+  header.Columns = static_cast<uint16_t>(std::max(columns, 0));
+  header.MinHeight = minHeight;
+  header.MaxHeight = maxHeight;
+  header.CellX = cellX;
+  header.CellY = cellY;
+  header.HeightStep = heightStep;
+  header.OriginX = originX;
+  header.OriginY = originY;
+  header.ZOffset = zOffset;
+  header.MinZ = float(minHeight) * heightStep;
+  header.MaxZ = float(maxHeight) * heightStep;
+  std::memset(header.Reserved, 0, sizeof header.Reserved);
+  header.Tag[0] = 0;
+  std::memset(header.Name, 0, sizeof header.Name);
+  SetShortString(header.Name, 63, name);
+}
+
+float HeightStepForRange(float r) {
+  static constexpr float kTable[][2] = {
+      {3, 0.0001f},  {6, 0.0002f},   {9, 0.0003f},  {12, 0.0004f}, {15, 0.0005f},
+      {18, 0.0006f}, {21, 0.0007f},  {24, 0.0008f}, {27, 0.0009f}, {30, 0.001f},
+      {45, 0.0015f}, {60, 0.002f},   {90, 0.003f},  {120, 0.004f}, {150, 0.005f},
+      {180, 0.006f}, {210, 0.007f},  {240, 0.008f}, {270, 0.009f}, {300, 0.01f},
+      {450, 0.015f}, {600, 0.02f},   {900, 0.03f},  {1500, 0.05f}, {3000, 0.1f}};
+  if (std::isnan(r)) return kTable[0][1];
+  for (const auto& row : kTable)
+    if (r <= row[0]) return row[1];
+  return r / 30000.0f;
+}
+
+// --- Packed reliefs -----------------------------------------------------------------
+
+void UnpackPackedRelief(const std::string& packedName, const std::string& targetName) {
+  std::ifstream in = OpenForReading(packedName);
+  if (!in.is_open()) return;
+  std::vector<uint8_t> head(1000);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(in.gcount()));
+  if (head.size() <= 1) return;
+  std::ofstream out = CreateForWriting(targetName);
+  if (!out.is_open()) return;
+
+  TReliefHeader h{};
+  const size_t rowsStart = ReadPackedHeader(head, h);
+  RepairReliefHeader(h);
+  const bool recompute = h.Flag == 255;
+  int32_t low = 32767, high = -32767;
+  if (recompute) h.Flag = 0;
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
+
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(rowsStart));
+  ByteSource src(in);
+  const size_t columns = h.Columns;
+  std::vector<int16_t> row(columns, 0), previous(columns, 0);
+  size_t filled = 0;
+  bool inRow = false;
+  int32_t running = 0;
+  // A packed row can stand for a whole row in one byte; the header's row
+  // count bounds what a small file may make the target grow to.
+  uint32_t written = 0;
+  auto finishRow = [&] {
+    if (!inRow) return;
+    if (recompute)
+      for (int16_t c : row) {
+        low = std::min<int32_t>(low, c);
+        high = std::max<int32_t>(high, c);
+      }
+    WriteRow(out, row);
+    previous = row;
+    inRow = false;
+    ++written;
+  };
+  auto beginRow = [&] {
+    std::fill(row.begin(), row.end(), int16_t(0));
+    filled = 0;
+    inRow = true;
+  };
+  uint8_t code = 0;
+  while (written < h.Rows && src.Byte(code)) {
+    if (code == 0 || code == 10 || code == 11) {
+      if (inRow && filled < columns) break;  // a damaged row ends the unpacking
+      finishRow();
+      if (written >= h.Rows) break;
+      beginRow();
+      if (code == 0) {
+        int16_t v = 0;
+        if (!src.Int16(v)) break;
+        if (columns > 0) row[0] = v;
+        running = v;
+        filled = std::min<size_t>(1, columns);
+      } else if (code == 10) {
+        for (filled = 0; filled < columns; ++filled) {
+          int16_t v = 0;
+          if (!src.Int16(v)) break;
+          row[filled] = v;
+          running = v;
+        }
+        if (filled < columns) break;
+      } else {
+        row = previous;
+        filled = columns;
+      }
+    } else if (code < 64) {
+      int16_t v = 0;
+      if (!src.Int16(v)) break;
+      if (inRow && filled < columns) row[filled++] = v;
+      running = v;
+    } else if (code < 128) {
+      for (int n = code - 63; n > 0 && inRow && filled < columns; --n) {
+        uint8_t d = 0;
+        if (!src.Byte(d)) break;
+        running += static_cast<int8_t>(d);
+        row[filled++] = static_cast<int16_t>(running);
+      }
+    } else if (code < 192) {
+      for (int n = code - 127; n > 0 && inRow && filled < columns; --n)
+        row[filled++] = static_cast<int16_t>(running);
+    }
+  }
+  finishRow();
+  if (recompute && written > 0) {
+    h.MinHeight = static_cast<int16_t>(low);
+    h.MaxHeight = static_cast<int16_t>(high);
+    out.seekp(0);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+  }
+}
+
+// --- STL ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kFacetBytes = 39;
+
+std::string TrimLeft(const std::string& s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  return s.substr(i);
+}
+
+bool StartsWithUpper(const std::string& line, const char* word) {
+  const size_t n = std::strlen(word);
+  if (line.size() < n) return false;
+  for (size_t i = 0; i < n; ++i) {
+    char c = line[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// A line of at most 255 characters (the rest is dropped), CR removed.
+bool ReadStlLine(std::istream& in, std::string& line) {
+  line.clear();
+  int c = in.get();
+  if (c == std::char_traits<char>::eof()) return false;
+  while (c != std::char_traits<char>::eof() && c != '\n') {
+    if (c != '\r' && line.size() < 255) line += static_cast<char>(c);
+    c = in.get();
+  }
+  return true;
+}
+
+bool NumberChar(char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e';
+}
+
+// The next number of the rest of a vertex line; the number and the
+// character behind it are taken away.
+bool NextStlNumber(std::string& rest, float& value) {
+  size_t i = 0;
+  while (i < rest.size() && !NumberChar(rest[i])) ++i;
+  size_t j = i;
+  while (j < rest.size() && NumberChar(rest[j])) ++j;
+  const std::string text = rest.substr(i, j - i);
+  rest.erase(0, std::min(rest.size(), j + 1));
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size()) return false;
+  value = static_cast<float>(v);
+  return true;
+}
+
+struct FacetWriter {
+  std::ofstream& out;
+  TBox3DRec& box;
+  void Add(const TElementRec (&v)[3]) {
+    for (const TElementRec& p : v)
+      if (!std::isfinite(p.X) || !std::isfinite(p.Y) || !std::isfinite(p.Z)) return;
+    // Packed fields: compared by value.
+    for (const TElementRec& p : v) {
+      const float x = p.X, y = p.Y, z = p.Z;
+      if (x < box.Min.X) box.Min.X = x;
+      if (y < box.Min.Y) box.Min.Y = y;
+      if (z < box.Min.Z) box.Min.Z = z;
+      if (x > box.Max.X) box.Max.X = x;
+      if (y > box.Max.Y) box.Max.Y = y;
+      if (z > box.Max.Z) box.Max.Z = z;
+    }
+    static_assert(sizeof v == kFacetBytes);
+    out.write(reinterpret_cast<const char*>(v), kFacetBytes);
+  }
+};
+
+}  // namespace
+
+void ConvertStlFile(const std::string& stlName, const std::string& facetName, TBox3DRec& box,
+                    int32_t maxLength, std::string& status) {
+  ReliefState = 0;
+  status.clear();
+  box.Min = TElementRec{kOpBoxMin, 100000.0f, 100000.0f, 1000000.0f};
+  box.Max = TElementRec{kOpBoxMax, -100000.0f, -100000.0f, -1000000.0f};
+  std::ofstream out = CreateForWriting(facetName);
+  if (!out.is_open()) {
+    ReliefState = 1008;
+    return;
+  }
+  std::ifstream in = OpenForReading(stlName);
+  if (!in.is_open()) {
+    ReliefState = 1001;
+    return;
+  }
+  FacetWriter writer{out, box};
+  std::string first, second;
+  const bool text = ReadStlLine(in, first) && ReadStlLine(in, second) &&
+                    StartsWithUpper(TrimLeft(first), "SOLID") &&
+                    StartsWithUpper(TrimLeft(second), "FACET NORMAL");
+  in.clear();
+  in.seekg(0);
+  if (text) {
+    std::string line;
+    int vertex = 0;
+    TElementRec facet[3]{};
+    while (ReadStlLine(in, line)) {
+      line = TrimLeft(line);
+      if (StartsWithUpper(line, "VERTEX")) {
+        if (vertex >= 1 && vertex <= 3) {
+          float x = 0.0f, y = 0.0f, z = 0.0f;
+          std::string rest = line.substr(6);
+          if (NextStlNumber(rest, x) && NextStlNumber(rest, y)) NextStlNumber(rest, z);
+          facet[vertex - 1] = TElementRec{kOpDraw3D, x, y, z};
+          if (vertex == 3) writer.Add(facet);
+          ++vertex;
+        }
+      } else if (StartsWithUpper(line, "OUTER LOOP")) {
+        vertex = 1;
+      } else if (StartsWithUpper(line, "ENDLOOP")) {
+        vertex = 0;
+      } else if (StartsWithUpper(line, "ENDSOLID")) {
+        break;
+      } else if (StartsWithUpper(line, "SOLID")) {
+        status = "STL - ASCII " + line;
+      }
+    }
+  } else {
+    char header[80]{};
+    uint8_t count[4]{};
+    in.read(header, sizeof header);
+    in.read(reinterpret_cast<char*>(count), sizeof count);
+    const uint32_t n = uint32_t(count[0]) | uint32_t(count[1]) << 8 | uint32_t(count[2]) << 16 |
+                       uint32_t(count[3]) << 24;
+    // "Binär" in the program's code page.
+    status = "STL - Bin\x84r " + std::to_string(n) + " Faces " +
+             std::string(header, strnlen(header, sizeof header));
+    uint8_t record[50];
+    while (in.read(reinterpret_cast<char*>(record), sizeof record)) {
+      TElementRec facet[3];
+      for (int k = 0; k < 3; ++k) {
+        facet[k].Op = kOpDraw3D;
+        std::memcpy(&facet[k].X, record + 12 + 12 * k, 4);
+        std::memcpy(&facet[k].Y, record + 16 + 12 * k, 4);
+        std::memcpy(&facet[k].Z, record + 20 + 12 * k, 4);
+      }
+      writer.Add(facet);
+    }
+  }
+  if (maxLength >= 0 && status.size() > size_t(maxLength)) status.resize(size_t(maxLength));
+  if (!out) ReliefState = 1011;
+}
+
+// --- TIFF -----------------------------------------------------------------------------
+
+namespace {
+
+struct TiffReader {
+  std::ifstream& in;
+  bool bigEndian = false;
+
+  bool Bytes(uint32_t at, uint8_t* b, size_t n) {
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(reinterpret_cast<char*>(b), static_cast<std::streamsize>(n));
+    return in.gcount() == static_cast<std::streamsize>(n);
+  }
+  uint16_t U16(const uint8_t* b) const {
+    return bigEndian ? uint16_t(b[0] << 8 | b[1]) : uint16_t(b[0] | b[1] << 8);
+  }
+  uint32_t U32(const uint8_t* b) const {
+    return bigEndian ? uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3]
+                     : uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 |
+                           uint32_t(b[3]) << 24;
+  }
+  // A resolution: numerator over denominator at the offset; 0 when unusable.
+  double Rational(uint32_t at) {
+    uint8_t b[8];
+    if (!Bytes(at, b, 8)) return 0.0;
+    const uint32_t den = U32(b + 4);
+    return den == 0 ? 0.0 : double(U32(b)) / double(den);
+  }
+};
+
+std::string NameWithoutFolderAndExtension(const std::string& path) {
+  const size_t slash = path.find_last_of("/\\:");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+}  // namespace
+
+void TiffToRelief(const std::string& pictureName, const std::string& targetName, int16_t method,
+                  int16_t& status) {
+  (void)method;
+  status = 0;
+  if (pictureName.empty()) return;
+  std::ifstream in = OpenForReading(pictureName);
+  if (!in.is_open()) return;
+  TiffReader r{in};
+  uint8_t head[8];
+  if (!r.Bytes(0, head, 8)) return;
+  if (head[0] == 'M' && head[1] == 'M')
+    r.bigEndian = true;
+  else if (!(head[0] == 'I' && head[1] == 'I'))
+    return;
+  const uint32_t directory = r.U32(head + 4);
+  if (directory == 0) return;
+  uint8_t countBytes[2];
+  if (!r.Bytes(directory, countBytes, 2)) return;
+  const uint16_t entries = r.U16(countBytes);
+  if (entries == 0) return;
+  std::vector<uint8_t> dir(size_t(entries) * 12);
+  if (!r.Bytes(directory + 2, dir.data(), dir.size())) return;
+
+  uint16_t width = 0, length = 0, bits = 8, compression = 1, unit = 1;
+  uint32_t strip = 0;
+  double resX = 0.0, resY = 0.0;
+  for (uint16_t i = 0; i < entries; ++i) {
+    const uint8_t* e = dir.data() + size_t(i) * 12;
+    const uint16_t tag = r.U16(e), type = r.U16(e + 2);
+    const uint32_t count = r.U32(e + 4);
+    const uint32_t raw = type == 3 ? r.U16(e + 8) : r.U32(e + 8);
+    const uint16_t value = static_cast<uint16_t>(raw & 0xFFFF);
+    switch (tag) {
+      case 253:
+        if (value == 1 || (value >= 3 && value <= 5)) status = -3;
+        break;
+      case 256: width = value; break;
+      case 257: length = value; break;
+      case 258: bits = value; break;
+      case 259: compression = value; break;
+      case 262:
+        if (value >= 2 && value <= 5) status = -3;
+        break;
+      case 273:
+        if (count == 1) {
+          strip = raw;
+        } else {
+          uint8_t b[4]{};
+          const size_t n = type == 3 ? 2 : 4;
+          if (r.Bytes(r.U32(e + 8), b, n)) strip = n == 2 ? r.U16(b) : r.U32(b);
+        }
+        break;
+      case 282:
+        if (type == 5) resX = r.Rational(r.U32(e + 8));
+        break;
+      case 283:
+        if (type == 5) resY = r.Rational(r.U32(e + 8));
+        break;
+      case 296: unit = value; break;
+      default: break;
+    }
+  }
+  std::ofstream out = CreateForWriting(targetName);
+  if (!out.is_open()) return;
+  if (status == 0 && compression != 1) status = -2;
+  if (status != 0) return;  // the target stays empty
+
+  float cellX = 0.05f, cellY = 0.05f;
+  if (resX > 0.0 && resY > 0.0 && (unit == 2 || unit == 3)) {
+    const double per = unit == 2 ? 25.4 : 10.0;
+    cellX = float(per / resX);
+    cellY = float(per / resY);
+  }
+  const bool wide = bits == 16;
+  TReliefHeader h{};
+  FillReliefHeader(h, length, width, wide ? -32768 : 0, wide ? 32767 : 255, cellX, cellY,
+                   wide ? 0.0001f : 0.01f, 0.0f, 0.0f, 0.0f,
+                   NameWithoutFolderAndExtension(pictureName));
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
+
+  const size_t sampleBytes = wide ? 2 : 1;
+  std::vector<uint8_t> samples(size_t(width) * sampleBytes);
+  std::vector<int16_t> row(width);
+  int32_t low = 32767, high = -32768;
+  in.clear();
+  in.seekg(static_cast<std::streamoff>(strip));
+  for (uint32_t y = 0; y < length; ++y) {
+    in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size()));
+    const size_t got = in ? samples.size() : static_cast<size_t>(std::max<std::streamsize>(0, in.gcount()));
+    for (size_t x = 0; x < width; ++x) {
+      // Samples beyond the end of the file are empty cells.
+      if ((x + 1) * sampleBytes > got) {
+        row[x] = kEmptyReliefCell;
+        continue;
+      }
+      const int32_t count = wide ? (int32_t(r.U16(samples.data() + 2 * x)) - 32768) / 2
+                                 : int32_t(samples[x]);
+      row[x] = static_cast<int16_t>(count);
+      low = std::min(low, count);
+      high = std::max(high, count);
+    }
+    WriteRow(out, row);
+  }
+  if (low <= high) {
+    h.MinHeight = static_cast<int16_t>(low);
+    h.MaxHeight = static_cast<int16_t>(high);
+    out.seekp(0);
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+  }
+}
+
+}  // namespace zarn

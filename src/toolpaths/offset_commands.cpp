@@ -1,0 +1,350 @@
+#include "toolpaths/offset_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "drawing/drawing_layers.h"
+#include "drawing/element_utils.h"
+#include "drawing/orientation.h"
+#include "drawing/selection.h"
+#include "foundation/checked_files.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/element_files.h"
+#include "foundation/error_report.h"
+#include "foundation/settings_file.h"
+#include "foundation/silent_files.h"
+#include "foundation/software_cursor.h"
+#include "foundation/texts.h"
+#include "geometry/basic_geometry.h"
+#include "geometry/correction_settings.h"
+#include "geometry/engine_files.h"
+#include "geometry/nearest_ordering.h"
+#include "geometry/offset_contours.h"
+#include "geometry/offset_preparation.h"
+#include "geometry/point_reduction.h"
+#include "geometry/ring_pockets.h"
+#include "geometry/tool_radius_correction.h"
+#include "machining/tool_table.h"
+#include "platform/canvas.h"
+#include "ui/relief_bridge.h"
+#include "ui/screen_palette.h"
+#include "ui/spinners.h"
+#include "ui/status_line.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr float kSmallestDistance = 0.001f;
+constexpr float kCancelledDistance = 0.0001f;
+constexpr float kPointTolerance = 0.0001f;
+constexpr float kNearRatio = 0.05f;
+constexpr float kCentreAngleLimit = 0.6283f;
+constexpr int16_t kPreviewPen = 13;
+inline constexpr const char* kPathFile = "VekAR2.TMP";
+inline constexpr const char* kOrientedFile = "VekAR3.TMP";
+
+TCorrectionSettingsRec ReadSettings() {
+  TCorrectionSettingsRec c{};
+  ReadSection(kCorrectionSection, &c, kCorrectionSectionSize);
+  return c;
+}
+
+double Radians(float degrees) { return double(degrees) * std::numbers::pi / 180.0; }
+
+std::string LayerPath() {
+  std::string name;
+  CurrentLayerFileName(name);
+  return name;
+}
+
+void Draw(const std::vector<TElementRec>& records, int16_t colour) {
+  ReliefSetColor(platform::kRop2CopyPen, colour);
+  for (const TElementRec& r : records) {
+    if (r.Op == kOpMove)
+      ReliefMoveTo(r.X, r.Y);
+    else if (r.Op == kOpDraw || r.Op == kOpDraw3D)
+      ReliefLineTo(r.X, r.Y);
+  }
+}
+
+// Appends the records to the current layer, drawn in its colour; a short
+// write shows error 8.
+void AppendToLayer(const std::vector<TElementRec>& records) {
+  const std::string layer = LayerPath();
+  Draw(records, CurrentLayerColour());
+  std::vector<TElementRec> all = LoadWorkRecords<TElementRec>(layer);
+  const size_t expected = all.size() + records.size();
+  all.insert(all.end(), records.begin(), records.end());
+  if (!SaveWorkRecords(layer, all) || GetFileSizeQuiet(layer) != int32_t(expected * kElementRecSize))
+    ShowError(8);
+  UpdateCurrentLayerCount();
+}
+
+void AppendFileToLayer(const std::string& name) { AppendToLayer(LoadWorkRecords<TElementRec>(name)); }
+
+void ShowPending() {
+  if (PendingErrorCode > 0) ShowEngineError();
+}
+
+bool SelectionPresent() { return FileExistsQuiet(kSelectionFile); }
+
+// Stage 1 of the selection into VekAR9.TMP; true when it holds records.
+bool ReduceSelection(const TCorrectionSettingsRec& c, float scale) {
+  ReduceContourPoints(kSelectionFile, kRingReducedFile, 7, kPointTolerance,
+                      -float(c.PointReduction), scale, 0.0f);
+  ClearStatusLine();
+  return CountElementRecordsQuiet(kRingReducedFile) > 0;
+}
+
+void Prepare(uint8_t side, float maxDistance, const TCorrectionSettingsRec& c, float angleLimit) {
+  ReliefSetColor(platform::kRop2CopyPen, kPreviewPen);
+  PrepareContourOffset(kRingReducedFile, side, maxDistance, float(Radians(c.CornerAngle)),
+                       angleLimit);
+  if (PendingErrorCode < 0) PendingErrorCode = 0;
+  ClearStatusLine();
+}
+
+// The centre line from the region boundaries: the parts nearer than 5 % of
+// the distance to the contour are left out, stopped x before they reach it.
+std::vector<TElementRec> CentreLineFromRegions(float x) {
+  const std::vector<TEngineVertexRec> in = LoadWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile);
+  std::vector<TElementRec> out;
+  auto write = [&](uint8_t op, double px, double py) {
+    const TElementRec r{op, float(px), float(py), 0.0f};
+    if (!out.empty() && out.back().Op == r.Op && out.back().X == r.X && out.back().Y == r.Y)
+      return;
+    out.push_back(r);
+  };
+  TEngineVertexRec p{};
+  bool pNear = false, pending = false;
+  for (const TEngineVertexRec& v : in) {
+    if (v.Op == kOpMove) {
+      p = v;
+      pNear = v.T < kNearRatio;
+      pending = true;
+      continue;
+    }
+    if (v.Op != kOpDraw && v.Op != kOpDraw3D) continue;
+    if (v.X == p.X && v.Y == p.Y) continue;
+    const bool near = v.T < kNearRatio;
+    const double len = std::hypot(v.X - p.X, v.Y - p.Y);
+    if (!pNear && !near) {
+      if (pending) write(kOpMove, p.X, p.Y);
+      pending = false;
+      write(kOpDraw, v.X, v.Y);
+    } else if (near && !pNear) {
+      if (len > double(x) + 0.01) {
+        if (pending) write(kOpMove, p.X, p.Y);
+        pending = false;
+        const double f = (len - x) / len;
+        write(kOpDraw, p.X + (v.X - p.X) * f, p.Y + (v.Y - p.Y) * f);
+      }
+    } else if (pNear && !near) {
+      if (len > double(x) + 0.01) {
+        write(pending ? kOpMove : kOpDraw, v.X, v.Y);
+        pending = false;
+      }
+    }
+    p = v;
+    pNear = near;
+  }
+  return out;
+}
+
+}  // namespace
+
+void AskOffsetDistance(float& distance) {
+  uint8_t exit = 0;
+  AskRealSpinner(GetText(1446, -39), 6, distance, 0.0f, 1000.0f, 0.1f, exit);
+  if (exit != 2) distance = kCancelledDistance;
+}
+
+float CurrentToolWidthAtDepth() {
+  TToolRec tool{};
+  GetToolRec(tool, CurrentLayer);
+  return ToolWidthAtDepth(tool);
+}
+
+bool CorrectSelection(uint8_t flags, float d) {
+  HideCursor();
+  TCorrectionSettingsRec c = ReadSettings();
+  c.Side = 1;
+  const int16_t colour = CurrentLayerColour();
+  PendingErrorCode = 0;
+  if (flags & kCorrectionRingsFlag) {
+    TBoxRec box;
+    ScanFileBoxQuiet(kSelectionFile, box);
+    GrowBox(box, d);
+    UnionBoxQuiet(box, WorkArea, box);
+    CopyFileBytesQuiet(kSelectionFile, kPocketBoundaryFile, false);
+    Draw(LoadWorkRecords<TElementRec>(kPocketBoundaryFile), colour);
+    std::string frame;
+    FrameFileName(frame);
+    CorrectionRings(kSelectionFile, kPocketBoundaryFile, frame, c, OffsetTolerance(WorkArea, d), d,
+                    d, 2, box, colour);
+    const bool ok = PendingErrorCode <= 0 || PendingErrorCode == kRingsNothingLeft;
+    if (ok) {
+      OrderContoursNearest(kPocketBoundaryFile, LayerPath(), kSelectionFile, d, colour,
+                           c.AlwaysLinkRings, 0);
+      UpdateCurrentLayerCount();
+    }
+    if (PendingErrorCode == kRingsNothingLeft) PendingErrorCode = 0;
+    ShowPending();
+    return ok;
+  }
+  CreateEmptyFileQuiet(kPocketBoundaryFile);
+  CorrectToolRadius(kSelectionFile, kPocketBoundaryFile, 8, d, 0.0f, c);
+  if (PendingErrorCode > 0) {
+    ShowPending();
+    return false;
+  }
+  PendingErrorCode = 0;
+  if (flags & kCorrectionKeepSource) AppendFileToLayer(kSelectionFile);
+  AppendFileToLayer(kPocketBoundaryFile);
+  return true;
+}
+
+bool ToolCorrectionCommand(uint8_t flags) {
+  float d = CurrentToolWidthAtDepth();
+  if (flags & kCorrectionAskDistance) AskOffsetDistance(d);
+  if (!SelectionPresent() || d < kSmallestDistance) return false;
+  return CorrectSelection(flags, d);
+}
+
+bool OffsetPathSelection(float d) {
+  HideCursor();
+  TCorrectionSettingsRec c = ReadSettings();
+  c.Side = 1;
+  PendingErrorCode = 0;
+  const float maxDistance = OffsetTolerance(WorkArea, d);
+  if (!ReduceSelection(c, maxDistance)) return false;
+  Prepare(1, maxDistance, c, float(std::numbers::pi));
+  if (PendingErrorCode == 0) OffsetContours("", kPathFile, 1, maxDistance, d, 0.0f, 0, kPreviewPen, 1);
+  if (PendingErrorCode != 0) {
+    ShowPending();
+    return false;
+  }
+  std::vector<TElementRec> out;
+  for (const TElementRec& r : LoadWorkRecords<TElementRec>(kPathFile)) {
+    if (r.Op == kOpMove) {
+      out.push_back({kOpMove, r.X, r.Y, 0.0f});
+    } else if (r.Op == kOpDraw || r.Op == kOpDraw3D) {
+      if (!out.empty() && std::fabs(out.back().X - r.X) <= kPointTolerance &&
+          std::fabs(out.back().Y - r.Y) <= kPointTolerance)
+        continue;
+      out.push_back({kOpDraw, r.X, r.Y, 0.0f});
+    }
+  }
+  AppendToLayer(out);
+  return true;
+}
+
+bool OffsetPathCommand(uint8_t flags) {
+  float d = CurrentToolWidthAtDepth();
+  if (flags & kCorrectionAskDistance) AskOffsetDistance(d);
+  if (!SelectionPresent() || d < kSmallestDistance) return false;
+  return OffsetPathSelection(d);
+}
+
+bool CentreLinePath(float x) {
+  TCorrectionSettingsRec c = ReadSettings();
+  PendingErrorCode = 0;
+  ReduceContourPoints(kSelectionFile, kRingReducedFile, 7, kPointTolerance,
+                      -float(c.PointReduction), x, 0.0f);
+  ClearStatusLine();
+  if (CountElementRecordsQuiet(kRingReducedFile) == 0) return false;
+  Prepare(1, x, c, kCentreAngleLimit);
+  if (PendingErrorCode != 0) {
+    ShowPending();
+    return false;
+  }
+  const std::vector<TElementRec> path = CentreLineFromRegions(x);
+  Draw(path, kPreviewPen);
+  SaveWorkRecords(kPathFile, path);
+  bool keep = false;
+  AskYesNoText(44, keep);
+  if (!keep) {
+    Draw(path, BackgroundColour);
+    return false;
+  }
+  Draw(LoadWorkRecords<TElementRec>(kSelectionFile), BackgroundColour);
+  AppendToLayer(path);
+  return true;
+}
+
+bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSource, float d) {
+  if (!SelectionPresent() || !(d >= kSmallestDistance)) return false;
+  HideCursor();
+  TCorrectionSettingsRec c = ReadSettings();
+  c.Side = 1;
+  c.CornerAngle = roundCorners != 0 ? 20.0f : 160.0f;
+  PendingErrorCode = 0;
+  CreateEmptyFileQuiet(kOrientedFile);
+  AppendOrientedContours(kSelectionFile, kOrientedFile, false, true, 0);
+  if (outside == 0) ReverseContours(kOrientedFile, -1);
+  CreateEmptyFileQuiet(kPocketBoundaryFile);
+  CorrectToolRadius(kOrientedFile, kPocketBoundaryFile, 8, d, 0.0f, c);
+  if (PendingErrorCode > 0) {
+    ShowPending();
+    return false;
+  }
+  PendingErrorCode = 0;
+  if (keepSource != 0) AppendFileToLayer(kSelectionFile);
+  AppendFileToLayer(kPocketBoundaryFile);
+  return true;
+}
+
+void CentreLine3D(uint8_t side, float d, float angleLimit) {
+  PendingErrorCode = 0;
+  if (!SelectionPresent() || !(d >= kSmallestDistance)) return;
+  HideCursor();
+  TCorrectionSettingsRec c = ReadSettings();
+  ReduceContourPoints(kSelectionFile, kRingReducedFile, 7, kPointTolerance,
+                      -float(c.PointReduction), d, 0.0f);
+  ResetStatusLine();
+  if (CountElementRecordsQuiet(kRingReducedFile) == 0) return;
+  Prepare(side, OffsetTolerance(WorkArea, d), c, angleLimit);
+  if (PendingErrorCode != 0) {
+    ShowPending();
+    return;
+  }
+  ReturnSelectionTo(LayerPath());
+  std::vector<TElementRec> out;
+  double deepest = 0.0;
+  bool havePrev = false;
+  float px = 0.0f, py = 0.0f;
+  for (const TEngineVertexRec& v : LoadWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile)) {
+    const float x = float(v.X), y = float(v.Y), z = float(v.T);
+    const bool same = havePrev && std::fabs(px - x) <= kPointTolerance &&
+                      std::fabs(py - y) <= kPointTolerance;
+    havePrev = true;
+    px = x;
+    py = y;
+    if (v.Op == kOpMove) {
+      out.push_back({kOpMove, x, y, z});
+      out.push_back({kOpDraw3D, x, y, z});
+    } else if ((v.Op == kOpDraw || v.Op == kOpDraw3D) && !same) {
+      out.push_back({kOpDraw3D, x, y, z});
+    } else {
+      continue;
+    }
+    deepest = std::max(deepest, double(v.T));
+  }
+  if (deepest > 0.0 && deepest < 1.0)
+    for (TElementRec& r : out) r.Z = float(r.Z / deepest);
+  SaveWorkRecords(kOrientedFile, out);
+  CopyFileBytesQuiet(kOrientedFile, kSelectionFile, false);
+  Draw(out, 12);
+  SelectionActive = 1;
+}
+
+void CentreLine3DCommand(float angleLimit) {
+  float d = 1.0f;
+  AskOffsetDistance(d);
+  CentreLine3D(1, d, angleLimit);
+}
+
+}  // namespace zarn

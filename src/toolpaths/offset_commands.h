@@ -1,0 +1,45 @@
+// The commands that apply the offset engine to the selection and put the
+// result into the current layer: the tool-radius correction by the current
+// tool (also as rings that clear the area), the loop-free outline at a
+// distance with sharp or round corners, the plain offset path without
+// piece assembly, and two paths from the engine's region boundaries: the
+// centre line stopped short of the contour, and a 3D centre line whose
+// depth follows the distance to the contour.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zarn {
+
+// Flags of CorrectSelection and ToolCorrectionCommand.
+enum CorrectionFlags : uint8_t {
+  kCorrectionAskDistance = 0x01,
+  kCorrectionKeepSource = 0x02,
+  kCorrectionRingsFlag = 0x04,
+};
+
+// The spinner for an offset distance (0 to 1000, step 0.1) starting at the
+// value; cancel gives 0.0001.
+void AskOffsetDistance(float& distance);
+
+// The width of the current layer's tool at its depth.
+float CurrentToolWidthAtDepth();
+
+bool CorrectSelection(uint8_t flags, float distance);
+// CorrectSelection at the current tool's radius (flag 1 asks first); false
+// without a selection file or below 0.001.
+bool ToolCorrectionCommand(uint8_t flags);
+bool OffsetPathSelection(float distance);
+bool OffsetPathCommand(uint8_t flags);
+// The centre line stopped x short of the contour; true when the user keeps
+// it.
+bool CentreLinePath(float stopDistance);
+bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSource,
+                           float distance);
+// Replaces the selection by the 3D centre line (depth = the distance ratio,
+// stretched so that the deepest point has Z = 1).
+void CentreLine3D(uint8_t side, float distance, float angleLimit);
+void CentreLine3DCommand(float angleLimit);
+
+}  // namespace zarn

@@ -1,0 +1,76 @@
+// A program folder with the default tool table, the texts of the tool
+// routines and a headless window for their message boxes; and a short
+// constructor of tool records.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "foundation/main_window.h"
+#include "foundation/record_defaults.h"
+#include "foundation/settings_file.h"
+#include "foundation/texts.h"
+#include "support/headless_window.h"
+#include "support/temp_program_folder.h"
+#include "support/text_file.h"
+
+namespace zarn::testing {
+
+struct ToolValues {
+  const char* name = "";
+  uint16_t station = 0;
+  float tip = 0, flank = 0, ball = 0, shaft = 2, depth = 0;
+};
+
+// InitToolRec with colour 0, then the given values.
+inline TToolRec MakeTool(const ToolValues& v) {
+  TToolRec t{};
+  InitToolRec(t, 0);
+  const size_t n = std::strlen(v.name);
+  t.Name[0] = uint8_t(n);
+  std::memcpy(t.Name + 1, v.name, n);
+  t.Station = v.station;
+  t.TipRadius = v.tip;
+  t.FlankAngle = v.flank;
+  t.BallRadius = v.ball;
+  t.ShaftRadius = v.shaft;
+  t.PlungeDepth = v.depth;
+  return t;
+}
+
+inline std::string NameOf(const TToolRec& t) {
+  return std::string(reinterpret_cast<const char*>(t.Name + 1), t.Name[0]);
+}
+
+class ToolTableFolder : public TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    EnsureHeadlessWindow(800, 600);
+    WriteFile(kTextFileName, MakeTextFile({{554, "Reading the tools"},
+                                           {1031, "The tool has no cutting depth!"},
+                                           {1032, "The tool has no radius!"},
+                                           {1033, "The tool has no feed!"},
+                                           {1034, "The tool has no changer station!"},
+                                           {1091, "File type not accepted!"},
+                                           {1496, "Tools of one station must be alike:"},
+                                           {1497, "check the tool table."},
+                                           {1505, "Attention!"},
+                                           {1608, "Changer station"},
+                                           {2625, "The path file holds no block."},
+                                           {2626, "The path file holds one block."},
+                                           {4991, "Implausible tool values, first tool"},
+                                           {4992, "This is not a tool file!"}},
+                                          5000));
+    OpenTextFile();
+    WriteDefaultSettings();
+    ClearKeyQueue();
+  }
+  void TearDown() override {
+    ClearKeyQueue();
+    CloseTextFile();
+    TempProgramFolder::TearDown();
+  }
+};
+
+}  // namespace zarn::testing

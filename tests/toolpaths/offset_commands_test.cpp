@@ -1,0 +1,171 @@
+#include "toolpaths/offset_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "drawing/selection.h"
+#include "drawing/undo.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/element_files.h"
+#include "foundation/settings_file.h"
+#include "foundation/texts.h"
+#include "geometry/correction_settings.h"
+#include "geometry/offset_oracle.h"
+#include "support/command_state.h"
+#include "support/element_file_io.h"
+#include "support/headless_window.h"
+#include "support/paced_input.h"
+#include "support/temp_program_folder.h"
+#include "support/text_file.h"
+
+namespace zarn {
+namespace {
+
+using namespace zarn::testing;
+
+class OffsetCommands : public TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    EnsureHeadlessWindow(800, 600);
+    WriteFile(kTextFileName, MakeTextFile({}, 3000));
+    OpenTextFile();
+    ResetCommandState();
+    TCorrectionSettingsRec c;
+    InitCorrectionSettings(c);
+    c.CornerAngle = 30.0f;
+    WriteSection(kCorrectionSection, &c, kCorrectionSectionSize);
+    WorkArea = TBoxRec{{kOpBoxMin, -5, -5}, {kOpBoxMax, 25, 25}};
+    CurrentLayerFileName(layer_);
+    PutRecords(layer_, {});
+    PutRecords(SelectionFilePath(), ToRecords(square_));
+    SelectionActive = 1;
+  }
+  void TearDown() override {
+    platform::UseHeadlessBackend(800, 600);
+    ClearKeyQueue();
+    CloseTextFile();
+    FreeUndoStores();
+    TempProgramFolder::TearDown();
+  }
+  std::vector<Records> LayerContours() { return SplitContours(GetRecords(layer_)); }
+  std::string layer_;
+  const std::vector<Ring> square_{{{0, 0}, {20, 0}, {20, 20}, {0, 20}}};
+};
+
+TEST_F(OffsetCommands, CorrectionKeepsTheSourceBesideTheCorrectedContourWhenAsked) {
+  ASSERT_TRUE(CorrectSelection(kCorrectionKeepSource, 1.0f));
+  const std::vector<Records> c = LayerContours();
+  ASSERT_EQ(c.size(), 2u);
+  ASSERT_EQ(c[0].size(), 5u);  // the source first
+  EXPECT_EQ(float(c[0][1].X), 20.0f);
+  // The correction runs right of the travel: outside the counter-clockwise square.
+  for (const TElementRec& e : c[1]) {
+    EXPECT_NEAR(BoundaryDistance({e.X, e.Y}, square_), 1.0, 0.05);
+    EXPECT_FALSE(Inside({e.X, e.Y}, square_));
+  }
+  // Without the flag only the correction.
+  PutRecords(layer_, {});
+  ASSERT_TRUE(CorrectSelection(0, 1.0f));
+  EXPECT_EQ(LayerContours().size(), 1u);
+}
+
+TEST_F(OffsetCommands, OutlineCornersFollowTheRoundFlagNotTheSettings) {
+  TCorrectionSettingsRec before{};
+  ReadSection(kCorrectionSection, &before, kCorrectionSectionSize);
+  auto farthest = [&] {
+    double far = 0;
+    for (const TElementRec& e : GetRecords(layer_)) far = std::max(far, BoundaryDistance({e.X, e.Y}, square_));
+    return far;
+  };
+  ASSERT_TRUE(CorrectOutlineCommand(1, 1, 0, 1.0f));
+  EXPECT_NEAR(farthest(), 1.0, 0.02);  // round corners keep the distance
+  PutRecords(layer_, {});
+  ASSERT_TRUE(CorrectOutlineCommand(1, 0, 0, 1.0f));
+  EXPECT_NEAR(farthest(), std::sqrt(2.0), 0.02);  // sharp corners reach out
+  TCorrectionSettingsRec after{};
+  ReadSection(kCorrectionSection, &after, kCorrectionSectionSize);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  // Inside: the contours are reversed first, the outline runs inside.
+  PutRecords(layer_, {});
+  ASSERT_TRUE(CorrectOutlineCommand(0, 1, 1, 1.0f));
+  const std::vector<Records> c = LayerContours();
+  ASSERT_EQ(c.size(), 2u);
+  for (const TElementRec& e : c[1]) EXPECT_TRUE(Inside({e.X, e.Y}, square_));
+}
+
+TEST_F(OffsetCommands, NothingIsDoneWithoutASelectionOrADistance) {
+  EXPECT_FALSE(CorrectOutlineCommand(1, 1, 0, 0.0005f));
+  std::remove(SelectionFilePath().c_str());
+  EXPECT_FALSE(ToolCorrectionCommand(0));
+  EXPECT_FALSE(OffsetPathCommand(0));
+  EXPECT_FALSE(CorrectOutlineCommand(1, 1, 0, 1.0f));
+  EXPECT_TRUE(GetRecords(layer_).empty());
+}
+
+TEST_F(OffsetCommands, RingsClearTheAreaBetweenTheContourAndTheFrame) {
+  ASSERT_TRUE(CorrectSelection(kCorrectionRingsFlag, 1.0f));
+  const Records r = GetRecords(layer_);
+  ASSERT_GT(r.size(), 20u);
+  double nearest = 1e9;
+  for (const TElementRec& e : r) {
+    if (e.Op != kOpMove && e.Op != kOpDraw) continue;
+    EXPECT_GE(float(e.X), -6.0f - 0.01f);
+    EXPECT_LE(float(e.X), 26.0f + 0.01f);
+    EXPECT_FALSE(Inside({e.X, e.Y}, {{{0.01, 0.01}, {19.99, 0.01}, {19.99, 19.99}, {0.01, 19.99}}}));
+    const double d = BoundaryDistance({e.X, e.Y}, square_);
+    if (d > 0.5) nearest = std::min(nearest, d);
+  }
+  EXPECT_NEAR(nearest, 1.0, 0.05);
+}
+
+TEST_F(OffsetCommands, PlainOffsetPathAndThe3DCentreLine) {
+  ASSERT_TRUE(OffsetPathSelection(1.0f));
+  const Records path = GetRecords(layer_);
+  ASSERT_GT(path.size(), 4u);
+  for (const TElementRec& e : path) EXPECT_EQ(float(e.Z), 0.0f);
+
+  PutRecords(layer_, {});
+  PutRecords(SelectionFilePath(), ToRecords(square_));
+  SelectionActive = 1;
+  CentreLine3D(1, 20.0f, 0.6283185f);
+  EXPECT_EQ(SelectionActive, 1);
+  const Records s = GetRecords(SelectionFilePath());
+  ASSERT_GT(s.size(), 8u);
+  float deepest = 0;
+  for (const TElementRec& e : s) deepest = std::max(deepest, float(e.Z));
+  EXPECT_FLOAT_EQ(deepest, 1.0f);  // stretched: the middle of the square is 10 of 20 away
+  EXPECT_EQ(GetRecords(layer_).size(), 5u);  // the source went back to the layer
+}
+
+TEST_F(OffsetCommands, CentreLineAnsweredNoLeavesTheLayerAndYesAppendsIt) {
+  auto answer = [](const char* key) {
+    std::deque<platform::Message> steps{platform::Message{MainWindow, platform::kMsgMouseMove, 0, 5, 5}};
+    AppendTyped(steps, std::string(40, key[0]));
+    UseFieldFeed(std::move(steps));
+  };
+  // Clockwise, so that the right of the travel (the side the command uses) is inside.
+  Ring cw = square_[0];
+  std::reverse(cw.begin(), cw.end());
+  PutRecords(SelectionFilePath(), ToRecords({cw}));
+  answer("n");
+  EXPECT_FALSE(CentreLinePath(0.5f));
+  EXPECT_TRUE(GetRecords(layer_).empty());
+  answer("y");
+  EXPECT_TRUE(CentreLinePath(0.5f));
+  const Records r = GetRecords(layer_);
+  ASSERT_FALSE(r.empty());
+  for (const TElementRec& e : r) {
+    EXPECT_TRUE(Inside({e.X, e.Y}, square_));
+    EXPECT_GT(BoundaryDistance({e.X, e.Y}, square_), 0.01);
+  }
+}
+
+}  // namespace
+}  // namespace zarn
