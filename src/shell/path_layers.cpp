@@ -6,16 +6,9 @@
 #include "drawing/drawing_layers.h"
 #include "foundation/checked_files.h"
 #include "foundation/silent_files.h"
-#include "machining/pending_toolpath_header.h"
+#include "machining/toolpath_header.h"
 
 namespace zarn {
-
-namespace {
-
-// The machining kind of raster and relief paths.
-constexpr float kRasterPathKind = 40.0f;
-
-}  // namespace
 
 std::string PathLayerFileName(int32_t n) { return "PLayer" + std::to_string(n) + ".TMP"; }
 
@@ -25,12 +18,12 @@ void DeletePathLayerFiles(int32_t from) {
 }
 
 void WriteVectorHeader(int32_t number, const TToolRec& tool, TElementFileHeader& out, float kind) {
-  BuildElementFileHeader(uint16_t(number), tool, out, kind);
+  BuildElementFileHeader(uint16_t(number), tool, out, KindBits(kind));
 }
 
 void NewElementFileWithHeader(const TToolRec& tool, int32_t number, const std::string& fileName) {
   TElementFileHeader header;
-  WriteVectorHeader(number, tool, header, kRasterPathKind);
+  WriteVectorHeader(number, tool, header, kKindRelief);
   TFileVar f;
   f.name = fileName;
   RewriteFileQuiet(f, kElementRecSize);

@@ -10,6 +10,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "fonts/text_line_file.h"
+#include "machining/tool_table.h"
 #include "shell/pending_input.h"
 #include "toolpaths/layer_clearing.h"
 #include "toolpaths/offset_commands.h"

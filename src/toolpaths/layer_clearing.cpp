@@ -30,7 +30,7 @@
 #include "geometry/tool_radius_correction.h"
 #include "machining/contour_crossings.h"
 #include "machining/pending_depth_layers.h"
-#include "machining/pending_toolpath_header.h"
+#include "machining/toolpath_header.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
 #include "signs/sign_render.h"
@@ -46,7 +46,6 @@ namespace zarn {
 namespace {
 
 constexpr float kCentreAngleLimit = 0.6283f;
-constexpr float kContourPathKind = 50.0f;
 constexpr size_t kHeaderOps = 7;
 
 double Radians(float degrees) { return double(degrees) * std::numbers::pi / 180.0; }
@@ -233,7 +232,7 @@ void MachineLayerFromSettings() {
     return;
   }
   SeekElementFileEnd(h);
-  WriteElementFileHeader(uint16_t(targetLayer), h, tool, kContourPathKind, header, start, end);
+  WriteElementFileHeader(uint16_t(targetLayer), h, tool, KindBits(kKindContour), header, start, end);
   CloseFile(h);
 
   TBoxRec box;

@@ -162,12 +162,6 @@ void AskOffsetDistance(float& distance) {
   if (exit != 2) distance = kCancelledDistance;
 }
 
-float CurrentToolWidthAtDepth() {
-  TToolRec tool{};
-  GetToolRec(tool, CurrentLayer);
-  return ToolWidthAtDepth(tool);
-}
-
 bool CorrectSelection(uint8_t flags, float d) {
   HideCursor();
   TCorrectionSettingsRec c = ReadSettings();

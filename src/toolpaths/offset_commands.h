@@ -23,9 +23,6 @@ enum CorrectionFlags : uint8_t {
 // value; cancel gives 0.0001.
 void AskOffsetDistance(float& distance);
 
-// The width of the current layer's tool at its depth.
-float CurrentToolWidthAtDepth();
-
 bool CorrectSelection(uint8_t flags, float distance);
 // CorrectSelection at the current tool's radius (flag 1 asks first); false
 // without a selection file or below 0.001.

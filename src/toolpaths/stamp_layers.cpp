@@ -11,7 +11,7 @@
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "geometry/engine_files.h"
-#include "machining/pending_toolpath_header.h"
+#include "machining/toolpath_header.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
 #include "ui/relief_bridge.h"
@@ -20,8 +20,6 @@ namespace zarn {
 
 namespace {
 
-constexpr float kStampPathKind = 10.0f;
-constexpr size_t kHeaderRecords = 12;
 constexpr float kTouch = 0.001f;
 constexpr int16_t kToolSection = 15;
 
@@ -59,10 +57,10 @@ static_assert(sizeof(TCrossingMarksRec) == 4002);
 // One layer: true when its cuts were removed.
 bool RemoveLayerCuts(const std::string& name, TCrossingMarksRec& marks) {
   std::vector<TElementRec> r = LoadWorkRecords<TElementRec>(name);
-  if (r.size() <= kHeaderRecords) return false;
+  if (r.size() <= size_t(kHeaderRecords)) return false;
   std::vector<Cut> cuts;
   std::vector<std::pair<float, float>> starts, ends;
-  size_t i = kHeaderRecords;
+  size_t i = size_t(kHeaderRecords);
   while (i < r.size()) {
     if (r[i].Op != kOpMove) {
       ++i;
@@ -130,7 +128,7 @@ void WriteLayerHeader(int16_t layer, const TToolRec& tool) {
   if (h == 0) return;
   TElementFileHeader header{};
   int32_t start = 0, end = 0;
-  WriteElementFileHeader(uint16_t(layer), h, tool, kStampPathKind, header, start, end);
+  WriteElementFileHeader(uint16_t(layer), h, tool, KindBits(kKindHeaderOnly), header, start, end);
   CloseFile(h);
 }
 
@@ -156,7 +154,7 @@ void RemoveSingleCuts() {
   ReadSection(kCrossingMarksSection, &marks, sizeof marks);
   for (int16_t n = 0; n < kStampPathLayers; ++n) {
     const std::string name = LayerName(n);
-    if (CountElementRecordsQuiet(name) > int32_t(kHeaderRecords)) RemoveLayerCuts(name, marks);
+    if (CountElementRecordsQuiet(name) > kHeaderRecords) RemoveLayerCuts(name, marks);
   }
   WriteSection(kCrossingMarksSection, &marks, sizeof marks);
 }
