@@ -355,6 +355,11 @@ TEST_F(FileDialogTest, EditButtonEditsTheNoteSavedWithTheFile) {
   TFileDialogParams p = Params(kFileModeOpen, Path("drawings") + "/");
   p.Note = &note;
   EXPECT_TRUE(RunFileDialog(p));
+}
+
+}  // namespace
+}  // namespace zarn
+
 // The previews as a user sees them: the open dialog with a file of each kind
 // highlighted, its preview drawn in the pane.
 namespace zarn {

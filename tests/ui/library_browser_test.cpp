@@ -82,7 +82,14 @@ class LibraryBrowserTest : public testing::TempProgramFolder {
     fs::create_directories(Path("lib/folder.SLD"));
     const testing::Records square{testing::Move(0, 0), testing::Draw(40, 0), testing::Draw(40, 20),
                                   testing::Draw(0, 20), testing::Draw(0, 0)};
-    for (const char* name : {"lib/b.LG1", "lib/A.lg1", "lib/c.Z2R"}) testing::PutRecords(name, square);
+    for (const char* name : {"lib/b.LG1", "lib/A.lg1"}) testing::PutRecords(name, square);
+    std::string shortRecords;  // .Z2R: op, X, Y
+    for (const TElementRec& r : square) {
+      shortRecords += static_cast<char>(r.Op);
+      shortRecords.append(reinterpret_cast<const char*>(&r.X), 4);
+      shortRecords.append(reinterpret_cast<const char*>(&r.Y), 4);
+    }
+    WriteFile("lib/c.Z2R", shortRecords);
     WriteFile("lib/d.pro", std::string("\x02") + std::string(79, ' ') + "Shop sign\rBlue\r");
     WriteFile("lib/note.txt", "not listed");
     WriteFile("lib/noext", "");
