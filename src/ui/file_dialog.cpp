@@ -9,6 +9,7 @@
 #include "foundation/software_cursor.h"
 #include "platform/files.h"
 #include "ui/dialog_previews.h"
+#include "ui/note_editor.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
 
@@ -86,6 +87,9 @@ TFileDialogState::TFileDialogState(TFileDialogParams& params) : params_(params) 
   if (filters_.empty()) filters_.push_back({"*.*", "*.*", ""});
   filterIndex_ = std::clamp<int>(params.FilterIndex, 1, static_cast<int>(filters_.size()));
   previewExts_ = ParsePreviewExtensions(params.PreviewExtensions);
+  if (params.Mode == kFileModeSave && params.Note != nullptr) noteText_ = NoteToText(*params.Note);
+  if (!params.ProjectFolder.empty() && IsFolder(params.ProjectFolder))
+    projectDir_ = params.ProjectFolder;
   std::string folder, name, ext;
   SplitFilePath(params.FileName, folder, name, ext);
   if (IsFolder(params.FileName)) {
@@ -154,6 +158,10 @@ void TFileDialogState::NextFilter() {
   }
 }
 
+const std::string& TFileDialogState::CurrentPattern() const {
+  return filters_[static_cast<size_t>(filterIndex_ - 1)].Pattern;
+}
+
 std::string TFileDialogState::PreviewPath() const {
   if (selected_ >= 0 && !entries_[static_cast<size_t>(selected_)].Folder &&
       Matches(entries_[static_cast<size_t>(selected_)].Name))
@@ -209,6 +217,7 @@ TDialogStep TFileDialogState::Accept() {
     return TDialogStep::Continue;  // file must exist
   params_.FileName = chosen;
   params_.FilterIndex = filterIndex_;
+  if (params_.Mode == kFileModeSave && params_.Note != nullptr) TextToNote(noteText_, *params_.Note);
   return TDialogStep::Picked;
 }
 
@@ -270,7 +279,7 @@ constexpr int16_t kDialogW = 680, kDialogH = 440, kRowH = 16;
 struct TDialogLayout {
   TWindowRec Window;
   int16_t ListX1, ListY1, ListX2, ListY2;
-  TButtonRec Preview, PreviewCheck, NameField, FilterField, Ok, Cancel, Project, Library;
+  TButtonRec Preview, PreviewCheck, NameField, FilterField, Ok, Cancel, Edit, Project, Library;
   int16_t NoteY;
 };
 
@@ -307,6 +316,11 @@ TDialogLayout Layout() {
   l.NoteY = static_cast<int16_t>(y1 + 256);
   l.NameField = Box(x1 + 90, l.ListY2 + 8, x1 + 400, l.ListY2 + 26);
   l.FilterField = Box(x1 + 90, l.ListY2 + 32, x1 + 400, l.ListY2 + 50);
+  // The three note buttons share the width of the preview pane.
+  const int buttonY = l.NoteY + 96, buttonW = (l.Preview.X2 - l.Preview.X1 - 12) / 3;
+  l.Edit = Box(l.Preview.X1, buttonY, l.Preview.X1 + buttonW, buttonY + 25);
+  l.Project = Box(l.Edit.X2 + 6, buttonY, l.Edit.X2 + 6 + buttonW, buttonY + 25);
+  l.Library = Box(l.Project.X2 + 6, buttonY, l.Preview.X2, buttonY + 25);
   l.Ok = Box(x1 + 470, l.ListY2 + 20, x1 + 562, l.ListY2 + 48);
   l.Cancel = Box(x1 + 570, l.ListY2 + 20, x1 + 662, l.ListY2 + 48);
   return l;
@@ -329,7 +343,16 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
   DrawRaisedFrame(w.X1, w.Y1, w.X2, w.Y2);
   FillBarRGB(w.X1 + 2, w.Y1 + 2, w.X2 - 2, w.Y1 + 22, 0x00804000);
   Text(w.X1 + 8, w.Y1 + 4, params.Title, kWhiteRGB);
-  Text(w.X1 + 10, w.Y1 + 30, Fit(params.LookInText + " " + state.Folder(), 390), kBlackRGB);
+  {
+    // A long path loses its start: the folders nearest the files matter most.
+    const std::string label = params.LookInText + " ";
+    std::string folder = state.Folder();
+    if (TextWidthArial(label + folder) > 390) {
+      CutFromLeft(folder, 390 - TextWidthArial(label + "..."));
+      folder = "..." + folder;
+    }
+    Text(w.X1 + 10, w.Y1 + 30, label + folder, kBlackRGB);
+  }
   // The list.
   FillBarRGB(l.ListX1, l.ListY1, l.ListX2, l.ListY2, kWhiteRGB);
   DrawSunkenFrame(l.ListX1 - 2, l.ListY1 - 2, l.ListX2 + 2, l.ListY2 + 2);
@@ -391,7 +414,7 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
   DrawSunkenFrame(l.Preview.X1 - 1, l.NoteY + 17, l.Preview.X2 + 1, l.NoteY + 19 + 4 * kRowH + 4);
   std::string note;
   if (params.Mode == kFileModeSave) {
-    if (params.Note != nullptr) note = NoteToText(*params.Note);
+    note = state.NoteText();
   } else if (!path.empty()) {
     std::string folder, name, ext;
     SplitFilePath(path, folder, name, ext);
@@ -403,19 +426,26 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
          Fit(lines[i], l.Preview.X2 - l.Preview.X1 - 6), 0x00C00000);
   DrawButton(params.OkText, l.Ok, 260, 274, false);
   DrawButton(params.CancelText, l.Cancel, 260, 274, false);
+  // A button that cannot act shows a grey caption.
+  DrawButton(params.EditText, l.Edit, 260, l.Edit.State ? 274 : 272, false);
+  DrawButton(params.ProjectText, l.Project, 260, l.Project.State ? 274 : 272, false);
+  DrawButton(params.LibraryText, l.Library, 260, l.Library.State ? 274 : 272, false);
 }
 
 bool g_dialogRunning = false;
 
-}  // namespace
+// How one showing of the dialog ended.
+enum class TPassEnd { Picked, Cancelled, Project, Library };
 
-bool RunFileDialog(TFileDialogParams& params) {
-  if (params.Mode != 0 && params.Mode != 1) return false;
-  if (g_dialogRunning) return false;
-  g_dialogRunning = true;
-  if (!params.PreviewEnabled) params.PreviewChecked = 0;
+// Shows the dialog once. The note being saved travels in note from pass to
+// pass, so that an edited note survives a visit to the project folder.
+TPassEnd RunDialogPass(TFileDialogParams& params, std::string& note, std::string& pattern) {
   TFileDialogState state(params);
+  state.NoteText() = note;
   TDialogLayout layout = Layout();
+  layout.Edit.State = params.Mode == kFileModeSave && params.Note != nullptr ? 1 : 0;
+  layout.Project.State = state.ProjectDir().empty() ? 0 : 1;
+  layout.Library.State = params.LibraryProc ? 1 : 0;
   HideCursor();
   OpenWindow(layout.Window);
   int first = 0;
@@ -424,6 +454,7 @@ bool RunFileDialog(TFileDialogParams& params) {
     if (state.Selected() >= first + kPageRows) first = state.Selected() - kPageRows + 1;
   };
   TDialogStep step = TDialogStep::Continue;
+  TPassEnd end = TPassEnd::Cancelled;
   bool redraw = true;
   while (step == TDialogStep::Continue) {
     if (redraw) {
@@ -451,6 +482,21 @@ bool RunFileDialog(TFileDialogParams& params) {
         step = state.Accept();
       } else if (Inside(layout.Cancel, x, y)) {
         step = TDialogStep::Cancelled;
+      } else if (Inside(layout.Edit, x, y)) {
+        TNoteEditorTexts texts{params.NoteOkText, params.CancelText, params.NoteQueryCaption,
+                               params.NoteFormCaption, params.NoteQueryText};
+        std::string edited = state.NoteText();
+        if (EditNoteText(edited, texts)) state.NoteText() = edited;
+      } else if (Inside(layout.Project, x, y)) {
+        params.FileName = state.ProjectDir();
+        end = TPassEnd::Project;
+        step = TDialogStep::Cancelled;
+      } else if (Inside(layout.Library, x, y)) {
+        std::string path = state.CurrentPath();
+        if (path.empty() || IsFolder(path)) path = path.empty() ? state.Folder() : WithSlash(path);
+        params.FileName = path;
+        end = TPassEnd::Library;
+        step = TDialogStep::Cancelled;
       } else if (Inside(layout.FilterField, x, y)) {
         state.NextFilter();
       } else if (Inside(layout.PreviewCheck, x, y) && params.PreviewEnabled) {
@@ -477,8 +523,41 @@ bool RunFileDialog(TFileDialogParams& params) {
   }
   CloseWindow(layout.Window);
   params.FilterIndex = state.FilterIndex();
+  note = state.NoteText();
+  pattern = state.CurrentPattern();
+  return step == TDialogStep::Picked ? TPassEnd::Picked : end;
+}
+
+}  // namespace
+
+bool RunFileDialog(TFileDialogParams& params) {
+  if (params.Mode != 0 && params.Mode != 1) return false;
+  if (g_dialogRunning) return false;
+  g_dialogRunning = true;
+  if (!params.PreviewEnabled) params.PreviewChecked = 0;
+  std::string note =
+      params.Mode == kFileModeSave && params.Note != nullptr ? NoteToText(*params.Note) : "";
+  bool chosen = false;
+  for (;;) {
+    std::string pattern;
+    const TPassEnd end = RunDialogPass(params, note, pattern);
+    if (end == TPassEnd::Project) continue;  // opens again in the project folder
+    if (end == TPassEnd::Library) {
+      std::string folder, name, ext;
+      SplitFilePath(params.FileName, folder, name, ext);
+      std::string picked;
+      if (params.LibraryProc(folder, pattern, picked)) {
+        params.FileName = picked;
+        chosen = true;
+        break;
+      }
+      continue;  // no file from the library: the same folder again
+    }
+    chosen = end == TPassEnd::Picked;
+    break;
+  }
   g_dialogRunning = false;
-  return step == TDialogStep::Picked;
+  return chosen;
 }
 
 }  // namespace zarn

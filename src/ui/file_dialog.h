@@ -10,6 +10,11 @@
 // by the first typed character, as a selected text would be. A click selects, a second click on the selected
 // entry opens or picks it.
 //
+// Under the note stand three buttons: the note editor (save dialogs that
+// store a note), the project folder (the dialog opens again there) and the
+// library browser (on the current folder and filter; when the browser
+// chooses no file the dialog opens again in the same folder).
+//
 // Everything the dialog shows comes from one parameter record; the routine
 // that fills it for the program's file kinds is SelectFileName.
 #pragma once
@@ -42,6 +47,10 @@ struct TFileDialogParams {
   TFileNote* Note = nullptr;  // the note a save dialog edits in place, or none
   std::string OkText, CancelText, FileTypeLabelText, FileNameLabelText, LookInText,
       NoteLabelText, PreviewText;
+  // The three buttons under the note, and the captions of the note editor
+  // (which takes CancelText for its Cancel button).
+  std::string EditText, ProjectText, LibraryText;
+  std::string NoteOkText, NoteQueryCaption, NoteFormCaption, NoteQueryText;
 };
 
 // One line of the dialog's list.
@@ -81,6 +90,14 @@ class TFileDialogState {
   // name field is empty or begins its name, else the current path.
   std::string PreviewPath() const;
   bool PreviewWanted(const std::string& path) const;
+  // The note a save dialog stores with the chosen file; picking a file
+  // writes it into params.Note.
+  std::string& NoteText() { return noteText_; }
+  const std::string& NoteText() const { return noteText_; }
+  // The pattern of the selected filter ("*.pcx;*.tif").
+  const std::string& CurrentPattern() const;
+  // The project button's folder when it was given and exists, else empty.
+  const std::string& ProjectDir() const { return projectDir_; }
 
  private:
   bool Matches(const std::string& name) const;
@@ -93,6 +110,8 @@ class TFileDialogState {
   int filterIndex_ = 1;
   std::vector<TFilterEntry> filters_;
   std::vector<std::string> previewExts_;
+  std::string noteText_;
+  std::string projectDir_;
 };
 
 // The entries of a folder: sub-folders (without "." and "..") and files

@@ -9,8 +9,9 @@
 #include "foundation/texts.h"
 #include "platform/files.h"
 #include "ui/file_dialog.h"
+#include "ui/library_browser.h"
+#include "ui/project_folder_panel.h"
 #include "ui/file_previews.h"
-#include "ui/pending_file_previews.h"
 #include "ui/pointer_input.h"
 
 namespace zarn {
@@ -346,7 +347,7 @@ void SelectFileName(const std::string& folder, const std::string& ext, uint8_t k
   params.PreviewExtensions = ".z2r.pli.sld.zrl.zrp.zrs.sor.pcx.bmp.gif.jpg.jpeg.stl.pro.tif.tiff";
   params.PreviewProc = DrawFilePreview;
   params.LibraryProc = BrowseLibraryCallback;
-  params.ProjectFolder = ProgramFolder + "PROJECT/";
+  params.ProjectFolder = ProjectFolderPath();
   if (params.Mode == 1 && CurrentNoteHook &&
       (params.Filter == "SLD|*.SLD|" || params.Filter == "WZB|*.wzb|" ||
        params.Filter == "AKV|*.akv|"))
@@ -358,6 +359,13 @@ void SelectFileName(const std::string& folder, const std::string& ext, uint8_t k
   params.LookInText = params.Mode == 1 ? GetText(739, -12) : GetText(3304, -12);
   params.NoteLabelText = GetText(2824, -29);
   params.PreviewText = GetText(3297, -12);
+  params.EditText = GetText(3298, -12);
+  params.ProjectText = GetText(3299, -12);
+  params.LibraryText = GetText(2044, -20);
+  params.NoteOkText = GetText(192, -8);
+  params.NoteQueryCaption = GetText(1170, -39);
+  params.NoteFormCaption = GetText(3305, -39);
+  params.NoteQueryText = GetText(3306, -39);
   FileDialogOpen = 1;
   const bool chosen = RunFileDialog(params);
   FileDialogOpen = 0;

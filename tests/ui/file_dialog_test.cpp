@@ -24,6 +24,7 @@
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
 #include "ui/file_selection.h"
+#include "ui/own_windows.h"
 #include "ui/relief_previews.h"
 #include "ui/screen_palette.h"
 
@@ -61,9 +62,9 @@ class FileDialogTest : public testing::TempProgramFolder {
       WriteFile(std::string("drawings/") + name, std::string(400, '\0'));
   }
   void TearDown() override {
-    ClearKeyQueue();
     CloseTextFile();
     platform::UseHeadlessBackend(1024, 768);
+    testing::SettleInput();  // no button left held for the next test
     TempProgramFolder::TearDown();
   }
   TFileDialogParams Params(int mode, const std::string& fileName) {
@@ -184,6 +185,10 @@ TEST_F(FileDialogTest, DialogShowsListSelectionAndName) {
   p.LookInText = "Look in:";
   p.PreviewText = "Preview";
   p.NoteLabelText = "Note:";
+  p.EditText = "Edit note";
+  p.ProjectText = "Project";
+  p.LibraryText = "Library";
+  p.LibraryProc = [](const std::string&, const std::string&, std::string&) { return false; };
   p.PreviewEnabled = p.PreviewChecked = 1;
   p.PreviewExtensions = ".sld";
   int previews = 0;
@@ -243,6 +248,113 @@ TEST_F(FileDialogTest, EmptyElementFileShowsTheErrorInThePane) {
       EXPECT_EQ(dark, 0);
     }
   }
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// The three buttons under the note: the dialog stands centred, 680 x 440.
+struct TNoteButtons {
+  int y, edit, project, library;
+};
+TNoteButtons NoteButtons() {
+  int16_t cx = 0, cy = 0;
+  GetScreenCentre(cx, cy);
+  const int x1 = cx - 340, y1 = cy - 220;
+  return {y1 + 364, x1 + 453, x1 + 541, x1 + 629};
+}
+
+std::deque<platform::Message> ClickThenKeys(int x, int y, const std::string& typed) {
+  std::deque<platform::Message> feed;
+  testing::Click(feed, x, y);
+  testing::AppendTyped(feed, typed);
+  return feed;
+}
+
+void Append(std::deque<platform::Message>& feed, const std::deque<platform::Message>& more) {
+  feed.insert(feed.end(), more.begin(), more.end());
+}
+
+// The project button opens the dialog again in the project folder, where the
+// user picks a file; without a project folder the button does nothing.
+TEST_F(FileDialogTest, ProjectButtonReopensInTheProjectFolder) {
+  fs::create_directories(Path("PROJECT"));
+  WriteFile("PROJECT/job.SLD", std::string(400, '\0'));
+  const TNoteButtons b = NoteButtons();
+  testing::UseScriptedInput(ClickThenKeys(b.project, b.y, "job.SLD\r"));
+  TFileDialogParams p = Params(kFileModeOpen, Path("drawings") + "/");
+  p.ProjectFolder = Path("PROJECT") + "/";
+  EXPECT_TRUE(RunFileDialog(p));
+  EXPECT_EQ(p.FileName, Path("PROJECT") + "/job.SLD");
+
+  // A missing project folder: the click is lost, "b" picks from the drawings.
+  testing::UseScriptedInput(ClickThenKeys(b.project, b.y, "b.SLD\r"));
+  p = Params(kFileModeOpen, Path("drawings") + "/");
+  p.ProjectFolder = Path("nowhere") + "/";
+  EXPECT_TRUE(RunFileDialog(p));
+  EXPECT_EQ(p.FileName, Path("drawings") + "/b.SLD");
+}
+
+// The library button hands the folder and the filter's pattern to the
+// browser; no file from it reopens the dialog in the same folder, a file
+// from it is the dialog's result.
+TEST_F(FileDialogTest, LibraryButtonRunsTheBrowserAndReopens) {
+  const TNoteButtons b = NoteButtons();
+  std::deque<platform::Message> feed;
+  testing::Click(feed, b.library, b.y);
+  Append(feed, ClickThenKeys(b.library, b.y, ""));
+  testing::UseScriptedInput(feed);
+  TFileDialogParams p = Params(kFileModeOpen, Path("drawings/Signs"));
+  std::vector<std::string> calls;
+  p.LibraryProc = [&](const std::string& folder, const std::string& pattern, std::string& chosen) {
+    calls.push_back(folder + " " + pattern);
+    if (calls.size() == 1) return false;
+    chosen = Path("drawings") + "/a.SLD";
+    return true;
+  };
+  EXPECT_TRUE(RunFileDialog(p));
+  EXPECT_EQ(p.FileName, Path("drawings") + "/a.SLD");
+  const std::string expected = Path("drawings/Signs") + "/ *.sld";
+  EXPECT_EQ(calls, (std::vector<std::string>{expected, expected}));
+
+  // Without a browser the button does nothing; the dialog is cancelled.
+  testing::UseScriptedInput(ClickThenKeys(b.library, b.y, "\x1b"));
+  p.LibraryProc = nullptr;
+  EXPECT_FALSE(RunFileDialog(p));
+}
+
+// Save with a note: the edit button opens the note editor; OK there changes
+// the note that is stored with the chosen name, Cancel leaves it alone, and
+// a cancelled dialog stores nothing.
+TEST_F(FileDialogTest, EditButtonEditsTheNoteSavedWithTheFile) {
+  const TNoteButtons b = NoteButtons();
+  TFileNote note{};
+  TextToNote("old", note);
+  auto run = [&](const std::string& inEditor, const std::string& inDialog) {
+    std::deque<platform::Message> feed = ClickThenKeys(b.edit, b.y, inEditor);
+    testing::AppendTyped(feed, inDialog);
+    testing::UseScriptedInput(feed);
+    TFileDialogParams p = Params(kFileModeSave, Path("drawings") + "/");
+    p.Note = &note;
+    return RunFileDialog(p);
+  };
+  // Typed in the editor, Tab to OK and Enter; then a name and Enter.
+  EXPECT_TRUE(run(" note\r2nd line\t\r", "x\r"));
+  EXPECT_EQ(NoteToText(note), "old note\r\n2nd line\r\n\r\n");
+  // Escape cancels the editor; the dialog saves the note as it was.
+  EXPECT_TRUE(run("lost\x1b", "y\r"));
+  EXPECT_EQ(NoteToText(note), "old note\r\n2nd line\r\n\r\n");
+  // An edited note and a cancelled dialog: nothing stored.
+  EXPECT_FALSE(run(" gone\t\r", "\x1b"));
+  EXPECT_EQ(NoteToText(note), "old note\r\n2nd line\r\n\r\n");
+  // Open mode: the button does nothing.
+  testing::UseScriptedInput(ClickThenKeys(b.edit, b.y, "b\r"));
+  TFileDialogParams p = Params(kFileModeOpen, Path("drawings") + "/");
+  p.Note = &note;
+  EXPECT_TRUE(RunFileDialog(p));
 }
 
 }  // namespace
