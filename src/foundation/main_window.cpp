@@ -26,6 +26,7 @@ int16_t KeyCount = 0;
 
 uint8_t MouseButtonState = 0;
 uint8_t MouseKeyFlags = 0;
+uint8_t ShiftKeyHeld = 0;
 int16_t MouseX = 0;
 int16_t MouseY = 0;
 int16_t WheelDelta = 0;
@@ -250,6 +251,7 @@ void PushExtendedKey(uint8_t scanCode) {
 
 void QueueExtendedKey(uint32_t virtualKey, intptr_t lParam) {
   const uint32_t lp = uint32_t(lParam);
+  if (virtualKey == platform::kVkShift) ShiftKeyHeld = 1;
   if ((lp & 0xFFFF) != 1) return;
   const uint32_t scan = (lp >> 16) & 0xFF;
   switch (virtualKey) {
@@ -289,6 +291,7 @@ void QueueExtendedKey(uint32_t virtualKey, intptr_t lParam) {
 }
 
 void HandleKeyUp(uint32_t virtualKey, intptr_t lParam) {
+  if (virtualKey == platform::kVkShift) ShiftKeyHeld = 0;
   if ((uint32_t(lParam) & 0xFFFF) == 1 && virtualKey == platform::kVkControl) MouseKeyFlags = 0;
 }
 

@@ -41,6 +41,8 @@ extern int16_t KeyCount;
 // Button state: 0 none, 2 left, 4 right, 6 both, 1 middle (or right with Shift).
 extern uint8_t MouseButtonState;
 extern uint8_t MouseKeyFlags;
+// 1 while a Shift key is held down (for selecting with the keyboard).
+extern uint8_t ShiftKeyHeld;
 extern int16_t MouseX;
 extern int16_t MouseY;
 extern int16_t WheelDelta;
