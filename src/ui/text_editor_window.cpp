@@ -634,7 +634,7 @@ void TEditorWindow::Key(uint8_t key, uint8_t scan) {
     PanelKey(key, scan);
     return;
   }
-  const bool extend = ShiftKeyHeld != 0;
+  const bool extend = LastKeyShifted != 0;
   const int32_t line = s_.LineOf(s_.Caret());
   const int32_t column = s_.Caret() - s_.LineStart(line);
   const int32_t page = std::max(1, VisibleRows() - 1);

@@ -48,7 +48,7 @@ void Text(int32_t x, int32_t y, const std::string& s, uint32_t rgb, bool fixed) 
   SetColorRGB(rgb);
   SetTransparentText(true);
   if (fixed) {
-    OutTextXY(x, y + 3, s);
+    OutTextXY(x, y, s);
   } else {
     OutTextArial(x, y, s);
   }

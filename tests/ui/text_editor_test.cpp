@@ -158,6 +158,18 @@ TEST_F(TextEditorWindow, FindSelectsTheMatchForTyping) {
   EXPECT_EQ(ReadFile("list.txt"), "alpha\r\nX\r\n");
 }
 
+TEST_F(TextEditorWindow, ShiftWithACursorKeySelects) {
+  std::deque<platform::Message> feed = Keys({"Down"});
+  feed.push_back(testing::KeyDown(platform::kVkShift, 42));
+  for (const auto& m : Keys({"End"})) feed.push_back(m);
+  feed.push_back(platform::Message{MainWindow, platform::kMsgKeyUp, platform::kVkShift,
+                                   intptr_t(1u | (42u << 16)), 0});
+  testing::AppendTyped(feed, "X");  // replaces the selected "beta"
+  for (const auto& m : Keys({"Esc", "Y"})) feed.push_back(m);
+  Run(feed);
+  EXPECT_EQ(ReadFile("list.txt"), "alpha\r\nX\r\n");
+}
+
 TEST_F(TextEditorWindow, PlacementFollowsTheDrawingArea) {
   ScreenRight = 700;
   ScreenTop = 40;
