@@ -40,24 +40,7 @@ int32_t IncludeNumber(const std::string& line) {
   return errorPos == 0 && n >= 1 && n <= 9998 ? n : 0;
 }
 
-std::string HeaderTitle(const std::string& header) {
-  std::string title = header.size() > 6 ? header.substr(6, 18) : std::string();
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  return title;
-}
-
 char Mark(const std::string& line) { return line.empty() ? ' ' : line[0]; }
-
-void Text(int32_t x, int32_t y, const std::string& s, uint32_t rgb, bool fixed) {
-  SetColorRGB(rgb);
-  SetTransparentText(true);
-  if (fixed) {
-    OutTextXY(x, y, s);
-  } else {
-    OutTextArial(x, y, s);
-  }
-  ResetWriteMode();
-}
 
 }  // namespace
 
@@ -199,7 +182,7 @@ std::string HelpEntryText(int16_t n) {
 
 THelpPopupPage MeasureHelpPopup(const std::string& header, const std::vector<std::string>& lines) {
   THelpPopupPage p;
-  int32_t w = std::max<int32_t>(208, TextWidthArial("'" + HeaderTitle(header) + "'") + 48);
+  int32_t w = std::max<int32_t>(208, TextWidthArial("'" + HelpHeaderTitle(header) + "'") + 48);
   int32_t page = 0, k = 0;
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == '|') break;
@@ -253,9 +236,9 @@ bool ShowHelpPopup(int16_t n, TWindowRec& window) {
     const int32_t y = window.Y1 + 8 + 14 * row;
     switch (line[0]) {
       case '&': continue;
-      case '!': Text(x, y, line.substr(1), kRedRGB, false); break;
-      case '%': Text(x, y, line.substr(1), kBlackRGB, true); break;
-      default: Text(x, y, line, kBlackRGB, false); break;
+      case '!': DrawHelpText(x, y, line.substr(1), kRedRGB, false); break;
+      case '%': DrawHelpText(x, y, line.substr(1), kBlackRGB, true); break;
+      default: DrawHelpText(x, y, line, kBlackRGB, false); break;
     }
     ++row;
   }

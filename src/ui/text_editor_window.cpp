@@ -53,8 +53,8 @@ constexpr const char* kOwnCaptions[kEditorMenuCaptions] = {
     "&Kopieren", "&Einf\xFCgen", "&L\xF6schen", "&Suchen", "&Weitersuchen", "Erset&zen",
     "Alles &markieren"};
 constexpr const char* kShortcuts[kEditorMenuCaptions] = {
-    "", "Strg+N", "Strg+O", "Strg+S", "", "Strg+P", "", "", "Strg+Z", "Strg+X", "Strg+C",
-    "Strg+V", "Strg+Entf", "Strg+F", "F3", "Strg+R", "Strg+A"};
+    "", "Ctrl+N", "Ctrl+O", "Ctrl+S", "", "Ctrl+P", "", "", "Ctrl+Z", "Ctrl+X", "Ctrl+C",
+    "Ctrl+V", "Ctrl+Del", "Ctrl+F", "F3", "Ctrl+R", "Ctrl+A"};
 const std::vector<int> kFileItems = {kNeu, -1, kOeffnen, kSpeichernUnter, -1, kDruckeinrichtung,
                                      kDrucken, -1, kBeenden};
 const std::vector<int> kEditItems = {kRueckgaengig, -1, kAusschneiden, kKopieren, kEinfuegen,
@@ -75,16 +75,6 @@ struct TBox {
   bool Has(int32_t x, int32_t y) const { return x >= x1 && x <= x2 && y >= y1 && y <= y2; }
 };
 
-// Plain text in the UI font, in the Windows character set.
-void Label(int32_t x, int32_t y, const std::string& ansi, uint32_t rgb) {
-  std::string dos = ansi;
-  for (char& c : dos) c = char(AnsiToOemChar(uint8_t(c)));
-  SetColorRGB(rgb);
-  SetTransparentText(true);
-  OutTextArial(x, y, dos);
-  ResetWriteMode();
-}
-
 // A text of the Windows character set in the DOS code page of the boxes.
 std::string Dos(const std::string& ansi) {
   std::string dos = ansi;
@@ -92,11 +82,16 @@ std::string Dos(const std::string& ansi) {
   return dos;
 }
 
-int32_t LabelWidth(const std::string& ansi) {
-  std::string dos = ansi;
-  for (char& c : dos) c = char(AnsiToOemChar(uint8_t(c)));
-  return TextWidthArial(dos);
+// Plain text in the UI font, in the Windows character set.
+void Label(int32_t x, int32_t y, const std::string& ansi, uint32_t rgb) {
+  const std::string dos = Dos(ansi);
+  SetColorRGB(rgb);
+  SetTransparentText(true);
+  OutTextArial(x, y, dos);
+  ResetWriteMode();
 }
+
+int32_t LabelWidth(const std::string& ansi) { return TextWidthArial(Dos(ansi)); }
 
 class TEditorWindow {
  public:
@@ -206,10 +201,8 @@ void TEditorWindow::Draw() {
   const std::string caption = EditorText(p_.Caption, "Texteditor - []");
   FillBarRGB(w_.X1, w_.Y1, w_.X2, w_.Y2, SurfaceColour());
   DrawRaisedFrame(w_.X1, w_.Y1, w_.X2, w_.Y2);
-  std::string dosCaption = caption;
-  for (char& c : dosCaption) c = char(AnsiToOemChar(uint8_t(c)));
   DrawTitleBar(int16_t(w_.X1 + 2), int16_t(w_.Y1 + 2), int16_t(w_.X2 - 2),
-               int16_t(w_.Y1 + kCaption - 1), dosCaption);
+               int16_t(w_.Y1 + kCaption - 1), Dos(caption));
   closeBox_ = {w_.X2 - 22, w_.Y1 + 3, w_.X2 - 5, w_.Y1 + 20};
   FillBarRGB(closeBox_.x1, closeBox_.y1, closeBox_.x2, closeBox_.y2, SurfaceColour());
   DrawRaisedFrame(int16_t(closeBox_.x1), int16_t(closeBox_.y1), int16_t(closeBox_.x2),
@@ -303,13 +296,13 @@ void TEditorWindow::DrawMenu(int menu) {
     if (item >= 0)
       width = std::max(width, LabelWidth(Caption(item)) + 40 + LabelWidth(kShortcuts[item]));
   width = std::max<int32_t>(width, 160);
-  int32_t height = 4;
+  int32_t height = 6;
   for (int item : items) height += item < 0 ? 8 : 20;
   const int32_t x1 = menuTitles_[menu].x1, y1 = menuTitles_[menu].y2 + 1;
   FillBarRGB(x1, y1, x1 + width, y1 + height, SurfaceColour());
   DrawRaisedFrame(int16_t(x1), int16_t(y1), int16_t(x1 + width), int16_t(y1 + height));
   menuItems_.clear();
-  int32_t y = y1 + 2;
+  int32_t y = y1 + 3;
   int index = 0;
   for (int item : items) {
     if (item < 0) {
@@ -321,9 +314,9 @@ void TEditorWindow::DrawMenu(int menu) {
     const bool highlighted = index == menuItem_;
     if (highlighted) FillBarRGB(box.x1, box.y1, box.x2, box.y2, kMenuHighlightRGB);
     const uint32_t rgb = !Enabled(item) ? kGreyRGB : highlighted ? kWhiteRGB : kBlackRGB;
-    Label(x1 + 12, y + 1, Caption(item), rgb);
+    Label(x1 + 12, y + 3, Caption(item), rgb);
     const std::string shortcut = kShortcuts[item];
-    Label(x1 + width - 10 - LabelWidth(shortcut), y + 1, shortcut, rgb);
+    Label(x1 + width - 10 - LabelWidth(shortcut), y + 3, shortcut, rgb);
     menuItems_.push_back({box, item});
     y += 20;
     ++index;

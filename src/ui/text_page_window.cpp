@@ -44,7 +44,15 @@ int32_t PageHeight(const TTextPage& page) {
   return std::max<int32_t>(rows, page.Count) * kTextPageRowHeight + 27;
 }
 
-void Text(int32_t x, int32_t y, const std::string& s, uint32_t rgb, bool fixed) {
+}  // namespace
+
+std::string HelpHeaderTitle(const std::string& header) {
+  std::string title = header.size() > 6 ? header.substr(6, 18) : std::string();
+  while (!title.empty() && title.back() == ' ') title.pop_back();
+  return title;
+}
+
+void DrawHelpText(int32_t x, int32_t y, const std::string& s, uint32_t rgb, bool fixed) {
   SetColorRGB(rgb);
   SetTransparentText(true);
   if (fixed) {
@@ -54,8 +62,6 @@ void Text(int32_t x, int32_t y, const std::string& s, uint32_t rgb, bool fixed) 
   }
   ResetWriteMode();
 }
-
-}  // namespace
 
 void ParsePictureLine(const std::string& line, std::string& name, int16_t& width,
                       int16_t& height, int16_t& lineCount) {
@@ -89,9 +95,7 @@ void OpenTextPage(const std::string& header, int16_t count, const std::vector<st
     // An empty line is a plain line (its blank is never drawn).
     page.Lines.push_back(line);
   }
-  std::string title = header.size() > 6 ? header.substr(6, 18) : std::string();
-  while (!title.empty() && title.back() == ' ') title.pop_back();
-  page.Title = "'" + title + "'";
+  page.Title = "'" + HelpHeaderTitle(header) + "'";
   int32_t w = TextWidthArial(page.Title) + 48;
   int32_t rows = -1;
   for (const std::string& line : page.Lines) {
@@ -145,9 +149,9 @@ void DrawTextPage(const TTextPage& page, int16_t x1, int16_t y1, int16_t x2, int
     int32_t advance = 1;
     if (y > -kTextPageRowHeight * 8 && y < y2 - y1 + kTextPageRowHeight) {
       switch (mark) {
-        case '!': Text(x, y, line.substr(1), kRedRGB, false); break;
-        case '|': Text(x, y, line.substr(1), kBlueRGB, false); break;
-        case '%': Text(x, y, line.substr(1), kBlackRGB, true); break;
+        case '!': DrawHelpText(x, y, line.substr(1), kRedRGB, false); break;
+        case '|': DrawHelpText(x, y, line.substr(1), kBlueRGB, false); break;
+        case '%': DrawHelpText(x, y, line.substr(1), kBlackRGB, true); break;
         case '&': {
           std::string name;
           int16_t w = 0, h = 0, n = 0;
@@ -156,7 +160,7 @@ void DrawTextPage(const TTextPage& page, int16_t x1, int16_t y1, int16_t x2, int
           advance = n;
           break;
         }
-        default: Text(x, y, line, kBlackRGB, false); break;
+        default: DrawHelpText(x, y, line, kBlackRGB, false); break;
       }
     } else if (mark == '&') {
       std::string name;

@@ -49,6 +49,13 @@ void OpenTextPage(const std::string& header, int16_t count, const std::vector<st
 void ShowDFenster(int16_t mode);
 void FreeTextPage();
 
+// The title of a help header line: its characters 7 to 24 without
+// trailing blanks.
+std::string HelpHeaderTitle(const std::string& header);
+// One line of help text at (x, y): in the UI font, or in the fixed-pitch
+// screen font (8 pixels a character).
+void DrawHelpText(int32_t x, int32_t y, const std::string& s, uint32_t rgb, bool fixed);
+
 // Draws the page's content with its top scrolled by `scroll` pixels into the
 // client rectangle (x1, y1)-(x2, y2).
 void DrawTextPage(const TTextPage& page, int16_t x1, int16_t y1, int16_t x2, int16_t y2,

@@ -170,6 +170,25 @@ TEST_F(TextEditorWindow, ShiftWithACursorKeySelects) {
   EXPECT_EQ(ReadFile("list.txt"), "alpha\r\nX\r\n");
 }
 
+TEST_F(TextEditorWindow, ProgramListsAreMadeWhenMissingAndTheFolderIsRemembered) {
+  LoadSettings();
+  uint8_t folder[256] = {3, 'a', 'b', 'c'};
+  WriteSection(11, folder, sizeof folder);
+  testing::UseFieldFeed(Keys({"Esc"}));  // the file dialog is cancelled
+  EditProgramList(0);
+  testing::SettleInput();
+  ReadSection(11, folder, sizeof folder);
+  EXPECT_EQ(folder[0], 3);
+  testing::UseFieldFeed(Keys({"Esc"}));  // closes the editor
+  EditProgramList(2);
+  testing::SettleInput();
+  EXPECT_TRUE(Exists("LAYERINH.TXT"));
+  EXPECT_EQ(ReadFile("LAYERINH.TXT"), "");
+  ReadSection(11, folder, sizeof folder);
+  EXPECT_EQ(folder[0], 0);
+  PendingErrorCode = 0;
+}
+
 TEST_F(TextEditorWindow, PlacementFollowsTheDrawingArea) {
   ScreenRight = 700;
   ScreenTop = 40;
