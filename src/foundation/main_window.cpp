@@ -22,10 +22,14 @@ std::function<void()> RepaintHook;
 std::function<void()> CloseHook;
 
 uint8_t KeyQueue[kKeyQueueSize] = {};
+// Whether Shift was held when each queued key arrived.
+uint8_t KeyShifted[kKeyQueueSize] = {};
 int16_t KeyCount = 0;
 
 uint8_t MouseButtonState = 0;
 uint8_t MouseKeyFlags = 0;
+uint8_t ShiftKeyHeld = 0;
+uint8_t LastKeyShifted = 0;
 int16_t MouseX = 0;
 int16_t MouseY = 0;
 int16_t WheelDelta = 0;
@@ -223,7 +227,11 @@ uint8_t ReadKey() {
   while (!KeyPressed()) {
   }
   uint8_t k = KeyQueue[0];
-  for (int i = 1; i < KeyCount; ++i) KeyQueue[i - 1] = KeyQueue[i];
+  LastKeyShifted = KeyShifted[0];
+  for (int i = 1; i < KeyCount; ++i) {
+    KeyQueue[i - 1] = KeyQueue[i];
+    KeyShifted[i - 1] = KeyShifted[i];
+  }
   --KeyCount;
   return k;
 }
@@ -232,6 +240,7 @@ void ClearKeyQueue() { KeyCount = 0; }
 
 void PushKey(uint8_t key) {
   if (KeyCount < kKeyQueueSize) {
+    KeyShifted[KeyCount] = ShiftKeyHeld;
     KeyQueue[KeyCount++] = key;
   } else {
     platform::Beep(0);
@@ -241,6 +250,7 @@ void PushKey(uint8_t key) {
 void PushExtendedKey(uint8_t scanCode) {
   // Both bytes or neither: a lone 0 would pair with whatever comes next.
   if (KeyCount <= kKeyQueueSize - 2) {
+    KeyShifted[KeyCount] = KeyShifted[KeyCount + 1] = ShiftKeyHeld;
     KeyQueue[KeyCount++] = 0;
     KeyQueue[KeyCount++] = scanCode;
   } else {
@@ -250,6 +260,7 @@ void PushExtendedKey(uint8_t scanCode) {
 
 void QueueExtendedKey(uint32_t virtualKey, intptr_t lParam) {
   const uint32_t lp = uint32_t(lParam);
+  if (virtualKey == platform::kVkShift) ShiftKeyHeld = 1;
   if ((lp & 0xFFFF) != 1) return;
   const uint32_t scan = (lp >> 16) & 0xFF;
   switch (virtualKey) {
@@ -289,6 +300,7 @@ void QueueExtendedKey(uint32_t virtualKey, intptr_t lParam) {
 }
 
 void HandleKeyUp(uint32_t virtualKey, intptr_t lParam) {
+  if (virtualKey == platform::kVkShift) ShiftKeyHeld = 0;
   if ((uint32_t(lParam) & 0xFFFF) == 1 && virtualKey == platform::kVkControl) MouseKeyFlags = 0;
 }
 

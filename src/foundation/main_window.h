@@ -41,6 +41,10 @@ extern int16_t KeyCount;
 // Button state: 0 none, 2 left, 4 right, 6 both, 1 middle (or right with Shift).
 extern uint8_t MouseButtonState;
 extern uint8_t MouseKeyFlags;
+// 1 while a Shift key is held down, and whether it was held when the key
+// ReadKey returned last arrived (for selecting with the keyboard).
+extern uint8_t ShiftKeyHeld;
+extern uint8_t LastKeyShifted;
 extern int16_t MouseX;
 extern int16_t MouseY;
 extern int16_t WheelDelta;

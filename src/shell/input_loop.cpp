@@ -32,7 +32,6 @@ namespace zarn {
 uint8_t ReadyFlag = 0;
 uint8_t DragFlags = 0;
 uint8_t TopButtonFlags = 0;
-uint8_t HelpMode = 0;
 uint8_t WantedCursorMode = 0;
 int16_t LayerTooltipIndex = -1;
 TButtonRec DrawingAreaButton{};

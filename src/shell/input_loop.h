@@ -11,6 +11,7 @@
 
 #include "foundation/main_window.h"
 #include "ui/buttons.h"
+#include "ui/help_viewer.h"
 
 namespace zarn {
 
@@ -36,9 +37,8 @@ extern uint8_t TopButtonFlags;
 inline constexpr uint8_t kSelectButtonHeld = 0x10;
 inline constexpr uint8_t kPathDirectionsOn = 0x20;
 
-// Set by F9 or the help button: the next command chosen shows its help
-// instead of running.
-extern uint8_t HelpMode;
+// HelpMode (help_viewer.h) is set by F9 or the help button: the next
+// command chosen shows its help instead of running.
 // The cursor mode the loop brings the cursor to (SyncCursorMode).
 extern uint8_t WantedCursorMode;
 // The layer whose tooltip window is open, -1 none (TooltipIndex in

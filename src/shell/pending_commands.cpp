@@ -40,23 +40,6 @@ constexpr uint16_t kTextNoData = 42;
 }  // namespace
 
 
-// --- Screen graphics and user-interface toolkit -------------------------------------------
-
-void ShowSystemSummary() {
-  CommandNotAvailable();
-}
-void ShowAboutWindow() {
-  CommandNotAvailable();
-}
-// The help of an entry is the help shown for that command.
-void ShowHelp(int16_t entry) {
-  int16_t n = entry;
-  ShowHelpFor(n, true);
-}
-void EditProgramList(int16_t) {
-  CommandNotAvailable();
-}
-
 // --- Application shell --------------------------------------------------------------------
 
 void HelpMenuCommand() {

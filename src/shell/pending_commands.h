@@ -25,13 +25,6 @@ void CommandNotAvailable();
 void ShowNotAvailableNote();
 extern uint8_t NotAvailableNoted;
 
-// --- Screen graphics and user-interface toolkit ----------------------------------------
-
-void ShowSystemSummary();          // code 1090 (also called SystemInfoWindow)
-void ShowAboutWindow();            // code 1091
-void ShowHelp(int16_t entry);      // codes 7903-7906: ShowHelpFor(entry, true)
-void EditProgramList(int16_t list);  // code 3098
-
 // --- Application shell -----------------------------------------------------------------
 
 // Help menu and manual.

@@ -23,8 +23,6 @@ uint8_t HandlesShown = 0;
 namespace {
 // Half side of a handle square in pixels.
 constexpr int16_t kHandleHalf = 3;
-// Text of status line 1 for a help entry: "Help" and the command.
-constexpr int16_t kTextHelpFor = 4970;
 }  // namespace
 
 void ShowSelectionHandles(TSelectionHandles& handles, TBoxRec& box) {
@@ -66,16 +64,6 @@ bool HandleClick(TSelectionHandles&, TBoxRec&, bool) { return false; }
 
 void TransformDialog(TSelectionHandles&, TBoxRec&, bool) {
   WriteStatusLine(1, GetText(4990, -39), kStatusWhite, kStatusBlack);
-}
-
-
-void ShowHelpFor(int16_t& n, bool show) {
-  if (!show) return;
-  std::string text = GetText(kTextHelpFor, -20) + " " + std::to_string(n);
-  const std::string name = CommandName(n);
-  if (!name.empty()) text += ": " + name;
-  WriteStatusLine(-1, text, kStatusWhite, kStatusBlack);
-  HelpMode = 0;
 }
 
 }  // namespace zarn

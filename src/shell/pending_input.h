@@ -1,7 +1,6 @@
 // Routines the main input loop and the full redraw call whose subsystems are
 // not in this version yet: the selection handles with their transform
-// dialog, putting the selection back into the current layer and the help
-// viewer. Each keeps
+// dialog and putting the selection back into the current layer. Each keeps
 // the name it will have in its own unit and does the least the input loop
 // needs of it; move it to its home unit when that arrives.
 #pragma once
@@ -37,12 +36,5 @@ bool HandleClick(TSelectionHandles& handles, TBoxRec& box, bool undo);
 // The transform dialog on the selection; not in this version: the status
 // line says so.
 void TransformDialog(TSelectionHandles& handles, TBoxRec& box, bool duplicateOffered);
-
-// --- Help viewer ---------------------------------------------------------------------------
-
-// When show is set: the help of entry n (a command code) and help mode off.
-// This version writes the command's name from the menu file and its number
-// into status line 1.
-void ShowHelpFor(int16_t& n, bool show);
 
 }  // namespace zarn

@@ -18,14 +18,6 @@ inline constexpr const char* kIntermediateFileName = "VekArZw.TMP";
 // --- Services of the fonts, signs, files and system-summary subsystems ------
 // Least forms until their own units arrive.
 
-// The program's version line: product name and version ("Zarn 8.011").
-std::string GetVersionLine();
-// The system summary under log number 1090. No performance assessment is
-// kept on this system, so the fields are empty and the third line says so.
-void LogSystemSummary();
-// Shows a text file to the user when it exists (the text editor comes with
-// the form dialogs; until then the text is shown in a message box).
-void EditTextFileIfExists(const std::string& fileName);
 // Opens a drawing named on the command line (".SLD", ".LG1", ".Z2R"); the
 // readers come with the drawing files, so for now nothing is opened and the
 // name is logged.

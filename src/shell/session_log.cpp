@@ -16,6 +16,8 @@
 #include "shell/menu_file.h"
 #include "shell/pending_startup.h"
 #include "shell/startup.h"
+#include "ui/about_box.h"
+#include "ui/system_summary.h"
 
 namespace zarn {
 

@@ -14,10 +14,10 @@
 #include "shell/input_loop.h"
 #include "shell/menu_file.h"
 #include "shell/menu_tables.h"
-#include "shell/pending_menus.h"
 #include "shell/screen_layout.h"
 #include "shell/tab_menu.h"
 #include "ui/buttons.h"
+#include "ui/help_viewer.h"
 #include "ui/layer_panel.h"
 #include "ui/own_windows.h"
 #include "ui/picture_files.h"
@@ -602,12 +602,12 @@ void HoverHelp(uint8_t kind, int16_t code) {
     std::memcpy(&delay, display + 100, 2);
     if (delay <= 0) return;
     if (now - HoverHelpState.startTick > uint32_t(delay) * 100u) {
-      ShowHelpPopup(code);
+      ShowHelpPopup(code, HoverHelpState.window);
       HoverHelpState.open = true;
     }
     return;
   }
-  if (HoverHelpState.open) CloseHelpPopup();
+  if (HoverHelpState.open) CloseHelpPopup(HoverHelpState.window);
   HoverHelpState.open = false;
   HoverHelpState.startTick = now;
   HoverHelpState.kind = kind;
@@ -615,7 +615,7 @@ void HoverHelp(uint8_t kind, int16_t code) {
 }
 
 void ResetHoverHelp() {
-  if (HoverHelpState.open) CloseHelpPopup();
+  if (HoverHelpState.open) CloseHelpPopup(HoverHelpState.window);
   HoverHelpState = THoverHelpState{};
 }
 

@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/own_windows.h"
+
 namespace zarn {
 
 // --- The command bar --------------------------------------------------------------
@@ -92,7 +94,8 @@ struct THoverHelpState {
   uint8_t kind = kHoverNone;
   int16_t code = 0;
   uint32_t startTick = 0;
-  bool open = false;
+  bool open = false;    // the wait is over (a popup may or may not have been shown)
+  TWindowRec window{};  // the popup; Rows 0 while none is shown
 };
 extern THoverHelpState HoverHelpState;
 

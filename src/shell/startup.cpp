@@ -47,6 +47,7 @@
 #include "shell/tab_menu.h"
 #include "ui/calculator.h"
 #include "ui/file_selection.h"
+#include "ui/help_viewer.h"
 #include "ui/layer_panel.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
@@ -54,6 +55,7 @@
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
+#include "ui/text_file_editing.h"
 #include "ui/text_cells.h"
 #include "ui/window_title.h"
 #include "ui/world_view.h"
@@ -354,6 +356,7 @@ void StartUpInit() {
 
   PaletteSize = 245;
   RepaintHook = RedrawView;
+  HelpHook = ShowCommandHelp;
   HelpLineSnapHook = [](TProfilePointRec& point) { SnapToHelpLines(point); };
   PrePaintHook = BeforePaintHook;
   // The save dialog of drawings edits the note lines of the sign's header.

@@ -64,6 +64,7 @@ class FeedBackend : public testing::QuietBackend {
   }
   static constexpr int32_t kRescueX = 400;
   static constexpr int32_t kRescueY = 400;
+  static constexpr int16_t kRescueCommand = 41;
 
  private:
   std::deque<Message> steps_;
@@ -234,19 +235,24 @@ TEST_F(InputLoopTest, PlainLetterPicksTheSideEntry) {
 }
 
 TEST_F(InputLoopTest, HelpModeShowsHelpAndRunsNothing) {
+  WriteFile("Z4HELP.TXT", "#3113 Save\r\nSaves the drawing under its name.\r\n");
   std::vector<TDrawCall> calls;
   RecordDrawing(&calls);
   std::deque<Message> m;
   F9(m);
   Click(m, kSideX, SideY(1));  // "Save": only its help
-  Click(m, kSideX, SideY(0));  // then "Select all" runs
+  // The help window empties the key queue when it opens; Escape closes it.
+  for (int i = 0; i < 4; ++i) m.push_back(Mouse(platform::kMsgMouseMove, kSideX, SideY(1), 0));
+  Char(m, 27);
+  // Then the loop waits for the next command: the feed's closing click in
+  // the drawing area gives the select command.
   const int16_t code = Run(m);
   RecordDrawing(nullptr);
-  EXPECT_EQ(code, 43);
+  EXPECT_EQ(code, FeedBackend::kRescueCommand);
   EXPECT_EQ(HelpMode, 0);
   bool helpShown = false;
   for (const TDrawCall& c : calls) {
-    if (c.text.find("3113: Save") != std::string::npos) helpShown = true;
+    if (c.text == "Saves the drawing under its name.") helpShown = true;
   }
   EXPECT_TRUE(helpShown);
 }

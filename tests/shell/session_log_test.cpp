@@ -60,7 +60,7 @@ TEST_F(SessionLogTest, KeepsTheLastThousandLinesAndAppendsTheStartBlock) {
     EXPECT_EQ(lines[0], "#0000 : old " + std::to_string(before - 1000)) << before;
     EXPECT_EQ(lines[999], "#0000 : old " + std::to_string(before - 1)) << before;
     EXPECT_EQ(lines[1000], "#0000 : ----------");
-    EXPECT_TRUE(StartsWith(lines[1001], "#0000 : Start Zarn 8.011: ")) << lines[1001];
+    EXPECT_TRUE(StartsWith(lines[1001], "#0000 : Start Ver.: 8.011.3 180921: ")) << lines[1001];
     EXPECT_EQ(lines[1002], "#0000 : AktVerz=" + WorkFolder);
     EXPECT_TRUE(StartsWith(lines[1003], "#9800 : EPar KA=")) << lines[1003];
     EXPECT_TRUE(StartsWith(lines.back(), "#0000 : Comp: ")) << lines.back();

@@ -17,7 +17,6 @@
 #include "shell/input_loop.h"
 #include "shell/menu_fixture.h"
 #include "shell/menu_tables.h"
-#include "shell/pending_menus.h"
 #include "shell/screen_layout.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
@@ -329,6 +328,7 @@ TEST_F(SideMenuTest, HoverHelpOpensAfterTheDelay) {
   const int16_t delay = 5;  // half a second
   std::memcpy(display + 100, &delay, 2);
   WriteSection(3, display, sizeof display);
+  WriteFile("Z4HELP.TXT", "#3011 Open\r\nOpens a drawing.\r\n");
   HoverHelp(kHoverSideMenu, 3011);
   EXPECT_FALSE(HoverHelpState.open);
   clock.Advance(400);
@@ -337,10 +337,11 @@ TEST_F(SideMenuTest, HoverHelpOpensAfterTheDelay) {
   clock.Advance(200);
   HoverHelp(kHoverSideMenu, 3011);
   EXPECT_TRUE(HoverHelpState.open);
-  EXPECT_TRUE(HelpPopupOpen());
+  EXPECT_GT(int(HoverHelpState.window.Rows), 0);
+  EXPECT_NE(uint32_t(HoverHelpState.window.Background), 0u);
   HoverHelp(kHoverSideMenu, 618);  // another entry closes it and starts again
   EXPECT_FALSE(HoverHelpState.open);
-  EXPECT_FALSE(HelpPopupOpen());
+  EXPECT_EQ(int(HoverHelpState.window.Rows), 0);
   EXPECT_EQ(HoverHelpState.code, 618);
   ResetHoverHelp();
   EXPECT_EQ(HoverHelpState.kind, kHoverNone);

@@ -159,12 +159,13 @@ TEST_F(StartUpTest, MissingFilesAreReportedInTheReportFile) {
   OpenTextFile();
   fs::remove(Path("Z4Help.TXT"));
   const uint32_t shown = LastMessageBox().shownCount;
-  // One key for the warning, one for the report shown after it.
+  // One key for the warning, one that closes the editor showing the report.
   ClearKeyQueue();
   PushKey(13);
-  PushKey(13);
+  PushKey(27);
   CheckInstallation();
-  EXPECT_EQ(LastMessageBox().shownCount, shown + 2);
+  EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
+  EXPECT_EQ(KeyCount, 0);
   const std::string report = ReadFile("FehlerDatei.TXT");
   // The shipped fonts are there; the help texts are not.
   EXPECT_EQ(report.find("\"*.ZZE\""), 0u);

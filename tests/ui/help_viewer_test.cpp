@@ -1,0 +1,188 @@
+#include "ui/help_viewer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/drawing_device.h"
+#include "foundation/settings_file.h"
+#include "support/headless_window.h"
+#include "support/paced_input.h"
+#include "support/temp_program_folder.h"
+#include "ui/text_page_window.h"
+
+namespace zarn {
+namespace {
+
+// Escape once the help window is open: the window empties the key queue
+// when it opens, so a few pointer moves go first.
+std::deque<platform::Message> EscapeWhenOpen() {
+  std::deque<platform::Message> feed;
+  for (int i = 0; i < 6; ++i) feed.push_back(testing::MoveTo(700, 500));
+  for (const platform::Message& m : testing::KeyStrokeOf("Esc")) feed.push_back(m);
+  return feed;
+}
+
+class HelpViewerTest : public testing::TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    WriteFile("Z4HELP.TXT",
+              "#0012 Included\r\nline of twelve\r\n$0013\r\n"
+              "#0013 Deeper\r\nnot reached from 20\r\n"
+              "#0020 Save drawing      x\r\nfirst\r\n$0012\r\n$0000\r\n$9999\r\n$abcd\r\nlast\r\n"
+              "#0030 Marks\r\n!red\r\n%fixed\r\n&Zarn 100 30\r\n|blue\r\nplain\r\n"
+              "#0040 Empty\r\n"
+              "#0050 End\r\nno line end at the close");
+  }
+  std::vector<std::string> Lines(int n, const std::string& file = "Z4HELP.TXT") {
+    std::string header;
+    std::vector<std::string> lines;
+    int32_t count = 0;
+    found_ = ReadHelpEntry(file, n, header, lines, count);
+    header_ = header;
+    EXPECT_EQ(count, int32_t(lines.size()));
+    return lines;
+  }
+  bool found_ = false;
+  std::string header_;
+};
+
+TEST_F(HelpViewerTest, EntriesAreFoundByTheirHeaderAndEndAtTheNextOne) {
+  EXPECT_EQ(Lines(13), std::vector<std::string>{"not reached from 20"});
+  EXPECT_EQ(header_, "#0013 Deeper");
+  // The last entry keeps its last line without a line end.
+  EXPECT_EQ(Lines(50), std::vector<std::string>{"no line end at the close"});
+  EXPECT_TRUE(Lines(40).empty());
+  EXPECT_TRUE(found_);
+  EXPECT_TRUE(Lines(77).empty());
+  EXPECT_FALSE(found_);
+  EXPECT_TRUE(Lines(1, "MISSING.TXT").empty());
+  EXPECT_FALSE(found_);
+}
+
+TEST_F(HelpViewerTest, IncludesGoOneLevelDeepAndBadNumbersDisappear) {
+  std::vector<std::string> lines = Lines(20);
+  ExpandHelpIncludes(lines);
+  EXPECT_EQ(lines, (std::vector<std::string>{"first", "line of twelve", "$0013", "last"}));
+}
+
+TEST_F(HelpViewerTest, EntriesAreCutAt400LinesOf100Characters) {
+  std::string file = "#0001 Long\r\n";
+  for (int i = 0; i < 450; ++i) file += std::to_string(i) + std::string(120, 'x') + "\r\n";
+  WriteFile("LONG.TXT", file);
+  const std::vector<std::string> lines = Lines(1, "LONG.TXT");
+  ASSERT_EQ(lines.size(), 400u);
+  EXPECT_EQ(lines[399].substr(0, 3), "399");
+  EXPECT_EQ(lines[0].size(), 100u);
+}
+
+TEST_F(HelpViewerTest, TheFallbackFileAndTheNotFoundLine) {
+  WriteFile("Z4Helpde.txt", "#0040 Aus dem Ersatz\r\nErsatzzeile\r\n");
+  std::string header;
+  std::vector<std::string> lines;
+  CollectHelpEntry(40, header, lines);  // found in the main file, but empty
+  EXPECT_EQ(lines, std::vector<std::string>{"Ersatzzeile"});
+  EXPECT_EQ(header, "#0040 Aus dem Ersatz");
+  CollectHelpEntry(4242, header, lines);
+  EXPECT_EQ(lines, std::vector<std::string>{"Help not found!"});
+  EXPECT_EQ(header, "");
+}
+
+TEST_F(HelpViewerTest, TheEditorCopyLosesItsMarksAndPictures) {
+  WriteHelpForEditor(Path("Z4HELP.TMP"), "#0030 Marks", Lines(30));
+  EXPECT_EQ(ReadFile("Z4HELP.TMP"), "Marks\r\nred\r\nfixed\r\nblue\r\nplain\r\n");
+}
+
+TEST_F(HelpViewerTest, EntryTextJoinsTheLines) {
+  EXPECT_EQ(HelpEntryText(13), "not reached from 20");
+  EXPECT_EQ(HelpEntryText(12), "line of twelve\r\n$0013");
+  EXPECT_EQ(HelpEntryText(99), "no data");
+}
+
+TEST_F(HelpViewerTest, PopupPages) {
+  testing::EnsureHeadlessWindow(800, 600);
+  struct Case {
+    std::vector<std::string> lines;
+    int rows;
+    bool hint;
+  } cases[] = {
+      {{"one", "two"}, 2, false},             // the whole entry fits
+      {{"one", "|more", "x"}, 2, true},       // a first page and the hint
+      {{"", "after"}, 1, true},               // only the hint
+      {{""}, 0, false},                       // nothing to show
+      {{"one", "&Pic 10 10", "two", "", "x"}, 3, true},  // pictures take no row
+  };
+  for (const Case& c : cases) {
+    const THelpPopupPage p = MeasureHelpPopup("#0001 T", c.lines);
+    EXPECT_EQ(p.Rows, c.rows) << c.lines[0];
+    EXPECT_EQ(p.Hint, c.hint) << c.lines[0];
+  }
+  // A page longer than the screen's row limit (600 / 14 - 4 = 38) is cut
+  // there and shows no hint.
+  std::vector<std::string> longPage(60, "line");
+  longPage.push_back("");
+  longPage.push_back("rest");
+  const THelpPopupPage p = MeasureHelpPopup("#0001 T", longPage);
+  EXPECT_EQ(p.Rows, 38);
+  EXPECT_FALSE(p.Hint);
+}
+
+TEST_F(HelpViewerTest, ShowHelpEntryShowsTheEntryInTheTextPageWindow) {
+  testing::EnsureHeadlessWindow(800, 600);
+  std::vector<TDrawCall> calls;
+  RecordDrawing(&calls);
+  testing::UseFieldFeed(EscapeWhenOpen());
+  HelpMode = 1;
+  int16_t n = 30;
+  ShowHelpFor(n, true);
+  RecordDrawing(nullptr);
+  testing::SettleInput();
+  EXPECT_EQ(HelpMode, 0);
+  EXPECT_EQ(TextPage, nullptr);
+  std::vector<std::string> texts;
+  for (const TDrawCall& c : calls)
+    if (c.op == "OutTextArial" || c.op == "OutTextXY") texts.push_back(c.text);
+  for (const char* wanted : {"red", "fixed", "blue", "plain"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), wanted), texts.end()) << wanted;
+}
+
+TEST_F(HelpViewerTest, WithTheEditorOptionTheEntryGoesToTheEditor) {
+  testing::EnsureHeadlessWindow(800, 600);
+  uint8_t general[153] = {};
+  ReadSection(0, general, sizeof general);
+  general[106] |= 1;
+  WriteSection(0, general, sizeof general);
+  testing::UseFieldFeed(testing::KeyStrokeOf("Esc"));
+  CommandCode = 30;
+  ShowHelpEntry(30);
+  testing::SettleInput();
+  EXPECT_EQ(CommandCode, 0);
+  EXPECT_EQ(ReadFile("Z4HELP.TMP"), "Marks\r\nred\r\nfixed\r\nblue\r\nplain\r\n");
+}
+
+TEST(ShippedHelp, EveryEntryReadsAndTheBuiltCommandsHaveTheirHelp) {
+  const std::string file = std::string(ZARN_SHIPPED) + "/Z4Help.TXT";
+  std::ifstream in(file, std::ios::binary);
+  std::string line;
+  int entries = 0;
+  while (std::getline(in, line)) {
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), '\r');
+    EXPECT_LE(line.size(), 101u) << line;
+    if (line[0] == '#') ++entries;
+  }
+  EXPECT_GT(entries, 40);
+  for (int code : {1, 38, 43, 106, 1090, 1091, 3098, 8800, 9999}) {
+    std::string header;
+    std::vector<std::string> lines;
+    int32_t count = 0;
+    EXPECT_TRUE(ReadHelpEntry(file, code, header, lines, count)) << code;
+    EXPECT_GT(count, 0) << code;
+  }
+}
+
+}  // namespace
+}  // namespace zarn
