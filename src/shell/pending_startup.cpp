@@ -71,16 +71,6 @@ void EditTextFileIfExists(const std::string& fileName) {
   ShowMessageBoxLong(fileName, text.c_str(), kMbOk);
 }
 
-void OpenCommandLineFile(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return;
-  std::string extension;
-  GetPathPart(arguments[0], 'E', extension);
-  for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
-  if (extension != ".SLD" && extension != ".LG1" && extension != ".Z2R") return;
-  if (!IsFilePresent(arguments[0])) return;
-  AppendLogLineStamped("Aufruf mit " + arguments[0]);
-}
-
 void ResetRamFileTable() {}
 
 }  // namespace zarn

@@ -26,10 +26,6 @@ void LogSystemSummary();
 // Shows a text file to the user when it exists (the text editor comes with
 // the form dialogs; until then the text is shown in a message box).
 void EditTextFileIfExists(const std::string& fileName);
-// Opens a drawing named on the command line (".SLD", ".LG1", ".Z2R"); the
-// readers come with the drawing files, so for now nothing is opened and the
-// name is logged.
-void OpenCommandLineFile(const std::vector<std::string>& arguments);
 // The RAM-file slots: the RAM files keep their headers in their callers'
 // storage, so there is no table to clear.
 void ResetRamFileTable();
