@@ -153,10 +153,7 @@ class Importer {
  private:
   void Widen(const TElementRec& r) {
     if (!std::isfinite(r.X) || !std::isfinite(r.Y)) return;
-    box_.Min.X = std::min(box_.Min.X, r.X);
-    box_.Min.Y = std::min(box_.Min.Y, r.Y);
-    box_.Max.X = std::max(box_.Max.X, r.X);
-    box_.Max.Y = std::max(box_.Max.Y, r.Y);
+    WidenBox(box_, r.X, r.Y);
   }
   void Line(const TElementRec& r) {
     if (!draw_) return;

@@ -336,6 +336,14 @@ void ApplySignCounter(TFileVar& file, TTextLineRec& line, int16_t n) {
 
 // --- Path output ---------------------------------------------------------------------
 
+void WidenBox(TBoxRec& box, float x, float y) {
+  const float x0 = box.Min.X, y0 = box.Min.Y, x1 = box.Max.X, y1 = box.Max.Y;
+  box.Min.X = std::min(x0, x);
+  box.Min.Y = std::min(y0, y);
+  box.Max.X = std::max(x1, x);
+  box.Max.Y = std::max(y1, y);
+}
+
 void AddPathRecord(const TElementRec& record, TPathOutputState& state) {
   if (state.Buffer.size() == 1 && record.Op == 11) {
     state.Buffer[0] = record;
@@ -345,10 +353,7 @@ void AddPathRecord(const TElementRec& record, TPathOutputState& state) {
     ++state.Total;
   }
   if (record.Op >= 10 && record.Op <= 12) {
-    state.Box.Min.X = std::min(state.Box.Min.X, record.X);
-    state.Box.Min.Y = std::min(state.Box.Min.Y, record.Y);
-    state.Box.Max.X = std::max(state.Box.Max.X, record.X);
-    state.Box.Max.Y = std::max(state.Box.Max.Y, record.Y);
+    WidenBox(state.Box, record.X, record.Y);
   }
 }
 

@@ -43,6 +43,9 @@ void ApplySignCounter(TFileVar& file, TTextLineRec& line, int16_t n);
 // The text of a line after the counter went in (no file involved).
 std::string TextWithSignCounter(const std::string& text, int32_t counter);
 
+// Widens the box by the point (packed fields read by value).
+void WidenBox(TBoxRec& box, float x, float y);
+
 // The path output of one toolpath driver run.
 struct TPathOutputState {
   int16_t Handle = 0;
