@@ -135,5 +135,35 @@ TEST_F(DrawingCommandsTest, StartupDocumentOpensAnyCaseOfTheKnownExtensions) {
   EXPECT_EQ(Layer(0), RecordBytes({Move(3, 3), Draw(4, 4)}));
 }
 
+TEST_F(DrawingCommandsTest, FileNoteEditsTheHeaderOrLeavesItExactly) {
+  const auto note = [](int i) {
+    return std::string(reinterpret_cast<const char*>(&SignHeader.Notes[i][1]), SignHeader.Notes[i][0]);
+  };
+  SignHeader.Notes[1][0] = 2;
+  std::memcpy(&SignHeader.Notes[1][1], "ab", 2);
+  const TDrawingHeaderRec before = SignHeader;
+  const auto feed = [](const std::string& first, const std::string& key, const std::string& second,
+                       const std::string& last) {
+    std::deque<platform::Message> f;
+    testing::AppendTyped(f, first);
+    for (const auto& m : testing::KeyStrokeOf(key)) f.push_back(m);
+    testing::AppendTyped(f, second);
+    for (const auto& m : testing::KeyStrokeOf(last)) f.push_back(m);
+    testing::UseFieldFeed(std::move(f));
+  };
+  feed("Q", "Enter", "Z", "Esc");  // typed, then cancelled
+  EditFileNote();
+  EXPECT_EQ(std::memcmp(&SignHeader, &before, sizeof before), 0);
+
+  feed("X", "Enter", "Y", "F1");  // line 1 "X", line 2 "abY", OK
+  EditFileNote();
+  EXPECT_EQ(note(0), "X");
+  EXPECT_EQ(note(1), "abY");
+  TDrawingHeaderRec stored;
+  const std::string sign = ReadFile("ZS01.TMP");
+  std::memcpy(&stored, sign.data(), sizeof stored);
+  EXPECT_EQ(std::memcmp(stored.Notes, SignHeader.Notes, sizeof stored.Notes), 0);
+}
+
 }  // namespace
 }  // namespace zarn
