@@ -149,6 +149,9 @@ void AddRecentFile(const std::string& name, bool checkExists) {
 }
 
 bool DrawingHasContent() {
+  CurrentLayerBack();
+  // Counted afresh: a stale count must never make a drawing look empty.
+  UpdateAllLayerCounts();
   bool layers = false, texts = false;
   DrawingHasContent(layers, texts);
   return layers || texts;
@@ -314,7 +317,7 @@ void EditFileNote() {
   };
   const auto show = [&] {
     SetColor(0);
-    SetTransparentText(false);
+    SetTransparentText(true);
     for (int i = 0; i < 4; ++i) {
       DrawInsetCellField(1, int16_t(2 + i), kField);
       OutTextXY(8, 16 * (2 + i), note(i));

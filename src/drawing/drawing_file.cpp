@@ -259,7 +259,15 @@ void EnsureLayerCount(int16_t n) {
 }
 
 bool WriteDrawingLayers(std::vector<uint8_t>& out) {
-  if (TotalLayerRecords() < 2) return true;
+  // The files themselves count, not the kept counts, which a command may
+  // not have refreshed yet.
+  int64_t total = 0;
+  for (int16_t layer = 0; layer <= HighestLayer; ++layer) {
+    std::string name;
+    LayerFileName(layer, name);
+    total += std::max<int64_t>(GetFileSize(name), 0) / kRecordSize;
+  }
+  if (total < 2) return true;
   bool ok = true;
   for (int16_t layer = 0; layer <= HighestLayer; ++layer) {
     std::string name;

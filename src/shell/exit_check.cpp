@@ -135,6 +135,8 @@ void ClearWorkData(int16_t kind, uint16_t flags) {
 }  // namespace
 
 uint8_t ExistingWorkData(int16_t kind) {
+  // Counted afresh: a stale count must never make a drawing look empty.
+  UpdateAllLayerCounts();
   bool layers = false;
   bool texts = false;
   DrawingHasContent(layers, texts);

@@ -14,6 +14,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "platform/window.h"
 #include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
@@ -70,6 +71,9 @@ class DrawingFileFixture : public TempProgramFolder {
 
   void TearDown() override {
     ClearKeyQueue();
+    // The next tests find the window as the others leave it.
+    platform::UseHeadlessBackend(800, 600);
+    EnsureHeadlessWindow(800, 600);
     TempProgramFolder::TearDown();
   }
 
