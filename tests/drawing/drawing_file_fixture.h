@@ -53,8 +53,15 @@ class DrawingFileFixture : public TempProgramFolder {
                                            {4945, "The layer data are cut off."}},
                                           5000));
     OpenTextFile();
+    // The settings image and the globals the drawing changes go back as
+    // they were, so the tests after these find what they expect.
+    std::memcpy(&savedSettings_, &SettingsBlock, sizeof SettingsBlock);
+    savedWorkArea_ = WorkArea;
+    savedMargins_ = WorkMargins;
+    savedHighest_ = HighestLayer;
+    savedAsk3D_ = Ask3DPointsOption;
+    savedAskTools_ = AskToolRecordsOption;
     WriteDefaultSettings();
-    ApplySettings();
     HighestLayer = 15;
     CurrentLayer = 0;
     MouseButtonState = 0;
@@ -74,6 +81,15 @@ class DrawingFileFixture : public TempProgramFolder {
     // The next tests find the window as the others leave it.
     platform::UseHeadlessBackend(800, 600);
     EnsureHeadlessWindow(800, 600);
+    MouseKeyFlags = 0;  // no button left held by a rescue click
+    MouseButtonState = 0;
+    std::memcpy(&SettingsBlock, &savedSettings_, sizeof SettingsBlock);
+    WorkArea = savedWorkArea_;
+    WorkMargins = savedMargins_;
+    HighestLayer = savedHighest_;
+    CurrentLayer = 0;
+    Ask3DPointsOption = savedAsk3D_;
+    AskToolRecordsOption = savedAskTools_;
     TempProgramFolder::TearDown();
   }
 
@@ -116,6 +132,11 @@ class DrawingFileFixture : public TempProgramFolder {
     const size_t at = size_t(kSignHeaderSize) + size_t(n - 1) * kTextSlotSize;
     return at + kTextLineSize <= sign.size() ? sign.substr(at, kTextLineSize) : std::string();
   }
+
+  TSettingsBlock savedSettings_{};
+  TBoxRec savedWorkArea_{}, savedMargins_{};
+  int16_t savedHighest_ = 0;
+  uint8_t savedAsk3D_ = 0, savedAskTools_ = 0;
 
   std::string Section(int16_t n) const {
     std::string s(kSectionSizes[size_t(n)], '\0');

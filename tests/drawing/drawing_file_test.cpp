@@ -65,7 +65,6 @@ class DrawingFileTest : public testing::DrawingFileFixture {
     for (int i = 0; i <= HighestLayer; ++i) WriteFile("Layer" + std::to_string(i) + ".TMP", "");
     for (const char* name : {"EIGENSCH.TMP", "RAHMEN.TMP"}) WriteFile(name, "");
     WriteDefaultSettings();
-    ApplySettings();
     HighestLayer = 15;
     NewSign();
     SignHeader = DefaultSignHeader();
@@ -236,6 +235,27 @@ TEST_F(DrawingFileTest, EachVersionRangeReadsWhatItHolds) {
       // Read as records from offset 77 on: only whole kept records stay.
       EXPECT_EQ(Layer(0).size() % 13, 0u);
     }
+  }
+}
+
+TEST_F(DrawingFileTest, OldNotesTurnAnsiAndOldHeadersGetTheirDefaults) {
+  struct Case {
+    uint8_t version;
+    uint8_t noteByte;
+    float signDistance;
+  } cases[] = {{8, 0xE4, 7.5f}, {9, 0x84, 7.5f}, {6, 0xE4, 3.0f}};
+  for (const Case& c : cases) {
+    HandFile f;
+    f.header.FormatVersion = c.version;
+    f.header.Reserved169 = 7.5f;
+    f.header.RunningNumber = 0;
+    f.header.Notes[0][0] = 1;
+    f.header.Notes[0][1] = 0x84;  // a-umlaut in the DOS code page
+    WriteFile("n.SLD", f.Build());
+    ASSERT_TRUE(Read("n.SLD", 0));
+    EXPECT_EQ(int(SignHeader.Notes[0][1]), int(c.noteByte)) << int(c.version);
+    EXPECT_EQ(float(SignHeader.Reserved169), c.signDistance) << int(c.version);
+    EXPECT_EQ(int32_t(SignHeader.RunningNumber), 1);
   }
 }
 
