@@ -13,6 +13,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "drawing/drawing_file.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "foundation/checked_files.h"
@@ -70,29 +71,11 @@ bool ReadWholeFile(const std::string& name, std::string& bytes) {
   return !in.bad();
 }
 
-// Replaces the file whole: the bytes go to a temporary file first, which is
-// flushed to disk and renamed over the target.
+// Replaces the file whole through a temporary file that is flushed, read
+// back and renamed over the target.
 bool ReplaceFile(const std::string& name, const std::string& bytes) {
-  const std::string target = ExistingName(name);
-  const std::string temp = target + ".new";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  bool ok = fd >= 0;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (w <= 0) ok = false;
-    else done += size_t(w);
-  }
-  if (fd >= 0) {
-    if (ok && ::fsync(fd) != 0) ok = false;
-    if (::close(fd) != 0) ok = false;
-  }
-  if (ok && std::rename(temp.c_str(), target.c_str()) != 0) ok = false;
-  if (!ok) {
-    ::unlink(temp.c_str());
-    PendingErrorCode = kErrRewriteText;
-    AppendLogLine(0, "IOFehler " + name);
-  }
+  const bool ok = WriteFileSafely(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  if (!ok) PendingErrorCode = kErrRewriteText;
   return ok;
 }
 

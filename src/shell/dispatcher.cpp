@@ -5,6 +5,7 @@
 
 #include "construct/construction.h"
 #include "construct/help_lines.h"
+#include "drawing/drawing_commands.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/filled_display.h"
 #include "drawing/selection.h"

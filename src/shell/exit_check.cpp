@@ -1,15 +1,24 @@
 #include "shell/exit_check.h"
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "drawing/drawing_commands.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/record_defaults.h"
+#include "foundation/settings_file.h"
 #include "foundation/folders.h"
 #include "foundation/texts.h"
 #include "shell/main_loop.h"
 #include "shell/pending_commands.h"
 #include "shell/pending_startup.h"
 #include "shell/startup.h"
+#include "machining/tool_table.h"
+#include "relief/model/pending_relief_services.h"
+#include "ui/field_dialogs.h"
 #include "ui/info_panel.h"
+#include "ui/view_content.h"
 #include "ui/layer_panel.h"
 #include "ui/pointer_input.h"
 #include "ui/status_line.h"
@@ -40,28 +49,79 @@ std::string Subject(uint8_t what) {
   }
 }
 
-// What a clear of the kind removes. The choice dialog of kind 1 comes with
-// the settings dialogs; until then kind 1 drops the kinds of data that do
-// not exist, as that dialog starts out.
+bool FileEmpty(const char* name) { return GetFileSize(WorkFolder + name) <= 0; }
+
+// A tool of the drawing layers differs from the default record.
+bool AnyToolDefined(int16_t last) {
+  for (int16_t i = 0; i <= last; ++i) {
+    TToolRec tool, plain;
+    GetToolRec(tool, i);
+    plain = tool;
+    InitToolRec(plain, tool.Colour);
+    if (std::memcmp(&tool, &plain, sizeof tool) != 0) return true;
+  }
+  return false;
+}
+
+bool HelpLinesPresent() {
+  THelpLinesRec lines;
+  ReadSection(1, &lines, sizeof lines);
+  for (int i = 0; i < 55; ++i)
+    if (lines.X[i] != -10000.0f || lines.Y[i] != -10000.0f) return true;
+  return false;
+}
+
+// The kinds of work data the choice dialog offers, with their bits.
+struct ClearChoice {
+  int16_t text;
+  uint16_t bits;
+};
+constexpr ClearChoice kClearChoices[] = {
+    {2415, 0x002E}, {2416, 0x0010}, {2417, 0x0040}, {2418, 0x0080}, {2419, 0x0001}, {2420, 0x0100},
+    {2421, 0x0200}, {2422, 0x0400}, {2423, 0x0800}, {2424, 0x1000}, {2649, 0x2000},
+};
+
+// What a clear of the kind removes. Kind 1 keeps only the kinds of data
+// that exist and lets the user pick among them.
 uint16_t ClearMask(int16_t kind) {
   if (kind == 0) return uint16_t(~kKeepRelief);
   if (kind != 1) return 0xFFFF;
   uint16_t mask = uint16_t(~kKeepRelief);
+  int16_t crossings = 0;
+  ReadSection(37, &crossings, sizeof crossings);
+  if (crossings == 0) mask &= uint16_t(~0x0001);
   bool layers = false;
   bool texts = false;
   DrawingHasContent(layers, texts);
   if (!layers) mask &= uint16_t(~0x002E);
   if (!texts) mask &= uint16_t(~0x0010);
-  if (GetFileSize(WorkFolder + "RAHMEN.TMP") == 0) mask &= uint16_t(~0x0080);
+  if (!HelpLinesPresent()) mask &= uint16_t(~0x0040);
+  if (FileEmpty("RAHMEN.TMP")) mask &= uint16_t(~0x0080);
   if (!AnyLayerHasData(1)) mask &= uint16_t(~0x0100);
   if (!AnyLayerHasData(2)) mask &= uint16_t(~0x0200);
-  if (GetFileSize(WorkFolder + "LG_LDP.TMP") == 0) mask &= uint16_t(~0x0400);
+  if (FileEmpty("LG_LDP.TMP")) mask &= uint16_t(~0x0400);
   if (ReliefPresent()) mask |= kKeepRelief;
-  if (GetFileSize(WorkFolder + "Scan0.TMP") == 0) mask &= uint16_t(~0x1000);
+  if (FileEmpty("Scan0.TMP")) mask &= uint16_t(~0x1000);
+  if (!AnyToolDefined(49)) mask &= uint16_t(~0x2000);
+  std::vector<const ClearChoice*> shown;
+  for (const ClearChoice& c : kClearChoices)
+    if ((mask & c.bits) == c.bits) shown.push_back(&c);
+  if (shown.empty()) return 0;
+  TFieldDescArray fields;
+  for (size_t i = 0; i < shown.size(); ++i) {
+    fields[i].Label = GetText(shown[i]->text, -39);
+    fields[i].Kind = 'B';
+    fields[i].Width = 5;
+    fields[i].Value = 1.0f;
+  }
+  RunFieldDialogEx(GetText(1457, -39), fields, uint16_t(shown.size()), "", 0, 0, 0);
+  if (fields[kFieldRecordCount - 1].Decimals == 3) return 0;
+  for (size_t i = 0; i < shown.size(); ++i)
+    if (fields[i].Value == 0) mask &= uint16_t(~shown[i]->bits);
   return mask;
 }
 
-void ClearWorkData(int16_t kind) {
+void ClearWorkData(int16_t kind, uint16_t flags) {
   const uint16_t mask = ClearMask(kind);
   if (mask == 0) return;
   CurrentLayer = 0;
@@ -69,11 +129,14 @@ void ClearWorkData(int16_t kind) {
   ToolpathLayersPresent = AnyLayerHasData(1) ? 1 : 0;
   PathLayersPresent = AnyLayerHasData(2) ? 1 : 0;
   RefreshLayerState();
+  if (flags & 1) WorkAreaCommand();
 }
 
 }  // namespace
 
 uint8_t ExistingWorkData(int16_t kind) {
+  // Counted afresh: a stale count must never make a drawing look empty.
+  UpdateAllLayerCounts();
   bool layers = false;
   bool texts = false;
   DrawingHasContent(layers, texts);
@@ -102,11 +165,18 @@ int16_t ExitCheck(int16_t kind, uint16_t flags) {
       result = answer;
     }
     if (result == 1) {
-      // The save reports no success yet, so the work data stay as they are.
-      SaveDrawing(1);
-      if (kind == -1) WriteStatusLine(1, GetText(1042, -39), kStatusWhite, kStatusBlack);
+      // Only what reached its file may go: a save that failed or was
+      // cancelled keeps every work file and counts as a cancel.
+      bool saved = (what & 3) == 0 || SaveDrawing(1);
+      if (kind == -1) {
+        WriteStatusLine(1, GetText(1042, -39), kStatusWhite, kStatusBlack);
+        const bool relief = SaveReliefCommand();
+        if (what & 4) saved = saved && relief;
+      }
+      if (saved) ClearWorkData(kind, flags);
+      else result = 0;
     } else if (result == 2) {
-      ClearWorkData(kind);
+      ClearWorkData(kind, flags);
     }
   }
   ResetStatusLine();

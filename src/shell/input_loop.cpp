@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "drawing/drawing_commands.h"
 #include "drawing/selection.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"

@@ -209,19 +209,6 @@ void RestoreCorner() {
 void ReplaceByShape(uint8_t) {
   CommandNotAvailable();
 }
-void EditFileNote() {
-  CommandNotAvailable();
-}
-void OpenWithDialog() {
-  CommandNotAvailable();
-}
-void OpenCommand() {
-  CommandNotAvailable();
-}
-bool SaveDrawing(uint8_t) {
-  CommandNotAvailable();
-  return false;
-}
 void DeleteContourAtPoint(const std::string&) {
   CommandNotAvailable();
 }

@@ -86,11 +86,6 @@ void MeasureTape();                // code 601
 void ContoursToDrillPoints();         // code 622
 void RestoreCorner();                 // code 641
 void ReplaceByShape(uint8_t shape);   // codes 633, 634, 635
-// Opening and saving drawings.
-void EditFileNote();               // code 1311
-void OpenWithDialog();             // code 3011
-void OpenCommand();                // code 3012
-bool SaveDrawing(uint8_t saveAs);  // codes 3113, 3114; true when a file was written
 // Joining, continuing, deleting, wide lines, segment tools, cutting.
 void DeleteContourAtPoint(const std::string& layerFile);  // codes 69, 640
 void JoinAtEndPoints();        // code 629

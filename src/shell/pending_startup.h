@@ -18,10 +18,6 @@ inline constexpr const char* kIntermediateFileName = "VekArZw.TMP";
 // --- Services of the fonts, signs, files and system-summary subsystems ------
 // Least forms until their own units arrive.
 
-// Opens a drawing named on the command line (".SLD", ".LG1", ".Z2R"); the
-// readers come with the drawing files, so for now nothing is opened and the
-// name is logged.
-void OpenCommandLineFile(const std::vector<std::string>& arguments);
 // The RAM-file slots: the RAM files keep their headers in their callers'
 // storage, so there is no table to clear.
 void ResetRamFileTable();

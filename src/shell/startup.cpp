@@ -13,6 +13,7 @@
 #include "drawing/element_utils.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "exchange/startup_document.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -193,7 +194,7 @@ void RunProgram(int argc, char** argv) {
   InstallCalculator();
   Assign(MenuFileVar, ProgramFolder + kMenuFileName);
   StartUpInit();
-  OpenCommandLineFile(CommandLineArguments);
+  OpenStartupDocument(CommandLineArguments);
   MainLoop();
   EndSession();
 }

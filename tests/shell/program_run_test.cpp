@@ -354,5 +354,55 @@ TEST_F(ProgramRunTest, UnwritableFolderEndsAtOnceAndLeavesTheSettingsAlone) {
   EXPECT_FALSE(fs::exists(Home("ZN-TestNam.bak")));
 }
 
+// The file icons of the side menu at 800 x 600 (new, open, save as, recent
+// drawings), and the "No" button of the new-drawing question.
+constexpr const char* kNewIcon = "645 173";
+constexpr const char* kOpenIcon = "672 173";
+constexpr const char* kSaveAsIcon = "724 173";
+constexpr const char* kRecentIcon = "672 269";
+constexpr const char* kDiscardButton = "328 373";
+constexpr const char* kFirstRecentItem = "700 275";
+
+// Near-black pixels of the drawing area below the ruler: the contours of
+// layer 0.
+int32_t DrawnPixels(const platform::Surface& s) {
+  int32_t n = 0;
+  for (int32_t y = 70; y < 595; ++y)
+    for (int32_t x = 40; x < 620; ++x) {
+      const uint32_t rgb = platform::PixelToRgb(s.At(x, y));
+      n += (rgb & 0xFF) < 0x40 && ((rgb >> 8) & 0xFF) < 0x40 && ((rgb >> 16) & 0xFF) < 0x40;
+    }
+  return n;
+}
+
+TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
+  // An element file with its extents pair, a rectangle and a line.
+  std::ofstream(Home("square.LG1"), std::ios::binary)
+      << Records({{1, 0, 0, 0}, {5, 120, 80, 0}, {11, 10, 10, 0}, {10, 110, 10, 0},
+                  {10, 110, 70, 0}, {10, 10, 70, 0}, {10, 10, 10, 0}, {11, 30, 30, 0},
+                  {10, 90, 50, 0}});
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  auto click = [](const char* at) { return std::string("click ") + at + "\n"; };
+  const RunResult run =
+      Run(ThroughStartUp() + click(kOpenIcon) + Idle(20) + "text \"square.LG1\"\n" + Idle(20) +
+          "key Enter\n" + Idle(40) + shot("imported.bmp") + click(kSaveAsIcon) + Idle(20) +
+          "text \"job\"\n" + Idle(20) + "key Enter\n" + Idle(40) + click(kNewIcon) + Idle(30) +
+          click(kDiscardButton) + Idle(30) + shot("new.bmp") + click(kRecentIcon) + Idle(20) +
+          click(kFirstRecentItem) + Idle(40) + shot("reopened.bmp"));
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_TRUE(fs::exists(Home("job.SLD")));
+  platform::Surface imported, cleared, reopened;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "imported.bmp").string(), imported),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "new.bmp").string(), cleared), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "reopened.bmp").string(), reopened),
+            platform::BmpError::None);
+  // The rectangle's outline is hundreds of pixels; after "new" nothing is
+  // drawn; the drawing from the recent list is the imported one again.
+  EXPECT_GT(DrawnPixels(imported), 600);
+  EXPECT_EQ(DrawnPixels(cleared), 0);
+  EXPECT_EQ(DrawnPixels(reopened), DrawnPixels(imported));
+}
+
 }  // namespace
 }  // namespace zarn

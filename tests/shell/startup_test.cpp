@@ -212,36 +212,5 @@ TEST_F(StartUpTest, ExitCheckWithoutWorkDataAsksNothingAndClearsNothing) {
   EXPECT_EQ(ExistingWorkData(-1), 4);
 }
 
-TEST_F(StartUpTest, ExitCheckWithADrawingAsksAndClearsOnlyOnDiscard) {
-  testing::EnsureHeadlessWindow();
-  WriteDefaultSettings();
-  ApplySettings();
-  // A drawing of one record, and a relief that a new drawing keeps.
-  const std::string record(13, '\x0A');
-  WriteFile("RELAR0.TMR", std::string(200, 'r'));
-  struct Case {
-    uint8_t key;
-    int16_t result;
-    size_t layerSize;
-  } cases[] = {
-      {'Y', 1, 13},  // save: the work data stay
-      {'N', 2, 0},   // discard: the drawing goes
-  };
-  for (const Case& c : cases) {
-    WriteFile("Layer0.TMP", record);
-    UpdateAllLayerCounts();
-    EXPECT_EQ(ExistingWorkData(0), 1);
-    EXPECT_EQ(ExistingWorkData(-1), 5);
-    const uint32_t shown = LastMessageBox().shownCount;
-    ClearKeyQueue();
-    PushKey(c.key);
-    EXPECT_EQ(ExitCheck(0, 2), c.result) << c.key;
-    EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
-    EXPECT_EQ(ReadFile("Layer0.TMP").size(), c.layerSize) << c.key;
-    EXPECT_EQ(ReadFile("RELAR0.TMR").size(), 200u);
-  }
-  PendingErrorCode = 0;
-}
-
 }  // namespace
 }  // namespace zarn

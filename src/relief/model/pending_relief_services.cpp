@@ -24,4 +24,6 @@ void CloseReliefInfo() {}
 
 void ProfileCurveChooser(std::string&, int16_t, uint8_t& exitCode, uint8_t) { exitCode = 4; }
 
+bool SaveReliefCommand() { return false; }
+
 }  // namespace zarn
