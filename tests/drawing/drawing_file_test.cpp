@@ -101,6 +101,30 @@ TEST_F(DrawingFileTest, SavedDrawingOpensIntoAFreshStateUnchanged) {
             "Customer A");
 }
 
+// A drawing from an older version carries version-52 tool records: they
+// come in upgraded, their stale plunge angle cleared.
+TEST_F(DrawingFileTest, OldToolRecordsAreUpgradedOnOpen) {
+  BuildDrawing();
+  ASSERT_TRUE(WriteDrawingFile("", Path("old.SLD"), 255));
+  std::string file = ReadFile("old.SLD");
+  TDrawingHeaderRec h;
+  std::memcpy(&h, file.data(), sizeof h);
+  TToolRec tool;
+  const size_t at = size_t(h.SectionOffsets[2]) + 3 * sizeof(TToolRec);
+  std::memcpy(&tool, file.data() + at, sizeof tool);
+  tool.Version = 52;
+  tool.PlungeAngle = 77.0f;
+  std::memcpy(file.data() + at, &tool, sizeof tool);
+  WriteFile("old.SLD", file);
+
+  FreshState();
+  ASSERT_TRUE(Read("old.SLD", 0));
+  GetToolRec(tool, 3);
+  EXPECT_EQ(int(tool.Version), int(kToolRecVersion));
+  EXPECT_EQ(float(tool.PlungeAngle), 0.0f);
+  EXPECT_EQ(float(tool.PlungeDepth), 4.5f);
+}
+
 TEST_F(DrawingFileTest, WrittenHeaderRecordsWhereEachSectionBegins) {
   BuildDrawing();
   WriteFile("ZS01.TMP", ReadFile("ZS01.TMP"));
