@@ -31,6 +31,7 @@
 #include "fonts/text_line_file.h"
 #include "machining/cam_edit_database.h"
 #include "machining/tool_files.h"
+#include "machining/tool_list.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
@@ -358,6 +359,7 @@ void StartUpInit() {
   static_assert(sizeof(SignHeader.Notes) == sizeof(TFileNote));
   CurrentNoteHook = [] { return reinterpret_cast<TFileNote*>(&SignHeader.Notes[0][0]); };
   FacetToReliefHook = FacetPreviewHook;
+  InstallToolDialogHooks();
 
   CreateMainWindow(0, 3);
   BeginDrawing();
