@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -340,7 +341,7 @@ void DrawDetails(ToolListDialog& d) {
   const TToolRec& t = d.Tool();
   WriteTextCell(kValueColumn, kNumberRow, Fixed(d.s.Current, 8, 0), false, kBlack, 260);
   DrawColourPanelBox(kValueColumn * 8 + 72, kNumberRow * 16 + 2, kValueColumn * 8 + 104,
-                     kNumberRow * 16 + 14, ColourOfNumber(int16_t(LayerColour(t.Colour))));
+                     kNumberRow * 16 + 14, ColourOfNumber(int16_t(t.Colour)));
   for (int f = 9; f <= d.LastField(); ++f) DrawField(d, f, false);
   if (d.s.Mode == kListInfeeds || t.PathUsed > 0) {
     WriteTextCell(kExtraColumn, FieldRow(19), Fixed(std::nearbyint(t.PathUsed), 8, 0), false,
@@ -356,9 +357,9 @@ void DrawRows(ToolListDialog& d) {
       ClearTextCells(1, row, 78, ColourOfNumber(260));
       continue;
     }
-    WriteTextCell(2, row, ToolListRowText(n, d.s.Table[n]), n == d.s.Current, kBlack, kWhite);
+    WriteTextCell(1, row, ToolListRowText(n, d.s.Table[n]), n == d.s.Current, kBlack, kWhite);
     DrawColourPanelBox(40, I16(row * 16 + 3), 72, I16(row * 16 + 14),
-                       ColourOfNumber(LayerColour(d.s.Table[n].Colour)));
+                       ColourOfNumber(int16_t(d.s.Table[n].Colour)));
   }
 }
 
@@ -505,14 +506,21 @@ void EditInfeedFlag(ToolListDialog& d, int field, uint8_t& exit) {
   DrawField(d, field, false);
 }
 
-void EditReal(float& v, int16_t row, float max, float min, uint8_t& exit) {
+// The record is packed: its fields are edited through a copy.
+void EditReal(TToolRec& t, size_t offset, int16_t row, float max, float min, uint8_t& exit) {
+  float v = 0;
+  std::memcpy(&v, reinterpret_cast<uint8_t*>(&t) + offset, sizeof v);
   EditRealField3(v, kValueColumn, row, max, min, exit);
+  std::memcpy(reinterpret_cast<uint8_t*>(&t) + offset, &v, sizeof v);
 }
 
-void EditWhole(float& v, int16_t row, int32_t max, uint8_t& exit) {
+void EditWhole(TToolRec& t, size_t offset, int16_t row, int32_t max, uint8_t& exit) {
+  float v = 0;
+  std::memcpy(&v, reinterpret_cast<uint8_t*>(&t) + offset, sizeof v);
   int32_t n = int32_t(std::nearbyint(v));
   EditLongField(n, max, 0, kValueColumn, row, exit);
   v = float(n);
+  std::memcpy(reinterpret_cast<uint8_t*>(&t) + offset, &v, sizeof v);
 }
 
 void EditCurrentField(ToolListDialog& d, uint8_t& exit) {
@@ -531,16 +539,16 @@ void EditCurrentField(ToolListDialog& d, uint8_t& exit) {
       if (text != before) SetToolName(t, text);
       break;
     }
-    case 10: EditReal(t.ShaftRadius, row, 99.999f, 0.1f, exit); break;
-    case 11: EditReal(t.TipRadius, row, t.ShaftRadius, 0, exit); break;
-    case 12: EditReal(t.FlankAngle, row, 89.999f, 0, exit); break;
-    case 13: EditReal(t.BallRadius, row, 99.999f, 0, exit); break;
-    case 14: EditReal(t.PlungeDepth, row, 999.999f, 0, exit); break;
-    case 15: EditReal(t.ClearanceHeight, row, 999.999f, 0, exit); break;
-    case 16: EditReal(t.FeedXY, row, 99.999f, 0, exit); break;
-    case 17: EditReal(t.PlungeFeed, row, 99.999f, 0, exit); break;
-    case 18: EditWhole(t.SpindleSpeed, row, 99999, exit); break;
-    case 19: EditWhole(t.ToolLife, row, 99999, exit); break;
+    case 10: EditReal(t, offsetof(TToolRec, ShaftRadius), row, 99.999f, 0.1f, exit); break;
+    case 11: EditReal(t, offsetof(TToolRec, TipRadius), row, t.ShaftRadius, 0, exit); break;
+    case 12: EditReal(t, offsetof(TToolRec, FlankAngle), row, 89.999f, 0, exit); break;
+    case 13: EditReal(t, offsetof(TToolRec, BallRadius), row, 99.999f, 0, exit); break;
+    case 14: EditReal(t, offsetof(TToolRec, PlungeDepth), row, 999.999f, 0, exit); break;
+    case 15: EditReal(t, offsetof(TToolRec, ClearanceHeight), row, 999.999f, 0, exit); break;
+    case 16: EditReal(t, offsetof(TToolRec, FeedXY), row, 99.999f, 0, exit); break;
+    case 17: EditReal(t, offsetof(TToolRec, PlungeFeed), row, 99.999f, 0, exit); break;
+    case 18: EditWhole(t, offsetof(TToolRec, SpindleSpeed), row, 99999, exit); break;
+    case 19: EditWhole(t, offsetof(TToolRec, ToolLife), row, 99999, exit); break;
     case 20: {
       int32_t n = t.Station;
       EditLongField(n, 9999, 0, kValueColumn, row, exit);
@@ -554,17 +562,18 @@ void EditCurrentField(ToolListDialog& d, uint8_t& exit) {
         } else {
           const int n = (f - 21) / 2;
           const float min = n == 0 ? 0.01f : t.Infeed[n - 1];
-          EditRealField3(t.Infeed[n], kValueColumn, row, 999.999f, min, exit);
-          t.Infeed[n] = float(std::nearbyint(double(t.Infeed[n]) * 1000.0) / 1000.0);
+          float v = t.Infeed[n];
+          EditRealField3(v, kValueColumn, row, 999.999f, min, exit);
+          t.Infeed[n] = float(std::nearbyint(double(v) * 1000.0) / 1000.0);
         }
       } else if (f == 21) {
-        EditReal(t.PassDepth, row, 999.999f, 0, exit);
+        EditReal(t, offsetof(TToolRec, PassDepth), row, 999.999f, 0, exit);
       } else if (f == 22 && d.s.Mode == kListPasses) {
-        EditReal(t.BrZ, row, 999.999f, 0, exit);
+        EditReal(t, offsetof(TToolRec, BrZ), row, 999.999f, 0, exit);
       } else if (f == 22) {
-        EditReal(t.PlungeAngle, row, 90, 0, exit);
+        EditReal(t, offsetof(TToolRec, PlungeAngle), row, 90, 0, exit);
       } else if (f == 23) {
-        EditReal(t.Sof, row, 99, 0, exit);
+        EditReal(t, offsetof(TToolRec, Sof), row, 99, 0, exit);
       }
       break;
   }
