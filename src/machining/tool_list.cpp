@@ -422,13 +422,7 @@ void DrawColumnHeads() {
   }
 }
 
-void PlaceButton(TButtonRec& b, int x1, int y1, int x2, int y2) {
-  b.State = 1;
-  b.X1 = I16(x1);
-  b.Y1 = I16(y1);
-  b.X2 = I16(x2);
-  b.Y2 = I16(y2);
-}
+void PlaceButton(TButtonRec& b, int x1, int y1, int x2, int y2) { b = ActiveButton(x1, y1, x2, y2); }
 
 void DrawToolListDialog(ToolListDialog& d) {
   const int16_t rows = ToolListRows(d.s.Mode);
@@ -762,19 +756,12 @@ bool RunToolList(const std::string& title, TToolRec* table, int16_t& current, in
     const int16_t lastField = d->LastField();
     switch (d->exit) {
       case kExitAccept:
-        if (d->field < lastField) {
-          ++d->field;
-        } else if (MissingToolValues(d->Tool(), kNeedAll) >= 3) {
-          SignalAttention();
-        } else {
-          const bool moved = NextTool(d->s);
-          MoveAndTitle(*d, moved);
-          if (moved) d->field = 9;
-        }
-        break;
       case kExitDown:
         if (d->field < lastField) {
           ++d->field;
+        } else if (d->exit == kExitAccept && MissingToolValues(d->Tool(), kNeedAll) >= 3) {
+          // Enter leaves a tool only with its radius, depth, feeds and station.
+          SignalAttention();
         } else {
           const bool moved = NextTool(d->s);
           MoveAndTitle(*d, moved);
@@ -894,14 +881,8 @@ void InstallToolDialogHooks() {
     tool = ToolsHookTool;
   };
   ToolPictureHook = [](int16_t tool, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
-    TButtonRec box;
-    box.State = 1;
-    box.X1 = x1;
-    box.Y1 = y1;
-    box.X2 = x2;
-    box.Y2 = y2;
     TToolRec t;
-    DrawToolNumberPicture(uint16_t(tool), box, t);
+    DrawToolNumberPicture(uint16_t(tool), ActiveButton(x1, y1, x2, y2), t);
   };
 }
 

@@ -267,11 +267,8 @@ void RunToolTypeChooser(int16_t x, int16_t y, TToolRec& tool) {
     for (int j = 0; j < 5; ++j) {
       const int n = i * 5 + j;
       TButtonRec& b = buttons[n];
-      b.State = 1;
-      b.X1 = I16(w.X1 + 92 * (j + 1) - 84);
-      b.Y1 = I16(w.Y1 + 104 * (i + 1) - 72);
-      b.X2 = I16(b.X1 + 88);
-      b.Y2 = I16(b.Y1 + 96);
+      const int x1 = w.X1 + 92 * (j + 1) - 84, y1 = w.Y1 + 104 * (i + 1) - 72;
+      b = ActiveButton(x1, y1, x1 + 88, y1 + 96);
       TypicalTool(n, tools[n]);
       DrawPanelBox(b.X1, b.Y1, b.X2, b.Y2);
       DrawSunkenFrame(b.X1, b.Y1, b.X2, b.Y2);
