@@ -13,6 +13,9 @@
 #include "machining/tool_picture.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
+#include "foundation/element_files.h"
+#include "machining/header_tools.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/tool_fixture.h"
 #include "ui/own_windows.h"
@@ -148,7 +151,7 @@ class ToolListDialogTest : public testing::ToolTableFolder {
                                      {1286, "Pass depth"}, {1287, "Retract distance"},
                                      {1288, "Finishing allowance %"}, {1505, "Attention!"},
                                      {2901, "Shaft radius"}, {3633, "Copy"}, {3634, "of tool"},
-                                     {3635, "Whole tool"}, {2893, "V-cutter"},
+                                     {3635, "Whole tool"}, {42, "No data in the file!"}, {2893, "V-cutter"},
                                      {2894, "Ball nose"}},
                                     5000));
     CloseTextFile();
@@ -238,6 +241,41 @@ TEST_F(ToolListDialogTest, ConfirmedTableIsSavedAndTheTitleNamesTheTool) {
   EXPECT_EQ(NameOf(t), "Fine V");
   EXPECT_FLOAT_EQ(+t.PlungeDepth, 0.8f);
   EXPECT_NE(BuildWindowTitle(kProgramVersion).find("\"Fine V\""), std::string::npos);
+}
+
+TEST_F(ToolListDialogTest, FileToolsAreWrittenBackIntoTheirHeaders) {
+  testing::PutRecords("PATH.TMP", {});
+  int32_t start = 0;
+  const TBoxRec box{{1, 0, 0}, {5, 10, 10}};
+  for (uint16_t station : {1, 2}) {
+    TToolRec t = MakeTool({.name = "Old", .station = station, .tip = 0.5f, .depth = 1});
+    testing::AppendToolBlock("PATH.TMP", t, 0, {testing::Move(0, 0), testing::Draw(1, 1)}, box,
+                             start);
+  }
+  std::deque<platform::Message> steps;
+  Key(steps, "PgDn");
+  for (int i = 0; i < 20; ++i) Key(steps, "Backspace");  // the header's name is 20 wide
+  testing::AppendTyped(steps, "New\r");
+  Key(steps, "F1");
+  Feed(steps);
+  EditFileTools("PATH.TMP");
+  TToolArray tools;
+  TRecordNumbers records{};
+  uint16_t count = 0;
+  int16_t h = 0;
+  OpenElementFile("PATH.TMP", 1, h, 0);
+  CollectFileTools(tools, records, count, h);
+  CloseFile(h);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(NameOf(tools[0]).substr(0, 4), "Old ");
+  EXPECT_EQ(NameOf(tools[1]).substr(0, 4), "New");
+  EXPECT_EQ(+tools[1].Station, 2);
+}
+
+TEST_F(ToolListDialogTest, FileWithoutHeadersShowsNoList) {
+  testing::PutRecords("PLAIN.TMP", {testing::Move(0, 0), testing::Draw(1, 1)});
+  EXPECT_EQ(testing::CountMessageBoxes([] { EditFileTools("PLAIN.TMP"); }), 1u);
+  EXPECT_EQ(LastMessageBox().text.substr(0, 7), "No data");
 }
 
 // The tool list as the user sees it, with a V-cutter and a ball nose: the
