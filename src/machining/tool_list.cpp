@@ -330,6 +330,14 @@ std::string FieldValueText(const TToolRec& t, int field, uint8_t mode) {
   return text;
 }
 
+// A framed box in a tool's colour number.
+void DrawSwatch(int x1, int y1, int x2, int y2, uint16_t colour) {
+  SetFillStyle(1, int16_t(colour));
+  SetColor(kBlack);
+  DrawFilledRect(x1, y1, x2, y2);
+  DrawRectOutline(x1, y1, x2, y2);
+}
+
 void DrawField(ToolListDialog& d, int field, bool highlighted) {
   int16_t row = 0, column = 0;
   FieldCell(field, d.s.Mode, row, column);
@@ -340,8 +348,8 @@ void DrawField(ToolListDialog& d, int field, bool highlighted) {
 void DrawDetails(ToolListDialog& d) {
   const TToolRec& t = d.Tool();
   WriteTextCell(kValueColumn, kNumberRow, Fixed(d.s.Current, 8, 0), false, kBlack, 260);
-  DrawColourPanelBox(kValueColumn * 8 + 72, kNumberRow * 16 + 2, kValueColumn * 8 + 104,
-                     kNumberRow * 16 + 14, ColourOfNumber(int16_t(t.Colour)));
+  DrawSwatch(kValueColumn * 8 + 72, kNumberRow * 16 + 2, kValueColumn * 8 + 104,
+             kNumberRow * 16 + 14, t.Colour);
   for (int f = 9; f <= d.LastField(); ++f) DrawField(d, f, false);
   if (d.s.Mode == kListInfeeds || t.PathUsed > 0) {
     WriteTextCell(kExtraColumn, FieldRow(19), Fixed(std::nearbyint(t.PathUsed), 8, 0), false,
@@ -358,8 +366,7 @@ void DrawRows(ToolListDialog& d) {
       continue;
     }
     WriteTextCell(1, row, ToolListRowText(n, d.s.Table[n]), n == d.s.Current, kBlack, kWhite);
-    DrawColourPanelBox(40, I16(row * 16 + 3), 72, I16(row * 16 + 14),
-                       ColourOfNumber(int16_t(d.s.Table[n].Colour)));
+    DrawSwatch(40, row * 16 + 3, 72, row * 16 + 14, d.s.Table[n].Colour);
   }
 }
 

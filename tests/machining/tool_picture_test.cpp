@@ -6,6 +6,9 @@
 
 #include "foundation/drawing_device.h"
 #include "geometry/basic_geometry.h"
+#include "machining/tool_list.h"
+#include "machining/tool_table.h"
+#include "ui/field_dialogs.h"
 #include "platform/window.h"
 #include "support/tool_fixture.h"
 #include "ui/screen_palette.h"
@@ -112,6 +115,19 @@ TEST_F(ToolPictureDrawing, CylinderStandsInTheCutWorkPieceWithPassLines) {
   EXPECT_EQ(At(mid + 60, bottom - 1 * k), pass);       // pass line at depth 2 ...
   EXPECT_EQ(At(mid + 60, bottom - 2 * k), pass);       // ... and at depth 1
   EXPECT_NE(At(mid + 60, bottom - 2 * k - 5), pass);
+}
+
+TEST_F(ToolPictureDrawing, FieldDialogsDrawTheTableToolThroughTheirHook) {
+  InstallToolDialogHooks();
+  ASSERT_TRUE(ToolTableEditorHook);
+  SetToolRec(MakeTool({.name = "Cyl", .tip = 1.5f, .shaft = 3, .depth = 3}), 3);
+  const platform::Pixel tool = ColourPixel(11);
+  ToolPictureHook(3, 100, 100, 250, 330);
+  EXPECT_EQ(At(175 + 20, 320 - 40), tool);
+  ToolPictureHook(4, 100, 100, 250, 330);  // a default tool: a ball-less cylinder of radius 0
+  EXPECT_NE(At(175 + 20, 320 - 40), tool);
+  ToolPictureHook = nullptr;
+  ToolTableEditorHook = nullptr;
 }
 
 TEST(ToolTypeChooser, TypicalToolsFollowTheTable) {
