@@ -180,6 +180,32 @@ TEST_F(ToolListDialogTest, CaptionNamesTheFieldAndTheTool) {
   EXPECT_EQ(CopyFieldCaption(20, kListPlain, 1), "Copy Changer station of tool #1");
 }
 
+TEST_F(ToolListDialogTest, PasteToTypedNumbers) {
+  TToolTable table;
+  for (auto& t : table) InitToolRec(t, 0);
+  table[5].Station = 7;
+  TToolListState s = StateOver(table, 5);
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "0,199");
+  Key(steps, "F1");
+  Feed(steps);
+  PasteFieldToRange(s, 20);
+  for (int i = 0; i < 200; ++i) {
+    EXPECT_EQ(+table[size_t(i)].Station, i == 0 || i == 5 || i == 199 ? 7 : 0) << i;
+  }
+  // A wrong list is refused with one warning and pastes nothing.
+  table[0].Station = 0;
+  steps.clear();
+  testing::AppendTyped(steps, "0,250");
+  Key(steps, "F1");
+  Key(steps, "Enter");
+  Feed(steps);
+  const uint32_t before = LastMessageBox().shownCount;
+  PasteFieldToRange(s, 20);
+  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(+table[0].Station, 0);
+}
+
 TEST_F(ToolListDialogTest, CancelKeepsEditsButRestoresTheCurrentTool) {
   TToolTable table;
   for (auto& t : table) InitToolRec(t, 0);
