@@ -206,6 +206,21 @@ TEST_F(ToolListDialogTest, PasteToTypedNumbers) {
   EXPECT_EQ(+table[0].Station, 0);
 }
 
+TEST_F(ToolListDialogTest, ChooserTakesTheClickedToolOrNothing) {
+  TToolRec tool = MakeTool({.name = "Mine", .station = 9});
+  const TToolRec before = tool;
+  Feed(testing::RightClickAt(300, 300));
+  RunToolTypeChooser(154, 8, tool);
+  EXPECT_EQ(std::memcmp(&tool, &before, sizeof tool), 0);
+  // Row 3, column 2: the V-cutter with tip radius 0.1.
+  Feed(testing::ClickAt(300, 300));
+  RunToolTypeChooser(154, 8, tool);
+  EXPECT_FLOAT_EQ(+tool.TipRadius, 0.1f);
+  EXPECT_FLOAT_EQ(+tool.FlankAngle, 30.0f);
+  EXPECT_EQ(NameOf(tool), "V-cutter");
+  EXPECT_EQ(feed_->rescues, 0);
+}
+
 TEST_F(ToolListDialogTest, CancelKeepsEditsButRestoresTheCurrentTool) {
   TToolTable table;
   for (auto& t : table) InitToolRec(t, 0);
