@@ -221,6 +221,17 @@ TEST_F(ToolListDialogTest, ChooserTakesTheClickedToolOrNothing) {
   EXPECT_EQ(feed_->rescues, 0);
 }
 
+TEST_F(ToolListDialogTest, SingleToolHasNoFieldMenu) {
+  TToolRec tool = MakeTool({.name = "One", .station = 2});
+  std::deque<platform::Message> steps;
+  Key(steps, "PgDn");  // beeps and stays
+  for (const auto& m : testing::RightClickAt(200, 176)) steps.push_back(m);  // cancels
+  Feed(steps);
+  EXPECT_FALSE(EditSingleTool(tool));
+  EXPECT_EQ(NameOf(tool), "One");
+  EXPECT_EQ(feed_->rescues, 0);
+}
+
 TEST_F(ToolListDialogTest, CancelKeepsEditsButRestoresTheCurrentTool) {
   TToolTable table;
   for (auto& t : table) InitToolRec(t, 0);
