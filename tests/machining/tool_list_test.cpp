@@ -232,6 +232,22 @@ TEST_F(ToolListDialogTest, SingleToolHasNoFieldMenu) {
   EXPECT_EQ(feed_->rescues, 0);
 }
 
+TEST_F(ToolListDialogTest, InfeedModeEditsInfeedAndItsFlag) {
+  TToolTable table;
+  for (auto& t : table) InitToolRec(t, 0);
+  std::deque<platform::Message> steps;
+  for (int i = 0; i < 12; ++i) Key(steps, "Tab");  // fields 9..20 to the first infeed
+  testing::AppendTyped(steps, "1.5\r");
+  testing::AppendTyped(steps, "c");  // its flag: cut
+  Key(steps, "F1");
+  Feed(steps);
+  int16_t current = 0;
+  EXPECT_TRUE(ShowToolList("Tools", table.data(), current, kListInfeeds, 199));
+  EXPECT_FLOAT_EQ(+table[0].Infeed[0], 1.5f);
+  EXPECT_EQ(table[0].InfeedFlags & 1, 1);
+  EXPECT_EQ(feed_->rescues, 0);
+}
+
 TEST_F(ToolListDialogTest, CancelKeepsEditsButRestoresTheCurrentTool) {
   TToolTable table;
   for (auto& t : table) InitToolRec(t, 0);
