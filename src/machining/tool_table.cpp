@@ -155,16 +155,17 @@ bool CurrentToolUsable() {
   return t.Station != 0 && t.PlungeDepth > 0.0f && (t.TipRadius > 0.005f || t.BallRadius > 0.005f);
 }
 
-namespace {
-
-void SetToolName(TToolRec& tool, const char* name) {
-  const size_t length = std::min<size_t>(std::strlen(name), sizeof tool.Name - 1);
+void SetToolName(TToolRec& tool, const std::string& name) {
+  const size_t length = std::min<size_t>(name.size(), sizeof tool.Name - 1);
   std::memset(tool.Name, 0, sizeof tool.Name);
   tool.Name[0] = uint8_t(length);
-  std::memcpy(tool.Name + 1, name, length);
+  std::memcpy(tool.Name + 1, name.data(), length);
 }
 
-}  // namespace
+std::string ToolName(const TToolRec& tool) {
+  return std::string(reinterpret_cast<const char*>(tool.Name + 1),
+                     std::min<size_t>(tool.Name[0], sizeof tool.Name - 1));
+}
 
 void EnsureRasterToolPreset(int16_t n) {
   if (n < 0 || n >= kToolCount) n = 0;

@@ -85,6 +85,11 @@ void EnsureReliefToolPreset(int16_t n);
 // Fills the record as the laser tool for a line width; the table stays.
 void MakeLaserTool(TToolRec& tool, int16_t n, float lineWidth);
 
+// The name of a tool record (at most 40 characters), and setting it (cut
+// to 40, the unused bytes cleared).
+std::string ToolName(const TToolRec& tool);
+void SetToolName(TToolRec& tool, const std::string& name);
+
 // --- Description and colours --------------------------------------------------------------
 
 // "T<station> FrS=<tip> [FrK=<ball>] FWi=<angle> SnR=<shaft> FEt=<depth>  <name>".

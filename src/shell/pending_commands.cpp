@@ -287,15 +287,6 @@ void MachiningPropertyMenu() {
 void JobListCommand() {
   CommandNotAvailable();
 }
-void EditTools(int16_t, uint8_t) {
-  CommandNotAvailable();
-}
-void LayerToolCommand() {
-  CommandNotAvailable();
-}
-void EditFileTools(const std::string&) {
-  CommandNotAvailable();
-}
 
 // --- Toolpath generators ------------------------------------------------------------------
 

@@ -119,9 +119,6 @@ void SchiebeXYCommand();                      // code 26
 bool DepthLayerCommand(bool fromJobList);
 void MachiningPropertyMenu();                 // code 856 (also called AusbrInCommand)
 void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
-void EditTools(int16_t layer, uint8_t mode);  // code 944
-void LayerToolCommand();                      // code 945
-void EditFileTools(const std::string& fileName);  // code 3099
 
 // --- Toolpath generators -----------------------------------------------------------------
 

@@ -32,6 +32,7 @@
 #include "fonts/text_line_file.h"
 #include "machining/cam_edit_database.h"
 #include "machining/tool_files.h"
+#include "machining/tool_list.h"
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
@@ -366,6 +367,7 @@ void StartUpInit() {
   FacetToReliefHook = FacetPreviewHook;
   WriteHelixPathHook = WriteHelixPath;
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
+  InstallToolDialogHooks();
 
   CreateMainWindow(0, 3);
   BeginDrawing();

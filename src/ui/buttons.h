@@ -27,6 +27,11 @@ inline bool ButtonContains(const TButtonRec& b, int32_t x, int32_t y) {
   return b.X1 <= x && x <= b.X2 && b.Y1 <= y && y <= b.Y2;
 }
 
+// An active button over the rectangle.
+inline TButtonRec ActiveButton(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  return TButtonRec{1, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2)};
+}
+
 // The top button row: 0 the layer button, 1 redraw, 2 normal view, 3 zoom
 // out, 4 zoom in, 5 the view menu, 6 selection search, 7 milling path; 8 is
 // placed by others.

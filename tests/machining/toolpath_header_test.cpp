@@ -29,22 +29,9 @@ uint32_t RawX(const TElementRec& r) {
 
 class ToolpathHeaderTest : public testing::ToolTableFolder {
  protected:
-  // Appends one block with the path records to the file, as a generator does.
   void AppendBlock(const std::string& name, const TToolRec& tool, uint16_t number,
                    const Records& path, const TBoxRec& box, int32_t& start) {
-    int16_t h = 0;
-    OpenElementFile(name, 1, h, 2);
-    ASSERT_NE(h, 0);
-    SeekElementFileEnd(h);
-    TElementFileHeader header;
-    int32_t end = -1;
-    WriteElementFileHeader(number, h, tool, KindBits(kKindContour), header, start, end);
-    EXPECT_EQ(start, end);
-    uint16_t written = 0;
-    if (!path.empty()) BlockWrite(ElementFiles[h], path.data(), uint16_t(path.size()), written);
-    end = FileSize(ElementFiles[h]);
-    PatchElementFileHeader(h, box, header, start, end);
-    CloseFile(h);
+    testing::AppendToolBlock(name, tool, number, path, box, start);
   }
   TToolRec tool_ = [] {
     TToolRec t = MakeTool({"Engraver 30", 3, 0.1f, 15.0f, 0.0f, 1.5f, 0.2f});

@@ -4,12 +4,17 @@
 #pragma once
 
 #include <cstring>
+
+#include <gtest/gtest.h>
 #include <string>
 
+#include "foundation/element_files.h"
 #include "foundation/main_window.h"
 #include "foundation/record_defaults.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "machining/toolpath_header.h"
+#include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
@@ -40,6 +45,25 @@ inline TToolRec MakeTool(const ToolValues& v) {
 
 inline std::string NameOf(const TToolRec& t) {
   return std::string(reinterpret_cast<const char*>(t.Name + 1), t.Name[0]);
+}
+
+// Appends one block with the path records to an element file, as a path
+// generator does: the tool's header, the records, the patched box and end.
+inline void AppendToolBlock(const std::string& name, const TToolRec& tool, uint16_t number,
+                            const Records& path, const TBoxRec& box, int32_t& start) {
+  int16_t h = 0;
+  OpenElementFile(name, 1, h, 2);
+  ASSERT_NE(h, 0);
+  SeekElementFileEnd(h);
+  TElementFileHeader header;
+  int32_t end = -1;
+  WriteElementFileHeader(number, h, tool, KindBits(kKindContour), header, start, end);
+  EXPECT_EQ(start, end);
+  uint16_t written = 0;
+  if (!path.empty()) BlockWrite(ElementFiles[h], path.data(), uint16_t(path.size()), written);
+  end = FileSize(ElementFiles[h]);
+  PatchElementFileHeader(h, box, header, start, end);
+  CloseFile(h);
 }
 
 class ToolTableFolder : public TempProgramFolder {
