@@ -58,7 +58,10 @@
 #include "ui/window_title.h"
 #include "ui/world_view.h"
 #include "geometry/boolean_merge.h"
+#include "geometry/depth_hatching.h"
 #include "toolpaths/helix_paths.h"
+#include "toolpaths/hatch_engine.h"
+#include "relief/model/pending_relief_services.h"
 
 namespace zarn {
 
@@ -361,6 +364,8 @@ void StartUpInit() {
   CurrentNoteHook = [] { return reinterpret_cast<TFileNote*>(&SignHeader.Notes[0][0]); };
   FacetToReliefHook = FacetPreviewHook;
   WriteHelixPathHook = WriteHelixPath;
+  LoadProfileHeightsHook = LoadProfileHeights;
+  HatchContoursHook = HatchInsideContours;
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
 
   CreateMainWindow(0, 3);
