@@ -59,8 +59,10 @@
 #include "ui/world_view.h"
 #include "geometry/boolean_merge.h"
 #include "geometry/depth_hatching.h"
+#include "geometry/stroke_outline.h"
 #include "toolpaths/helix_paths.h"
 #include "toolpaths/hatch_engine.h"
+#include "toolpaths/offset_commands.h"
 #include "relief/model/pending_relief_services.h"
 
 namespace zarn {
@@ -366,6 +368,7 @@ void StartUpInit() {
   WriteHelixPathHook = WriteHelixPath;
   LoadProfileHeightsHook = LoadProfileHeights;
   HatchContoursHook = HatchInsideContours;
+  CorrectOutlineHook = CorrectOutlineCommand;
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
 
   CreateMainWindow(0, 3);
