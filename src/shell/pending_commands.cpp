@@ -14,6 +14,7 @@
 #include "shell/pending_input.h"
 #include "toolpaths/layer_clearing.h"
 #include "toolpaths/offset_commands.h"
+#include "geometry/stroke_outline.h"
 #include "drawing/undo.h"
 #include "ui/status_line.h"
 #include "ui/view_content.h"
@@ -107,7 +108,7 @@ void EditCommandDispatch() {
   const int16_t code = CommandCode;
   const bool needsSelection = code != 702;
   if (code != 71 && code != 72 && code != 73 && code != 74 && code != 702 && code != 705 &&
-      code != 707) {
+      code != 707 && code != 56) {
     CommandNotAvailable();
     return;
   }
@@ -138,6 +139,9 @@ void EditCommandDispatch() {
     case 707:
       ConvertPenUpMarks(SelectionFilePath(), 0);
       CentreLine3DCommand(0.6283185f);
+      break;
+    case 56:
+      StrokesToContours();
       break;
     case 702:
       MachineLayerFromSettings();

@@ -62,7 +62,12 @@
 #include "ui/window_title.h"
 #include "ui/world_view.h"
 #include "geometry/boolean_merge.h"
+#include "geometry/depth_hatching.h"
+#include "geometry/stroke_outline.h"
 #include "toolpaths/helix_paths.h"
+#include "toolpaths/hatch_engine.h"
+#include "toolpaths/offset_commands.h"
+#include "relief/model/pending_relief_services.h"
 
 namespace zarn {
 
@@ -366,6 +371,9 @@ void StartUpInit() {
   CurrentNoteHook = [] { return reinterpret_cast<TFileNote*>(&SignHeader.Notes[0][0]); };
   FacetToReliefHook = FacetPreviewHook;
   WriteHelixPathHook = WriteHelixPath;
+  LoadProfileHeightsHook = LoadProfileHeights;
+  HatchContoursHook = HatchInsideContours;
+  CorrectOutlineHook = CorrectOutlineCommand;
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();
 

@@ -404,4 +404,18 @@ void HatchContours(const std::string& pointFile, const std::string& lineFile, in
   SaveWorkRecords(lineFile, run.Output);
 }
 
+uint8_t HatchInsideContours(const std::string& pointFile, const std::string& lineFile,
+                            int16_t colour, float step, float endDistance) {
+  THatchParamRec p{};
+  p.Step = step;
+  p.Offset = endDistance;
+  p.Angle = 0.0f;
+  p.BoxFromContours = 1;
+  p.Linked = 1;
+  p.OneDirection = 0;
+  uint8_t code = 0;
+  HatchContours(pointFile, lineFile, colour, p, code);
+  return code;
+}
+
 }  // namespace zarn

@@ -46,4 +46,9 @@ inline constexpr const char* kHatchLinkFile = "HELP.TMP";
 void HatchContours(const std::string& pointFile, const std::string& lineFile, int16_t colour,
                    THatchParamRec& params, uint8_t& code);
 
+// The contours' own box hatched inside, the lines linked into zig-zags at
+// angle 0 with the end distance; returns the code.
+uint8_t HatchInsideContours(const std::string& pointFile, const std::string& lineFile,
+                            int16_t colour, float step, float endDistance);
+
 }  // namespace zarn

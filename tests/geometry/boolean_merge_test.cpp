@@ -21,9 +21,7 @@ using testing::Draw;
 using testing::Move;
 using testing::Records;
 
-Records Square(float x0, float y0, float x1, float y1) {
-  return {Move(x0, y0), Draw(x1, y0), Draw(x1, y1), Draw(x0, y1), Draw(x0, y0)};
-}
+using testing::Square;
 
 // The signed area of every contour, added up.
 double Area(const Records& r) {

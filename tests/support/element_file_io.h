@@ -20,6 +20,13 @@ using Records = std::vector<TElementRec>;
 inline TElementRec Move(float x, float y, float z = 0) { return {kOpMove, x, y, z}; }
 inline TElementRec Draw(float x, float y, float z = 0) { return {kOpDraw, x, y, z}; }
 
+// An axis-parallel square from (x0, y0), counter-clockwise unless ccw is
+// false, closed onto its start.
+inline Records Square(float x0, float y0, float x1, float y1, bool ccw = true) {
+  if (!ccw) return {Move(x0, y0), Draw(x0, y1), Draw(x1, y1), Draw(x1, y0), Draw(x0, y0)};
+  return {Move(x0, y0), Draw(x1, y0), Draw(x1, y1), Draw(x0, y1), Draw(x0, y0)};
+}
+
 // Writes the records as the whole file (relative names are in the current
 // folder, which TempProgramFolder makes the program folder).
 inline void PutRecords(const std::string& name, const Records& records) {
