@@ -657,7 +657,8 @@ void DrawUpright(Surface& surface, const ClipBox& clip, const TextDrawRequest& r
     const int64_t top = baseline - sc.metrics.ascent;
     const ClipBox box =
         Intersect(clip, {originX, top, originX + layout.width, top + sc.metrics.height});
-    for (int64_t y = box.top; y < box.bottom; ++y) {
+    // Text wholly beside the clip gives left > right: no row to fill.
+    for (int64_t y = box.top; box.left < box.right && y < box.bottom; ++y) {
       Pixel* row = &surface.pixels[size_t(y) * size_t(surface.width)];
       std::fill(row + box.left, row + box.right, r.background & kPixelMask);
     }

@@ -290,6 +290,18 @@ TEST(TextRenderDraw, NothingOutsideTheClip) {
   r.y = 0;
   DrawText(u, r, "Nothing");
   EXPECT_TRUE(Ink(u).Empty());
+
+  // Opaque text wholly left or right of the clip, with rows in common: the
+  // background fill has no columns and must not run along the row.
+  for (int32_t x : {-300, 160}) {
+    Surface v(200, 40, kWhite);
+    r = Request(f, v, x, 5);
+    r.clip = {120, 0, 150, 40};
+    r.opaque = true;
+    r.background = 0x00FFFF;
+    DrawText(v, r, "Beside");
+    EXPECT_TRUE(Ink(v).Empty()) << x;
+  }
 }
 
 TEST(TextRenderDraw, FarAwayReferencePointsAreHarmless) {
