@@ -362,6 +362,8 @@ constexpr const char* kSaveAsIcon = "724 173";
 constexpr const char* kRecentIcon = "672 269";
 constexpr const char* kDiscardButton = "328 373";
 constexpr const char* kFirstRecentItem = "700 275";
+// "No" of the question whether to save the open drawing first.
+constexpr const char* kNoButton = "441 334";
 
 // Near-black pixels of the drawing area below the ruler: the contours of
 // layer 0.
@@ -387,21 +389,29 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
       Run(ThroughStartUp() + click(kOpenIcon) + Idle(20) + "text \"square.LG1\"\n" + Idle(20) +
           "key Enter\n" + Idle(40) + shot("imported.bmp") + click(kSaveAsIcon) + Idle(20) +
           "text \"job\"\n" + Idle(20) + "key Enter\n" + Idle(40) + click(kNewIcon) + Idle(30) +
-          click(kDiscardButton) + Idle(30) + shot("new.bmp") + click(kRecentIcon) + Idle(20) +
-          click(kFirstRecentItem) + Idle(40) + shot("reopened.bmp"));
+          click(kDiscardButton) + Idle(30) + shot("new.bmp") + click(kOpenIcon) + Idle(20) +
+          "text \"job.SLD\"\n" + Idle(20) + "key Enter\n" + Idle(40) + shot("opened.bmp") +
+          click(kRecentIcon) + Idle(20) +
+          click(kFirstRecentItem) + Idle(30) + click(kNoButton) + Idle(40) + shot("reopened.bmp"));
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_TRUE(fs::exists(Home("job.SLD")));
-  platform::Surface imported, cleared, reopened;
+  platform::Surface imported, cleared, opened, reopened;
   ASSERT_EQ(platform::ReadBmpFile((base_ / "imported.bmp").string(), imported),
             platform::BmpError::None);
   ASSERT_EQ(platform::ReadBmpFile((base_ / "new.bmp").string(), cleared), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "opened.bmp").string(), opened), platform::BmpError::None);
   ASSERT_EQ(platform::ReadBmpFile((base_ / "reopened.bmp").string(), reopened),
             platform::BmpError::None);
   // The rectangle's outline is hundreds of pixels; after "new" nothing is
-  // drawn; the drawing from the recent list is the imported one again.
+  // drawn; the drawing opened by name and the one from the recent list are
+  // the imported one again.
   EXPECT_GT(DrawnPixels(imported), 600);
   EXPECT_EQ(DrawnPixels(cleared), 0);
-  EXPECT_EQ(DrawnPixels(reopened), DrawnPixels(imported));
+  // The saved drawing opened through the file dialog shows the same.
+  EXPECT_EQ(DrawnPixels(opened), DrawnPixels(imported));
+  // The answer's click leaves the pointer's crosshair over the drawing,
+  // where it crosses a few drawn pixels.
+  EXPECT_NEAR(DrawnPixels(reopened), DrawnPixels(imported), 8);
 }
 
 }  // namespace
