@@ -36,6 +36,8 @@ std::string ReadToolFolder() {
   return std::string(reinterpret_cast<const char*>(folder + 1), folder[0]);
 }
 
+}  // namespace
+
 void StoreToolFolder(const std::string& fileName) {
   std::string folder, name, ext;
   SplitFilePath(fileName, folder, name, ext);
@@ -45,6 +47,8 @@ void StoreToolFolder(const std::string& fileName) {
   std::memcpy(bytes + 1, folder.data(), folder.size());
   WriteSection(kToolFolderSection, bytes, sizeof bytes);
 }
+
+namespace {
 
 bool WriteToolBytes(const std::string& fileName, const TFileNote& note, const uint8_t* tools,
                     size_t toolBytes) {
@@ -107,9 +111,9 @@ void WarnImplausible(int16_t firstImplausible) {
 
 bool ValidPage(int16_t page) { return page >= kFirstToolPage && page <= kLastToolPage; }
 
-// Runs the save dialog of a tool file with an empty note field and puts the
-// caller's note back afterwards; the chosen name, empty when cancelled.
-std::string AskSaveName(TFileNote& note) {
+}  // namespace
+
+std::string AskSaveName(TFileNote& note, uint8_t kind) {
   TFileNote* current = CurrentNoteHook ? CurrentNoteHook() : nullptr;
   TFileNote saved{};
   if (current != nullptr) {
@@ -117,7 +121,7 @@ std::string AskSaveName(TFileNote& note) {
     for (int i = 0; i < kNoteLines; ++i) (*current)[size_t(i) * kNoteLineBytes] = 0;
   }
   std::string name;
-  SelectFileName(ReadToolFolder(), "", kToolFileKind, kFileModeSave, name);
+  SelectFileName(ReadToolFolder(), "", kind, kFileModeSave, name);
   note.fill(0);
   if (current != nullptr) {
     // The file keeps zeros behind the text of each line.
@@ -132,13 +136,11 @@ std::string AskSaveName(TFileNote& note) {
   return name;
 }
 
-std::string AskOpenName() {
+std::string AskOpenName(uint8_t kind) {
   std::string name;
-  SelectFileName(ReadToolFolder(), "", kToolFileKind, kFileModeOpen, name);
+  SelectFileName(ReadToolFolder(), "", kind, kFileModeOpen, name);
   return name;
 }
-
-}  // namespace
 
 bool WriteToolTableFile(const std::string& fileName, const TFileNote& note) {
   const std::vector<uint8_t> table = ReadTable();
@@ -191,14 +193,14 @@ bool ReadToolPageFile(const std::string& fileName, int16_t page) {
 
 void SaveToolFile() {
   TFileNote note{};
-  const std::string name = AskSaveName(note);
+  const std::string name = AskSaveName(note, kToolFileKind);
   if (name.empty()) return;
   StoreToolFolder(name);
   WriteToolTableFile(name, note);
 }
 
 void LoadToolFile() {
-  const std::string name = AskOpenName();
+  const std::string name = AskOpenName(kToolFileKind);
   if (name.empty()) return;
   StoreToolFolder(name);
   ReadToolTableFile(name);
@@ -207,7 +209,7 @@ void LoadToolFile() {
 void SaveToolBlockFile(int16_t page) {
   if (!ValidPage(page)) return;
   TFileNote note{};
-  const std::string name = AskSaveName(note);
+  const std::string name = AskSaveName(note, kToolFileKind);
   if (name.empty()) return;
   StoreToolFolder(name);
   WriteToolPageFile(name, note, page);
@@ -215,7 +217,7 @@ void SaveToolBlockFile(int16_t page) {
 
 void LoadToolBlockFile(int16_t page) {
   if (!ValidPage(page)) return;
-  const std::string name = AskOpenName();
+  const std::string name = AskOpenName(kToolFileKind);
   if (name.empty()) return;
   StoreToolFolder(name);
   ReadToolPageFile(name, page);

@@ -46,6 +46,14 @@ void LoadToolFile();
 void SaveToolBlockFile(int16_t page);
 void LoadToolBlockFile(int16_t page);
 
+// The file dialogs of files kept in the tool folder (section 61), for a
+// file kind: saving runs with an empty note field and hands the typed note
+// out (the caller's note is put back); the chosen name, empty when
+// cancelled. StoreToolFolder keeps the folder of a chosen name.
+std::string AskSaveName(TFileNote& note, uint8_t kind);
+std::string AskOpenName(uint8_t kind);
+void StoreToolFolder(const std::string& fileName);
+
 // At start: when none of tools 0-49 is defined and StartWerkz.WZB exists in
 // the program folder, its tools go into the leading tools that still hold
 // their defaults.
