@@ -1,8 +1,10 @@
 #include "geometry/merge_dialog.h"
+#include "geometry/line_patterns.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/named_bitmaps.h"
+#include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/window.h"
@@ -19,6 +22,8 @@
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 #include "ui/pointer_input.h"
+#include "ui/screen_palette.h"
+#include "ui/ui_colours.h"
 
 namespace zarn {
 namespace {
@@ -65,6 +70,15 @@ class MergeDialogTest : public zarn::testing::TempProgramFolder {
     const int32_t x = (b.X1 + b.X2) / 2, y = (b.Y1 + b.Y2) / 2;
     return {zarn::testing::MoveTo(x, y), zarn::testing::MoveTo(x, y),
             zarn::testing::LeftDown(x, y), zarn::testing::LeftUp(x, y)};
+  }
+
+  // ZARN_LOOK=FILE keeps the screen as a plain PPM picture to look at.
+  static void KeepToLookAt(const platform::Surface& shot) {
+    if (const char* look = std::getenv("ZARN_LOOK")) {
+      std::ofstream out(look, std::ios::binary);
+      out << "P6 " << shot.width << ' ' << shot.height << " 255\n";
+      for (Pixel p : shot.pixels) out << char(p >> 16) << char(p >> 8) << char(p);
+    }
   }
 
   int16_t keepSidePanel_ = 0;
@@ -131,12 +145,7 @@ TEST_F(MergeDialogTest, TheWindowShowsTheSetsAndWhatEachOperationKeeps) {
       std::deque<Message>{zarn::testing::MoveTo(10, 10)}, shot));
   EXPECT_EQ(RunMergeDialog(), 0);
   ASSERT_EQ(shot.width, 800);
-  // ZARN_LOOK=FILE keeps the screen as a plain PPM picture to look at.
-  if (const char* look = std::getenv("ZARN_LOOK")) {
-    std::ofstream out(look, std::ios::binary);
-    out << "P6 " << shot.width << ' ' << shot.height << " 255\n";
-    for (Pixel p : shot.pixels) out << char(p >> 16) << char(p >> 8) << char(p);
-  }
+  KeepToLookAt(shot);
   const TMergeDialogLayout l = LayOutMergeDialog(623);
   // Inside a button's picture at (px, py): set A alone, the overlap, set B alone.
   const auto at = [&](int op, int px, int py) {
@@ -152,6 +161,97 @@ TEST_F(MergeDialogTest, TheWindowShowsTheSetsAndWhatEachOperationKeeps) {
     EXPECT_EQ(at(c.op, 40, 35) != white, c.both) << c.op;
     EXPECT_EQ(at(c.op, 60, 35) != white, c.b) << c.op;
   }
+}
+
+class LinePatternWindowTest : public MergeDialogTest {
+ protected:
+  void SetUp() override {
+    MergeDialogTest::SetUp();
+    LoadSettings();
+    BuildBasePalette();  // the previews draw in palette colours
+    ResetUiColours();
+    uint8_t section[1 + kLinePatternCount * sizeof(TLinePatternRec)] = {};
+    section[0] = 1;
+    TLinePatternRec p[kLinePatternCount] = {{0, 2, 3, {2, -1}},
+                                            {0, 4, 6, {3, -1, 0, -2}},
+                                            {0, 2, 2, {0, -2}},
+                                            {0, 1, 5, {5}}};
+    std::memcpy(section + 1, p, sizeof p);
+    WriteSection(kLinePatternSection, section, sizeof section);
+  }
+  static std::deque<Message> ClickAt(const int16_t box[4]) {
+    return ClickOn(ActiveButton(box[0], box[1], box[2], box[3]));
+  }
+  static uint8_t StoredSelection() {
+    uint8_t section[1 + kLinePatternCount * sizeof(TLinePatternRec)];
+    ReadSection(kLinePatternSection, section, sizeof section);
+    return section[0];
+  }
+};
+
+TEST_F(LinePatternWindowTest, LayoutAndPreviewSpans) {
+  const TLinePatternWindowLayout l = LayOutLinePatternWindow();
+  EXPECT_EQ(l.X2 - l.X1, 416);
+  for (int i = 0; i < kLinePatternCount; ++i) {
+    EXPECT_EQ(LinePatternWindowHit(l, l.Preview[i][0] + 8, l.Preview[i][1] + 8), i + 1);
+  }
+  EXPECT_EQ(LinePatternWindowHit(l, l.X1 + 50, l.Y1 + 150), kPatternHitEdit);
+  EXPECT_EQ(LinePatternWindowHit(l, (l.X1 + l.X2) / 2, l.Y1 + 150), kPatternHitOk);
+  EXPECT_EQ(LinePatternWindowHit(l, l.X2 - 50, l.Y1 + 150), kPatternHitCancel);
+  EXPECT_EQ(LinePatternWindowHit(l, l.X1 + 50, l.Y1 + 60 + 1), 0);  // between two previews
+
+  // {2, -1} eight times over 240 pixels: dashes of 20, gaps of 10.
+  TLinePatternRec dash{0, 2, 3, {2, -1}};
+  const auto spans = PatternPreviewSpans(dash, 0, 240);
+  ASSERT_EQ(spans.size(), 8u);
+  EXPECT_EQ(spans[0], std::make_pair(0, 20));
+  EXPECT_EQ(spans[7], std::make_pair(210, 230));
+  // A dot is a span of one point; a pattern of no length draws nothing.
+  TLinePatternRec dots{0, 2, 2, {0, -2}};
+  EXPECT_EQ(PatternPreviewSpans(dots, 0, 160)[1], std::make_pair(20, 20));
+  TLinePatternRec empty{0, 1, 0, {0}};
+  EXPECT_TRUE(PatternPreviewSpans(empty, 0, 160).empty());
+}
+
+TEST_F(LinePatternWindowTest, OkStoresTheSelectionAndCancelKeepsIt) {
+  const TLinePatternWindowLayout l = LayOutLinePatternWindow();
+  std::deque<Message> steps = ClickAt(l.Preview[2]);
+  for (const Message& m : ClickAt(l.Ok)) steps.push_back(m);
+  zarn::testing::UseScriptedInput(std::move(steps));
+  TLinePatternRec chosen{};
+  EXPECT_TRUE(ChooseLinePattern(chosen));
+  EXPECT_EQ(chosen.Count, 2);
+  EXPECT_FLOAT_EQ(chosen.Dashes[1], -2);
+  EXPECT_EQ(StoredSelection(), 3);
+
+  // Cancel by its button: the pattern clicked is returned, nothing stored.
+  steps = ClickAt(l.Preview[1]);
+  for (const Message& m : ClickAt(l.Cancel)) steps.push_back(m);
+  zarn::testing::UseScriptedInput(std::move(steps));
+  EXPECT_FALSE(ChooseLinePattern(chosen));
+  EXPECT_EQ(chosen.Count, 4);
+  EXPECT_EQ(StoredSelection(), 3);
+  // And by the right button.
+  zarn::testing::UseScriptedInput(zarn::testing::RightClickAt(600, 400));
+  EXPECT_FALSE(ChooseLinePattern(chosen));
+  EXPECT_EQ(chosen.Count, 2);
+}
+
+TEST_F(LinePatternWindowTest, TheSelectedPreviewIsDarkWithLightDashes) {
+  const TLinePatternWindowLayout l = LayOutLinePatternWindow();
+  platform::Surface shot;
+  platform::UseBackend(std::make_unique<zarn::testing::SnapshotWhenDone>(
+      std::deque<Message>{zarn::testing::MoveTo(600, 400)}, shot));
+  TLinePatternRec chosen{};
+  EXPECT_FALSE(ChooseLinePattern(chosen));
+  ASSERT_EQ(shot.width, 800);
+  KeepToLookAt(shot);
+  const int32_t y0 = (l.Preview[0][1] + l.Preview[0][3]) / 2;
+  const int32_t y1 = (l.Preview[1][1] + l.Preview[1][3]) / 2;
+  const int32_t x = l.Preview[0][0] + 6;  // on the first dash of both
+  EXPECT_NE(shot.At(x, y0), shot.At(x, y0 - 4));  // dash against the box
+  EXPECT_NE(shot.At(x, y1), shot.At(x, y1 - 4));
+  EXPECT_NE(shot.At(x, y0 - 4), shot.At(x, y1 - 4));  // selected against plain box
 }
 
 }  // namespace
