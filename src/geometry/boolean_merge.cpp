@@ -16,13 +16,13 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/contour_chaining.h"
+#include "geometry/merge_dialog.h"
 #include "geometry/record_lists.h"
 #include "geometry/segment_index.h"
 #include "geometry/tool_radius_correction.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
 #include "ui/info_panel.h"
-#include "ui/picture_menus.h"
 #include "ui/pointer_input.h"
 #include "ui/relief_bridge.h"
 #include "ui/screen_palette.h"
@@ -397,43 +397,21 @@ std::function<bool()> DragRepeatHook;
 
 namespace {
 
-constexpr uint16_t kTextMergeTitle = 2157;
-constexpr uint16_t kTextCutWith = 611;
-constexpr uint16_t kTextUnion = 2158;
-constexpr uint16_t kTextCommon = 2159;
-constexpr uint16_t kTextDifference = 2160;
 constexpr uint16_t kTextPickFirst = 2161;
 constexpr uint16_t kTextPickSecond = 2162;
 constexpr uint16_t kTextPickHow = 2156;
 
+// What each operation of the window keeps of set A and of set B.
 struct MergeOperation {
-  const char* Picture;
-  uint16_t Label;
-  const char* Suffix;
   uint8_t ModeA, ModeB;
 };
-constexpr MergeOperation kOperations[] = {
-    {"VerschmAusstanz", kTextCutWith, "", kMergeKeepInside, kMergeNothing},
-    {"VerschmSumme", kTextUnion, "", kMergeKeepOutside, kMergeKeepOutside},
-    {"VerschmGemeins", kTextCommon, "", kMergeKeepInside, kMergeKeepInside},
-    {"VerschmDiff1", kTextDifference, " 1", kMergeKeepInside, kMergeKeepOutside},
-    {"VerschmDiff2", kTextDifference, " 2", kMergeKeepOutside, kMergeKeepInside},
+constexpr MergeOperation kOperations[kMergeOperationCount] = {
+    {kMergeKeepInside, kMergeNothing},     // cut A with B
+    {kMergeKeepOutside, kMergeKeepOutside},  // union
+    {kMergeKeepInside, kMergeKeepInside},    // common part
+    {kMergeKeepInside, kMergeKeepOutside},   // B less A
+    {kMergeKeepOutside, kMergeKeepInside},   // A less B
 };
-
-// The operation menu; 0 when cancelled, else 1 to 5.
-int ChooseMergeOperation() {
-  TMenuRec menu;
-  InitMenu(menu);
-  menu.Title = GetText(kTextMergeTitle, -29);
-  menu.Picture = "Verschmelzen";
-  for (int i = 0; i < 5; ++i) {
-    menu.Items[size_t(i) + 1] = GetText(kOperations[i].Label, -29) + kOperations[i].Suffix;
-    menu.Icons[size_t(i) + 1] = kOperations[i].Picture;
-  }
-  menu.Selected = 2;
-  RunMenu(menu);
-  return menu.Selected >= 1 && menu.Selected <= 5 ? menu.Selected : 0;
-}
 
 void PickUntilRightButton(const std::string& layer) {
   do {
@@ -449,7 +427,7 @@ bool SelectionHasRecords() {
 
 void BooleanMerge() {
   if (!DeselectAndCheck(7)) return;
-  const int op = ChooseMergeOperation();
+  const int op = RunMergeDialog();
   if (op == 0) return;
   const MergeOperation& m = kOperations[op - 1];
   SaveUndo(1);

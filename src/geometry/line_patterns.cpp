@@ -7,16 +7,22 @@
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
 #include "foundation/settings_file.h"
+#include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/arc_points.h"
 #include "geometry/record_lists.h"
 #include "platform/canvas.h"
+#include "ui/buttons.h"
 #include "ui/element_display.h"
 #include "ui/field_dialogs.h"
 #include "ui/line_editor.h"
+#include "ui/own_windows.h"
 #include "ui/picture_menus.h"
+#include "ui/pointer_input.h"
 #include "ui/progress_bar.h"
 #include "ui/relief_bridge.h"
 #include "ui/screen_palette.h"
@@ -213,16 +219,6 @@ void WritePatterns(uint8_t selected, const TLinePatternRec patterns[kLinePattern
   WriteSection(kLinePatternSection, section, sizeof section);
 }
 
-std::string PatternText(const TLinePatternRec& p) {
-  std::string text;
-  for (int i = 0; i < std::clamp<int>(p.Count, 1, kLinePatternDashes); ++i) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%s%.2f", i ? " " : "", double(p.Dashes[i]));
-    text += buf;
-  }
-  return text;
-}
-
 }  // namespace
 
 void ApplyLinePattern(const TElementRec* records, int32_t n, std::vector<TElementRec>& result,
@@ -307,34 +303,153 @@ std::vector<TElementRec> SymbolRecords(uint8_t kind, float w, float h) {
   }
 }
 
+namespace {
+
+constexpr int16_t kPatternWindowWidth = 416;
+constexpr int16_t kPatternWindowHeight = 176;
+constexpr int16_t kSurfaceFill = 260;
+constexpr int16_t kBlack = 274;
+constexpr uint16_t kTextOk = 192;
+
+void SetBox(int16_t box[4], int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  box[0] = int16_t(x1);
+  box[1] = int16_t(y1);
+  box[2] = int16_t(x2);
+  box[3] = int16_t(y2);
+}
+bool InBox(const int16_t box[4], int32_t x, int32_t y) {
+  return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
+}
+TButtonRec BoxButton(const int16_t box[4]) {
+  return ActiveButton(box[0], box[1], box[2], box[3]);
+}
+
+void DrawPatternPreview(const TLinePatternWindowLayout& l, int i,
+                        const TLinePatternRec& pattern, bool selected) {
+  const int16_t* b = l.Preview[i];
+  const int16_t frame = selected ? 8 : 7;
+  SetFillStyle(1, frame);
+  SetColor(frame);
+  DrawFilledRect(b[0], b[1], b[2], b[3]);
+  const int16_t dash = selected ? 15 : 1;
+  SetColor(dash);
+  SetFillStyle(1, dash);
+  const int32_t y = (b[1] + b[3]) / 2;
+  for (const auto& [from, to] : PatternPreviewSpans(pattern, b[0] + 4, b[2] - 4)) {
+    if (to > from) DrawLine(from, y, to, y);
+    DrawFilledRect(to, y, to, y);  // the end pixel, which a line leaves out (a dot is only that)
+  }
+}
+
+void DrawPatternWindow(const TLinePatternWindowLayout& l,
+                       const TLinePatternRec patterns[kLinePatternCount], uint8_t selected) {
+  DrawCaptionPanel(l.X1, l.Y1, l.X2, l.Y2, GetText(kTextPatternTitle, -29));
+  for (int i = 0; i < kLinePatternCount; ++i) {
+    DrawPatternPreview(l, i, patterns[i], i + 1 == selected);
+  }
+  DrawButton(GetText(kTextPatternEdit, -29), BoxButton(l.Edit), kSurfaceFill, kBlack, false);
+  TButtonRec ok = BoxButton(l.Ok), cancel = BoxButton(l.Cancel);
+  DrawIconButton(GetText(kTextOk, -29), "OK", ok, kSurfaceFill, kBlack, false);
+  DrawIconButton("Esc", "Abbruch", cancel, kSurfaceFill, kBlack, false);
+}
+
+}  // namespace
+
+TLinePatternWindowLayout LayOutLinePatternWindow() {
+  TLinePatternWindowLayout l;
+  l.X2 = int16_t(l.X1 + kPatternWindowWidth);
+  l.Y2 = int16_t(l.Y1 + kPatternWindowHeight);
+  for (int i = 0; i < kLinePatternCount; ++i) {
+    SetBox(l.Preview[i], l.X1 + 8, l.Y1 + 40 + 24 * i, l.X2 - 8, l.Y1 + 56 + 24 * i);
+  }
+  SetBox(l.Edit, l.X1 + 8, l.Y1 + 136, l.X1 + 108, l.Y1 + 167);
+  const int32_t middle = (l.X1 + l.X2) / 2;
+  SetBox(l.Ok, middle - 50, l.Y1 + 136, middle + 50, l.Y1 + 167);
+  SetBox(l.Cancel, l.X2 - 108, l.Y1 + 136, l.X2 - 8, l.Y1 + 167);
+  return l;
+}
+
+int LinePatternWindowHit(const TLinePatternWindowLayout& l, int32_t x, int32_t y) {
+  for (int i = 0; i < kLinePatternCount; ++i)
+    if (InBox(l.Preview[i], x, y)) return i + 1;
+  if (InBox(l.Edit, x, y)) return kPatternHitEdit;
+  if (InBox(l.Ok, x, y)) return kPatternHitOk;
+  if (InBox(l.Cancel, x, y)) return kPatternHitCancel;
+  return 0;
+}
+
+std::vector<std::pair<int32_t, int32_t>> PatternPreviewSpans(const TLinePatternRec& pattern,
+                                                             int32_t x1, int32_t x2) {
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  const int count = std::clamp<int>(pattern.Count, 1, kLinePatternDashes);
+  LD total = 0;
+  for (int i = 0; i < count; ++i) total += std::fabs(LD(pattern.Dashes[i]));
+  if (!(total > 0) || x2 <= x1) return spans;
+  constexpr int kRepeats = 8;
+  const LD scale = LD(x2 - x1) / (kRepeats * total);
+  LD at = x1;
+  for (int r = 0; r < kRepeats; ++r) {
+    for (int i = 0; i < count; ++i) {
+      const LD length = std::fabs(LD(pattern.Dashes[i])) * scale;
+      if (pattern.Dashes[i] >= 0) {
+        spans.emplace_back(int32_t(std::lround(at)),
+                           std::min(x2, int32_t(std::lround(at + length))));
+      }
+      at += length;
+    }
+  }
+  return spans;
+}
+
 bool ChooseLinePattern(TLinePatternRec& pattern) {
   uint8_t selected = 1;
   TLinePatternRec patterns[kLinePatternCount];
   ReadPatterns(selected, patterns);
+  HideCursor();
+  const uint8_t keepMode = CursorMode;
+  CursorMode = kCursorArrow;
+  const TLinePatternWindowLayout l = LayOutLinePatternWindow();
+  TWindowRec window;
+  window.X1 = l.X1;
+  window.Y1 = l.Y1;
+  window.X2 = l.X2;
+  window.Y2 = l.Y2;
+  window.Rows = RowsForHeight(int16_t(l.Y2 - l.Y1 + 2));
+  OpenWindow(window);
+  DrawPatternWindow(l, patterns, selected);
+  bool confirmed = false;
+  WaitMouseRelease();
   for (;;) {
-    TMenuRec menu;
-    InitMenu(menu);
-    menu.Title = GetText(kTextPatternTitle, -29);
-    for (int i = 0; i < kLinePatternCount; ++i) {
-      menu.Items[size_t(i) + 1] = std::string(1, kMenuPlainText) + PatternText(patterns[i]);
-    }
-    menu.Items[kLinePatternCount + 1] = std::string(1, kMenuSeparator);
-    menu.Items[kLinePatternCount + 2] = GetText(kTextPatternEdit, -29);
-    menu.Selected = selected;
-    RunMenu(menu);
-    if (menu.Selected >= 1 && menu.Selected <= kLinePatternCount) {
-      selected = uint8_t(menu.Selected);
-      pattern = patterns[selected - 1];
+    TrackMouse();
+    if (MouseButtonState == kButtonRight) break;
+    if (MouseButtonState != kButtonLeft) continue;
+    const int hit = LinePatternWindowHit(l, CursorX, CursorY);
+    if (hit == kPatternHitCancel) break;
+    if (hit == kPatternHitOk) {
       WritePatterns(selected, patterns);
-      return true;
+      confirmed = true;
+      break;
     }
-    if (menu.Selected == kLinePatternCount + 2) {
+    HideCursor();
+    if (hit >= 1 && hit <= kLinePatternCount && hit != selected) {
+      const int old = selected;
+      selected = uint8_t(hit);
+      DrawPatternPreview(l, old - 1, patterns[old - 1], false);
+      DrawPatternPreview(l, hit - 1, patterns[hit - 1], true);
+    } else if (hit == kPatternHitEdit) {
+      WaitMouseRelease();
       EditLinePattern(patterns[selected - 1]);
-      continue;
+      HideCursor();
+      DrawPatternWindow(l, patterns, selected);
     }
-    pattern = patterns[selected - 1];
-    return false;
+    WaitMouseRelease();
   }
+  WaitMouseRelease();
+  HideCursor();
+  CloseWindow(window);
+  CursorMode = keepMode;
+  pattern = patterns[selected - 1];
+  return confirmed;
 }
 
 void EditLinePattern(TLinePatternRec& pattern) {

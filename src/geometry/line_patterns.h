@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/element_records.h"
@@ -51,6 +52,24 @@ void ThinDots(float minimumDistance);
 // none for any other kind.
 std::vector<TElementRec> SymbolRecords(uint8_t kind, float width, float height);
 
+// The pattern window at the screen's top left: the four patterns as preview
+// boxes (a click selects one), an edit button for the selected pattern, OK
+// (stores the patterns and the selection in the settings) and cancel (the
+// button or the right mouse button). The selected pattern is returned
+// either way; true when confirmed.
+struct TLinePatternWindowLayout {
+  int16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
+  int16_t Preview[kLinePatternCount][4] = {};  // x1, y1, x2, y2
+  int16_t Edit[4] = {}, Ok[4] = {}, Cancel[4] = {};
+};
+TLinePatternWindowLayout LayOutLinePatternWindow();
+// What lies under (x, y): 1..4 a preview, 5 edit, 6 OK, 7 cancel, 0 nothing.
+constexpr int kPatternHitEdit = 5, kPatternHitOk = 6, kPatternHitCancel = 7;
+int LinePatternWindowHit(const TLinePatternWindowLayout& layout, int32_t x, int32_t y);
+// The drawn spans [from, to] of the pattern repeated eight times across
+// x1..x2 (a dot is a span of one point); none for a pattern of no length.
+std::vector<std::pair<int32_t, int32_t>> PatternPreviewSpans(const TLinePatternRec& pattern,
+                                                             int32_t x1, int32_t x2);
 bool ChooseLinePattern(TLinePatternRec& pattern);
 void EditLinePattern(TLinePatternRec& pattern);
 void LinePatternCommand();
