@@ -21,6 +21,7 @@
 #include "foundation/settings_file.h"
 #include "machining/optimize_command.h"
 #include "machining/tool_files.h"
+#include "machining/machining_cycles.h"
 #include "machining/tool_list.h"
 #include "ncout/nc_handoff_setup.h"
 #include "platform/canvas.h"

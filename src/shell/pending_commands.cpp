@@ -285,9 +285,6 @@ bool DepthLayerCommand(bool) {
   CommandNotAvailable();
   return false;
 }
-void MachiningPropertyMenu() {
-  CommandNotAvailable();
-}
 void JobListCommand() {
   CommandNotAvailable();
 }

@@ -117,7 +117,6 @@ void RunFontEditor();  // code 9911 (also called FontEditor)
 void SchiebeXYCommand();                      // code 26
 // code 83 (also called SpanTiefenCommand); true when the layers were made
 bool DepthLayerCommand(bool fromJobList);
-void MachiningPropertyMenu();                 // code 856 (also called AusbrInCommand)
 void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
 
 // --- Toolpath generators -----------------------------------------------------------------
