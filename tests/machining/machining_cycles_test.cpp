@@ -3,22 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <cstring>
 
 #include "construct/parameter_dialog.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "foundation/element_file_utils.h"
+#include "platform/canvas.h"
 #include "foundation/settings_file.h"
 #include "machining/property_store.h"
+#include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
-#include "support/headless_window.h"
 #include "support/message_boxes.h"
-#include "support/paced_input.h"
-#include "support/temp_program_folder.h"
-#include "support/text_file.h"
-#include "ui/own_windows.h"
-#include "ui/screen_palette.h"
 
 namespace zarn {
 namespace {
@@ -49,39 +47,14 @@ Records Join(std::initializer_list<Records> parts) {
   return out;
 }
 
-class MachiningCyclesTest : public testing::TempProgramFolder {
+class MachiningCyclesTest : public testing::DialogFolder {
  protected:
-  void SetUp() override {
-    TempProgramFolder::SetUp();
-    testing::EnsureHeadlessWindow(800, 600);
-    WriteFile(kTextFileName, testing::MakeTextFile({{82, "Nothing selected."},
-                                                    {1395, "Closed contours only."},
-                                                    {1404, "Select the contours to drill."},
-                                                    {1558, "Countersink corrected."},
-                                                    {3387, "The tool is the layer's tool"}},
-                                                   5000));
-    OpenTextFile();
-    WriteDefaultSettings();
-    InitOwnWindows();
-    BuildBasePalette();
-    ViewInterrupt = 0;
-    CurrentLayer = 0;
-    ClearKeyQueue();
-  }
-  void TearDown() override {
-    testing::SettleInput();
-    CloseTextFile();
-    TempProgramFolder::TearDown();
-  }
-  // Keys for the dialogs; after them a long wait ends any window with the
-  // right button, so a wrong path fails instead of hanging.
-  void Feed(std::deque<platform::Message> steps) {
-    steps.push_front(testing::MoveTo(790, 590));
-    feed_ = testing::UseFieldFeed(std::move(steps));
-  }
-  static void Key(std::deque<platform::Message>& steps, const std::string& name) {
-    for (const auto& m : testing::KeyStrokeOf(name)) steps.push_back(m);
-  }
+  MachiningCyclesTest()
+      : DialogFolder({{82, "Nothing selected."},
+                      {1395, "Closed contours only."},
+                      {1404, "Select the contours to drill."},
+                      {1558, "Countersink corrected."},
+                      {3387, "The tool is the layer's tool"}}) {}
   static std::string Line(int32_t n) {
     TPropertyBuffer b;
     ReadPropertyRecord(n, b);
@@ -99,7 +72,6 @@ class MachiningCyclesTest : public testing::TempProgramFolder {
     std::memcpy(&v, bytes + offset, sizeof v);
     return v;
   }
-  testing::FieldFeed* feed_ = nullptr;
 };
 
 TEST_F(MachiningCyclesTest, ReadCyclePropertiesGivesKindAndValuesOfTheTaggedObject) {
@@ -372,6 +344,36 @@ TEST_F(MachiningCyclesTest, MenuColoursFollowTheSelection) {
       {"countersink", kShapePoint, 7, &sink, {3, 3, 3, 3, 2, 2, 2, 1, 2, 1}},
   };
   for (const Case& c : cases) EXPECT_EQ(MachiningMenuColours(c.flags, c.n, *c.record), c.colours) << c.what;
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// The menu on open lines: the cut-out and pocket items greyed, the picture
+// of the command in the left column.
+TEST_F(MachiningCyclesTest, MenuShowsItsPictureBesideTheItems) {
+  UseShippedTextsAndPictures();
+  PutRecords(LayerFile(), {});
+  PutRecords(kSelectionFile, {Move(0, 0), Draw(5, 0), Draw(5, 5)});
+  SelectionActive = 1;
+  MouseX = 300;
+  MouseY = 200;
+  platform::Surface shot;
+  testing::UseInput(
+      std::make_unique<testing::SnapshotWhenDone>(std::deque<platform::Message>{}, shot, 2));
+  MachiningPropertyMenu();
+  testing::SettleInput();
+  ASSERT_FALSE(shot.pixels.empty());
+  if (const char* dir = std::getenv("ZARN_TEST_SHOTS"))
+    platform::SaveSurfaceBmp(shot, std::string(dir) + "/milling-menu.bmp");
+  // The menu stands at the pointer, 32 pixels higher; its 60 x 60 picture
+  // (white ground) at the left below the title band.
+  EXPECT_EQ(shot.At(308, 200) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(shot.At(364, 254) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_NE(shot.At(308, 262) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace
