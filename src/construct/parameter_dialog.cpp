@@ -117,7 +117,6 @@ void DrawGroupField(ParameterDialog& d, int16_t r) {
 void DrawLabel(ParameterDialog& d, int16_t r, const std::string& text) {
   SetTransparentText(true);
   WriteTextCellTransparent(d.LabelColumn(), d.TextRow(r), text, false, kLabelColour, kLabelColour);
-  SetTransparentText(false);
 }
 
 void DrawToolColumn(ParameterDialog& d) {
@@ -132,7 +131,6 @@ void DrawParameterDialog(ParameterDialog& d) {
   SetColor(kTitleColour);
   SetTransparentText(true);
   OutTextArial(w.X1 + 8, w.Y1 + 11, d.title);
-  SetTransparentText(false);
   DrawCancelButton(I16(w.X2 - 150), I16(w.Y1 + 4), d.cancel);
   DrawOkButton(I16(w.X2 - 172), I16(w.Y1 + 4), d.ok);
 
