@@ -222,8 +222,11 @@ void EditRow(ParameterDialog& d, uint8_t& exit) {
 }
 
 void HandleMouse(ParameterDialog& d, uint8_t& exit) {
-  int16_t x = 0, y = 0;
-  const uint8_t button = PollMouse(x, y);
+  // A click that ended the field editor is taken where it was pressed,
+  // even when its release has come in meanwhile.
+  int16_t x = MouseX, y = MouseY;
+  uint8_t button = MouseButtonState;
+  if (button == 0) button = PollMouse(x, y);
   if (button == kButtonRight) {
     exit = kExitCancel;
     return;

@@ -73,6 +73,7 @@ struct StrategyDialog {
   int16_t lastRow = 1;       // the row whose picture is shown and that F2 edits
   int16_t shownTool = -2;    // the tool of the picture; -2 stale
   bool stayedOnAccept = false;
+  int16_t returnField = 1;   // where a command button goes back to
 
   int16_t Column(int c) const { return I16(window.X1 / 8 + c); }
   int16_t Row(int r) const { return I16((window.Y1 - 48) / 16 + r); }
@@ -554,8 +555,9 @@ void PressCommand(StrategyDialog& d, int k, int16_t before, Action action, uint8
   exit = 1;
 }
 
-void RunField(StrategyDialog& d, int16_t before, uint8_t& exit) {
+void RunField(StrategyDialog& d, uint8_t& exit) {
   const int16_t f = d.field;
+  const int16_t before = d.returnField;
   if (f >= 1 && f <= 30) {
     const int row = (f + 2) / 3;
     switch (f - 3 * (row - 1)) {
@@ -611,8 +613,11 @@ int FieldOfButton(int b) {
 }
 
 void HandleStrategyMouse(StrategyDialog& d, uint8_t& exit) {
-  int16_t x = 0, y = 0;
-  if (PollMouse(x, y) != kButtonLeft) return;
+  // A click that ended the field editor is taken where it was pressed.
+  int16_t x = MouseX, y = MouseY;
+  uint8_t button = MouseButtonState;
+  if (button == 0) button = PollMouse(x, y);
+  if (button != kButtonLeft) return;
   if (ButtonContains(d.buttons[1], x, y)) {
     exit = kExitF1;
   } else if (ButtonContains(d.buttons[2], x, y)) {
@@ -622,11 +627,13 @@ void HandleStrategyMouse(StrategyDialog& d, uint8_t& exit) {
     DrawStrategyDialog(d);
     exit = kExitNone;
   } else if (ButtonContains(d.picture, x, y)) {
+    d.returnField = d.field;
     d.field = kPictureField;
     exit = kExitNone;
   } else {
     for (int b = kFirstRowButton; b < kButtons; ++b) {
       if (!ButtonContains(d.buttons[size_t(b)], x, y)) continue;
+      d.returnField = d.field;
       d.field = I16(FieldOfButton(b));
       exit = kExitNone;
       break;
@@ -689,8 +696,7 @@ void RunStrategyDialog(TStrategyBlock& block, TStrategyResults& results, uint8_t
   d->field = 1;
   exit = kExitNone;
   while (exit != kExitCancel && exit != kExitF1) {
-    const int16_t before = d->field;
-    RunField(*d, before, exit);
+    RunField(*d, exit);
     if (exit == 1) {
       exit = kExitAccept;
       d->stayedOnAccept = true;

@@ -9,6 +9,7 @@
 #include "machining/tool_picture.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
+#include "ui/line_editor.h"
 #include "support/dialog_fixture.h"
 #include "support/tool_fixture.h"
 
@@ -38,7 +39,9 @@ class StrategyDialogTest : public testing::DialogFolder {
  protected:
   StrategyDialogTest()
       : DialogFolder({{510, "No first tool"}, {507, "Strategy"}, {1540, "Contour"},
-                      {1541, "Area"}, {1542, "Finish"}, {1543, "Clearing"}}) {}
+                      {1541, "Area"}, {1542, "Finish"}, {1543, "Clearing"},
+                      {1868, "Tool page"}, {1690, "Tool table"}, {598, "Open"},
+                      {739, "Save as"}, {787, "OK"}}) {}
   void SetUp() override {
     DialogFolder::SetUp();
     // Tools 3, 6 and 9 with growing tips; tool 5 without a depth.
@@ -129,6 +132,30 @@ TEST_F(StrategyDialogTest, EmptyRowsAfterTheFirstArePassedAndDeleteEmptiesARow) 
   EXPECT_EQ(+stored.Rows[0].Role, +uint8_t('2'));  // roles '3' and 'A' become '2'
   EXPECT_EQ(+stored.Rows[1].Tool, -1);
   EXPECT_EQ(+results[1].Tool, -1);
+}
+
+// The "Tools" button fills the rows from a page of the tool table: the
+// tools with a changer station, page by page.
+TEST_F(StrategyDialogTest, ToolPageMenuFillsTheRowsFromThePage) {
+  for (int16_t n = 50; n < 70; ++n) SetToolRec(MakeTool({"Page", 0, 0.2f, 0, 0, 2, 1}), n);
+  SetToolRec(MakeTool({"A", 1, 0.2f, 0, 0, 2, 1}), 62);
+  SetToolRec(MakeTool({"B", 2, 0.4f, 0, 0, 2, 1}), 65);
+  std::deque<platform::Message> steps;
+  ClickIn(steps, 260, 320);  // "Tools": page 50 has no station tool, row 1 takes tool 50
+  ClickIn(steps, 340, 336);  // "+ 50": page 60
+  ClickIn(steps, 340, 399);  // OK
+  Key(steps, "Esc");
+  Feed(steps);
+  TStrategyBlock block = Stored();
+  TStrategyResults results{};
+  uint8_t exit = 0;
+  RunStrategyDialog(block, results, 0, exit);
+  EXPECT_EQ(exit, kExitCancel);
+  EXPECT_EQ(feed_->rescues, 0);
+  EXPECT_EQ(+block.Rows[0].Tool, 62);  // the dialog's block comes back even when cancelled
+  EXPECT_EQ(+block.Rows[1].Tool, 65);
+  EXPECT_EQ(+block.Rows[2].Tool, -1);
+  EXPECT_EQ(+Stored().Rows[0].Tool, -1);
 }
 
 // The dialog as the user sees it, with three tools and the picture of the
