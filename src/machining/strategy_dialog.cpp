@@ -430,22 +430,23 @@ void ChooseClearingMethod(StrategyDialog& d, uint8_t& exit) {
   DrawParameterValues(d);
 }
 
+// A parameter of two letters, chosen from their texts.
+void ChooseLetter(StrategyDialog& d, int k, int hint, uint8_t& letter, char first, char second,
+                  std::string (*text)(uint8_t), uint8_t& exit) {
+  ShowStrategyHint(d, hint);
+  const int s = RunFieldChoice(d, d.Column(6), d.ParameterRow(k), 8,
+                               {text(uint8_t(first)), text(uint8_t(second))},
+                               letter == second ? 2 : 1, exit);
+  letter = uint8_t(s == 2 ? second : first);
+  DrawParameterValue(d, k);
+}
+
 void ChooseReferenceLevel(StrategyDialog& d, uint8_t& exit) {
-  ShowStrategyHint(d, 6);
-  const int s = RunFieldChoice(d, d.Column(6), d.ParameterRow(3), 8,
-                               {ReferenceText('S'), ReferenceText('G')},
-                               d.block.WidthReference == 'G' ? 2 : 1, exit);
-  d.block.WidthReference = s == 2 ? 'G' : 'S';
-  DrawParameterValue(d, 3);
+  ChooseLetter(d, 3, 6, d.block.WidthReference, 'S', 'G', ReferenceText, exit);
 }
 
 void ChooseCorrectionDirection(StrategyDialog& d, uint8_t& exit) {
-  ShowStrategyHint(d, 7);
-  const int s = RunFieldChoice(d, d.Column(6), d.ParameterRow(4), 8,
-                               {DirectionText('E'), DirectionText('V')},
-                               d.block.Direction == 'V' ? 2 : 1, exit);
-  d.block.Direction = s == 2 ? 'V' : 'E';
-  DrawParameterValue(d, 4);
+  ChooseLetter(d, 4, 7, d.block.Direction, 'E', 'V', DirectionText, exit);
 }
 
 void EditBlockNumber(StrategyDialog& d, int k, int hint, float& value, float min, float max,
