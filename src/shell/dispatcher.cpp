@@ -19,6 +19,8 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
+#include "machining/depth_layers.h"
+#include "machining/job_list.h"
 #include "machining/optimize_command.h"
 #include "machining/tool_files.h"
 #include "machining/tool_list.h"

@@ -281,14 +281,7 @@ void RunFontEditor() {
 void SchiebeXYCommand() {
   CommandNotAvailable();
 }
-bool DepthLayerCommand(bool) {
-  CommandNotAvailable();
-  return false;
-}
 void MachiningPropertyMenu() {
-  CommandNotAvailable();
-}
-void JobListCommand() {
   CommandNotAvailable();
 }
 

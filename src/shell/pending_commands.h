@@ -115,10 +115,7 @@ void RunFontEditor();  // code 9911 (also called FontEditor)
 // --- Tools and machining data ------------------------------------------------------------
 
 void SchiebeXYCommand();                      // code 26
-// code 83 (also called SpanTiefenCommand); true when the layers were made
-bool DepthLayerCommand(bool fromJobList);
 void MachiningPropertyMenu();                 // code 856 (also called AusbrInCommand)
-void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
 
 // --- Toolpath generators -----------------------------------------------------------------
 
