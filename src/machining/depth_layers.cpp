@@ -57,7 +57,7 @@ class TLayerRun {
     switch (r.Op) {
       case kOpDraw:
         group_->Put(r);
-        groupDepth_ = std::max(groupDepth_, tool_.PlungeDepth);
+        groupDepth_ = std::max(groupDepth_, float(tool_.PlungeDepth));
         nonEmpty_ = true;
         return true;
       case kOpDraw3D:
@@ -310,7 +310,7 @@ bool DepthLayerCommand(bool fromJobList) {
       return false;
   } else {
     if (!CheckToolValues(tool, kNeedAll)) return false;
-    deepest = std::max(deepest, tool.PlungeDepth);
+    deepest = std::max(deepest, float(tool.PlungeDepth));
     if (deepest < 0.001f) {
       ShowWarning(GetText(1272, -39) + " " + Decimals3(deepest) + "\r\n" + GetText(2027, -39));
       return false;

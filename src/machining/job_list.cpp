@@ -133,23 +133,6 @@ bool RefuseLongFile(const TJobListState& s) {
   return true;
 }
 
-// Items 8 and 14 (kind 100): the depth layers of the block in VekAR1.TMP
-// replace the block.
-bool LayerBlock(TJobListState& s, TJobWindows& w) {
-  CloseToolWindow(w);
-  const bool made = DepthLayerCommand(true);
-  if (made && ReplaceJobBlock(s.File, kBlockFile, Current(s))) s.Changed = true;
-  return made;
-}
-
-void RemoveDepthLayers(TJobListState& s, const TEditEntry& e) {
-  CopyFileWhole(e.CopyName, kBlockFile);
-  if (CountElementRecordsQuiet(kBlockFile) == 0) return;
-  if (!ReplaceJobBlock(s.File, kBlockFile, Current(s))) return;
-  EraseFileIfPresent(e.CopyName);
-  s.Changed = true;
-}
-
 void ReEdit(TJobListState& s, TJobWindows& w) {
   CloseToolWindow(w);
   TEditEntry e;
@@ -328,11 +311,9 @@ void RunJobMenu(TJobListState& s, TJobWindows& w) {
       case 6: DeleteJobBlock(s); break;
       case 7: CopyBlockToLayer(s); break;
       case 8:
-        if (CopyJobBlock(s.File, kBlockFile, Current(s))) {
-          LayerBlock(s, w);
-          RereadJobTable(s, false);
-          OpenToolWindow(w, s);
-        }
+        CloseToolWindow(w);
+        ApplyBlockDepthLayers(s);
+        OpenToolWindow(w, s);
         break;
       case 9: EditBlockTools(s); break;
       case 10:
@@ -347,8 +328,7 @@ void RunJobMenu(TJobListState& s, TJobWindows& w) {
       case 13:
         if (hasEntry && marker) {
           CloseToolWindow(w);
-          RemoveDepthLayers(s, e);
-          RereadJobTable(s, false);
+          RemoveBlockDepthLayers(s);
           OpenToolWindow(w, s);
         }
         break;
@@ -455,6 +435,28 @@ int16_t NearestJobBlock(const std::string& file, float x, float y) {
     }
   }
   return nearest;
+}
+
+bool ApplyBlockDepthLayers(TJobListState& s) {
+  if (s.Count == 0 || !CopyJobBlock(s.File, kBlockFile, Current(s))) return false;
+  const bool made = DepthLayerCommand(true) && ReplaceJobBlock(s.File, kBlockFile, Current(s));
+  if (made) s.Changed = true;
+  RereadJobTable(s, false);
+  return made;
+}
+
+bool RemoveBlockDepthLayers(TJobListState& s) {
+  TEditEntry e;
+  ReadEntryOf(s, e);
+  if (e.Kind == 0 || Current(s).Tool.DepthPassMarker == 0) return false;
+  CopyFileWhole(e.CopyName, kBlockFile);
+  if (CountElementRecordsQuiet(kBlockFile) == 0 ||
+      !ReplaceJobBlock(s.File, kBlockFile, Current(s)))
+    return false;
+  EraseFileIfPresent(e.CopyName);
+  s.Changed = true;
+  RereadJobTable(s, false);
+  return true;
 }
 
 void RereadJobTable(TJobListState& s, bool draw) {

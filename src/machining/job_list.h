@@ -59,6 +59,12 @@ int16_t NearestJobBlock(const std::string& file, float x, float y);
 bool RunJobOrderDialog(TJobListState& s);
 // Deletes the selected block (at least two blocks). True when done.
 bool DeleteJobBlock(TJobListState& s);
+// Item 8: the depth-layer command on a copy of the selected block, which
+// the layered block then replaces. True when it did.
+bool ApplyBlockDepthLayers(TJobListState& s);
+// Item 13: a block with an edit entry and the depth-pass marker gets its
+// saved source back (the copy file is deleted). True when it did.
+bool RemoveBlockDepthLayers(TJobListState& s);
 // Rereads the table and keeps the selection within the count.
 void RereadJobTable(TJobListState& s, bool draw);
 

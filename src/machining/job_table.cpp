@@ -147,7 +147,7 @@ void DrawJobBlock(const std::string& file, const TJobEntryRec& entry, int16_t co
   Assign(f, file);
   Reset(f, kElementRecSize, 0);
   if (!f.IsOpen()) return;
-  Seek(f, std::max(entry.Start, 0));
+  Seek(f, std::max(int32_t(entry.Start), 0));
   std::vector<TElementRec> block(kJobBlock);
   bool done = false;
   while (!done) {
@@ -175,7 +175,7 @@ bool CopyJobBlock(const std::string& file, const std::string& target, const TJob
   Assign(f, file);
   Reset(f, kElementRecSize, 0);
   if (!f.IsOpen()) return false;
-  Seek(f, std::max(entry.Start, 0));
+  Seek(f, std::max(int32_t(entry.Start), 0));
   TRecordSink out(target, false, kJobBlock, false);
   std::vector<TElementRec> block(kJobBlock);
   bool done = false, any = false;

@@ -55,7 +55,7 @@ void ReadObjectList(const std::string& file, std::vector<TOverlayObjectRec>& lis
       continue;
     }
     // A negative content count from a damaged file counts as none.
-    const int32_t content = std::max(std::bit_cast<int32_t>(head[2].X), 0);
+    const int32_t content = std::max(std::bit_cast<int32_t>(float(head[2].X)), 0);
     TOverlayObjectRec o;
     o.Position = position;
     o.Length = int32_t(std::min<int64_t>(int64_t(content) + kHeadRecords, int64_t(size)));
