@@ -9,6 +9,7 @@
 #include "drawing/drawing_layers.h"
 #include "drawing/filled_display.h"
 #include "drawing/selection.h"
+#include "drawing/transform_dialog.h"
 #include "drawing/undo.h"
 #include "fonts/font_file.h"
 #include "geometry/boolean_merge.h"

@@ -57,8 +57,6 @@ void ShowSamplesBrowser();  // code 6006
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Selection handles and transform dialog.
-void TransformCommand();  // code 643
 // Edit-command dispatcher.
 void EditCommandDispatch();  // codes 50-80, 700-799
 void CopyFromLayer();        // code 81
