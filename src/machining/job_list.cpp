@@ -8,6 +8,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "drawing/machining_records.h"
+#include "drawing/path_position.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "foundation/checked_files.h"
@@ -43,7 +44,6 @@ namespace zarn {
 
 std::function<bool()> ContourMillForObjectHook;
 std::function<void(uint16_t flags)> JobList3DViewHook;
-std::function<void(uint8_t mode)> ShowPathPositionHook;
 
 namespace {
 
@@ -232,9 +232,7 @@ void RunViewMenu(TJobListState& s, TJobWindows& w) {
         break;
       case 2: MarkDepthLevel(kBlockFile, 0); break;
       case 3: MarkDepthLevel(kBlockFile, 1); break;
-      case 4:
-        if (ShowPathPositionHook) ShowPathPositionHook(1);
-        break;
+      case 4: ShowPathPosition(true); break;
       case 5:
         if (JobList3DViewHook) JobList3DViewHook(0x48);
         break;

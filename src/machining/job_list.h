@@ -15,11 +15,10 @@
 namespace zarn {
 
 // Installed at start-up by the subsystems above: contour milling of the
-// selection for a re-edit of kind 101 (true when a path was written), the
-// rotated 3D view, and the position read-out along a path.
+// selection for a re-edit of kind 101 (true when a path was written) and
+// the rotated 3D view.
 extern std::function<bool()> ContourMillForObjectHook;
 extern std::function<void(uint16_t flags)> JobList3DViewHook;
-extern std::function<void(uint8_t mode)> ShowPathPositionHook;
 
 // The state of one run of the command.
 struct TJobListState {
