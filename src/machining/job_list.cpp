@@ -402,7 +402,7 @@ void DrawJobList(const TJobListState& s) {
     }
     std::string name = ToolName(tool).substr(0, 30);
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    while (!name.empty() && x + TextWidthArial(name) > x1 + kRowFits) name.pop_back();
+    while (!name.empty() && x + TextWidthArial(name) > x2) name.pop_back();
     SetColor(textColour);
     OutTextArial(x, top + 1, name);
     if (selected) {

@@ -4,11 +4,18 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <vector>
 
+#include "foundation/drawing_device.h"
+#include "platform/canvas.h"
+#include "platform/window.h"
 #include "support/element_file_io.h"
+#include "support/headless_window.h"
+#include "ui/screen_palette.h"
+#include "ui/world_view.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -118,6 +125,76 @@ TEST(ObjectLabelAnchorTest, RotatedBoxIsLabelledAtItsOwnLowerLeft) {
   ObjectLabelAnchor(o, x, y);
   EXPECT_NEAR(x, 1, 1e-5);
   EXPECT_NEAR(y, -1, 1e-5);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+class ObjectOverlayPictureTest : public testing::TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    testing::EnsureHeadlessWindow(800, 600);
+    BuildBasePalette();
+    SetDrawingArea(TScreenAreaRec{1, 35, 65, 623, 580});
+    PixelAspect = 1.0f;
+  }
+  void TearDown() override {
+    ObjectOverlaySettings = TObjectOverlaySettings{};
+    TempProgramFolder::TearDown();
+  }
+  // Pixels of the colour in the square of half side r around the pixel of (x, y).
+  int CountNear(float x, float y, int r, int16_t colour) {
+    const platform::Pixel want =
+        platform::RgbToPixel(CurrentCanvas().Resolve(ColourOfNumber(colour)));
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(sx, sy, x, y);
+    const platform::Surface& f = platform::Framebuffer();
+    int n = 0;
+    for (int py = sy - r; py <= sy + r; ++py)
+      for (int px = sx - r; px <= sx + r; ++px)
+        if (f.Contains(px, py) && (f.At(px, py) & platform::kPixelMask) == want) ++n;
+    return n;
+  }
+};
+
+TEST_F(ObjectOverlayPictureTest, LabelsAndMarkersStandAtTheirObjects) {
+  Records file;
+  // Twelve objects in a row of rows; the twelfth is turned a quarter.
+  for (int i = 0; i < 12; ++i) {
+    const float x = 10 + float(i % 4) * 22, y = 10 + float(i / 4) * 30;
+    AddObject(file, x, y, x + 16, y + 8, "", {Move(x, y), Draw(x + 16, y + 8)},
+              i == 11 ? float(std::numbers::pi / 2) : 0);
+  }
+  PutRecords(kObjectSortFileName, file);
+  ObjectOverlaySettings.MarkerMode = 1;
+  ObjectOverlaySettings.RedrawMode = 0;
+  ObjectOverlayPending = 1;
+  FitViewToBox(TBoxRec{{1, 0, 0}, {5, 100, 100}});
+  platform::Framebuffer().Fill(platform::RgbToPixel(platform::MakeRgb(255, 255, 255)));
+  DrawObjectNumberOverlay();
+  EXPECT_EQ(ObjectOverlayPending, 0);
+  if (const char* out = std::getenv("ZARN_OVERLAY_SHOT"))
+    platform::SaveSurfaceBmp(platform::Framebuffer(), out);
+  const int16_t label = 13, marker = 10;
+  // Object 1: marker at its lowest corner, label there too.
+  EXPECT_GT(CountNear(10, 10, 4, marker), 0);
+  EXPECT_GT(CountNear(10, 10, 24, label), 0);
+  // Object 12 turned about its centre (84, 74): labelled at (80, 66), not at
+  // its unturned corner (76, 70).
+  EXPECT_GT(CountNear(80, 66, 24, label), 0);
+  float x = 0, y = 0;
+  std::vector<TOverlayObjectRec> list;
+  ReadObjectList(kObjectSortFileName, list);
+  ASSERT_EQ(list.size(), 12u);
+  ObjectLabelAnchor(list[11], x, y);
+  EXPECT_NEAR(x, 80, 1e-4);
+  EXPECT_NEAR(y, 66, 1e-4);
+  // Nothing is written far from any object.
+  EXPECT_EQ(CountNear(50, 95, 4, label), 0);
 }
 
 }  // namespace
