@@ -21,13 +21,12 @@ namespace zarn {
 namespace {
 
 using testing::Draw;
+using testing::Draw3D;
 using testing::GetRecords;
 using testing::MakeTool;
 using testing::Move;
 using testing::PutRecords;
 using testing::Records;
-
-TElementRec Draw3D(float x, float y, float z) { return {kOpDraw3D, x, y, z}; }
 
 // The depths of the op-12 records at a point, in file order.
 std::vector<float> DepthsAt(const Records& r, float x, float y) {

@@ -17,13 +17,12 @@ namespace zarn {
 namespace {
 
 using testing::Draw;
+using testing::Draw3D;
 using testing::GetRecords;
 using testing::MakeTool;
 using testing::Move;
 using testing::PutRecords;
 using testing::Records;
-
-TElementRec Draw3D(float x, float y, float z) { return {kOpDraw3D, x, y, z}; }
 
 void ExpectRecords(const Records& got, const Records& want) {
   ASSERT_EQ(got.size(), want.size());
