@@ -5,11 +5,8 @@
 #include <deque>
 #include <string>
 
-#include "support/paced_input.h"
 #include "support/tool_fixture.h"
 #include "ui/line_editor.h"
-#include "ui/own_windows.h"
-#include "ui/screen_palette.h"
 
 namespace zarn {
 namespace {
@@ -29,13 +26,10 @@ TEST(DepthCursorTest, ExitCodesMoveThroughTheTable) {
   }
 }
 
-class DepthDialogTest : public testing::ToolTableFolder {
+class DepthDialogTest : public testing::MachiningDialogFolder {
  protected:
   void SetUp() override {
-    ToolTableFolder::SetUp();
-    InitOwnWindows();
-    BuildBasePalette();
-    ViewInterrupt = 0;
+    MachiningDialogFolder::SetUp();
     for (TDepthRowRec& r : rows_) {
       r = TDepthRowRec{};
       r.Passes = 1;
@@ -46,10 +40,6 @@ class DepthDialogTest : public testing::ToolTableFolder {
     rows_[0].Used = 1;
     rows_[0].Tool = testing::MakeTool({.name = "V", .station = 1, .tip = 0.1f, .flank = 30,
                                        .depth = 2});
-  }
-  void TearDown() override {
-    testing::SettleInput();
-    ToolTableFolder::TearDown();
   }
   void Feed(std::deque<platform::Message> steps) {
     steps.push_front(testing::MoveTo(700, 590));

@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "drawing/selection.h"
-#include "drawing/undo.h"
 #include "foundation/settings_file.h"
 #include "machining/cam_edit_database.h"
 #include "machining/toolpath_header.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
-#include "support/paced_input.h"
 #include "support/tool_fixture.h"
-#include "ui/own_windows.h"
-#include "ui/screen_palette.h"
 
 namespace zarn {
 namespace {
@@ -36,20 +32,11 @@ std::vector<float> DepthsAt(const Records& r, float x, float y) {
   return z;
 }
 
-class DepthLayersTest : public testing::ToolTableFolder {
+class DepthLayersTest : public testing::MachiningDialogFolder {
  protected:
   void SetUp() override {
-    ToolTableFolder::SetUp();
-    InitOwnWindows();
-    BuildBasePalette();
-    AllocUndoStores();
-    ViewInterrupt = 0;
+    MachiningDialogFolder::SetUp();
     tool_ = MakeTool({.name = "V30", .station = 1, .tip = 0.1f, .flank = 30, .depth = 5});
-  }
-  void TearDown() override {
-    testing::SettleInput();
-    FreeUndoStores();
-    ToolTableFolder::TearDown();
   }
   // One toolpath block of a square milled 5 deep into `name`.
   void PutBlock(const std::string& name, float depth = 5) {
@@ -188,10 +175,7 @@ TEST_F(DepthLayersTest, MirrorDepthLowersEveryLayer) {
 
 TEST_F(DepthLayersTest, CommandFromTheJobListLayersTheSelectionFile) {
   PutBlock(kSelectionFileName);
-  std::deque<platform::Message> steps;
-  steps.push_back(testing::MoveTo(700, 590));
-  for (const auto& m : testing::KeyStrokeOf("F1")) steps.push_back(m);
-  testing::UseFieldFeed(std::move(steps));
+  FeedKeys({"F1"});
   ASSERT_TRUE(DepthLayerCommand(true));
   const Records r = GetRecords(kSelectionFileName);
   // With tool headers the layer depth starts as the deepest depth: one layer.
@@ -199,10 +183,7 @@ TEST_F(DepthLayersTest, CommandFromTheJobListLayersTheSelectionFile) {
   EXPECT_FLOAT_EQ(r[9].Y, 1.0f);
   EXPECT_GE(float(r[5].Y), float(kEditLinkOffset));
   // Once layered, the command asks first; No leaves the file alone.
-  steps.clear();
-  steps.push_back(testing::MoveTo(700, 590));
-  for (const auto& m : testing::KeyStrokeOf("Esc")) steps.push_back(m);
-  testing::UseFieldFeed(std::move(steps));
+  FeedKeys({"Esc"});
   EXPECT_FALSE(DepthLayerCommand(true));
   EXPECT_EQ(GetRecords(kSelectionFileName).size(), r.size());
 }

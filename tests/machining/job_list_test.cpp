@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "drawing/undo.h"
 #include "foundation/element_file_utils.h"
 #include "machining/cam_edit_database.h"
 #include "machining/job_table.h"
@@ -15,10 +14,7 @@
 #include "support/element_file_io.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
-#include "support/paced_input.h"
 #include "support/tool_fixture.h"
-#include "ui/own_windows.h"
-#include "ui/screen_palette.h"
 
 namespace zarn {
 namespace {
@@ -31,22 +27,13 @@ using testing::Move;
 using testing::PutRecords;
 using testing::Records;
 
-class JobListTest : public testing::ToolTableFolder {
+class JobListTest : public testing::MachiningDialogFolder {
  protected:
   void SetUp() override {
-    ToolTableFolder::SetUp();
-    InitOwnWindows();
-    BuildBasePalette();
-    AllocUndoStores();
-    ViewInterrupt = 0;
+    MachiningDialogFolder::SetUp();
     PutRecords("JOB.TMP", {});
     state_ = std::make_unique<TJobListState>();
     state_->File = "JOB.TMP";
-  }
-  void TearDown() override {
-    testing::SettleInput();
-    FreeUndoStores();
-    ToolTableFolder::TearDown();
   }
   // Appends block `id`: a tool whose station is the id and a square at X = id.
   void AddBlock(uint16_t id, float depth = 0) {
@@ -168,10 +155,7 @@ TEST_F(JobListTest, DepthLayersOfABlockAndTheirRemoval) {
   const Records original = GetRecords("JOB.TMP");
   Read();
   state_->Selected = 1;
-  std::deque<platform::Message> steps;
-  steps.push_back(testing::MoveTo(700, 590));
-  for (const auto& m : testing::KeyStrokeOf("F1")) steps.push_back(m);
-  testing::UseFieldFeed(std::move(steps));
+  FeedKeys({"F1"});
   ASSERT_TRUE(ApplyBlockDepthLayers(*state_));
   EXPECT_EQ(state_->Count, 2);
   EXPECT_EQ(+state_->Table[0].Tool.DepthPassMarker, 0);
