@@ -262,7 +262,8 @@ void BuildMachiningFile(const std::string& textLineFile, const std::string& mach
     BlockRdL(run.TextFile, &header, kSignHeaderSize, got);
     if (got == uint32_t(kSignHeaderSize)) {
       SignHeader = header;
-      lineCount = std::clamp<int16_t>(header.LineCount, 0, kMaxTextLines);
+      const int16_t stored = header.LineCount;
+      lineCount = std::clamp<int16_t>(stored, 0, kMaxTextLines);
       SignHeader.LineCount = lineCount;
       lineLayers.assign(size_t(lineCount) + 1, -1);
       ReadTextLineLayers(run.TextFile, lineCount, lineLayers.data());
