@@ -36,7 +36,7 @@ bool BuildIndex(const std::vector<Point>& pts, std::vector<IndexEntry>& index, T
   InitBox(extents);
   index.push_back({});
   for (int32_t i = 0; i < int32_t(pts.size()); ++i) {
-    const Point& q = pts[size_t(i)];
+    const Point q = pts[size_t(i)];
     if (q.Op == kOpMove && i > 0) {
       IndexEntry& cur = index.back();
       cur.Last = i - 1;
@@ -50,14 +50,15 @@ bool BuildIndex(const std::vector<Point>& pts, std::vector<IndexEntry>& index, T
     }
     if (IsDraw(q.Op)) {
       IndexEntry& cur = index.back();
-      cur.MinX = std::min(cur.MinX, q.X);
-      cur.MinY = std::min(cur.MinY, q.Y);
-      cur.MaxX = std::max(cur.MaxX, q.X);
-      cur.MaxY = std::max(cur.MaxY, q.Y);
-      extents.Min.X = std::min(extents.Min.X, q.X);
-      extents.Min.Y = std::min(extents.Min.Y, q.Y);
-      extents.Max.X = std::max(extents.Max.X, q.X);
-      extents.Max.Y = std::max(extents.Max.Y, q.Y);
+      const float x = q.X, y = q.Y;
+      cur.MinX = std::min(cur.MinX, x);
+      cur.MinY = std::min(cur.MinY, y);
+      cur.MaxX = std::max(cur.MaxX, x);
+      cur.MaxY = std::max(cur.MaxY, y);
+      extents.Min.X = std::min(float(extents.Min.X), x);
+      extents.Min.Y = std::min(float(extents.Min.Y), y);
+      extents.Max.X = std::max(float(extents.Max.X), x);
+      extents.Max.Y = std::max(float(extents.Max.Y), y);
     }
   }
   index.back().Last = int32_t(pts.size()) - 1;
@@ -175,10 +176,11 @@ void HatchByIsland(const std::string& pointFile, const std::string& lineFile, in
         if (append && (flags & kIslandAlongLongerSide) && group.size() > 1) {
           float x0 = group[1].X, x1 = x0, y0 = group[1].Y, y1 = y0;
           for (size_t i = 1; i < group.size(); ++i) {
-            x0 = std::min(x0, group[i].X);
-            x1 = std::max(x1, group[i].X);
-            y0 = std::min(y0, group[i].Y);
-            y1 = std::max(y1, group[i].Y);
+            const float x = group[i].X, y = group[i].Y;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
           }
           params.Angle = y1 - y0 > x1 - x0 ? float(std::numbers::pi / 2) : 0.0f;
         }

@@ -17,6 +17,7 @@
 #include "machining/tool_table.h"
 #include "platform/clock.h"
 #include "support/tool_fixture.h"
+#include "toolpaths/hatch_engine.h"
 
 namespace zarn {
 namespace {
@@ -168,6 +169,18 @@ TEST_F(LayerToJob, PropertyObjectsGetTheirCycles) {
   SilentMode = 1;
   EXPECT_TRUE(Convert(Tagged(testing::Square(0, 0, 10, 10), -1003)).empty());
   SilentMode = 0;
+}
+
+TEST_F(LayerToJob, APocketWhoseClearingFailsReportsIt) {
+  WriteFile(kPropertyStoreName, "#000002\r\nTASCHE \r\n");
+  // A ball-nose tool without a tip radius: the clearing step would be 0.
+  TToolRec t = testing::MakeTool({"ball", 1, 0.0f, 0, 1.0f, 1.0f, 2.0f});
+  t.PassDepth = 1.0f;
+  tools_[0] = t;
+  const Records r = Convert(Tagged(testing::Square(0, 0, 10, 10), -1002));
+  EXPECT_EQ(PendingErrorCode, 20 + kHatchNoData);
+  EXPECT_TRUE(r.empty());  // no outline passes pretending to be the pocket
+  PendingErrorCode = 0;
 }
 
 }  // namespace
