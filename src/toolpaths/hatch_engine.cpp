@@ -24,6 +24,7 @@ constexpr int32_t kBandTargetStart = 6000;
 constexpr int32_t kBandTargetMin = 750;
 constexpr size_t kLinkSegmentsMax = 45000;
 constexpr int kShiftsMax = 11;
+constexpr double kLinesMax = 1e7;
 
 bool IsDraw(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
 
@@ -363,6 +364,11 @@ void HatchContours(const std::string& pointFile, const std::string& lineFile, in
     p.MaxY = y1 + kMargin;
   } else if (x0 < p.MinX || x1 > p.MaxX || y1 > p.MaxY || y0 < p.MinY) {
     code = kHatchOutsideBox;
+    return;
+  }
+  // A step too small for the box would never get through it.
+  if ((double(p.MaxY) - p.MinY) / p.Step > kLinesMax) {
+    code = kHatchNoData;
     return;
   }
 

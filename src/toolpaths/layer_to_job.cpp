@@ -111,8 +111,11 @@ void LayerConverter::WriteRecords(const std::vector<TElementRec>& recs) {
 void LayerConverter::AppendFile(const std::string& name) {
   const std::vector<TElementRec> recs = LoadRecordList(name);
   WriteRecords(recs);
-  for (const TElementRec& r : recs)
+  SetColorMode(platform::kRop2CopyPen, colour_);
+  for (const TElementRec& r : recs) {
+    DrawElementRecord(r);
     if (r.Op >= kOpDraw && r.Op <= kOpDraw3D) WidenBox(box_, r.X, r.Y);
+  }
 }
 
 void LayerConverter::Add(const TElementRec& rec) {

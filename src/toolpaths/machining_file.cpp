@@ -32,6 +32,9 @@ constexpr size_t kUsedStationsMax = 50;
 constexpr int16_t kToolQuestionTitle = 1495;
 constexpr int16_t kToolListTitle = 1509;
 constexpr uint16_t kOptionByte = 104;
+// The work mode whose tool list the layer-tool question opens: milling,
+// which lists the infeed passes.
+constexpr uint8_t kMachiningWorkMode = 0;
 
 int32_t FileEnd(const TMachiningRun& run) { return FileSize(ElementFiles[run.Handle]); }
 
@@ -127,7 +130,7 @@ void AskLayerTool(int16_t n, TMachiningRun& run) {
     }
     int16_t current = n;
     const bool confirmed = ShowToolList(GetText(kToolListTitle, -39), run.Tools.data(), current,
-                                        ToolListModeForWork(0), HighestLayer);
+                                        ToolListModeForWork(kMachiningWorkMode), HighestLayer);
     if (confirmed && run.Tools[size_t(n)].Station > 0) {
       WriteSection(15, run.Tools.data(), uint16_t(run.Tools.size() * sizeof(TToolRec)));
       WriteHeader(n, n, run);
