@@ -13,6 +13,7 @@
 #include "fonts/font_file.h"
 #include "fonts/text_line_file.h"
 #include "fonts/text_records.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
 #include "machining/tool_table.h"
@@ -20,6 +21,8 @@
 #include "platform/clock.h"
 #include "support/build_paths.h"
 #include "support/tool_fixture.h"
+#include "ui/element_drawing.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 namespace {
@@ -129,8 +132,22 @@ TEST_F(MachiningFile, RectangleAndTextLineShareTheLayersBlock) {
   StoreTextLine(1, line, TTextFrameRec{});
   const Records rectangle = testing::Square(40, 40, 60, 50);
   PutLayer(1, rectangle);
+  LayerListArea = TScreenAreaRec{0, 0, 51, 0, 51};
+  SetDrawingArea(TScreenAreaRec{1, 35, 65, 623, 580});
+  FitViewToBox(TBoxRec{{kOpBoxMin, 0, 0}, {kOpBoxMax, 100, 100}});
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
   Build({1});
+  RecordDrawing(nullptr);
   FreeFontData();
+  // The rectangle and the letters were drawn in the layer's colour (the
+  // other lines drawn meanwhile are the status line's frames).
+  size_t inLayerColour = 0;
+  for (const TDrawCall& c : log) {
+    if (c.colour != LayerColour(1)) continue;
+    if (c.op == "LineToXY") ++inLayerColour;
+    if (c.op == "DrawPolyline") inLayerColour += size_t(c.args[0] - 1);
+  }
   EXPECT_LE(PendingErrorCode, 0);
   const Records r = testing::GetRecords("JOB.TMP");
   ASSERT_GT(r.size(), 12u + rectangle.size() + 4);
@@ -146,6 +163,7 @@ TEST_F(MachiningFile, RectangleAndTextLineShareTheLayersBlock) {
   for (size_t i = 12 + rectangle.size(); i + 1 < r.size(); ++i)
     if (r[i].Op == kOpDraw) ++letters;
   EXPECT_GT(letters, 4u);
+  EXPECT_GT(inLayerColour, 4u + letters / 2);  // the four sides and the letters' strokes
   EXPECT_EQ(+r.back().Op, kOpBlockEnd);
 }
 
