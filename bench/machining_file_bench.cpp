@@ -17,6 +17,7 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
+#include "foundation/texts.h"
 #include "geometry/engine_files.h"
 #include "machining/tool_table.h"
 #include "platform/audio.h"
@@ -42,7 +43,10 @@ class Sign {
     platform::UseHeadlessBackend(800, 600);
     CreateMainWindow(0, 2);
     WriteDefaultSettings();
-    fs::copy_file(fs::path(ZARN_BENCH_SHIPPED) / "G1500010.ZZE", folder_ / "G1500010.ZZE");
+    // The texts (the status line shows them) and the default font.
+    for (const char* name : {"ZARN.TX0", "G1500010.ZZE"})
+      fs::copy_file(fs::path(ZARN_BENCH_SHIPPED) / name, folder_ / name);
+    OpenTextFile();
     InitFontUnit();
     WorkArea = TBoxRec{{kOpBoxMin, -20, -20}, {kOpBoxMax, 220, 120}};
     HighestLayer = 15;
@@ -86,6 +90,7 @@ class Sign {
   }
   ~Sign() {
     FreeFontData();
+    CloseTextFile();
     std::error_code ec;
     std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
     std::filesystem::remove_all(folder_, ec);
@@ -103,10 +108,19 @@ void BM_MachiningFileOfASign(benchmark::State& state) {
   order[1] = 1;
   int64_t records = 0;
   for (auto _ : state) {
+    // The headless window rests 2 ms in a poll once 200 polls in a row found
+    // nothing; a real window always has some event waiting now and then.
+    state.PauseTiming();
+    platform::PostMessageTo(MainWindow, platform::kMsgMouseMove, 0, 0);
+    PumpMessages();
+    state.ResumeTiming();
     BuildMachiningFile(kTextLineFileName, "JOB.TMP", order, true, true);
     records = CountElementRecords("JOB.TMP");
   }
-  if (PendingErrorCode > 0) state.SkipWithError("the machining file reported an error");
+  if (PendingErrorCode > 0) {
+    const std::string why = "the machining file reported code " + std::to_string(PendingErrorCode);
+    state.SkipWithError(why.c_str());
+  }
   state.counters["records"] = double(records);
   state.counters["letters"] = kLines * kLettersPerLine;
 }

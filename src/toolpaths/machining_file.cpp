@@ -310,7 +310,11 @@ void BuildMachiningFile(const std::string& textLineFile, const std::string& mach
           return;
         }
         SeekElementFileEnd(run.Handle);
+        // The engines of the conversion take and free the shared buffer
+        // themselves; the text lines need it again afterwards.
+        AllocRecordBuffer(1, 0);
         ConvertLayerToJob(layer, run.Handle, run.LayerBox, run.Options, run.Tools.data());
+        AllocRecordBuffer(1, 1);
       }
     } else {
       run.LayerBox = WorkArea;

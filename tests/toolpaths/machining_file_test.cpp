@@ -167,6 +167,26 @@ TEST_F(MachiningFile, RectangleAndTextLineShareTheLayersBlock) {
   EXPECT_EQ(+r.back().Op, kOpBlockEnd);
 }
 
+TEST_F(MachiningFile, TextLinesFollowAConvertedLayer) {
+  InitFontUnit();
+  fs::copy_file(fs::path(ZARN_SHIPPED) / "G1500010.ZZE", "G1500010.ZZE");
+  TTextLineRec line{};
+  ReadSection(38, &line, sizeof line);
+  SetTextLineText(line, "AB");
+  line.Layer = 1;
+  NewSign();
+  StoreTextLine(1, line, TTextFrameRec{});
+  PutLayer(0, TaggedSquare(-2));
+  Build({0, 1});
+  FreeFontData();
+  EXPECT_LE(PendingErrorCode, 0);
+  const Records r = testing::GetRecords("JOB.TMP");
+  // Two blocks, one per layer, each closed.
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const TElementRec& e) { return e.Op == 150; }), 2);
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const TElementRec& e) { return e.Op == kOpBlockEnd; }),
+            2);
+}
+
 TEST_F(MachiningFile, ToolpathLayersAreCopiedAndAnOpenBlockIsClosed) {
   TToolRec tool;
   GetToolRec(tool, 0);
