@@ -98,13 +98,8 @@ bool LinkCrossesGroup(const std::vector<Point>& group, Point l, Point p) {
     const Point& b = group[i];
     const Point& a = group[i - 1];
     if (b.Op == kOpMove || !IsDraw(b.Op)) continue;
-    const double rx = double(p.X) - l.X, ry = double(p.Y) - l.Y;
-    const double sx = double(b.X) - a.X, sy = double(b.Y) - a.Y;
-    const double det = rx * sy - ry * sx;
-    if (det == 0.0) continue;
-    const double qx = double(a.X) - l.X, qy = double(a.Y) - l.Y;
-    const double u = (qx * sy - qy * sx) / det;
-    const double v = (qx * ry - qy * rx) / det;
+    double u = 0, v = 0;
+    if (!CrossingParameters(l.X, l.Y, p.X, p.Y, a.X, a.Y, b.X, b.Y, u, v)) continue;
     if (u > 0.0 && u < 1.0 && v > 0.0 && v < 1.0) return true;
   }
   return false;

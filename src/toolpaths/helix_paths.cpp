@@ -140,6 +140,16 @@ int32_t WriteHelixPath(const std::string& fileName, char circleMode, int16_t col
   return out.Failed() ? 1 : 0;
 }
 
+namespace {
+
+// The record at the angle and radius around the centre.
+TElementRec PointAround(float centreX, float centreY, uint8_t op, LD angle, LD radius, LD z) {
+  return TElementRec{op, float(centreX + radius * std::cos(angle)),
+                     float(centreY + radius * std::sin(angle)), float(z)};
+}
+
+}  // namespace
+
 int32_t WriteRadialStrokes(const std::string& fileName, int16_t colour, bool op12, float centreX,
                            float centreY, float radiusA, float radiusB, float spacing,
                            float depthA, float depthB, bool lift) {
@@ -151,8 +161,7 @@ int32_t WriteRadialStrokes(const std::string& fileName, int16_t colour, bool op1
   if (out.Failed()) return 0;
   const uint8_t op = op12 ? kOpDraw3D : kOpDraw;
   auto at = [&](uint8_t o, LD angle, LD radius, LD z) {
-    return TElementRec{o, float(centreX + radius * std::cos(angle)),
-                       float(centreY + radius * std::sin(angle)), float(z)};
+    return PointAround(centreX, centreY, o, angle, radius, z);
   };
   out.Write(at(kOpMove, 0, radiusA, 0));
   const int32_t n = int32_t(strokes);
@@ -191,8 +200,7 @@ int32_t WriteRingPath(const std::string& fileName, int16_t colour, bool op12, fl
   if (out.Failed()) return 0;
   const uint8_t op = op12 ? kOpDraw3D : kOpDraw;
   auto at = [&](uint8_t o, LD angle, LD radius, LD z) {
-    return TElementRec{o, float(centreX + radius * std::cos(angle)),
-                       float(centreY + radius * std::sin(angle)), float(z)};
+    return PointAround(centreX, centreY, o, angle, radius, z);
   };
   switch (entryMode) {
     case 0:

@@ -58,6 +58,17 @@ class MachiningFile : public testing::ToolTableFolder {
     std::copy(layers.begin(), layers.end(), order);
     BuildMachiningFile("ZS01.TMP", "JOB.TMP", order, machining, marks);
   }
+  // A sign of one text line on the layer, in the shipped default font.
+  void PutTextLine(const std::string& text, int16_t layer) {
+    InitFontUnit();
+    fs::copy_file(fs::path(ZARN_SHIPPED) / "G1500010.ZZE", "G1500010.ZZE");
+    TTextLineRec line{};
+    ReadSection(38, &line, sizeof line);
+    SetTextLineText(line, text);
+    line.Layer = layer;
+    NewSign();
+    StoreTextLine(1, line, TTextFrameRec{});
+  }
   platform::ManualClock clock_;
 };
 
@@ -122,14 +133,7 @@ TEST_F(MachiningFile, AnOrderListThatEndsAtOnceGivesAnEmptyFileAndCode100) {
 }
 
 TEST_F(MachiningFile, RectangleAndTextLineShareTheLayersBlock) {
-  InitFontUnit();
-  fs::copy_file(fs::path(ZARN_SHIPPED) / "G1500010.ZZE", "G1500010.ZZE");
-  TTextLineRec line{};
-  ReadSection(38, &line, sizeof line);
-  SetTextLineText(line, "AB");
-  line.Layer = 1;
-  NewSign();
-  StoreTextLine(1, line, TTextFrameRec{});
+  PutTextLine("AB", 1);
   const Records rectangle = testing::Square(40, 40, 60, 50);
   PutLayer(1, rectangle);
   LayerListArea = TScreenAreaRec{0, 0, 51, 0, 51};
@@ -168,14 +172,7 @@ TEST_F(MachiningFile, RectangleAndTextLineShareTheLayersBlock) {
 }
 
 TEST_F(MachiningFile, TextLinesFollowAConvertedLayer) {
-  InitFontUnit();
-  fs::copy_file(fs::path(ZARN_SHIPPED) / "G1500010.ZZE", "G1500010.ZZE");
-  TTextLineRec line{};
-  ReadSection(38, &line, sizeof line);
-  SetTextLineText(line, "AB");
-  line.Layer = 1;
-  NewSign();
-  StoreTextLine(1, line, TTextFrameRec{});
+  PutTextLine("AB", 1);
   PutLayer(0, TaggedSquare(-2));
   Build({0, 1});
   FreeFontData();
