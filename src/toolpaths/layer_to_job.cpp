@@ -22,7 +22,7 @@
 #include "geometry/point_reduction.h"
 #include "geometry/record_lists.h"
 #include "geometry/tool_radius_correction.h"
-#include "machining/pending_cycle_properties.h"
+#include "machining/machining_cycles.h"
 #include "platform/canvas.h"
 #include "toolpaths/depth_passes.h"
 #include "toolpaths/hatch_wrappers.h"
