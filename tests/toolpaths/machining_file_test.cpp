@@ -20,6 +20,7 @@
 #include "machining/toolpath_header.h"
 #include "platform/clock.h"
 #include "support/build_paths.h"
+#include "support/paced_input.h"
 #include "support/tool_fixture.h"
 #include "ui/element_drawing.h"
 #include "ui/world_view.h"
@@ -182,6 +183,31 @@ TEST_F(MachiningFile, TextLinesFollowAConvertedLayer) {
   EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const TElementRec& e) { return e.Op == 150; }), 2);
   EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const TElementRec& e) { return e.Op == kOpBlockEnd; }),
             2);
+}
+
+TEST_F(MachiningFile, ToolsOfOneStationThatDifferStopTheRunWhenRefused) {
+  TToolRec other = testing::MakeTool({"wider", 1, 2.0f, 0, 0, 3.0f, 2.0f});
+  SetToolRec(other, 1);
+  PutLayer(0, testing::Square(0, 0, 10, 10));
+  PutLayer(1, testing::Square(20, 0, 30, 10));
+  // The station question for layer 1 is answered with Esc.
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  platform::UseBackend(std::make_unique<testing::PacedInput>(
+      testing::AsSteps(testing::KeyStrokeOf("Esc")), testing::Pacing(true, true)));
+  Build({0, 1});
+  platform::UseHeadlessBackend(800, 600);
+  RecordDrawing(nullptr);
+  EXPECT_EQ(PendingErrorCode, 1);
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const TDrawCall& c) {
+    return c.text.find("Layer: 0 + 1") != std::string::npos;
+  }));
+  // What layer 0 gave stays in the file: its block, not yet closed.
+  const Records r = testing::GetRecords("JOB.TMP");
+  ASSERT_GE(r.size(), 12u + 5);
+  EXPECT_EQ(+r[4].Op, 150);
+  EXPECT_EQ(std::count_if(r.begin(), r.end(), [](const TElementRec& e) { return e.Op == 150; }), 2);
+  PendingErrorCode = 0;
 }
 
 TEST_F(MachiningFile, ToolpathLayersAreCopiedAndAnOpenBlockIsClosed) {
