@@ -18,6 +18,7 @@ constexpr float kDepthTolerance = 0.0002f;
 constexpr size_t kOutputBlock = 1000;
 constexpr int32_t kRampPointsMax = 200000;
 constexpr float kTabReach = 10000.0f;
+constexpr int32_t kPassesMax = 10000;
 
 double Dist(const TElementRec& a, const TElementRec& b) {
   return std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
@@ -302,11 +303,17 @@ std::vector<TElementRec> PassWriter::LeadCurve(bool leadOut) const {
 
 void PassWriter::Run() {
   SetupHoldingTabs();
+  // At most this many passes: a step too fine for them is coarsened.
+  if (p_.Infeed > 0.0f)
+    p_.Infeed = std::max(p_.Infeed, (p_.FinalDepth - p_.StartDepth) / float(kPassesMax));
   float c = p_.StartDepth;
   for (;;) {
     float step = p_.Infeed;
-    if (!(step > 0.0f) || c + step > p_.FinalDepth) step = p_.FinalDepth - c;
+    // A step that cannot move the depth on is taken as the rest at once.
+    if (!(step > 0.0f) || c + step > p_.FinalDepth || !(c + step > c)) step = p_.FinalDepth - c;
     lastPass_ = c + step + kDepthTolerance >= p_.FinalDepth;
+    // The last pass lands on the final depth itself, not a rounding short.
+    if (lastPass_) step = p_.FinalDepth - c;
     step_ = step;
     base_ = c;
     remaining_ = p_.FinalDepth - c;
@@ -413,6 +420,10 @@ std::vector<TElementRec> RampIn(const TElementRec* records, int32_t count, bool 
 void WriteDepthPasses(const TElementRec* input, int32_t inputCount, const TElementRec* finishing,
                       int32_t finishingCount, int16_t handle, const TDepthPassParams& p) {
   if (inputCount <= 0) return;
+  // Depths from a damaged tool record would never end the passes.
+  if (!std::isfinite(p.StartDepth) || !std::isfinite(p.FinalDepth) ||
+      !std::isfinite(p.FullDepth) || !std::isfinite(p.Infeed) || !std::isfinite(p.RampAngle))
+    return;
   PassWriter writer(input, inputCount, finishing, finishingCount, handle, p);
   writer.Run();
 }

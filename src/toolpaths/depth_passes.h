@@ -42,7 +42,8 @@ void WriteInfeedPasses(const std::string& inputFile, const std::string& finishin
 
 // The core on records in memory, written at the current position of the
 // open element-file handle. An infeed that cannot advance (0 or less) is
-// taken as one pass to the final depth.
+// taken as one pass to the final depth, one too fine for 10000 passes is
+// coarsened to that count, and non-finite depths write nothing.
 void WriteDepthPasses(const TElementRec* input, int32_t inputCount, const TElementRec* finishing,
                       int32_t finishingCount, int16_t handle, const TDepthPassParams& p);
 

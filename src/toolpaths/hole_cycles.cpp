@@ -149,7 +149,7 @@ void CountersinkCore(const std::string& fileName, int16_t colour, int16_t toolIn
     bool firstLevel = true;
     while (t - 0.0001f > level) {
       const float before = level;
-      level = std::min(level + infeed, t);
+      level = level + infeed > level ? std::min(level + infeed, t) : t;
       if (WriteRingPath(fileName, colour, true, x, y, b, c, kCycleAngleStep, toolRadius, level,
                         level, rampAngle, (level - before) / 2.0f, firstLevel ? 0 : 1) != 0) {
         return;

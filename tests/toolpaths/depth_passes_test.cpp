@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "support/element_file_io.h"
@@ -120,9 +121,15 @@ TEST_F(DepthPasses, FinishingPathFollowsBetweenLeadsAtFullDepth) {
   for (const TElementRec& e : testing::GetRecords("OUT.TMP")) EXPECT_LE(+e.Z, 4.0f);
 }
 
-TEST_F(DepthPasses, AnInfeedOfZeroCutsOnePassInsteadOfHanging) {
-  const Records r = Mill(0, 3, 20, false);
-  EXPECT_EQ(CornerDepths(r, 10, 10), (std::vector<float>{3}));
+TEST_F(DepthPasses, InfeedsThatCannotAdvanceEndTheRunAnyway) {
+  // No infeed: one pass to the depth.
+  EXPECT_EQ(CornerDepths(Mill(0, 3, 20, false), 10, 10), (std::vector<float>{3}));
+  // An infeed far too fine: at most 10000 passes, the last one at the depth.
+  const std::vector<float> fine = CornerDepths(Mill(1e-9f, 3, 0, true), 10, 10);
+  EXPECT_LE(fine.size(), 10001u);
+  EXPECT_EQ(fine.back(), 3.0f);
+  // A depth that is not a number writes nothing.
+  EXPECT_TRUE(Mill(1, std::numeric_limits<float>::quiet_NaN(), 0, true).empty());
 }
 
 }  // namespace
