@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "geometry/basic_geometry.h"
 #include "geometry/engine_files.h"
 #include "platform/canvas.h"
 #include "ui/relief_bridge.h"
@@ -205,8 +206,8 @@ bool HatchRun::LinkCrosses(Point a, Point b) const {
     const Point& c = band_[i - 1];
     const Point& d = band_[i];
     if ((c.Y > a.Y && d.Y > a.Y) || (c.Y < b.Y && d.Y < b.Y)) continue;
-    double u = 0, v = 0;
-    if (!CrossingParameters(a.X, a.Y, b.X, b.Y, c.X, c.Y, d.X, d.Y, u, v)) continue;
+    long double u = 0, v = 0;
+    if (!CrossParameters(a.X, a.Y, b.X, b.Y, c.X, c.Y, d.X, d.Y, u, v)) continue;
     if (u >= -0.0001 && u <= 0.9999 && v >= -0.0001 && v <= 0.9999) return true;
   }
   return false;
@@ -329,18 +330,6 @@ void HatchRun::Run(std::vector<Point>& points) {
 }
 
 }  // namespace
-
-bool CrossingParameters(double a0x, double a0y, double a1x, double a1y, double b0x, double b0y,
-                        double b1x, double b1y, double& u, double& v) {
-  const double rx = a1x - a0x, ry = a1y - a0y;
-  const double sx = b1x - b0x, sy = b1y - b0y;
-  const double det = rx * sy - ry * sx;
-  if (det == 0.0) return false;
-  const double qx = b0x - a0x, qy = b0y - a0y;
-  u = (qx * sy - qy * sx) / det;
-  v = (qx * ry - qy * rx) / det;
-  return true;
-}
 
 void HatchContours(const std::string& pointFile, const std::string& lineFile, int16_t colour,
                    THatchParamRec& p, uint8_t& code) {

@@ -47,12 +47,6 @@ inline constexpr const char* kHatchLinkFile = "HELP.TMP";
 void HatchContours(const std::string& pointFile, const std::string& lineFile, int16_t colour,
                    THatchParamRec& params, uint8_t& code);
 
-// Where the line from a0 to a1 meets the line from b0 to b1: u along the
-// first (0 at a0, 1 at a1) and v along the second; false for parallel
-// lines. The link tests of the hatching decide by the range of u and v.
-bool CrossingParameters(double a0x, double a0y, double a1x, double a1y, double b0x, double b0y,
-                        double b1x, double b1y, double& u, double& v);
-
 // The contours' own box hatched inside, the lines linked into zig-zags at
 // angle 0 with the end distance; returns the code.
 uint8_t HatchInsideContours(const std::string& pointFile, const std::string& lineFile,

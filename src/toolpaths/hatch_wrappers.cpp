@@ -9,6 +9,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/element_records.h"
+#include "geometry/basic_geometry.h"
 #include "geometry/engine_files.h"
 #include "geometry/record_lists.h"
 #include "platform/canvas.h"
@@ -98,8 +99,8 @@ bool LinkCrossesGroup(const std::vector<Point>& group, Point l, Point p) {
     const Point& b = group[i];
     const Point& a = group[i - 1];
     if (b.Op == kOpMove || !IsDraw(b.Op)) continue;
-    double u = 0, v = 0;
-    if (!CrossingParameters(l.X, l.Y, p.X, p.Y, a.X, a.Y, b.X, b.Y, u, v)) continue;
+    long double u = 0, v = 0;
+    if (!CrossParameters(l.X, l.Y, p.X, p.Y, a.X, a.Y, b.X, b.Y, u, v)) continue;
     if (u > 0.0 && u < 1.0 && v > 0.0 && v < 1.0) return true;
   }
   return false;
