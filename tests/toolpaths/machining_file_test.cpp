@@ -225,7 +225,9 @@ TEST_F(MachiningFile, ToolpathLayersAreCopiedAndAnOpenBlockIsClosed) {
   layer.push_back({kOpPause, 0, 0, 0});
   layer.push_back(testing::Draw(0, 5, 1));
   testing::PutRecords(name, layer);
+  PutTextLine("AB", 2);  // left out: the layer holds toolpaths already
   Build({2});
+  FreeFontData();
   const Records r = testing::GetRecords("JOB.TMP");
   ASSERT_EQ(r.size(), layer.size());  // one pause dropped, one end record added
   EXPECT_EQ(+r[r.size() - 3].Op, kOpMove);
