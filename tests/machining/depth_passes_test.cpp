@@ -42,10 +42,10 @@ std::vector<float> PassDepths(const Records& r) {
   return depths;
 }
 
-class DepthPassesTest : public testing::ToolTableFolder {
+class DepthPassesTest : public testing::MachiningDialogFolder {
  protected:
   void SetUp() override {
-    ToolTableFolder::SetUp();
+    MachiningDialogFolder::SetUp();
     PutRecords("IN.TMP", {Move(0, 0), Draw(10, 0), Draw(10, 10)});
   }
   std::vector<float> Passes(int32_t count, float layerDepth, float full, uint8_t mode,
@@ -225,7 +225,9 @@ TEST_F(DepthPassesTest, CompleteBlockHeadersCountsBoxesAndClosesBlocks) {
   EXPECT_EQ(+r.back().Op, +kOpBlockEnd);
 }
 
-TEST_F(DepthPassesTest, LayerInfeedMarksPassesAndClosesTheBlock) {
+// Toolpath layer 0 with one block 2 deep, and an infeed table of one
+// vertical pass per layer except `passes` for layer 0.
+std::string PutInfeedLayer(int16_t passes) {
   const TToolRec tool = MakeTool({.name = "V", .station = 1, .tip = 0.1f, .depth = 2});
   std::string layer;
   ToolpathLayerFileName(0, layer);
@@ -238,8 +240,13 @@ TEST_F(DepthPassesTest, LayerInfeedMarksPassesAndClosesTheBlock) {
     table.StepMode[n] = 'L';
     table.PlungeAngle[n] = 90;
   }
-  table.Passes[0] = 2;
+  table.Passes[0] = passes;
   WriteSection(kInfeedSection, &table, sizeof table);
+  return layer;
+}
+
+TEST_F(DepthPassesTest, LayerInfeedMarksPassesAndClosesTheBlock) {
+  const std::string layer = PutInfeedLayer(2);
   ApplyLayerInfeed(false);
   const Records r = GetRecords(layer);
   ASSERT_GE(r.size(), 13u);
@@ -251,6 +258,25 @@ TEST_F(DepthPassesTest, LayerInfeedMarksPassesAndClosesTheBlock) {
   // A second run finds the marker, says so and leaves the layer alone.
   EXPECT_EQ(testing::CountMessageBoxes([] { ApplyLayerInfeed(false); }), 1u);
   EXPECT_EQ(GetRecords(layer).size(), r.size());
+}
+
+TEST_F(DepthPassesTest, EditedInfeedTableIsStoredAndApplied) {
+  const std::string layer = PutInfeedLayer(1);
+  FeedKeys({"Backspace", "Backspace", "Backspace", "Backspace", "Backspace", "Backspace",
+            "Backspace", "Backspace", "4", "F1"});
+  ApplyLayerInfeed(true);
+  TInfeedTableRec table{};
+  ReadSection(kInfeedSection, &table, sizeof table);
+  EXPECT_EQ(int(table.Passes[0]), 4);
+  EXPECT_EQ(PassDepths(GetRecords(layer)), (std::vector<float>{0.5f, 1, 1.5f, 2}));
+}
+
+TEST_F(DepthPassesTest, CancelledInfeedDialogChangesNothing) {
+  const std::string layer = PutInfeedLayer(3);
+  const size_t before = GetRecords(layer).size();
+  FeedKeys({"Esc"});
+  ApplyLayerInfeed(true);
+  EXPECT_EQ(GetRecords(layer).size(), before);
 }
 
 }  // namespace
