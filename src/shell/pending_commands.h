@@ -57,8 +57,6 @@ void ShowSamplesBrowser();  // code 6006
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Selection handles and transform dialog.
-void TransformCommand();  // code 643
 // Edit-command dispatcher.
 void EditCommandDispatch();  // codes 50-80, 700-799
 void CopyFromLayer();        // code 81
@@ -115,9 +113,6 @@ void RunFontEditor();  // code 9911 (also called FontEditor)
 // --- Tools and machining data ------------------------------------------------------------
 
 void SchiebeXYCommand();                      // code 26
-// code 83 (also called SpanTiefenCommand); true when the layers were made
-bool DepthLayerCommand(bool fromJobList);
-void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
 
 // --- Toolpath generators -----------------------------------------------------------------
 
