@@ -28,6 +28,7 @@
 #include "shell/input_loop.h"
 #include "shell/pending_commands.h"
 #include "shell/pending_startup.h"
+#include "shell/projects.h"
 #include "shell/screen_layout.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"

@@ -81,15 +81,6 @@ void OverviewCommand() {
 void DragPanCommand(uint8_t) {
   CommandNotAvailable();
 }
-void NewProject() {
-  CommandNotAvailable();
-}
-void OpenProject() {
-  CommandNotAvailable();
-}
-void SaveProjectArchive() {
-  CommandNotAvailable();
-}
 // The start window offers recent drawings and samples; without it the
 // program starts on the empty drawing.
 void ShowStartWindow() {}

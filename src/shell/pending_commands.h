@@ -47,10 +47,6 @@ void LeaveModuleView(uint8_t mode);
 // Overview window and drag panning.
 void OverviewCommand();             // code 1110
 void DragPanCommand(uint8_t mode);  // code 1112
-// Project folders and archives.
-void NewProject();          // code 3192
-void OpenProject();         // code 3194
-void SaveProjectArchive();  // code 3195
 // Start window and samples browser.
 void ShowStartWindow();
 void ShowSamplesBrowser();  // code 6006
