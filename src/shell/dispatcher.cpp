@@ -29,6 +29,7 @@
 #include "shell/pending_commands.h"
 #include "shell/pending_startup.h"
 #include "shell/projects.h"
+#include "shell/samples_browser.h"
 #include "shell/screen_layout.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"

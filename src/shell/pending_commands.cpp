@@ -84,9 +84,6 @@ void DragPanCommand(uint8_t) {
 // The start window offers recent drawings and samples; without it the
 // program starts on the empty drawing.
 void ShowStartWindow() {}
-void ShowSamplesBrowser() {
-  CommandNotAvailable();
-}
 
 // --- Drawing data and editing -------------------------------------------------------------
 
@@ -352,6 +349,11 @@ void ReliefWizard() {
 void ReliefModuleLoop(int16_t) {
   CommandNotAvailable();
 }
+// No relief model yet: nothing can be loaded.
+bool LoadPackedReliefFile(const std::string&) {
+  ShowNotAvailableNote();
+  return false;
+}
 
 // --- Relief filters, views and 3D exchange ------------------------------------------------
 
@@ -369,6 +371,10 @@ void BackgroundCommand() {
 }
 void ProjectOntoRelief() {
   CommandNotAvailable();
+}
+bool LoadPictureAsRelief(const std::string&, uint8_t) {
+  ShowNotAvailableNote();
+  return false;
 }
 
 // --- Raster pictures and scanning ---------------------------------------------------------

@@ -47,9 +47,8 @@ void LeaveModuleView(uint8_t mode);
 // Overview window and drag panning.
 void OverviewCommand();             // code 1110
 void DragPanCommand(uint8_t mode);  // code 1112
-// Start window and samples browser.
+// Start window.
 void ShowStartWindow();
-void ShowSamplesBrowser();  // code 6006
 
 // --- Drawing data and editing ------------------------------------------------------------
 
@@ -151,8 +150,15 @@ void PolylineCommand();  // code 699 (also called PolylineEditor)
 void ReliefWizardStepMenu(bool byLines, int16_t code);
 void ReliefWizard();                        // code 9915
 void ReliefModuleLoop(int16_t entryPage);  // codes 9944, 9945, 9948
+// Unpacks a packed relief file (".ZRP") as the current relief; false when it
+// could not be loaded.
+bool LoadPackedReliefFile(const std::string& fileName);
 
 // --- Relief filters, views and 3D exchange -------------------------------------------------
+
+// Turns a picture file into the current relief (keepView 1: height 0.5 mm
+// and a centred dialog); false when it could not be loaded.
+bool LoadPictureAsRelief(const std::string& fileName, uint8_t keepView);
 
 void ShowDrawing3DView();         // code 1201 (also called FacetViewCommand)
 void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)
