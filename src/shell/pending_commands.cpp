@@ -43,21 +43,8 @@ constexpr uint16_t kTextNoData = 42;
 
 // --- Application shell --------------------------------------------------------------------
 
-void HelpMenuCommand() {
-  CommandNotAvailable();
-}
-void OpenManual() {
-  CommandNotAvailable();
-}
 void ClearAllTextLines() {
   CommandNotAvailable();
-}
-void CadParameterMenu() {
-  CommandNotAvailable();
-}
-bool GraphicsOptionsPage(uint8_t) {
-  CommandNotAvailable();
-  return false;
 }
 bool SelectionContextMenu() {
   CommandNotAvailable();

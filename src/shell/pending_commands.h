@@ -27,15 +27,8 @@ extern uint8_t NotAvailableNoted;
 
 // --- Application shell -----------------------------------------------------------------
 
-// Help menu and manual.
-void HelpMenuCommand();  // code 7901
-void OpenManual();       // code 7940
 // Clearing the work data.
 void ClearAllTextLines();  // code 7938
-// Settings panel.
-void CadParameterMenu();     // code 1092
-// Code 1094 with mode 0; true when the view must be redrawn.
-bool GraphicsOptionsPage(uint8_t mode);
 // Selection context menu.
 bool SelectionContextMenu();  // code 45; true when a pick was made
 void DeselectAllCommand();    // code 410
