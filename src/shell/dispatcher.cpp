@@ -29,6 +29,7 @@
 #include "shell/pending_commands.h"
 #include "shell/pending_startup.h"
 #include "shell/help_menu.h"
+#include "shell/overview.h"
 #include "shell/projects.h"
 #include "shell/samples_browser.h"
 #include "shell/settings_panel.h"

@@ -62,12 +62,6 @@ void PathInfoCommand() {
 // No module changes the view yet, so there is nothing to switch.
 void EnterModuleView() {}
 void LeaveModuleView(uint8_t) {}
-void OverviewCommand() {
-  CommandNotAvailable();
-}
-void DragPanCommand(uint8_t) {
-  CommandNotAvailable();
-}
 // The start window offers recent drawings and samples; without it the
 // program starts on the empty drawing.
 void ShowStartWindow() {}

@@ -37,9 +37,6 @@ void PathInfoCommand();       // code 413
 // Module view switch.
 void EnterModuleView();
 void LeaveModuleView(uint8_t mode);
-// Overview window and drag panning.
-void OverviewCommand();             // code 1110
-void DragPanCommand(uint8_t mode);  // code 1112
 // Start window.
 void ShowStartWindow();
 
