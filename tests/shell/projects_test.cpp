@@ -53,12 +53,14 @@ class ProjectsTest : public testing::DrawingFileFixture {
     std::memcpy(folder + 1, path.data(), path.size());
     WriteSection(kLastProjectFolderSection, folder, sizeof folder);
   }
-  // Typed answers, each taken up once the program waits for input.
+  // Typed answers, each taken up once the program has waited for input
+  // (counted from this feed on, whatever earlier tests polled).
   void Keys(const std::string& keys) {
     ClearKeyQueue();
     std::deque<platform::Message> feed;
     testing::AppendTyped(feed, keys);
-    testing::UseFieldFeed(feed);
+    testing::UseInput(std::make_unique<testing::PacedInput>(
+        testing::AsSteps(std::move(feed)), testing::Pacing(false, true, 20000)));
   }
   std::vector<std::string> ProjectFiles() const { return ProjectFolderNames(); }
 };
@@ -133,7 +135,7 @@ TEST_F(ProjectsTest, SavedProjectOpensInAFreshFolderByteIdentical) {
     SignHeader.Notes[i][0] = uint8_t(notes[size_t(i)].size());
     std::memcpy(&SignHeader.Notes[i][1], notes[size_t(i)].data(), notes[size_t(i)].size());
   }
-  Keys("x\r");
+  Keys("x.PRO\r");
   SaveProjectArchive();
   ASSERT_TRUE(Exists("x.PRO"));
   EXPECT_FALSE(Exists("PROJECT/ERG.LZH"));
