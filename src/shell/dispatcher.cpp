@@ -31,6 +31,7 @@
 #include "shell/help_menu.h"
 #include "shell/overview.h"
 #include "shell/projects.h"
+#include "shell/start_window.h"
 #include "shell/samples_browser.h"
 #include "shell/settings_panel.h"
 #include "shell/screen_layout.h"

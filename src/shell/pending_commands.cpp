@@ -62,9 +62,6 @@ void PathInfoCommand() {
 // No module changes the view yet, so there is nothing to switch.
 void EnterModuleView() {}
 void LeaveModuleView(uint8_t) {}
-// The start window offers recent drawings and samples; without it the
-// program starts on the empty drawing.
-void ShowStartWindow() {}
 
 // --- Drawing data and editing -------------------------------------------------------------
 

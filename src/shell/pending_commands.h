@@ -37,8 +37,6 @@ void PathInfoCommand();       // code 413
 // Module view switch.
 void EnterModuleView();
 void LeaveModuleView(uint8_t mode);
-// Start window.
-void ShowStartWindow();
 
 // --- Drawing data and editing ------------------------------------------------------------
 
