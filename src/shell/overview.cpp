@@ -57,10 +57,10 @@ void XorRect(const TOverviewRect& r) {
          r.CentreY + r.HalfHeight, kRectColour, true);
 }
 
-void PointerToCentre(const TOverviewRect& r) {
+void PointerToCentre(const TOverviewRect& r, int16_t ox, int16_t oy) {
   int16_t sx = 0, sy = 0;
   WorldToScreen(sx, sy, r.CentreX, r.CentreY);
-  SetMousePos(sx, sy);
+  SetMousePos(int16_t(sx + ox), int16_t(sy + oy));
 }
 
 }  // namespace
@@ -148,13 +148,21 @@ void OverviewWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const TButto
   const TBoxRec storedView = StoredView;
   const uint8_t storedFlag = ViewStored;
   const TScreenAreaRec area = DrawingArea();
-  TScreenAreaRec inside{0, int16_t(x1 + 1), int16_t(y1 + 1), int16_t(x2 - 1), int16_t(y2 - 1)};
+  const TScreenAreaRec layerList = LayerListArea;
+  // Inside the window the viewport's origin is its corner (as in the view
+  // windows), so the drawing code works in the window's own pixels.
+  const int16_t ox = int16_t(x1 + 1), oy = int16_t(y1 + 1);
   ShowRulers = 0;
+  LayerListArea.Shown = 0;
+  TopBandHeight = 0;
+  ScreenLastColumn = int16_t(x2 - x1 - 2);
+  ScreenLastRow = int16_t(y2 - y1 - 2);
+  TScreenAreaRec inside{0, 0, 0, ScreenLastColumn, ScreenLastRow};
   SetDrawingArea(inside);
-  SetViewPort(inside.Left, inside.Top, inside.Right, inside.Bottom);
+  SetViewPort(ox, oy, x2 - 1, y2 - 1);
   FitViewToBox(work);
   StoredView = box;
-  DrawWorkArea(false);
+  DrawWorkArea(true);
 
   for (int16_t i = 0; i <= HighestLayer && i < kLayerTableSize; ++i) {
     if (i == CurrentLayer || !LayerVisible[i]) continue;
@@ -196,8 +204,8 @@ void OverviewWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const TButto
         moved = true;
       }
     } else if (CursorX > x1 && CursorX < x2 && CursorY > y1 && CursorY < y2) {
-      r.CentreX = WorldX(CursorX);
-      r.CentreY = WorldY(CursorY);
+      r.CentreX = WorldX(CursorX - ox);
+      r.CentreY = WorldY(CursorY - oy);
     }
     if (r.CentreX != before.CentreX || r.CentreY != before.CentreY ||
         r.HalfWidth != before.HalfWidth || r.HalfHeight != before.HalfHeight) {
@@ -205,7 +213,7 @@ void OverviewWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const TButto
       XorRect(before);
       XorRect(r);
       ShowArrowCursor();
-      if (moved) PointerToCentre(r);
+      if (moved) PointerToCentre(r, ox, oy);
     }
   }
   const bool cancelled =
@@ -217,6 +225,7 @@ void OverviewWindow(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const TButto
     box.Max = {kOpBoxMax, r.CentreX + r.HalfWidth, r.CentreY + r.HalfHeight};
   }
   RestoreViewState(state);
+  LayerListArea = layerList;
   SetDrawingArea(area);
   StoredView = storedView;
   ViewStored = storedFlag;

@@ -26,8 +26,8 @@ constexpr int16_t kFormWidth = 480;
 constexpr int16_t kFormHeight = 355;
 constexpr uint32_t kNavy = 0x00800000;  // 0x00BBGGRR
 constexpr uint32_t kGrey = 0x00808080;
-const char* const kIcons[kStartChoices] = {"NEU", "OEFFNEN", "SpeichUnter",
-                                           "_INTERNET", "HILFE_W", "Abbruch"};
+const char* const kIcons[kStartChoices] = {"NEUGRAF", "OEFFNEN", "SpeichUnter",
+                                           "_MUSTERDATEN", "_HELP_ANLEIT", "Abbruch"};
 
 std::string LabelText(int i) {
   static const int16_t kTexts[kStartChoices] = {1148, 1149, 1150, 4084, 2396, 1152};
