@@ -4,8 +4,9 @@
 // is not available and leaves the command code at 0, so the main loop simply
 // waits for the next command. Routines that answer a question answer "no".
 // The few that are not commands but steps of other routines (freeing a
-// module's data, switching the module view, the start window, the text line
-// of the sign) do nothing, or their small real effect, and show no note.
+// module's data, switching the module view, the text line of the sign) do
+// nothing, or their small real effect, and show no note. The relief loaders
+// of the samples browser show the note and report that nothing was loaded.
 //
 // The file is ordered by subsystem, so that each routine can move to its
 // home unit as that subsystem arrives (remove it here when it does).
