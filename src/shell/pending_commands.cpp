@@ -11,7 +11,7 @@
 #include "foundation/texts.h"
 #include "fonts/text_line_file.h"
 #include "machining/tool_table.h"
-#include "shell/pending_input.h"
+#include "drawing/selection_handles.h"
 #include "toolpaths/layer_clearing.h"
 #include "toolpaths/offset_commands.h"
 #include "geometry/stroke_outline.h"
@@ -65,9 +65,6 @@ void LeaveModuleView(uint8_t) {}
 
 // --- Drawing data and editing -------------------------------------------------------------
 
-void TransformCommand() {
-  CommandNotAvailable();
-}
 // The rows of the edit dispatcher that exist so far: the tool correction
 // and offset commands on the selection and the per-layer machining.
 void EditCommandDispatch() {
@@ -245,16 +242,6 @@ void RunFontEditor() {
 // --- Tools and machining data -------------------------------------------------------------
 
 void SchiebeXYCommand() {
-  CommandNotAvailable();
-}
-bool DepthLayerCommand(bool) {
-  CommandNotAvailable();
-  return false;
-}
-void MachiningPropertyMenu() {
-  CommandNotAvailable();
-}
-void JobListCommand() {
   CommandNotAvailable();
 }
 

@@ -41,8 +41,6 @@ void LeaveModuleView(uint8_t mode);
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Selection handles and transform dialog.
-void TransformCommand();  // code 643
 // Edit-command dispatcher.
 void EditCommandDispatch();  // codes 50-80, 700-799
 void CopyFromLayer();        // code 81
@@ -99,10 +97,6 @@ void RunFontEditor();  // code 9911 (also called FontEditor)
 // --- Tools and machining data ------------------------------------------------------------
 
 void SchiebeXYCommand();                      // code 26
-// code 83 (also called SpanTiefenCommand); true when the layers were made
-bool DepthLayerCommand(bool fromJobList);
-void MachiningPropertyMenu();                 // code 856 (also called AusbrInCommand)
-void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
 
 // --- Toolpath generators -----------------------------------------------------------------
 
