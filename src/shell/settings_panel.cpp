@@ -385,8 +385,10 @@ void CadParameterMenu() {
   ReadSection(3, display, sizeof display);
   const uint8_t oldDash = display[62];
   TTabPanelRec panel{};
-  const std::string labels[6] = {GetText(816, -10), GetText(738, -10), GetText(817, -10),
-                                 GetText(818, -10), GetText(819, -10), "Color"};
+  // Texts 816, 738 and 818 of the tab labels carry other meanings in this
+  // language file; the display, graphics and correction tabs have their own.
+  const std::string labels[6] = {GetText(4956, -10), GetText(4957, -10), GetText(817, -10),
+                                 GetText(4955, -10), GetText(819, -10), "Color"};
   SetTabPanelTexts(panel, GetText(287, -40), labels);
   OpenTabPanel(panel);
   bool changed = false;
