@@ -43,21 +43,8 @@ constexpr uint16_t kTextNoData = 42;
 
 // --- Application shell --------------------------------------------------------------------
 
-void HelpMenuCommand() {
-  CommandNotAvailable();
-}
-void OpenManual() {
-  CommandNotAvailable();
-}
 void ClearAllTextLines() {
   CommandNotAvailable();
-}
-void CadParameterMenu() {
-  CommandNotAvailable();
-}
-bool GraphicsOptionsPage(uint8_t) {
-  CommandNotAvailable();
-  return false;
 }
 bool SelectionContextMenu() {
   CommandNotAvailable();
@@ -75,27 +62,6 @@ void PathInfoCommand() {
 // No module changes the view yet, so there is nothing to switch.
 void EnterModuleView() {}
 void LeaveModuleView(uint8_t) {}
-void OverviewCommand() {
-  CommandNotAvailable();
-}
-void DragPanCommand(uint8_t) {
-  CommandNotAvailable();
-}
-void NewProject() {
-  CommandNotAvailable();
-}
-void OpenProject() {
-  CommandNotAvailable();
-}
-void SaveProjectArchive() {
-  CommandNotAvailable();
-}
-// The start window offers recent drawings and samples; without it the
-// program starts on the empty drawing.
-void ShowStartWindow() {}
-void ShowSamplesBrowser() {
-  CommandNotAvailable();
-}
 
 // --- Drawing data and editing -------------------------------------------------------------
 
@@ -348,6 +314,11 @@ void ReliefWizard() {
 void ReliefModuleLoop(int16_t) {
   CommandNotAvailable();
 }
+// No relief model yet: nothing can be loaded.
+bool LoadPackedReliefFile(const std::string&) {
+  ShowNotAvailableNote();
+  return false;
+}
 
 // --- Relief filters, views and 3D exchange ------------------------------------------------
 
@@ -365,6 +336,10 @@ void BackgroundCommand() {
 }
 void ProjectOntoRelief() {
   CommandNotAvailable();
+}
+bool LoadPictureAsRelief(const std::string&, uint8_t) {
+  ShowNotAvailableNote();
+  return false;
 }
 
 // --- Raster pictures and scanning ---------------------------------------------------------

@@ -120,8 +120,11 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   // The script steps that carry a run through the start-up of a fresh
-  // folder: idle turns through the set-up, and a key for the start pause.
-  static std::string ThroughStartUp() { return Idle(60) + "key Space\n" + Idle(10); }
+  // folder: idle turns through the set-up, a key for the start pause, and
+  // Escape for the start window.
+  static std::string ThroughStartUp() {
+    return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
+  }
 
   std::string Home(const std::string& name) const { return (home_ / name).string(); }
 
