@@ -88,6 +88,70 @@ void Refuse(uint16_t second) {
 
 }  // namespace
 
+// --- Settings --------------------------------------------------------------------------------
+
+TSlotParams ReadSlotParams() {
+  TSlotSettingsRec r{};
+  ReadSection(kSlotSection, &r, sizeof r);
+  TSlotParams p;
+  p.ReferenceMode = r.ReferenceMode;
+  p.X = r.X;
+  p.Y = r.Y;
+  p.Length = r.Length;
+  p.Width = r.Width;
+  p.Angle = r.Angle;
+  p.Radius = r.Radius;
+  p.AngleMode = r.AngleMode;
+  p.MiddleAngle = r.MiddleAngle;
+  p.Span = r.Span;
+  p.StartAngle = r.StartAngle;
+  p.EndAngle = r.EndAngle;
+  return p;
+}
+
+void WriteSlotParams(const TSlotParams& p) {
+  TSlotSettingsRec r{};
+  r.ReferenceMode = p.ReferenceMode;
+  r.X = p.X;
+  r.Y = p.Y;
+  r.Length = p.Length;
+  r.Width = p.Width;
+  r.Angle = p.Angle;
+  r.Radius = p.Radius;
+  r.AngleMode = p.AngleMode;
+  r.MiddleAngle = p.MiddleAngle;
+  r.Span = p.Span;
+  r.StartAngle = p.StartAngle;
+  r.EndAngle = p.EndAngle;
+  WriteSection(kSlotSection, &r, sizeof r);
+}
+
+TShapeParams ReadShapeParams() {
+  TShapedRectSettingsRec r{};
+  ReadSection(kShapedRectSection, &r, sizeof r);
+  TShapeParams p;
+  p.Width = r.Width;
+  p.Height = r.Height;
+  p.Corner = r.Corner;
+  p.Reference = r.Reference;
+  p.X = r.X;
+  p.Y = r.Y;
+  p.Angle = r.Angle;
+  return p;
+}
+
+void WriteShapeParams(const TShapeParams& p) {
+  TShapedRectSettingsRec r{};
+  r.Width = p.Width;
+  r.Height = p.Height;
+  r.Corner = p.Corner;
+  r.Reference = p.Reference;
+  r.X = p.X;
+  r.Y = p.Y;
+  r.Angle = p.Angle;
+  WriteSection(kShapedRectSection, &r, sizeof r);
+}
+
 // --- Outlines --------------------------------------------------------------------------------
 
 void ReferenceBoxOrigin(uint8_t reference, float x, float y, float w, float h, float& x0,
@@ -98,7 +162,7 @@ void ReferenceBoxOrigin(uint8_t reference, float x, float y, float w, float h, f
   y0 = row == 0 ? y - h : row == 1 ? y - h / 2 : y;
 }
 
-void CornerRectangleOutline(uint8_t kind, const TShapedRectSettingsRec& p,
+void CornerRectangleOutline(uint8_t kind, const TShapeParams& p,
                             std::vector<TElementRec>& out) {
   const size_t first = out.size();
   float fx0, fy0;
@@ -140,7 +204,7 @@ void CornerRectangleOutline(uint8_t kind, const TShapedRectSettingsRec& p,
   CloseAndRotate(out, first, p.X, p.Y, p.Angle);
 }
 
-void RhombusOutline(const TShapedRectSettingsRec& p, std::vector<TElementRec>& out) {
+void RhombusOutline(const TShapeParams& p, std::vector<TElementRec>& out) {
   const size_t first = out.size();
   float x0, y0;
   ReferenceBoxOrigin(p.Reference, p.X, p.Y, p.Width, p.Height, x0, y0);
@@ -153,7 +217,7 @@ void RhombusOutline(const TShapedRectSettingsRec& p, std::vector<TElementRec>& o
   CloseAndRotate(out, first, p.X, p.Y, p.Angle);
 }
 
-void EllipseInBoxOutline(const TShapedRectSettingsRec& p, std::vector<TElementRec>& out) {
+void EllipseInBoxOutline(const TShapeParams& p, std::vector<TElementRec>& out) {
   const size_t first = out.size();
   float x0, y0;
   ReferenceBoxOrigin(p.Reference, p.X, p.Y, p.Width, p.Height, x0, y0);
@@ -163,7 +227,7 @@ void EllipseInBoxOutline(const TShapedRectSettingsRec& p, std::vector<TElementRe
   CloseAndRotate(out, first, p.X, p.Y, p.Angle);
 }
 
-bool CircularSlotAngles(TSlotSettingsRec& p, float& span, float& middle) {
+bool CircularSlotAngles(TSlotParams& p, float& span, float& middle) {
   const double w = p.Width, r = p.Radius;
   if (!(w > 0) || !(r > w / 2)) return false;
   span = p.Span;
@@ -193,7 +257,7 @@ bool CircularSlotAngles(TSlotSettingsRec& p, float& span, float& middle) {
   return std::isfinite(span) && std::isfinite(middle);
 }
 
-bool CircularSlotOutline(TSlotSettingsRec& p, std::vector<TElementRec>& out) {
+bool CircularSlotOutline(TSlotParams& p, std::vector<TElementRec>& out) {
   float span = 0, middle = 0;
   if (!CircularSlotAngles(p, span, middle)) return false;
   double cx = p.X, cy = p.Y;
@@ -210,7 +274,7 @@ bool CircularSlotOutline(TSlotSettingsRec& p, std::vector<TElementRec>& out) {
   return true;
 }
 
-bool StraightSlotOutlineOf(const TSlotSettingsRec& p, std::vector<TElementRec>& out) {
+bool StraightSlotOutlineOf(const TSlotParams& p, std::vector<TElementRec>& out) {
   if (!(p.Length > p.Width) || !(p.Width > 0)) return false;
   std::vector<TElementRec> buffer(kOutlineBuffer);
   uint16_t count = 0;
@@ -223,8 +287,7 @@ bool StraightSlotOutlineOf(const TSlotSettingsRec& p, std::vector<TElementRec>& 
 // --- Straight slot ---------------------------------------------------------------------------
 
 bool StraightSlotDialog(std::vector<TElementRec>& records) {
-  TSlotSettingsRec p{};
-  ReadSection(kSlotSection, &p, sizeof p);
+  TSlotParams p = ReadSlotParams();
   for (;;) {
     TFieldDescArray fields;
     NumberField(fields[0], 2530, p.X, -kCoordinateMax, kCoordinateMax);
@@ -243,7 +306,7 @@ bool StraightSlotDialog(std::vector<TElementRec>& records) {
       Refuse(kTextSlotTooShort);
       continue;
     }
-    WriteSection(kSlotSection, &p, sizeof p);
+    WriteSlotParams(p);
     records.clear();
     return StraightSlotOutlineOf(p, records);
   }
@@ -274,7 +337,7 @@ const char* AngleModeText(uint8_t mode) {
   }
 }
 
-void DrawSlotRows(const TSlotLayout& l, const TSlotSettingsRec& p) {
+void DrawSlotRows(const TSlotLayout& l, const TSlotParams& p) {
   const bool centre = p.ReferenceMode != 2;
   const bool byMiddle = p.AngleMode <= 2;
   const int16_t labels[8] = {2548,
@@ -320,7 +383,7 @@ int16_t RunSmallMenu(int16_t title, int16_t firstItem, int16_t items) {
   return menu.Selected;
 }
 
-void ClampSlotValues(TSlotSettingsRec& p) {
+void ClampSlotValues(TSlotParams& p) {
   auto fix = [](float& v, float lo, float hi) { v = std::clamp(std::isfinite(v) ? v : lo, lo, hi); };
   if (p.ReferenceMode != 2) p.ReferenceMode = 1;
   if (p.AngleMode < 1 || p.AngleMode > 4) p.AngleMode = 1;
@@ -338,8 +401,7 @@ void ClampSlotValues(TSlotSettingsRec& p) {
 }  // namespace
 
 bool CircularSlotDialog(std::vector<TElementRec>& records) {
-  TSlotSettingsRec p{};
-  ReadSection(kSlotSection, &p, sizeof p);
+  TSlotParams p = ReadSlotParams();
   ClampSlotValues(p);
   TSlotLayout l;
   const int16_t cx = int16_t(ScreenLastColumn / 2), cy = int16_t(ScreenLastRow / 2);
@@ -438,7 +500,7 @@ bool CircularSlotDialog(std::vector<TElementRec>& records) {
   WaitMouseRelease();
   CloseWindow(l.window);
   if (!accepted) return false;
-  WriteSection(kSlotSection, &p, sizeof p);
+  WriteSlotParams(p);
   records.clear();
   if (!CircularSlotOutline(p, records)) {
     // The chord or the width does not fit the radius: no angles to build from.
@@ -488,9 +550,9 @@ TShapeDialogLook LookOf(uint8_t kind) {
 }
 
 // The shared dialog of the shaped rectangles; false when cancelled.
-bool ShapeDialog(uint8_t kind, TShapedRectSettingsRec& p) {
+bool ShapeDialog(uint8_t kind, TShapeParams& p) {
   const bool corners = kind >= 1 && kind <= 4;
-  ReadSection(kShapedRectSection, &p, sizeof p);
+  p = ReadShapeParams();
   const TShapeDialogLook look = LookOf(kind);
   for (;;) {
     TFieldDescArray fields;
@@ -539,7 +601,7 @@ bool ShapeDialog(uint8_t kind, TShapedRectSettingsRec& p) {
       ShowWarning(GetText(int16_t(kTextCornerTooLarge), -39));
       continue;
     }
-    WriteSection(kShapedRectSection, &p, sizeof p);
+    WriteShapeParams(p);
     return true;
   }
 }
@@ -547,7 +609,7 @@ bool ShapeDialog(uint8_t kind, TShapedRectSettingsRec& p) {
 }  // namespace
 
 bool CornerRectangleDialog(uint8_t kind, std::vector<TElementRec>& records) {
-  TShapedRectSettingsRec p{};
+  TShapeParams p;
   if (!ShapeDialog(kind, p)) return false;
   records.clear();
   CornerRectangleOutline(kind, p, records);
@@ -555,7 +617,7 @@ bool CornerRectangleDialog(uint8_t kind, std::vector<TElementRec>& records) {
 }
 
 bool RhombusEllipseDialog(uint8_t kind, std::vector<TElementRec>& records) {
-  TShapedRectSettingsRec p{};
+  TShapeParams p;
   if (!ShapeDialog(kind, p)) return false;
   records.clear();
   if (kind == 5) {

@@ -46,6 +46,23 @@ struct TShapedRectSettingsRec {
 static_assert(sizeof(TShapedRectSettingsRec) == 25);
 #pragma pack(pop)
 
+// The same values in memory, aligned, as the dialogs edit them.
+struct TSlotParams {
+  uint8_t ReferenceMode = 1;
+  float X = 0, Y = 0, Length = 0, Width = 0, Angle = 0, Radius = 0;
+  uint8_t AngleMode = 1;
+  float MiddleAngle = 0, Span = 0, StartAngle = 0, EndAngle = 0;
+};
+struct TShapeParams {
+  float Width = 0, Height = 0, Corner = 0;
+  uint8_t Reference = 5;
+  float X = 0, Y = 0, Angle = 0;
+};
+TSlotParams ReadSlotParams();
+void WriteSlotParams(const TSlotParams& p);
+TShapeParams ReadShapeParams();
+void WriteShapeParams(const TShapeParams& p);
+
 constexpr uint16_t kSlotSection = 57;
 constexpr uint16_t kShapedRectSection = 59;
 
@@ -62,20 +79,20 @@ void ReferenceBoxOrigin(uint8_t reference, float x, float y, float w, float h, f
                         float& y0);
 // Kinds 1 rounded, 2 hollowed, 3 chamfered, 4 notched corners; rotated by
 // the angle (degrees) about the reference point.
-void CornerRectangleOutline(uint8_t kind, const TShapedRectSettingsRec& p,
+void CornerRectangleOutline(uint8_t kind, const TShapeParams& p,
                             std::vector<TElementRec>& out);
-void RhombusOutline(const TShapedRectSettingsRec& p, std::vector<TElementRec>& out);
-void EllipseInBoxOutline(const TShapedRectSettingsRec& p, std::vector<TElementRec>& out);
+void RhombusOutline(const TShapeParams& p, std::vector<TElementRec>& out);
+void EllipseInBoxOutline(const TShapeParams& p, std::vector<TElementRec>& out);
 
 // The span UW and the middle direction LW (degrees) of a circular slot by
 // its angle mode; mode 2 raises B to twice the width. False when the
 // values give no slot (the chord too long for the radius, or a radius
 // not above half the width).
-bool CircularSlotAngles(TSlotSettingsRec& p, float& span, float& middle);
+bool CircularSlotAngles(TSlotParams& p, float& span, float& middle);
 // The outline of a circular slot from its settings; false as above.
-bool CircularSlotOutline(TSlotSettingsRec& p, std::vector<TElementRec>& out);
+bool CircularSlotOutline(TSlotParams& p, std::vector<TElementRec>& out);
 // The outline of a straight slot; false when the length is not above the width.
-bool StraightSlotOutlineOf(const TSlotSettingsRec& p, std::vector<TElementRec>& out);
+bool StraightSlotOutlineOf(const TSlotParams& p, std::vector<TElementRec>& out);
 
 // --- Dialogs and commands --------------------------------------------------------------------
 
