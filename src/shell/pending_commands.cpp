@@ -246,15 +246,6 @@ void SplitContoursAtPoints() {
 
 // --- Drawing construction and views -------------------------------------------------------
 
-void WorkAreaCommand() {
-  CommandNotAvailable();
-}
-void ScalePercentCommand() {
-  CommandNotAvailable();
-}
-void ScaleAxesCommand() {
-  CommandNotAvailable();
-}
 bool Show3DView(uint16_t) {
   CommandNotAvailable();
   return false;
@@ -278,9 +269,6 @@ void RunFontEditor() {
 
 // --- Tools and machining data -------------------------------------------------------------
 
-void SchiebeXYCommand() {
-  CommandNotAvailable();
-}
 bool DepthLayerCommand(bool) {
   CommandNotAvailable();
   return false;
