@@ -173,7 +173,8 @@ void Layout(TWorkAreaDialog& d) {
   w.Rows = 16;
   w.CellAligned = 1;
   const int16_t r = w.X2, t = w.Y1;
-  d.buttons[0] = TButtonRec{1, w.X1, t, r, int16_t(t + 30)};
+  // The title band ends left of the three buttons in it.
+  d.buttons[0] = TButtonRec{1, w.X1, t, int16_t(r - 72), int16_t(t + 30)};
   d.buttons[1] = TButtonRec{1, int16_t(r - 26), int16_t(t + 4), int16_t(r - 4), int16_t(t + 26)};
   d.buttons[2] = TButtonRec{1, int16_t(r - 48), int16_t(t + 4), int16_t(r - 26), int16_t(t + 26)};
   for (int i = 3; i <= 6; ++i)
