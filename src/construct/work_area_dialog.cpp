@@ -178,8 +178,9 @@ void Layout(TWorkAreaDialog& d) {
   d.buttons[1] = TButtonRec{1, int16_t(r - 26), int16_t(t + 4), int16_t(r - 4), int16_t(t + 26)};
   d.buttons[2] = TButtonRec{1, int16_t(r - 48), int16_t(t + 4), int16_t(r - 26), int16_t(t + 26)};
   for (int i = 3; i <= 6; ++i)
-    d.buttons[size_t(i)] = TButtonRec{1, int16_t(r - 168), int16_t(t + 140 + 32 * (i - 3)),
-                                      int16_t(r - 8), int16_t(t + 164 + 32 * (i - 3))};
+    // Below the origin grid, the last one still inside the window.
+    d.buttons[size_t(i)] = TButtonRec{1, int16_t(r - 168), int16_t(t + 133 + 32 * (i - 3)),
+                                      int16_t(r - 8), int16_t(t + 155 + 32 * (i - 3))};
   d.labelColumn = int16_t(w.X1 / 8 + 1);
   d.valueColumn = int16_t(w.X1 / 8 + 31);
   for (int row = kFirstRow; row <= 18; ++row)

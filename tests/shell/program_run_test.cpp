@@ -389,7 +389,7 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
       Run(ThroughStartUp() + click(kOpenIcon) + Idle(20) + "text \"square.LG1\"\n" + Idle(20) +
           "key Enter\n" + Idle(40) + shot("imported.bmp") + click(kSaveAsIcon) + Idle(20) +
           "text \"job\"\n" + Idle(20) + "key Enter\n" + Idle(40) + click(kNewIcon) + Idle(30) +
-          click(kDiscardButton) + Idle(30) + shot("new.bmp") + click(kOpenIcon) + Idle(20) +
+          click(kDiscardButton) + Idle(30) + "key Esc\n" + Idle(30) + shot("new.bmp") + click(kOpenIcon) + Idle(20) +
           "text \"job.SLD\"\n" + Idle(20) + "key Enter\n" + Idle(40) + shot("opened.bmp") +
           click(kRecentIcon) + Idle(20) +
           click(kFirstRecentItem) + Idle(30) + click(kNoButton) + Idle(40) + shot("reopened.bmp"));
@@ -402,8 +402,8 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
   ASSERT_EQ(platform::ReadBmpFile((base_ / "opened.bmp").string(), opened), platform::BmpError::None);
   ASSERT_EQ(platform::ReadBmpFile((base_ / "reopened.bmp").string(), reopened),
             platform::BmpError::None);
-  // The rectangle's outline is hundreds of pixels; after "new" nothing is
-  // drawn; the drawing opened by name and the one from the recent list are
+  // The rectangle's outline is hundreds of pixels; after "new" (whose
+  // work-area dialog is cancelled) nothing is drawn; the drawing opened by name and the one from the recent list are
   // the imported one again.
   EXPECT_GT(DrawnPixels(imported), 600);
   EXPECT_EQ(DrawnPixels(cleared), 0);
