@@ -457,12 +457,22 @@ float LimitAxisFactor(float f) {
   return std::min(f, kAxisFactorMax);
 }
 
-void ScalePercentCommand() {
+namespace {
+
+// What both scalings do first: the selection back, the question about tool
+// records, one undo step; false when the user declined.
+bool PrepareScaling(bool all) {
   Deselect();
-  if (!AskRemoveMachiningData(CurrentFile(), CurrentLayerColour(), kAskToolRecords)) return;
-  const bool all = AllLayersMode == 1;
+  if (!AskRemoveMachiningData(CurrentFile(), CurrentLayerColour(), kAskToolRecords)) return false;
   SaveUndo(LayerUndoFlags(all));
-  ScaleLayersPercent(all);
+  return true;
+}
+
+}  // namespace
+
+void ScalePercentCommand() {
+  const bool all = AllLayersMode == 1;
+  if (PrepareScaling(all)) ScaleLayersPercent(all);
 }
 
 void ScaleLayersPercent(bool allLayers) {
@@ -482,11 +492,8 @@ void ScaleLayersPercent(bool allLayers) {
 }
 
 void ScaleAxesCommand() {
-  Deselect();
-  if (!AskRemoveMachiningData(CurrentFile(), CurrentLayerColour(), kAskToolRecords)) return;
   const bool all = AllLayersMode == 1;
-  SaveUndo(LayerUndoFlags(all));
-  ScaleLayersXYZ(all);
+  if (PrepareScaling(all)) ScaleLayersXYZ(all);
 }
 
 void ScaleLayersXYZ(bool allLayers) {

@@ -278,13 +278,22 @@ void EllipseTwoCorners(TConstructionState& s, uint8_t flag) {
                   });
 }
 
+namespace {
+
+// The centre (into LastPoint), the count and the angle of a polygon or star.
+bool AskCentreCountAndAngle(TConstructionState& s, TProfilePointRec& c, int& n, float& angle) {
+  if (!AskShapePoint(s, c)) return false;
+  s.LastPoint = c;
+  return AskCountAndAngle(n, angle);
+}
+
+}  // namespace
+
 void ConstructPolygon(TConstructionState& s, uint8_t kind) {
   TProfilePointRec c{};
-  if (!AskShapePoint(s, c)) return;
-  s.LastPoint = c;
   int n = 0;
   float angle = 0;
-  if (!AskCountAndAngle(n, angle)) return;
+  if (!AskCentreCountAndAngle(s, c, n, angle)) return;
   float radius = 0;
   const uint16_t prompt = kind <= 2 ? kTextOuterRadius : kTextInnerRadius;
   if (!AskRadius(s, prompt, c,
@@ -299,11 +308,9 @@ void ConstructPolygon(TConstructionState& s, uint8_t kind) {
 
 void ConstructStar(TConstructionState& s) {
   TProfilePointRec c{};
-  if (!AskShapePoint(s, c)) return;
-  s.LastPoint = c;
   int n = 0;
   float angle = 0;
-  if (!AskCountAndAngle(n, angle)) return;
+  if (!AskCentreCountAndAngle(s, c, n, angle)) return;
   float r1 = 0;
   if (!AskRadius(s, kTextInnerRadius, c, [&](float r) { DrawCircleXor(c, r); }, r1)) return;
   // The circle of the first radius stays while the second is chosen.
