@@ -416,3 +416,56 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
 
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A star, a rectangle with rounded corners and a straight slot drawn through
+// the Draw menu, the polygon and slot menus and their dialogs.
+TEST_F(ProgramRunTest, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
+  auto typed = [](const char* text) {
+    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  auto field = [](const char* text) {
+    return std::string("text \"") + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  const std::string drawMenu = "click 70 10\n" + Idle(5);
+  const std::string script =
+      ThroughStartUp() + drawMenu + "click 110 385\n" + Idle(10) + "click 155 437\n" + Idle(10) +
+      typed("25 70") + typed("5") + typed("8") + typed("15") + Idle(10) + drawMenu +
+      "click 110 385\n" + Idle(10) + "click 185 479\n" + Idle(20) + field("40") + field("20") +
+      field("5") + "key Enter\n" + Idle(5) + field("70") + field("70") + field("0") + Idle(20) +
+      drawMenu + Idle(5) + "click 100 402\n" + Idle(20) + "click 163 408\n" + Idle(20) +
+      field("30") + field("25") + field("40") + field("10") + field("15") + Idle(30) +
+      "snapshot " + (base_ / "shapes.bmp").string() + "\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  std::ifstream in(Home("Layer0.TMP"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<TElementRec> records;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    records.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].Op == kOpMove) starts.push_back(i);
+  ASSERT_EQ(starts.size(), 3u);
+  // The star: ten corners and the closing point, its first on the outer radius.
+  EXPECT_EQ(starts[1], 11u);
+  EXPECT_NEAR(float(records[0].X), 40, 0.001);
+  EXPECT_NEAR(float(records[0].Y), 70, 0.001);
+  // The rounded rectangle starts on its left edge, 5 above its bottom.
+  EXPECT_NEAR(float(records[starts[1]].X), 50, 0.001);
+  EXPECT_NEAR(float(records[starts[1]].Y), 65, 0.001);
+  // Every contour is closed.
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t last = k + 1 < 3 ? starts[k + 1] - 1 : records.size() - 1;
+    EXPECT_EQ(float(records[last].X), float(records[starts[k]].X)) << k;
+    EXPECT_EQ(float(records[last].Y), float(records[starts[k]].Y)) << k;
+  }
+  platform::Surface shot;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "shapes.bmp").string(), shot), platform::BmpError::None);
+  EXPECT_GT(DrawnPixels(shot), 600);
+}
+
+}  // namespace
+}  // namespace zarn
