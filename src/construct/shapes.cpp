@@ -13,7 +13,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/canvas.h"
-#include "toolpaths/pending_toolpath_services.h"
+#include "toolpaths/work_area_frame.h"
 #include "ui/line_editor.h"
 #include "ui/picture_menus.h"
 #include "ui/point_input.h"
@@ -399,7 +399,7 @@ void PolygonMenu(TConstructionState& s) {
   } else if (item == 6) {
     // The frame writes the layer file itself.
     CloseTarget(s);
-    AppendWorkAreaFrame();
+    AddWorkAreaFrame();
     ReopenTarget(s);
     s.RecordCount = FileSize(s.File);
   } else if (item >= 7 && item <= 12) {

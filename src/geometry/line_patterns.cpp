@@ -458,8 +458,11 @@ void EditLinePattern(TLinePatternRec& pattern) {
     SetNumberField(fields[size_t(i)], GetText(kTextDash, -20) + " " + std::to_string(i + 1), 'R', 8,
                    3, -999.999f, 999.999f, pattern.Dashes[i]);
   }
-  RunFieldDialogPlain(GetText(kTextEditTitle, -39), fields, kLinePatternDashes);
-  if (fields[kFieldRecordCount - 1].Decimals == kExitCancel) return;
+  // Dashes 1-6 in the left column, 7-12 in the right one.
+  uint8_t exitCode = kExitCancel;
+  RunFieldDialogColumns(GetText(kTextEditTitle, -39), fields, kLinePatternDashes,
+                        kLinePatternDashes / 2, 5, exitCode);
+  if (exitCode == kExitCancel) return;
   int count = 1;
   for (int i = 0; i < kLinePatternDashes; ++i) {
     pattern.Dashes[i] = fields[size_t(i)].Value;

@@ -71,6 +71,8 @@ int LinePatternWindowHit(const TLinePatternWindowLayout& layout, int32_t x, int3
 std::vector<std::pair<int32_t, int32_t>> PatternPreviewSpans(const TLinePatternRec& pattern,
                                                              int32_t x1, int32_t x2);
 bool ChooseLinePattern(TLinePatternRec& pattern);
+// The twelve dash lengths in two columns of six (page keys go across); on
+// OK the count runs to the last non-zero dash, cancel changes nothing.
 void EditLinePattern(TLinePatternRec& pattern);
 void LinePatternCommand();
 void DottedLineCommand();

@@ -11,7 +11,7 @@
 #include "foundation/texts.h"
 #include "fonts/text_line_file.h"
 #include "machining/tool_table.h"
-#include "shell/pending_input.h"
+#include "drawing/selection_handles.h"
 #include "toolpaths/layer_clearing.h"
 #include "toolpaths/offset_commands.h"
 #include "geometry/stroke_outline.h"
@@ -99,9 +99,6 @@ void ShowSamplesBrowser() {
 
 // --- Drawing data and editing -------------------------------------------------------------
 
-void TransformCommand() {
-  CommandNotAvailable();
-}
 // The rows of the edit dispatcher that exist so far: the tool correction
 // and offset commands on the selection and the per-layer machining.
 void EditCommandDispatch() {
@@ -264,19 +261,6 @@ void SetZWarning(uint8_t on) {
 // --- Vector fonts and text ----------------------------------------------------------------
 
 void RunFontEditor() {
-  CommandNotAvailable();
-}
-
-// --- Tools and machining data -------------------------------------------------------------
-
-bool DepthLayerCommand(bool) {
-  CommandNotAvailable();
-  return false;
-}
-void MachiningPropertyMenu() {
-  CommandNotAvailable();
-}
-void JobListCommand() {
   CommandNotAvailable();
 }
 

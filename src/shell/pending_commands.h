@@ -57,8 +57,6 @@ void ShowSamplesBrowser();  // code 6006
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Selection handles and transform dialog.
-void TransformCommand();  // code 643
 // Edit-command dispatcher.
 void EditCommandDispatch();  // codes 50-80, 700-799
 void CopyFromLayer();        // code 81
@@ -108,13 +106,6 @@ void SetZWarning(uint8_t on);
 // --- Vector fonts and text ----------------------------------------------------------------
 
 void RunFontEditor();  // code 9911 (also called FontEditor)
-
-// --- Tools and machining data ------------------------------------------------------------
-
-// code 83 (also called SpanTiefenCommand); true when the layers were made
-bool DepthLayerCommand(bool fromJobList);
-void MachiningPropertyMenu();                 // code 856 (also called AusbrInCommand)
-void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
 
 // --- Toolpath generators -----------------------------------------------------------------
 

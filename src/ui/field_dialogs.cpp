@@ -66,6 +66,9 @@ struct Dialog {
   bool movable = false;
   int16_t placement = 0;
   int L = 15, M = 8, P = 0, rows = 0;
+  // Fields stand in columns of `perColumn` rows, filled top to bottom and
+  // left to right; one column holds them all.
+  int columns = 1, perColumn = 1;
   int16_t X1 = 0, Y1 = 0, X2 = 0, Y2 = 0;
   int picW = 0, picH = 0;
   int toolField = -1;  // 1-based, -1 none
@@ -78,9 +81,15 @@ struct Dialog {
   TFieldDescRec& F(int i) { return fields[size_t(i - 1)]; }
   int C0() const { return X1 / 8 + 1; }
   int R0() const { return Y1 / 16 + 1 + P; }
-  int V() const { return C0() + L + 1; }
+  // Text columns of one field column: margin, labels, gap, values, margin.
+  int Stride() const { return L + 3 + M; }
+  int ColumnOf(int i) const { return (i - 1) / perColumn; }
+  int RowOf(int i) const { return R0() + (i - 1) % perColumn + 1; }
+  int LabelColumn(int i) const { return C0() + ColumnOf(i) * Stride(); }
   int CellWidth(const TFieldDescRec& f) const { return std::min<int>(f.Width, M); }
-  int ValueColumn(const TFieldDescRec& f) const { return V() + M - CellWidth(f); }
+  int ValueColumn(int i) const {
+    return LabelColumn(i) + L + 1 + M - CellWidth(fields[size_t(i - 1)]);
+  }
 };
 
 void ValueColours(const TFieldDescRec& f, int16_t& ink, int16_t& box) {
@@ -109,7 +118,7 @@ void DrawValue(Dialog& d, int i, bool highlighted) {
   TFieldDescRec& f = d.F(i);
   int16_t ink = kBlack, box = kWhite;
   ValueColours(f, ink, box);
-  WriteTextCell(I16(d.ValueColumn(f)), I16(d.R0() + i), ShownValue(d, f), highlighted, ink, box);
+  WriteTextCell(I16(d.ValueColumn(i)), I16(d.RowOf(i)), ShownValue(d, f), highlighted, ink, box);
   ResetWriteMode();
 }
 
@@ -137,9 +146,10 @@ void DrawFieldDialog(Dialog& d) {
   DrawDialogFrame(d.window, d.title, false, d.cancelButton, d.okButton);
   for (int i = 1; i <= d.n; ++i) {
     const TFieldDescRec& f = d.F(i);
-    const int row = d.R0() + i;
-    WriteTextCellTransparent(I16(d.C0()), I16(row), f.Label, false, kBlack, kBlack);
-    DrawInsetField(I16((d.C0() + d.L) * 8 + 6), I16(16 * row + 2), I16(d.X2 - 6),
+    const int row = d.RowOf(i);
+    const int right = d.X1 + (d.ColumnOf(i) + 1) * d.Stride() * 8;
+    WriteTextCellTransparent(I16(d.LabelColumn(i)), I16(row), f.Label, false, kBlack, kBlack);
+    DrawInsetField(I16((d.LabelColumn(i) + d.L) * 8 + 6), I16(16 * row + 2), I16(right - 6),
                    I16(16 * (row + 1) + 1), 0);
     DrawValue(d, i, false);
   }
@@ -191,8 +201,8 @@ int EditStep(Dialog& d, int current, int previous, uint8_t& exitCode, bool& endB
   TFieldDescRec& f = d.F(current);
   DrawFieldPicture(d, current);
   std::string buffer = Cut(FormatFieldValue(f), kEditBufferLength);
-  const int16_t column = I16(d.ValueColumn(f));
-  const int16_t row = I16(d.R0() + current);
+  const int16_t column = I16(d.ValueColumn(current));
+  const int16_t row = I16(d.RowOf(current));
   const int16_t width = I16(d.CellWidth(f));
   int stay = -1;
   switch (f.Kind) {
@@ -298,7 +308,9 @@ void FieldDialogClick(Dialog& d, int& current, uint8_t& exitCode) {
              d.Y1 + 29 + 16 * d.P - 143 < y && y < d.Y1 + 29 + 16 * d.P - 1) {
     exitCode = kExitToolTable;
   } else if (d.X1 < x && x < d.X2 && d.Y1 + 16 * (d.P + 2) < y && y < d.Y2) {
-    current = std::clamp((y - d.Y1 - 16 * (d.P + 2)) / 16 + 1, 1, d.n);
+    const int column = std::min((x - d.X1) / (d.Stride() * 8), d.columns - 1);
+    const int row = std::min((y - d.Y1 - 16 * (d.P + 2)) / 16 + 1, d.perColumn);
+    current = std::clamp(column * d.perColumn + row, 1, d.n);
     exitCode = kExitNone;
   }
 }
@@ -370,8 +382,13 @@ std::string FormatFieldValue(const TFieldDescRec& f) {
   return text;
 }
 
-void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t flags,
-                    int16_t placement, uint8_t& exitCode) {
+namespace {
+
+// The engine for fields in columns of columnRows rows (0 or n and more: one
+// column). In one column the page keys step like the arrow keys; in several
+// they go to the same row of the next or previous column.
+void RunFieldDialogIn(const std::string& title, TFieldDescArray& fields, uint16_t flags,
+                      int columnRows, int16_t placement, uint8_t& exitCode) {
   const int16_t savedCommand = CommandCode;
   exitCode = kExitCancel;
   const int n = std::min<int>(flags & kFieldCountMask, kMaxDialogFields);
@@ -384,6 +401,8 @@ void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t 
 
   Dialog d(fields);
   d.n = n;
+  d.perColumn = columnRows >= 1 && columnRows < n ? columnRows : n;
+  d.columns = (n + d.perColumn - 1) / d.perColumn;
   d.placement = placement;
   d.movable = placement != 0;
   for (int i = 1; i <= n; ++i) {
@@ -406,7 +425,12 @@ void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t 
     d.M = std::max<int>(d.M, d.F(i).Width);
   }
   d.M = std::min(d.M, int(kFieldTextLength));
-  if (int(title.size()) - d.M > d.L) d.L = int(title.size()) - d.M;
+  // A long title widens the labels of every column alike.
+  const auto widenTo = [&d](int characters) {
+    const int missing = characters - d.columns * d.Stride();
+    if (missing > 0) d.L += (missing + d.columns - 1) / d.columns;
+  };
+  widenTo(int(title.size()) + 3);
 
   std::array<std::string, kFieldRecordCount> savedText;
   std::array<float, kFieldRecordCount> savedValue{};
@@ -415,16 +439,17 @@ void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t 
     savedText[size_t(i - 1)] = d.F(i).Text;
     savedValue[size_t(i - 1)] = d.F(i).Value;
   }
-  d.rows = n + 3;
+  d.rows = d.perColumn + 3;
   int a = 0;
   if (d.picW >= 2 && d.picH >= 2) a = (d.picW + 7) / 8;
   if (d.toolField > 0) a += 13;
-  if (d.L < a - d.M - 2) d.L = a - d.M - 2;
+  widenTo(a + 1);
   if (d.picW > 1 && d.picH > 1) d.P = (d.picH + 15) / 16;
   if (d.toolField > 0) d.P = std::max(d.P, 9);
   d.rows += d.P;
 
-  const TDialogPlacement place = PlaceFieldDialog(placement, I16((d.L + 3 + d.M) * 8), I16(d.rows));
+  const TDialogPlacement place =
+      PlaceFieldDialog(placement, I16(d.columns * d.Stride() * 8), I16(d.rows));
   d.X1 = place.X1;
   d.Y1 = place.Y1;
   d.X2 = place.X2;
@@ -471,12 +496,24 @@ void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t 
         case 1: exitCode = kExitAccept; break;
         case kExitAccept: ++current; break;
         case kExitUp:
-        case kExitPageUp:
           if (current > 1) --current;
           break;
         case kExitDown:
-        case kExitPageDown:
           if (current < n) ++current;
+          break;
+        case kExitPageUp:
+          if (d.columns == 1) {
+            if (current > 1) --current;
+          } else if (current > d.perColumn) {
+            current -= d.perColumn;
+          }
+          break;
+        case kExitPageDown:
+          if (d.columns == 1) {
+            if (current < n) ++current;
+          } else if (d.ColumnOf(current) < d.columns - 1) {
+            current = std::min(current + d.perColumn, n);
+          }
           break;
         case kExitToolTable:
           if (d.toolField > 0) {
@@ -532,6 +569,18 @@ void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t 
     }
   }
   if (!clickOutside) WaitMouseRelease();
+}
+
+}  // namespace
+
+void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t flags,
+                    int16_t placement, uint8_t& exitCode) {
+  RunFieldDialogIn(title, fields, flags, 0, placement, exitCode);
+}
+
+void RunFieldDialogColumns(const std::string& title, TFieldDescArray& fields, uint16_t flags,
+                           int16_t columnRows, int16_t placement, uint8_t& exitCode) {
+  RunFieldDialogIn(title, fields, flags, columnRows, placement, exitCode);
 }
 
 void RunFieldDialogEx(const std::string& title, TFieldDescArray& fields, uint16_t flags,

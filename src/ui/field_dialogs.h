@@ -89,6 +89,14 @@ std::string FormatFieldValue(const TFieldDescRec& field);
 // outside ended the dialog. Callers take everything but 3 as accepted.
 void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t flags,
                     int16_t placement, uint8_t& exitCode);
+// The engine with the fields side by side in columns of columnRows rows
+// (filled down the first column, then the next): every column has its own
+// labels and value cells, the next- and previous-field keys go down and up
+// the columns in field order, and the page keys go to the same row of the
+// next or previous column (staying in the first or last). columnRows 0, or
+// at least the field count, gives the one-column dialog.
+void RunFieldDialogColumns(const std::string& title, TFieldDescArray& fields, uint16_t flags,
+                           int16_t columnRows, int16_t placement, uint8_t& exitCode);
 // Gives the first n fields the picture (ToolLink 0), turns placement 1 into
 // 5 and runs the engine; the exit code is in record 20.
 // Also called RunFieldDialogHint by some callers.

@@ -8,6 +8,8 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@
 #include "support/headless_window.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
+#include "ui/field_dialogs.h"
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/ui_colours.h"
@@ -72,10 +75,11 @@ class MergeDialogTest : public zarn::testing::TempProgramFolder {
             zarn::testing::LeftDown(x, y), zarn::testing::LeftUp(x, y)};
   }
 
-  // ZARN_LOOK=FILE keeps the screen as a plain PPM picture to look at.
-  static void KeepToLookAt(const platform::Surface& shot) {
+  // ZARN_LOOK=FILE keeps the screen as a plain PPM picture to look at (with
+  // the suffix added to the name when there are several).
+  static void KeepToLookAt(const platform::Surface& shot, const std::string& suffix = "") {
     if (const char* look = std::getenv("ZARN_LOOK")) {
-      std::ofstream out(look, std::ios::binary);
+      std::ofstream out(look + suffix, std::ios::binary);
       out << "P6 " << shot.width << ' ' << shot.height << " 255\n";
       for (Pixel p : shot.pixels) out << char(p >> 16) << char(p >> 8) << char(p);
     }
@@ -252,6 +256,143 @@ TEST_F(LinePatternWindowTest, TheSelectedPreviewIsDarkWithLightDashes) {
   EXPECT_NE(shot.At(x, y0), shot.At(x, y0 - 4));  // dash against the box
   EXPECT_NE(shot.At(x, y1), shot.At(x, y1 - 4));
   EXPECT_NE(shot.At(x, y0 - 4), shot.At(x, y1 - 4));  // selected against plain box
+}
+
+
+// The pattern editor: dashes 1-6 in the left column, 7-12 in the right.
+class LinePatternEditorTest : public LinePatternWindowTest {
+ protected:
+  static Message Key(uint32_t vk, uint32_t scan) { return zarn::testing::KeyDown(vk, scan); }
+  static void Type(std::deque<Message>& steps, const std::string& text) {
+    zarn::testing::AppendTyped(steps, text);
+  }
+  static TLinePatternRec Edited(std::deque<Message> steps) {
+    steps.push_front(zarn::testing::MoveTo(5, 5));
+    // Each step waits for the keys before it to be read, so that a click
+    // comes in the field it is meant for (not in a wait for released buttons).
+    zarn::testing::UseInput(std::make_unique<zarn::testing::PacedInput>(
+        std::move(steps), nullptr, std::deque<Message>{},
+        zarn::testing::Pacing(true, false, 20000)));
+    TLinePatternRec p{0, 2, 3, {2, -1}};
+    EditLinePattern(p);
+    return p;
+  }
+  // Built after the window exists (a message names it).
+  static Message Down() { return Key(kVkDown, 80); }
+  static Message Up() { return Key(kVkUp, 72); }
+  static Message PageDown() { return Key(kVkNext, 81); }
+  static Message F1() { return Key(kVkF1, 59); }
+};
+
+TEST_F(LinePatternEditorTest, ValuesGoToTheSlotOfTheirColumnAndRow) {
+  // Dash 1, down to dash 2, across to dash 8, up to dash 7.
+  std::deque<Message> steps;
+  Type(steps, "3");
+  steps.push_back(Down());
+  Type(steps, "0");
+  steps.push_back(PageDown());
+  Type(steps, "-0.25");
+  steps.push_back(Up());
+  Type(steps, "0.5");
+  steps.push_back(F1());
+  TLinePatternRec p = Edited(steps);
+  const float want[kLinePatternDashes] = {3, 0, 0, 0, 0, 0, 0.5f, -0.25f, 0, 0, 0, 0};
+  for (int i = 0; i < kLinePatternDashes; ++i) EXPECT_FLOAT_EQ(p.Dashes[i], want[i]) << i;
+  // The count runs to the last non-zero dash; a zero dash within is a dot.
+  EXPECT_EQ(p.Count, 8);
+  EXPECT_FLOAT_EQ(p.Total, 3.75f);
+
+  // Zeroing the last dash shortens the pattern; Enter through the last field accepts.
+  steps = {Down()};
+  Type(steps, "0");
+  for (int i = 0; i < 11; ++i) Type(steps, "\r");
+  p = Edited(steps);
+  EXPECT_EQ(p.Count, 1);
+  EXPECT_FLOAT_EQ(p.Total, 2);
+  EXPECT_FLOAT_EQ(p.Dashes[1], 0);
+}
+
+TEST_F(LinePatternEditorTest, CancelLeavesThePatternAlone) {
+  for (const bool byButton : {false, true}) {
+    SCOPED_TRACE(byButton);
+    std::deque<Message> steps;
+    Type(steps, "7");
+    steps.push_back(PageDown());
+    Type(steps, "8");
+    if (byButton) {
+      // Held for a few polls, as a real press is, so that the field sees it.
+      steps.push_back(zarn::testing::RightDown(10, 10));
+      for (int i = 0; i < 4; ++i)
+        steps.push_back(zarn::testing::Mouse(kMsgMouseMove, 10, 10, kKeyStateRight));
+      steps.push_back(zarn::testing::RightUp(10, 10));
+    } else {
+      Type(steps, "\x1b");
+    }
+    const TLinePatternRec before{0, 2, 3, {2, -1}};
+    const TLinePatternRec p = Edited(steps);
+    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+  }
+}
+
+TEST_F(LinePatternEditorTest, TheChoosersEditButtonChangesTheSelectedPattern) {
+  const TLinePatternWindowLayout l = LayOutLinePatternWindow();
+  // The second pattern {3, -1, 0, -2}: its seventh dash becomes 4.
+  std::deque<Message> keys{PageDown()};
+  Type(keys, "4");
+  keys.push_back(F1());
+  std::deque<zarn::testing::InputStep> steps =
+      zarn::testing::Steps({ClickAt(l.Preview[1]), ClickAt(l.Edit), keys});
+  // The OK click only once the editor has closed (it waits for no buttons).
+  for (int i = 0; i < 8; ++i) steps.push_back(std::function<void()>([] {}));
+  for (const Message& m : ClickAt(l.Ok)) steps.push_back(m);
+  zarn::testing::UseInput(std::make_unique<zarn::testing::PacedInput>(
+      std::move(steps), zarn::testing::Pacing(true)));
+  TLinePatternRec chosen{};
+  EXPECT_TRUE(ChooseLinePattern(chosen));
+  EXPECT_EQ(chosen.Count, 7);
+  EXPECT_FLOAT_EQ(chosen.Dashes[6], 4);
+  EXPECT_FLOAT_EQ(chosen.Total, 10);
+  uint8_t section[1 + kLinePatternCount * sizeof(TLinePatternRec)];
+  ReadSection(kLinePatternSection, section, sizeof section);
+  TLinePatternRec stored{};
+  std::memcpy(&stored, section + 1 + sizeof(TLinePatternRec), sizeof stored);
+  EXPECT_EQ(std::memcmp(&stored, &chosen, sizeof stored), 0);
+  EXPECT_EQ(section[0], 2);
+}
+
+TEST_F(LinePatternEditorTest, TheEditorStandsBesideThePreviewsInTwoColumns) {
+  const TLinePatternWindowLayout l = LayOutLinePatternWindow();
+  for (const auto& [w, h] : {std::pair{800, 600}, std::pair{1280, 800}}) {
+    SCOPED_TRACE(w);
+    zarn::testing::EnsureHeadlessWindow(w, h);
+    UseHeadlessBackend(w, h);
+    SetFullViewPort();
+    platform::Surface shot;
+    // The screen is kept once the editor waits in its first field; right
+    // clicks then close the editor and the chooser.
+    std::deque<Message> steps = ClickAt(l.Edit);
+    steps.push_back(zarn::testing::MoveTo(w - 20, h - 20));
+    zarn::testing::UseInput(std::make_unique<zarn::testing::PacedInput>(std::move(steps), &shot));
+    TLinePatternRec chosen{};
+    EXPECT_FALSE(ChooseLinePattern(chosen));
+    ASSERT_EQ(shot.width, w);
+    KeepToLookAt(shot, "-" + std::to_string(w) + ".ppm");
+    // Two columns of six white value cells, placed as the engine places a
+    // 416-pixel, 9-row dialog, below the previews.
+    const TDialogPlacement p = PlaceFieldDialog(5, 416, 9);
+    EXPECT_GT(int(p.Y1), int(l.Y2));
+    const Pixel white = shot.At(p.X1 + 208 - 12, p.Y1 + 32 + 3);
+    for (int column = 0; column < 2; ++column) {
+      for (int row = 0; row < 7; ++row) {
+        const int32_t x = p.X1 + 208 * (column + 1) - 12, y = p.Y1 + 32 + 16 * row + 3;
+        EXPECT_EQ(shot.At(x, y) == white, row < 6) << column << ' ' << row;
+      }
+    }
+    // The previews stay drawn beside it.
+    const int32_t y0 = (l.Preview[0][1] + l.Preview[0][3]) / 2;
+    EXPECT_NE(shot.At(l.Preview[0][0] + 6, y0), shot.At(l.Preview[0][0] + 6, y0 - 4));
+  }
+  zarn::testing::EnsureHeadlessWindow(800, 600);
 }
 
 }  // namespace

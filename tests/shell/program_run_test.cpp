@@ -22,6 +22,7 @@
 #include "fonts/text_line_file.h"
 #include "foundation/element_records.h"
 #include "foundation/settings_file.h"
+#include "machining/toolpath_header.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 
@@ -412,6 +413,64 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
   // The answer's click leaves the pointer's crosshair over the drawing,
   // where it crosses a few drawn pixels.
   EXPECT_NEAR(DrawnPixels(reopened), DrawnPixels(imported), 8);
+}
+
+// A toolpath block of a 10 mm square at (x, 20) whose tool has the station.
+std::string ToolBlock(float x, uint16_t station) {
+  TToolRec tool{};
+  InitToolRec(tool, 0);
+  tool.Station = station;
+  tool.PlungeDepth = 1;
+  TElementFileHeader h;
+  BuildElementFileHeader(0, tool, h, KindBits(kKindContour));
+  SetElementRecRawZ(h.Records[0], 12 + 5 + 1);
+  std::string bytes;
+  for (int i = 0; i < 12; ++i) bytes += Records({h.Records[i]});
+  return bytes + Records({{11, x, 20, 0}, {12, x + 10, 20, 1}, {12, x + 10, 30, 1},
+                          {12, x, 30, 1}, {12, x, 20, 1}, h.Records[12]});
+}
+
+// The stations of the blocks of a path file, in order.
+std::vector<int> BlockStations(const std::string& bytes) {
+  std::vector<int> stations;
+  for (size_t at = 0; at + sizeof(TElementRec) <= bytes.size(); at += sizeof(TElementRec)) {
+    TElementRec r;
+    std::memcpy(&r, bytes.data() + at, sizeof r);
+    if (r.Op == 157) stations.push_back(int(float(r.Z)));
+  }
+  return stations;
+}
+
+TEST_F(ProgramRunTest, JobListMovesTheLastBlockFirstAndRewritesTheLayer) {
+  // Four blocks with a stray layer switch between the first two.
+  std::ofstream(Home("Layer0.TMP"), std::ios::binary)
+      << ToolBlock(10, 1) + Records({{128, 0, 0, 0}}) + ToolBlock(30, 2) + ToolBlock(50, 3) +
+             ToolBlock(70, 4);
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  // Toolpath menu, "Search object"; in the job list "Last", "Change the
+  // order"; in the order menu "First", then OK.
+  const RunResult run = Run(ThroughStartUp() + "click 264 10\n" + Idle(5) + "click 310 79\n" +
+                            Idle(30) + shot("list.bmp") + "click 660 345\n" + Idle(10) +
+                            "click 690 405\n" + Idle(20) + "click 660 380\n" + Idle(10) +
+                            "click 656 460\n" + Idle(20) + shot("ordered.bmp") + "close\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(BlockStations(ReadAll(Home("Layer0.TMP"))), (std::vector<int>{4, 1, 2, 3}));
+  EXPECT_EQ(ReadAll(Home("Layer0.TMP")).size(), 4 * 18 * sizeof(TElementRec));
+
+  // The list window shows the blocks before and after: the selected row is
+  // written in red, first block 1, then (after the move) block 4 on top.
+  platform::Surface list, ordered;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "list.bmp").string(), list), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "ordered.bmp").string(), ordered),
+            platform::BmpError::None);
+  auto redInFirstRow = [](const platform::Surface& s) {
+    int red = 0;
+    for (int32_t y = 174; y < 188; ++y)
+      for (int32_t x = 624; x < 640; ++x) red += IsSelectedRed(s.At(x, y));
+    return red;
+  };
+  EXPECT_GT(redInFirstRow(list), 0);
+  EXPECT_GT(redInFirstRow(ordered), 0);
 }
 
 }  // namespace

@@ -342,5 +342,69 @@ TEST_F(FieldDialogsTest, AskFourValuesReturnsTheOldValuesAfterCancel) {
   EXPECT_EQ(d, 4.0f);
 }
 
+class FieldDialogColumnsTest : public FieldDialogsTest {
+ protected:
+  // Twelve numbers at 0; the keys (or clicks) move, "5" is typed where they
+  // end up, F1 accepts. Returns the field that was current at the end.
+  int TypeAfter(int16_t columnRows, std::deque<Message> moves, TFieldDescArray& fields) {
+    for (int i = 1; i <= 12; ++i) Number(Field(fields, i), 'S', 0.0f, -10.0f, 10.0f);
+    Typed(moves, "5");
+    moves.push_back(F(1));
+    Feed(moves);
+    uint8_t exitCode = 0;
+    RunFieldDialogColumns("Spalten", fields, 12, columnRows, 5, exitCode);
+    EXPECT_EQ(exitCode, kExitF1);
+    return int(Result(fields).Min);
+  }
+};
+
+TEST_F(FieldDialogColumnsTest, NextFieldKeysGoDownTheColumnsAndPageKeysAcross) {
+  const Message down = KeyDown(kVkDown, 80), up = KeyDown(kVkUp, 72);
+  const Message pageDown = KeyDown(kVkNext, 81), pageUp = KeyDown(kVkPrior, 73);
+  const Message enter = Char('\r');
+  struct Case {
+    const char* what;
+    int16_t columnRows;
+    std::deque<Message> moves;
+    int field;
+  } cases[] = {
+      {"start", 6, {}, 1},
+      {"enter leaves the first column's foot for the second's head", 6,
+       {enter, enter, enter, enter, enter, enter}, 7},
+      {"page down: the same row of the next column", 6, {down, down, pageDown}, 9},
+      {"page down in the last column stays", 6, {pageDown, down, pageDown}, 8},
+      {"page up: the same row of the previous column", 6,
+       {pageDown, down, down, down, pageUp}, 4},
+      {"page up in the first column stays", 6, {down, pageUp}, 2},
+      {"up from the second column's head", 6, {pageDown, up}, 6},
+      {"three columns, page down into the short last one", 5,
+       {down, down, down, down, pageDown, pageDown}, 12},
+      {"one column: page keys step by one field", 0, {pageDown, pageDown, pageUp}, 2},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TFieldDescArray fields;
+    const int field = TypeAfter(c.columnRows, std::move(c.moves), fields);
+    EXPECT_EQ(field, c.field);
+    for (int i = 1; i <= 12; ++i) EXPECT_EQ(Field(fields, i).Value, i == c.field ? 5.0f : 0.0f) << i;
+  }
+}
+
+TEST_F(FieldDialogColumnsTest, AClickChoosesTheFieldByColumnAndRow) {
+  // Labels of 15, values of 8: two columns of 26 characters; 6 rows + 3.
+  const TDialogPlacement p = PlaceFieldDialog(5, 2 * 26 * 8, 9);
+  struct Case {
+    int column, row, field;
+  } cases[] = {{0, 3, 3}, {1, 6, 12}, {1, 1, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    std::deque<Message> moves;
+    zarn::testing::Click(moves, p.X1 + c.column * 208 + 150, p.Y1 + 32 + 16 * (c.row - 1) + 8);
+    TFieldDescArray fields;
+    EXPECT_EQ(TypeAfter(6, std::move(moves), fields), c.field);
+    EXPECT_EQ(Field(fields, c.field).Value, 5.0f);
+  }
+}
+
 }  // namespace
 }  // namespace zarn
