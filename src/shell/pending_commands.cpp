@@ -209,15 +209,6 @@ void SplitContoursAtPoints() {
 
 // --- Drawing construction and views -------------------------------------------------------
 
-void WorkAreaCommand() {
-  CommandNotAvailable();
-}
-void ScalePercentCommand() {
-  CommandNotAvailable();
-}
-void ScaleAxesCommand() {
-  CommandNotAvailable();
-}
 bool Show3DView(uint16_t) {
   CommandNotAvailable();
   return false;
@@ -236,12 +227,6 @@ void SetZWarning(uint8_t on) {
 // --- Vector fonts and text ----------------------------------------------------------------
 
 void RunFontEditor() {
-  CommandNotAvailable();
-}
-
-// --- Tools and machining data -------------------------------------------------------------
-
-void SchiebeXYCommand() {
   CommandNotAvailable();
 }
 

@@ -82,9 +82,6 @@ void SplitContoursAtPoints();  // code 639
 
 // --- Drawing construction and views ------------------------------------------------------
 
-void WorkAreaCommand();                                              // code 20
-void ScalePercentCommand();                                          // code 400
-void ScaleAxesCommand();                                             // code 401
 bool Show3DView(uint16_t flags);  // code 1202; true when the rotation panel was cancelled
 void ResetProjectionDefaults();     // code 8795 (also called LayeredViewDefaults)
 // Stores the Z-warning flag in settings section 3 (byte 81) and in ZWarning.
@@ -93,10 +90,6 @@ void SetZWarning(uint8_t on);
 // --- Vector fonts and text ----------------------------------------------------------------
 
 void RunFontEditor();  // code 9911 (also called FontEditor)
-
-// --- Tools and machining data ------------------------------------------------------------
-
-void SchiebeXYCommand();                      // code 26
 
 // --- Toolpath generators -----------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "construct/work_area_dialog.h"
 #include "drawing/drawing_commands.h"
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"

@@ -393,7 +393,7 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
       Run(ThroughStartUp() + click(kOpenIcon) + Idle(20) + "text \"square.LG1\"\n" + Idle(20) +
           "key Enter\n" + Idle(40) + shot("imported.bmp") + click(kSaveAsIcon) + Idle(20) +
           "text \"job\"\n" + Idle(20) + "key Enter\n" + Idle(40) + click(kNewIcon) + Idle(30) +
-          click(kDiscardButton) + Idle(30) + shot("new.bmp") + click(kOpenIcon) + Idle(20) +
+          click(kDiscardButton) + Idle(30) + "key Esc\n" + Idle(30) + shot("new.bmp") + click(kOpenIcon) + Idle(20) +
           "text \"job.SLD\"\n" + Idle(20) + "key Enter\n" + Idle(40) + shot("opened.bmp") +
           click(kRecentIcon) + Idle(20) +
           click(kFirstRecentItem) + Idle(30) + click(kNoButton) + Idle(40) + shot("reopened.bmp"));
@@ -406,8 +406,8 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
   ASSERT_EQ(platform::ReadBmpFile((base_ / "opened.bmp").string(), opened), platform::BmpError::None);
   ASSERT_EQ(platform::ReadBmpFile((base_ / "reopened.bmp").string(), reopened),
             platform::BmpError::None);
-  // The rectangle's outline is hundreds of pixels; after "new" nothing is
-  // drawn; the drawing opened by name and the one from the recent list are
+  // The rectangle's outline is hundreds of pixels; after "new" (whose
+  // work-area dialog is cancelled) nothing is drawn; the drawing opened by name and the one from the recent list are
   // the imported one again.
   EXPECT_GT(DrawnPixels(imported), 600);
   EXPECT_EQ(DrawnPixels(cleared), 0);
@@ -474,6 +474,59 @@ TEST_F(ProgramRunTest, JobListMovesTheLastBlockFirstAndRewritesTheLayer) {
   };
   EXPECT_GT(redInFirstRow(list), 0);
   EXPECT_GT(redInFirstRow(ordered), 0);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A star, a rectangle with rounded corners and a straight slot drawn through
+// the Draw menu, the polygon and slot menus and their dialogs.
+TEST_F(ProgramRunTest, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
+  auto typed = [](const char* text) {
+    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  auto field = [](const char* text) {
+    return std::string("text \"") + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  const std::string drawMenu = "click 70 10\n" + Idle(5);
+  const std::string script =
+      ThroughStartUp() + drawMenu + "click 110 385\n" + Idle(10) + "click 155 437\n" + Idle(10) +
+      typed("25 70") + typed("5") + typed("8") + typed("15") + Idle(10) + drawMenu +
+      "click 110 385\n" + Idle(10) + "click 185 479\n" + Idle(20) + field("40") + field("20") +
+      field("5") + "key Enter\n" + Idle(5) + field("70") + field("70") + field("0") + Idle(20) +
+      drawMenu + Idle(5) + "click 100 402\n" + Idle(20) + "click 163 408\n" + Idle(20) +
+      field("30") + field("25") + field("40") + field("10") + field("15") + Idle(30) +
+      "snapshot " + (base_ / "shapes.bmp").string() + "\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  std::ifstream in(Home("Layer0.TMP"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<TElementRec> records;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    records.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].Op == kOpMove) starts.push_back(i);
+  ASSERT_EQ(starts.size(), 3u);
+  // The star: ten corners and the closing point, its first on the outer radius.
+  EXPECT_EQ(starts[1], 11u);
+  EXPECT_NEAR(float(records[0].X), 40, 0.001);
+  EXPECT_NEAR(float(records[0].Y), 70, 0.001);
+  // The rounded rectangle starts on its left edge, 5 above its bottom.
+  EXPECT_NEAR(float(records[starts[1]].X), 50, 0.001);
+  EXPECT_NEAR(float(records[starts[1]].Y), 65, 0.001);
+  // Every contour is closed.
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t last = k + 1 < 3 ? starts[k + 1] - 1 : records.size() - 1;
+    EXPECT_EQ(float(records[last].X), float(records[starts[k]].X)) << k;
+    EXPECT_EQ(float(records[last].Y), float(records[starts[k]].Y)) << k;
+  }
+  platform::Surface shot;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "shapes.bmp").string(), shot), platform::BmpError::None);
+  EXPECT_GT(DrawnPixels(shot), 600);
 }
 
 }  // namespace
