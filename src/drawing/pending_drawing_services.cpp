@@ -2,6 +2,6 @@
 
 namespace zarn {
 
-void RemoveDuplicateContours(const std::string&) {}
+uint8_t AllLayersMode = 0;
 
 }  // namespace zarn

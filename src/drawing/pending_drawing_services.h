@@ -1,13 +1,14 @@
 // Drawing services whose own units are not in this version yet. Each keeps
-// the name and signature it will have; until then it does the least its
-// callers need.
+// the name it will have; until then it does the least its callers need.
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 namespace zarn {
 
-// Removes contours that repeat another one. For now: leaves the file as it is.
-void RemoveDuplicateContours(const std::string& name);
+// The job menu's flag: 1 when job-wide commands work on all drawing
+// layers, otherwise on the current layer only. The job menu is not in this
+// version yet, so it stays 0.
+extern uint8_t AllLayersMode;
 
 }  // namespace zarn
