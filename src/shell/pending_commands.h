@@ -36,14 +36,6 @@ void ClearAllTextLines();  // code 7938
 void CadParameterMenu();     // code 1092
 // Code 1094 with mode 0; true when the view must be redrawn.
 bool GraphicsOptionsPage(uint8_t mode);
-// Selection context menu.
-bool SelectionContextMenu();  // code 45; true when a pick was made
-void DeselectAllCommand();    // code 410
-void SelectInLayerCommand();  // code 412
-void PathInfoCommand();       // code 413
-// Module view switch.
-void EnterModuleView();
-void LeaveModuleView(uint8_t mode);
 // Overview window and drag panning.
 void OverviewCommand();             // code 1110
 void DragPanCommand(uint8_t mode);  // code 1112
@@ -77,9 +69,6 @@ void SetContourStart();             // code 607
 void AlignVertices();               // code 612
 void DeleteSegment();               // code 619
 void RoundPickedCorners();          // code 630
-// Measuring.
-void MeasurePoints(uint8_t kind);  // codes 600, 606
-void MeasureTape();                // code 601
 // Corners, shapes and drill points.
 void ContoursToDrillPoints();         // code 622
 void RestoreCorner();                 // code 641
