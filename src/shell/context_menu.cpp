@@ -38,11 +38,16 @@ constexpr Item kItems[14] = {{0, ""},
                              {2239, "GRUPPIEREN"},
                              {2240, "GRUPPIERAUFHEB"}};
 
+// The records of a work file; a missing file holds none (and is no error).
+int32_t RecordsOf(const std::string& name) {
+  return FileExists(name) ? CountElementRecords(name) : 0;
+}
+
 }  // namespace
 
 uint8_t SelectionGroupState(const std::string& file) {
   TElementArray a;
-  LoadElementArray(file, a);
+  if (FileExists(file)) LoadElementArray(file, a);
   if (a.Count <= 0) return 2;
   for (int32_t i = 0; i < a.Count; ++i)
     if (a.Records[i].Op == kOpDraw && a.Records[i].Z <= -10000.0f) return 1;
@@ -52,10 +57,10 @@ uint8_t SelectionGroupState(const std::string& file) {
 int16_t SelectionMenu(uint8_t kind) {
   std::string layer;
   CurrentLayerFileName(layer);
-  const bool layerEmpty = CountElementRecords(layer) <= 0;
+  const bool layerEmpty = RecordsOf(layer) <= 0;
   const bool selected = SelectionActive != 0;
   const bool drawingEmpty = !AnyLayerHasData(0);
-  const bool clipboard = CountElementRecords(WorkFolder + kClipboardFile) > 0;
+  const bool clipboard = RecordsOf(WorkFolder + kClipboardFile) > 0;
   const uint8_t group = selected ? SelectionGroupState(SelectionFilePath()) : 2;
   TMenuRec menu;
   InitMenu(menu);

@@ -24,7 +24,8 @@ void EnterModuleView() {
   SavedGridX = GridX, SavedGridY = GridY;
   GridX = GridY = 0;
   GridActive = 0;
-  Deselect();
+  // Nothing to put back without a selection (and no layer count to take).
+  if (SelectionActive != 0) Deselect();
   SetMenuFlags(0);
   SavedPage = SideMenuPage;
   DrawingMenuActive = 0;

@@ -129,12 +129,18 @@ TEST_F(WideLinesTest, ViewOfWideToolpathsShowsTheCutWidth) {
   ToolpathLayerFileName(0, name);
   PutRecords(name, path);
   DrawViewContent("", 4, 0);
+  // The path's colour inside the tool's radius, the background beyond it.
   const float px = 1.0f / ScaleX;
-  EXPECT_TRUE(Painted(50, 50 + 1 - 2 * px));
-  EXPECT_TRUE(Painted(50, 50 - 1 + 2 * px));
-  EXPECT_FALSE(Painted(50, 50 + 1 + 3 * px));
-  EXPECT_TRUE(Painted(90 + 1 - 2 * px, 40));
-  EXPECT_FALSE(Painted(50, 40));
+  auto at = [](float x, float y) {
+    const platform::Point p = Pixel(x, y);
+    return platform::Framebuffer().At(p.x, p.y);
+  };
+  const platform::Pixel band = at(50, 50), background = at(50, 40);
+  EXPECT_NE(band, background);
+  EXPECT_EQ(at(50, 50 + 1 - 2 * px), band);
+  EXPECT_EQ(at(50, 50 - 1 + 2 * px), band);
+  EXPECT_EQ(at(50, 50 + 1 + 3 * px), background);
+  EXPECT_EQ(at(90 + 1 - 2 * px, 40), band);
 }
 
 }  // namespace
