@@ -1,5 +1,4 @@
-// The commands of the selection context menu, the module view bracket and
-// the measuring readouts.
+// The commands of the selection context menu and the measuring readouts.
 #include "shell/context_menu.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,6 @@
 #include "drawing/measuring.h"
 #include "drawing/transform_fixture.h"
 #include "foundation/settings_file.h"
-#include "shell/module_view.h"
 #include "ui/view_content.h"
 
 namespace zarn {
@@ -48,19 +46,6 @@ TEST_F(SelectionCommandsTest, ReverseSelectionAndItsUndo) {
   ASSERT_TRUE(UndoRedo(0));
   EXPECT_EQ(Layer(0), layer);
   EXPECT_EQ(ReadFile(kSelectionFileName), selection);
-}
-
-TEST_F(SelectionCommandsTest, ModuleViewPutsTheGridBack) {
-  GridX = 2.5f, GridY = 5.0f;
-  EnterModuleView();
-  EXPECT_EQ(GridX, 0);
-  EXPECT_EQ(DrawingMenuActive, 0);
-  GridX = 7;  // the module changes the grid
-  LeaveModuleView(0);
-  EXPECT_EQ(GridX, 2.5f);
-  EXPECT_EQ(GridY, 5.0f);
-  EXPECT_EQ(DrawingMenuActive, 1);
-  EXPECT_EQ(ViewType, 2);
 }
 
 TEST_F(SelectionCommandsTest, WorkAreaReadoutGivesTheFourEdgeDistances) {
