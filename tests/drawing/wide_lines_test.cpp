@@ -128,9 +128,8 @@ TEST_F(WideLinesTest, ViewOfWideToolpathsShowsTheCutWidth) {
   std::string name;
   ToolpathLayerFileName(0, name);
   PutRecords(name, path);
-  // A solid brush, whatever an earlier drawing left (the work-area fill uses it).
-  SetFillStyle(1, 15);
-  DrawViewContent("", 4, 0);
+  // Without the work-area fill, on the white frame the fixture leaves.
+  DrawViewContent("", kViewToolpathsWide | kViewNoWorkArea, 0);
   // The path's colour inside the tool's radius, the background beyond it.
   const float px = 1.0f / ScaleX;
   auto at = [](float x, float y) {
