@@ -31,7 +31,6 @@
 
 namespace zarn {
 
-uint8_t AllLayersMode = 0;
 uint16_t LayerLogNumber = 0;
 std::string LayerLogText;
 

@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
 
 namespace zarn {
 
-// 1: the layer transforms work on every drawing layer, else on the current one.
-extern uint8_t AllLayersMode;
 // The number and text the calling menu prepared for the session log; the
 // commands append " . " and their values.
 extern uint16_t LayerLogNumber;

@@ -34,8 +34,9 @@ constexpr double kThinBox = 0.0001;
 
 void DrawHandleSquares(const TSelectionHandles& h) {
   if (ShowHandles == 0) return;
-  SetColorMode(platform::kRop2XorPen, RubberBandColour);
+  // The fill style sets copy mode, so the XOR mode comes after it.
   SetFillStyle(1, RubberBandColour);
+  SetColorMode(platform::kRop2XorPen, RubberBandColour);
   for (int i = 1; i <= 9; ++i) {
     if (i == kHandleCentre || h[i].State == 0) continue;
     DrawFilledRect(h[i].X1, h[i].Y1, h[i].X2, h[i].Y2);

@@ -145,8 +145,8 @@ void DrawFileWide(const std::string& name, int16_t colour, bool onScreen, float 
   LoadElementArray(name, a);
   if (a.Count <= 0) return;
   if (onScreen) SetDrawingViewPort();
-  SetColorMode(kCopy, colour);
   SetFillStyle(1, colour);
+  SetColorMode(kCopy, colour);
   TWideLineContext c;
   InitWideLineContext(c, onScreen ? ScreenBottom : ScreenLastRow);
   if (onScreen) c.OriginX = ScreenLeft, c.OriginY = ScreenTop;
@@ -198,9 +198,12 @@ void DotAt(float x, float y, int16_t colour) {
   WorldToScreen(sx, sy, x, y);
   sx = int16_t(sx - ScreenLeft), sy = int16_t(sy - ScreenTop);
   const int16_t keep = GetColor();
+  const int32_t rop = CurrentCanvas().rop2;
   SetFillStyle(1, colour);
+  SetWriteMode(rop);
   DrawFilledRect(sx - 1, sy - 1, sx + 1, sy + 1);
   SetFillStyle(1, keep);
+  SetWriteMode(rop);
 }
 
 }  // namespace
@@ -210,9 +213,10 @@ void DrawArrayToolWidth(TElementArray& array, uint8_t flags, int32_t writeMode, 
   if (array.Count < 2) return;
   const bool dots = ToolPreviewDotMode != 0;
   int16_t pen = (flags & 0x08) ? 12 : int16_t(std::abs(colour));
+  // The fill style sets copy mode, so the write mode comes after it.
+  SetFillStyle(1, pen);
   SetColorMode(writeMode, pen);
   SetLineStyle(0, 0xFFFF, 1);
-  SetFillStyle(1, pen);
   const uint8_t widthMode = flags & 3;
   float radius = (widthMode != 0 ? tool.TipRadius : CuttingRadius(tool, tool.PlungeDepth)) * ScaleX;
   float threshold = 0;
@@ -223,8 +227,8 @@ void DrawArrayToolWidth(TElementArray& array, uint8_t flags, int32_t writeMode, 
   SetDrawingViewPort();
   auto setColour = [&](int16_t colourNumber) {
     pen = colourNumber;
-    SetColorMode(writeMode, pen);
     SetFillStyle(1, pen);
+    SetColorMode(writeMode, pen);
   };
   for (int32_t i = 0; i < array.Count; ++i) {
     TElementRec& r = array.Records[i];

@@ -23,6 +23,7 @@ namespace zarn {
 
 int16_t HighestLayer = 15;  // until the settings give the layer count
 int16_t CurrentLayer = 0;
+uint8_t AllLayersMode = 0;
 int32_t LayerRecordCounts[kLayerTableSize] = {};
 
 namespace {

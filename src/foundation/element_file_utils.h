@@ -24,6 +24,9 @@ constexpr int16_t kLayerTableSize = 51;
 extern int16_t HighestLayer;
 // The layer being edited.
 extern int16_t CurrentLayer;
+// 1: job-wide commands (layer transforms, job copies, layout) work on every
+// drawing layer, otherwise on the current layer only.
+extern uint8_t AllLayersMode;
 // Record counts of the drawing layers 0 .. HighestLayer, for the layer panel
 // and the disk-space check.
 extern int32_t LayerRecordCounts[kLayerTableSize];

@@ -11,6 +11,9 @@
 #include "foundation/texts.h"
 #include "fonts/text_line_file.h"
 #include "machining/tool_table.h"
+#include "drawing/array_copies.h"
+#include "drawing/contour_direction.h"
+#include "drawing/drag_transform.h"
 #include "drawing/selection_handles.h"
 #include "toolpaths/layer_clearing.h"
 #include "toolpaths/offset_commands.h"
@@ -46,22 +49,6 @@ constexpr uint16_t kTextNoData = 42;
 void ClearAllTextLines() {
   CommandNotAvailable();
 }
-bool SelectionContextMenu() {
-  CommandNotAvailable();
-  return false;
-}
-void DeselectAllCommand() {
-  CommandNotAvailable();
-}
-void SelectInLayerCommand() {
-  CommandNotAvailable();
-}
-void PathInfoCommand() {
-  CommandNotAvailable();
-}
-// No module changes the view yet, so there is nothing to switch.
-void EnterModuleView() {}
-void LeaveModuleView(uint8_t) {}
 
 // --- Drawing data and editing -------------------------------------------------------------
 
@@ -71,7 +58,8 @@ void EditCommandDispatch() {
   const int16_t code = CommandCode;
   const bool needsSelection = code != 702;
   if (code != 71 && code != 72 && code != 73 && code != 74 && code != 702 && code != 705 &&
-      code != 707 && code != 56) {
+      code != 707 && code != 56 && code != 55 && code != 57 && code != 58 && code != 63 &&
+      code != 77 && code != 78 && code != 706) {
     CommandNotAvailable();
     return;
   }
@@ -110,6 +98,13 @@ void EditCommandDispatch() {
       MachineLayerFromSettings();
       done = true;
       break;
+    case 55: ReverseSelection(); break;
+    case 57: ArrayCopy(kArrayRow); break;
+    case 58: ArrayCopy(kArrayTiles); break;
+    case 63: DragTransform(kDragSlant, kPlaceMove); break;
+    case 77: SaveSelectionWithReference(); break;
+    case 78: PolarArray(); break;
+    case 706: ArrayMenu(); break;
     default:
       break;
   }
@@ -159,12 +154,6 @@ void DeleteSegment() {
   CommandNotAvailable();
 }
 void RoundPickedCorners() {
-  CommandNotAvailable();
-}
-void MeasurePoints(uint8_t) {
-  CommandNotAvailable();
-}
-void MeasureTape() {
   CommandNotAvailable();
 }
 void ContoursToDrillPoints() {

@@ -30,14 +30,6 @@ extern uint8_t NotAvailableNoted;
 
 // Clearing the work data.
 void ClearAllTextLines();  // code 7938
-// Selection context menu.
-bool SelectionContextMenu();  // code 45; true when a pick was made
-void DeselectAllCommand();    // code 410
-void SelectInLayerCommand();  // code 412
-void PathInfoCommand();       // code 413
-// Module view switch.
-void EnterModuleView();
-void LeaveModuleView(uint8_t mode);
 
 // --- Drawing data and editing ------------------------------------------------------------
 
@@ -61,9 +53,6 @@ void SetContourStart();             // code 607
 void AlignVertices();               // code 612
 void DeleteSegment();               // code 619
 void RoundPickedCorners();          // code 630
-// Measuring.
-void MeasurePoints(uint8_t kind);  // codes 600, 606
-void MeasureTape();                // code 601
 // Corners, shapes and drill points.
 void ContoursToDrillPoints();         // code 622
 void RestoreCorner();                 // code 641

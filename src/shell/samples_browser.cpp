@@ -22,6 +22,7 @@
 #include "shell/pending_commands.h"
 #include "shell/pending_startup.h"
 #include "shell/side_menu.h"
+#include "shell/module_view.h"
 #include "ui/buttons.h"
 #include "ui/help_viewer.h"
 #include "ui/own_windows.h"

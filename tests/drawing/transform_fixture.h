@@ -11,6 +11,7 @@
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "ui/pointer_input.h"
+#include "ui/status_line.h"
 #include "ui/world_view.h"
 
 namespace zarn::testing {
@@ -28,6 +29,26 @@ class TransformFixture : public DrawingFileFixture {
     for (const char* name : {kSelectionFileName, "VekArZwC.TMP", "VekArZw.TMP", "VekAR2.TMP"})
       WriteFile(name, "");
     AllocUndoStores();
+    StatusLineWidth = 600;
+  }
+
+  // The parts one after the other, each after a few quiet rounds and each
+  // step handed out only while no key waits, so that typed text arrives
+  // after the command has emptied the key queue for its next input.
+  static void Feed(const std::vector<std::deque<platform::Message>>& parts) {
+    SettleInput();
+    MouseButtonState = 0;
+    std::deque<InputStep> steps;
+    for (const auto& part : parts) {
+      for (int i = 0; i < 6; ++i) steps.push_back(std::function<void()>([] {}));
+      for (const platform::Message& m : part) steps.push_back(m);
+    }
+    UseInput(std::make_unique<PacedInput>(std::move(steps), Pacing(true)));
+  }
+  static std::deque<platform::Message> Typed(const std::string& text) {
+    std::deque<platform::Message> feed;
+    AppendTyped(feed, text + "\r");
+    return feed;
   }
   void TearDown() override {
     FreeUndoStores();

@@ -8,6 +8,9 @@
 #include "foundation/drawing_device.h"
 #include "platform/canvas.h"
 #include "ui/screen_palette.h"
+#include "ui/view_content.h"
+#include "foundation/settings_file.h"
+#include "foundation/element_file_utils.h"
 
 namespace zarn {
 namespace {
@@ -101,6 +104,44 @@ TEST_F(WideLinesTest, WideFileOfRadiusZeroIsAOnePixelLine) {
   DrawFileWide(Path("line.TMP"), 1, true, 2);
   EXPECT_TRUE(Painted(20, 51.5f));
   EXPECT_TRUE(Painted(50 + 1.5f, 50));
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+TEST_F(WideLinesTest, ViewOfWideToolpathsShowsTheCutWidth) {
+  // Toolpath layer 0 shown; its block: tool tip radius 1, plunge depth 0.
+  uint8_t section[107];
+  ReadSection(7, section, sizeof section);
+  section[53] = 0;
+  section[52] = 0;
+  for (int i = 0; i < 16; ++i) section[54 + i] = i == 0 ? 1 : 0;
+  WriteSection(7, section, sizeof section);
+  testing::Records path;
+  path.push_back(TElementRec{kOpBoxMin, 10, 30, 0});
+  path.push_back(TElementRec{kOpBoxMax, 90, 50, 0});
+  for (int i = 0; i < 10; ++i) path.push_back(TElementRec{uint8_t(i == 0 ? 150 : i == 6 ? 156 : 152), 3, 1, 0});
+  for (const TElementRec& r : {Move(10, 50), Draw(90, 50), Draw(90, 30), Draw(10, 30)}) path.push_back(r);
+  std::string name;
+  ToolpathLayerFileName(0, name);
+  PutRecords(name, path);
+  // Without the work-area fill, on the white frame the fixture leaves.
+  DrawViewContent("", kViewToolpathsWide | kViewNoWorkArea, 0);
+  // The path's colour inside the tool's radius, the background beyond it.
+  const float px = 1.0f / ScaleX;
+  auto at = [](float x, float y) {
+    const platform::Point p = Pixel(x, y);
+    return platform::Framebuffer().At(p.x, p.y);
+  };
+  const platform::Pixel band = at(50, 50), background = at(50, 40);
+  EXPECT_NE(band, background);
+  EXPECT_EQ(at(50, 50 + 1 - 2 * px), band);
+  EXPECT_EQ(at(50, 50 - 1 + 2 * px), band);
+  EXPECT_EQ(at(50, 50 + 1 + 3 * px), background);
+  EXPECT_EQ(at(90 + 1 - 2 * px, 40), band);
 }
 
 }  // namespace

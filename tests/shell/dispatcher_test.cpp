@@ -502,10 +502,6 @@ TEST_F(DispatcherTest, ACommandOfALaterVersionSaysSoAndAsksForNothing) {
     EXPECT_EQ(CommandCode, 0) << "code " << code;
     EXPECT_TRUE(StatusState & 2) << "code " << code;
   }
-  // A question of a later version is answered no: 45 goes no further.
-  CommandCode = 45;
-  DispatchCommand(cursorMode);
-  EXPECT_EQ(CommandCode, 0);
   CloseTextFile();
   recorder.InstallAll();
 }

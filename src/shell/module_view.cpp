@@ -1,0 +1,49 @@
+#include "shell/module_view.h"
+
+#include "drawing/selection.h"
+#include "foundation/main_window.h"
+#include "foundation/settings_file.h"
+#include "shell/screen_layout.h"
+#include "shell/side_menu.h"
+#include "shell/startup.h"
+#include "ui/view_content.h"
+
+namespace zarn {
+
+uint8_t DrawingMenuActive = 1;
+
+namespace {
+int16_t SavedHighlight = -1;
+int16_t SavedPage = 2;
+float SavedGridX = 0, SavedGridY = 0;
+}  // namespace
+
+void EnterModuleView() {
+  SavedHighlight = SideMenuCurrent;
+  DrawingMode = 2;
+  SavedGridX = GridX, SavedGridY = GridY;
+  GridX = GridY = 0;
+  GridActive = 0;
+  // Nothing to put back without a selection (and no layer count to take).
+  if (SelectionActive != 0) Deselect();
+  SetMenuFlags(0);
+  SavedPage = SideMenuPage;
+  DrawingMenuActive = 0;
+  FullDrawingAreaLayout();
+}
+
+void LeaveModuleView(uint8_t flags) {
+  DrawingMode = 1;
+  GridX = SavedGridX, GridY = SavedGridY;
+  DrawingMenuActive = 1;
+  ShowMenuPage(SavedPage);
+  SetMenuFlags(7);
+  LoadCommandBar(0);
+  ViewType = 2;
+  ApplyScreenLayout();
+  if (flags & 1) RequestRedraw(2);
+  else ShowNormalView(WorkArea, 2);
+  if (SavedHighlight >= 0) SideMenuCurrent = SavedHighlight;
+}
+
+}  // namespace zarn

@@ -1,0 +1,19 @@
+// The bracket around a module that takes over the whole screen: the shell's
+// drawing view (side-menu state, grid steps, selection) is put aside before
+// the module runs and brought back afterwards with the screen layout, the
+// menus and the view of the drawing. The two calls do not nest.
+#pragma once
+
+#include <cstdint>
+
+namespace zarn {
+
+// Set while the drawing shell's side menu is in charge; cleared while a
+// module runs (its header picture shows instead).
+extern uint8_t DrawingMenuActive;
+
+void EnterModuleView();
+// Bit 0 of flags: redraw with the stored view; clear: show the work area.
+void LeaveModuleView(uint8_t flags);
+
+}  // namespace zarn
