@@ -59,6 +59,30 @@ int32_t RoundToInt(float v) {
   return int32_t(std::nearbyint(std::clamp(double(v), -2.0e9, 2.0e9)));
 }
 
+// Packed record fields are never bound to references: copies are rounded
+// and shifted, then stored back.
+void RoundXY(TElementRec& r, const TNcWriterState& nc) {
+  float x = r.X, y = r.Y;
+  RoundToGrid(nc, x);
+  RoundToGrid(nc, y);
+  if (nc.NcDialect == 25 || nc.NcDialect == 113) ApplyMultiCamOffset(x, y, nc);
+  r.X = x;
+  r.Y = y;
+}
+
+void ShiftHead(TElementRec& r, const TNcWriterState& nc) {
+  float x = r.X, y = r.Y;
+  ApplyMultiCamOffset(x, y, nc);
+  r.X = x;
+  r.Y = y;
+}
+
+void KuhlmannZ(TElementRec& r, const TNcWriterState& nc) {
+  float z = r.Z;
+  ApplyKuhlmannZOffset(z, nc);
+  r.Z = z;
+}
+
 struct Loop {
   TNcWriterState& nc;
   bool arcPending = false;
@@ -77,9 +101,7 @@ void Cut2D(Loop& loop, TElementRec r) {
     loop.arcPending = false;
     return;
   }
-  RoundToGrid(nc, r.X);
-  RoundToGrid(nc, r.Y);
-  if (Is25Or113(d)) ApplyMultiCamOffset(r.X, r.Y, nc);
+  RoundXY(r, nc);
   if (!nc.NcRapidPending && r.X == nc.NcLastPos.X && r.Y == nc.NcLastPos.Y &&
       nc.NcLastPos.Z == nc.NcPlungeDepth)
     return;
@@ -102,7 +124,7 @@ void Cut3D(Loop& loop, TElementRec r) {
   TNcWriterState& nc = loop.nc;
   const int32_t d = nc.NcDialect;
   if (!loop.arcPending) LineToWorld(r.X, r.Y);
-  if (d == 5) ApplyKuhlmannZOffset(r.Z, nc);
+  if (d == 5) KuhlmannZ(r, nc);
   ApplyDialect55YOffset(r, nc);
   if (d == 39 || d == 108) {
     nc.NcFeedKind = 0;
@@ -114,10 +136,8 @@ void Cut3D(Loop& loop, TElementRec r) {
     WriteArc(nc, r, nc.NcFeedXY, loop.arcRecord);
     loop.arcPending = false;
   } else {
-    RoundToGrid(nc, r.X);
-    RoundToGrid(nc, r.Y);
-    if (Is25Or113(d)) ApplyMultiCamOffset(r.X, r.Y, nc);
-    r.Z += nc.NcDepthOffset;
+    RoundXY(r, nc);
+    r.Z = r.Z + nc.NcDepthOffset;
     if (nc.NcRapidPending) WriteApproach(nc, nc.NcZBase);
     AddPathLength(nc, r);
     const bool same = r.X == nc.NcLastPos.X && r.Y == nc.NcLastPos.Y && r.Z == nc.NcLastPos.Z;
@@ -139,7 +159,7 @@ void MoveTo(Loop& loop, TElementRec r) {
   TNcWriterState& nc = loop.nc;
   const int32_t d = nc.NcDialect;
   MoveToWorld(r.X, r.Y);
-  if (Is25Or113(d)) ApplyMultiCamOffset(r.X, r.Y, nc);
+  if (Is25Or113(d)) ShiftHead(r, nc);
   if (d == 55) ApplyDialect55YOffset(r, nc);
   nc.NcPendingMove = r;
   nc.NcPrevMove = nc.NcOp131Rec;
@@ -158,8 +178,8 @@ void MoveTo3D(Loop& loop, TElementRec r) {
   const int32_t d = nc.NcDialect;
   if (nc.NcPendingMove.Op == 0) nc.NcPendingMove = r;
   MoveToWorld(r.X, r.Y);
-  if (d == 5) ApplyKuhlmannZOffset(r.Z, nc);
-  if (Is25Or113(d)) ApplyMultiCamOffset(r.X, r.Y, nc);
+  if (d == 5) KuhlmannZ(r, nc);
+  if (Is25Or113(d)) ShiftHead(r, nc);
   if (d == 55) ApplyDialect55YOffset(r, nc);
   if (nc.NcRapidPending) WriteApproach(nc, nc.NcPendingMove.Z);
   nc.NcPendingMove = r;
@@ -279,7 +299,8 @@ void ApplyMultiCamOffset(float& x, float& y, const TNcWriterState& nc) {
 }
 
 void ApplyDialect55YOffset(TElementRec& record, const TNcWriterState& nc) {
-  if (nc.NcDialect == 55 && nc.NcSetup.SkipRotaryOffsetLine == 1) record.Y -= nc.NcLineYOffset;
+  if (nc.NcDialect == 55 && nc.NcSetup.SkipRotaryOffsetLine == 1)
+    record.Y = record.Y - nc.NcLineYOffset;
 }
 
 void IncludeDialect55File(bool start, TNcWriterState& nc) {
