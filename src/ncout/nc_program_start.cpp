@@ -16,6 +16,7 @@
 #include "ncout/nc_numbers.h"
 #include "ncout/nc_output.h"
 #include "ncout/nc_start_blocks.h"
+#include "ncout/nc_templates.h"
 #include "ncout/nc_tool_words.h"
 #include "ui/about_box.h"
 #include "ui/number_fields.h"
@@ -339,38 +340,13 @@ void Routine(Run& run, std::string_view line) {
   }
 }
 
-// Reads the conditions at the start of a line; false when one fails.
 bool Conditions(Run& run, std::string_view& line) {
-  while (!line.empty() && line.front() == '[') {
-    const size_t end = line.find(']');
-    if (end == std::string_view::npos) return false;
-    std::string_view name = line.substr(1, end - 1);
-    line.remove_prefix(end + 1);
-    const bool negated = !name.empty() && name.front() == '!';
-    if (negated) name.remove_prefix(1);
-    if (Condition(run, name) == negated) return false;
-  }
-  return true;
+  return TemplateConditions(
+      line, [&run](std::string_view name, bool) { return Condition(run, name); });
 }
 
-// The text of a line with its values; false when a required value is empty.
 bool Expand(Run& run, std::string_view line, std::string& text) {
-  while (!line.empty()) {
-    const size_t open = line.find('{');
-    if (open == std::string_view::npos) break;
-    text.append(line.substr(0, open));
-    const size_t close = line.find('}', open);
-    if (close == std::string_view::npos) return false;
-    std::string_view name = line.substr(open + 1, close - open - 1);
-    const bool required = name.size() > 1 && name.back() == '!';
-    if (required) name.remove_suffix(1);
-    const std::string word = Word(run, name);
-    if (required && word.empty()) return false;
-    text += word;
-    line.remove_prefix(close + 1);
-  }
-  text.append(line);
-  return true;
+  return ExpandTemplateText(line, text, [&run](std::string_view name) { return Word(run, name); });
 }
 
 void RunLine(Run& run, std::string_view line) {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <string>
 
 #include "foundation/texts.h"
 #include "ncout/nc_approach.h"
 #include "ncout/nc_arcs.h"
+#include "ncout/nc_numbers.h"
 #include "ncout/nc_program_end.h"
 #include "ncout/nc_test_state.h"
 
@@ -200,6 +203,27 @@ TEST_F(NcWriterPartsTest, RotaryResetAtTheEndOnlyOnTheCylinder) {
     const std::string text = NcBufferText(*nc);
     EXPECT_EQ(text.find("L A0 F MAX\r\nL M30\r\n") != std::string::npos, cylinder) << text;
     EXPECT_FALSE(nc->NcCylinderMode);
+  }
+}
+
+// --- Numbers -------------------------------------------------------------------------------
+
+TEST_F(NcWriterPartsTest, FixedDecimalsMatchTheFormattedPrintDigitForDigit) {
+  // The writer's own digit loop must give what "%.2f" gives, ties and
+  // negative zeros included (dialect 31 writes two fixed decimals).
+  auto nc = MakeNcState(31);
+  uint32_t seed = 12345;
+  std::vector<float> values = {0.125f, -0.125f, 0.005f, -0.004f, -0.0f, 2.675f, 1e-9f, 999.995f};
+  for (int i = 0; i < 20000; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    values.push_back(float(int32_t(seed)) / 2147483648.0f * 5000.0f);
+  }
+  for (float v : values) {
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%.2f", double(v));
+    std::string want = expected;
+    if (want.find_first_not_of("-0.") == std::string::npos && want[0] == '-') want.erase(0, 1);
+    ASSERT_EQ(NcNumberFormat(*nc, v), want) << v;
   }
 }
 
