@@ -113,6 +113,15 @@ void CheckCases(const SetupCase (&cases)[N]) {
   CheckCases(cases, cases + N);
 }
 
+// The first case of a dialect in a table.
+template <size_t N>
+const SetupCase& CaseOf(const SetupCase (&cases)[N], int32_t dialect) {
+  for (const SetupCase& c : cases)
+    if (c.dialect == dialect) return c;
+  ADD_FAILURE() << "no case of dialect " << dialect;
+  return cases[0];
+}
+
 TEST(SetupBlockFamilies, Heidenhain) {
   const SetupCase cases[] = {
       {22, "blank from the path's depth and 1.1 x clearance", nullptr, nullptr,
@@ -174,7 +183,7 @@ TEST(SetupBlockFamilies, Heidenhain) {
   CheckCases(cases);
 
   // Dialect 73 leaves the tool call unwritten for the first feed move.
-  auto nc = FixtureState(cases[6]);
+  auto nc = FixtureState(CaseOf(cases, 73));
   SetupBlockText(*nc);
   EXPECT_FALSE(nc->NcToolCallWritten);
 }
@@ -297,11 +306,11 @@ TEST(SetupBlockFamilies, Eckelmann) {
   CheckCases(cases);
 
   // The cylinder line switches the cylinder output off, not the axis line.
-  auto nc = FixtureState(cases[0]);
+  auto nc = FixtureState(CaseOf(cases, 20));
   SetupBlockText(*nc);
   EXPECT_FALSE(nc->NcCylinderMode);
   EXPECT_TRUE(nc->NcCylinderMode2);
-  auto aux = FixtureState(cases[7]);
+  auto aux = FixtureState(CaseOf(cases, 101));
   SetupBlockText(*aux);
   EXPECT_EQ(aux->NcAuxState, 0);
 }
@@ -334,6 +343,9 @@ TEST(SetupBlockFamilies, PcControllersAndEngraving) {
        "%12345*%|G64 G17 G90|T7 M6|S18000 M3|M8|G0 X12.5 Y0", "\r\n", 12.5f, 0},
       {58, "trailing blank after the modal codes", nullptr, nullptr,
        "%12345*%|G64 G17 G90 |T7 M6|S18000 M3|M8|G0 X5 Y6"},
+      {58, "numbered lines; the raw line keeps no number",
+       +[](TExternalSetupRec& s) { s.BlockNumbering = 1; }, nullptr,
+       "%12345*%|N1 G64 G17 G90 |N2 T7 M6|N3 S18000 M3|N4 M8|N5 G0 X5 Y6"},
       {115, "no start point: a rapid to the first clearance", StartNotSet,
        +[](TNcWriterState& nc) { nc.NcFirstClearance = 4; },
        "%|G21 G90|G64|T7 M6|M8|S18000 M3|G0 X12.5 Y8|G0 Z4", "\r\n", 12.5f, 8},
@@ -363,10 +375,10 @@ TEST(SetupBlockFamilies, PcControllersAndEngraving) {
   CheckCases(cases);
 
   // The isel start leaves the safe height as the last Z.
-  auto nc = FixtureState(cases[0]);
+  auto nc = FixtureState(CaseOf(cases, 9));
   SetupBlockText(*nc);
   EXPECT_EQ(+nc->NcLastPos.Z, -10.0f);
-  auto kinetic = FixtureState(cases[11]);
+  auto kinetic = FixtureState(CaseOf(cases, 115));
   SetupBlockText(*kinetic);
   EXPECT_EQ(+kinetic->NcLastPos.Z, -4.0f);
 }
