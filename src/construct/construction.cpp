@@ -7,7 +7,9 @@
 #include "construct/help_lines.h"
 #include "construct/lines.h"
 #include "construct/object_snap.h"
-#include "construct/pending_constructions.h"
+#include "construct/shapes.h"
+#include "construct/slots.h"
+#include "construct/splines.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "foundation/element_file_utils.h"
@@ -138,6 +140,24 @@ void Dispatch(TConstructionState& s) {
   }
   switch (code) {
     case 90: DeleteLastContour(s); break;
+    case 95: ConstructSpline(s, kPolylineForm); break;
+    case 96: if (AskCentre(s)) EllipseCentreRadii(s, kPolylineForm); break;
+    case 97: EllipseTwoCorners(s, kPolylineForm); break;
+    case 109: case 110: case 111: case 112: ConstructPolygon(s, uint8_t(code - 108)); break;
+    case 118: ConstructRectangle(s, 3, kPolylineForm); break;
+    case 119: ConstructRectangle(s, 0, kPolylineForm); break;
+    case 120: ConstructRectangle(s, 1, kPolylineForm); break;
+    case 121: ConstructRectangle(s, 2, kPolylineForm); break;
+    case 122: ConstructStar(s); break;
+    case 132: PolygonMenu(s); break;
+    case 136: ConstructSlot(s); break;
+    case 218: ConstructSpline(s, kObjectForm); break;
+    case 230: ConstructRectangle(s, 3, kObjectForm); break;
+    case 231: ConstructRectangle(s, 0, kObjectForm); break;
+    case 232: ConstructRectangle(s, 1, kObjectForm); break;
+    case 233: ConstructRectangle(s, 2, kObjectForm); break;
+    case 234: if (AskCentre(s)) EllipseCentreRadii(s, kObjectForm); break;
+    case 235: EllipseTwoCorners(s, kObjectForm); break;
     case 91: DeleteLastRecord(s, 1); break;
     case 93: PositionPoint(s); break;
     case 94: PlaceDrillPoint(s); break;
@@ -178,8 +198,6 @@ void Dispatch(TConstructionState& s) {
         TypedArc(s, uint8_t((code - 129) & 0xFF), kPolylineForm);
       } else if (code >= 221 && code <= 226) {
         TypedArc(s, uint8_t(code - 220), kObjectForm);
-      } else if (IsLaterConstruction(code)) {
-        LaterConstruction(s);
       }
       break;
   }
@@ -441,6 +459,32 @@ void AppendPointZ(TConstructionState& s, uint8_t op, float x, float y, float z) 
 void AppendRecordRaw(TConstructionState& s, const TProfilePointRec& point) {
   WriteRecord(s, MakeElementRec(point.Op, point.X, point.Y, 0.0f));
   ++s.RecordCount;
+}
+
+void AppendElementRaw(TConstructionState& s, const TElementRec& record) {
+  WriteRecord(s, record);
+  ++s.RecordCount;
+}
+
+void AppendOutline(TConstructionState& s, const std::vector<TElementRec>& records) {
+  for (const TElementRec& r : records) {
+    const TProfilePointRec p = MakeProfilePointRec(r.Op == kOpMove ? kOpMove : kOpDraw, r.X, r.Y);
+    if (p.Op == kOpMove) {
+      s.ContourStart = p;
+      s.ContourStartIndex = s.RecordCount;
+    }
+    AppendPoint(s, p);
+    HideCursor();
+    SetColorMode(platform::kRop2CopyPen, s.LayerColour);
+    if (p.Op == kOpMove) {
+      MoveToWorld(p.X, p.Y);
+    } else {
+      MoveToWorld(s.LastPoint.X, s.LastPoint.Y);
+      LineToWorld(p.X, p.Y);
+    }
+    ResetWriteMode();
+    s.LastPoint = p;
+  }
 }
 
 void CommitPoint(TConstructionState& s, const TProfilePointRec& point, uint8_t op) {

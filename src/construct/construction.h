@@ -121,6 +121,11 @@ void DrawRubberLine(const TConstructionState& s, const TProfilePointRec& at);
 void AppendPoint(TConstructionState& s, const TProfilePointRec& point);
 void AppendPointZ(TConstructionState& s, uint8_t op, float x, float y, float z);
 void AppendRecordRaw(TConstructionState& s, const TProfilePointRec& point);
+// The record as it is, Z included, without the closing catch.
+void AppendElementRaw(TConstructionState& s, const TElementRec& record);
+// A closed outline (op 11 first, then op 10) through AppendPoint, each move
+// starting a contour, drawn in the layer colour; LastPoint ends on its last point.
+void AppendOutline(TConstructionState& s, const std::vector<TElementRec>& records);
 void CommitPoint(TConstructionState& s, const TProfilePointRec& point, uint8_t op);
 void PlacePoint(TConstructionState& s, uint8_t op, const std::string& prompt);
 void CloseContour(TConstructionState& s);

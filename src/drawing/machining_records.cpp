@@ -18,6 +18,9 @@
 #include "geometry/basic_geometry.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
+#include "ui/field_dialogs.h"
+#include "ui/world_view.h"
+#include "foundation/drawing_device.h"
 #include "ui/info_panel.h"
 #include "ui/pointer_input.h"
 
@@ -37,6 +40,10 @@ constexpr float kNoDepth = 9999.999f;
 constexpr uint8_t kOpAngle = 131;
 constexpr uint8_t kOpPasses = 155;
 constexpr uint8_t kOpPlunge = 156;
+// The depth-range question of MarkDepthLevel.
+constexpr int16_t kDepthRangeTitleText = 5101;
+constexpr int16_t kDepthRangeFromText = 5102;
+constexpr int16_t kDepthRangeToText = 5103;
 constexpr uint8_t kOpToolBlock = 157;
 constexpr uint8_t kDrawIgnoringToolColours = 8;
 
@@ -316,6 +323,56 @@ int32_t CountPassRecords(const std::string& name) {
     return true;
   });
   return count;
+}
+
+void VisitPointDepths(const std::string& name,
+                      const std::function<void(const TElementRec&, float)>& visit) {
+  float plunge = 0;
+  bool hasPlunge = false;
+  ScanFile(name, kScanBlock, [&](const TElementRec& r) {
+    switch (r.Op) {
+      case kOpPlunge:
+        plunge = r.Y;
+        hasPlunge = true;
+        break;
+      case kOpDraw: visit(r, hasPlunge ? plunge : r.Z); break;
+      case kOpDraw3D:
+      case kOpMove3D: visit(r, r.Z); break;
+      default: break;
+    }
+    return true;
+  });
+}
+
+int32_t MarkDepthLevel(const std::string& name, uint8_t mode) {
+  float low = 0, high = 0;
+  bool any = false;
+  VisitPointDepths(name, [&](const TElementRec&, float z) {
+    low = any ? std::min(low, z) : z;
+    high = any ? std::max(high, z) : z;
+    any = true;
+  });
+  if (!any) return 0;
+  float from = high - 0.001f, to = high + 0.001f;
+  if (mode == 1) {
+    from = low;
+    to = high;
+    float unused = 0;
+    uint8_t exitCode = 0;
+    AskFourValues(GetText(kDepthRangeTitleText, -39), GetText(kDepthRangeFromText, -39), from,
+                  GetText(kDepthRangeToText, -39), to, "", unused, "", unused, 2, exitCode);
+    if (exitCode == 3) return 0;
+    if (from > to) std::swap(from, to);
+  }
+  DrawElementFile(name, platform::kRop2CopyPen, 13, 0);
+  SetColorMode(platform::kRop2CopyPen, 12);
+  int32_t marked = 0;
+  VisitPointDepths(name, [&](const TElementRec& r, float z) {
+    if (z < from || z > to) return;
+    MarkPointSquare(3, r.X, r.Y);
+    ++marked;
+  });
+  return marked;
 }
 
 // --- Changes ----------------------------------------------------------------------------

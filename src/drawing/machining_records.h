@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/ram_file.h"
@@ -79,6 +80,14 @@ float MinDepthBelow(const std::string& name, float x);
 int32_t MaxPathDepth(const std::string& name, float& max);
 // The number of op-155 records whose Y is above 0.
 int32_t CountPassRecords(const std::string& name);
+// The depth of every point of a path file: op 12 and 27 their Z, op 10 the
+// plunge depth (Y) of the last op 156 before it, else its own Z.
+void VisitPointDepths(const std::string& name,
+                      const std::function<void(const TElementRec&, float)>& visit);
+// Draws the file and marks points by depth: mode 0 those at its deepest
+// level (the cut-outs), mode 1 those within a depth range asked first (a
+// cancelled question marks nothing). Returns the number marked.
+int32_t MarkDepthLevel(const std::string& name, uint8_t mode);
 
 // --- Changes ----------------------------------------------------------------------------
 

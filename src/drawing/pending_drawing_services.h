@@ -3,11 +3,14 @@
 // callers need.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace zarn {
 
-// Removes contours that repeat another one. For now: leaves the file as it is.
-void RemoveDuplicateContours(const std::string& name);
+// The menu of copies of the whole job in rows or tiles for the layer
+// families of the flags. For now: tells the user in status line 1 that the
+// copies are not available and copies nothing.
+void JobCopiesMenu(uint8_t familyFlags);
 
 }  // namespace zarn

@@ -18,20 +18,6 @@ LD Dist(PointXY a, PointXY b) {
   return std::hypot(LD(b.X) - a.X, LD(b.Y) - a.Y);
 }
 
-// Crossing of the lines A0A1 and B0B1 as parameters ta (on A) and tb (on
-// B); false when the cross product of the directions is exactly 0.
-bool CrossParameters(LD a0x, LD a0y, LD a1x, LD a1y, LD b0x, LD b0y, LD b1x, LD b1y, LD& ta,
-                     LD& tb) {
-  const LD dax = a1x - a0x, day = a1y - a0y;
-  const LD dbx = b1x - b0x, dby = b1y - b0y;
-  const LD den = dax * dby - day * dbx;
-  if (den == 0) return false;
-  const LD ex = b0x - a0x, ey = b0y - a0y;
-  ta = (ex * dby - ey * dbx) / den;
-  tb = (ex * day - ey * dax) / den;
-  return true;
-}
-
 // The polar angle the rotations use: arctan(dy/dx), plus pi for dx < 0;
 // +-pi/2 on the Y axis.
 LD PolarAngle(LD dx, LD dy) {
@@ -62,6 +48,18 @@ LD CrossingX(const TElementRec& p, const TElementRec& q, LD level) {
 bool IsDrawOp(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
 
 }  // namespace
+
+bool CrossParameters(LD a0x, LD a0y, LD a1x, LD a1y, LD b0x, LD b0y, LD b1x, LD b1y, LD& ta,
+                     LD& tb) {
+  const LD dax = a1x - a0x, day = a1y - a0y;
+  const LD dbx = b1x - b0x, dby = b1y - b0y;
+  const LD den = dax * dby - day * dbx;
+  if (den == 0) return false;
+  const LD ex = b0x - a0x, ey = b0y - a0y;
+  ta = (ex * dby - ey * dbx) / den;
+  tb = (ex * day - ey * dax) / den;
+  return true;
+}
 
 // --- Lines, vectors and points ------------------------------------------------------
 

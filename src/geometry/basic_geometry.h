@@ -29,6 +29,12 @@ void NormalVector(float x1, float y1, float x2, float y2, float length, float& n
 // two lines in that case.
 bool SegmentIntersection(float a0x, float a0y, float a1x, float a1y, float b0x, float b0y,
                          float b1x, float b1y, float& x, float& y);
+// The crossing of the lines A0A1 and B0B1 as parameters ta (0 at A0, 1 at
+// A1) and tb (on B); false when the cross product of the directions is
+// exactly 0.
+bool CrossParameters(long double a0x, long double a0y, long double a1x, long double a1y,
+                     long double b0x, long double b0y, long double b1x, long double b1y,
+                     long double& ta, long double& tb);
 // The crossing of the two lines through the segments; false, with x and y
 // left alone, when they are parallel.
 bool LineIntersection(float a0x, float a0y, float a1x, float a1y, float b0x, float b0y,

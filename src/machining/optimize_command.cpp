@@ -7,7 +7,7 @@
 
 #include "drawing/machining_records.h"
 #include "drawing/orientation.h"
-#include "drawing/pending_drawing_services.h"
+#include "drawing/filled_display.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "foundation/element_file_utils.h"

@@ -619,7 +619,7 @@ void ApplyContourMarker(const std::string& file, uint8_t marker) {
   ChangeMoveRecords(file, [&](TElementRec& r) { r.Z = kMarkerZ[marker]; });
 }
 
-void SetContourMarker(const std::string& file, uint8_t marker) {
+bool SelectionHasRecords() {
   const std::string selection = platform::FindFileCaseInsensitive(kSelectionFile);
   int64_t size = 0;
   if (!selection.empty()) {
@@ -627,7 +627,11 @@ void SetContourMarker(const std::string& file, uint8_t marker) {
     size = int64_t(std::filesystem::file_size(selection, ec));
     if (ec) size = 0;
   }
-  if (SelectionActive == 0 || size < int64_t(sizeof(TElementRec))) {
+  return SelectionActive != 0 && size >= int64_t(sizeof(TElementRec));
+}
+
+void SetContourMarker(const std::string& file, uint8_t marker) {
+  if (!SelectionHasRecords()) {
     ShowError(kNoSelectionText);
     return;
   }

@@ -161,6 +161,8 @@ uint8_t IsSingleContourFile(const std::string& file);
 // Sets every move-to Z of the file to the marker's value, block by block.
 void ApplyContourMarker(const std::string& file, uint8_t marker);
 constexpr uint16_t kNoSelectionText = 82;
+// A selection is active and its file holds at least one record.
+bool SelectionHasRecords();
 constexpr uint16_t kClosedContoursOnlyText = 1395;
 // The milling-property menu's marker command on the selection: without a
 // selection error 82; cut-outs (1, 2) only on closed contours (else error

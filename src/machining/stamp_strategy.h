@@ -18,13 +18,13 @@
 #include <string>
 
 #include "foundation/record_defaults.h"
+#include "geometry/correction_settings.h"
 #include "ui/file_selection.h"
 
 namespace zarn {
 
 inline constexpr int kStrategyRows = 10;
 inline constexpr int16_t kStrategySection = 17;
-inline constexpr int16_t kCorrectionSection = 7;
 inline constexpr int32_t kStrategyFileSize = 1760;
 // The file kind of strategy files for SelectFileName ("AKV|*.akv|").
 inline constexpr uint8_t kStrategyFileKind = 17;

@@ -15,12 +15,14 @@
 #include "foundation/short_strings.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "drawing/machining_records.h"
 #include "machining/header_tools.h"
 #include "machining/tool_files.h"
 #include "machining/tool_picture.h"
 #include "platform/canvas.h"
 #include "ui/buttons.h"
 #include "ui/dialog_frames.h"
+#include "ui/drawing_frame.h"
 #include "ui/element_drawing.h"
 #include "ui/field_dialogs.h"
 #include "ui/line_editor.h"
@@ -864,7 +866,7 @@ bool EditSingleTool(TToolRec& tool) {
   return ok;
 }
 
-uint8_t ToolListModeForWork(uint8_t workMode) {
+uint8_t ToolListModeForWork(int16_t workMode) {
   switch (workMode) {
     case 0:
     case 1:
@@ -872,6 +874,16 @@ uint8_t ToolListModeForWork(uint8_t workMode) {
     case 5:
     case 6: return kListPasses;
     default: return kListPlain;
+  }
+}
+
+void EditToolsCommand() {
+  std::string layer;
+  CurrentLayerFileName(layer);
+  if (HasToolRecords(layer)) {
+    EditFileTools(layer);
+  } else {
+    EditTools(CurrentTool, ToolListModeForWork(ModuleMode));
   }
 }
 

@@ -82,8 +82,14 @@ void EditTools(int16_t current, uint8_t mode);
 // The tools of a path file's headers, written back into them when confirmed.
 void EditFileTools(const std::string& fileName);
 bool EditSingleTool(TToolRec& tool);
-// List mode 2 for the work modes 0, 1, 4, 5 and 6, else 0.
-uint8_t ToolListModeForWork(uint8_t workMode);
+// List mode 2 for the work modes 0, 1, 4, 5 and 6, else 0. The work mode
+// is the running module's ModuleMode (16 bits: the sign editor's text-line
+// mode 261 is no mode 5).
+uint8_t ToolListModeForWork(int16_t workMode);
+// The menu command that edits tools: the tools of the current layer's path
+// blocks when its file holds tool records, else the tool table on the
+// current tool in the list mode of the running module.
+void EditToolsCommand();
 // The layer tool command: the tool list on the current layer's tool.
 void LayerToolCommand();
 

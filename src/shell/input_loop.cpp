@@ -14,7 +14,7 @@
 #include "foundation/texts.h"
 #include "shell/menu_tables.h"
 #include "shell/pending_commands.h"
-#include "shell/pending_input.h"
+#include "drawing/transform_dialog.h"
 #include "shell/screen_layout.h"
 #include "shell/session_log.h"
 #include "shell/side_menu.h"

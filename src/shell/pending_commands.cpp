@@ -11,7 +11,7 @@
 #include "foundation/texts.h"
 #include "fonts/text_line_file.h"
 #include "machining/tool_table.h"
-#include "shell/pending_input.h"
+#include "drawing/selection_handles.h"
 #include "toolpaths/layer_clearing.h"
 #include "toolpaths/offset_commands.h"
 #include "geometry/stroke_outline.h"
@@ -43,21 +43,8 @@ constexpr uint16_t kTextNoData = 42;
 
 // --- Application shell --------------------------------------------------------------------
 
-void HelpMenuCommand() {
-  CommandNotAvailable();
-}
-void OpenManual() {
-  CommandNotAvailable();
-}
 void ClearAllTextLines() {
   CommandNotAvailable();
-}
-void CadParameterMenu() {
-  CommandNotAvailable();
-}
-bool GraphicsOptionsPage(uint8_t) {
-  CommandNotAvailable();
-  return false;
 }
 bool SelectionContextMenu() {
   CommandNotAvailable();
@@ -75,33 +62,9 @@ void PathInfoCommand() {
 // No module changes the view yet, so there is nothing to switch.
 void EnterModuleView() {}
 void LeaveModuleView(uint8_t) {}
-void OverviewCommand() {
-  CommandNotAvailable();
-}
-void DragPanCommand(uint8_t) {
-  CommandNotAvailable();
-}
-void NewProject() {
-  CommandNotAvailable();
-}
-void OpenProject() {
-  CommandNotAvailable();
-}
-void SaveProjectArchive() {
-  CommandNotAvailable();
-}
-// The start window offers recent drawings and samples; without it the
-// program starts on the empty drawing.
-void ShowStartWindow() {}
-void ShowSamplesBrowser() {
-  CommandNotAvailable();
-}
 
 // --- Drawing data and editing -------------------------------------------------------------
 
-void TransformCommand() {
-  CommandNotAvailable();
-}
 // The rows of the edit dispatcher that exist so far: the tool correction
 // and offset commands on the selection and the per-layer machining.
 void EditCommandDispatch() {
@@ -246,15 +209,6 @@ void SplitContoursAtPoints() {
 
 // --- Drawing construction and views -------------------------------------------------------
 
-void WorkAreaCommand() {
-  CommandNotAvailable();
-}
-void ScalePercentCommand() {
-  CommandNotAvailable();
-}
-void ScaleAxesCommand() {
-  CommandNotAvailable();
-}
 bool Show3DView(uint16_t) {
   CommandNotAvailable();
   return false;
@@ -273,22 +227,6 @@ void SetZWarning(uint8_t on) {
 // --- Vector fonts and text ----------------------------------------------------------------
 
 void RunFontEditor() {
-  CommandNotAvailable();
-}
-
-// --- Tools and machining data -------------------------------------------------------------
-
-void SchiebeXYCommand() {
-  CommandNotAvailable();
-}
-bool DepthLayerCommand(bool) {
-  CommandNotAvailable();
-  return false;
-}
-void MachiningPropertyMenu() {
-  CommandNotAvailable();
-}
-void JobListCommand() {
   CommandNotAvailable();
 }
 
@@ -361,6 +299,11 @@ void ReliefWizard() {
 void ReliefModuleLoop(int16_t) {
   CommandNotAvailable();
 }
+// No relief model yet: nothing can be loaded.
+bool LoadPackedReliefFile(const std::string&) {
+  ShowNotAvailableNote();
+  return false;
+}
 
 // --- Relief filters, views and 3D exchange ------------------------------------------------
 
@@ -378,6 +321,10 @@ void BackgroundCommand() {
 }
 void ProjectOntoRelief() {
   CommandNotAvailable();
+}
+bool LoadPictureAsRelief(const std::string&, uint8_t) {
+  ShowNotAvailableNote();
+  return false;
 }
 
 // --- Raster pictures and scanning ---------------------------------------------------------

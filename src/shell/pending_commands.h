@@ -4,8 +4,9 @@
 // is not available and leaves the command code at 0, so the main loop simply
 // waits for the next command. Routines that answer a question answer "no".
 // The few that are not commands but steps of other routines (freeing a
-// module's data, switching the module view, the start window, the text line
-// of the sign) do nothing, or their small real effect, and show no note.
+// module's data, switching the module view, the text line of the sign) do
+// nothing, or their small real effect, and show no note. The relief loaders
+// of the samples browser show the note and report that nothing was loaded.
 //
 // The file is ordered by subsystem, so that each routine can move to its
 // home unit as that subsystem arrives (remove it here when it does).
@@ -27,15 +28,8 @@ extern uint8_t NotAvailableNoted;
 
 // --- Application shell -----------------------------------------------------------------
 
-// Help menu and manual.
-void HelpMenuCommand();  // code 7901
-void OpenManual();       // code 7940
 // Clearing the work data.
 void ClearAllTextLines();  // code 7938
-// Settings panel.
-void CadParameterMenu();     // code 1092
-// Code 1094 with mode 0; true when the view must be redrawn.
-bool GraphicsOptionsPage(uint8_t mode);
 // Selection context menu.
 bool SelectionContextMenu();  // code 45; true when a pick was made
 void DeselectAllCommand();    // code 410
@@ -44,21 +38,9 @@ void PathInfoCommand();       // code 413
 // Module view switch.
 void EnterModuleView();
 void LeaveModuleView(uint8_t mode);
-// Overview window and drag panning.
-void OverviewCommand();             // code 1110
-void DragPanCommand(uint8_t mode);  // code 1112
-// Project folders and archives.
-void NewProject();          // code 3192
-void OpenProject();         // code 3194
-void SaveProjectArchive();  // code 3195
-// Start window and samples browser.
-void ShowStartWindow();
-void ShowSamplesBrowser();  // code 6006
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Selection handles and transform dialog.
-void TransformCommand();  // code 643
 // Edit-command dispatcher.
 void EditCommandDispatch();  // codes 50-80, 700-799
 void CopyFromLayer();        // code 81
@@ -100,9 +82,6 @@ void SplitContoursAtPoints();  // code 639
 
 // --- Drawing construction and views ------------------------------------------------------
 
-void WorkAreaCommand();                                              // code 20
-void ScalePercentCommand();                                          // code 400
-void ScaleAxesCommand();                                             // code 401
 bool Show3DView(uint16_t flags);  // code 1202; true when the rotation panel was cancelled
 void ResetProjectionDefaults();     // code 8795 (also called LayeredViewDefaults)
 // Stores the Z-warning flag in settings section 3 (byte 81) and in ZWarning.
@@ -111,14 +90,6 @@ void SetZWarning(uint8_t on);
 // --- Vector fonts and text ----------------------------------------------------------------
 
 void RunFontEditor();  // code 9911 (also called FontEditor)
-
-// --- Tools and machining data ------------------------------------------------------------
-
-void SchiebeXYCommand();                      // code 26
-// code 83 (also called SpanTiefenCommand); true when the layers were made
-bool DepthLayerCommand(bool fromJobList);
-void MachiningPropertyMenu();                 // code 856 (also called AusbrInCommand)
-void JobListCommand();  // code 858 (also called SearchMachiningObjectCommand)
 
 // --- Toolpath generators -----------------------------------------------------------------
 
@@ -155,8 +126,15 @@ void PolylineCommand();  // code 699 (also called PolylineEditor)
 void ReliefWizardStepMenu(bool byLines, int16_t code);
 void ReliefWizard();                        // code 9915
 void ReliefModuleLoop(int16_t entryPage);  // codes 9944, 9945, 9948
+// Unpacks a packed relief file (".ZRP") as the current relief; false when it
+// could not be loaded.
+bool LoadPackedReliefFile(const std::string& fileName);
 
 // --- Relief filters, views and 3D exchange -------------------------------------------------
+
+// Turns a picture file into the current relief (keepView 1: height 0.5 mm
+// and a centred dialog); false when it could not be loaded.
+bool LoadPictureAsRelief(const std::string& fileName, uint8_t keepView);
 
 void ShowDrawing3DView();         // code 1201 (also called FacetViewCommand)
 void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)

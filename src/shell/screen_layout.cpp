@@ -12,7 +12,7 @@
 #include "foundation/software_cursor.h"
 #include "shell/colour_schemes.h"
 #include "shell/input_loop.h"
-#include "shell/pending_input.h"
+#include "drawing/transform_dialog.h"
 #include "shell/side_menu.h"
 #include "shell/tab_menu.h"
 #include "ui/drawing_frame.h"

@@ -31,6 +31,8 @@
 #include "fonts/font_catalogue.h"
 #include "fonts/text_line_file.h"
 #include "machining/cam_edit_database.h"
+#include "machining/job_list.h"
+#include "machining/object_overlay.h"
 #include "machining/tool_files.h"
 #include "machining/tool_list.h"
 #include "platform/files.h"
@@ -43,7 +45,9 @@
 #include "shell/menu_tables.h"
 #include "shell/path_layers.h"
 #include "shell/pending_startup.h"
+#include "shell/pending_commands.h"
 #include "shell/screen_layout.h"
+#include "toolpaths/pending_contour_milling.h"
 #include "shell/session_log.h"
 #include "shell/side_menu.h"
 #include "shell/tab_menu.h"
@@ -374,6 +378,9 @@ void StartUpInit() {
   LoadProfileHeightsHook = LoadProfileHeights;
   HatchContoursHook = HatchInsideContours;
   CorrectOutlineHook = CorrectOutlineCommand;
+  ObjectNumberOverlayHook = DrawObjectNumberOverlay;
+  ContourMillForObjectHook = ContourMillForObject;
+  JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();
 

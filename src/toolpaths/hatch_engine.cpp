@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "geometry/basic_geometry.h"
 #include "geometry/engine_files.h"
 #include "platform/canvas.h"
 #include "ui/relief_bridge.h"
@@ -24,6 +25,7 @@ constexpr int32_t kBandTargetStart = 6000;
 constexpr int32_t kBandTargetMin = 750;
 constexpr size_t kLinkSegmentsMax = 45000;
 constexpr int kShiftsMax = 11;
+constexpr double kLinesMax = 1e7;
 
 bool IsDraw(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
 
@@ -204,13 +206,8 @@ bool HatchRun::LinkCrosses(Point a, Point b) const {
     const Point& c = band_[i - 1];
     const Point& d = band_[i];
     if ((c.Y > a.Y && d.Y > a.Y) || (c.Y < b.Y && d.Y < b.Y)) continue;
-    const double rx = double(b.X) - a.X, ry = double(b.Y) - a.Y;
-    const double sx = double(d.X) - c.X, sy = double(d.Y) - c.Y;
-    const double det = rx * sy - ry * sx;
-    if (det == 0.0) continue;
-    const double qx = double(c.X) - a.X, qy = double(c.Y) - a.Y;
-    const double u = (qx * sy - qy * sx) / det;
-    const double v = (qx * ry - qy * rx) / det;
+    long double u = 0, v = 0;
+    if (!CrossParameters(a.X, a.Y, b.X, b.Y, c.X, c.Y, d.X, d.Y, u, v)) continue;
     if (u >= -0.0001 && u <= 0.9999 && v >= -0.0001 && v <= 0.9999) return true;
   }
   return false;
@@ -363,6 +360,11 @@ void HatchContours(const std::string& pointFile, const std::string& lineFile, in
     p.MaxY = y1 + kMargin;
   } else if (x0 < p.MinX || x1 > p.MaxX || y1 > p.MaxY || y0 < p.MinY) {
     code = kHatchOutsideBox;
+    return;
+  }
+  // A step too small for the box would never get through it.
+  if ((double(p.MaxY) - p.MinY) / p.Step > kLinesMax) {
+    code = kHatchNoData;
     return;
   }
 

@@ -41,8 +41,9 @@ inline constexpr const char* kHatchLinkFile = "HELP.TMP";
 // Hatches the contours of the point file (9-byte records, rotated in place
 // when an angle is given, the box rectangle appended in outside mode with an
 // angle) into the line file (created anew once the checks pass). colour >= 0
-// draws in that colour. A step that is not above 0 gives code 21 and writes
-// nothing. The record returns the box used.
+// draws in that colour. A step that is not above 0, or so small that the box
+// would take more than ten million lines, gives code 21 and writes nothing.
+// The record returns the box used.
 void HatchContours(const std::string& pointFile, const std::string& lineFile, int16_t colour,
                    THatchParamRec& params, uint8_t& code);
 

@@ -29,7 +29,7 @@
 #include "geometry/stamp_paths.h"
 #include "geometry/tool_radius_correction.h"
 #include "machining/contour_crossings.h"
-#include "machining/pending_depth_layers.h"
+#include "machining/depth_layers.h"
 #include "machining/toolpath_header.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"

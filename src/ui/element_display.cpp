@@ -645,8 +645,10 @@ int16_t ToolRecordColour(const TElementRec& record) {
   return RgbToColourNumber(ElementRecRawZ(record));
 }
 
-int16_t ContrastTextColour(int16_t layer) {
-  switch (LayerColour(layer)) {
+int16_t ContrastTextColour(int16_t layer) { return ToolNumberTextColour(LayerColour(layer)); }
+
+int16_t ToolNumberTextColour(int16_t layerColour) {
+  switch (layerColour) {
     case 7:
     case 9:
     case 10:

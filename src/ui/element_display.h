@@ -97,6 +97,9 @@ int16_t ToolRecordColour(const TElementRec& record);
 // The text colour on a field painted in the layer's colour: 274 (black) on
 // the light colours 7, 9, 10, 11, 13 and 14, else 15 (white).
 int16_t ContrastTextColour(int16_t layer);
+// The digits' colour on a field painted in a layer colour: black (274) on
+// the light colours 7, 9, 10, 11, 13 and 14, else white (15).
+int16_t ToolNumberTextColour(int16_t layerColour);
 
 // The Escape question of a long drawing: a warning box with the product
 // name as caption, "Exit J/N?" and Yes and No; true for Yes.

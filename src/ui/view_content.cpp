@@ -30,6 +30,7 @@ uint8_t LayerVisible[kLayerTableSize] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 
                                          1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 uint8_t CursorModeForView = 0;
 uint8_t SelectionShown = 0;
+uint32_t ViewRedrawCount = 0;
 std::function<void()> RedrawHook = RedrawCurrentView;
 
 namespace {
@@ -245,6 +246,7 @@ void DrawViewContent(const std::string& name, uint8_t type, uint8_t mode) {
   mode &= 0x7F;
   const uint8_t content = type & 0x7F;
   ViewType = content;
+  ++ViewRedrawCount;
   DrawContent(name, content, mode, noWorkArea);
 
   if (SelectionActive) {

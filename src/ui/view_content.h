@@ -73,6 +73,9 @@ extern uint8_t LayerVisible[kLayerTableSize];
 extern uint8_t CursorModeForView;
 // Set to 1 each time a redraw has drawn the selection.
 extern uint8_t SelectionShown;
+// Counts the redraws of the drawing area, so that XOR marks drawn before a
+// redraw are known to be gone.
+extern uint32_t ViewRedrawCount;
 // Redraws the drawing area with its present content. RedrawCurrentView by
 // default; a module may put its own routine here while it runs and put the
 // old one back.

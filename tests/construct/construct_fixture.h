@@ -68,6 +68,8 @@ class ConstructFixture : public TempProgramFolder {
     ResetWriteMode();
     HideCursor();
     MouseButtonState = 0;
+    // A button or Ctrl held at the end of an earlier test must not be held here.
+    MouseKeyFlags = 0;
     ViewInterrupt = 0;
     SilentMode = 0;
     HighestLayer = 15;

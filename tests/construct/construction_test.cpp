@@ -336,14 +336,6 @@ TEST_F(ConstructionTest, TailEditingCodes) {
   EXPECT_EQ(Layer().size(), 3u);
 }
 
-TEST_F(ConstructionTest, LaterConstructionsAreNotAvailableYet) {
-  WriteLayer({Mv(0, 0), Dr(1, 0)});
-  CommandCode = 118;
-  Run(118, {});
-  EXPECT_EQ(CommandCode, 0);
-  EXPECT_EQ(Layer().size(), 2u);
-}
-
 // --- Undo and the preview ------------------------------------------------------------------
 
 TEST_F(ConstructionTest, EveryConstructionIsOneUndoStep) {

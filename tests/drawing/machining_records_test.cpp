@@ -290,6 +290,20 @@ TEST_F(MachiningRecordsTest, DepthsAndToolBlocks) {
   EXPECT_FLOAT_EQ(MinDepthBelow(flat, 0.25f), -0.25f);
 }
 
+TEST_F(MachiningRecordsTest, DeepestPointsAreMarked) {
+  // Op 10 takes the plunge depth of the op 156 before it; op 12 its own Z.
+  const std::string f = Put("m.TMP", {R(11), R(10, 1, 1, 9), R(156, 0, 2), R(11), R(10, 2, 2),
+                                      R(12, 3, 3, 2), R(12, 4, 4, 1.5f), R(27, 5, 5, 2)});
+  std::vector<float> depths;
+  VisitPointDepths(f, [&](const TElementRec&, float z) { depths.push_back(z); });
+  EXPECT_EQ(depths, (std::vector<float>{9, 2, 2, 1.5f, 2}));
+  EXPECT_EQ(MarkDepthLevel(f, 0), 1);  // the draw at 9 lies deepest
+  const std::string g = Put("n.TMP", {R(156, 0, 2), R(11), R(10, 2, 2), R(12, 3, 3, 2),
+                                      R(12, 4, 4, 1.5f)});
+  EXPECT_EQ(MarkDepthLevel(g, 0), 2);
+  EXPECT_EQ(MarkDepthLevel(Put("e.TMP", {R(11)}), 0), 0);
+}
+
 TEST_F(MachiningRecordsTest, DamagedFilesAreReadWithoutHarm) {
   // Not-a-number values everywhere and a torn last record.
   const float nan = std::numeric_limits<float>::quiet_NaN();

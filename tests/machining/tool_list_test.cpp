@@ -340,6 +340,58 @@ TEST_F(ToolListDialogTest, FileToolsAreWrittenBackIntoTheirHeaders) {
   EXPECT_EQ(+tools[1].Station, 2);
 }
 
+TEST(ToolListModes, WorkModeChoosesThePassValues) {
+  const struct {
+    int16_t work;
+    uint8_t mode;
+  } cases[] = {{0, kListPasses}, {1, kListPasses}, {2, kListPlain}, {3, kListPlain},
+               {4, kListPasses}, {5, kListPasses}, {6, kListPasses}, {7, kListPlain},
+               {261, kListPlain}, {-1, kListPlain}};
+  for (const auto& c : cases) EXPECT_EQ(ToolListModeForWork(c.work), c.mode) << c.work;
+}
+
+// The tools command edits the tools of the layer's path blocks when it has
+// any, else the tool table on the current tool.
+TEST_F(ToolListDialogTest, ToolsCommandEditsTheLayersPathToolsOrTheTable) {
+  CurrentLayer = 2;
+  std::string layer;
+  CurrentLayerFileName(layer);
+  testing::PutRecords(layer, {testing::Move(0, 0), testing::Draw(1, 1)});
+  CurrentTool = 7;
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "Seven\r");
+  Key(steps, "F1");
+  Feed(steps);
+  EditToolsCommand();
+  TToolRec t;
+  GetToolRec(t, 7);
+  EXPECT_EQ(NameOf(t), "Seven");
+  EXPECT_EQ(feed_->rescues, 0);
+
+  testing::PutRecords(layer, {});
+  int32_t start = 0;
+  const TBoxRec box{{1, 0, 0}, {5, 10, 10}};
+  testing::AppendToolBlock(layer, MakeTool({.name = "Old", .station = 1, .tip = 0.5f, .depth = 1}),
+                           0, {testing::Move(0, 0), testing::Draw(1, 1)}, box, start);
+  steps.clear();
+  for (int i = 0; i < 20; ++i) Key(steps, "Backspace");
+  testing::AppendTyped(steps, "Path\r");
+  Key(steps, "F1");
+  Feed(steps);
+  EditToolsCommand();
+  TToolArray tools;
+  TRecordNumbers records{};
+  uint16_t count = 0;
+  int16_t h = 0;
+  OpenElementFile(layer, 1, h, 0);
+  CollectFileTools(tools, records, count, h);
+  CloseFile(h);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(NameOf(tools[0]).substr(0, 4), "Path");
+  GetToolRec(t, 7);
+  EXPECT_EQ(NameOf(t), "Seven");  // the table is left alone
+}
+
 TEST_F(ToolListDialogTest, FileWithoutHeadersShowsNoList) {
   testing::PutRecords("PLAIN.TMP", {testing::Move(0, 0), testing::Draw(1, 1)});
   EXPECT_EQ(testing::CountMessageBoxes([] { EditFileTools("PLAIN.TMP"); }), 1u);

@@ -20,7 +20,7 @@
 #include "platform/backends.h"
 #include "platform/window.h"
 #include "shell/menu_tables.h"
-#include "shell/pending_input.h"
+#include "drawing/transform_dialog.h"
 #include "shell/screen_layout.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"

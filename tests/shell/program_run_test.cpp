@@ -22,6 +22,7 @@
 #include "fonts/text_line_file.h"
 #include "foundation/element_records.h"
 #include "foundation/settings_file.h"
+#include "machining/toolpath_header.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 
@@ -119,8 +120,11 @@ class ProgramRunTest : public ::testing::Test {
   }
 
   // The script steps that carry a run through the start-up of a fresh
-  // folder: idle turns through the set-up, and a key for the start pause.
-  static std::string ThroughStartUp() { return Idle(60) + "key Space\n" + Idle(10); }
+  // folder: idle turns through the set-up, a key for the start pause, and
+  // Escape for the start window.
+  static std::string ThroughStartUp() {
+    return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
+  }
 
   std::string Home(const std::string& name) const { return (home_ / name).string(); }
 
@@ -389,7 +393,7 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
       Run(ThroughStartUp() + click(kOpenIcon) + Idle(20) + "text \"square.LG1\"\n" + Idle(20) +
           "key Enter\n" + Idle(40) + shot("imported.bmp") + click(kSaveAsIcon) + Idle(20) +
           "text \"job\"\n" + Idle(20) + "key Enter\n" + Idle(40) + click(kNewIcon) + Idle(30) +
-          click(kDiscardButton) + Idle(30) + shot("new.bmp") + click(kOpenIcon) + Idle(20) +
+          click(kDiscardButton) + Idle(30) + "key Esc\n" + Idle(30) + shot("new.bmp") + click(kOpenIcon) + Idle(20) +
           "text \"job.SLD\"\n" + Idle(20) + "key Enter\n" + Idle(40) + shot("opened.bmp") +
           click(kRecentIcon) + Idle(20) +
           click(kFirstRecentItem) + Idle(30) + click(kNoButton) + Idle(40) + shot("reopened.bmp"));
@@ -402,8 +406,8 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
   ASSERT_EQ(platform::ReadBmpFile((base_ / "opened.bmp").string(), opened), platform::BmpError::None);
   ASSERT_EQ(platform::ReadBmpFile((base_ / "reopened.bmp").string(), reopened),
             platform::BmpError::None);
-  // The rectangle's outline is hundreds of pixels; after "new" nothing is
-  // drawn; the drawing opened by name and the one from the recent list are
+  // The rectangle's outline is hundreds of pixels; after "new" (whose
+  // work-area dialog is cancelled) nothing is drawn; the drawing opened by name and the one from the recent list are
   // the imported one again.
   EXPECT_GT(DrawnPixels(imported), 600);
   EXPECT_EQ(DrawnPixels(cleared), 0);
@@ -412,6 +416,117 @@ TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
   // The answer's click leaves the pointer's crosshair over the drawing,
   // where it crosses a few drawn pixels.
   EXPECT_NEAR(DrawnPixels(reopened), DrawnPixels(imported), 8);
+}
+
+// A toolpath block of a 10 mm square at (x, 20) whose tool has the station.
+std::string ToolBlock(float x, uint16_t station) {
+  TToolRec tool{};
+  InitToolRec(tool, 0);
+  tool.Station = station;
+  tool.PlungeDepth = 1;
+  TElementFileHeader h;
+  BuildElementFileHeader(0, tool, h, KindBits(kKindContour));
+  SetElementRecRawZ(h.Records[0], 12 + 5 + 1);
+  std::string bytes;
+  for (int i = 0; i < 12; ++i) bytes += Records({h.Records[i]});
+  return bytes + Records({{11, x, 20, 0}, {12, x + 10, 20, 1}, {12, x + 10, 30, 1},
+                          {12, x, 30, 1}, {12, x, 20, 1}, h.Records[12]});
+}
+
+// The stations of the blocks of a path file, in order.
+std::vector<int> BlockStations(const std::string& bytes) {
+  std::vector<int> stations;
+  for (size_t at = 0; at + sizeof(TElementRec) <= bytes.size(); at += sizeof(TElementRec)) {
+    TElementRec r;
+    std::memcpy(&r, bytes.data() + at, sizeof r);
+    if (r.Op == 157) stations.push_back(int(float(r.Z)));
+  }
+  return stations;
+}
+
+TEST_F(ProgramRunTest, JobListMovesTheLastBlockFirstAndRewritesTheLayer) {
+  // Four blocks with a stray layer switch between the first two.
+  std::ofstream(Home("Layer0.TMP"), std::ios::binary)
+      << ToolBlock(10, 1) + Records({{128, 0, 0, 0}}) + ToolBlock(30, 2) + ToolBlock(50, 3) +
+             ToolBlock(70, 4);
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  // Toolpath menu, "Search object"; in the job list "Last", "Change the
+  // order"; in the order menu "First", then OK.
+  const RunResult run = Run(ThroughStartUp() + "click 264 10\n" + Idle(5) + "click 310 79\n" +
+                            Idle(30) + shot("list.bmp") + "click 660 345\n" + Idle(10) +
+                            "click 690 405\n" + Idle(20) + "click 660 380\n" + Idle(10) +
+                            "click 656 460\n" + Idle(20) + shot("ordered.bmp") + "close\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(BlockStations(ReadAll(Home("Layer0.TMP"))), (std::vector<int>{4, 1, 2, 3}));
+  EXPECT_EQ(ReadAll(Home("Layer0.TMP")).size(), 4 * 18 * sizeof(TElementRec));
+
+  // The list window shows the blocks before and after: the selected row is
+  // written in red, first block 1, then (after the move) block 4 on top.
+  platform::Surface list, ordered;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "list.bmp").string(), list), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "ordered.bmp").string(), ordered),
+            platform::BmpError::None);
+  auto redInFirstRow = [](const platform::Surface& s) {
+    int red = 0;
+    for (int32_t y = 174; y < 188; ++y)
+      for (int32_t x = 624; x < 640; ++x) red += IsSelectedRed(s.At(x, y));
+    return red;
+  };
+  EXPECT_GT(redInFirstRow(list), 0);
+  EXPECT_GT(redInFirstRow(ordered), 0);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A star, a rectangle with rounded corners and a straight slot drawn through
+// the Draw menu, the polygon and slot menus and their dialogs.
+TEST_F(ProgramRunTest, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
+  auto typed = [](const char* text) {
+    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  auto field = [](const char* text) {
+    return std::string("text \"") + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  const std::string drawMenu = "click 70 10\n" + Idle(5);
+  const std::string script =
+      ThroughStartUp() + drawMenu + "click 110 385\n" + Idle(10) + "click 155 437\n" + Idle(10) +
+      typed("25 70") + typed("5") + typed("8") + typed("15") + Idle(10) + drawMenu +
+      "click 110 385\n" + Idle(10) + "click 185 479\n" + Idle(20) + field("40") + field("20") +
+      field("5") + "key Enter\n" + Idle(5) + field("70") + field("70") + field("0") + Idle(20) +
+      drawMenu + Idle(5) + "click 100 402\n" + Idle(20) + "click 163 408\n" + Idle(20) +
+      field("30") + field("25") + field("40") + field("10") + field("15") + Idle(30) +
+      "snapshot " + (base_ / "shapes.bmp").string() + "\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  std::ifstream in(Home("Layer0.TMP"), std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<TElementRec> records;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    records.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  std::vector<size_t> starts;
+  for (size_t i = 0; i < records.size(); ++i)
+    if (records[i].Op == kOpMove) starts.push_back(i);
+  ASSERT_EQ(starts.size(), 3u);
+  // The star: ten corners and the closing point, its first on the outer radius.
+  EXPECT_EQ(starts[1], 11u);
+  EXPECT_NEAR(float(records[0].X), 40, 0.001);
+  EXPECT_NEAR(float(records[0].Y), 70, 0.001);
+  // The rounded rectangle starts on its left edge, 5 above its bottom.
+  EXPECT_NEAR(float(records[starts[1]].X), 50, 0.001);
+  EXPECT_NEAR(float(records[starts[1]].Y), 65, 0.001);
+  // Every contour is closed.
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t last = k + 1 < 3 ? starts[k + 1] - 1 : records.size() - 1;
+    EXPECT_EQ(float(records[last].X), float(records[starts[k]].X)) << k;
+    EXPECT_EQ(float(records[last].Y), float(records[starts[k]].Y)) << k;
+  }
+  platform::Surface shot;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "shapes.bmp").string(), shot), platform::BmpError::None);
+  EXPECT_GT(DrawnPixels(shot), 600);
 }
 
 }  // namespace

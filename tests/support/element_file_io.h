@@ -19,6 +19,7 @@ using Records = std::vector<TElementRec>;
 
 inline TElementRec Move(float x, float y, float z = 0) { return {kOpMove, x, y, z}; }
 inline TElementRec Draw(float x, float y, float z = 0) { return {kOpDraw, x, y, z}; }
+inline TElementRec Draw3D(float x, float y, float z) { return {kOpDraw3D, x, y, z}; }
 
 // An axis-parallel square from (x0, y0), counter-clockwise unless ccw is
 // false, closed onto its start.

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstring>
+#include <deque>
+#include <initializer_list>
 
 #include <gtest/gtest.h>
 #include <string>
@@ -13,7 +15,11 @@
 #include "foundation/record_defaults.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "drawing/undo.h"
 #include "machining/toolpath_header.h"
+#include "support/paced_input.h"
+#include "ui/own_windows.h"
+#include "ui/screen_palette.h"
 #include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
@@ -94,6 +100,33 @@ class ToolTableFolder : public TempProgramFolder {
     ClearKeyQueue();
     CloseTextFile();
     TempProgramFolder::TearDown();
+  }
+};
+
+// The same with the own windows, the palette and the undo stores that the
+// machining dialogs and commands use, and keys fed to their input fields.
+class MachiningDialogFolder : public ToolTableFolder {
+ protected:
+  void SetUp() override {
+    ToolTableFolder::SetUp();
+    InitOwnWindows();
+    BuildBasePalette();
+    AllocUndoStores();
+    ViewInterrupt = 0;
+  }
+  void TearDown() override {
+    SettleInput();
+    FreeUndoStores();
+    ToolTableFolder::TearDown();
+  }
+  // The key strokes (by name, "F1", "Tab"...) after a pointer move away from
+  // the dialogs.
+  static void FeedKeys(std::initializer_list<const char*> keys) {
+    std::deque<platform::Message> steps;
+    steps.push_back(MoveTo(700, 590));
+    for (const char* k : keys)
+      for (const auto& m : KeyStrokeOf(k)) steps.push_back(m);
+    UseFieldFeed(std::move(steps));
   }
 };
 

@@ -135,6 +135,7 @@ TEST_F(HatchEngine, RefusedRunsLeaveTheFilesAlone) {
   };
   // A step of 0 would never advance the lines; angles of a full turn are out of range.
   for (const Case c : {Case{0.0f, 0.0f, kHatchNoData}, Case{-1.0f, 0.0f, kHatchNoData},
+                       Case{1e-7f, 0.0f, kHatchNoData},
                        Case{1.0f, float(2 * std::numbers::pi), kHatchBadAngle},
                        Case{1.0f, -7.0f, kHatchBadAngle}}) {
     SCOPED_TRACE(c.code);

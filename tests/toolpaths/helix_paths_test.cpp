@@ -68,5 +68,48 @@ TEST_F(HelixPaths, FlatSpiralIsWrittenWithDrawRecordsAndAppends) {
   EXPECT_GT(last, 9.9f);
 }
 
+TEST_F(HelixPaths, RadialStrokesAlternateAndRingsRoundTheCountUp) {
+  // Spacing 1 on radius 10: 63 strokes, outwards and inwards by turns.
+  ASSERT_EQ(WriteRadialStrokes("R.TMP", -1, true, 0, 0, 2, 10, 1, 0.5f, 1.5f, false), 0);
+  const Records strokes = testing::GetRecords("R.TMP");
+  ASSERT_EQ(strokes.size(), 1u + 2 * 63);
+  EXPECT_EQ(+strokes[0].Op, kOpMove);
+  EXPECT_NEAR(std::hypot(+strokes[2].X, +strokes[2].Y), 10.0, 1e-4);
+  EXPECT_EQ(+strokes[2].Z, 1.5f);
+  EXPECT_NEAR(std::hypot(+strokes[4].X, +strokes[4].Y), 2.0, 1e-4);
+  EXPECT_EQ(WriteRadialStrokes("R2.TMP", -1, true, 0, 0, 2, 2, 1, 0, 0, false), 0);
+  EXPECT_TRUE(testing::GetRecords("R2.TMP").empty());
+
+  // 2.7 steps between the radii: four rings, evenly spread from 1 to 3.7.
+  ASSERT_EQ(WriteRingPath("G.TMP", -1, true, 0, 0, 1, 3.7f, 0.1f, 1, 0, 0, 0, 0, 2), 0);
+  std::vector<double> radii;
+  for (const TElementRec& e : testing::GetRecords("G.TMP")) {
+    const double r = std::hypot(+e.X, +e.Y);
+    if (radii.empty() || std::fabs(radii.back() - r) > 1e-3) radii.push_back(r);
+  }
+  ASSERT_EQ(radii.size(), 4u);
+  EXPECT_NEAR(radii[0], 1.0, 1e-4);
+  EXPECT_NEAR(radii[3], 3.7, 1e-4);
+  EXPECT_NEAR(radii[1] - radii[0], 0.9, 1e-4);
+}
+
+TEST_F(HelixPaths, ArrayHelixStopsWhenTheArrayIsFull) {
+  TElementArray a;
+  AllocElementArrayN(a, 1000);
+  ASSERT_TRUE(HelixIntoArray(a, 0, 0, 2, 0, 0.1f, 1, 2));
+  const Records down = testing::RecordsOf(a);
+  EXPECT_EQ(+down[0].Op, kOpMove);
+  EXPECT_LE(+down.back().Z, 2.0f);
+  EXPECT_GT(+down.back().Z, 1.9f);
+  ASSERT_TRUE(HelixDownAndUp(a, 0, 0, 2, 0, 0.1f, 1, 2));
+  EXPECT_GT(a.Count, int32_t(2 * down.size() - 3));
+  EXPECT_LT(+a.Records[size_t(a.Count - 1)].Z, 0.02f);
+  TElementArray small;
+  AllocElementArrayN(small, 10);
+  EXPECT_FALSE(HelixIntoArray(small, 0, 0, 2, 0, 0.1f, 1, 2));
+  EXPECT_EQ(small.Count, 10);
+  EXPECT_FALSE(HelixIntoArray(small, 0, 0, 0.005f, 0, 0.1f, 1, 2));
+}
+
 }  // namespace
 }  // namespace zarn
