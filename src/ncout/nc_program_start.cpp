@@ -177,7 +177,7 @@ std::string Word(Run& run, std::string_view name) {
   if (name == "d") return CompactNumberText(s.RotaryDiameter);
   if (name == "d/2") return CompactNumberText(s.RotaryDiameter / 2);
   if (name == "R") return Fmt(nc, s.RotaryDiameter / 2);
-  if (name == "|d|") return Fmt(nc, std::fabs(s.RotaryDiameter));
+  if (name == "absd") return Fmt(nc, std::fabs(s.RotaryDiameter));
   if (name == "C0") return Fmt(nc, -(nc.NcDegPerMm * RuleValue(run, true)));
   if (name == "Z158") return Fmt(nc, nc.NcOp158Z);
   if (name == "V") return RoundedIntText(s.IselFeed * 1000000.0f / 60.0f);

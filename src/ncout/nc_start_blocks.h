@@ -67,7 +67,7 @@
 //      Ztop     1.1 x first clearance height + Zmax
 //      WX0, WY0, WX1, WY1, WX1-WX0, WY1-WY0   the work area
 //      d, d/2   the cylinder diameter and radius, compact
-//      R        the cylinder radius     |d|  the diameter's magnitude
+//      R        the cylinder radius     absd the diameter's magnitude ("|" would end the line)
 //      C0       start angle of the C axis: -(degrees per mm x start Y)
 //      Z158     the Z of the path's last op-158 record
 //      V        rapid speed in micrometres per second

@@ -67,4 +67,15 @@ inline Records RecordsOf(const TElementArray& a) {
   return a.Records ? Records(a.Records.get(), a.Records.get() + a.Count) : Records{};
 }
 
+// A record carrying a short string (a length byte, then the characters) in
+// its twelve data bytes, as the tool-name records of toolpath files do.
+inline TElementRec NameRecord(uint8_t op, const std::string& name) {
+  TElementRec r{op, 0, 0, 0};
+  uint8_t data[12] = {};
+  data[0] = uint8_t(std::min<size_t>(name.size(), 11));
+  std::memcpy(data + 1, name.data(), data[0]);
+  std::memcpy(&r.X, data, sizeof data);
+  return r;
+}
+
 }  // namespace zarn::testing
