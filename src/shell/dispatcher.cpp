@@ -10,6 +10,8 @@
 #include "drawing/filled_display.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "exchange/dispatch/exchange_menus.h"
+#include "exchange/output/machining_output.h"
 #include "fonts/font_file.h"
 #include "geometry/boolean_merge.h"
 #include "geometry/contour_simplify.h"
