@@ -41,13 +41,24 @@ struct LocalNow {
   uint16_t milliseconds = 0;
 };
 
+// The date and time come from the installed clock, so that tests can fix them.
 LocalNow Now() {
+  const platform::LocalDateTime t = platform::CurrentClock().Now();
   LocalNow now;
-  struct timespec ts {};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  const time_t secs = ts.tv_sec;
-  ::localtime_r(&secs, &now.tm);
-  now.milliseconds = uint16_t(ts.tv_nsec / 1000000);
+  now.tm.tm_year = t.year - 1900;
+  now.tm.tm_mon = t.month - 1;
+  now.tm.tm_mday = t.day;
+  now.tm.tm_hour = t.hour;
+  now.tm.tm_min = t.minute;
+  now.tm.tm_sec = t.second;
+  // The weekday of the calendar date.
+  struct tm day = now.tm;
+  const time_t at = ::timegm(&day);
+  struct tm norm {};
+  ::gmtime_r(&at, &norm);
+  now.tm.tm_wday = norm.tm_wday;
+  now.tm.tm_yday = norm.tm_yday;
+  now.milliseconds = uint16_t(t.millisecond);
   return now;
 }
 

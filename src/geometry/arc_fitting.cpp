@@ -342,7 +342,9 @@ class ArcFitter {
   // Writes a record; a point first gets the feed in force.
   void Write(const TElementRec& r) {
     if (IsDrawOp(r.Op)) {
-      const float feed = feed_.X <= settings_.BaseFeed ? feed_.X : settings_.BaseFeed;
+      // Copies: a conditional over packed fields would bind them to references.
+      const float current = feed_.X, base = settings_.BaseFeed;
+      const float feed = current <= base ? current : base;
       if (feed != lastFeed_) {
         lastFeed_ = feed;
         if (settings_.WriteFeedRecords) out_.push_back(TElementRec{kOpFeed, feed, feed_.Y, feed_.Z});

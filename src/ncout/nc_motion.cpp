@@ -8,6 +8,7 @@
 #include "ncout/nc_move_words.h"
 #include "ncout/nc_numbers.h"
 #include "ncout/nc_output.h"
+#include "ncout/nc_templates.h"
 #include "ncout/nc_tool_words.h"
 #include "ui/text_cells.h"
 
@@ -219,45 +220,19 @@ void LineRoutine(TNcWriterState& nc, std::string_view name) {
   if (name == "ToolVariables") ToolVariables(nc);
 }
 
-// Reads the conditions at the start of a line; false when one fails (the
-// conditions after it are not read).
+// The conditions at the start of a line; a condition ending in '-' clears
+// the flag it tests once it has been read.
 bool Conditions(Run& run, std::string_view& line) {
-  while (!line.empty() && line.front() == '[') {
-    const size_t end = line.find(']');
-    if (end == std::string_view::npos) return false;
-    std::string_view name = line.substr(1, end - 1);
-    line.remove_prefix(end + 1);
-    const bool negated = !name.empty() && name.front() == '!';
-    if (negated) name.remove_prefix(1);
-    const bool clears = !name.empty() && name.back() == '-';
-    if (clears) name.remove_suffix(1);
-    bool holds = Condition(run, name);
+  return TemplateConditions(line, [&run](std::string_view name, bool clears) {
+    const bool holds = Condition(run, name);
     if (clears)
       if (bool* flag = ClearableFlag(run.nc, name)) *flag = false;
-    if (negated) holds = !holds;
-    if (!holds) return false;
-  }
-  return true;
+    return holds;
+  });
 }
 
-// The text of a line with its words; false when a required word is empty.
 bool Expand(Run& run, std::string_view line, std::string& text) {
-  while (!line.empty()) {
-    const size_t open = line.find('{');
-    if (open == std::string_view::npos) break;
-    text.append(line.substr(0, open));
-    const size_t close = line.find('}', open);
-    if (close == std::string_view::npos) return false;
-    std::string_view name = line.substr(open + 1, close - open - 1);
-    const bool required = name.size() > 1 && name.back() == '!';
-    if (required) name.remove_suffix(1);
-    const std::string word = Word(run, name);
-    if (required && word.empty()) return false;
-    text += word;
-    line.remove_prefix(close + 1);
-  }
-  text.append(line);
-  return true;
+  return ExpandTemplateText(line, text, [&run](std::string_view name) { return Word(run, name); });
 }
 
 void RunTemplate(Run& run, std::string_view lines) {

@@ -15,6 +15,35 @@ namespace {
 // as 0 so that a damaged coordinate never prints as "nan".
 std::string FixedText(double v, int decimals) {
   if (!std::isfinite(v)) v = 0;
+  // The common case without the formatted-print machinery: away from a tie
+  // the scaled value rounds exactly as the decimal expansion does, so the
+  // text is the same digit for digit ("-0.000" for a small negative too).
+  static constexpr double kScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  static constexpr int64_t kIntScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+  if (decimals >= 0 && decimals <= 6 && std::fabs(v) < 1.0e9) {
+    const double scaled = v * kScale[decimals];
+    const double r = std::nearbyint(scaled);
+    if (std::fabs(std::fabs(scaled - r) - 0.5) > 1.0e-6) {
+      const int64_t magnitude = int64_t(std::fabs(r));
+      const int64_t whole = magnitude / kIntScale[decimals];
+      int64_t fraction = magnitude % kIntScale[decimals];
+      char out[40];
+      char* end = out + sizeof out;
+      char* p = end;
+      for (int i = 0; i < decimals; ++i) {
+        *--p = char('0' + fraction % 10);
+        fraction /= 10;
+      }
+      if (decimals > 0) *--p = '.';
+      int64_t w = whole;
+      do {
+        *--p = char('0' + w % 10);
+        w /= 10;
+      } while (w != 0);
+      if (std::signbit(v)) *--p = '-';
+      return std::string(p, size_t(end - p));
+    }
+  }
   char buffer[400];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
   return buffer;

@@ -40,6 +40,7 @@ struct TNcWriterState {
   std::array<uint8_t, kNcOutBufferSize> NcOutBuffer{};  // also OutputBuffer
   uint16_t NcOutCount = 0;           // also OutputCount
   bool NcWriteFailed = false;        // also WriteFailed
+  bool NcAborted = false;            // the user stopped the record loop with Escape
   int32_t NcBytesWritten = 0;
   int32_t NcBlockNumber = 1;         // also BlockCounter
   int32_t NcBlockNumberMax = 99999;  // also BlockLimit

@@ -1,9 +1,29 @@
 #include "platform/clock.h"
 
+#include <time.h>
+
 #include <chrono>
 #include <thread>
 
 namespace zarn::platform {
+
+LocalDateTime SystemLocalDateTime() {
+  struct timespec ts {};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  const time_t secs = ts.tv_sec;
+  struct tm tm {};
+  ::localtime_r(&secs, &tm);
+  LocalDateTime t;
+  t.year = tm.tm_year + 1900;
+  t.month = tm.tm_mon + 1;
+  t.day = tm.tm_mday;
+  t.hour = tm.tm_hour;
+  t.minute = tm.tm_min;
+  t.second = tm.tm_sec;
+  t.millisecond = int(ts.tv_nsec / 1000000);
+  return t;
+}
+
 namespace {
 
 class RealClock : public Clock {
