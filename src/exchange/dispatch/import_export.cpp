@@ -9,7 +9,7 @@
 #include "exchange/pending_exchange_formats.h"
 #include "exchange/print/bitmap_export.h"
 #include "exchange/print/print_job.h"
-#include "ncout/pending_nc_export.h"
+#include "ncout/nc_export.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/error_report.h"
 #include "foundation/main_window.h"

@@ -12,7 +12,7 @@
 #include "foundation/platform_helpers.h"
 #include "foundation/texts.h"
 #include "ncout/nc_settings.h"
-#include "ncout/pending_nc_export.h"
+#include "ncout/nc_export.h"
 #include "platform/files.h"
 #include "shell/screen_layout.h"
 #include "ui/status_line.h"

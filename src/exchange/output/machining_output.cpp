@@ -13,7 +13,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "geometry/arc_fitting.h"
-#include "ncout/pending_nc_export.h"
+#include "ncout/nc_export.h"
 #include "shell/menu_file.h"
 #include "shell/screen_layout.h"
 #include "shell/side_menu.h"
@@ -177,7 +177,6 @@ void EnterOutputView() {
 }
 
 void LeaveOutputView() {
-  DiscardSelection();
   TopBarSet = 1;
   SetMenuFlags(kNormalMenuFlags);
   ApplyScreenLayout();
@@ -260,6 +259,7 @@ void OutputMachiningJob(int32_t flags) {
     else HandOnByTarget(r);
   }
   if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
+  DiscardSelection();
   r.LeaveOutputView();
 }
 
@@ -277,6 +277,7 @@ void OutputMachiningDirect() {
     r.Delay(kDirectPauseMs);
   }
   if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
+  DiscardSelection();
   r.LeaveOutputView();
 }
 
@@ -292,6 +293,7 @@ void OutputMachiningDialect(int16_t code) {
     else if (code == 3185) r.ExportDinIso(kMachiningFile, 107);
   }
   if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
+  DiscardSelection();
   r.LeaveOutputView();
 }
 
@@ -317,6 +319,7 @@ void OutputMachiningCopies() {
     }
     if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
   }
+  DiscardSelection();
   r.LeaveOutputView();
 }
 

@@ -68,7 +68,8 @@ void ReportNothingToOutput();
 int16_t AskCopyCount();
 
 // The screen of the output: the work area over the whole drawing area with
-// the output buttons; and back.
+// the output buttons; and back (the commands empty VekAR1.TMP themselves
+// before they leave).
 void EnterOutputView();
 void LeaveOutputView();
 
