@@ -103,11 +103,11 @@ void RenderBitmapFile(const std::string& fileName, const std::string& pictureNam
   const int32_t height = std::clamp<int32_t>(o.PictureHeight, 10, 10000);
   TDrawingBitmap bitmap;
   CreateDrawingBitmap(bitmap, width, height);
-  SetFullViewPort();
-  IntersectClip(0, 0, width, height);
+  SetViewPort(0, 0, width, height);
   const TPageTransform t = FitBoxToRect(WorkArea, 0, 0, width, height);
   // A work area of practically no size leaves the picture white.
   if (t.Valid) RenderByOption(o.Rendering, fileName, t, std::max<int16_t>(1, o.PenWidth), true);
+  SetFullViewPort();
   if (!SaveDrawingBitmap(bitmap, pictureName, o.JpegQuality) &&
       ExtensionOf(pictureName) == ".BMP")
     PendingErrorCode = kBitmapWriteFailed;

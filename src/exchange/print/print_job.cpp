@@ -37,7 +37,6 @@ namespace zarn {
 
 namespace {
 
-constexpr int16_t kWhite = 15;
 constexpr int16_t kBlack = 0;
 constexpr int16_t kTextPrint = 756;
 constexpr int32_t kBlockRecords = 5000;
@@ -169,9 +168,8 @@ int16_t ToolRecordColour(const TElementRec& r) {
 }
 
 void FillPageWhite(int32_t width, int32_t height) {
-  SetFullViewPort();
-  SetFillStyle(1, kWhite);
-  DrawFilledRect(0, 0, width, height);
+  SetViewPort(0, 0, width, height);
+  FillBarRGB(0, 0, width, height, 0x00FFFFFF);
 }
 
 }  // namespace
@@ -215,8 +213,7 @@ bool StartPrintJob(TPrintJob& job) {
   job.PageCanvas.palette = CurrentCanvas().palette;
   job.PageCanvas.font = CurrentCanvas().font;
   job.Previous = SwapCurrentCanvas(&job.PageCanvas);
-  SetFullViewPort();
-  IntersectClip(0, 0, job.Width, job.Height);
+  SetViewPort(0, 0, job.Width, job.Height);
   job.Result = 0;
   return true;
 }
