@@ -36,6 +36,13 @@ inline std::string RecordedArg(uint8_t (&flags)[kLayerTableSize]) {
   return &flags == &LayerVisible ? "LayerVisible" : "flags";
 }
 
+// An argument vector: its elements, each like a file name.
+inline std::string RecordedArg(const std::vector<std::string>& v) {
+  std::string s;
+  for (size_t i = 0; i < v.size(); ++i) s += (i ? "," : "") + RecordedArg(v[i]);
+  return s;
+}
+
 class RoutineRecorder {
  public:
   // Every call in order.
