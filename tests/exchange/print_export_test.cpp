@@ -131,6 +131,21 @@ TEST_F(PrintExport, ABitmapOfTheSquareShowsItsOutlineWhereTheFitPutsIt) {
   for (auto [x, y] : {std::pair{46, 50}, {94, 50}, {46, 5}, {150, 50}})
     EXPECT_FALSE(dark(x, y)) << x << "," << y;
 
+  // Filled, the inside of the square is dark too, the outside stays white.
+  o.Rendering = 'J';
+  WritePrintOptions(o);
+  RenderBitmapFile(Path("SQUARE.TMP"), Path("OUT.BMP"));
+  const std::string filled = ReadAll("OUT.BMP");
+  ASSERT_EQ(filled.size(), bmp.size());
+  auto filledDark = [&](int x, int y) {
+    const size_t i = offset + size_t(99 - y) * row + size_t(x) * 3;
+    return uint8_t(filled[i]) < 128 && uint8_t(filled[i + 1]) < 128 && uint8_t(filled[i + 2]) < 128;
+  };
+  EXPECT_TRUE(filledDark(46, 50));
+  EXPECT_TRUE(filledDark(10, 90));
+  EXPECT_FALSE(filledDark(120, 50));
+  EXPECT_FALSE(filledDark(46, 3));
+
   // GIF and JPEG by the extension; any other extension writes nothing.
   RenderBitmapFile(Path("SQUARE.TMP"), Path("OUT.GIF"));
   const std::string gif = ReadAll("OUT.GIF");

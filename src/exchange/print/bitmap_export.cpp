@@ -63,15 +63,7 @@ bool BitmapOptionsDialog(const std::string& fileName) {
   TPrintOptions o = ReadPrintOptions();
   const bool jpeg = ExtensionOf(fileName) == ".JPG";
   TFieldDescArray f;
-  f[1].Label = GetText(3348, -29);
-  f[1].Kind = 'A';
-  f[1].Width = 16;
-  f[1].Min = 1;
-  f[1].Max = 3;
-  NewChoiceList(f[1].List);
-  f[1].List->Width = 16;
-  for (int i = 0; i < 3; ++i) f[1].List->Entries[size_t(i + 1)] = GetText(int16_t(3349 + i), -16);
-  f[1].Value = o.Rendering == 'J' ? 2.0f : o.Rendering == 'B' ? 3.0f : 1.0f;
+  RenderingField(f[1], -29, o.Rendering);
   auto integer = [&](int i, int16_t text, int16_t value, float min, float max) {
     f[size_t(i)].Label = GetText(text, -29);
     f[size_t(i)].Kind = 'I';
@@ -87,8 +79,7 @@ bool BitmapOptionsDialog(const std::string& fileName) {
   uint8_t exitCode = 0;
   RunFieldDialog(GetText(kTextTitle, -29), f, jpeg ? 5 : 4, 0, exitCode);
   if (exitCode == 3) return false;
-  const int choice = int(std::lround(f[1].Value));
-  o.Rendering = choice == 2 ? 'J' : choice == 3 ? 'B' : 'N';
+  o.Rendering = RenderingOfField(f[1]);
   o.PenWidth = int16_t(std::nearbyint(f[2].Value));
   o.PictureWidth = int16_t(std::nearbyint(f[3].Value));
   o.PictureHeight = int16_t(std::nearbyint(f[4].Value));

@@ -289,32 +289,42 @@ TPageTransform FitBoxToRect(const TBoxRec& box, int32_t left, int32_t top, int32
   return t;
 }
 
+namespace {
+
+// A move or a draw of the pen to the record's point; false for other ops.
+bool PenStep(const TElementRec& r, const TPageTransform& t) {
+  int32_t px = 0, py = 0;
+  if (r.Op != kOpDraw && r.Op != kOpDraw3D && r.Op != kOpMove) return false;
+  t.ToPixel(r.X, r.Y, px, py);
+  if (r.Op == kOpMove) MoveToXY(px, py);
+  else LineToXY(px, py);
+  return true;
+}
+
+// The colour a layer switch or a tool record selects (colour 0 without
+// colours); false for other records and layers beyond 50.
+bool RecordColour(const TElementRec& r, bool colours, int16_t& colour) {
+  if (r.Op == kOpLayer) {
+    if (!LayerSwitchColour(r, colour)) return false;
+  } else if (r.Op == 151) {
+    colour = ToolRecordColour(r);
+  } else {
+    return false;
+  }
+  if (!colours) colour = kBlack;
+  return true;
+}
+
+}  // namespace
+
 void RenderLines(const std::string& fileName, const TPageTransform& t, int16_t penWidth,
                  bool colours) {
   SetLineStyle(0, 0, penWidth);
   SetColor(kBlack);
   ReadRecordBlocks(fileName, [&](const TElementRec* r, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      int32_t px = 0, py = 0;
       int16_t colour = 0;
-      switch (r[i].Op) {
-        case kOpDraw:
-        case kOpDraw3D:
-          t.ToPixel(r[i].X, r[i].Y, px, py);
-          LineToXY(px, py);
-          break;
-        case kOpMove:
-          t.ToPixel(r[i].X, r[i].Y, px, py);
-          MoveToXY(px, py);
-          break;
-        case kOpLayer:
-          if (LayerSwitchColour(r[i], colour)) SetColor(colours ? colour : kBlack);
-          break;
-        case 151:
-          SetColor(colours ? ToolRecordColour(r[i]) : kBlack);
-          break;
-        default: break;
-      }
+      if (!PenStep(r[i], t) && RecordColour(r[i], colours, colour)) SetColor(colour);
     }
   });
   SetLineStyle(0, 0, 1);
@@ -394,36 +404,18 @@ void RenderFilled(const std::string& fileName, const TPageTransform& t, bool col
   };
   ReadRecordBlocks(fileName, [&](const TElementRec* r, int32_t n) {
     for (int32_t i = 0; i < n; ++i) {
-      int32_t px = 0, py = 0;
       int16_t colour = 0;
-      switch (r[i].Op) {
-        case kOpDraw:
-        case kOpDraw3D:
-          if (current.Points.empty()) current.Points.push_back({lastX, lastY});
-          current.Points.push_back({r[i].X, r[i].Y});
-          t.ToPixel(r[i].X, r[i].Y, px, py);
-          LineToXY(px, py);
-          lastX = r[i].X;
-          lastY = r[i].Y;
-          break;
-        case kOpMove:
-          finishContour();
-          t.ToPixel(r[i].X, r[i].Y, px, py);
-          MoveToXY(px, py);
-          lastX = r[i].X;
-          lastY = r[i].Y;
-          break;
-        case kOpLayer:
-          if (LayerSwitchColour(r[i], colour)) {
-            fillRun();
-            SetColor(colours ? colour : kBlack);
-          }
-          break;
-        case 151:
-          fillRun();
-          SetColor(colours ? ToolRecordColour(r[i]) : kBlack);
-          break;
-        default: break;
+      if (r[i].Op == kOpMove) finishContour();
+      if (r[i].Op == kOpDraw || r[i].Op == kOpDraw3D) {
+        if (current.Points.empty()) current.Points.push_back({lastX, lastY});
+        current.Points.push_back({float(r[i].X), float(r[i].Y)});
+      }
+      if (PenStep(r[i], t)) {
+        lastX = r[i].X;
+        lastY = r[i].Y;
+      } else if (RecordColour(r[i], colours, colour)) {
+        fillRun();
+        SetColor(colour);
       }
     }
   });
@@ -438,16 +430,7 @@ void RenderToolTrack(const std::string& fileName, const TPageTransform& t) {
   SetLineStyle(0, 0, width);
   SetColor(int16_t(tool.Colour));
   ReadRecordBlocks(fileName, [&](const TElementRec* r, int32_t n) {
-    for (int32_t i = 0; i < n; ++i) {
-      int32_t px = 0, py = 0;
-      if (r[i].Op == kOpDraw || r[i].Op == kOpDraw3D) {
-        t.ToPixel(r[i].X, r[i].Y, px, py);
-        LineToXY(px, py);
-      } else if (r[i].Op == kOpMove) {
-        t.ToPixel(r[i].X, r[i].Y, px, py);
-        MoveToXY(px, py);
-      }
-    }
+    for (int32_t i = 0; i < n; ++i) PenStep(r[i], t);
   });
   SetLineStyle(0, 0, 1);
 }
@@ -457,6 +440,23 @@ void RenderByOption(char rendering, const std::string& fileName, const TPageTran
   if (rendering == 'B') RenderToolTrack(fileName, t);
   else if (rendering == 'J') RenderFilled(fileName, t, colours);
   else RenderLines(fileName, t, penWidth, colours);
+}
+
+void RenderingField(TFieldDescRec& f, int16_t labelWidth, char rendering) {
+  f.Label = GetText(3348, labelWidth);
+  f.Kind = 'A';
+  f.Width = 16;
+  f.Min = 1;
+  f.Max = 3;
+  NewChoiceList(f.List);
+  f.List->Width = 16;
+  for (int i = 0; i < 3; ++i) f.List->Entries[size_t(i + 1)] = GetText(int16_t(3349 + i), -16);
+  f.Value = rendering == 'J' ? 2.0f : rendering == 'B' ? 3.0f : 1.0f;
+}
+
+char RenderingOfField(const TFieldDescRec& f) {
+  const int choice = int(std::lround(f.Value));
+  return choice == 2 ? 'J' : choice == 3 ? 'B' : 'N';
 }
 
 bool PrintOptionsDialog() {
@@ -469,15 +469,7 @@ bool PrintOptionsDialog() {
     f[size_t(i)].Value = value == 'J' ? 1.0f : 0.0f;
   };
   yesNo(1, 755, o.FitToPage);
-  f[2].Label = GetText(3348, -39);
-  f[2].Kind = 'A';
-  f[2].Width = 16;
-  f[2].Min = 1;
-  f[2].Max = 3;
-  NewChoiceList(f[2].List);
-  f[2].List->Width = 16;
-  for (int i = 0; i < 3; ++i) f[2].List->Entries[size_t(i + 1)] = GetText(int16_t(3349 + i), -16);
-  f[2].Value = o.Rendering == 'J' ? 2.0f : o.Rendering == 'B' ? 3.0f : 1.0f;
+  RenderingField(f[2], -39, o.Rendering);
   f[3].Label = GetText(1910, -39);
   f[3].Kind = 'S';
   f[3].Width = 8;
@@ -499,8 +491,7 @@ bool PrintOptionsDialog() {
   if (exitCode == 3) return false;
   auto jn = [](float v) { return v >= 0.5f ? 'J' : 'N'; };
   o.FitToPage = jn(f[1].Value);
-  const int choice = int(std::lround(f[2].Value));
-  o.Rendering = choice == 2 ? 'J' : choice == 3 ? 'B' : 'N';
+  o.Rendering = RenderingOfField(f[2]);
   o.Margin = f[3].Value;
   o.Frame = jn(f[4].Value);
   o.Label = jn(f[5].Value);

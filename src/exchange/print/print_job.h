@@ -17,6 +17,7 @@
 #include "exchange/exchange_settings.h"
 #include "foundation/element_records.h"
 #include "platform/canvas.h"
+#include "ui/field_dialogs.h"
 
 namespace zarn {
 
@@ -102,6 +103,11 @@ void RenderFilled(const std::string& fileName, const TPageTransform& t, bool col
 void RenderToolTrack(const std::string& fileName, const TPageTransform& t);
 void RenderByOption(char rendering, const std::string& fileName, const TPageTransform& t,
                     int16_t penWidth, bool colours);
+
+// The rendering choice of the option dialogs (lines, filled, tool track
+// as entries 1 to 3) and the option letter of an answer.
+void RenderingField(TFieldDescRec& field, int16_t labelWidth, char rendering);
+char RenderingOfField(const TFieldDescRec& field);
 
 // The print-options dialog (settings section 3); false when cancelled.
 bool PrintOptionsDialog();
