@@ -5,6 +5,7 @@
 #include "exchange/dispatch/import_export.h"
 #include "exchange/exchange_settings.h"
 #include "foundation/command_names.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
@@ -244,7 +245,7 @@ void ExportMenu(const std::string& fileName) {
     TMenuRec menu;
     PlaceMenu(menu, GetText(kTextExport, -8), "ExportBild");
     // At the right edge; the menu itself moves back onto the screen.
-    menu.X = 32767;
+    menu.X = ScreenLastColumn;
     RecentItems(menu, table, recent.Exports, names);
     ExchangeMenuRunner(menu);
     if (menu.Selected >= 1 && menu.Selected <= 3) {
