@@ -12,6 +12,8 @@
 #include "drawing/measuring.h"
 #include "drawing/transform_dialog.h"
 #include "drawing/undo.h"
+#include "exchange/dispatch/exchange_menus.h"
+#include "exchange/output/machining_output.h"
 #include "fonts/font_file.h"
 #include "geometry/boolean_merge.h"
 #include "geometry/contour_simplify.h"

@@ -251,24 +251,8 @@ void WriteLayerContentReport() {
 void ComputeLayerToolpaths() {
   CommandNotAvailable();
 }
-void OutputMachiningDirect() {
-  CommandNotAvailable();
-}
 void OutputMachiningTiles() {
   CommandNotAvailable();
-}
-void OutputMachiningDialect(int16_t) {
-  CommandNotAvailable();
-}
-void OutputMachiningCopies() {
-  CommandNotAvailable();
-}
-void OutputMachiningJob(int32_t) {
-  CommandNotAvailable();
-}
-int16_t ImportMenu(uint8_t) {
-  CommandNotAvailable();
-  return 0;
 }
 
 // --- Relief model and files ---------------------------------------------------------------

@@ -96,14 +96,7 @@ void WriteLayerContentReport();               // code 8917 (also called LayerCon
 // --- File exchange and device output -----------------------------------------------------
 
 void ComputeLayerToolpaths();               // code 1306
-void OutputMachiningDirect();                       // code 3196 (also called ExportCommand)
 void OutputMachiningTiles();               // code 3197 (also called ExportMaxFieldCommand)
-void OutputMachiningDialect(int16_t code);    // codes 3184, 3185 (also called ExportVariantCommand)
-void OutputMachiningCopies();               // code 3186 (also called MultipleExportCommand)
-// Flags: bits 0-3 the machining kind, bit 7 print.
-void OutputMachiningJob(int32_t flags);     // codes 3188, 3189, 3198, 3199, 3232
-// With dispatch set the chosen import runs at once; the chosen code or 0.
-int16_t ImportMenu(uint8_t dispatch);       // code 9925
 
 // --- Relief model and files ----------------------------------------------------------------
 

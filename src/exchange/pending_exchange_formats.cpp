@@ -1,0 +1,183 @@
+#include "exchange/pending_exchange_formats.h"
+
+#include "shell/pending_commands.h"
+
+namespace zarn {
+
+void ImportCharacterFile(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportCharacterProject(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportPostScriptVectors(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportPdfVectors(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportHpgl(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportNcDrill(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportAsciiVectors(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportCaddMacro(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportWmf(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void PointImportMenu() {
+  ShowNotAvailableNote();
+}
+
+void ImportBaublysDig(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportSorProgram() {
+  ShowNotAvailableNote();
+}
+
+void ImportNcDrillMetric(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportBaublysVn3(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportDxf() {
+  ShowNotAvailableNote();
+}
+
+void ImportDinIsoProgram(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportApt(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ImportLogFile() {
+  ShowNotAvailableNote();
+}
+
+void ReadBackRotaryPlot(const std::string&, const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportCharacterFile(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportEps(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void PlotHpglFile(const std::string&, uint8_t) {
+  ShowNotAvailableNote();
+}
+
+void ExportDxf(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportAsciiVectors(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportLg1Layers(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportOutFile(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void OutputHpglLastMachine(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void HpglMachineMenu(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportZ2R(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void OutputLaserLastModel(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void LaserMenu(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportDatronMcr(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportSorProgram(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void RolandPrinterMenu(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportBaublysDig(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportCaddMacro(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportNci(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportBaublysVn3(const std::string&, uint8_t) {
+  ShowNotAvailableNote();
+}
+
+void ExportCharacterProject(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportBaublys3(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportLogFile(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportLdpProject(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void RunMachineWindow(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+void ExportHelpMenu(const std::string&) {
+  ShowNotAvailableNote();
+}
+
+}  // namespace zarn

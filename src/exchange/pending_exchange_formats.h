@@ -1,0 +1,60 @@
+// Least forms of the format and device entries that the import/export
+// dispatcher reaches and whose own units are not in this version yet. Each
+// says "not available in this version" on the status line and changes
+// nothing else.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zarn {
+
+// Imports.
+void ImportCharacterFile(const std::string& fileName);     // .ZEI character file
+void ImportCharacterProject(const std::string& fileName);  // .ZEI character project
+void ImportPostScriptVectors(const std::string& fileName); // Illustrator, EPS, PostScript
+void ImportPdfVectors(const std::string& fileName);        // PDF and Illustrator
+void ImportHpgl(const std::string& fileName);              // HP-GL file
+void ImportNcDrill(const std::string& fileName);           // .NCD, first variant
+void ImportAsciiVectors(const std::string& fileName);      // ASCII vector text
+void ImportCaddMacro(const std::string& fileName);         // Generic CADD MCR
+void ImportWmf(const std::string& fileName);               // WMF
+void PointImportMenu();                                    // NCI and point lists
+void ImportBaublysDig(const std::string& fileName);        // Baublys DIG
+void ImportSorProgram();                                   // Kuhlmann SOR
+void ImportNcDrillMetric(const std::string& fileName);     // .NCD with METRIC/INCH header
+void ImportBaublysVn3(const std::string& fileName);        // Baublys VN3
+void ImportDxf();                                          // DXF
+void ImportDinIsoProgram(const std::string& fileName);     // DIN/ISO program
+void ImportApt(const std::string& fileName);               // APT
+void ImportLogFile();                                      // engraving-machine LOG
+void ReadBackRotaryPlot(const std::string& source, const std::string& target);
+
+// Exports and devices.
+void ExportCharacterFile(const std::string& fileName);
+void ExportEps(const std::string& fileName);
+void PlotHpglFile(const std::string& fileName, uint8_t mode);
+void ExportDxf(const std::string& fileName);
+void ExportAsciiVectors(const std::string& fileName);
+void ExportLg1Layers(const std::string& fileName);
+void ExportOutFile(const std::string& fileName);
+void OutputHpglLastMachine(const std::string& fileName);
+void HpglMachineMenu(const std::string& fileName);
+void ExportZ2R(const std::string& fileName);
+void OutputLaserLastModel(const std::string& fileName);
+void LaserMenu(const std::string& fileName);
+void ExportDatronMcr(const std::string& fileName);
+void ExportSorProgram(const std::string& fileName);
+void RolandPrinterMenu(const std::string& fileName);
+void ExportBaublysDig(const std::string& fileName);
+void ExportCaddMacro(const std::string& fileName);
+void ExportNci(const std::string& fileName);
+void ExportBaublysVn3(const std::string& fileName, uint8_t variant);
+void ExportCharacterProject(const std::string& fileName);
+void ExportBaublys3(const std::string& fileName);
+void ExportLogFile(const std::string& fileName);
+void ExportLdpProject(const std::string& fileName);
+void RunMachineWindow(const std::string& fileName);
+void ExportHelpMenu(const std::string& fileName);
+
+}  // namespace zarn

@@ -1,0 +1,253 @@
+// The machining output: the layer-order string, the copies, the way the
+// machining file goes on, and a job from the drawing to an NC program.
+#include "exchange/output/machining_output.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "exchange/exchange_settings.h"
+#include "fonts/font_file.h"
+#include "fonts/text_line_file.h"
+#include "fonts/text_records.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
+#include "foundation/settings_file.h"
+#include "machining/tool_table.h"
+#include "ncout/nc_settings.h"
+#include "platform/clock.h"
+#include "support/build_paths.h"
+#include "support/element_file_io.h"
+#include "support/tool_fixture.h"
+
+namespace zarn {
+namespace {
+
+using testing::Records;
+namespace fs = std::filesystem;
+
+std::vector<int> OrderOf(const std::string& text, int16_t highest) {
+  TLayerOrderList order;
+  const int n = ParseLayerOrder(text, highest, order);
+  std::vector<int> layers(order, order + n);
+  EXPECT_EQ(n == int(kLayerOrderSize) ? kLayerOrderEnd : order[n], kLayerOrderEnd);
+  return layers;
+}
+
+TEST(LayerOrderString, ReadsRangesSinglesAndSkipsWhatIsOutOfReach) {
+  const std::vector<std::tuple<std::string, int16_t, std::vector<int>>> cases = {
+      {"1-3,7", 5, {1, 2, 3}},      // 7 above the highest layer
+      {"3-1", 5, {1}},              // start not below end: the end alone
+      {"123", 20, {12}},            // a third digit is dropped
+      {"60", 50, {}},               // above 50
+      {"2,2", 5, {2, 2}},           // twice
+      {"0-50", 3, {0, 1, 2, 3}},    // a range stops at the highest layer
+      {"5;1 x4", 10, {5, 1, 4}},    // any other character separates
+      {"", 10, {}},
+  };
+  for (const auto& [text, highest, expected] : cases)
+    EXPECT_EQ(OrderOf(text, highest), expected) << '"' << text << '"';
+}
+
+class MachiningOutput : public testing::ToolTableFolder {
+ protected:
+  void SetUp() override {
+    ToolTableFolder::SetUp();
+    platform::SetClock(&clock_);
+    WorkArea = TBoxRec{{kOpBoxMin, 0, 0}, {kOpBoxMax, 100, 100}};
+    HighestLayer = 5;
+    // Every layer has a tool on a changer station, so that no question stops the build.
+    const TToolRec tool = testing::MakeTool({"cutter", 1, 1.0f, 0, 0, 3.0f, 0.5f});
+    for (int n = 0; n <= HighestLayer; ++n) {
+      PutLayer(int16_t(n), {});
+      SetToolRec(tool, int16_t(n));
+    }
+    TOutputRoutines& r = OutputRoutines();
+    r.RunOutputLayerPanel = [this](uint8_t kind, TOutputLayers& sel, bool list, std::string&) {
+      calls.push_back("panel " + std::to_string(kind) + (list ? " list" : ""));
+      sel = panelSelection;
+      return panelAnswer;
+    };
+    r.AskCopyCount = [this] { return copies; };
+    r.EnterOutputView = [this] { calls.push_back("enter"); };
+    r.LeaveOutputView = [this] { calls.push_back("leave"); };
+    r.ExportMenu = [this](const std::string& name) {
+      calls.push_back("export menu " + name);
+      handed = testing::GetRecords(name);
+    };
+    r.PrintDrawing = [this] { calls.push_back("print"); };
+    r.ReportNothingToOutput = [this] { calls.push_back("nothing"); };
+    r.Delay = [](uint32_t) {};
+    SetOutputTarget(1);
+    WriteLayerOrderString("");
+  }
+  void TearDown() override {
+    ResetOutputRoutines();
+    platform::SetClock(nullptr);
+    FreeFontData();
+    ToolTableFolder::TearDown();
+  }
+  void PutLayer(int16_t n, const Records& r) {
+    std::string name;
+    LayerFileName(n, name);
+    testing::PutRecords(name, r);
+  }
+
+  platform::ManualClock clock_;
+  std::vector<std::string> calls;
+  TOutputLayers panelSelection{};
+  bool panelAnswer = true;
+  int16_t copies = 0;
+  Records handed;
+};
+
+TEST_F(MachiningOutput, CopiesAreEachEnclosedInPauseRecordsAndTheFileIsEmptyAfterwards) {
+  copies = 3;
+  int builds = 0;
+  OutputRoutines().BuildMachiningFile = [&](const std::string&, const std::string& job,
+                                            const uint8_t(&)[kLayerOrderSize], bool perLayer,
+                                            bool) {
+    EXPECT_TRUE(perLayer);
+    ++builds;
+    testing::PutRecords(job, {testing::Move(1, float(builds)), testing::Draw(5, float(builds))});
+    PendingErrorCode = 0;
+  };
+  OutputMachiningCopies();
+  EXPECT_EQ(builds, 3);
+  ASSERT_EQ(handed.size(), 12u);
+  for (int copy = 0; copy < 3; ++copy) {
+    const TElementRec* c = &handed[size_t(copy) * 4];
+    EXPECT_EQ(+c[0].Op, kOpLayer);
+    EXPECT_EQ(+c[0].X, 0.0f);
+    EXPECT_EQ(+c[0].Y, 1.0f);
+    EXPECT_EQ(+c[1].Y, float(copy + 1)) << "the builds in their order";
+    EXPECT_EQ(+c[3].Op, kOpLayer);
+    EXPECT_EQ(+c[3].Y, 2.0f);
+    EXPECT_EQ(+c[3].Z, 0.0f);
+  }
+  EXPECT_EQ(GetFileSize("VekAR1.TMP"), 0);
+  EXPECT_EQ(calls.back(), "leave");
+
+  // A count below 2 builds nothing but still restores the screen.
+  calls.clear();
+  copies = 0;
+  OutputMachiningCopies();
+  EXPECT_EQ(builds, 3);
+  EXPECT_EQ(calls, (std::vector<std::string>{"panel 7 list", "leave"}));
+}
+
+TEST_F(MachiningOutput, FinishedPathsGoToTheExportMenuInAscendingOrderAndAreGoneAfterwards) {
+  PutLayer(1, testing::Square(0, 0, 10, 10));
+  PutLayer(3, testing::Square(20, 20, 30, 30));
+  // Kind 8 never uses the order string.
+  WriteLayerOrderString("3,1");
+  panelSelection[1] = panelSelection[3] = 1;
+  OutputMachiningJob(8);
+  EXPECT_EQ(calls, (std::vector<std::string>{"panel 8", "enter", "export menu VekAR1.TMP", "leave"}));
+  std::vector<float> moveXs;
+  for (const TElementRec& r : handed)
+    if (r.Op == kOpMove) moveXs.push_back(+r.X);
+  EXPECT_EQ(moveXs, (std::vector<float>{0, 20}));
+  EXPECT_EQ(GetFileSize("VekAR1.TMP"), 0);
+  EXPECT_EQ(ReadOutputLayers()[3], 1) << "the accepted selection is kept";
+
+  // A refused panel builds and writes nothing.
+  calls.clear();
+  panelAnswer = false;
+  panelSelection[3] = 0;
+  OutputMachiningJob(8);
+  EXPECT_EQ(calls, (std::vector<std::string>{"panel 8"}));
+  EXPECT_EQ(ReadOutputLayers()[3], 1);
+}
+
+TEST_F(MachiningOutput, TheOutputTargetDecidesWhereTheFileGoesAndAnEmptyJobIsReported) {
+  panelSelection[1] = 1;  // layer 1 is empty
+  OutputMachiningJob(7);
+  EXPECT_EQ(calls, (std::vector<std::string>{"panel 7 list", "enter", "nothing", "leave"}));
+
+  PutLayer(1, testing::Square(0, 0, 10, 10));
+  std::vector<std::string> dispatched;
+  OutputRoutines().DispatchImportExport = [&](const std::string& name, bool direct) {
+    dispatched.push_back(std::to_string(CommandCode) + " " + name + (direct ? " direct" : ""));
+    return true;
+  };
+  calls.clear();
+  SetOutputTarget(2);
+  OutputMachiningJob(8);
+  EXPECT_EQ(dispatched, (std::vector<std::string>{"3113 VekAR1.TMP"}));
+  SetOutputTarget(1);
+  OutputMachiningJob(136);
+  EXPECT_EQ(calls.at(calls.size() - 2), "print");
+
+  // The direct output does nothing with target 0, else the export used last.
+  dispatched.clear();
+  SetOutputTarget(0);
+  OutputMachiningDirect();
+  EXPECT_TRUE(dispatched.empty());
+  SetOutputTarget(1);
+  TOutputLayers all{};
+  all.fill(1);
+  WriteOutputLayers(all);
+  WriteRecentFormats({{0, 0, 0}, {3104, 3107, 3193}});
+  OutputMachiningDirect();
+  EXPECT_EQ(dispatched, (std::vector<std::string>{"3104 VekAR1.TMP direct"}));
+}
+
+// A rectangle and a text line on layer 1, its tool in the tool table, the
+// output in the export used last (the automatic DIN/ISO export in dialect
+// 0): the NC program holds the tool call, the moves of both and the end.
+TEST_F(MachiningOutput, TheJobBecomesAnNcProgramInDialectZero) {
+  // Wide enough for the text line where the sign puts it.
+  WorkArea = TBoxRec{{kOpBoxMin, -1000, -1000}, {kOpBoxMax, 1000, 1000}};
+  InitFontUnit();
+  fs::copy_file(fs::path(ZARN_SHIPPED) / "G1500010.ZZE", "G1500010.ZZE");
+  TTextLineRec line{};
+  ReadSection(38, &line, sizeof line);
+  SetTextLineText(line, "AB");
+  line.Layer = 1;
+  NewSign();
+  StoreTextLine(1, line, TTextFrameRec{});
+  PutLayer(1, testing::Square(40, 40, 60, 50));
+  TToolRec tool = testing::MakeTool({"cutter", 1, 1.0f, 0, 0, 3.0f, 0.5f});
+  tool.FeedXY = 1500;
+  tool.PlungeFeed = 300;
+  tool.SpindleSpeed = 18000;
+  SetToolRec(tool, 1);
+  TOutputLayers all{};
+  all.fill(1);
+  WriteOutputLayers(all);
+  TExternalSetupRec nc;
+  ReadNcSetup(nc);
+  nc.CurrentDialect = 0;
+  StoreShortString(nc.AutoExportDataFile, Path("JOB.NC"));
+  WriteNcSetup(nc);
+  WriteRecentFormats({{0, 0, 0}, {3112, 3107, 3193}});
+  OutputMachiningDirect();
+  std::ifstream in(Path("JOB.NC"), std::ios::binary);
+  const std::string program{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(program.empty());
+  // The tool call, maybe behind a block number.
+  EXPECT_TRUE(program.find("\nT1\r\n") != std::string::npos ||
+              program.find(" T1\r\n") != std::string::npos)
+      << program;
+  EXPECT_NE(program.find("G0 X40 Y40\r\n"), std::string::npos) << program;
+  EXPECT_NE(program.find("X60"), std::string::npos) << program;
+  // The letters lie to the right of the rectangle's start only where the
+  // text line stands; count the rapid moves: the rectangle and at least the
+  // strokes of two letters.
+  size_t rapids = 0;
+  for (size_t at = program.find("\nG0 X"); at != std::string::npos;
+       at = program.find("\nG0 X", at + 1))
+    ++rapids;
+  EXPECT_GE(rapids, 3u) << program;
+  const size_t end = program.rfind("\r\nM30\r\n");
+  ASSERT_NE(end, std::string::npos) << program;
+  EXPECT_GT(end, program.rfind("\nG1 ")) << "the program ends after the last cut";
+  EXPECT_EQ(GetFileSize("VekAR1.TMP"), 0);
+}
+
+}  // namespace
+}  // namespace zarn
