@@ -1055,6 +1055,19 @@ std::string DxfVersionWarningText(int32_t version, const std::string& versionTex
   return text;
 }
 
+namespace {
+
+int32_t WarnOfVersion(std::string_view text) {
+  const int32_t version = DxfVersionOfText(text);
+  if (version < 1010) return version;
+  const std::string versionText = std::to_string(version);
+  if (version != 1012 && version != 1014) WriteTextCell(1, 1, versionText, false, 0, 15);
+  ShowWarning(DxfVersionWarningText(version, versionText));
+  return version;
+}
+
+}  // namespace
+
 int32_t CheckDxfVersion(const std::string& dxfName) {
   std::ifstream in(dxfName, std::ios::binary);
   if (!in) return 0;
@@ -1062,12 +1075,7 @@ int32_t CheckDxfVersion(const std::string& dxfName) {
   std::string head(51 * 258, '\0');
   in.read(head.data(), std::streamsize(head.size()));
   head.resize(size_t(in.gcount()));
-  const int32_t version = DxfVersionOfText(head);
-  if (version < 1010) return version;
-  const std::string versionText = std::to_string(version);
-  if (version != 1012 && version != 1014) WriteTextCell(1, 1, versionText, false, 0, 15);
-  ShowWarning(DxfVersionWarningText(version, versionText));
-  return version;
+  return WarnOfVersion(head);
 }
 
 void ReadDxfFile(const std::string& dxfName, const std::string& elementFile,
@@ -1083,6 +1091,7 @@ void ReadDxfFile(const std::string& dxfName, const std::string& elementFile,
     result = kDxfCannotRead;
     return;
   }
+  WarnOfVersion(data);
   OpenProgressBar(100);
   {
     Reader reader(warnings, result, counts);

@@ -11,6 +11,7 @@
 
 #include "fonts/font_file.h"
 #include "fonts/text_records.h"
+#include "foundation/texts.h"
 #include "support/build_paths.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
@@ -112,7 +113,18 @@ std::string Insert(const std::string& block, float x = 0, float y = 0, const std
   return Dxf({{0, "INSERT"}, {8, "0"}, {2, block}, {10, std::to_string(x)}, {20, std::to_string(y)}}) + more;
 }
 
-class DxfReaderTest : public testing::TempProgramFolder {};
+// Version warnings stay quiet except where a test counts them.
+class DxfReaderTest : public testing::TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    SilentMode = 1;
+  }
+  void TearDown() override {
+    SilentMode = 0;
+    TempProgramFolder::TearDown();
+  }
+};
 
 // Files of every version ezdxf writes, from R12 to R2018: each kind the reader
 // takes lands where it should, and the kinds it does not take are counted.
@@ -189,11 +201,13 @@ TEST_F(DxfReaderTest, VersionWarningNamesR13AndStillReads) {
   EXPECT_EQ(std::count(warning.begin(), warning.end(), '\n'), 6);
   EXPECT_EQ(DxfVersionWarningText(1014, "1014").rfind("1014 Ver. 14 (R14 DXF)", 0), 0u);
 
+  SilentMode = 0;
   PutText("r13.dxf", header + Drawing("", Line(0, 0, 5, 0)));
   EXPECT_EQ(testing::CountMessageBoxes([] { EXPECT_EQ(CheckDxfVersion("r13.dxf"), 1012); }), 1u);
   PutText("r12.dxf", Dxf({{9, "$ACADVER"}, {1, "AC1009"}}));
   EXPECT_EQ(testing::CountMessageBoxes([] { CheckDxfVersion("r12.dxf"); }), 0u);
-  const ReadResult r = ReadText(header + Drawing("", Line(0, 0, 5, 0)));
+  ReadResult r;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { r = ReadText(header + Drawing("", Line(0, 0, 5, 0))); }), 1u);
   EXPECT_EQ(r.result, kDxfDone);
   EXPECT_TRUE(HasRecord(r.records, kOpDraw, 5, 0));
 }
