@@ -799,7 +799,11 @@ void Reader::Place(Entity& e, const Placement& p) const {
   // segment its bulge, which the reduction would corrupt.
   if ((e.Kind == kArc || e.Kind == kText) && std::fabs(e.Angle1) > kTwoPi) {
     const double q = double(e.Angle1) / kTwoPi;
-    e.Angle1 = float((q - std::trunc(q)) * kTwoPi);
+    const float reduced = float((q - std::trunc(q)) * kTwoPi);
+    // An arc's end turns with its start, or its sweep (a whole circle
+    // written from -360 to 0) would be lost.
+    if (e.Kind == kArc) e.Angle2 = float(double(e.Angle2) + (double(reduced) - e.Angle1));
+    e.Angle1 = reduced;
   }
   if (e.Kind == kSegment) {
     e.Kind = kLine;
