@@ -9,12 +9,10 @@
 
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
-#include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "exchange/exchange_files.h"
 #include "geometry/arc_fitting.h"
-#include "ncout/nc_file_name.h"
-#include "ncout/nc_settings.h"
 #include "ui/choice_lists.h"
 #include "ui/field_dialogs.h"
 #include "ui/file_selection.h"
@@ -293,16 +291,8 @@ void ExportDxfRemembered(const std::string& source, const std::string& target) {
 }
 
 void ExportDxf(const std::string& source) {
-  uint8_t folderField[256] = {};
-  ReadSection(kExportFolderSection, folderField, sizeof folderField);
-  std::string chosen;
-  SelectFileName(StoredShortString(folderField), ".DXF", 10, kFileModeSave, chosen);
-  if (chosen.empty()) return;
-  std::string folder;
-  GetPathPart(chosen, 'D', folder);
-  StoreShortString(folderField, folder);
-  WriteSection(kExportFolderSection, folderField, sizeof folderField);
-  if (!DxfExportDialog()) return;
+  const std::string chosen = ChooseExchangeFile(kLastExportFolderSection, ".DXF", kFileModeSave);
+  if (chosen.empty() || !DxfExportDialog()) return;
   ExportDxfRemembered(source, chosen);
 }
 

@@ -10,15 +10,13 @@
 #include <vector>
 
 #include "drawing/import_postprocess.h"
+#include "exchange/exchange_files.h"
 #include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
-#include "foundation/platform_helpers.h"
-#include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/contour_chaining.h"
-#include "ncout/nc_settings.h"
 #include "ui/file_selection.h"
 #include "ui/status_line.h"
 #include "ui/view_commands.h"
@@ -29,7 +27,6 @@ namespace zarn {
 
 namespace {
 
-constexpr int16_t kImportFolderSection = 50;
 constexpr int16_t kTextCannotRead = 28;
 constexpr int16_t kTextWriteError = 8;
 constexpr int16_t kText3DEntities = 807;
@@ -302,16 +299,8 @@ void ImportDxfFile(const std::string& name, bool askJoin) {
 }
 
 void ImportDxf() {
-  uint8_t folderField[256] = {};
-  ReadSection(kImportFolderSection, folderField, sizeof folderField);
-  std::string chosen;
-  SelectFileName(StoredShortString(folderField), ".DXF", 10, kFileModeOpen, chosen);
-  if (chosen.empty()) return;
-  std::string folder;
-  GetPathPart(chosen, 'D', folder);
-  StoreShortString(folderField, folder);
-  WriteSection(kImportFolderSection, folderField, sizeof folderField);
-  ImportDxfFile(chosen, true);
+  const std::string chosen = ChooseExchangeFile(kLastImportFolderSection, ".DXF", kFileModeOpen);
+  if (!chosen.empty()) ImportDxfFile(chosen, true);
 }
 
 }  // namespace zarn

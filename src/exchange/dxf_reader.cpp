@@ -123,31 +123,32 @@ std::string Upper(std::string_view s) {
   return u;
 }
 
-// Lines of a text that may end in CR LF, LF or CR alone.
+// Lines of a text that end in CR LF, LF or CR alone, the kind taken from the
+// first 255 bytes as the file's own: a LF there means LF ends (a CR before it
+// is dropped), else a CR means CR ends.
 class LineSource {
  public:
-  explicit LineSource(std::string_view text) : text_(text) {}
+  explicit LineSource(std::string_view text) : text_(text) {
+    const std::string_view head = text.substr(0, 255);
+    if (head.find('\n') == std::string_view::npos && head.find('\r') != std::string_view::npos) end_ = '\r';
+  }
   bool AtEnd() const { return pos_ >= text_.size(); }
   bool Next(std::string_view& line) {
     if (pos_ >= text_.size()) return false;
     const char* begin = text_.data() + pos_;
     const size_t rest = text_.size() - pos_;
-    size_t n = 0;
-    while (n < rest && begin[n] != '\n' && begin[n] != '\r') ++n;
+    const void* hit = std::memchr(begin, end_, rest);
+    size_t n = hit ? size_t(static_cast<const char*>(hit) - begin) : rest;
+    pos_ += hit ? n + 1 : n;
+    if (end_ == '\n' && n > 0 && begin[n - 1] == '\r') --n;
     line = std::string_view(begin, std::min(n, kMaxLine));
-    pos_ += n;
-    if (pos_ < text_.size()) {
-      if (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n')
-        pos_ += 2;
-      else
-        ++pos_;
-    }
     return true;
   }
 
  private:
   std::string_view text_;
   size_t pos_ = 0;
+  char end_ = '\n';
 };
 
 bool ReadWholeFile(const std::string& name, std::string& data) {
@@ -810,7 +811,7 @@ void Reader::Place(Entity& e, const Placement& p) const {
     if (e.Angle1 != 0) BulgeToArc(e);
     else e.Angle1 = 0;
   }
-  const double c = std::cos(p.r), s = std::sin(p.r);
+  const double c = p.r != 0 ? std::cos(p.r) : 1, s = p.r != 0 ? std::sin(p.r) : 0;
   auto map = [&](float& x, float& y) {
     double xx = p.sx * (x - p.bx), yy = p.sy * (y - p.by);
     if (p.r != 0) {

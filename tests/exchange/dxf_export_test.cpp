@@ -76,19 +76,17 @@ std::vector<std::vector<double>> Pieces(const Records& records) {
   return out;
 }
 
-class DxfExportTest : public testing::TempProgramFolder {
+class DxfExportTest : public testing::SilentProgramFolder {
  protected:
   void SetUp() override {
-    TempProgramFolder::SetUp();
+    SilentProgramFolder::SetUp();
     savedLayer_ = CurrentLayer;
     CurrentLayer = 0;
-    SilentMode = 1;
     SetArcTolerance(0);
   }
   void TearDown() override {
-    SilentMode = 0;
     CurrentLayer = savedLayer_;
-    TempProgramFolder::TearDown();
+    SilentProgramFolder::TearDown();
   }
   static void SetArcTolerance(float t) {
     std::vector<uint8_t> general(kSectionSizes[0]);

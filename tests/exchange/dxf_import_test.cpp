@@ -30,21 +30,19 @@ using testing::Records;
 
 std::string FixturePath(const std::string& name) { return std::string(ZARN_FIXTURES) + "/dxf/" + name; }
 
-class DxfImportTest : public testing::TempProgramFolder {
+class DxfImportTest : public testing::SilentProgramFolder {
  protected:
   void SetUp() override {
-    TempProgramFolder::SetUp();
+    SilentProgramFolder::SetUp();
     savedHighest_ = HighestLayer;
     savedCurrent_ = CurrentLayer;
     HighestLayer = 15;
     CurrentLayer = 0;
-    SilentMode = 1;
   }
   void TearDown() override {
-    SilentMode = 0;
     HighestLayer = savedHighest_;
     CurrentLayer = savedCurrent_;
-    TempProgramFolder::TearDown();
+    SilentProgramFolder::TearDown();
   }
 
   // The reader's element records expanded into VekAR1.TMP, as the import has them.

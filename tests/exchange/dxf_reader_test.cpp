@@ -114,17 +114,7 @@ std::string Insert(const std::string& block, float x = 0, float y = 0, const std
 }
 
 // Version warnings stay quiet except where a test counts them.
-class DxfReaderTest : public testing::TempProgramFolder {
- protected:
-  void SetUp() override {
-    TempProgramFolder::SetUp();
-    SilentMode = 1;
-  }
-  void TearDown() override {
-    SilentMode = 0;
-    TempProgramFolder::TearDown();
-  }
-};
+class DxfReaderTest : public testing::SilentProgramFolder {};
 
 // Files of every version ezdxf writes, from R12 to R2018: each kind the reader
 // takes lands where it should, and the kinds it does not take are counted.
