@@ -60,10 +60,6 @@ void ImportBaublysVn3(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ImportDxf() {
-  ShowNotAvailableNote();
-}
-
 void ImportDinIsoProgram(const std::string&) {
   ShowNotAvailableNote();
 }
@@ -89,10 +85,6 @@ void ExportEps(const std::string&) {
 }
 
 void PlotHpglFile(const std::string&, uint8_t) {
-  ShowNotAvailableNote();
-}
-
-void ExportDxf(const std::string&) {
   ShowNotAvailableNote();
 }
 

@@ -24,7 +24,6 @@ void ImportBaublysDig(const std::string& fileName);        // Baublys DIG
 void ImportSorProgram();                                   // Kuhlmann SOR
 void ImportNcDrillMetric(const std::string& fileName);     // .NCD with METRIC/INCH header
 void ImportBaublysVn3(const std::string& fileName);        // Baublys VN3
-void ImportDxf();                                          // DXF
 void ImportDinIsoProgram(const std::string& fileName);     // DIN/ISO program
 void ImportApt(const std::string& fileName);               // APT
 void ImportLogFile();                                      // engraving-machine LOG
@@ -34,7 +33,6 @@ void ReadBackRotaryPlot(const std::string& source, const std::string& target);
 void ExportCharacterFile(const std::string& fileName);
 void ExportEps(const std::string& fileName);
 void PlotHpglFile(const std::string& fileName, uint8_t mode);
-void ExportDxf(const std::string& fileName);
 void ExportAsciiVectors(const std::string& fileName);
 void ExportLg1Layers(const std::string& fileName);
 void ExportOutFile(const std::string& fileName);

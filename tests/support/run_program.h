@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -37,6 +38,12 @@ inline int RunProgram(std::vector<std::string> args, std::string& output,
   output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   std::remove(scratch.c_str());
   return exited ? WEXITSTATUS(status) : -1;
+}
+
+// The same, with stdout left out.
+inline int RunProgram(std::vector<std::string> args) {
+  std::string output;
+  return RunProgram(std::move(args), output);
 }
 
 }  // namespace zarn::testing

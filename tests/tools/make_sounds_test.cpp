@@ -1,8 +1,6 @@
 // The wave files of the sound folder: made by the build tool as short,
 // audible tones that the sound layer opens, and shipped with the data.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -13,9 +11,8 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "support/run_program.h"
 #include "support/temp_program_folder.h"
-
-extern char** environ;
 
 namespace zarn {
 namespace {
@@ -24,17 +21,6 @@ namespace fs = std::filesystem;
 
 const char* const kSoundFiles[] = {"StartAuf.wav", "InfoSFT.wav", "InfoFanfare.wav",
                                    "EndeBYE.wav"};
-
-int RunTool(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -2;
-  return WEXITSTATUS(status);
-}
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,7 +43,7 @@ class MakeSoundsTest : public testing::TempProgramFolder {
 
 TEST_F(MakeSoundsTest, FourShortTonesThatTheSoundLayerOpens) {
   const fs::path out = Path("ZMedia");
-  ASSERT_EQ(RunTool({ZARN_MAKE_SOUNDS, out.string()}), 0);
+  ASSERT_EQ(testing::RunProgram({ZARN_MAKE_SOUNDS, out.string()}), 0);
   platform::SetAudioSilent(true);
   for (const char* name : kSoundFiles) {
     SCOPED_TRACE(name);
@@ -95,8 +81,8 @@ TEST_F(MakeSoundsTest, FourShortTonesThatTheSoundLayerOpens) {
 
 TEST_F(MakeSoundsTest, AFolderThatCannotBeMadeFails) {
   WriteFile("plain", "x");
-  EXPECT_NE(RunTool({ZARN_MAKE_SOUNDS, Path("plain/ZMedia")}), 0);
-  EXPECT_NE(RunTool({ZARN_MAKE_SOUNDS}), 0);
+  EXPECT_NE(testing::RunProgram({ZARN_MAKE_SOUNDS, Path("plain/ZMedia")}), 0);
+  EXPECT_NE(testing::RunProgram({ZARN_MAKE_SOUNDS}), 0);
 }
 
 }  // namespace

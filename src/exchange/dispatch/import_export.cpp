@@ -5,6 +5,8 @@
 #include "drawing/drawing_commands.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "exchange/dxf_export.h"
+#include "exchange/dxf_import.h"
 #include "exchange/output/hand_off.h"
 #include "exchange/pending_exchange_formats.h"
 #include "exchange/print/bitmap_export.h"

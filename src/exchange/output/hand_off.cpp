@@ -5,6 +5,7 @@
 
 #include "exchange/dispatch/import_export.h"
 #include "exchange/exchange_settings.h"
+#include "exchange/dxf_export.h"
 #include "exchange/pending_exchange_formats.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
@@ -35,8 +36,8 @@ bool TableFilled = false;
 void OutputHpglFileDefault(const std::string& source, const std::string&, int16_t) {
   PlotHpglFile(source, 1);
 }
-void ExportDxfFileDefault(const std::string& source, const std::string&) {
-  ExportDxf(source);
+void ExportDxfFileDefault(const std::string& source, const std::string& target) {
+  ExportDxfRemembered(source, target);
 }
 
 std::string NamePart(const std::string& path) {
