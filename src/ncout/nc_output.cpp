@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <string_view>
 #include <vector>
 
 #include "foundation/drawing_device.h"
@@ -54,13 +56,38 @@ uint16_t StationOf(float z) {
 
 }  // namespace
 
-void NcOutputAppend(TNcWriterState& nc, const std::string& text) {
-  const size_t n = std::min(text.size(), kShortStringMax);
+namespace {
+
+// Appends at most 255 bytes of the pieces, in their order, as one text;
+// flushes first when the buffer would reach 5000 bytes.
+void AppendPieces(TNcWriterState& nc, std::initializer_list<std::string_view> pieces) {
+  size_t total = 0;
+  for (std::string_view piece : pieces) total += piece.size();
+  size_t n = std::min(total, kShortStringMax);
   if (size_t(nc.NcOutCount) + n >= kNcOutBufferSize) NcOutputFlush(nc);
-  std::memcpy(nc.NcOutBuffer.data() + nc.NcOutCount, text.data(), n);
+  uint8_t* out = nc.NcOutBuffer.data() + nc.NcOutCount;
   nc.NcOutCount = uint16_t(nc.NcOutCount + n);
   nc.NcBytesWritten += int32_t(n);
+  for (std::string_view piece : pieces) {
+    const size_t take = std::min(piece.size(), n);
+    std::memcpy(out, piece.data(), take);
+    out += take;
+    n -= take;
+  }
 }
+
+std::string_view LineEndText(const TNcDialectTraits& traits) {
+  switch (traits.lineEnd) {
+    case NcLineEndKind::StarCrLf: return " *\r\n";
+    case NcLineEndKind::SemicolonCrLf: return ";\r\n";
+    case NcLineEndKind::CrLf: break;
+  }
+  return "\r\n";
+}
+
+}  // namespace
+
+void NcOutputAppend(TNcWriterState& nc, const std::string& text) { AppendPieces(nc, {text}); }
 
 void NcOutputFlush(TNcWriterState& nc) {
   uint32_t written = 0;
@@ -70,12 +97,7 @@ void NcOutputFlush(TNcWriterState& nc) {
 }
 
 std::string NcLineEnd(const TNcWriterState& nc) {
-  switch (DialectTraits(nc.NcDialect).lineEnd) {
-    case NcLineEndKind::StarCrLf: return " *\r\n";
-    case NcLineEndKind::SemicolonCrLf: return ";\r\n";
-    case NcLineEndKind::CrLf: break;
-  }
-  return "\r\n";
+  return std::string(LineEndText(DialectTraits(nc.NcDialect)));
 }
 
 std::string NcBlockNumber(TNcWriterState& nc) {
@@ -127,11 +149,11 @@ std::string BlockNumber4Digits(TNcWriterState& nc) {
 }
 
 void NcLineWrite(TNcWriterState& nc, std::string text) {
-  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
-  if (text.empty()) return;
-  std::string line = NcBlockNumber(nc) + text + NcLineEnd(nc);
-  if (line.size() > kShortStringMax) line.resize(kShortStringMax);
-  NcOutputAppend(nc, line);
+  std::string_view body = text;
+  if (!body.empty() && body[0] == ' ') body.remove_prefix(1);
+  if (body.empty()) return;
+  const std::string prefix = NcBlockNumber(nc);
+  AppendPieces(nc, {prefix, body, LineEndText(DialectTraits(nc.NcDialect))});
 }
 
 void ScanPathFile(TNcWriterState& nc) {

@@ -1,13 +1,34 @@
-// The pieces of the NC line templates that the motion templates
-// (nc_motion.h) and the program-start blocks (nc_start_blocks.h) share:
-// the conditions in brackets at the start of a line and the values in
-// braces inside it.
+// The reading of the NC line templates of the program-start blocks
+// (nc_start_blocks.h): the conditions in brackets at the start of a line and
+// the values in braces inside it. The motion templates (nc_motion.h) follow
+// the same notation but are read once into a list of lines, since they run
+// for every move.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace zarn {
+
+// One condition "[name]", "[!name]" or "[name-]" at the start of a line
+// that starts with '[': removed from the line, with its name and marks.
+// False when the bracket is not closed.
+struct TemplateConditionText {
+  std::string_view name;
+  bool negated = false;
+  bool clears = false;
+};
+inline bool ReadTemplateCondition(std::string_view& line, TemplateConditionText& c) {
+  const size_t end = line.find(']');
+  if (end == std::string_view::npos) return false;
+  c.name = line.substr(1, end - 1);
+  line.remove_prefix(end + 1);
+  c.negated = !c.name.empty() && c.name.front() == '!';
+  if (c.negated) c.name.remove_prefix(1);
+  c.clears = !c.name.empty() && c.name.back() == '-';
+  if (c.clears) c.name.remove_suffix(1);
+  return true;
+}
 
 // Reads the conditions "[name]", "[!name]" and "[name-]" at the start of the
 // line and removes them; cond(name, clears) tells whether a condition holds
@@ -16,15 +37,9 @@ namespace zarn {
 template <typename Cond>
 bool TemplateConditions(std::string_view& line, Cond cond) {
   while (!line.empty() && line.front() == '[') {
-    const size_t end = line.find(']');
-    if (end == std::string_view::npos) return false;
-    std::string_view name = line.substr(1, end - 1);
-    line.remove_prefix(end + 1);
-    const bool negated = !name.empty() && name.front() == '!';
-    if (negated) name.remove_prefix(1);
-    const bool clears = !name.empty() && name.back() == '-';
-    if (clears) name.remove_suffix(1);
-    if (cond(name, clears) == negated) return false;
+    TemplateConditionText c;
+    if (!ReadTemplateCondition(line, c)) return false;
+    if (cond(c.name, c.clears) == c.negated) return false;
   }
   return true;
 }
