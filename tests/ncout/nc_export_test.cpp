@@ -23,6 +23,7 @@
 namespace zarn {
 namespace {
 
+using testing::NameRecord;
 using testing::PutRecords;
 using testing::Records;
 
@@ -41,22 +42,12 @@ std::string Numbered(const std::vector<std::string>& lines) {
 
 TElementRec Rec(uint8_t op, float x = 0, float y = 0, float z = 0) { return {op, x, y, z}; }
 
-// A tool-name record: a short string in the twelve data bytes.
-TElementRec NameRec(uint8_t op, const std::string& name) {
-  TElementRec r{op, 0, 0, 0};
-  uint8_t data[12] = {};
-  data[0] = uint8_t(name.size());
-  std::memcpy(data + 1, name.data(), name.size());
-  std::memcpy(&r.X, data, sizeof data);
-  return r;
-}
-
 // The block header of one tool: V30 engraver, tip radius 0.1, flank 30,
 // shaft radius 1.5, plunge feed 0.3, XY feed 1.5, depth 0.5, clearance 2,
 // 18000 rpm, station 1.
 Records Header() {
   return {Rec(1, 10, 10), Rec(5, 20, 20), Rec(6), Rec(7), Rec(150, 1.5f, 0.1f, 30),
-          Rec(151), NameRec(152, "V30"), NameRec(153, ""), Rec(154), Rec(155, 0, 0, 0.3f),
+          Rec(151), NameRecord(152, "V30"), NameRecord(153, ""), Rec(154), Rec(155, 0, 0, 0.3f),
           Rec(156, 1.5f, 0.5f, 2.0f), Rec(157, 18000, 0, 1)};
 }
 
