@@ -49,6 +49,7 @@
 #include "shell/screen_layout.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
+#include "signs/editor/sign_editor.h"
 #include "signs/editor/sign_entries.h"
 #include "ui/about_box.h"
 #include "ui/buttons.h"

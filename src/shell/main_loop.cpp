@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drawing/drawing_layers.h"
+#include "fonts/text_line_file.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
@@ -88,8 +89,8 @@ void MainLoop() {
   DrawIdleStatusLine();
   PumpMessages();
 
-  CurrentLineNumber = 1;
-  r.PrepareCurrentTextLine(CurrentLineNumber);
+  CurrentTextLineNumber = 1;
+  r.PrepareCurrentTextLine(CurrentTextLineNumber);
 
   UpdateAllLayerCounts();
   HideCursor();

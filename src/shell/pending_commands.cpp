@@ -36,12 +36,6 @@ void CommandNotAvailable() {
   CommandCode = 0;
 }
 
-int16_t CurrentLineNumber = 1;
-
-namespace {
-// "No data: layer or selection is empty!"
-constexpr uint16_t kTextNoData = 42;
-}  // namespace
 
 
 // --- Application shell --------------------------------------------------------------------
@@ -317,34 +311,6 @@ void QuickSandrivolett() {
 
 // --- Signs and layouts --------------------------------------------------------------------
 
-// The sign editor owns the text-line record; until it exists there is no
-// line to load.
-void PrepareCurrentTextLine(int16_t&) {}
-void SignTextJob(uint8_t) {
-  CommandNotAvailable();
-}
-void SerialSignJob() {
-  CommandNotAvailable();
-}
-// Until the sign editor can pick text lines, no line is ever found under the
-// point; what remains is the answer for a pick that selected elements, and
-// the word for a click into an empty drawing.
-bool EditTextLineAtPick(uint8_t) {
-  if (SelectionActive != 0) return false;
-  std::string layerFile;
-  CurrentLayerFileName(layerFile);
-  const bool noLines =
-      GetFileSize(WorkFolder + kTextLineFileName) < int64_t(kSignHeaderSize + kTextSlotSize);
-  if (GetFileSize(layerFile) < int64_t(sizeof(TElementRec)) && noLines) ShowError(kTextNoData);
-  return false;
-}
-bool SignModuleCommand() {
-  CommandNotAvailable();
-  return false;
-}
-void TextIntoSelectionBox() {
-  CommandNotAvailable();
-}
 void SignProductionMenu() {
   CommandNotAvailable();
 }

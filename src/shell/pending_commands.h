@@ -133,21 +133,6 @@ void QuickSandrivolett();             // code 1792 (also called QuickRasterSetti
 
 // --- Signs and layouts ---------------------------------------------------------------------
 
-// The number (from 1) of the sign's text line being edited; the main loop
-// sets it to 1 at start.
-extern int16_t CurrentLineNumber;
-// Makes sure the text-line file holds a record for the line and loads it
-// (also called LoadSignLine).
-void PrepareCurrentTextLine(int16_t& lineNumber);
-void SignTextJob(uint8_t outputTarget);       // code 37 (also called NewSignCommand)
-void SerialSignJob();                         // code 36 (also called NewSerialSignCommand)
-// Code 45 (also called SelectSignText), and after the select command of code
-// 41; true when a text line lay under the picked point and was edited.
-bool EditTextLineAtPick(uint8_t layer);
-// codes 1319, 1381, 1382, 1384, 9912, 9920 (also called AutoSignCommand);
-// true when the command code was one of its codes
-bool SignModuleCommand();
-void TextIntoSelectionBox();   // code 1383 (also called GraphicTextCommand)
 void SignProductionMenu();     // code 1318 (also called SignLayoutCommand)
 void RhinestoneLayout();       // code 803
 void RhinestoneFromPicture();  // code 804

@@ -332,12 +332,8 @@ class FieldEditor {
       return;
     }
     if (kind_ != kFieldText || !HasRoom()) return;
-    for (const SymbolKey& s : kSymbolKeys) {
-      if (s.scan == scan) {
-        Insert(s.symbol);
-        return;
-      }
-    }
+    const uint8_t symbol = AltSymbolCharacter(scan);
+    if (symbol != 0) Insert(symbol);
   }
 
   void RunCalculator() {
@@ -368,6 +364,12 @@ class FieldEditor {
 };
 
 }  // namespace
+
+uint8_t AltSymbolCharacter(uint8_t scan) {
+  for (const SymbolKey& s : kSymbolKeys)
+    if (s.scan == scan) return s.symbol;
+  return 0;
+}
 
 void ReadFunctionKey(uint8_t& exit) {
   const uint8_t scan = ReadScanCode();

@@ -72,6 +72,10 @@ inline constexpr uint8_t kFieldPassword = 6;
 inline constexpr int16_t kFieldWhite = 261;
 inline constexpr int16_t kFieldBlack = 274;
 
+// Alt+letter in a plain text field (and in the sign editor's line): the
+// symbol character of the stroke fonts that the scan code inserts, 0 none.
+uint8_t AltSymbolCharacter(uint8_t scan);
+
 // Reads the scan code that follows a 0 in the key queue and maps it: F1..F8
 // to 8..15, F10 to 17, Up 4, PgUp 7, Down 5, PgDn 6. F9 shows the help of the
 // current command and leaves exit as it is; so does every other key.
