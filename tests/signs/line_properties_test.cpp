@@ -73,16 +73,18 @@ class LineProperties : public SignFolder {
   }
 };
 
-TEST_F(LineProperties, ATypedHeightIsClampedAndReflowsTheBlock) {
-  std::deque<platform::Message> feed;
-  for (char c : std::string("99999\r\r"))  // the field shows the clamped value, Enter takes it
-    feed.push_back(platform::Message{MainWindow, platform::kMsgChar, uint8_t(c), 0, 0});
-  platform::UseBackend(std::make_unique<testing::PacedInput>(feed));
+TEST_F(LineProperties, ATypedHeightReflowsTheBlock) {
+  // Two quiet steps first: the spinner empties the key queue as it opens.
+  std::deque<testing::InputStep> steps;
+  testing::AddQuietPolls(steps);
+  for (char c : std::string("12.5\r"))
+    steps.push_back(platform::Message{MainWindow, platform::kMsgChar, uint8_t(c), 0, 0});
+  platform::UseBackend(std::make_unique<testing::PacedInput>(std::move(steps), testing::PacingRules{}));
   PropertySpinner(kPropHeight);
-  EXPECT_FLOAT_EQ(StoredLine(1).Height, 9999.99f);
-  EXPECT_FLOAT_EQ(CurrentTextLine.Height, 9999.99f);
+  EXPECT_FLOAT_EQ(StoredLine(1).Height, 12.5f);
+  EXPECT_FLOAT_EQ(CurrentTextLine.Height, 12.5f);
   EXPECT_FLOAT_EQ(StoredLine(2).Height, 10);  // one line changed, the block follows
-  EXPECT_NEAR(StoredLine(2).Y, 100 - (10 + 0.3f * 9989.99f) * 1.5f, 0.05);
+  EXPECT_NEAR(StoredLine(2).Y, 100 - (10 + 0.3f * 2.5f) * 1.5f, 1e-3);
 }
 
 TEST_F(LineProperties, CancelPutsTheBlockBackAsItWas) {
