@@ -115,6 +115,19 @@ TEST_F(LineProperties, CancelPutsTheBlockBackAsItWas) {
   EXPECT_FLOAT_EQ(CurrentTextLine.Height, 10);
 }
 
+TEST_F(LineProperties, AClickInTheAlignmentGridChangesTheBlock) {
+  BlockMode = 1;
+  // The grid stands at the upper right of the drawing area (623, 65): the
+  // middle cell is middle centre.
+  std::deque<platform::Message> feed;
+  testing::Click(feed, 542, 127);
+  feed.push_back(platform::Message{MainWindow, platform::kMsgChar, 13, 0, 0});
+  platform::UseBackend(std::make_unique<testing::PacedInput>(feed));
+  ChooseLineAlignment();
+  for (int n : {1, 2, 3}) EXPECT_EQ(StoredLine(n).Alignment, 154) << n;
+  EXPECT_EQ(CurrentTextLine.Alignment, 154);
+}
+
 TEST_F(LineProperties, TheSideMenuShowsTheLine) {
   ShowMenuPage(20);
   CurrentTextLine.LineSpacing = 15;
