@@ -188,5 +188,25 @@ TEST_F(SignFitting, TheDialogStoresTheModesAndFits) {
   testing::SettleInput();
 }
 
+TEST_F(SignFitting, TheCommandDropsEmptyLinesFirst) {
+  WriteSign({SignLine("A", 30, 90), SignLine("", 30, 75), SignLine("z", 30, 60)});
+  CurrentTextLineNumber = 1;
+  LoadTextLine(1, CurrentTextLine);
+  HidePreviewMarks();
+  std::deque<testing::InputStep> steps;
+  testing::AddQuietPolls(steps);
+  steps.push_back(platform::Message{MainWindow, platform::kMsgChar, 13, 0, 0});
+  platform::UseBackend(std::make_unique<testing::PacedInput>(std::move(steps), testing::PacingRules{}));
+  FitTextsCommand();
+  EXPECT_EQ(int(StoredHeader().LineCount), 2);
+  EXPECT_EQ(TextLineText(StoredLine(2)), "z");
+  // No mode, left from the current line's alignment: the block of 10 + 15 centred.
+  EXPECT_FLOAT_EQ(StoredLine(1).X, 0);
+  EXPECT_NEAR(StoredLine(1).Y, 50 + 12.5f - 10, 1e-3);
+  EXPECT_NEAR(CurrentTextLine.Y, 52.5f, 1e-3);
+  EXPECT_EQ(FrameShown, 1);
+  testing::SettleInput();
+}
+
 }  // namespace
 }  // namespace zarn
