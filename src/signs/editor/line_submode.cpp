@@ -367,8 +367,9 @@ void ClickMark() {
   }
   if (shown) rubber();
   if (std::abs(qx - px) > kBoxPixels || std::abs(qy - py) > kBoxPixels) {
-    const float x1 = std::min(start.X, end.X), x2 = std::max(start.X, end.X);
-    const float y1 = std::min(start.Y, end.Y), y2 = std::max(start.Y, end.Y);
+    const float sx = start.X, sy = start.Y, ex = end.X, ey = end.Y;
+    const float x1 = std::min(sx, ex), x2 = std::max(sx, ex);
+    const float y1 = std::min(sy, ey), y2 = std::max(sy, ey);
     for (int16_t n = 1; InTable(n); ++n) {
       const TLineTableEntry& e = Entry(n);
       if (LineValid(n) && e.X >= x1 && e.X <= x2 && e.Y >= y1 && e.Y <= y2) MarkLine(n);
@@ -829,7 +830,6 @@ void CentreMarkedLinesOnContour() {
 // --- Converting into drawing elements ---------------------------------------------------------
 
 void ConvertMarkedLines() {
-  const uint8_t keepQuick = TextFrameDisplay;
   bool deleteLines = false;
   int16_t target = CurrentLayer;
   bool ownLayers = false;
@@ -874,6 +874,11 @@ void ConvertMarkedLines() {
     break;
   }
 
+  ConvertLinesToLayers(ownLayers, target, deleteLines);
+}
+
+void ConvertLinesToLayers(bool ownLayers, int16_t target, bool deleteLines) {
+  const uint8_t keepQuick = TextFrameDisplay;
   TextFrameDisplay = 1;
   SaveUndo(12);
   SignImage image;

@@ -94,6 +94,10 @@ void MoveMarkedLines(int16_t kind);   // 0 free, 1 horizontal, 2 vertical
 void AlignMarkedLines(int16_t kind);  // 1 X, 2 Y
 void CentreMarkedLinesOnContour();    // code 1355
 void ConvertMarkedLines();            // code 1367
+// The conversion itself: each marked line's elements are appended to its
+// own layer file or to the target's (files are created when missing);
+// with deleteLines the lines are emptied afterwards.
+void ConvertLinesToLayers(bool ownLayers, int16_t target, bool deleteLines);
 void FontByHeight();                  // code 1370
 
 // Font by height: settings section 4, thresholds 1 and 2 and fonts 1 to 3.
