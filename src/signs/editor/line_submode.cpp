@@ -28,7 +28,7 @@
 #include "shell/settings_panel.h"
 #include "shell/side_menu.h"
 #include "signs/editor/line_picking.h"
-#include "signs/editor/pending_sign_editor.h"
+#include "signs/editor/text_blocks.h"
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_drawing.h"
@@ -270,19 +270,7 @@ bool TLineChangeRec::Any() const {
 
 // --- Drawing and marking -------------------------------------------------------------------
 
-void DrawFrameOutline(const TTextFrameRec& frame) {
-  const TFramePoint* k = frame.Corners;
-  if (frame.ArcFlag) {
-    DrawFrameArc(frame.Sweep1, frame.Start1, frame.Radius1, k[0]);
-    LineToWorldOrDot(k[2].X, k[2].Y);
-    DrawFrameArc(frame.Sweep2, frame.Start2, frame.Radius2, k[2]);
-    LineToWorldOrDot(k[0].X, k[0].Y);
-    return;
-  }
-  if (k[0].X == k[1].X && k[0].Y == k[1].Y) return;
-  MoveToWorld(k[0].X, k[0].Y);
-  for (int i : {1, 2, 3, 0}) LineToWorld(k[i].X, k[i].Y);
-}
+void DrawFrameOutline(const TTextFrameRec& frame) { DrawTextFrameOutline(frame); }
 
 bool LoadLineTable() {
   LineTable.assign(kLineTableEntries, TLineTableEntry{});
