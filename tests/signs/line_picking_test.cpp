@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "signs/editor/text_blocks.h"
 #include "signs/sign_lines_fixture.h"
 
 namespace zarn {
@@ -173,6 +174,162 @@ TEST_F(LinePicking, TheHelpLineHitChoosesTheAlignment) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(AlignmentAtContourLines(box, d, c.x, c.y), c.alignment) << c.x << " " << c.y;
+}
+
+// --- The click, the position command and placing beside a contour ----------------------------
+
+class LinePositioning : public SignLinesFixture {
+ protected:
+  void SetUp() override {
+    SignLinesFixture::SetUp();
+    BlockMode = 1;
+    HidePreviewMarks();
+  }
+  // Three lines of one block (spacing 15) from (10, 80).
+  void WriteBlock() {
+    TTextLineRec a = Line(10, 80), b = Line(0, 0), c = Line(0, 0);
+    for (TTextLineRec* l : {&a, &b, &c}) l->LineSpacing = 15.0f;
+    float x = 0, y = 0;
+    NextLinePosition(a, b, x, y);
+    b.X = x;
+    b.Y = y;
+    NextLinePosition(b, c, x, y);
+    c.X = x;
+    c.Y = y;
+    WriteSign({a, b, c, Line(60, 20)});
+  }
+  void MakeCurrent(int16_t n) {
+    CurrentTextLineNumber = n;
+    LoadSignHeader();
+    LoadTextLine(n, CurrentTextLine);
+  }
+};
+
+TEST_F(LinePositioning, AbsoluteAndRelativeMovesTakeTypedValuesAndMoveTheWholeBlock) {
+  WriteBlock();
+  MakeCurrent(2);
+  std::deque<platform::Message> steps;
+  Type(steps, "5 -10");
+  Drive(steps);
+  PositionCommand(3);
+  EXPECT_FLOAT_EQ(V(FileLine(1).X), 15.0f);
+  EXPECT_FLOAT_EQ(V(FileLine(1).Y), 70.0f);
+  EXPECT_FLOAT_EQ(V(FileLine(2).Y), 55.0f);  // 15 mm under line 1, as before
+  EXPECT_FLOAT_EQ(V(FileLine(3).Y), 40.0f);
+  EXPECT_FLOAT_EQ(V(FileLine(4).Y), 20.0f);
+  EXPECT_EQ(CurrentTextLineNumber, 2);
+  EXPECT_FLOAT_EQ(V(CurrentTextLine.Y), 55.0f);
+
+  // Absolute: the block's first line goes to the point.
+  SettleInput();
+  steps.clear();
+  Type(steps, "40 30");
+  Drive(steps);
+  PositionCommand(7);
+  EXPECT_FLOAT_EQ(V(FileLine(1).X), 40.0f);
+  EXPECT_FLOAT_EQ(V(FileLine(1).Y), 30.0f);
+  EXPECT_FLOAT_EQ(V(FileLine(3).Y), 0.0f);
+
+  // A shift in Y takes one value; two are the wrong count and change nothing.
+  SettleInput();
+  const std::string before = SignBytes();
+  steps.clear();
+  Type(steps, "1 2");
+  Drive(steps);
+  PositionCommand(2);
+  EXPECT_EQ(SignBytes().substr(379, 219 * 3), before.substr(379, 219 * 3));
+  SettleInput();
+  steps.clear();
+  Type(steps, "4");
+  Drive(steps);
+  PositionCommand(2);
+  EXPECT_FLOAT_EQ(V(FileLine(1).Y), 34.0f);
+  EXPECT_FLOAT_EQ(V(FileLine(1).X), 40.0f);
+}
+
+TEST_F(LinePositioning, TheRightButtonLeavesTheLineWhereItWas) {
+  WriteBlock();
+  MakeCurrent(4);
+  const std::string before = SignBytes();
+  Drive({MoveTo(200, 200), MoveTo(220, 230), RightDown(220, 230), RightUp(220, 230)});
+  PositionCommand(7);
+  EXPECT_EQ(SignBytes().substr(379), before.substr(379));
+}
+
+TEST_F(LinePositioning, AClickPicksALineOrStartsANewOneAtTheSnappedPoint) {
+  WriteBlock();
+  MakeCurrent(1);
+  std::deque<platform::Message> steps;
+  const TProfilePointRec on4 = MiddleOf(Line(60, 20));
+  ClickAt(steps, on4.X, on4.Y);
+  Drive(steps);
+  ClickInSignEditor();
+  EXPECT_EQ(CurrentTextLineNumber, 4);
+  EXPECT_FLOAT_EQ(V(CurrentTextLine.X), 60.0f);
+
+  // On empty ground with a help line at X 50: a new line 5 there, placed
+  // by the absolute position command, which the second click ends.
+  THelpLinesRec lines;
+  ClearHelpLines(lines);
+  AddHelpLine(true, 50.0f, lines);
+  lines.Show = lines.Snap = 1;
+  WriteSection(1, &lines, sizeof lines);
+  HelpLineSnapActive = 1;
+  SettleInput();
+  steps.clear();
+  ClickAt(steps, 51, 90);
+  Pause(steps);
+  ClickAt(steps, 51, 90);
+  Drive(steps);
+  ClickInSignEditor();
+  EXPECT_EQ(V(FileHeader().LineCount), 5);
+  EXPECT_EQ(CurrentTextLineNumber, 5);
+  EXPECT_FLOAT_EQ(V(FileLine(5).X), 50.0f);
+  EXPECT_NEAR(V(FileLine(5).Y), 90.0f, 0.5f);
+  EXPECT_EQ(FileLine(5).Text[0], 0);
+  EXPECT_EQ(BlockMode, 1);
+}
+
+TEST_F(LinePositioning, PlacingBesideAContourAlignsByTheHelpLineHitAndRestoresTheLines) {
+  WriteSign({Line(10, 80)});
+  MakeCurrent(1);
+  WriteLayer({Mv(20, 20), Dr(60, 20), Dr(60, 40), Dr(20, 40), Dr(20, 20)});
+  THelpLinesRec own;
+  ClearHelpLines(own);
+  AddHelpLine(false, 5.0f, own);
+  WriteSection(1, &own, sizeof own);
+  std::deque<platform::Message> steps;
+  Pause(steps);
+  steps.push_back(Char('4'));
+  steps.push_back(Char('\r'));  // the text distance: 4 mm
+  Pause(steps);
+  ClickAt(steps, 60, 30);  // the contour
+  Pause(steps);
+  ClickAt(steps, 40.5f, 30.5f);  // snapped to the middle lines
+  Drive(steps);
+  PlaceTextAtContour();
+  EXPECT_FLOAT_EQ(V(CurrentTextLine.X), 40.0f);
+  EXPECT_FLOAT_EQ(V(CurrentTextLine.Y), 30.0f);
+  EXPECT_EQ(CurrentTextLine.Alignment, 154);
+  EXPECT_FLOAT_EQ(V(FileHeader().Reserved169), 4.0f);
+  THelpLinesRec after;
+  ReadSection(1, &after, sizeof after);
+  EXPECT_EQ(0, std::memcmp(&after, &own, sizeof own));
+
+  // At the right and top lines the text stands outside above right: 76.
+  SettleInput();
+  steps.clear();
+  Pause(steps);
+  steps.push_back(Char('\r'));
+  Pause(steps);
+  ClickAt(steps, 60, 30);
+  Pause(steps);
+  ClickAt(steps, 63.5f, 44.5f);
+  Drive(steps);
+  PlaceTextAtContour();
+  EXPECT_FLOAT_EQ(V(CurrentTextLine.X), 64.0f);
+  EXPECT_FLOAT_EQ(V(CurrentTextLine.Y), 44.0f);
+  EXPECT_EQ(CurrentTextLine.Alignment, 76);
 }
 
 }  // namespace

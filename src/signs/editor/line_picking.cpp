@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "construct/help_lines.h"
@@ -11,6 +12,7 @@
 #include "drawing/undo.h"
 #include "fonts/text_layout.h"
 #include "fonts/text_line_file.h"
+#include "foundation/software_cursor.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
@@ -19,7 +21,10 @@
 #include "foundation/texts.h"
 #include "platform/audio.h"
 #include "platform/canvas.h"
+#include "signs/editor/pending_sign_editor.h"
+#include "signs/editor/text_blocks.h"
 #include "ui/picture_menus.h"
+#include "ui/screen_palette.h"
 #include "ui/point_input.h"
 #include "ui/pointer_input.h"
 #include "ui/spinners.h"
@@ -68,7 +73,10 @@ bool LeftButtonGiven(const TProfilePointRec& point) { return point.Op == kPointG
 
 }  // namespace
 
-float& SignTextDistance(TDrawingHeaderRec& header) { return header.Reserved169; }
+float SignTextDistance(const TDrawingHeaderRec& header) { return header.Reserved169; }
+void SetSignTextDistance(TDrawingHeaderRec& header, float distance) {
+  header.Reserved169 = distance;
+}
 
 std::vector<TFramePoint> FrameOutlinePolygon(const TTextFrameRec& frame, float scale) {
   std::vector<TFramePoint> out;
@@ -235,6 +243,277 @@ uint8_t AlignmentAtContourLines(const TBoxRec& box, float distance, float x, flo
     vertical = 192;
   }
   return uint8_t(horizontal + vertical);
+}
+
+// --- The click and the position command ---------------------------------------------------------
+
+namespace {
+
+std::string Fixed3(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f", double(v));
+  return b;
+}
+
+// The read-out at the right end of the status line, relative to the start.
+void ShowPositionReadOut(uint8_t mode, const TProfilePointRec& s, const TProfilePointRec& m) {
+  std::string text;
+  if (mode == 1) {
+    text = "dX=" + Fixed3(m.X - s.X);
+  } else if (mode == 2) {
+    text = "dY=" + Fixed3(m.Y - s.Y);
+  } else if (mode == 3) {
+    text = "dX=" + Fixed3(m.X - s.X) + " dY=" + Fixed3(m.Y - s.Y);
+  } else {
+    text = "X=" + Fixed3(m.X) + " Y=" + Fixed3(m.Y);
+  }
+  ShowStatusInfo("", text);
+}
+
+void ShiftShownFrame(float dx, float dy) {
+  for (TFramePoint& p : CurrentTextFrame.Corners) {
+    p.X += dx;
+    p.Y += dy;
+  }
+  BlockBox.Min.X += dx;
+  BlockBox.Min.Y += dy;
+  BlockBox.Max.X += dx;
+  BlockBox.Max.Y += dy;
+}
+
+bool OnScreen(const TProfilePointRec& p) {
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(sx, sy, p.X, p.Y);
+  const TScreenAreaRec area = DrawingArea();
+  return sx >= area.Left && sx <= area.Right && sy >= area.Top && sy <= area.Bottom;
+}
+
+// The position a left button gives: typed values by the mode's count, or
+// the mouse point; false for a wrong count of values.
+bool PositionFromInput(uint8_t mode, const std::string& text, const TProfilePointRec& s,
+                       TProfilePointRec& m) {
+  TPointTriple typed{};
+  uint8_t count = 0;
+  ParsePointText(text, typed, 0, count);
+  if (count == 0) return true;
+  switch (mode) {
+    case 1:
+      if (count != 1) return false;
+      m.X = s.X + typed[0].X;
+      return true;
+    case 2:
+      if (count != 1) return false;
+      m.Y = s.Y + typed[0].X;
+      return true;
+    case 3:
+      if (count != 2) return false;
+      m.X = s.X + typed[0].X;
+      m.Y = s.Y + typed[0].Y;
+      return true;
+    default:
+      if (count != 2) return false;
+      m.X = typed[0].X;
+      m.Y = typed[0].Y;
+      return true;
+  }
+}
+
+}  // namespace
+
+void PositionCommand(uint8_t mode) {
+  uint8_t kind = uint8_t(mode & 7);
+  if (kind == 0) {
+    TMenuRec menu;
+    InitMenu(menu);
+    menu.X = int16_t(ScreenLastColumn - 200);
+    menu.Y = 80;
+    menu.Title = GetText(kTextPositionMenuTitle, -39);
+    const char* icons[] = {"ABSOLUT", "RELATIV", "SCHIEBEN", "SCHIEBEY"};
+    for (int i = 0; i < 4; ++i) {
+      menu.Items[size_t(i + 1)] = GetText(int16_t(664 + i), -39);
+      menu.Icons[size_t(i + 1)] = icons[i];
+    }
+    menu.Selected = 1;
+    RunMenu(menu);
+    const uint8_t modes[] = {0, 7, 3, 1, 2};
+    if (menu.Selected < 1 || menu.Selected > 4) return;
+    kind = modes[menu.Selected];
+  }
+  std::string prompt;
+  if (kind == 1) prompt = GetText(80, -39);
+  if (kind == 2) prompt = GetText(81, -39);
+  if (kind == 3) prompt = GetText(79, -39);
+  if (kind == 7) {
+    prompt = GetTextRaw(32);
+    if (mode & 8) {
+      const std::string title = GetText(2068, 20);
+      prompt = title + prompt;
+      WriteTextCellPlain(0, 21, " " + title, 12, 15);
+      platform::Beep();
+    }
+  }
+  ShowInputPrompt(prompt);
+
+  SaveUndo(8);
+  ErasePositionMarker();
+  const int16_t current = CurrentTextLineNumber;
+  int16_t first = current, last = current;
+  FindTextBlock(current, BlockMode, first, last);
+  TTextLineRec working;
+  LoadTextLine(first, working);
+  WaitMouseRelease();
+  ClearKeyQueue();
+  const TTextFrameRec keptFrame = CurrentTextFrame;
+  const TBoxRec keptBox = BlockBox;
+
+  const TProfilePointRec s{0, working.X, working.Y};
+  TProfilePointRec m = s;
+  auto follow = [&] {
+    TProfilePointRec p = MouseWorld;
+    SnapToHelpLines(p);
+    if (kind & 1) m.X = p.X;
+    if (kind & 2) m.Y = p.Y;
+  };
+  follow();
+  CursorMode = kCursorCrosshair;
+  EraseBlockFrame();
+  ShiftShownFrame(m.X - s.X, m.Y - s.Y);
+  ShowPositionReadOut(kind, s, m);
+  ShowBlockFrame();
+  const TTextLineRec keptLine = CurrentTextLine;
+  CurrentTextLine.X = m.X;
+  CurrentTextLine.Y = m.Y;
+  ShowPositionMarker();
+
+  std::string text;
+  do {
+    StatusInputStep(text);
+    const TProfilePointRec before = m;
+    follow();
+    if (m.X != before.X || m.Y != before.Y) {
+      EraseBlockFrame();
+      ShiftShownFrame(m.X - before.X, m.Y - before.Y);
+      ShowPositionReadOut(kind, s, m);
+      ShowBlockFrame();
+      CurrentTextLine.X = m.X;
+      CurrentTextLine.Y = m.Y;
+      ShowPositionMarker();
+    }
+  } while (MouseButtonState == kButtonNone);
+  ErasePositionMarker();
+  EraseBlockFrame();
+  CurrentTextLine = keptLine;
+
+  bool moved = false;
+  if (MouseButtonState == kButtonLeft) {
+    if (PositionFromInput(kind, text, s, m)) {
+      if (!OnScreen(m)) ShowWarning(GetText(kTextOutsideDrawingArea, -39));
+      working.X = m.X;
+      working.Y = m.Y;
+      moved = true;
+    }
+  }
+  if (!moved) {
+    CurrentTextFrame = keptFrame;
+    BlockBox = keptBox;
+  }
+  CursorMode = kCursorArrow;
+  ApplyLineProperty(first, working, kPropPosition);
+  CurrentTextLineNumber = current;
+  LoadTextLine(current, CurrentTextLine);
+  ShowPositionMarker();
+  ShowCaret(int16_t(CurrentTextLine.Text[0] + 1));
+  PollInput();
+  ClearStatusLine();
+}
+
+void ClickInSignEditor() {
+  WriteCurrentLine(CurrentTextLineNumber, CurrentTextLine);
+  int16_t hit = 0;
+  TProfilePointRec point{};
+  WaitAndFindTextLine(kTextLineFileName, hit, point);
+  LoadSignHeader();
+  const int16_t highest = SignHeader.LineCount;
+  if (hit <= 0 || hit > highest + 1) {
+    if (hit < 0) return;  // the right button
+    EraseAllPreviewMarks();
+    CurrentTextLineNumber = int16_t(highest + 1);
+    ShowLineOrCreate();
+    TProfilePointRec p = point;
+    SnapToHelpLines(p);
+    CurrentTextLine.X = p.X;
+    CurrentTextLine.Y = p.Y;
+    WriteCurrentLine(CurrentTextLineNumber, CurrentTextLine);
+    DrawBlockFrame(CurrentTextLineNumber);
+    const uint8_t keep = BlockMode;
+    BlockMode = 0;
+    PositionCommand(7);
+    BlockMode = keep;
+    WriteCurrentLine(CurrentTextLineNumber, CurrentTextLine);
+    ShowLineProperties();
+  } else if (hit == CurrentTextLineNumber && (GetMouseButtons() & kButtonLeft) != 0) {
+    ShowLineOrCreate();
+    DrawBlockFrame(CurrentTextLineNumber);
+    PositionCommand(3);
+  } else {
+    EraseAllPreviewMarks();
+    CurrentTextLineNumber = hit;
+    ShowLineOrCreate();
+  }
+  DrawBlockFrame(CurrentTextLineNumber);
+}
+
+// --- Placing beside a contour -------------------------------------------------------------------
+
+void PlaceTextAtContour() {
+  LoadSignHeader();
+  float distance = SignTextDistance(SignHeader);
+  uint8_t exit = 0;
+  AskRealSpinner(GetText(kTextDistanceTitle, -39), 6, distance, 0.5f, 9999.0f, 0.5f, exit);
+  if (exit == 3) return;
+  SetSignTextDistance(SignHeader, distance);
+
+  const int16_t layer = CurrentLayer;
+  TBoxRec box{};
+  const bool picked = PickContourBox(box);
+  CurrentLayer = layer;
+  if (!picked) return;
+
+  THelpLinesRec kept{};
+  ReadSection(1, &kept, sizeof kept);
+  THelpLinesRec lines = kept;
+  lines.Show = 1;
+  lines.Snap = 1;
+  const uint8_t keptSnap = HelpLineSnapActive;
+  HelpLineSnapActive = 1;
+  const float midX = (box.Min.X + box.Max.X) / 2, midY = (box.Min.Y + box.Max.Y) / 2;
+  const float xs[] = {box.Min.X - distance, midX, box.Max.X + distance};
+  const float ys[] = {box.Max.Y + distance, midY, box.Min.Y - distance};
+  bool room = true;
+  for (int i = 0; i < 3 && room; ++i) room = AddHelpLine(true, xs[i], lines);
+  for (int i = 0; i < 3 && room; ++i) room = AddHelpLine(false, ys[i], lines);
+  if (!room) {
+    ShowError(kTextHelpLinesFull);
+  } else {
+    DrawHelpLines(lines, platform::kRop2CopyPen);
+    WriteSection(1, &lines, sizeof lines);
+    TProfilePointRec p{};
+    InputSnappedPoint(p);
+    if (p.Op == kPointGiven) {
+      CurrentTextLine.X = p.X;
+      CurrentTextLine.Y = p.Y;
+      if (CurrentTextLine.ArcRadius == 0.0f)
+        CurrentTextLine.Alignment = AlignmentAtContourLines(box, distance, p.X, p.Y);
+    }
+    WriteDrawingHeader(SignHeader, 0);
+  }
+  // The help lines as they were before the command.
+  for (float x : lines.X) DrawHelpLine(true, platform::kRop2CopyPen, BackgroundColour, x);
+  for (float y : lines.Y) DrawHelpLine(false, platform::kRop2CopyPen, BackgroundColour, y);
+  DrawHelpLines(kept, platform::kRop2CopyPen);
+  WriteSection(1, &kept, sizeof kept);
+  HelpLineSnapActive = keptSnap;
+  ResetWriteMode();
 }
 
 }  // namespace zarn

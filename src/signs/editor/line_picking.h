@@ -24,7 +24,8 @@ inline constexpr int16_t kTextOutsideDrawingArea = 3140;
 
 // The text distance from a picked contour lives in the sign header; its
 // default is 3 mm.
-float& SignTextDistance(TDrawingHeaderRec& header);
+float SignTextDistance(const TDrawingHeaderRec& header);
+void SetSignTextDistance(TDrawingHeaderRec& header, float distance);
 
 // The closed outline of a frame as world points: for a line on an arc
 // corner 1, the points of the first arc, corner 3, the points of the second

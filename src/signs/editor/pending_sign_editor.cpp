@@ -20,7 +20,7 @@ void ShowLineOrCreate() {
   SetTextLineText(next, "");
   CurrentTextLine = next;
   WriteCurrentLine(CurrentTextLineNumber, CurrentTextLine);
-  LoadSignHeader();
+  WriteDrawingHeader(SignHeader, CurrentTextLineNumber);
 }
 
 void ShowLineProperties() {}
