@@ -128,12 +128,7 @@ TEST_F(LinePicking, APickedContourGivesItsBoxAndAnEmptySpotTheError) {
 }
 
 TEST_F(LinePicking, ASnappedPointComesFromTheHelpLinesOrTypedNumbers) {
-  THelpLinesRec lines;
-  ClearHelpLines(lines);
-  AddHelpLine(true, 50.0f, lines);
-  lines.Show = lines.Snap = 1;
-  WriteSection(1, &lines, sizeof lines);
-  HelpLineSnapActive = 1;
+  SnappingHelpLines({50.0f}, {});
 
   std::deque<platform::Message> steps;
   Pause(steps);
@@ -269,12 +264,7 @@ TEST_F(LinePositioning, AClickPicksALineOrStartsANewOneAtTheSnappedPoint) {
 
   // On empty ground with a help line at X 50: a new line 5 there, placed
   // by the absolute position command, which the second click ends.
-  THelpLinesRec lines;
-  ClearHelpLines(lines);
-  AddHelpLine(true, 50.0f, lines);
-  lines.Show = lines.Snap = 1;
-  WriteSection(1, &lines, sizeof lines);
-  HelpLineSnapActive = 1;
+  SnappingHelpLines({50.0f}, {});
   SettleInput();
   steps.clear();
   ClickAt(steps, 51, 90);

@@ -13,11 +13,9 @@
 #include "fonts/font_file.h"
 #include "fonts/text_layout.h"
 #include "fonts/text_line_file.h"
-#include "support/font_fixture.h"
+#include "support/sign_fixture.h"
 
 namespace zarn::testing {
-
-inline constexpr const char* kSignFont = "G1500010.ZZE";
 
 class SignLinesFixture : public ConstructFixture {
  protected:
@@ -31,11 +29,7 @@ class SignLinesFixture : public ConstructFixture {
     ClearHelpLines(lines);
     WriteSection(1, &lines, sizeof lines);
     InitFontUnit();
-    FontFixture font;
-    font.widths['A'] = 600;
-    font.widths[' '] = 300;
-    font.glyphs['A'] = Compact(11, 0, 0) + Compact(10, 600, 1000);
-    font.Write(Path(kSignFont));
+    WriteSignFont(Path(kSignFont));
     for (uint8_t& v : LayerVisible) v = 1;
     TextFrameDisplay = 1;
     SignHeader = DefaultSignHeader();
@@ -74,39 +68,20 @@ class SignLinesFixture : public ConstructFixture {
     return line;
   }
 
-  static std::string Bytes(const void* p, size_t n) {
-    return std::string(static_cast<const char*>(p), n);
-  }
-
-  void WriteSign(const std::vector<TTextLineRec>& lines) {
-    TDrawingHeaderRec h = DefaultSignHeader();
-    h.LineCount = int16_t(lines.size());
-    std::string file = Bytes(&h, sizeof h);
-    const TTextFrameRec frame{};
-    for (const TTextLineRec& l : lines) file += Bytes(&l, sizeof l) + Bytes(&frame, sizeof frame);
-    WriteFile(kTextLineFileName, file);
-    SignHeader = h;
-  }
-
-  std::string SignBytes() const { return ReadFile(kTextLineFileName); }
-
-  TDrawingHeaderRec FileHeader() const {
-    TDrawingHeaderRec h{};
-    const std::string b = SignBytes();
-    if (b.size() >= sizeof h) std::memcpy(&h, b.data(), sizeof h);
-    return h;
-  }
-  TTextLineRec FileLine(int k) const {
-    TTextLineRec l{};
-    const std::string b = SignBytes();
-    if (b.size() >= size_t(379 + 219 * (k - 1) + 160)) std::memcpy(&l, b.data() + 379 + 219 * (k - 1), sizeof l);
-    return l;
-  }
-  TTextFrameRec FileFrame(int k) const {
-    TTextFrameRec f{};
-    const std::string b = SignBytes();
-    if (b.size() >= size_t(379 + 219 * k)) std::memcpy(&f, b.data() + 379 + 219 * (k - 1) + 160, sizeof f);
-    return f;
+  void WriteSign(const std::vector<TTextLineRec>& lines) { WriteSignLines(lines); }
+  std::string SignBytes() const { return StoredSignBytes(); }
+  TDrawingHeaderRec FileHeader() const { return StoredSignHeader(); }
+  TTextLineRec FileLine(int k) const { return StoredSignLine(k); }
+  TTextFrameRec FileFrame(int k) const { return StoredSignFrame(k); }
+  // Help lines at these positions, shown and catching the pointer.
+  static void SnappingHelpLines(std::initializer_list<float> xs, std::initializer_list<float> ys) {
+    THelpLinesRec lines;
+    ClearHelpLines(lines);
+    for (float x : xs) AddHelpLine(true, x, lines);
+    for (float y : ys) AddHelpLine(false, y, lines);
+    lines.Show = lines.Snap = 1;
+    WriteSection(1, &lines, sizeof lines);
+    HelpLineSnapActive = 1;
   }
   // The frame the layout gives the line.
   static TTextFrameRec FrameOf(TTextLineRec line) {

@@ -197,19 +197,7 @@ bool PickContourBox(TBoxRec& box) {
     PickContour(layerFile, point, kPickSegmentRule, SelectionActive);
   } else {
     // The nearest contour over all layers; the current layer stays.
-    int16_t best = -1;
-    float bestDistance = kNoPickDistance;
-    for (int16_t n = 0; n <= HighestLayer && n < kLayerTableSize; ++n) {
-      std::string name;
-      LayerFileName(n, name);
-      int32_t index = 0;
-      float distance = kNoPickDistance;
-      NearestSegmentDistance(name, point, index, distance);
-      if (index > 0 && distance < bestDistance) {
-        bestDistance = distance;
-        best = n;
-      }
-    }
+    const int16_t best = NearestContourLayer(point);
     if (best >= 0) {
       std::string name;
       LayerFileName(best, name);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "construct/help_lines.h"
@@ -403,6 +404,71 @@ void MirrorMarkedLines() {
 
 // --- Property changes ----------------------------------------------------------------------
 
+namespace {
+
+float HeightStep(float v) { return std::fabs(v) > 10 ? 0.5f : 0.1f; }
+float FactorStep(float) { return 0.05f; }
+float WidthFactorStep(float v) { return std::fabs(v) > 2 ? 0.1f : 0.05f; }
+float BoxWidthStep(float v) {
+  const float a = std::fabs(v);
+  return a > 100 ? 5.0f : a > 10 ? 1.0f : 0.2f;
+}
+float WholeStep(float) { return 1.0f; }
+float CharSpacingStep(float v) { return std::fabs(v) > 5 ? 0.1f : 0.05f; }
+float RadiusStep(float v) { return std::fabs(v) > 50 ? 1.0f : 0.5f; }
+
+// The spinners of the property commands: the template field (by its
+// offset; the scale factor has none), the side button whose label is the
+// caption, the range, the step by the value, the flags set and the frame
+// type that goes with them.
+struct TChangeSpinner {
+  int16_t code;
+  int16_t label;
+  int32_t offset;  // -1: the scale factor
+  float min, max;
+  float (*step)(float);
+  uint8_t flag, frameFlag;
+  char frameType;
+};
+constexpr TChangeSpinner kChangeSpinners[] = {
+    {1322, 12, int32_t(offsetof(TTextLineRec, Height)), 0.1f, 9999.999f, HeightStep, 3, 0, 0},
+    {1323, 13, -1, 0.001f, 1000.0f, FactorStep, 0, 0, 0},
+    {1324, 14, int32_t(offsetof(TTextLineRec, WidthFactor)), -100.0f, 100.0f, WidthFactorStep, 5,
+     4, 'V'},
+    {1325, 15, int32_t(offsetof(TTextLineRec, FrameWidth)), -9999.999f, 9999.999f, BoxWidthStep, 6,
+     4, 'B'},
+    {1326, 16, int32_t(offsetof(TTextLineRec, SlantAngle)), -50.0f, 50.0f, WholeStep, 7, 0, 0},
+    {1327, 17, int32_t(offsetof(TTextLineRec, CharSpacing)), -100.0f, 100.0f, CharSpacingStep, 8,
+     0, 0},
+    {1329, 19, int32_t(offsetof(TTextLineRec, ArcRadius)), -9999.999f, 9999.999f, RadiusStep, 10,
+     0, 0},
+    {1330, 20, int32_t(offsetof(TTextLineRec, Angle)), -359.999f, 359.999f, WholeStep, 11, 0, 0},
+};
+
+// The spinner of the code on the change record; nothing for other codes.
+void SpinTemplateField(int16_t code, TLineChangeRec& c) {
+  for (const TChangeSpinner& row : kChangeSpinners) {
+    if (row.code != code) continue;
+    uint8_t* field = reinterpret_cast<uint8_t*>(&c.Template) + row.offset;
+    float value = 1.0f;
+    if (row.offset >= 0) std::memcpy(&value, field, sizeof value);
+    if (!SpinTemplate(row.label, value, row.min, row.max, row.step(value))) return;
+    if (row.offset < 0) {
+      c.ScaleFactor = value;
+      return;
+    }
+    std::memcpy(field, &value, sizeof value);
+    c.Flags[row.flag] = 1;
+    if (row.frameFlag != 0) {
+      c.Template.FrameType = row.frameType;
+      c.Flags[row.frameFlag] = 1;
+    }
+    return;
+  }
+}
+
+}  // namespace
+
 void ChangeMarkedLines(int16_t code) {
   if (MarkedLines.empty()) return;
   SaveUndo(8);
@@ -434,76 +500,12 @@ void ChangeMarkedLines(int16_t code) {
       }
       break;
     }
-    case 1322: {
-      float h = t.Height;
-      if (SpinTemplate(12, h, 0.1f, 9999.999f, std::fabs(h) > 10 ? 0.5f : 0.1f)) {
-        t.Height = h;
-        flag[3] = 1;
-      }
-      break;
-    }
-    case 1323: {
-      float factor = 1.0f;
-      if (SpinTemplate(13, factor, 0.001f, 1000.0f, 0.05f)) c.ScaleFactor = factor;
-      break;
-    }
-    case 1324: {
-      float v = t.WidthFactor;
-      if (SpinTemplate(14, v, -100.0f, 100.0f, std::fabs(v) > 2 ? 0.1f : 0.05f)) {
-        t.FrameType = 'V';
-        t.WidthFactor = v;
-        flag[4] = flag[5] = 1;
-      }
-      break;
-    }
-    case 1325: {
-      float v = t.FrameWidth;
-      const float a = std::fabs(v);
-      if (SpinTemplate(15, v, -9999.999f, 9999.999f, a > 100 ? 5.0f : a > 10 ? 1.0f : 0.2f)) {
-        t.FrameType = 'B';
-        t.FrameWidth = v;
-        flag[4] = flag[6] = 1;
-      }
-      break;
-    }
-    case 1326: {
-      float v = t.SlantAngle;
-      if (SpinTemplate(16, v, -50.0f, 50.0f, 1.0f)) {
-        t.SlantAngle = v;
-        flag[7] = 1;
-      }
-      break;
-    }
-    case 1327: {
-      float v = t.CharSpacing;
-      if (SpinTemplate(17, v, -100.0f, 100.0f, std::fabs(v) > 5 ? 0.1f : 0.05f)) {
-        t.CharSpacing = v;
-        flag[8] = 1;
-      }
-      break;
-    }
     case 1328: {
       uint8_t alignment = t.Alignment;
       ChooseTextAlignment(GetText(245, -39), alignment);
       if (alignment != t.Alignment) {
         t.Alignment = alignment;
         flag[9] = 1;
-      }
-      break;
-    }
-    case 1329: {
-      float v = t.ArcRadius;
-      if (SpinTemplate(19, v, -9999.999f, 9999.999f, std::fabs(v) > 50 ? 1.0f : 0.5f)) {
-        t.ArcRadius = v;
-        flag[10] = 1;
-      }
-      break;
-    }
-    case 1330: {
-      float v = t.Angle;
-      if (SpinTemplate(20, v, -359.999f, 359.999f, 1.0f)) {
-        t.Angle = v;
-        flag[11] = 1;
       }
       break;
     }
@@ -536,6 +538,7 @@ void ChangeMarkedLines(int16_t code) {
       break;
     }
     default:
+      SpinTemplateField(code, c);
       break;
   }
   if (c.Any()) ApplyLineChanges(c);
