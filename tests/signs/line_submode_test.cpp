@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "foundation/error_report.h"
+#include "shell/input_loop.h"
 #include "signs/editor/line_picking.h"
 #include "signs/sign_lines_fixture.h"
 #include "support/message_boxes.h"
@@ -38,6 +39,11 @@ class LineSubMode : public SignLinesFixture {
       EXPECT_NEAR(got.Corners[i].X, want.Corners[i].X, 1e-4f) << "corner " << i;
       EXPECT_NEAR(got.Corners[i].Y, want.Corners[i].Y, 1e-4f) << "corner " << i;
     }
+  }
+  // As the input loop hands a click over: once the button is down.
+  static void PressThenClickMark() {
+    while (MouseButtonState == kButtonNone) PollInput();
+    ClickMark();
   }
   void Typed(const std::string& text) {
     std::deque<platform::Message> steps;
@@ -132,7 +138,7 @@ TEST_F(LineSubMode, AClickReplacesTheMarkingShiftAddsAndABoxMarksWhatLiesInside)
   std::deque<platform::Message> steps;
   ClickAt(steps, 11, 61);
   Drive(steps);
-  ClickMark();
+  PressThenClickMark();
   EXPECT_EQ(MarkedLines, std::vector<int16_t>({2}));
   EXPECT_FALSE(LineMarked(1));
 
@@ -141,7 +147,7 @@ TEST_F(LineSubMode, AClickReplacesTheMarkingShiftAddsAndABoxMarksWhatLiesInside)
   const auto [px, py] = Pixel(10, 20);
   Drive({MoveTo(px, py), Mouse(platform::kMsgLeftDown, px, py, platform::kKeyStateLeft | platform::kKeyStateShift),
          Mouse(platform::kMsgLeftUp, px, py, platform::kKeyStateShift)});
-  ClickMark();
+  PressThenClickMark();
   EXPECT_EQ(MarkedLines, std::vector<int16_t>({2, 4}));
 
   // A box around the positions of lines 1 and 2 (edges included).
@@ -150,14 +156,14 @@ TEST_F(LineSubMode, AClickReplacesTheMarkingShiftAddsAndABoxMarksWhatLiesInside)
   const auto [bx, by] = Pixel(15, 55);
   Drive({MoveTo(ax, ay), LeftDown(ax, ay), MoveWithLeft((ax + bx) / 2, (ay + by) / 2),
          MoveWithLeft(bx, by), LeftUp(bx, by)});
-  ClickMark();
+  PressThenClickMark();
   EXPECT_EQ(MarkedLines, std::vector<int16_t>({1, 2}));
 
   // A drag of 6 pixels or less is a click: the nearest line only.
   SettleInput();
   const auto [cx, cy] = Pixel(10, 40);
   Drive({MoveTo(cx, cy), LeftDown(cx, cy), MoveWithLeft(cx + 6, cy + 6), LeftUp(cx + 6, cy + 6)});
-  ClickMark();
+  PressThenClickMark();
   EXPECT_EQ(MarkedLines, std::vector<int16_t>({3}));
 }
 
@@ -319,6 +325,33 @@ TEST_F(LineSubMode, MarkedLinesShowTheirFrameUnmarkedOnlyTheirMarker) {
   EXPECT_EQ(countColour(f2.Corners[0].X + 1, f2.Corners[2].Y - 0.2f, f2.Corners[1].X - 1,
                         f2.Corners[2].Y + 0.2f, marked),
             0);
+}
+
+TEST_F(LineSubMode, TheSubModeMarksByClickAndCompactsEmptiedLinesWhenItEnds) {
+  WriteSign({Line(10, 80, 10), Line(10, 60, 8, ""), Line(10, 40, 6), Line(10, 20, 5)});
+  std::vector<int16_t> markedAtFirst, markedAfterClick;
+  const auto [px, py] = Pixel(10, 40);
+  std::deque<InputStep> steps;
+  steps.push_back(std::function<void()>([&] { markedAtFirst = MarkedLines; }));
+  for (const platform::Message& m : testing::ClickAt(px, py)) steps.push_back(m);
+  steps.push_back(std::function<void()>([&] { markedAfterClick = MarkedLines; }));
+  // The leaving code, until a poll of the input loop takes it up.
+  for (int i = 0; i < 6; ++i)
+    steps.push_back(std::function<void()>([] {
+      CommandCode = 9900;
+      ReadyFlag = 1;
+    }));
+  platform::UseBackend(std::make_unique<PacedInput>(std::move(steps), Pacing(false)));
+  CommandCode = 9921;
+  TextLineSubMode(1);
+  EXPECT_EQ(markedAtFirst, std::vector<int16_t>({1}));
+  EXPECT_EQ(markedAfterClick, std::vector<int16_t>({3}));
+  EXPECT_EQ(CommandCode, 9900);
+  EXPECT_EQ(ModuleMode, 5);
+  EXPECT_EQ(ViewType, 1);
+  EXPECT_TRUE(LineTable.empty());
+  EXPECT_EQ(V(FileHeader().LineCount), 3);
+  EXPECT_FLOAT_EQ(V(FileLine(2).Y), 40.0f);
 }
 
 }  // namespace

@@ -329,7 +329,13 @@ void UnmarkAllLines() {
 }
 
 void ClickMark() {
-  while (MouseButtonState == kButtonNone) PollInput();
+  // The input loop hands the click over while the button is held; when the
+  // button came up on the way, the click counts where the pointer is.
+  if (MouseButtonState == kButtonNone && MouseButtons() == kButtonNone) {
+    if (IsShiftUp()) UnmarkAllLines();
+    if (int16_t n = NearestValidLine(MouseWorld.X, MouseWorld.Y); n != 0) MarkLine(n);
+    return;
+  }
   if (MouseButtonState != kButtonLeft) return;
   if (IsShiftUp()) UnmarkAllLines();
   const int16_t px = MouseX, py = MouseY;
