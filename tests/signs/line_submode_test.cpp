@@ -57,6 +57,9 @@ TEST_F(LineSubMode, TheScaleFactorDoublesTheMarkedHeightsAndTheirFramesOnly) {
   ASSERT_TRUE(LoadLineTable());
   MarkLine(1);
   MarkLine(3);
+  MarkLine(3);
+  MarkLine(7);  // beyond the file: not marked
+  EXPECT_EQ(MarkedLines, std::vector<int16_t>({1, 3}));
   const std::string line2 = Slot(2), line4 = Slot(4);
   Typed("2");
   ChangeMarkedLines(1323);

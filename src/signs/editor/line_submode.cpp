@@ -105,6 +105,9 @@ struct SignImage {
   void Save() const { ReplaceFileBytes(WorkFolder + kTextLineFileName, bytes); }
 };
 
+// The lines the file held when the table was loaded; only these are marked.
+int16_t TableLines = 0;
+
 TLineTableEntry& Entry(int16_t n) { return LineTable[size_t(n - 1)]; }
 bool InTable(int16_t n) { return n >= 1 && size_t(n) <= LineTable.size(); }
 
@@ -276,13 +279,16 @@ void DrawFrameOutline(const TTextFrameRec& frame) { DrawTextFrameOutline(frame);
 bool LoadLineTable() {
   LineTable.assign(kLineTableEntries, TLineTableEntry{});
   MarkedLines.clear();
+  TableLines = 0;
   SignImage image;
   if (!image.Load()) return false;
   const TDrawingHeaderRec header = image.Header();
   SignHeader = header;
   const int16_t count = std::clamp<int16_t>(int16_t(header.LineCount), 0, kMaxTextLines);
+  TableLines = 0;
   for (int16_t n = 1; n <= count; ++n) {
     if (!image.Holds(n)) break;
+    TableLines = n;
     TTextLineRec line = image.Line(n);
     Entry(n).Frame = image.Frame(n);
     if (TextLineEmpty(line)) {
@@ -308,7 +314,7 @@ void RedrawMarks() {
 }
 
 void MarkLine(int16_t n) {
-  if (!InTable(n) || LineMarked(n)) return;
+  if (!InTable(n) || n > TableLines || LineMarked(n)) return;
   SetMarked(n, true);
   MarkedLines.push_back(n);
   DrawLineMark(n, kCopy, kMarkedColour, true);
