@@ -18,7 +18,7 @@
 #include "foundation/settings_file.h"
 #include "machining/tool_table.h"
 #include "shell/dispatch_recorder.h"
-#include "signs/editor/pending_sign_editor.h"
+#include "signs/editor/text_blocks.h"
 #include "signs/editor/sign_entries.h"
 #include "signs/editor/sign_typing.h"
 #include "support/command_state.h"
@@ -77,12 +77,17 @@ class SignEditor : public TempProgramFolder {
     if (b.size() >= at + kTextLineSize) std::memcpy(&l, b.data() + at, kTextLineSize);
     return l;
   }
-  // The header and lines 1 .. line count as bytes.
+  // The header and the records of lines 1 .. line count as bytes (the
+  // frame records behind them are a cache of the layout).
   static std::vector<uint8_t> Document() {
-    std::vector<uint8_t> b = SignBytes();
-    const size_t used = size_t(kSignHeaderSize) + size_t(kTextSlotSize) * size_t(Header().LineCount);
-    if (b.size() > used) b.resize(used);
-    return b;
+    const std::vector<uint8_t> b = SignBytes();
+    std::vector<uint8_t> d(b.begin(), b.begin() + std::min<size_t>(b.size(), kSignHeaderSize));
+    for (int16_t n = 1; n <= Header().LineCount; ++n) {
+      const TTextLineRec l = Line(n);
+      const uint8_t* p = reinterpret_cast<const uint8_t*>(&l);
+      d.insert(d.end(), p, p + sizeof l);
+    }
+    return d;
   }
   // A sign of lines with the given texts laid out as one block.
   static void PutBlock(const std::vector<std::string>& texts) {

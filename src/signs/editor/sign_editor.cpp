@@ -31,7 +31,11 @@
 #include "shell/pending_commands.h"
 #include "shell/settings_panel.h"
 #include "shell/side_menu.h"
-#include "signs/editor/pending_sign_editor.h"
+#include "signs/editor/line_picking.h"
+#include "signs/editor/line_properties.h"
+#include "signs/editor/line_submode.h"
+#include "signs/editor/sign_fitting.h"
+#include "signs/editor/text_blocks.h"
 #include "signs/editor/sign_typing.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_drawing.h"
@@ -134,11 +138,7 @@ void SetBlockMode(uint8_t flag) {
 
 namespace {
 
-void EraseMarks() {
-  EraseCaret();
-  ErasePositionMarker();
-  EraseBlockFrame();
-}
+void EraseMarks() { EraseAllPreviewMarks(); }
 
 void DrawFrameAndMarker() {
   DrawBlockFrame(CurrentTextLineNumber);
@@ -270,13 +270,7 @@ void RunSignEditorCommand(int16_t code) {
       R().CadParameterMenu();
       MarksAfterRedraw();
       break;
-    case 1301:
-      if (FitTextsDialog()) {
-        R().RequestRedraw(kViewDrawing);
-        LoadCurrentLine();
-        MarksAfterRedraw();
-      }
-      break;
+    case 1301: FitTextsCommand(); break;
     case 1302:
       PlaceTextAtContour();
       WriteCurrentLine(CurrentTextLineNumber, CurrentTextLine);

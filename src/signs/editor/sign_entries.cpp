@@ -25,7 +25,11 @@
 #include "shell/dispatcher.h"
 #include "shell/pending_commands.h"
 #include "shell/side_menu.h"
-#include "signs/editor/pending_sign_editor.h"
+#include "signs/editor/line_picking.h"
+#include "signs/editor/line_properties.h"
+#include "signs/editor/line_submode.h"
+#include "signs/editor/sign_fitting.h"
+#include "signs/editor/text_blocks.h"
 #include "signs/editor/sign_editor.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_drawing.h"
@@ -162,7 +166,7 @@ bool EditTextLineAtPick(uint8_t layer) {
   if (SelectionActive != 0) return false;
   const int16_t searched = IsCtrlUp() ? CurrentLayer : int16_t(-1);
   const int16_t found =
-      FindTextLineAt(WorkFolder + kTextLineFileName, searched, MouseWorld.X, MouseWorld.Y);
+      FindTextLineAt(WorkFolder + kTextLineFileName, searched, MouseWorld);
   LoadSignHeader();
   if (found <= 0 || found > SignHeader.LineCount) {
     std::string layerFile;
