@@ -147,9 +147,14 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
     EXPECT_EQ(fs::file_size(Home(name)), 0u) << name;
   }
   // The sign header is read at start, which gives the text-line file its
-  // header: no lines.
+  // header, and the current line is prepared: the slot of line 1 holds the
+  // default line while the header counts no lines.
   ASSERT_TRUE(fs::exists(Home("ZS01.TMP")));
-  EXPECT_EQ(fs::file_size(Home("ZS01.TMP")), 379u);
+  EXPECT_EQ(fs::file_size(Home("ZS01.TMP")), 379u + 219u);
+  TDrawingHeaderRec header{};
+  std::ifstream(Home("ZS01.TMP"), std::ios::binary)
+      .read(reinterpret_cast<char*>(&header), sizeof header);
+  EXPECT_EQ(+header.LineCount, 0);
   EXPECT_TRUE(fs::is_directory(Home("PROJECT")));
   // The shipped files pass the installation check, the default font among
   // them: no report.
