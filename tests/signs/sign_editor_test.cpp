@@ -204,6 +204,9 @@ TEST_F(SignEditor, LeavingCompactsTheFileAndStoresLineOneAsTheDefault) {
   AddQuietPolls(keys);
   UseRecordedInput(std::move(keys));
   codes.push_back({9900, [] {
+                     // While the editor waits for a command its frame and marker show.
+                     EXPECT_EQ(FrameShown, 1);
+                     EXPECT_EQ(MarkerShown, 1);
                      CurrentTextLine.FrameType = 'T';
                      CurrentTextLine.Height = 7;
                    }});
@@ -212,6 +215,8 @@ TEST_F(SignEditor, LeavingCompactsTheFileAndStoresLineOneAsTheDefault) {
   EXPECT_EQ(+Header().LineCount, 1);
   EXPECT_EQ(SignBytes().size(), size_t(kSignHeaderSize + kTextSlotSize));
   EXPECT_EQ(TextLineText(Line(1)), "Hi");
+  // No XOR mark stays on the screen.
+  EXPECT_EQ(FrameShown + MarkerShown + CaretShown, 0);
   TTextLineRec stored;
   ReadSection(38, &stored, sizeof stored);
   EXPECT_EQ(+stored.Height, 7.0f);
@@ -361,6 +366,46 @@ TEST_F(SignEditor, RemovingABlockLineReflowsTheBlockAndKeepsTheRest) {
   EXPECT_NE(+Line(2).Y, +third.Y);
   const TTextLineRec last = Line(3);
   EXPECT_EQ(std::memcmp(&last, &other, sizeof other), 0);
+}
+
+TEST_F(SignEditor, BlockTextsAreEditedAndTheFileRebuiltAroundTheBlock) {
+  PutBlock({"x", "a", "b", "z"});
+  // Lines 1 and 4 stand apart from the block of lines 2 and 3.
+  TTextLineRec first = Line(1), last = Line(4);
+  first.Alignment = 76;
+  last.Alignment = 82;
+  last.X = 150;
+  WriteTextLineRecord(1, first, TTextFrameRec{});
+  WriteTextLineRecord(4, last, TTextFrameRec{});
+  const std::vector<uint8_t> original = SignBytes();
+  // In the text editor: "!" after "a", a new line "new" after it, saved.
+  std::deque<platform::Message> feed;
+  for (const platform::Message& m : KeyStrokeOf("End")) feed.push_back(m);
+  AppendTyped(feed, "!");
+  for (const platform::Message& m : KeyStrokeOf("Enter")) feed.push_back(m);
+  AppendTyped(feed, "new");
+  for (const char* k : {"Esc", "Y"})
+    for (const platform::Message& m : KeyStrokeOf(k)) feed.push_back(m);
+  UseFieldFeed(std::move(feed));
+  CurrentTextLineNumber = 2;
+  LoadCurrentLine();
+  BlockMode = 1;
+  EditBlockTexts(2);
+  SettleInput();
+
+  ASSERT_EQ(+Header().LineCount, 5);
+  std::vector<std::string> texts;
+  for (int16_t i = 1; i <= 5; ++i) texts.push_back(TextLineText(Line(i)));
+  EXPECT_EQ(texts, (std::vector<std::string>{"x", "a!", "new", "b", "z"}));
+  // The lines around the block keep their records; the block is laid out anew.
+  const TTextLineRec before = Line(1), after = Line(5);
+  EXPECT_EQ(std::memcmp(&before, &first, sizeof first), 0);
+  EXPECT_EQ(std::memcmp(&after, &last, sizeof last), 0);
+  EXPECT_FLOAT_EQ(+Line(3).Y, +Line(2).Y - 15);
+  EXPECT_FLOAT_EQ(+Line(4).Y, +Line(3).Y - 15);
+  EXPECT_EQ(CurrentTextLineNumber, 4);
+  // The file as it was is kept beside it.
+  EXPECT_EQ(ReadFileBytes(WorkFolder + "ZS01.BAK"), original);
 }
 
 // --- Entry commands -----------------------------------------------------------------------------
