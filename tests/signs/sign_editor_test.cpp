@@ -25,9 +25,11 @@
 #include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
+#include "support/sign_fixture.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
 #include "ui/drawing_frame.h"
+#include "ui/pointer_input.h"
 
 namespace zarn {
 namespace {
@@ -448,6 +450,32 @@ TEST_F(SignEditor, SignModuleCommandAnswersForItsCodes) {
   EXPECT_EQ(recorder.Count("MainInputLoop"), 1u);
   EXPECT_EQ(ModuleMode, 0);
   EXPECT_EQ(CommandCode, 0);
+}
+
+TEST_F(SignEditor, APickOnATextLineEditsItAndAPickBesideItDoesNot) {
+  WriteSignFont(WorkFolder + kSignFont);
+  WriteSignLines({SignLine("AB", 100, 100), SignLine("AB", 100, 60)});
+  CurrentLayer = 0;
+  struct Case {
+    float x, y;
+    uint8_t selection;
+    bool edited;
+    int16_t line;
+  };
+  for (const Case& c : {Case{103, 64, 0, true, 2}, Case{103, 104, 0, true, 1},
+                        Case{150, 104, 0, false, 0}, Case{103, 104, 1, false, 0}}) {
+    recorder.calls.clear();
+    CurrentTextLineNumber = 0;
+    SelectionActive = c.selection;
+    MouseWorld.X = c.x;
+    MouseWorld.Y = c.y;
+    UseScriptedInput({});
+    codes = {{9900, [&] { EXPECT_EQ(CurrentTextLineNumber, c.line); }}};
+    EXPECT_EQ(EditTextLineAtPick(0), c.edited) << c.x << " " << c.y;
+    EXPECT_EQ(recorder.Count("MainInputLoop"), c.edited ? 1u : 0u);
+    EXPECT_EQ(ModuleMode, 0);
+  }
+  SelectionActive = 0;
 }
 
 TEST_F(SignEditor, TextIntoSelectionBoxReusesAnEmptyCurrentLine) {
