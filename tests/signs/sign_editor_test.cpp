@@ -453,6 +453,8 @@ TEST_F(SignEditor, SignModuleCommandAnswersForItsCodes) {
 }
 
 TEST_F(SignEditor, APickOnATextLineEditsItAndAPickBesideItDoesNot) {
+  // The font read afresh from this folder (no glyphs kept from before).
+  InitFontUnit();
   WriteSignFont(WorkFolder + kSignFont);
   WriteSignLines({SignLine("AB", 100, 100), SignLine("AB", 100, 60)});
   CurrentLayer = 0;
