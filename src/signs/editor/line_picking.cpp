@@ -21,6 +21,7 @@
 #include "foundation/texts.h"
 #include "platform/audio.h"
 #include "platform/canvas.h"
+#include "signs/editor/line_properties.h"
 #include "signs/editor/pending_sign_editor.h"
 #include "signs/editor/text_blocks.h"
 #include "ui/picture_menus.h"

@@ -23,6 +23,4 @@ void ShowLineOrCreate() {
   WriteDrawingHeader(SignHeader, CurrentTextLineNumber);
 }
 
-void ShowLineProperties() {}
-
 }  // namespace zarn

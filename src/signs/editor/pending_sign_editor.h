@@ -6,7 +6,5 @@ namespace zarn {
 
 // Loads the current line, or creates it below the last one.
 void ShowLineOrCreate();
-// The side panel's values of the current line: nothing here.
-void ShowLineProperties();
 
 }  // namespace zarn
