@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 
 #include "foundation/error_report.h"
@@ -105,6 +106,63 @@ TEST_F(LineSubMode, TheLineSpacingPlacesEachMarkedLineUnderTheOneMarkedBefore) {
   EXPECT_NEAR(V(FileLine(3).Y), 80.0f - 7.2f * 1.5f, 1e-4f);
   EXPECT_FLOAT_EQ(V(FileLine(3).LineSpacing), 15.0f);
   EXPECT_NEAR(LineTable[2].Y, 80.0f - 7.2f * 1.5f, 1e-4f);
+}
+
+TEST_F(LineSubMode, EachChangeFlagTakesOverItsOwnFieldOnly) {
+  // The template differs from the marked line in every field a flag names.
+  TTextLineRec t = Line(10, 40, 6);
+  SetTextLineFont(t, "OTHER.ZZE");
+  t.CaseMode = 'G';
+  t.Height = 9;
+  t.FrameType = 'B';
+  t.WidthFactor = 0.5f;
+  t.FrameWidth = 30;
+  t.SlantAngle = 12;
+  t.CharSpacing = 4;
+  t.Alignment = 154;
+  t.ArcRadius = 80;
+  t.Angle = 30;
+  t.ArcSide = 'N';
+  t.LineSpacing = -3;
+  t.Layer = 7;
+  struct Row {
+    std::vector<int> flags;
+    size_t offset, size;
+  };
+  const Row rows[] = {
+      {{1}, offsetof(TTextLineRec, FontFile), 13},   {{2}, offsetof(TTextLineRec, CaseMode), 1},
+      {{3}, offsetof(TTextLineRec, Height), 4},      {{4}, offsetof(TTextLineRec, FrameType), 1},
+      {{5}, offsetof(TTextLineRec, WidthFactor), 4}, {{4, 6}, offsetof(TTextLineRec, FrameWidth), 4},
+      {{7}, offsetof(TTextLineRec, SlantAngle), 4},  {{8}, offsetof(TTextLineRec, CharSpacing), 4},
+      {{9}, offsetof(TTextLineRec, Alignment), 1},   {{10}, offsetof(TTextLineRec, ArcRadius), 4},
+      {{11}, offsetof(TTextLineRec, Angle), 4},      {{12}, offsetof(TTextLineRec, ArcSide), 1},
+      {{13}, offsetof(TTextLineRec, LineSpacing), 4}, {{14}, offsetof(TTextLineRec, Layer), 2}};
+  // The layout itself writes the width (frame type V) or the width factor (B).
+  auto layoutOutput = [](size_t i) {
+    return (i >= offsetof(TTextLineRec, WidthFactor) && i < offsetof(TTextLineRec, WidthFactor) + 4) ||
+           (i >= offsetof(TTextLineRec, FrameWidth) && i < offsetof(TTextLineRec, FrameWidth) + 4) ||
+           i == offsetof(TTextLineRec, FrameType);
+  };
+  for (const Row& row : rows) {
+    WriteSign({Line(10, 80, 10), Line(10, 60, 8)});
+    ASSERT_TRUE(LoadLineTable());
+    MarkLine(2);
+    const TTextLineRec before = FileLine(2);
+    TLineChangeRec c;
+    c.Template = t;
+    for (int f : row.flags) c.Flags[size_t(f)] = 1;
+    ApplyLineChanges(c);
+    const TTextLineRec after = FileLine(2);
+    const auto* a = reinterpret_cast<const uint8_t*>(&after);
+    const auto* b = reinterpret_cast<const uint8_t*>(&before);
+    const auto* w = reinterpret_cast<const uint8_t*>(&t);
+    EXPECT_EQ(0, std::memcmp(a + row.offset, w + row.offset, row.size)) << "flag " << row.flags.back();
+    int differing = 0;
+    for (size_t i = 0; i < sizeof after; ++i)
+      if (a[i] != b[i] && (i < row.offset || i >= row.offset + row.size) && !layoutOutput(i))
+        ++differing;
+    EXPECT_EQ(differing, 0) << "flag " << row.flags.back();
+  }
 }
 
 TEST_F(LineSubMode, FontsFollowTheHeightThresholds) {
