@@ -248,9 +248,6 @@ void WriteLayerContentReport() {
 
 // --- File exchange and device output ------------------------------------------------------
 
-void ComputeLayerToolpaths() {
-  CommandNotAvailable();
-}
 void OutputMachiningTiles() {
   CommandNotAvailable();
 }
