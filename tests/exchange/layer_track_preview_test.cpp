@@ -22,6 +22,7 @@
 #include "machining/tool_table.h"
 #include "support/build_paths.h"
 #include "support/element_file_io.h"
+#include "support/font_fixture.h"
 #include "support/tool_fixture.h"
 #include "ui/element_drawing.h"
 #include "ui/view_content.h"
@@ -300,13 +301,7 @@ TEST_F(TrackPreview, EscStopsBeforeTheNextBlockAndLeavesCodeOne) {
 
 TEST_F(TrackPreview, TextLinesOnVisibleLayersAreDrawnWideWithTheirTipTrack) {
   WorkArea = TBoxRec{{kOpBoxMin, -1000, -1000}, {kOpBoxMax, 1000, 1000}};
-  InitFontUnit();
-  fs::copy_file(fs::path(ZARN_SHIPPED) / "G1500010.ZZE", "G1500010.ZZE");
-  TTextLineRec line{};
-  ReadSection(38, &line, sizeof line);
-  SetTextLineText(line, "AB");
-  line.Layer = 3;
-  NewSign();
+  TTextLineRec line = testing::NewSignWithShippedFont("AB", 3);
   StoreTextLine(1, line, TTextFrameRec{});
   line.Layer = 2;  // a hidden layer
   StoreTextLine(2, line, TTextFrameRec{});
