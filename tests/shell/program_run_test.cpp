@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -636,6 +637,52 @@ TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
   }
   // Inside the rectangle the page stays white.
   EXPECT_EQ(DarkAround(track, 300, 400), 0);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A DXF file written by another program (small letters in its extension)
+// imported through the File menu, its Import entry and the DXF row of the
+// import menu, the file dialog and the question whether to join pieces.
+TEST_F(ProgramRunTest, ADxfFileIsImportedThroughTheFileMenu) {
+  std::ofstream(Home("shapes.dxf"), std::ios::binary)
+      << "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+         "0\r\nLINE\r\n8\r\n0\r\n10\r\n10.0\r\n20\r\n10.0\r\n11\r\n60.0\r\n21\r\n40.0\r\n"
+         "0\r\nCIRCLE\r\n8\r\n0\r\n10\r\n50.0\r\n20\r\n50.0\r\n40\r\n15.0\r\n"
+         "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+  const std::string shot = (base_ / "imported.bmp").string();
+  const RunResult run = Run(ThroughStartUp() + "click 15 10\n" + Idle(5) + "click 60 130\n" +
+                            Idle(30) + "click 190 178\n" + Idle(30) + "text \"shapes\"\n" +
+                            Idle(20) + "key Enter\n" + Idle(60) + "key N\n" + Idle(30) +
+                            "snapshot " + shot + "\nclose\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  const std::string bytes = ReadAll(Home("Layer0.TMP"));
+  std::vector<TElementRec> records;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    records.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  ASSERT_GT(records.size(), 20u);
+  // The line, then the circle as a closed run of points 15 from its centre.
+  EXPECT_EQ(+records[0].Op, kOpMove);
+  EXPECT_EQ(float(records[0].X), 10.0f);
+  EXPECT_EQ(float(records[0].Y), 10.0f);
+  EXPECT_EQ(+records[1].Op, kOpDraw);
+  EXPECT_EQ(float(records[1].X), 60.0f);
+  EXPECT_EQ(float(records[1].Y), 40.0f);
+  EXPECT_EQ(+records[2].Op, kOpMove);
+  for (size_t i = 2; i < records.size(); ++i)
+    EXPECT_NEAR(std::hypot(float(records[i].X) - 50.0, float(records[i].Y) - 50.0), 15.0, 0.01)
+        << i;
+  EXPECT_NEAR(float(records.back().X), float(records[2].X), 0.001);
+  EXPECT_NEAR(float(records.back().Y), float(records[2].Y), 0.001);
+
+  platform::Surface imported;
+  ASSERT_EQ(platform::ReadBmpFile(shot, imported), platform::BmpError::None);
+  EXPECT_GT(DrawnPixels(imported), 300);
 }
 
 }  // namespace
