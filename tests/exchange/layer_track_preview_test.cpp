@@ -186,6 +186,30 @@ TEST_F(TrackPreview, OpenOrUntaggedContoursAreDrawnAsTheyStandAndLoneMovesAreSki
   EXPECT_EQ(Show(calls[1].records), Show((Records{Move(80, 80), Draw(90, 80)})));
 }
 
+TEST_F(TrackPreview, SplineDefinitionsAreTrackedAsTheCurveThroughTheirPoints) {
+  // Guide points (op 17) around four through points (op 18).
+  const Records through = {{18, 20, 30, 0}, {18, 30, 20, 0}, {18, 40, 30, 0}, {18, 50, 20, 0}};
+  Records layer = {Move(10, 20), {17, 15, 25, 0}};
+  for (const TElementRec& r : through) layer.push_back(r);
+  layer.push_back({17, 55, 15, 0});
+  PutLayer(0, layer);
+  ComputeLayerToolpaths();
+  ASSERT_EQ(Whats(), (std::vector<std::string>{"wide", "layer Layer0.TMP"}));
+  const Records& drawn = calls[0].records;
+  ASSERT_GT(drawn.size(), 8u);
+  EXPECT_EQ(+drawn.front().Op, kOpMove);
+  for (size_t i = 1; i < drawn.size(); ++i) EXPECT_EQ(+drawn[i].Op, kOpDraw) << i;
+  // The curve passes through every through point and ends on the last.
+  for (const TElementRec& p : through) {
+    double nearest = 1e9;
+    for (const TElementRec& r : drawn)
+      nearest = std::min(nearest, std::hypot(double(r.X) - p.X, double(r.Y) - p.Y));
+    EXPECT_LT(nearest, 0.01) << float(p.X);
+  }
+  EXPECT_NEAR(float(drawn.back().X), 50, 0.01);
+  EXPECT_NEAR(float(drawn.back().Y), 20, 0.01);
+}
+
 TEST_F(TrackPreview, ALayerWithoutAToolOnAStationIsOnlyRedrawnAndFillingFollowsTheOption) {
   TToolRec idle = testing::MakeTool({"idle", 0, 1.0f, 0, 0, 3.0f, 2.0f});
   SetToolRec(idle, 1);

@@ -284,11 +284,13 @@ void TrackContours(TTrackRun& run, const std::string& file, TToolRec& tool, int1
         } else {
           const float z = run.Contour.back().Z;
           if (spline.state >= 4) {
+            // The last interpolated records end on the last through point.
             if (spline.state == 5) MoveWindowDown(spline.window);
             spline.window.D = r0;
             SplineStep(run, spline, kAkimaStageNext, true, z);
-            run.Contour.push_back(spline.window.C);
-            run.Contour.back().Op = kOpDraw;
+          } else if (spline.state == 3) {
+            // One through point makes no curve: a straight draw to it.
+            AppendToContour(run, TElementRec{kOpDraw, spline.window.B.X, spline.window.B.Y, z});
           }
           spline.state = 0;
         }
