@@ -35,10 +35,10 @@ class ExportHelp : public testing::TempProgramFolder {
     TExportHelpRoutines& r = ExportHelpRoutines();
     recorder.Install(r.EditFileTools, "EditFileTools");
     recorder.Install(r.WriteToolListReport, "WriteToolListReport");
-    recorder.Install(r.PathToolTypeMenu, "PathToolTypeMenu");
+    recorder.Install(r.SortPathFileByTool, "SortPathFileByTool");
     recorder.Install(r.ResumeFromPosition, "ResumeFromPosition");
     recorder.Install(r.KeepOneToolBlock, "KeepOneToolBlock");
-    recorder.Install(r.SmoothPathFile, "SmoothPathFile");
+    recorder.Install(r.RemoveShortSegments, "RemoveShortSegments");
     recorder.Install(r.ClearSidePanel, "ClearSidePanel");
     recorder.Install(r.Show3DView, "Show3DView");
     recorder.Install(r.ScreenPictureMenu, "ScreenPictureMenu");
@@ -107,7 +107,7 @@ class ExportHelp : public testing::TempProgramFolder {
 TEST_F(ExportHelp, EntriesReachTheirRoutinesWithTheJobShownOnceWhereItIsNeeded) {
   const std::string calls = Run({1, 2, 3, 4, 5, 8, 9, 10, 11, 13, 14});
   EXPECT_EQ(calls,
-            "EditFileTools(JOB.TMP); WriteToolListReport(JOB.TMP); PathToolTypeMenu(JOB.TMP); "
+            "EditFileTools(JOB.TMP); WriteToolListReport(JOB.TMP); SortPathFileByTool(JOB.TMP); "
             // 4 shows the job, 5 finds it shown.
             "ShowJob(JOB.TMP); ResumeFromPosition(VekAR1.TMP); KeepOneToolBlock(VekAR1.TMP); "
             // 8 and 9 run under their own codes; every entry from 6 on shows it anew.
@@ -132,7 +132,7 @@ TEST_F(ExportHelp, SmoothingAsksTheStoredToleranceAndKeepsTheAnswer) {
   EXPECT_EQ(Run({6}), "ShowJob(JOB.TMP)");
   EXPECT_EQ(Section23(kSmoothToleranceAt), before);
   answers = {0.25f};
-  EXPECT_EQ(Run({6}), "ShowJob(JOB.TMP); SmoothPathFile(VekAR1.TMP,0)");
+  EXPECT_EQ(Run({6}), "ShowJob(JOB.TMP); RemoveShortSegments(VekAR1.TMP,0)");
   EXPECT_EQ(Section23(kSmoothToleranceAt), 0.25f);
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1], before);

@@ -15,8 +15,9 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/arc_fitting.h"
-#include "machining/pending_path_tools.h"
+#include "machining/path_block_sort.h"
 #include "machining/tool_list.h"
+#include "machining/vector_optimisation.h"
 #include "platform/canvas.h"
 #include "shell/pending_commands.h"
 #include "shell/side_menu.h"
@@ -98,13 +99,17 @@ void ResetExportHelpRoutines() {
   t.RunMenu = [](TMenuRec& m) { RunMenu(m); };
   t.EditFileTools = [](const std::string& f) { EditFileTools(f); };
   t.WriteToolListReport = [](const std::string& f) { WriteToolListReport(f); };
-  t.PathToolTypeMenu = [](const std::string& f) { PathToolTypeMenu(f); };
+  // also called PathToolTypeMenu: the blocks of the file sorted by a tool key.
+  t.SortPathFileByTool = [](const std::string& f) { SortPathFileByTool(f); };
   t.ResumeFromPosition = [](const std::string& f) { ResumeFromPosition(f); };
   t.KeepOneToolBlock = [](const std::string& f) { KeepOneToolBlock(f); };
   t.AskValue = [](const std::string& title, const std::string& label, float& v) {
     return AskExportAidValue(title, label, v);
   };
-  t.SmoothPathFile = [](const std::string& f, float tol) { SmoothPathFile(f, tol); };
+  // also called SmoothPathFile: segments shorter than the length leave the path.
+  t.RemoveShortSegments = [](const std::string& f, float length) {
+    RemoveShortSegments(f, length);
+  };
   t.RoundCorners = [](const std::string& s, const std::string& d, int16_t m, float r) {
     RoundCorners(s, d, m, r);
   };
@@ -177,7 +182,7 @@ void ExportHelpMenu(const std::string& fileName) {
     switch (entry) {
       case 1: t.EditFileTools(fileName); break;
       case 2: t.WriteToolListReport(fileName); break;
-      case 3: t.PathToolTypeMenu(fileName); break;
+      case 3: t.SortPathFileByTool(fileName); break;
       case 4:
         showJob();
         t.ResumeFromPosition(kJobFile);
@@ -192,7 +197,7 @@ void ExportHelpMenu(const std::string& fileName) {
         float tolerance = SectionFloat(s, kSmoothToleranceAt);
         if (t.AskValue(GetText(kTextSmoothTitle, -20), GetText(kTextSmoothLabel, -39), tolerance)) {
           SetSectionFloat(s, kSmoothToleranceAt, tolerance);
-          t.SmoothPathFile(kJobFile, tolerance);
+          t.RemoveShortSegments(kJobFile, tolerance);
           WritePathSettings(s);
         }
         break;

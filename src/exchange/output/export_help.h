@@ -23,11 +23,11 @@ inline constexpr uint16_t kCornerRadiusAt = 21;
   X(RunMenu, void(TMenuRec&))                                                  \
   X(EditFileTools, void(const std::string&))                                   \
   X(WriteToolListReport, void(const std::string&))                             \
-  X(PathToolTypeMenu, void(const std::string&))                                \
+  X(SortPathFileByTool, void(const std::string&))                              \
   X(ResumeFromPosition, void(const std::string&))                              \
   X(KeepOneToolBlock, void(const std::string&))                                \
   X(AskValue, bool(const std::string&, const std::string&, float&))            \
-  X(SmoothPathFile, void(const std::string&, float))                           \
+  X(RemoveShortSegments, void(const std::string&, float))                      \
   X(RoundCorners, void(const std::string&, const std::string&, int16_t, float)) \
   X(PrintDrawing, void())                                                      \
   X(VectorDataBrowser, void(const std::string&))                               \
