@@ -1,0 +1,81 @@
+// Offsets of the selection put into the current layer: in steps of 0.01
+// up to a distance, and to the right or left of open contours.
+#include "drawing/selection_offsets.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "drawing/transform_fixture.h"
+
+namespace zarn {
+namespace {
+
+using testing::Draw;
+using testing::Move;
+using testing::Records;
+using testing::SplitContours;
+using testing::Square;
+
+class SelectionOffsetsTest : public testing::TransformFixture {
+ protected:
+  // The box of the records.
+  static TBoxRec BoxOf(const Records& r) {
+    TBoxRec b{{1, 1e9f, 1e9f}, {5, -1e9f, -1e9f}};
+    for (const TElementRec& e : r) {
+      b.Min.X = std::fmin(b.Min.X, e.X), b.Min.Y = std::fmin(b.Min.Y, e.Y);
+      b.Max.X = std::fmax(b.Max.X, e.X), b.Max.Y = std::fmax(b.Max.Y, e.Y);
+    }
+    return b;
+  }
+};
+
+TEST_F(SelectionOffsetsTest, StepsOfOneHundredthUntilTheirSumReachesTheDistance) {
+  // 0.025 takes three steps (0.03 is the first sum to reach it); an exact
+  // multiple is not overshot by the rounding of the sum.
+  const struct {
+    float distance;
+    int steps;
+  } cases[] = {{0.025f, 3}, {0.03f, 3}, {0.005f, 1}, {0.01f, 1}};
+  for (const auto& c : cases) {
+    WriteFile("Layer0.TMP", "");
+    Select(Square(0, 0, 10, 10));
+    EXPECT_EQ(OffsetSelectionInSteps(c.distance), c.steps) << c.distance;
+    // The offset is appended to the layer, the source goes back behind it.
+    const std::vector<Records> contours = SplitContours(LayerRecords(0));
+    ASSERT_EQ(contours.size(), 2u) << c.distance;
+    EXPECT_EQ(testing::RecordBytes(contours[1]), testing::RecordBytes(Square(0, 0, 10, 10)));
+    const TBoxRec box = BoxOf(contours[0]);
+    const float d = 0.01f * float(c.steps);
+    EXPECT_NEAR(box.Min.X, -d, 1e-4) << c.distance;
+    EXPECT_NEAR(box.Min.Y, -d, 1e-4) << c.distance;
+    EXPECT_NEAR(box.Max.X, 10 + d, 1e-4) << c.distance;
+    EXPECT_NEAR(box.Max.Y, 10 + d, 1e-4) << c.distance;
+    EXPECT_EQ(SelectionActive, 0);
+  }
+}
+
+TEST_F(SelectionOffsetsTest, RightIsMinusTheDistanceLeftIsPlus) {
+  const Records line = {Move(0, 0), Draw(10, 0)};
+  // Right, keeping the source: the source goes back to the layer first.
+  Select(line);
+  OffsetSelectionToSide(2, true, true);
+  std::vector<Records> contours = SplitContours(LayerRecords(0));
+  ASSERT_EQ(contours.size(), 2u);
+  EXPECT_EQ(testing::RecordBytes(contours[1]), testing::RecordBytes(line));
+  EXPECT_NEAR(contours[0][0].Y, -2, 1e-4);
+  EXPECT_NEAR(contours[0][1].Y, -2, 1e-4);
+  // Left, removing the source: only the offset is left.
+  WriteFile("Layer0.TMP", "");
+  Select(line);
+  OffsetSelectionToSide(2, false, false);
+  contours = SplitContours(LayerRecords(0));
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_NEAR(contours[0][0].Y, 2, 1e-4);
+  EXPECT_NEAR(contours[0][1].X, 10, 1e-4);
+  EXPECT_EQ(SelectionActive, 0);
+  EXPECT_TRUE(Selection().empty());
+}
+
+}  // namespace
+}  // namespace zarn
