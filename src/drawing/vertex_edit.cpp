@@ -389,6 +389,10 @@ int32_t SetContourVertexDepth(TContourRecords& c, int32_t i, float z) {
   const bool closed = ContourClosed(c);
   GiveDepth(c[size_t(i)], z);
   if (i == n - 1 && closed) {
+    if (Same(c[0], c[1])) {
+      GiveDepth(c[1], z);
+      return i;
+    }
     TElementRec start = c[0];
     GiveDepth(start, z);
     c.insert(c.begin() + 1, start);
