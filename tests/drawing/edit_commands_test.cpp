@@ -71,10 +71,12 @@ TEST_F(EditCommandsTest, MirrorAboutTheBoxKeepsTheDirectionOfTravel) {
 }
 
 TEST_F(EditCommandsTest, MirrorAboutALine) {
-  // About the diagonal: (x, y) becomes (y, x), and the contour is reversed.
-  Select({Move(10, 0), Draw(10, 5), Draw(0, 5)});
+  // About the diagonal: (x, y) becomes (y, x), the contour is reversed and
+  // the tool record of a selected toolpath block keeps its place and values.
+  const TElementRec tool{151, 7, 8, 9};
+  Select({Move(10, 0), Draw(10, 5), Draw(0, 5), tool});
   MirrorSelectionAboutLine(TProfilePointRec{10, 0, 0}, TProfilePointRec{10, 1, 1});
-  ExpectNear(Selection(), {Move(5, 0), Draw(5, 10), Draw(0, 10)});
+  ExpectNear(Selection(), {Move(5, 0), Draw(5, 10), Draw(0, 10), tool});
   // Both points the same: nothing changes.
   const std::string before = ReadFile(kSelectionFileName);
   MirrorSelectionAboutLine(TProfilePointRec{10, 2, 2}, TProfilePointRec{10, 2, 2});
