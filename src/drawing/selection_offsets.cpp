@@ -132,6 +132,10 @@ void ParallelLines() {
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
   float distance = 0;
   if (!AskStepDistance(distance)) return;
+  ParallelLinesAt(distance);
+}
+
+void ParallelLinesAt(float distance) {
   CopyOver(kSelectionFileName, kOffsetSource);
   for (;;) {
     SnapVectorFileToGrid(kOffsetSource, 0, kMergeStep);

@@ -7,12 +7,14 @@
 
 #include "drawing/transform_fixture.h"
 #include "support/message_boxes.h"
+#include "ui/layer_chooser.h"
 
 namespace zarn {
 namespace {
 
 using testing::Draw;
 using testing::Move;
+using testing::PutRecords;
 using testing::RecordBytes;
 using testing::Records;
 using testing::Square;
@@ -30,6 +32,11 @@ class EditCommandsTest : public testing::TransformFixture {
   }
   static std::deque<platform::Message> Key(const char* name) {
     return testing::KeyStrokeOf(name);
+  }
+  // A click on a layer's cell of the layer panel in the mode.
+  static std::deque<platform::Message> ClickOnLayer(int16_t mode, int16_t layer) {
+    const TButtonRec cell = LayerPanelCell(LayerPanelGeometry(mode, 0), layer);
+    return testing::ClickAt((cell.X1 + cell.X2) / 2, (cell.Y1 + cell.Y2) / 2);
   }
 };
 
@@ -99,6 +106,30 @@ TEST_F(EditCommandsTest, ScaleToATypedLength) {
   Select(flat);
   EXPECT_EQ(testing::CountMessageBoxes([] { ScaleToLength(4); }), 1u);
   EXPECT_EQ(RecordBytes(Selection()), RecordBytes(flat));
+}
+
+TEST_F(EditCommandsTest, SelectionCopiedToAnotherLayerAndContoursCopiedFromOne) {
+  // Copy to layer 2: both layers get the selection, which is then gone.
+  const Records square = Square(0, 0, 10, 10), line = {Move(50, 50), Draw(60, 60)};
+  Select(square);
+  Feed({ClickOnLayer(kLayerPanelChooseAny, 2)});
+  SelectionToLayer(true);
+  EXPECT_EQ(RecordBytes(LayerRecords(2)), RecordBytes(square));
+  EXPECT_EQ(RecordBytes(LayerRecords(0)), RecordBytes(square));
+  EXPECT_EQ(SelectionActive, 0);
+  EXPECT_EQ(CurrentLayer, 0);
+  // From layer 2 the picked line is copied into layer 0; layer 2 keeps it.
+  PutRecords("Layer2.TMP", line);
+  const platform::Point p = Pixel(55, 55);
+  Feed({ClickOnLayer(kLayerPanelChoose3, 2), testing::ClickAt(p.x, p.y),
+        testing::RightClickAt(p.x, p.y)});
+  CopyFromLayer();
+  EXPECT_EQ(RecordBytes(LayerRecords(2)), RecordBytes(line));
+  Records expected = square;
+  expected.insert(expected.end(), line.begin(), line.end());
+  EXPECT_EQ(RecordBytes(LayerRecords(0)), RecordBytes(expected));
+  EXPECT_EQ(CurrentLayer, 0);
+  EXPECT_EQ(SelectionActive, 0);
 }
 
 TEST_F(EditCommandsTest, MoveCopyModesFromTheMenuItems) {

@@ -55,6 +55,28 @@ TEST_F(SelectionOffsetsTest, StepsOfOneHundredthUntilTheirSumReachesTheDistance)
   }
 }
 
+TEST_F(SelectionOffsetsTest, ParallelLinesAreOfferedUntilOneIsRefused) {
+  const Records line = {Move(0, 0), Draw(10, 0)};
+  // Refused at once: the layer gets the selection back and nothing else.
+  Select(line);
+  ClearKeyQueue();
+  PushKey(27);
+  ParallelLinesAt(1);
+  EXPECT_EQ(testing::RecordBytes(LayerRecords(0)), testing::RecordBytes(line));
+  EXPECT_EQ(SelectionActive, 0);
+  // Two accepted: at one and two distances, the second from the first.
+  WriteFile("Layer0.TMP", "");
+  Select(line);
+  ClearKeyQueue();
+  for (int key : {13, 13, 27}) PushKey(uint8_t(key));
+  ParallelLinesAt(1);
+  const std::vector<Records> contours = SplitContours(LayerRecords(0));
+  ASSERT_EQ(contours.size(), 3u);
+  EXPECT_NEAR(+contours[0][0].Y, -1, 1e-4);
+  EXPECT_NEAR(+contours[1][0].Y, -2, 1e-4);
+  EXPECT_EQ(testing::RecordBytes(contours[2]), testing::RecordBytes(line));
+}
+
 TEST_F(SelectionOffsetsTest, RightIsMinusTheDistanceLeftIsPlus) {
   const Records line = {Move(0, 0), Draw(10, 0)};
   // Right, keeping the source: the source goes back to the layer first.
