@@ -122,9 +122,12 @@ TEST(VertexRecordsTest, DepthInABoxReachesTheStartOfTheLastContourInTheFile) {
 
 TEST_F(VertexEditTest, AClickDeletesOneVertexADragEveryVertexInTheRectangle) {
   PutRecords("Layer0.TMP", {Move(10, 10), Draw(30, 10), Draw(50, 10), Draw(70, 10)});
-  // A click beside (30, 10): that vertex goes; the contour moves to the end.
+  // A press beside (30, 10) released 3 pixels away is still a click: that
+  // vertex goes; the contour moves to the end.
   const platform::Point p = Pixel(30.5f, 10.5f);
-  Feed({testing::ClickAt(p.x, p.y)});
+  Feed({{testing::MoveTo(p.x, p.y), testing::LeftDown(p.x, p.y),
+         testing::MoveWithLeft(p.x + 1, p.y + 1), testing::MoveWithLeft(p.x + 3, p.y + 3),
+         testing::LeftUp(p.x + 3, p.y + 3)}});
   DeleteVertices(0);
   EXPECT_EQ(RecordBytes(LayerRecords(0)),
             RecordBytes({Move(10, 10), Draw(50, 10), Draw(70, 10)}));
