@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "drawing/transform_fixture.h"
+#include "support/message_boxes.h"
 
 namespace zarn {
 namespace {
@@ -75,6 +77,64 @@ TEST_F(SelectionOffsetsTest, ParallelLinesAreOfferedUntilOneIsRefused) {
   EXPECT_NEAR(+contours[0][0].Y, -1, 1e-4);
   EXPECT_NEAR(+contours[1][0].Y, -2, 1e-4);
   EXPECT_EQ(testing::RecordBytes(contours[2]), testing::RecordBytes(line));
+}
+
+TEST_F(SelectionOffsetsTest, CorrectionMenuKeepsOrRemovesTheSourceAndStoresItsChoice) {
+  // A titled menu opens 32 pixels above the pointer; its items are 21 high
+  // below the 24-pixel title band and 4 pixels of frame.
+  auto item = [](int16_t x, int16_t y, int k) {
+    return testing::ClickAt(x + 20, y - 32 + 24 + 4 + 21 * (k - 1) + 10);
+  };
+  auto preset = [](float distance, TOffsetMenuRec flags) {
+    uint8_t section[kOffsetMenuSectionSize] = {};
+    ReadSection(kOffsetMenuSection, section, sizeof section);
+    std::memcpy(section + kOffsetMenuDistanceByte, &distance, 4);
+    std::memcpy(section + kOffsetMenuFlagsByte, &flags, sizeof flags);
+    WriteSection(kOffsetMenuSection, section, sizeof section);
+  };
+  WriteFile(kTextFileName, testing::MakeTextFile({{1724, "Tool correction"},
+                                                  {1725, "Outside"},
+                                                  {1726, "Inside"},
+                                                  {1727, "Round"},
+                                                  {1728, "Sharp"},
+                                                  {1729, "Keep"},
+                                                  {1730, "Remove"},
+                                                  {1731, "OK"}},
+                                                 5000));
+  OpenTextFile();
+  // Outside, round, keep: OK at once gives the source and the outline.
+  preset(1, TOffsetMenuRec{1, 1, 1, 1});
+  Select(Square(0, 0, 10, 10));
+  Feed({item(300, 300, 5)});
+  MouseX = 300, MouseY = 300;
+  ToolCorrectionMenu();
+  std::vector<Records> contours = SplitContours(LayerRecords(0));
+  ASSERT_EQ(contours.size(), 2u);
+  EXPECT_EQ(SelectionActive, 0);
+  bool source = false;
+  for (const Records& c : contours) {
+    if (testing::RecordBytes(c) == testing::RecordBytes(Square(0, 0, 10, 10))) source = true;
+    else EXPECT_NEAR(BoxOf(c).Max.X, 11, 0.01);
+  }
+  EXPECT_TRUE(source);
+  // Keep toggled to remove (the menu opens again where the click was), then OK.
+  WriteFile("Layer0.TMP", "");
+  Select(Square(0, 0, 10, 10));
+  const int16_t x2 = 320, y2 = int16_t(300 - 32 + 24 + 4 + 21 * 3 + 10);
+  Feed({item(300, 300, 4), item(x2, y2, 5)});
+  MouseX = 300, MouseY = 300;
+  ToolCorrectionMenu();
+  contours = SplitContours(LayerRecords(0));
+  ASSERT_EQ(contours.size(), 1u);
+  EXPECT_NEAR(BoxOf(contours[0]).Min.X, -1, 0.01);
+  uint8_t section[kOffsetMenuSectionSize] = {};
+  ReadSection(kOffsetMenuSection, section, sizeof section);
+  EXPECT_EQ(section[kOffsetMenuFlagsByte + 2], 0);  // "remove" is stored
+  // Open contours are refused with a warning.
+  const Records line = {Move(0, 0), Draw(10, 0)};
+  Select(line);
+  EXPECT_EQ(testing::CountMessageBoxes([] { ToolCorrectionMenu(); }), 1u);
+  EXPECT_EQ(testing::RecordBytes(Selection()), testing::RecordBytes(line));
 }
 
 TEST_F(SelectionOffsetsTest, RightIsMinusTheDistanceLeftIsPlus) {
