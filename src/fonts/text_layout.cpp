@@ -472,6 +472,10 @@ bool TextFrameOffScreen(const TTextFrameRec& frame) {
 void DrawTextFrame(const TTextFrameRec& frame, int32_t rop, int16_t colour) {
   if (!TextFrameDisplay) return;
   SetColorMode(rop, colour);
+  DrawTextFrameOutline(frame);
+}
+
+void DrawTextFrameOutline(const TTextFrameRec& frame) {
   const TFramePoint* k = frame.Corners;
   if (frame.ArcFlag) {
     DrawFrameArc(frame.Sweep1, frame.Start1, frame.Radius1, k[0]);

@@ -43,6 +43,9 @@ void LayoutTextLine(const TDrawingHeaderRec& header, const TTextLineRec& line,
 bool TextFrameOffScreen(const TTextFrameRec& frame);
 // The frame on the screen, only while TextFrameDisplay is set.
 void DrawTextFrame(const TTextFrameRec& frame, int32_t rop, int16_t colour);
+// The frame's outline in the current colour and mode: the two arcs joined
+// by lines, or the quadrilateral unless its first two corners coincide.
+void DrawTextFrameOutline(const TTextFrameRec& frame);
 // A screen arc from the start point (the centre lies at the start point
 // minus radius * (cos start, sin start)).
 void DrawFrameArc(float sweep, float startAngle, float radius, TFramePoint start);

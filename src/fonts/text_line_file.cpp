@@ -431,7 +431,8 @@ int32_t SanitizeTextLine(TTextLineRec& l) {
               l.Alignment, 90);
   ZARN_REPAIR(std::fabs(l.ArcRadius) > 0 && std::fabs(l.ArcRadius) < 1, l.ArcRadius, 0.0f);
   ZARN_REPAIR(l.ArcSide != 'N' && l.ArcSide != 'P', l.ArcSide, 'P');
-  ZARN_REPAIR(l.LineSpacing > 10000 || l.LineSpacing < 0, l.LineSpacing, 15.0f);
+  // A negative spacing is a gap in mm (the spacing dialog's third row) and stays.
+  ZARN_REPAIR(l.LineSpacing > 10000 || l.LineSpacing < -10000, l.LineSpacing, 15.0f);
   ZARN_REPAIR(l.Layer < 0 || l.Layer > 50, l.Layer, 0);
   return count;
 }

@@ -311,8 +311,8 @@ void ChooseTextAlignment(const std::string& title, uint8_t& alignment) {
     }
     int16_t x = 0, y = 0;
     const uint8_t buttons = PollMouse(x, y);
-    if (buttons & 2) break;
-    if (!(buttons & 1)) continue;
+    if (buttons & 4) break;  // the right button closes with the choice made
+    if (!(buttons & 2)) continue;
     WaitMouseRelease();
     if (x > ok.X1 && x < ok.X2 && y > ok.Y1 && y < ok.Y2) break;
     if (x > cancel.X1 && x < cancel.X2 && y > cancel.Y1 && y < cancel.Y2) {
