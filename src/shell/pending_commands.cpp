@@ -115,21 +115,6 @@ void EditCommandDispatch() {
 void CopyFromLayer() {
   CommandNotAvailable();
 }
-void EditContourSection(uint8_t) {
-  CommandNotAvailable();
-}
-void CloseContour() {
-  CommandNotAvailable();
-}
-void InsertVertex() {
-  CommandNotAvailable();
-}
-void SplitAtPoint() {
-  CommandNotAvailable();
-}
-void JoinAtIntersection() {
-  CommandNotAvailable();
-}
 void EditSectionSpline() {
   CommandNotAvailable();
 }
@@ -142,18 +127,6 @@ void MoveVertices() {
   CommandNotAvailable();
 }
 void SetVertexDepth() {
-  CommandNotAvailable();
-}
-void SetContourStart() {
-  CommandNotAvailable();
-}
-void AlignVertices() {
-  CommandNotAvailable();
-}
-void DeleteSegment() {
-  CommandNotAvailable();
-}
-void RoundPickedCorners() {
   CommandNotAvailable();
 }
 void ContoursToDrillPoints() {

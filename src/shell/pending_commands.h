@@ -37,11 +37,6 @@ void ClearAllTextLines();  // code 7938
 void EditCommandDispatch();  // codes 50-80, 700-799
 void CopyFromLayer();        // code 81
 // Contour sections.
-void EditContourSection(uint8_t kind);  // codes 611, 614, 615, 616, 620
-void CloseContour();                    // code 610
-void InsertVertex();                    // code 617
-void SplitAtPoint();                    // code 621
-void JoinAtIntersection();              // code 660
 void EditSectionSpline();               // code 649
 // Point markers.
 void FreePointMarkers();
@@ -49,10 +44,6 @@ void FreePointMarkers();
 void DeleteVertices(uint8_t mode);  // code 613
 void MoveVertices();                // code 618
 void SetVertexDepth();              // code 627
-void SetContourStart();             // code 607
-void AlignVertices();               // code 612
-void DeleteSegment();               // code 619
-void RoundPickedCorners();          // code 630
 // Corners, shapes and drill points.
 void ContoursToDrillPoints();         // code 622
 void RestoreCorner();                 // code 641
