@@ -88,8 +88,13 @@ TRecordList PickSegmentForEdit(uint8_t deselectFlags, const std::string& prompt,
   return c;
 }
 
-uint8_t FollowWithBand(PointXY a, PointXY b, PointXY& v, std::string& text) {
-  auto band = [&] { DrawXorPolyline({a, v, b}, kEditMarkColour); };
+uint8_t FollowWithBand(PointXY a, PointXY b, PointXY& v, std::string& text, bool toB) {
+  auto band = [&] {
+    if (toB)
+      DrawXorPolyline({a, v, b}, kEditMarkColour);
+    else
+      DrawXorPolyline({a, v}, kEditMarkColour);
+  };
   band();
   do {
     SnapInputStep(text);

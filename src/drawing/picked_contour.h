@@ -50,10 +50,11 @@ int32_t NearestSegmentEnd(const TProfilePointRec& point);
 TRecordList PickSegmentForEdit(uint8_t deselectFlags, const std::string& prompt,
                                TProfilePointRec& click, int32_t& k);
 
-// The rubber band A - V - B in XOR follows the snapped pointer (typed text
-// is collected) until a button is pressed; then it is erased and the button
-// state returned. V is the pointer's last point.
-uint8_t FollowWithBand(PointXY a, PointXY b, PointXY& v, std::string& text);
+// The rubber band A - V - B in XOR (A - V alone when toB is false) follows
+// the snapped pointer (typed text is collected) until a button is pressed;
+// then it is erased and the button state returned. V is the pointer's last
+// point.
+uint8_t FollowWithBand(PointXY a, PointXY b, PointXY& v, std::string& text, bool toB = true);
 
 // Empties the selection file and clears SelectionActive.
 void EmptyPickedContour();

@@ -66,6 +66,7 @@
 #include "drawing/contour_sections.h"
 #include "drawing/contour_start.h"
 #include "drawing/corner_rounding.h"
+#include "drawing/section_spline.h"
 #include "drawing/segment_edits.h"
 
 namespace zarn {

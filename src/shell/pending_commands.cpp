@@ -115,9 +115,6 @@ void EditCommandDispatch() {
 void CopyFromLayer() {
   CommandNotAvailable();
 }
-void EditSectionSpline() {
-  CommandNotAvailable();
-}
 // Nothing holds a point-marker background before the markers exist.
 void FreePointMarkers() {}
 void DeleteVertices(uint8_t) {

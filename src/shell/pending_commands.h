@@ -36,8 +36,6 @@ void ClearAllTextLines();  // code 7938
 // Edit-command dispatcher.
 void EditCommandDispatch();  // codes 50-80, 700-799
 void CopyFromLayer();        // code 81
-// Contour sections.
-void EditSectionSpline();               // code 649
 // Point markers.
 void FreePointMarkers();
 // Vertices, start points and corners.

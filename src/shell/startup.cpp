@@ -11,6 +11,7 @@
 #include "geometry/freehand.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
+#include "drawing/section_spline.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "exchange/startup_document.h"
@@ -39,6 +40,7 @@
 #include "raster/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
 #include "shell/colour_schemes.h"
+#include "shell/dispatcher.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"
 #include "shell/main_loop.h"
@@ -383,6 +385,12 @@ void StartUpInit() {
   JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();
+  SplineEditorShell = {[] { return SideMenuPage; }, ShowMenuPage, SetMenuFlags, MainInputLoop,
+                       [](int16_t code) {
+                         uint8_t cursorMode = 0;
+                         CommandCode = code;
+                         DispatchCommand(cursorMode);
+                       }};
 
   CreateMainWindow(0, 3);
   BeginDrawing();

@@ -19,16 +19,12 @@ using testing::Draw;
 using testing::Draw3D;
 using testing::Move;
 using testing::Records;
+using testing::V;
 using testing::Square;
 using testing::SplitContours;
 
 constexpr float kTol = 0.001f;
 
-// A copy of a packed field, so that a check can bind to it.
-template <typename T>
-T V(T value) {
-  return value;
-}
 
 // "op x y" per record, to compare record lists as text.
 std::string Text(const Records& r) {
