@@ -8,6 +8,7 @@
 
 #include "construct/construct_fixture.h"
 #include "drawing/contour_sections.h"
+#include "drawing/contour_start.h"
 #include "drawing/corner_rounding.h"
 #include "drawing/segment_edits.h"
 
@@ -24,7 +25,10 @@ class ContourCommandsTest : public ConstructFixture {
   void SetUp() override {
     ConstructFixture::SetUp();
     CloseTextFile();
-    WriteFile(kTextFileName, testing::MakeTextFile({{32, "Point:"}, {1285, "Cannot round"}}, 4000));
+    WriteFile(kTextFileName, testing::MakeTextFile({{32, "Point:"},
+                                                    {1285, "Cannot round"},
+                                                    {1508, "Not closed"}},
+                                                   4000));
     OpenTextFile();
   }
   // The square (20,20)-(60,60), counter-clockwise from (20,20), after
@@ -156,6 +160,75 @@ TEST_F(ContourCommandsTest, TooLargeRadiusIsRefusedForATangentArcButCarriedOutAb
   const size_t t2 = r.size() - 4;  // the arc ends 50 up the right side, before (60,60)
   EXPECT_NEAR(r[t2].X, 60, 0.001);
   EXPECT_NEAR(r[t2].Y, 70, 0.001);
+}
+
+TEST_F(ContourCommandsTest, SegmentCommandsPickTheRightSegmentsAndVertices) {
+  struct Case {
+    const char* what;
+    void (*command)();
+    std::vector<std::pair<float, float>> clicks;
+    const char* expected;
+    bool typed = false;  // the points typed rather than clicked
+  } cases[] = {
+      {"a new start at the opposite corner", SetContourStart, {{40, 20}, {60, 60}},
+       "11 60 60, 10 20 60, 10 20 20, 10 60 20, 10 60 60"},
+      {"the present start again", SetContourStart, {{40, 20}, {20, 20}},
+       "11 20 20, 10 60 20, 10 60 60, 10 20 60, 10 20 20"},
+      {"the first segment removed", DeleteSegment, {{40, 21}},
+       "11 60 20, 10 60 60, 10 20 60, 10 20 20"},
+      {"a middle segment removed", DeleteSegment, {{59, 40}},
+       "11 20 20, 10 60 20, 11 60 60, 10 20 60, 10 20 20"},
+      {"split on the top side", SplitAtPoint, {{30, 59}},
+       "11 20 20, 10 60 20, 10 60 60, 10 30 60, 11 30 60, 10 20 60, 10 20 20", true},
+      {"adjacent segments are not joined", JoinAtIntersection, {{40, 59}, {61, 40}},
+       "11 20 20, 10 60 20, 10 60 60, 10 20 60, 10 20 20"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteSquare();
+    std::deque<platform::Message> steps;
+    for (const auto& [x, y] : c.clicks) {
+      if (c.typed)
+        Type(steps, std::to_string(int(x)) + " " + std::to_string(int(y)));
+      else
+        ClickAt(steps, x, y);
+    }
+    RunCommand(c.command, steps);
+    EXPECT_EQ(LayerText(), c.expected);
+    EXPECT_EQ(SelectionActive, 0);
+  }
+}
+
+TEST_F(ContourCommandsTest, OpenContoursAreClosedOnceAndRefuseANewStart) {
+  WriteLayer({Mv(80, 80), Dr(90, 80), Mv(20, 20), Dr(60, 20), Dr(60, 60)});
+  std::deque<platform::Message> steps;
+  ClickAt(steps, 60, 58);  // near a vertex
+  RunCommand([] { CloseContour(); }, steps);
+  EXPECT_EQ(LayerText(), "11 20 20, 10 60 20, 10 60 60, 10 20 20");
+  RunCommand([] { CloseContour(); }, steps);  // closed already: nothing added
+  EXPECT_EQ(LayerText(), "11 20 20, 10 60 20, 10 60 60, 10 20 20");
+
+  WriteLayer({Mv(20, 20), Dr(60, 20), Dr(60, 60), Mv(80, 80), Dr(90, 80)});
+  const uint32_t boxes = LastMessageBox().shownCount;
+  steps.clear();
+  ClickAt(steps, 40, 21);
+  Key(steps, '\r');
+  RunCommand(SetContourStart, steps);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
+  EXPECT_EQ(LastMessageBox().text, "Not closed");
+  EXPECT_EQ(LayerText(0), "11 80 80, 10 90 80, 11 20 20, 10 60 20, 10 60 60");
+}
+
+TEST_F(ContourCommandsTest, AlignedVerticesLieOnTheTypedDirection) {
+  WriteSquare();
+  std::deque<platform::Message> steps;
+  ClickAt(steps, 60, 60);        // V, the base point too
+  RightClick(steps, 60, 60);     // no other base point
+  Type(steps, "0");              // a horizontal line through (60,60)
+  ClickAt(steps, 20, 20);        // the start vertex, with its closing vertex
+  RightClick(steps, 50, 50);
+  RunCommand(AlignVertices, steps);
+  EXPECT_EQ(LayerText(), "11 20 60, 10 60 20, 10 60 60, 10 20 60, 10 20 60");
 }
 
 }  // namespace
