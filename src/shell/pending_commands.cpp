@@ -218,9 +218,6 @@ void WriteLayerContentReport() {
 
 // --- File exchange and device output ------------------------------------------------------
 
-void ComputeLayerToolpaths() {
-  CommandNotAvailable();
-}
 void OutputMachiningTiles() {
   CommandNotAvailable();
 }

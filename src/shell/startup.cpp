@@ -14,6 +14,7 @@
 #include "drawing/section_spline.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "exchange/output/export_help.h"
 #include "exchange/startup_document.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
@@ -39,6 +40,7 @@
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
+#include "relief/filter/pending_relief_views.h"
 #include "shell/colour_schemes.h"
 #include "shell/dispatcher.h"
 #include "shell/exit_check.h"
@@ -385,6 +387,8 @@ void StartUpInit() {
   JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();
+  ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
+  ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
   SplineEditorShell = {[] { return SideMenuPage; }, ShowMenuPage, SetMenuFlags, MainInputLoop,
                        [](int16_t code) {
                          uint8_t cursorMode = 0;

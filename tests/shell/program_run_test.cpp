@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +172,26 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
   EXPECT_EQ(lines.back().substr(0, 14), "#0000 : Ende: ");
 }
 
+// One slot of the text-line file: a line in the default stroke font and its
+// empty frame.
+std::string SignLineSlot(float x, float y, const std::string& text, float height, int16_t layer) {
+  TTextLineRec line{};
+  line.X = x;
+  line.Y = y;
+  SetTextLineFont(line, "G1500010.ZZE");
+  SetTextLineText(line, text);
+  line.CaseMode = 'K';
+  line.Height = height;
+  line.FrameType = 'V';
+  line.WidthFactor = line.FrameWidth = 1;
+  line.CharSpacing = 2.5f;
+  line.Alignment = 90;
+  line.ArcSide = 'P';
+  line.LineSpacing = 15;
+  line.Layer = layer;
+  return std::string(reinterpret_cast<const char*>(&line), sizeof line) + std::string(59, '\0');
+}
+
 TEST_F(ProgramRunTest, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
   WriteDefaultSettings();
   std::ofstream(Home("ZARN.PAR"), std::ios::binary)
@@ -177,21 +200,8 @@ TEST_F(ProgramRunTest, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
   header.LineCount = 3;
   std::string sign(reinterpret_cast<const char*>(&header), sizeof header);
   for (int k = 0; k < 3; ++k) {
-    TTextLineRec line{};
-    line.X = 50;
-    line.Y = 60.0f - 20 * k;
-    SetTextLineFont(line, "G1500010.ZZE");
-    SetTextLineText(line, "Zarn");
-    line.CaseMode = 'K';
-    line.Height = k == 1 ? 20000.0f : 10.0f;  // the middle line is damaged
-    line.FrameType = 'V';
-    line.WidthFactor = line.FrameWidth = 1;
-    line.CharSpacing = 2.5f;
-    line.Alignment = 90;
-    line.ArcSide = 'P';
-    line.LineSpacing = 15;
-    line.Layer = int16_t(k);
-    sign += std::string(reinterpret_cast<const char*>(&line), sizeof line) + std::string(59, '\0');
+    // The middle line is damaged.
+    sign += SignLineSlot(50, 60.0f - 20 * k, "Zarn", k == 1 ? 20000.0f : 10.0f, int16_t(k));
   }
   std::ofstream(Home("ZS01.TMP"), std::ios::binary) << sign;
 
@@ -527,6 +537,152 @@ TEST_F(ProgramRunTest, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
   platform::Surface shot;
   ASSERT_EQ(platform::ReadBmpFile((base_ / "shapes.bmp").string(), shot), platform::BmpError::None);
   EXPECT_GT(DrawnPixels(shot), 600);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// Near-black pixels in a small square around (x, y).
+int32_t DarkAround(const platform::Surface& s, int32_t x, int32_t y) {
+  int32_t n = 0;
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const uint32_t rgb = platform::PixelToRgb(s.At(x + dx, y + dy));
+      n += (rgb & 0xFF) < 0x40 && ((rgb >> 8) & 0xFF) < 0x40 && ((rgb >> 16) & 0xFF) < 0x40;
+    }
+  return n;
+}
+
+// A whole job as a user makes it: a typical tool taken into the tool list
+// for layer 0, a rectangle drawn through the Draw menu, a text line that a
+// prepared sign file brings, the milling track shown from the Output menu
+// and by the tool-track button, and "Machining output" written as a DIN/ISO
+// program in dialect 0 through the export menu and the file dialog.
+TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
+  // A fresh folder but for the sign file (its header from the defaults).
+  WriteDefaultSettings();
+  TDrawingHeaderRec header = DefaultSignHeader();
+  header.LineCount = 1;
+  std::ofstream(Home("ZS01.TMP"), std::ios::binary)
+      << std::string(reinterpret_cast<const char*>(&header), sizeof header) +
+             SignLineSlot(30, 80, "AB", 10, 0);
+
+  auto typed = [](const char* text) {
+    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  const std::string script =
+      ThroughStartUp() +
+      // Toolpath menu, "Tools"; in the tool list "Typ", the first slot
+      // cutter (radius 1, depth 2), OK.
+      click("264 10", 5) + click("290 28", 30) + click("535 135", 30) + click("207 90", 30) +
+      click("602 15", 30) +
+      // Draw menu, "Rectangle X/Y": corner (20, 20), 60 wide, 45 high.
+      click("70 10", 5) + click("115 181", 20) + typed("20 20") + typed("60 45") + Idle(10) +
+      shot("drawn.bmp") +
+      // Output menu, "Compute toolpaths"; the view drawn anew by its top
+      // button; the track again by the tool-track button.
+      click("310 10", 5) + click("372 28", 40) + shot("track.bmp") + click("538 38", 30) +
+      shot("redrawn.bmp") + click("410 38", 40) + shot("button.bmp") +
+      // Output menu, "Machining output": the layer panel's Export, the
+      // export menu's DIN/ISO, OK for dialect "DIN / ISO", the name JOB.
+      click("310 10", 5) + click("368 96", 60) + click("590 25", 40) + click("720 104", 40) +
+      click("625 335", 40) + "text \"JOB\"\n" + Idle(20) + "key Enter\n" + Idle(60) +
+      "key Esc\n" + Idle(30) + "close\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  // The program holds the chosen tool's call, the rectangle cut at the
+  // tool's depth, the text line's strokes above it and the program end.
+  const std::vector<std::string> nc = Lines(ReadAll(Home("JOB.TXT")));
+  ASSERT_GT(nc.size(), 20u);
+  auto has = [&](const std::string& line) {
+    return std::find(nc.begin(), nc.end(), line) != nc.end();
+  };
+  EXPECT_TRUE(has("N1 T1"));
+  EXPECT_NE(ReadAll(Home("JOB.TXT")).find("Slot cutter"), std::string::npos);
+  for (const char* move : {"G0 X20 Y20", "G1 Z-2 F800 M8", "G1 X80 F1000", "G1 Y65", "G1 X20",
+                           "G1 Y20"})
+    EXPECT_TRUE(has(move)) << move;
+  int textRapids = 0;
+  for (const std::string& line : nc) {
+    float x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "G0 X%f Y%f", &x, &y) == 2 && y > 75 && x > 15 && x < 50)
+      ++textRapids;
+  }
+  EXPECT_GE(textRapids, 2) << "the strokes of A and B";
+  EXPECT_EQ(std::count(nc.begin(), nc.end(), "M30"), 1);
+  EXPECT_EQ(nc.back(), "%");
+  EXPECT_EQ(fs::file_size(Home("VekAR1.TMP")), 0u);
+
+  // The track is a band 2 mm wide around the rectangle's outline (x = 20
+  // on column 145): 0.8 mm either side of the line it is dark, where the
+  // drawing alone left the page white.
+  platform::Surface drawn, track, redrawn, button;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "drawn.bmp").string(), drawn), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "track.bmp").string(), track), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "redrawn.bmp").string(), redrawn),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "button.bmp").string(), button),
+            platform::BmpError::None);
+  for (int32_t x : {141, 149}) {
+    EXPECT_EQ(DarkAround(drawn, x, 400), 0) << x;
+    EXPECT_EQ(DarkAround(track, x, 400), 9) << x;
+    EXPECT_EQ(DarkAround(redrawn, x, 400), 0) << x;
+    EXPECT_EQ(DarkAround(button, x, 400), 9) << x;
+  }
+  // Inside the rectangle the page stays white.
+  EXPECT_EQ(DarkAround(track, 300, 400), 0);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A DXF file written by another program (small letters in its extension)
+// imported through the File menu, its Import entry and the DXF row of the
+// import menu, the file dialog and the question whether to join pieces.
+TEST_F(ProgramRunTest, ADxfFileIsImportedThroughTheFileMenu) {
+  std::ofstream(Home("shapes.dxf"), std::ios::binary)
+      << "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+         "0\r\nLINE\r\n8\r\n0\r\n10\r\n10.0\r\n20\r\n10.0\r\n11\r\n60.0\r\n21\r\n40.0\r\n"
+         "0\r\nCIRCLE\r\n8\r\n0\r\n10\r\n50.0\r\n20\r\n50.0\r\n40\r\n15.0\r\n"
+         "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+  const std::string shot = (base_ / "imported.bmp").string();
+  const RunResult run = Run(ThroughStartUp() + "click 15 10\n" + Idle(5) + "click 60 130\n" +
+                            Idle(30) + "click 190 178\n" + Idle(30) + "text \"shapes\"\n" +
+                            Idle(20) + "key Enter\n" + Idle(60) + "key N\n" + Idle(30) +
+                            "snapshot " + shot + "\nclose\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  const std::string bytes = ReadAll(Home("Layer0.TMP"));
+  std::vector<TElementRec> records;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    records.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  ASSERT_GT(records.size(), 20u);
+  // The line, then the circle as a closed run of points 15 from its centre.
+  EXPECT_EQ(+records[0].Op, kOpMove);
+  EXPECT_EQ(float(records[0].X), 10.0f);
+  EXPECT_EQ(float(records[0].Y), 10.0f);
+  EXPECT_EQ(+records[1].Op, kOpDraw);
+  EXPECT_EQ(float(records[1].X), 60.0f);
+  EXPECT_EQ(float(records[1].Y), 40.0f);
+  EXPECT_EQ(+records[2].Op, kOpMove);
+  for (size_t i = 2; i < records.size(); ++i)
+    EXPECT_NEAR(std::hypot(float(records[i].X) - 50.0, float(records[i].Y) - 50.0), 15.0, 0.01)
+        << i;
+  EXPECT_NEAR(float(records.back().X), float(records[2].X), 0.001);
+  EXPECT_NEAR(float(records.back().Y), float(records[2].Y), 0.001);
+
+  platform::Surface imported;
+  ASSERT_EQ(platform::ReadBmpFile(shot, imported), platform::BmpError::None);
+  EXPECT_GT(DrawnPixels(imported), 300);
 }
 
 }  // namespace
