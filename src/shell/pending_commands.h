@@ -33,15 +33,8 @@ void ClearAllTextLines();  // code 7938
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Edit-command dispatcher.
-void EditCommandDispatch();  // codes 50-80, 700-799
-void CopyFromLayer();        // code 81
 // Point markers.
 void FreePointMarkers();
-// Vertices, start points and corners.
-void DeleteVertices(uint8_t mode);  // code 613
-void MoveVertices();                // code 618
-void SetVertexDepth();              // code 627
 // Corners, shapes and drill points.
 void ContoursToDrillPoints();         // code 622
 void RestoreCorner();                 // code 641

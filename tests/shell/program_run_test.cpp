@@ -346,6 +346,68 @@ TEST_F(ProgramRunTest, ClickSelectsAContourDeleteRemovesItUndoBringsItBack) {
   EXPECT_EQ(ReadAll(Home("Layer0.TMP")), squareB + lineA);
 }
 
+// A world point's client pixel at 800 x 600 after a fresh start (see above).
+int32_t PixelX(float x) { return int32_t(std::lround(40 + 5.25 * x)); }
+int32_t PixelY(float y) { return int32_t(std::lround(595 - 5.25 * y)); }
+
+// Whether a pixel within one of (x, y) is dark.
+bool DarkNear(const platform::Surface& s, int32_t x, int32_t y) {
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      if ((platform::PixelToRgb(s.At(x + dx, y + dy)) & 0xFF) < 100) return true;
+  return false;
+}
+
+TEST_F(ProgramRunTest, AVertexOfASquareMovedWithTheMouseAndTheMoveUndone) {
+  const std::string square = Records(
+      {{11, 20, 20, 0}, {10, 60, 20, 0}, {10, 60, 60, 0}, {10, 20, 60, 0}, {10, 20, 20, 0}});
+  std::ofstream(Home("Layer0.TMP"), std::ios::binary) << square;
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  auto at = [](const char* step, float x, float y) {
+    return std::string(step) + " " + std::to_string(PixelX(x)) + " " + std::to_string(PixelY(y)) +
+           "\n";
+  };
+  // Nodes menu, "Move nodes", the corner (60, 60) picked and dragged to
+  // (72, 75) with the button up, then placed with a click.
+  const std::string script = ThroughStartUp() + "click 105 10\n" + Idle(5) + "click 150 28\n" +
+                             Idle(10) + at("click", 60, 60) + Idle(10) + at("move", 66, 68) +
+                             Idle(3) + at("move", 72, 75) + Idle(5) + shot("during.bmp") +
+                             at("click", 72, 75) + Idle(10) + shot("after.bmp") +
+                             "key Esc\n" + Idle(10) + "click " + std::to_string(kUndoX) + " " +
+                             std::to_string(kUndoY) + "\n" + Idle(10) + shot("undone.bmp") +
+                             "close\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  platform::Surface during, after, undone;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "during.bmp").string(), during),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "after.bmp").string(), after), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "undone.bmp").string(), undone),
+            platform::BmpError::None);
+  // Midpoints of the new edges to the neighbours (20, 60) and (60, 20), and
+  // of the old edges that met at (60, 60).
+  const int32_t newTop[2] = {PixelX(46), PixelY(67.5f)};
+  const int32_t newRight[2] = {PixelX(66), PixelY(47.5f)};
+  const int32_t oldTop[2] = {PixelX(40), PixelY(60)};
+  const int32_t oldRight[2] = {PixelX(60), PixelY(40)};
+  // During the move the rubber band stands beside the unchanged square.
+  EXPECT_TRUE(DarkNear(during, newTop[0], newTop[1]));
+  EXPECT_TRUE(DarkNear(during, newRight[0], newRight[1]));
+  EXPECT_TRUE(DarkNear(during, oldTop[0], oldTop[1]));
+  EXPECT_TRUE(DarkNear(during, oldRight[0], oldRight[1]));
+  // After it the old edges are gone and the new shape is drawn.
+  EXPECT_TRUE(DarkNear(after, newTop[0], newTop[1]));
+  EXPECT_TRUE(DarkNear(after, newRight[0], newRight[1]));
+  EXPECT_FALSE(DarkNear(after, oldTop[0], oldTop[1]));
+  EXPECT_FALSE(DarkNear(after, oldRight[0], oldRight[1]));
+  // Undo brings the square back.
+  EXPECT_FALSE(DarkNear(undone, newTop[0], newTop[1]));
+  EXPECT_FALSE(DarkNear(undone, newRight[0], newRight[1]));
+  EXPECT_TRUE(DarkNear(undone, oldTop[0], oldTop[1]));
+  EXPECT_TRUE(DarkNear(undone, oldRight[0], oldRight[1]));
+  EXPECT_EQ(ReadAll(Home("Layer0.TMP")), square);
+}
+
 TEST_F(ProgramRunTest, RelativeScriptAndPictureNamesAreTakenFromTheStartFolder) {
   const RunResult run = Run("idle\nsnapshot shot.bmp\nclose\n", false, /*fromBase=*/true);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
