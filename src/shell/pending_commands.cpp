@@ -52,38 +52,8 @@ void ClearAllTextLines() {
 
 // --- Drawing data and editing -------------------------------------------------------------
 
-void EditContourSection(uint8_t) {
-  CommandNotAvailable();
-}
-void CloseContour() {
-  CommandNotAvailable();
-}
-void InsertVertex() {
-  CommandNotAvailable();
-}
-void SplitAtPoint() {
-  CommandNotAvailable();
-}
-void JoinAtIntersection() {
-  CommandNotAvailable();
-}
-void EditSectionSpline() {
-  CommandNotAvailable();
-}
 // Nothing holds a point-marker background before the markers exist.
 void FreePointMarkers() {}
-void SetContourStart() {
-  CommandNotAvailable();
-}
-void AlignVertices() {
-  CommandNotAvailable();
-}
-void DeleteSegment() {
-  CommandNotAvailable();
-}
-void RoundPickedCorners() {
-  CommandNotAvailable();
-}
 void ContoursToDrillPoints() {
   CommandNotAvailable();
 }

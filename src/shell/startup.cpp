@@ -11,6 +11,7 @@
 #include "geometry/freehand.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
+#include "drawing/section_spline.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "exchange/output/export_help.h"
@@ -41,6 +42,7 @@
 #include "relief/construct/pending_facet_preview.h"
 #include "relief/filter/pending_relief_views.h"
 #include "shell/colour_schemes.h"
+#include "shell/dispatcher.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"
 #include "shell/main_loop.h"
@@ -387,6 +389,12 @@ void StartUpInit() {
   InstallToolDialogHooks();
   ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
   ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
+  SplineEditorShell = {[] { return SideMenuPage; }, ShowMenuPage, SetMenuFlags, MainInputLoop,
+                       [](int16_t code) {
+                         uint8_t cursorMode = 0;
+                         CommandCode = code;
+                         DispatchCommand(cursorMode);
+                       }};
 
   CreateMainWindow(0, 3);
   BeginDrawing();
