@@ -291,9 +291,7 @@ void SelectCommand(const std::string& fileName, uint8_t flags) {
   WaitMouseRelease();
 }
 
-void PickContourAllLayers(uint8_t flags) {
-  if ((MouseButtons() & kButtonLeft) == 0) return;
-  const TProfilePointRec point = MouseWorld;
+int16_t NearestContourLayer(const TProfilePointRec& point) {
   int16_t bestLayer = -1;
   float best = kNoPickDistance;
   auto tryLayer = [&](int16_t n) {
@@ -310,6 +308,13 @@ void PickContourAllLayers(uint8_t flags) {
   tryLayer(CurrentLayer);
   for (int16_t n = 0; n <= HighestLayer && n < kLayerTableSize; ++n)
     if (n != CurrentLayer) tryLayer(n);
+  return bestLayer;
+}
+
+void PickContourAllLayers(uint8_t flags) {
+  if ((MouseButtons() & kButtonLeft) == 0) return;
+  const TProfilePointRec point = MouseWorld;
+  const int16_t bestLayer = NearestContourLayer(point);
   if (bestLayer < 0) return;
   HideCursor();
   Deselect();

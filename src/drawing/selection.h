@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/element_records.h"
+
 namespace zarn {
 
 inline constexpr const char* kSelectionFileName = "VekAR1.TMP";
@@ -73,6 +75,9 @@ enum SelectFlags : uint8_t {
 void SelectInteractive(const std::string& fileName, uint8_t flags);
 // Code 41/411: the select command (with Ctrl: pick over all layers).
 void SelectCommand(const std::string& fileName, uint8_t flags);
+// The layer (the current one first, ties to it) holding the contour
+// segment nearest to the point; -1 when no layer holds one.
+int16_t NearestContourLayer(const TProfilePointRec& point);
 // Picks the contour nearest to the mouse over all layers while the left
 // button is held; bit 7 of flags keeps CurrentLayer.
 void PickContourAllLayers(uint8_t flags);
