@@ -5,7 +5,9 @@
 
 #include "construct/construction.h"
 #include "construct/help_lines.h"
+#include "drawing/contour_joining.h"
 #include "drawing/drawing_commands.h"
+#include "drawing/wide_line_strokes.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/filled_display.h"
 #include "drawing/selection.h"

@@ -165,24 +165,6 @@ void RestoreCorner() {
 void ReplaceByShape(uint8_t) {
   CommandNotAvailable();
 }
-void DeleteContourAtPoint(const std::string&) {
-  CommandNotAvailable();
-}
-void JoinAtEndPoints() {
-  CommandNotAvailable();
-}
-void JoinTwoLines() {
-  CommandNotAvailable();
-}
-void ContinueContour() {
-  CommandNotAvailable();
-}
-void WideLineSettings() {
-  CommandNotAvailable();
-}
-void WideLineStrokes() {
-  CommandNotAvailable();
-}
 void ShortenToLine() {
   CommandNotAvailable();
 }

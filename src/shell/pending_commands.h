@@ -58,12 +58,6 @@ void ContoursToDrillPoints();         // code 622
 void RestoreCorner();                 // code 641
 void ReplaceByShape(uint8_t shape);   // codes 633, 634, 635
 // Joining, continuing, deleting, wide lines, segment tools, cutting.
-void DeleteContourAtPoint(const std::string& layerFile);  // codes 69, 640
-void JoinAtEndPoints();        // code 629
-void JoinTwoLines();           // code 637
-void ContinueContour();        // code 638
-void WideLineSettings();       // code 624
-void WideLineStrokes();        // code 625
 void ShortenToLine();          // code 626
 void SegmentToolsMenu();       // code 698
 void SplitClosedContour();     // code 631
