@@ -5,6 +5,7 @@
 
 #include "construct/construction.h"
 #include "construct/help_lines.h"
+#include "drawing/contour_cutting.h"
 #include "drawing/contour_joining.h"
 #include "drawing/drawing_commands.h"
 #include "drawing/wide_line_strokes.h"

@@ -171,12 +171,6 @@ void ShortenToLine() {
 void SegmentToolsMenu() {
   CommandNotAvailable();
 }
-void SplitClosedContour() {
-  CommandNotAvailable();
-}
-void SplitContoursAtPoints() {
-  CommandNotAvailable();
-}
 
 // --- Drawing construction and views -------------------------------------------------------
 

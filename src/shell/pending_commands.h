@@ -60,8 +60,6 @@ void ReplaceByShape(uint8_t shape);   // codes 633, 634, 635
 // Joining, continuing, deleting, wide lines, segment tools, cutting.
 void ShortenToLine();          // code 626
 void SegmentToolsMenu();       // code 698
-void SplitClosedContour();     // code 631
-void SplitContoursAtPoints();  // code 639
 
 // --- Drawing construction and views ------------------------------------------------------
 
