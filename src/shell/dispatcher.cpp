@@ -8,6 +8,7 @@
 #include "drawing/contour_cutting.h"
 #include "drawing/contour_joining.h"
 #include "drawing/drawing_commands.h"
+#include "drawing/segment_tools.h"
 #include "drawing/wide_line_strokes.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/filled_display.h"

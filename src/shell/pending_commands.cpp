@@ -165,12 +165,6 @@ void RestoreCorner() {
 void ReplaceByShape(uint8_t) {
   CommandNotAvailable();
 }
-void ShortenToLine() {
-  CommandNotAvailable();
-}
-void SegmentToolsMenu() {
-  CommandNotAvailable();
-}
 
 // --- Drawing construction and views -------------------------------------------------------
 

@@ -58,8 +58,6 @@ void ContoursToDrillPoints();         // code 622
 void RestoreCorner();                 // code 641
 void ReplaceByShape(uint8_t shape);   // codes 633, 634, 635
 // Joining, continuing, deleting, wide lines, segment tools, cutting.
-void ShortenToLine();          // code 626
-void SegmentToolsMenu();       // code 698
 
 // --- Drawing construction and views ------------------------------------------------------
 
