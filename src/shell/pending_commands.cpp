@@ -52,69 +52,6 @@ void ClearAllTextLines() {
 
 // --- Drawing data and editing -------------------------------------------------------------
 
-// The rows of the edit dispatcher that exist so far: the tool correction
-// and offset commands on the selection and the per-layer machining.
-void EditCommandDispatch() {
-  const int16_t code = CommandCode;
-  const bool needsSelection = code != 702;
-  if (code != 71 && code != 72 && code != 73 && code != 74 && code != 702 && code != 705 &&
-      code != 707 && code != 56 && code != 55 && code != 57 && code != 58 && code != 63 &&
-      code != 77 && code != 78 && code != 706) {
-    CommandNotAvailable();
-    return;
-  }
-  if (needsSelection && !EnsureSelectionClean()) return;
-  bool done = false;
-  switch (code) {
-    case 71:
-    case 72:
-    case 73:
-      SaveUndo(3);
-      done = ToolCorrectionCommand(uint8_t(code == 71 ? 1 : code == 72 ? 3 : 5));
-      if (done) UpdateCurrentLayerCount();
-      break;
-    case 74:
-      SaveUndo(3);
-      done = OffsetPathCommand(1);
-      break;
-    case 705: {
-      // Until the correction menu exists: the outline outside, with round
-      // corners, at an asked distance; the source stays selected.
-      float d = CurrentToolWidthAtDepth();
-      AskOffsetDistance(d);
-      if (d < 0.0005f) break;
-      SaveUndo(3);
-      done = CorrectOutlineCommand(1, 1, 0, d);
-      break;
-    }
-    case 707:
-      ConvertPenUpMarks(SelectionFilePath(), 0);
-      CentreLine3DCommand(0.6283185f);
-      break;
-    case 56:
-      StrokesToContours();
-      break;
-    case 702:
-      MachineLayerFromSettings();
-      done = true;
-      break;
-    case 55: ReverseSelection(); break;
-    case 57: ArrayCopy(kArrayRow); break;
-    case 58: ArrayCopy(kArrayTiles); break;
-    case 63: DragTransform(kDragSlant, kPlaceMove); break;
-    case 77: SaveSelectionWithReference(); break;
-    case 78: PolarArray(); break;
-    case 706: ArrayMenu(); break;
-    default:
-      break;
-  }
-  if (done && code != 702) DiscardSelection();
-  if (done) RedrawCurrentView();
-  PendingErrorCode = 0;
-}
-void CopyFromLayer() {
-  CommandNotAvailable();
-}
 void EditContourSection(uint8_t) {
   CommandNotAvailable();
 }
@@ -135,15 +72,6 @@ void EditSectionSpline() {
 }
 // Nothing holds a point-marker background before the markers exist.
 void FreePointMarkers() {}
-void DeleteVertices(uint8_t) {
-  CommandNotAvailable();
-}
-void MoveVertices() {
-  CommandNotAvailable();
-}
-void SetVertexDepth() {
-  CommandNotAvailable();
-}
 void SetContourStart() {
   CommandNotAvailable();
 }

@@ -33,9 +33,6 @@ void ClearAllTextLines();  // code 7938
 
 // --- Drawing data and editing ------------------------------------------------------------
 
-// Edit-command dispatcher.
-void EditCommandDispatch();  // codes 50-80, 700-799
-void CopyFromLayer();        // code 81
 // Contour sections.
 void EditContourSection(uint8_t kind);  // codes 611, 614, 615, 616, 620
 void CloseContour();                    // code 610
@@ -46,9 +43,6 @@ void EditSectionSpline();               // code 649
 // Point markers.
 void FreePointMarkers();
 // Vertices, start points and corners.
-void DeleteVertices(uint8_t mode);  // code 613
-void MoveVertices();                // code 618
-void SetVertexDepth();              // code 627
 void SetContourStart();             // code 607
 void AlignVertices();               // code 612
 void DeleteSegment();               // code 619
