@@ -6,6 +6,7 @@
 #include "construct/construction.h"
 #include "construct/help_lines.h"
 #include "drawing/contour_cutting.h"
+#include "drawing/corner_restore.h"
 #include "drawing/contour_joining.h"
 #include "drawing/drawing_commands.h"
 #include "drawing/segment_tools.h"

@@ -84,15 +84,6 @@ void DeleteSegment() {
 void RoundPickedCorners() {
   CommandNotAvailable();
 }
-void ContoursToDrillPoints() {
-  CommandNotAvailable();
-}
-void RestoreCorner() {
-  CommandNotAvailable();
-}
-void ReplaceByShape(uint8_t) {
-  CommandNotAvailable();
-}
 
 // --- Drawing construction and views -------------------------------------------------------
 

@@ -48,9 +48,6 @@ void AlignVertices();               // code 612
 void DeleteSegment();               // code 619
 void RoundPickedCorners();          // code 630
 // Corners, shapes and drill points.
-void ContoursToDrillPoints();         // code 622
-void RestoreCorner();                 // code 641
-void ReplaceByShape(uint8_t shape);   // codes 633, 634, 635
 // Joining, continuing, deleting, wide lines, segment tools, cutting.
 
 // --- Drawing construction and views ------------------------------------------------------
