@@ -15,6 +15,7 @@
 #include "drawing/edit_commands.h"
 #include "drawing/edit_dispatch.h"
 #include "drawing/filled_display.h"
+#include "drawing/point_markers.h"
 #include "drawing/selection.h"
 #include "drawing/measuring.h"
 #include "drawing/transform_dialog.h"

@@ -70,8 +70,6 @@ void JoinAtIntersection() {
 void EditSectionSpline() {
   CommandNotAvailable();
 }
-// Nothing holds a point-marker background before the markers exist.
-void FreePointMarkers() {}
 void SetContourStart() {
   CommandNotAvailable();
 }

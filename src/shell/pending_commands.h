@@ -40,15 +40,11 @@ void InsertVertex();                    // code 617
 void SplitAtPoint();                    // code 621
 void JoinAtIntersection();              // code 660
 void EditSectionSpline();               // code 649
-// Point markers.
-void FreePointMarkers();
 // Vertices, start points and corners.
 void SetContourStart();             // code 607
 void AlignVertices();               // code 612
 void DeleteSegment();               // code 619
 void RoundPickedCorners();          // code 630
-// Corners, shapes and drill points.
-// Joining, continuing, deleting, wide lines, segment tools, cutting.
 
 // --- Drawing construction and views ------------------------------------------------------
 
