@@ -29,14 +29,6 @@ constexpr uint16_t kTextFirstVertex = 50;
 constexpr uint16_t kTextSecondVertex = 51;
 constexpr int16_t kMarkColour = 13;
 
-std::string Work(int n) { return WorkFilePath(("VekAR" + std::to_string(n) + ".TMP").c_str()); }
-
-std::string LayerFile() {
-  std::string name;
-  CurrentLayerFileName(name);
-  return name;
-}
-
 bool IsClosedContour(const TRecordList& c) {
   return c.size() >= 2 && SameVertex(c.front(), c.back());
 }
@@ -97,64 +89,64 @@ TRecordList BridgeRecords(const TRecordList& first, int32_t i1, const TRecordLis
 }
 
 void SplitAlongChord(int32_t i1, int32_t i2, const TElementRec&, const TElementRec&) {
-  const TRecordList result = CutAlongChord(ReadRecordFile(Work(2)), i1, i2);
-  if (WriteRecordFile(Work(1), result)) AppendToCurrentLayer(result);
+  const TRecordList result = CutAlongChord(ReadRecordFile(NumberedWorkFile(2)), i1, i2);
+  if (WriteRecordFile(NumberedWorkFile(1), result)) AppendToCurrentLayer(result);
 }
 
 void BridgeContours(int32_t i1, int32_t i2, const TElementRec&) {
-  const TRecordList path = BridgeRecords(ReadRecordFile(Work(3)), i1, ReadRecordFile(Work(1)), i2);
-  if (WriteRecordFile(Work(2), path)) AppendToCurrentLayer(path);
+  const TRecordList path = BridgeRecords(ReadRecordFile(NumberedWorkFile(3)), i1, ReadRecordFile(NumberedWorkFile(1)), i2);
+  if (WriteRecordFile(NumberedWorkFile(2), path)) AppendToCurrentLayer(path);
 }
 
 void SplitClosedContour() {
   if (!DeselectAndCheck(7)) return;
-  const std::string layer = LayerFile();
+  const std::string layer = CurrentLayerPath();
   ShowPathDirections(layer, false);
   TProfilePointRec p1{};
   InputPoint(GetText(kTextFirstVertex, -39), p1);
   if (p1.Op != kPointGiven || MouseButtonState != kButtonLeft) return;
   SaveUndo(kUndoCurrentLayer);
-  CreateEmptyFile(Work(1));
+  CreateEmptyFile(NumberedWorkFile(1));
   uint8_t found = 0;
   PickContour(layer, p1, kPickCut, found);
   // Whether "VekAR1.TMP" and the first contour in "VekAR2.TMP" still have
   // to go back to the layer.
   bool selectionBack = found != 0, firstWaiting = false;
   if (found != 0) {
-    const TRecordList first = ReadRecordFile(Work(1));
+    const TRecordList first = ReadRecordFile(NumberedWorkFile(1));
     if (!IsClosedContour(first)) {
       NotClosedError();
     } else {
       int32_t i1 = 0;
-      const TProfilePointRec v1 = NearestVertex(Work(1), p1, i1);
-      firstWaiting = WriteRecordFile(Work(2), first);
+      const TProfilePointRec v1 = NearestVertex(NumberedWorkFile(1), p1, i1);
+      firstWaiting = WriteRecordFile(NumberedWorkFile(2), first);
       selectionBack = !firstWaiting;
       SelectionActive = 0;
-      if (firstWaiting) CreateEmptyFile(Work(1));
+      if (firstWaiting) CreateEmptyFile(NumberedWorkFile(1));
       TProfilePointRec p2{};
       if (firstWaiting) InputPoint(GetTextRaw(kTextSecondVertex), p2);
       if (firstWaiting && p2.Op == kPointGiven && MouseButtonState == kButtonLeft) {
         int32_t j = 0, k = 0;
         const TProfilePointRec v2 = NearestVertex(layer, p2, j);
-        const TProfilePointRec w = NearestVertex(Work(2), p2, k);
+        const TProfilePointRec w = NearestVertex(NumberedWorkFile(2), p2, k);
         if (j > 0 && v2.Op != 0 && PointGap(v2, p2) < PointGap(w, p2)) {
           uint8_t second = 0;
           PickContour(layer, v2, kPickCut, second);
           selectionBack = second != 0;
-          if (second != 0 && !IsClosedContour(ReadRecordFile(Work(1)))) {
+          if (second != 0 && !IsClosedContour(ReadRecordFile(NumberedWorkFile(1)))) {
             AppendToCurrentLayer(first);
             firstWaiting = false;
             NotClosedError();
           } else if (second != 0) {
-            AppendRecordFile(Work(2), ReadRecordFile(Work(1)));
-            CreateEmptyFile(Work(3));
-            AppendOrientedContours(Work(2), Work(3), false, true, 0);
-            CreateEmptyFile(Work(1));
+            AppendRecordFile(NumberedWorkFile(2), ReadRecordFile(NumberedWorkFile(1)));
+            CreateEmptyFile(NumberedWorkFile(3));
+            AppendOrientedContours(NumberedWorkFile(2), NumberedWorkFile(3), false, true, 0);
+            CreateEmptyFile(NumberedWorkFile(1));
             uint8_t again = 0;
-            PickContour(Work(3), v2, kPickCut, again);
+            PickContour(NumberedWorkFile(3), v2, kPickCut, again);
             int32_t a = 0, b = 0;
-            NearestVertex(Work(3), v1, a);
-            NearestVertex(Work(1), v2, b);
+            NearestVertex(NumberedWorkFile(3), v1, a);
+            NearestVertex(NumberedWorkFile(1), v2, b);
             BridgeContours(a, b, TElementRec{kOpMove, v1.X, v1.Y, 0});
             selectionBack = firstWaiting = false;
           }
@@ -165,9 +157,9 @@ void SplitClosedContour() {
       }
     }
   }
-  if (selectionBack) AppendToCurrentLayer(ReadRecordFile(Work(1)));
-  if (firstWaiting) AppendToCurrentLayer(ReadRecordFile(Work(2)));
-  CreateEmptyFile(Work(1));
+  if (selectionBack) AppendToCurrentLayer(ReadRecordFile(NumberedWorkFile(1)));
+  if (firstWaiting) AppendToCurrentLayer(ReadRecordFile(NumberedWorkFile(2)));
+  CreateEmptyFile(NumberedWorkFile(1));
   SelectionActive = 0;
 }
 
@@ -306,7 +298,7 @@ bool PickSplitPoints(const std::string& layerFile, TSplitPick& pick, const TReco
 void SplitContoursAtPoints() {
   if (!DeselectAndCheck(5)) return;
   WaitMouseRelease();
-  const std::string layer = LayerFile();
+  const std::string layer = CurrentLayerPath();
   const TRecordList records = ReadRecordFile(layer);
   TSplitPick pick;
   bool hit = false;

@@ -31,12 +31,6 @@ constexpr float kAnyDistance = 100000000.0f;
 
 bool IsDrawTo(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
 
-std::string LayerFile() {
-  std::string name;
-  CurrentLayerFileName(name);
-  return name;
-}
-
 TElementRec DrawTo(float x, float y, float z) { return TElementRec{kOpDraw, x, y, z}; }
 
 // The first point of a command: true when it was given with the left button.
@@ -87,6 +81,24 @@ bool RubberBandPoint(const TElementRec& from, TProfilePointRec& c, bool& typed) 
   }
   ClearStatusLine();
   return true;
+}
+
+// The common start of JoinTwoLines and ContinueContour: the contour picked
+// near one of its ends leaves the layer, turned so that the picked end is
+// its end. kStopped: nothing was touched; kNoLine: no contour found.
+enum PickedLine { kStopped, kNoLine, kLineTaken };
+PickedLine TakeLineByPickedEnd(TRecordList& path) {
+  if (!DeselectAndCheck(7)) return kStopped;
+  TProfilePointRec p{};
+  if (!PickedWithLeft(kTextPickLineEnd, p)) return kStopped;
+  SaveUndo(kUndoCurrentLayer);
+  const std::string work = WorkFilePath(kSelectionFileName);
+  bool isStart = false, found = false;
+  CutContourByNearestEnd(CurrentLayerPath(), work, p, isStart, found, kWholeDrawing);
+  if (!found) return kNoLine;
+  if (isStart) ReverseContours(work, CurrentLayerColour());
+  path = ReadRecordFile(work);
+  return path.empty() ? kNoLine : kLineTaken;
 }
 
 void EmptySelectionFile() { CreateEmptyFile(WorkFilePath(kSelectionFileName)); }
@@ -225,17 +237,12 @@ int32_t NearestSegmentContourStart(const TRecordList& records, float x, float y)
 }
 
 void JoinTwoLines() {
-  if (!DeselectAndCheck(7)) return;
-  TProfilePointRec p{};
-  if (!PickedWithLeft(kTextPickLineEnd, p)) return;
-  SaveUndo(kUndoCurrentLayer);
-  const std::string layer = LayerFile(), work = WorkFilePath(kSelectionFileName);
+  const std::string layer = CurrentLayerPath(), work = WorkFilePath(kSelectionFileName);
   const int16_t colour = CurrentLayerColour();
-  bool isStart = false, found = false;
-  CutContourByNearestEnd(layer, work, p, isStart, found, kWholeDrawing);
-  if (found) {
-    if (isStart) ReverseContours(work, colour);
-    TRecordList path = ReadRecordFile(work);
+  TRecordList path;
+  const PickedLine picked = TakeLineByPickedEnd(path);
+  if (picked == kStopped) return;
+  if (picked == kLineTaken) {
     const TElementRec s1 = path.front();
     TProfilePointRec c{};
     bool typed = false;
@@ -263,16 +270,10 @@ void JoinTwoLines() {
 }
 
 void ContinueContour() {
-  if (!DeselectAndCheck(7)) return;
-  TProfilePointRec p{};
-  if (!PickedWithLeft(kTextPickLineEnd, p)) return;
-  SaveUndo(kUndoCurrentLayer);
-  const std::string work = WorkFilePath(kSelectionFileName);
-  bool isStart = false, found = false;
-  CutContourByNearestEnd(LayerFile(), work, p, isStart, found, kWholeDrawing);
-  if (found) {
-    if (isStart) ReverseContours(work, CurrentLayerColour());
-    TRecordList path = ReadRecordFile(work);
+  TRecordList path;
+  const PickedLine picked = TakeLineByPickedEnd(path);
+  if (picked == kStopped) return;
+  if (picked == kLineTaken) {
     TProfilePointRec c{};
     bool typed = false;
     if (!path.empty() && RubberBandPoint(path.back(), c, typed)) {
@@ -289,7 +290,7 @@ void JoinAtEndPoints() {
   TProfilePointRec p{};
   if (!PickedWithLeft(kTextPickPoint, p)) return;
   SaveUndo(kUndoCurrentLayer);
-  const std::string layer = LayerFile();
+  const std::string layer = CurrentLayerPath();
   const std::string first = WorkFilePath("VekAR2.TMP"), work = WorkFilePath(kSelectionFileName);
   uint8_t k1 = 0, k2 = 0;
   TakeContourByEndPoint(layer, first, p, kAnyDistance, kPickCut, k1);
@@ -321,7 +322,7 @@ void JoinAtEndPoints() {
 }
 
 void DeleteContourAtPoint(const std::string& fileName) {
-  ReturnSelectionTo(LayerFile());
+  ReturnSelectionTo(CurrentLayerPath());
   if (ReadRecordFile(fileName).empty()) {
     ShowError(kTextNothingToWorkOn);
     return;

@@ -16,6 +16,14 @@ namespace zarn {
 
 std::string WorkFilePath(const char* name) { return WorkFolder + name; }
 
+std::string NumberedWorkFile(int n) { return WorkFolder + "VekAR" + std::to_string(n) + ".TMP"; }
+
+std::string CurrentLayerPath() {
+  std::string name;
+  CurrentLayerFileName(name);
+  return name;
+}
+
 TRecordList ReadRecordFile(const std::string& name) { return LoadRecordList(name); }
 
 bool WriteRecordFile(const std::string& name, const TRecordList& records) {

@@ -25,6 +25,11 @@ constexpr uint16_t kTextNothingToWorkOn = 42;
 // WorkFolder + the name of a work file ("VekAR1.TMP" ...).
 std::string WorkFilePath(const char* name);
 
+// WorkFolder + "VekAR<n>.TMP".
+std::string NumberedWorkFile(int n);
+// The current layer's file.
+std::string CurrentLayerPath();
+
 // The file's records (empty for a missing or unreadable file).
 TRecordList ReadRecordFile(const std::string& name);
 // Creates or truncates the file and writes the records; a short write shows

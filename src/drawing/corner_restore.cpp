@@ -39,12 +39,6 @@ constexpr uint16_t kTextTakeFarCorner = 44;
 constexpr float kNoCrossingX = 10000.0f;
 constexpr double kFullTurn = 6.28318530717958647692;
 
-std::string LayerFile() {
-  std::string name;
-  CurrentLayerFileName(name);
-  return name;
-}
-
 bool InBox(const TElementRec& r, const TBoxRec& box) {
   return r.X >= box.Min.X && r.X <= box.Max.X && r.Y >= box.Min.Y && r.Y <= box.Max.Y;
 }
@@ -88,7 +82,7 @@ bool PickContoursForReplacing(bool& byRectangle) {
   TBoxRec box{{1, p.X, p.Y}, {5, p.X, p.Y}};
   byRectangle = DragPickRectangle(box);
   SaveUndo(kUndoCurrentLayer);
-  const std::string layer = LayerFile();
+  const std::string layer = CurrentLayerPath();
   CreateEmptyFile(SelectionFilePath());
   uint8_t found = 0;
   if (byRectangle) {
@@ -250,7 +244,7 @@ void RestoreCorner() {
   if (!DeselectAndCheck(7)) return;
   const std::string selection = SelectionFilePath();
   const bool fromSelection = SelectionActive != 0 && ReadRecordFile(selection).size() > 1;
-  const std::string source = fromSelection ? selection : LayerFile();
+  const std::string source = fromSelection ? selection : CurrentLayerPath();
   const int16_t colour = fromSelection ? kSelectedColour : CurrentLayerColour();
   const std::string work = WorkFilePath("VekAR2.TMP");
   CreateEmptyFile(work);
@@ -380,12 +374,12 @@ void ReplaceByShape(uint8_t mode) {
       DrawRecordList(preview, BackgroundColour);
     }
     if (turn == kTurnCancelled) {
-      CopyElementFile(picked, LayerFile(), kCopyDropHeaders | kCopyDraw, CurrentLayerColour());
+      CopyElementFile(picked, CurrentLayerPath(), kCopyDropHeaders | kCopyDraw, CurrentLayerColour());
     } else {
       const TRecordList shape = ShapeRecords(mode, box, turn);
       DrawRecordList(contours, BackgroundColour);
       if (!AppendToCurrentLayer(shape))
-        CopyElementFile(picked, LayerFile(), kCopyDropHeaders | kCopyDraw, CurrentLayerColour());
+        CopyElementFile(picked, CurrentLayerPath(), kCopyDropHeaders | kCopyDraw, CurrentLayerColour());
     }
   }
   EndReplacing();
@@ -428,7 +422,7 @@ void ContoursToDrillPoints() {
   if (contours.size() > 1) {
     DrawRecordList(contours, BackgroundColour);
     if (!AppendToCurrentLayer(DrillPointRecords(contours)))
-      CopyElementFile(SelectionFilePath(), LayerFile(), kCopyDropHeaders | kCopyDraw,
+      CopyElementFile(SelectionFilePath(), CurrentLayerPath(), kCopyDropHeaders | kCopyDraw,
                       CurrentLayerColour());
   }
   EndReplacing();

@@ -33,12 +33,6 @@ namespace {
 constexpr int16_t kSelectedColour = 12;
 constexpr float kAnyDistance = 100000000.0f;
 
-std::string LayerFile() {
-  std::string name;
-  CurrentLayerFileName(name);
-  return name;
-}
-
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
 void DrawSegment(const TSegment& s, int16_t colour, bool arrow) {
@@ -153,7 +147,7 @@ bool PickSegment(TSegment& segment) {
   TProfilePointRec p{};
   InputPoint(GetTextRaw(32), p);
   if (p.Op != kPointGiven || MouseButtonState != kButtonLeft) return false;
-  const std::string layer = LayerFile();
+  const std::string layer = CurrentLayerPath();
   int32_t k = 0;
   FileBoxFromArray(layer, p, k, kNearestSegment);
   if (k <= 0) return false;
@@ -187,7 +181,7 @@ void SegmentToolsMenu() {
 }
 
 void ParallelSegment() {
-  const std::string layer = LayerFile();
+  const std::string layer = CurrentLayerPath();
   ReturnSelectionTo(layer);
   TSegment s{};
   if (!PickSegment(s)) return;
@@ -219,7 +213,7 @@ void ParallelSegment() {
 }
 
 void CornerFromSegments() {
-  ReturnSelectionTo(LayerFile());
+  ReturnSelectionTo(CurrentLayerPath());
   TSegment a{}, b{};
   if (!PickSegment(a)) return;
   const bool second = PickSegment(b);
@@ -234,7 +228,7 @@ void CornerFromSegments() {
 }
 
 void ContourFromSegments() {
-  ReturnSelectionTo(LayerFile());
+  ReturnSelectionTo(CurrentLayerPath());
   TRecordList list;
   for (;;) {
     TSegment s{};
@@ -256,7 +250,7 @@ void ShortenToLine() {
   InputPoint(GetTextRaw(32), p);
   if (p.Op != kPointGiven || MouseButtonState != kButtonLeft) return;
   SaveUndo(kUndoCurrentLayer);
-  const std::string layer = LayerFile(), work = WorkFilePath(kSelectionFileName);
+  const std::string layer = CurrentLayerPath(), work = WorkFilePath(kSelectionFileName);
   uint8_t k = 0;
   TakeContourByEndPoint(layer, work, p, kAnyDistance, kPickCut, k);
   if (k == 0) return;

@@ -30,13 +30,11 @@ namespace {
 constexpr uint8_t kOffsetDrawnChecked = kParallelDraw | kParallelCleanUp;
 constexpr uint8_t kCopyOver = kCopyOverwrite | kCopyDropHeaders;
 
-std::string Work(int n) { return WorkFilePath(("VekAR" + std::to_string(n) + ".TMP").c_str()); }
-
 // Appends "VekAR3.TMP" to "VekAR4.TMP" and records it as stroke k.
 void AppendStroke(int k) {
-  const int32_t first = CountElementRecords(Work(4));
-  CopyElementFile(Work(3), Work(4), kCopyDropHeaders, 0);
-  StrokeTable[size_t(k)] = TStrokeRange{first, CountElementRecords(Work(4))};
+  const int32_t first = CountElementRecords(NumberedWorkFile(4));
+  CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(4), kCopyDropHeaders, 0);
+  StrokeTable[size_t(k)] = TStrokeRange{first, CountElementRecords(NumberedWorkFile(4))};
 }
 
 }  // namespace
@@ -90,23 +88,23 @@ void WideLineSettings() {
 void OffsetStrokePairs(int c, int a, int b, float q) {
   const int16_t colour = CurrentLayerColour();
   for (int i = 1; i <= c; ++i) {
-    OffsetElementFile(Work(1), Work(3), kOffsetDrawnChecked, -q);
+    OffsetElementFile(NumberedWorkFile(1), NumberedWorkFile(3), kOffsetDrawnChecked, -q);
     AppendStroke(b++);
     if (i < c) {
-      CopyElementFile(Work(3), Work(1), kCopyOver, 0);
-      OptimizeForStep(Work(1), colour, q);
+      CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(1), kCopyOver, 0);
+      OptimizeForStep(NumberedWorkFile(1), colour, q);
     }
-    OffsetElementFile(Work(2), Work(3), kOffsetDrawnChecked, q);
+    OffsetElementFile(NumberedWorkFile(2), NumberedWorkFile(3), kOffsetDrawnChecked, q);
     AppendStroke(a--);
     if (i < c) {
-      CopyElementFile(Work(3), Work(2), kCopyOver, 0);
-      OptimizeForStep(Work(2), colour, std::fabs(q));
+      CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(2), kCopyOver, 0);
+      OptimizeForStep(NumberedWorkFile(2), colour, std::fabs(q));
     }
   }
 }
 
 void WriteZigZagPath(int n) {
-  const TRecordList strokes = ReadRecordFile(Work(4));
+  const TRecordList strokes = ReadRecordFile(NumberedWorkFile(4));
   TRecordList path;
   for (int k = 1; k <= n; ++k) {
     const TStrokeRange range = StrokeTable[size_t(k)];
@@ -137,7 +135,7 @@ void WideLineStrokes() {
   if (!DeselectAndCheck(7)) return;
   SaveUndo(kUndoCurrentLayer);
   const TWideLineSettings s = ReadWideLineSettings();
-  CreateEmptyFile(Work(1));
+  CreateEmptyFile(NumberedWorkFile(1));
   TProfilePointRec p{};
   InputPoint(GetTextRaw(32), p);
   if (p.Op != kPointGiven) return;
@@ -152,28 +150,28 @@ void WideLineStrokes() {
   const int h = n / 2;
   const int16_t colour = CurrentLayerColour();
   StrokeTable.fill(TStrokeRange{});
-  OptimizeForStep(Work(1), colour, q);
+  OptimizeForStep(NumberedWorkFile(1), colour, q);
   if (n % 2 == 1) {
-    CopyElementFile(Work(1), Work(4), kCopyOver, 0);
-    StrokeTable[size_t(h + 1)] = TStrokeRange{0, CountElementRecords(Work(4))};
-    CopyElementFile(Work(1), Work(2), kCopyOver, 0);
+    CopyElementFile(NumberedWorkFile(1), NumberedWorkFile(4), kCopyOver, 0);
+    StrokeTable[size_t(h + 1)] = TStrokeRange{0, CountElementRecords(NumberedWorkFile(4))};
+    CopyElementFile(NumberedWorkFile(1), NumberedWorkFile(2), kCopyOver, 0);
     OffsetStrokePairs(h, h, h + 2, q);
   } else {
-    CreateEmptyFile(Work(4));
-    CopyElementFile(Work(1), Work(2), kCopyOver | kCopyDraw, BackgroundColour);
-    OffsetElementFile(Work(1), Work(3), kOffsetDrawnChecked, -q / 2);
+    CreateEmptyFile(NumberedWorkFile(4));
+    CopyElementFile(NumberedWorkFile(1), NumberedWorkFile(2), kCopyOver | kCopyDraw, BackgroundColour);
+    OffsetElementFile(NumberedWorkFile(1), NumberedWorkFile(3), kOffsetDrawnChecked, -q / 2);
     AppendStroke(h + 1);
-    if (h > 1) CopyElementFile(Work(3), Work(1), kCopyOver, 0);
-    OffsetElementFile(Work(2), Work(3), kOffsetDrawnChecked, q / 2);
+    if (h > 1) CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(1), kCopyOver, 0);
+    OffsetElementFile(NumberedWorkFile(2), NumberedWorkFile(3), kOffsetDrawnChecked, q / 2);
     AppendStroke(h);
     if (h > 1) {
-      CopyElementFile(Work(3), Work(2), kCopyOver, 0);
+      CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(2), kCopyOver, 0);
       OffsetStrokePairs(h - 1, h - 1, h + 2, q);
     }
   }
   WriteZigZagPath(n);
   ClearStatusLine();
-  CreateEmptyFile(Work(1));
+  CreateEmptyFile(NumberedWorkFile(1));
 }
 
 }  // namespace zarn
