@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "construct/help_lines.h"
 #include "construct/layer_rotation.h"
@@ -21,6 +22,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "geometry/record_lists.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
 #include "ui/field_dialogs.h"
@@ -49,6 +51,8 @@ constexpr int32_t kMirrorPreviewLimit = 5000;
 // "Leave the old place? (Y/N)"
 constexpr int16_t kTextLeaveOldPlace = 732;
 constexpr uint16_t kTextLengthZero = 4984;
+// The longest contour the in-memory reversal takes.
+constexpr size_t kLongestReversed = 200000;
 
 void DrawSelection(int16_t colour) {
   HideCursor();
@@ -131,6 +135,28 @@ void DrawMirrorPreview(const TElementArray& records, const TBoxRec& box,
   SetWriteMode(kCopy);
 }
 
+// Reverses each contour of the selection in place, drawing it in the colour;
+// records of other ops (a selected toolpath block's header, tool and layer
+// records) keep their places, so that a mirror does not corrupt the block.
+void ReverseSelectionContours(int16_t colour) {
+  const std::string name = SelectionFilePath();
+  std::vector<TElementRec> records = LoadRecordList(name);
+  HideCursor();
+  size_t k = 0;
+  while (k < records.size()) {
+    if (records[k].Op != kOpMove) {
+      ++k;
+      continue;
+    }
+    size_t end = k + 1;
+    while (end < records.size() && (records[end].Op == kOpDraw || records[end].Op == kOpDraw3D))
+      ++end;
+    if (end - k <= kLongestReversed) ReverseContourArray(&records[k], int32_t(end - k), colour);
+    k = end;
+  }
+  SaveRecordList(name, records);
+}
+
 void SaveInsertFolder(const std::string& fileName) {
   uint8_t folder[256] = {};
   const std::string dir = fileName.substr(0, fileName.find_last_of('/') + 1);
@@ -181,10 +207,7 @@ void MoveCopyMenu(bool copy) {
 
 void RotateMenu() {
   TMenuRec menu;
-  InitMenu(menu);
-  menu.X = MouseX;
-  menu.Y = int16_t(MouseY - 32);
-  menu.Title = GetText(1310, -40);
+  InitMenuAtPointer(menu, 1310);
   // "+90°" and "-90°" in the program's code page.
   menu.Items[1] = "+90\xF8";
   menu.Icons[1] = "drehep90";
@@ -241,10 +264,10 @@ void MirrorAboutBox(int item) {
   HideCursor();
   // The reversal keeps the direction of travel as it was before the mirror.
   if (LeaveOldPlace()) {
-    ReverseContours(SelectionFilePath(), BackgroundColour);
+    ReverseSelectionContours(BackgroundColour);
   } else {
     KeepCopyInLayer(false);
-    ReverseContours(SelectionFilePath(), CurrentLayerColour());
+    ReverseSelectionContours(CurrentLayerColour());
   }
   float at = 0;
   uint8_t kind = 2;
@@ -270,8 +293,7 @@ void MirrorSelectionAboutLine(const TProfilePointRec& a, const TProfilePointRec&
   MapPointRecords(records, [&](double& x, double& y) { MirrorAbout(a, b, x, y); });
   uint32_t written = 0;
   SaveElementArray(name, records, written);
-  HideCursor();
-  ReverseContours(name, kSelectedColour);
+  ReverseSelectionContours(kSelectedColour);
 }
 
 void MirrorAboutLine() {

@@ -98,10 +98,7 @@ void WriteMenuOptions(const MenuOptions& o) {
 // A menu at the pointer of (text, icon) items; the item picked, 0 cancelled.
 int RunItems(int16_t title, const std::vector<std::pair<std::string, const char*>>& items) {
   TMenuRec menu;
-  InitMenu(menu);
-  menu.X = MouseX;
-  menu.Y = int16_t(MouseY - 32);
-  menu.Title = GetText(title, -40);
+  InitMenuAtPointer(menu, title);
   for (size_t i = 0; i < items.size() && i < size_t(kMenuItemCount); ++i) {
     menu.Items[i + 1] = items[i].first;
     menu.Icons[i + 1] = items[i].second;
@@ -135,6 +132,10 @@ void ParallelLines() {
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
   float distance = 0;
   if (!AskStepDistance(distance)) return;
+  ParallelLinesAt(distance);
+}
+
+void ParallelLinesAt(float distance) {
   CopyOver(kSelectionFileName, kOffsetSource);
   for (;;) {
     SnapVectorFileToGrid(kOffsetSource, 0, kMergeStep);
@@ -264,10 +265,7 @@ void OffsetSideMenu() {
 
 void Gradient3DMenu() {
   TMenuRec menu;
-  InitMenu(menu);
-  menu.X = MouseX;
-  menu.Y = int16_t(MouseY - 32);
-  menu.Title = GetText(699, -40);
+  InitMenuAtPointer(menu, 699);
   const int16_t items[3] = {2280, 2313, 2133};
   for (int i = 0; i < 3; ++i) {
     menu.Items[size_t(i + 1)] = GetText(items[i], -40);

@@ -33,6 +33,10 @@ constexpr uint16_t kOffsetMenuFlagsByte = 37;
 constexpr float kOffsetStep = 0.01f;
 
 void ParallelLines();              // code 70
+// The proposals of ParallelLines at the distance: each accepted one goes
+// to the current layer and is offset again; the selection goes back to the
+// layer at the end.
+void ParallelLinesAt(float distance);
 void OffsetInSteps();              // code 704
 // The offset of the selection reached in steps of 0.01 until their sum
 // reaches the distance, appended to the current layer; the number of steps.

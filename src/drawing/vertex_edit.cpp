@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "construct/help_lines.h"
@@ -14,10 +13,10 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
-#include "foundation/ram_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/basic_geometry.h"
+#include "geometry/record_lists.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
 #include "ui/field_dialogs.h"
@@ -59,23 +58,6 @@ void GiveDepth(TElementRec& r, float z) {
   r.Z = z;
 }
 
-TContourRecords Load(const std::string& name) {
-  TElementArray a;
-  LoadElementArray(name, a);
-  TContourRecords records;
-  if (a.Count > 0) records.assign(a.Records.get(), a.Records.get() + a.Count);
-  return records;
-}
-
-void Save(const std::string& name, const TContourRecords& records) {
-  TElementArray a;
-  AllocElementArrayN(a, int32_t(records.size()));
-  if (!records.empty())
-    std::memcpy(a.Records.get(), records.data(), records.size() * sizeof(TElementRec));
-  uint32_t written = 0;
-  SaveElementArray(name, a, written);
-}
-
 std::string LayerPath() {
   std::string layer;
   CurrentLayerFileName(layer);
@@ -85,7 +67,7 @@ std::string LayerPath() {
 // The records go through the selection file to the end of the current
 // layer, drawn in the layer's colour when asked.
 void AppendToLayer(const TContourRecords& records, bool draw) {
-  Save(SelectionFilePath(), records);
+  SaveRecordList(SelectionFilePath(), records);
   HideCursor();
   CopyElementFile(SelectionFilePath(), LayerPath(), draw ? kCopyDraw : 0, CurrentLayerColour());
 }
@@ -126,7 +108,7 @@ bool PickOne(const VertexPick& pick, uint8_t flags, TContourRecords& contour, in
   TProfilePointRec p = pick.Point;
   index = 0;
   FileBoxFromArray(SelectionFilePath(), p, index, 0);
-  contour = Load(SelectionFilePath());
+  contour = LoadRecordList(SelectionFilePath());
   if (contour.empty()) return false;
   index = std::clamp<int32_t>(index, 0, int32_t(contour.size()) - 1);
   return true;
@@ -389,6 +371,10 @@ int32_t SetContourVertexDepth(TContourRecords& c, int32_t i, float z) {
   const bool closed = ContourClosed(c);
   GiveDepth(c[size_t(i)], z);
   if (i == n - 1 && closed) {
+    if (Same(c[0], c[1])) {
+      GiveDepth(c[1], z);
+      return i;
+    }
     TElementRec start = c[0];
     GiveDepth(start, z);
     c.insert(c.begin() + 1, start);
@@ -467,7 +453,7 @@ void DeleteVertices(uint8_t flag) {
     uint8_t found = 0;
     SelectInRectangle(LayerPath(), pick.Box, kRectLoose | kRectDrawErase, found);
     if (found != 0)
-      AppendToLayer(DeleteVerticesInBox(Load(SelectionFilePath()), pick.Box), true);
+      AppendToLayer(DeleteVerticesInBox(LoadRecordList(SelectionFilePath()), pick.Box), true);
   } else {
     TContourRecords contour;
     int32_t index = 0;
@@ -486,7 +472,7 @@ void MoveVertices() {
     uint8_t found = 0;
     SelectInRectangle(LayerPath(), pick.Box, kRectLoose, found);
     if (found != 0) {
-      TContourRecords records = Load(SelectionFilePath());
+      TContourRecords records = LoadRecordList(SelectionFilePath());
       MoveBoxVertices(records, pick.Box);
       AppendToLayer(records, true);
     }
@@ -508,9 +494,9 @@ void SetVertexDepth() {
   if (pick.Rectangle) {
     float z = 0;
     if (AskDepth(z)) {
-      TContourRecords records = Load(LayerPath());
+      TContourRecords records = LoadRecordList(LayerPath());
       SetDepthInBox(records, pick.Box, z);
-      Save(LayerPath(), records);
+      SaveRecordList(LayerPath(), records);
     }
   } else {
     TContourRecords contour;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "foundation/element_file_utils.h"
-#include "foundation/ram_file.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "geometry/record_lists.h"
 #include "ui/field_dialogs.h"
 #include "ui/world_view.h"
 
@@ -20,14 +20,6 @@ bool IsDrawOp(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
 
 double Step(const TElementRec& a, const TElementRec& b) {
   return std::hypot(double(b.X) - a.X, double(b.Y) - a.Y);
-}
-
-std::vector<TElementRec> LoadRecords(const std::string& fileName) {
-  TElementArray a;
-  LoadElementArray(fileName, a);
-  std::vector<TElementRec> records;
-  if (a.Count > 0) records.assign(a.Records.get(), a.Records.get() + a.Count);
-  return records;
 }
 
 double ContourLength(const std::vector<TElementRec>& records) {
@@ -51,11 +43,11 @@ double ContourLength(const std::vector<TElementRec>& records) {
 }  // namespace
 
 double SingleContourLength(const std::string& fileName) {
-  return ContourLength(LoadRecords(fileName));
+  return ContourLength(LoadRecordList(fileName));
 }
 
 bool ApplyZCourse(const std::string& fileName, float z0, float z1) {
-  std::vector<TElementRec> records = LoadRecords(fileName);
+  std::vector<TElementRec> records = LoadRecordList(fileName);
   const double length = ContourLength(records);
   if (length <= 0) return false;
   // The start point gets a depth of its own.
@@ -75,14 +67,10 @@ bool ApplyZCourse(const std::string& fileName, float z0, float z1) {
     r.Op = kOpDraw3D;
     previous = r;
   }
-  TElementArray out;
-  AllocElementArrayN(out, int32_t(records.size()));
-  std::memcpy(out.Records.get(), records.data(), records.size() * sizeof(TElementRec));
   std::string bak;
   MakeBakName(fileName, bak);
-  uint32_t written = 0;
-  SaveElementArray(bak, out, written);
-  if (written != records.size()) {
+  SaveRecordList(bak, records);
+  if (RecordCountQuiet(bak) != int32_t(records.size())) {
     DeleteFileIfExists(bak);
     return false;
   }
@@ -91,7 +79,7 @@ bool ApplyZCourse(const std::string& fileName, float z0, float z1) {
 }
 
 bool EditZCourse(const std::string& fileName) {
-  const std::vector<TElementRec> records = LoadRecords(fileName);
+  const std::vector<TElementRec> records = LoadRecordList(fileName);
   if (ContourLength(records) <= 0) {
     ShowWarning(GetText(kTextOneLineOnly, -39));
     return false;

@@ -22,6 +22,7 @@
 #include "drawing/undo.h"
 #include "drawing/vertex_edit.h"
 #include "exchange/dispatch/exchange_menus.h"
+#include "exchange/output/layer_track_preview.h"
 #include "exchange/output/machining_output.h"
 #include "fonts/font_file.h"
 #include "geometry/boolean_merge.h"

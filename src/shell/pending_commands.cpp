@@ -135,9 +135,6 @@ void WriteLayerContentReport() {
 
 // --- File exchange and device output ------------------------------------------------------
 
-void ComputeLayerToolpaths() {
-  CommandNotAvailable();
-}
 void OutputMachiningTiles() {
   CommandNotAvailable();
 }

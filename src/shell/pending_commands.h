@@ -72,7 +72,6 @@ void WriteLayerContentReport();               // code 8917 (also called LayerCon
 
 // --- File exchange and device output -----------------------------------------------------
 
-void ComputeLayerToolpaths();               // code 1306
 void OutputMachiningTiles();               // code 3197 (also called ExportMaxFieldCommand)
 
 // --- Relief model and files ----------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "drawing/point_markers.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "exchange/output/export_help.h"
 #include "exchange/startup_document.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
@@ -39,6 +40,7 @@
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
+#include "relief/filter/pending_relief_views.h"
 #include "shell/colour_schemes.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"
@@ -391,6 +393,8 @@ void StartUpInit() {
   JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();
+  ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
+  ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
 
   CreateMainWindow(0, 3);
   BeginDrawing();

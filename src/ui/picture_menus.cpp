@@ -438,13 +438,17 @@ void RunMenu(TMenuRec& menu) { RunMenuEx(menu, 21, 0, 2, 0); }
 
 void RunWideMenu(TMenuRec& menu) { RunMenuEx(menu, 21, 0, 2, 176); }
 
-int RunMenuAtPointer(int16_t titleText,
-                     std::initializer_list<std::pair<int16_t, const char*>> items) {
-  TMenuRec menu;
+void InitMenuAtPointer(TMenuRec& menu, int16_t titleText) {
   InitMenu(menu);
   menu.X = MouseX;
   menu.Y = int16_t(MouseY - 32);
   menu.Title = GetText(titleText, -40);
+}
+
+int RunMenuAtPointer(int16_t titleText,
+                     std::initializer_list<std::pair<int16_t, const char*>> items) {
+  TMenuRec menu;
+  InitMenuAtPointer(menu, titleText);
   int n = 0;
   for (const auto& item : items) {
     ++n;

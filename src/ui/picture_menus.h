@@ -73,8 +73,10 @@ void RunMenuEx(TMenuRec& menu, int16_t itemHeight, int16_t closeMode, int16_t ki
 void RunMenu(TMenuRec& menu);
 void RunWideMenu(TMenuRec& menu);
 
-// A menu opened at the pointer (32 pixels above it) with the title text and
-// one item per text number and icon name; the item picked, 0 when cancelled.
+// InitMenu, placed at the pointer (32 pixels above it), with the title text.
+void InitMenuAtPointer(TMenuRec& menu, int16_t titleText);
+// A menu opened at the pointer with the title text and one item per text
+// number and icon name; the item picked, 0 when cancelled.
 int RunMenuAtPointer(int16_t titleText,
                      std::initializer_list<std::pair<int16_t, const char*>> items);
 
