@@ -90,12 +90,12 @@ TRecordList BridgeRecords(const TRecordList& first, int32_t i1, const TRecordLis
 
 void SplitAlongChord(int32_t i1, int32_t i2, const TElementRec&, const TElementRec&) {
   const TRecordList result = CutAlongChord(ReadRecordFile(NumberedWorkFile(2)), i1, i2);
-  if (WriteRecordFile(NumberedWorkFile(1), result)) AppendToCurrentLayer(result);
+  if (WriteWorkRecords(NumberedWorkFile(1), result)) AppendToCurrentLayer(result);
 }
 
 void BridgeContours(int32_t i1, int32_t i2, const TElementRec&) {
   const TRecordList path = BridgeRecords(ReadRecordFile(NumberedWorkFile(3)), i1, ReadRecordFile(NumberedWorkFile(1)), i2);
-  if (WriteRecordFile(NumberedWorkFile(2), path)) AppendToCurrentLayer(path);
+  if (WriteWorkRecords(NumberedWorkFile(2), path)) AppendToCurrentLayer(path);
 }
 
 void SplitClosedContour() {
@@ -119,7 +119,7 @@ void SplitClosedContour() {
     } else {
       int32_t i1 = 0;
       const TProfilePointRec v1 = NearestVertex(NumberedWorkFile(1), p1, i1);
-      firstWaiting = WriteRecordFile(NumberedWorkFile(2), first);
+      firstWaiting = WriteWorkRecords(NumberedWorkFile(2), first);
       selectionBack = !firstWaiting;
       SelectionActive = 0;
       if (firstWaiting) CreateEmptyFile(NumberedWorkFile(1));

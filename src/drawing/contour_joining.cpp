@@ -163,7 +163,7 @@ void CutContourByNearestEnd(const std::string& layerFile, const std::string& tar
   int32_t end = result + 1;
   while (end < int32_t(records.size()) && records[size_t(end)].Op != kOpMove) ++end;
   const TRecordList contour(records.begin() + result, records.begin() + end);
-  if (!WriteRecordFile(targetFile, contour)) return;
+  if (!WriteWorkRecords(targetFile, contour)) return;
   DrawRecordList(contour, kSelectedColour);
   if (!RemoveRecordRange(layerFile, result, end)) {
     CreateEmptyFile(targetFile);
@@ -188,7 +188,7 @@ TRecordList ReversedAsOneContour(const TRecordList& records) {
 void ReverseWorkContour() {
   const std::string work = WorkFilePath(kSelectionFileName);
   const std::string scratch = WorkFilePath("VekAR3.TMP");
-  if (WriteRecordFile(scratch, ReversedAsOneContour(ReadRecordFile(work))))
+  if (WriteWorkRecords(scratch, ReversedAsOneContour(ReadRecordFile(work))))
     RenameWorkFile(scratch, work);
 }
 
@@ -338,7 +338,7 @@ void DeleteContourAtPoint(const std::string& fileName) {
     while (end < int32_t(records.size()) && IsDrawTo(records[size_t(end)].Op)) ++end;
     const TRecordList contour(records.begin() + start, records.begin() + end);
     const std::string work = WorkFilePath(kSelectionFileName);
-    if (WriteRecordFile(work, contour)) {
+    if (WriteWorkRecords(work, contour)) {
       DrawRecordList(contour, kSelectedColour);
       WaitMouseRelease();
       if (RemoveRecordRange(fileName, start, end)) DrawRecordList(contour, BackgroundColour);

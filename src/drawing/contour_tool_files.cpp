@@ -7,41 +7,18 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
-#include "geometry/record_lists.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
 #include "foundation/texts.h"
 
 namespace zarn {
 
-std::string WorkFilePath(const char* name) { return WorkFolder + name; }
-
 std::string NumberedWorkFile(int n) { return WorkFolder + "VekAR" + std::to_string(n) + ".TMP"; }
 
-std::string CurrentLayerPath() {
-  std::string name;
-  CurrentLayerFileName(name);
-  return name;
-}
-
-TRecordList ReadRecordFile(const std::string& name) { return LoadRecordList(name); }
-
-bool WriteRecordFile(const std::string& name, const TRecordList& records) {
-  TFileVar f;
-  Assign(f, name);
-  Rewrite(f, kElementRecSize);
-  if (!f.IsOpen()) {
-    ShowError(kTextShortWrite);
-    return false;
-  }
-  uint32_t written = 0;
-  if (!records.empty()) BlockWrL(f, records.data(), uint32_t(records.size()), written);
-  Close(f);
-  if (written < records.size()) {
-    ShowError(kTextShortWrite);
-    return false;
-  }
-  return true;
+bool WriteWorkRecords(const std::string& name, const TRecordList& records) {
+  if (WriteRecordFile(name, records)) return true;
+  ShowError(kTextShortWrite);
+  return false;
 }
 
 bool AppendRecordFile(const std::string& name, const TRecordList& records) {
@@ -98,7 +75,7 @@ bool RemoveRecordRange(const std::string& name, int32_t from, int32_t to) {
 
 bool ReplaceRecordFile(const std::string& name, const TRecordList& records) {
   const std::string scratch = name + ".new";
-  if (!WriteRecordFile(scratch, records)) {
+  if (!WriteWorkRecords(scratch, records)) {
     DeleteFileIfExists(scratch);
     return false;
   }

@@ -3,6 +3,9 @@
 // whole work files read into and written from record lists with the write
 // checked, and record lists drawn in one colour.
 //
+// The layer and work-file names and whole-file reading and writing come
+// from the contour-editing helpers (picked_contour.h).
+//
 // Every tool first builds its result in memory and only then changes the
 // layer file, so a failed write leaves the layer as it was.
 #pragma once
@@ -11,30 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "drawing/picked_contour.h"
 #include "foundation/element_records.h"
 
 namespace zarn {
-
-using TRecordList = std::vector<TElementRec>;
 
 // The error box text of a short write.
 constexpr uint16_t kTextShortWrite = 8;
 // The error box text of a command without anything to work on.
 constexpr uint16_t kTextNothingToWorkOn = 42;
 
-// WorkFolder + the name of a work file ("VekAR1.TMP" ...).
-std::string WorkFilePath(const char* name);
 
 // WorkFolder + "VekAR<n>.TMP".
 std::string NumberedWorkFile(int n);
-// The current layer's file.
-std::string CurrentLayerPath();
 
-// The file's records (empty for a missing or unreadable file).
-TRecordList ReadRecordFile(const std::string& name);
-// Creates or truncates the file and writes the records; a short write shows
-// error text 8 and gives false.
-bool WriteRecordFile(const std::string& name, const TRecordList& records);
+// WriteRecordFile (the records as the whole file) with error text 8 shown
+// when the write ran short; false then.
+bool WriteWorkRecords(const std::string& name, const TRecordList& records);
 // The records behind the end of the file (created when missing); a short
 // write shows error text 8, cuts the file back and gives false.
 bool AppendRecordFile(const std::string& name, const TRecordList& records);

@@ -8,7 +8,7 @@
 #include "drawing/contour_picking.h"
 #include "drawing/element_utils.h"
 #include "drawing/machining_records.h"
-#include "drawing/segment_tools.h"
+#include "drawing/segment_edits.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "drawing/vertex_edit.h"
@@ -167,7 +167,7 @@ void CutFirstContourInBox(const std::string& source, const std::string& target,
   exit = entry = -1;
   if (!c.Found) return;
   const TRecordList contour(records.begin() + c.First, records.begin() + c.End);
-  if (!WriteRecordFile(target, contour)) return;
+  if (!WriteWorkRecords(target, contour)) return;
   if (!RemoveRecordRange(source, c.First, c.End)) {
     CreateEmptyFile(target);
     return;
@@ -184,9 +184,14 @@ bool RestoredCornerPoint(const TRecordList& contour, bool startInside, int32_t e
   if (std::abs(exit - entry) <= 1) return false;
   if (!startInside && exit - entry <= 1) return false;
   if (startInside && h + exit - entry <= 2) return false;
-  const TElementRec& in0 = entry == 0 ? contour[0] : contour[size_t(entry - 1)];
-  const TElementRec& in1 = entry == 0 ? contour[size_t(h - 1)] : contour[size_t(entry)];
-  return LineCrossingPoint(in0, in1, contour[size_t(exit - 1)], contour[size_t(exit)], x, y);
+  const TElementRec entering[2] = {entry == 0 ? contour[0] : contour[size_t(entry - 1)],
+                                   entry == 0 ? contour[size_t(h - 1)] : contour[size_t(entry)]};
+  const TElementRec leaving[2] = {contour[size_t(exit - 1)], contour[size_t(exit)]};
+  TElementRec corner{};
+  if (!LineCrossing(entering, leaving, corner)) return false;
+  x = corner.X;
+  y = corner.Y;
+  return true;
 }
 
 TRecordList WithRestoredCorner(const TRecordList& contour, bool startInside, int32_t exit,

@@ -209,7 +209,7 @@ void ParallelSegment() {
   DrawSegment(s, BackgroundColour, true);
   DrawSegment(s, CurrentLayerColour(), false);
   DrawSegment(moved, kSelectedColour, false);
-  if (WriteRecordFile(WorkFilePath(kSelectionFileName), AsRecords(moved))) SelectionActive = 1;
+  if (WriteWorkRecords(WorkFilePath(kSelectionFileName), AsRecords(moved))) SelectionActive = 1;
 }
 
 void CornerFromSegments() {
@@ -224,7 +224,7 @@ void CornerFromSegments() {
   if (!CornerPolyline(a, b, corner)) return;
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
   DrawRecordList(corner, kSelectedColour);
-  if (WriteRecordFile(WorkFilePath(kSelectionFileName), corner)) SelectionActive = 1;
+  if (WriteWorkRecords(WorkFilePath(kSelectionFileName), corner)) SelectionActive = 1;
 }
 
 void ContourFromSegments() {
@@ -237,7 +237,7 @@ void ContourFromSegments() {
   }
   if (list.empty()) return;
   const std::string work = WorkFilePath(kSelectionFileName);
-  if (!WriteRecordFile(work, list)) return;
+  if (!WriteWorkRecords(work, list)) return;
   ChainContours(work, kChainBridgeGaps, 1, 0);
   SelectionActive = 1;
   Delay(200);

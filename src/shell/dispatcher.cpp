@@ -73,6 +73,10 @@
 #include "ui/view_content.h"
 #include "ui/window_title.h"
 #include "ui/world_view.h"
+#include "drawing/contour_sections.h"
+#include "drawing/contour_start.h"
+#include "drawing/corner_rounding.h"
+#include "drawing/segment_edits.h"
 
 namespace zarn {
 

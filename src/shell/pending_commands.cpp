@@ -52,34 +52,7 @@ void ClearAllTextLines() {
 
 // --- Drawing data and editing -------------------------------------------------------------
 
-void EditContourSection(uint8_t) {
-  CommandNotAvailable();
-}
-void CloseContour() {
-  CommandNotAvailable();
-}
-void InsertVertex() {
-  CommandNotAvailable();
-}
-void SplitAtPoint() {
-  CommandNotAvailable();
-}
-void JoinAtIntersection() {
-  CommandNotAvailable();
-}
 void EditSectionSpline() {
-  CommandNotAvailable();
-}
-void SetContourStart() {
-  CommandNotAvailable();
-}
-void AlignVertices() {
-  CommandNotAvailable();
-}
-void DeleteSegment() {
-  CommandNotAvailable();
-}
-void RoundPickedCorners() {
   CommandNotAvailable();
 }
 

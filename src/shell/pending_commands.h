@@ -34,17 +34,7 @@ void ClearAllTextLines();  // code 7938
 // --- Drawing data and editing ------------------------------------------------------------
 
 // Contour sections.
-void EditContourSection(uint8_t kind);  // codes 611, 614, 615, 616, 620
-void CloseContour();                    // code 610
-void InsertVertex();                    // code 617
-void SplitAtPoint();                    // code 621
-void JoinAtIntersection();              // code 660
 void EditSectionSpline();               // code 649
-// Vertices, start points and corners.
-void SetContourStart();             // code 607
-void AlignVertices();               // code 612
-void DeleteSegment();               // code 619
-void RoundPickedCorners();          // code 630
 
 // --- Drawing construction and views ------------------------------------------------------
 
