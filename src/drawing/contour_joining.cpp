@@ -33,13 +33,6 @@ bool IsDrawTo(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
 
 TElementRec DrawTo(float x, float y, float z) { return TElementRec{kOpDraw, x, y, z}; }
 
-// The first point of a command: true when it was given with the left button.
-bool PickedWithLeft(uint16_t prompt, TProfilePointRec& p) {
-  p = TProfilePointRec{};
-  InputPoint(GetTextRaw(prompt), p);
-  return p.Op == kPointGiven && MouseButtonState == kButtonLeft;
-}
-
 void XorBand(const TElementRec& from, const TProfilePointRec& to) {
   if (DrawingState != 2) return;
   SetColorMode(platform::kRop2XorPen, RubberBandColour);
@@ -90,7 +83,7 @@ enum PickedLine { kStopped, kNoLine, kLineTaken };
 PickedLine TakeLineByPickedEnd(TRecordList& path) {
   if (!DeselectAndCheck(7)) return kStopped;
   TProfilePointRec p{};
-  if (!PickedWithLeft(kTextPickLineEnd, p)) return kStopped;
+  if (!ClickedPoint(GetTextRaw(kTextPickLineEnd), p)) return kStopped;
   SaveUndo(kUndoCurrentLayer);
   const std::string work = WorkFilePath(kSelectionFileName);
   bool isStart = false, found = false;
@@ -100,8 +93,6 @@ PickedLine TakeLineByPickedEnd(TRecordList& path) {
   path = ReadRecordFile(work);
   return path.empty() ? kNoLine : kLineTaken;
 }
-
-void EmptySelectionFile() { CreateEmptyFile(WorkFilePath(kSelectionFileName)); }
 
 // Flashes the gap between two ends: the line, or a small box around them
 // when the line would be too short to see.
@@ -247,7 +238,7 @@ void JoinTwoLines() {
     TProfilePointRec c{};
     bool typed = false;
     if (!path.empty() && RubberBandPoint(path.back(), c, typed)) {
-      EmptySelectionFile();
+      EmptyPickedContour();
       const float r = RecordDistance(s1, TElementRec{kOpDraw, c.X, c.Y, 0});
       bool secondIsStart = false, second = false;
       CutContourByNearestEnd(layer, work, c, secondIsStart, second, r);
@@ -266,7 +257,7 @@ void JoinTwoLines() {
     }
     AppendToCurrentLayer(path);
   }
-  EmptySelectionFile();
+  EmptyPickedContour();
 }
 
 void ContinueContour() {
@@ -282,13 +273,13 @@ void ContinueContour() {
     }
     AppendToCurrentLayer(path);
   }
-  EmptySelectionFile();
+  EmptyPickedContour();
 }
 
 void JoinAtEndPoints() {
   if (!DeselectAndCheck(7)) return;
   TProfilePointRec p{};
-  if (!PickedWithLeft(kTextPickPoint, p)) return;
+  if (!ClickedPoint(GetTextRaw(kTextPickPoint), p)) return;
   SaveUndo(kUndoCurrentLayer);
   const std::string layer = CurrentLayerPath();
   const std::string first = WorkFilePath("VekAR2.TMP"), work = WorkFilePath(kSelectionFileName);
@@ -318,7 +309,7 @@ void JoinAtEndPoints() {
     }
     AppendToCurrentLayer(result);
   }
-  EmptySelectionFile();
+  EmptyPickedContour();
 }
 
 void DeleteContourAtPoint(const std::string& fileName) {
@@ -345,7 +336,7 @@ void DeleteContourAtPoint(const std::string& fileName) {
     }
   }
   ClearStatusLine();
-  EmptySelectionFile();
+  EmptyPickedContour();
 }
 
 }  // namespace zarn
