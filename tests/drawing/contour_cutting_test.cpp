@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "drawing/transform_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace zarn {
 namespace {
@@ -106,6 +107,27 @@ TEST_F(ContourCuttingTest, AClickAtASharedVertexSplitsEveryContourThere) {
                          Draw(10, 0), Move(10, 0), Draw(10, 5)}));
   EXPECT_TRUE(Selection().empty());
   EXPECT_EQ(SelectionActive, 0);
+}
+
+TEST_F(ContourCuttingTest, ASplitThatCannotBeWrittenKeepsEveryContour) {
+  const Records first = {Move(0, 0), Draw(10, 0), Draw(20, 0)};
+  const Records second = {Move(10, -5), Draw(10, 0), Draw(10, 5)};
+  Records layer = first;
+  layer.insert(layer.end(), second.begin(), second.end());
+  PutLayer(0, layer);
+  const platform::Point at = Pixel(10, 0);
+  // The split layer (8 records) no longer fits; the Enter answers the error.
+  Feed({testing::ClickAt(at.x, at.y), Typed("")});
+  {
+    testing::FileSizeLimit limit(7 * sizeof(TElementRec));
+    SplitContoursAtPoints();
+  }
+  // Both contours are still there whole (the picked one back at the end).
+  const auto contours = testing::SplitContours(LayerRecords(0));
+  ASSERT_EQ(contours.size(), 2u);
+  EXPECT_EQ(RecordBytes(contours[0]), RecordBytes(second));
+  EXPECT_EQ(RecordBytes(contours[1]), RecordBytes(first));
+  EXPECT_TRUE(Selection().empty());
 }
 
 }  // namespace
