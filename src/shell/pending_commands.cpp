@@ -50,50 +50,6 @@ void ClearAllTextLines() {
   CommandNotAvailable();
 }
 
-// --- Drawing data and editing -------------------------------------------------------------
-
-// Nothing holds a point-marker background before the markers exist.
-void FreePointMarkers() {}
-void ContoursToDrillPoints() {
-  CommandNotAvailable();
-}
-void RestoreCorner() {
-  CommandNotAvailable();
-}
-void ReplaceByShape(uint8_t) {
-  CommandNotAvailable();
-}
-void DeleteContourAtPoint(const std::string&) {
-  CommandNotAvailable();
-}
-void JoinAtEndPoints() {
-  CommandNotAvailable();
-}
-void JoinTwoLines() {
-  CommandNotAvailable();
-}
-void ContinueContour() {
-  CommandNotAvailable();
-}
-void WideLineSettings() {
-  CommandNotAvailable();
-}
-void WideLineStrokes() {
-  CommandNotAvailable();
-}
-void ShortenToLine() {
-  CommandNotAvailable();
-}
-void SegmentToolsMenu() {
-  CommandNotAvailable();
-}
-void SplitClosedContour() {
-  CommandNotAvailable();
-}
-void SplitContoursAtPoints() {
-  CommandNotAvailable();
-}
-
 // --- Drawing construction and views -------------------------------------------------------
 
 bool Show3DView(uint16_t) {

@@ -31,26 +31,6 @@ extern uint8_t NotAvailableNoted;
 // Clearing the work data.
 void ClearAllTextLines();  // code 7938
 
-// --- Drawing data and editing ------------------------------------------------------------
-
-// Point markers.
-void FreePointMarkers();
-// Corners, shapes and drill points.
-void ContoursToDrillPoints();         // code 622
-void RestoreCorner();                 // code 641
-void ReplaceByShape(uint8_t shape);   // codes 633, 634, 635
-// Joining, continuing, deleting, wide lines, segment tools, cutting.
-void DeleteContourAtPoint(const std::string& layerFile);  // codes 69, 640
-void JoinAtEndPoints();        // code 629
-void JoinTwoLines();           // code 637
-void ContinueContour();        // code 638
-void WideLineSettings();       // code 624
-void WideLineStrokes();        // code 625
-void ShortenToLine();          // code 626
-void SegmentToolsMenu();       // code 698
-void SplitClosedContour();     // code 631
-void SplitContoursAtPoints();  // code 639
-
 // --- Drawing construction and views ------------------------------------------------------
 
 bool Show3DView(uint16_t flags);  // code 1202; true when the rotation panel was cancelled

@@ -11,6 +11,7 @@
 #include "geometry/freehand.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
+#include "drawing/point_markers.h"
 #include "drawing/section_spline.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
@@ -75,6 +76,7 @@
 #include "toolpaths/helix_paths.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/offset_commands.h"
+#include "relief/model/pending_relief_files.h"
 #include "relief/model/pending_relief_services.h"
 
 namespace zarn {
@@ -380,6 +382,12 @@ void StartUpInit() {
   FacetToReliefHook = FacetPreviewHook;
   WriteHelixPathHook = WriteHelixPath;
   LoadProfileHeightsHook = LoadProfileHeights;
+  CurrentReliefCellSizeHook = [](float& cellX, float& cellY) {
+    TReliefHeader header{};
+    ReadCurrentReliefHeader(header);
+    cellX = header.CellX;
+    cellY = header.CellY;
+  };
   HatchContoursHook = HatchInsideContours;
   CorrectOutlineHook = CorrectOutlineCommand;
   ObjectNumberOverlayHook = DrawObjectNumberOverlay;
