@@ -62,10 +62,11 @@ void SnapMousePoint(TProfilePointRec& point);
 // The point becomes MouseWorld, snapped to element points of the snap layer
 // only (a negative snap layer is the current layer).
 void SnapMouseToLayerPoint(TProfilePointRec& point);
-// One status-line input step, then MouseWorld snapped to the snap layer.
+// One status-line input step, then MouseWorld snapped to the snap layer
+// (also called InputStepSnapped).
 uint8_t SnapInputStep(std::string& text);
 // The same, with MouseWorld held horizontal or vertical to the reference
-// point while Shift is down.
+// point while Shift is down (also called InputStepAxisLock).
 uint8_t SnapInputStepAxis(const TProfilePointRec& reference, std::string& text);
 // Help lines catch MouseWorld while element snapping is off.
 void SnapMouseToHelpLines();

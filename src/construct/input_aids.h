@@ -35,9 +35,10 @@ void InputBezierCurve(TProfilePointRec& p1, TProfilePointRec& p2, TProfilePointR
 // A rectangle by two clicks, a drag, or typed corners; valid when given (the
 // box then stays drawn in XOR for the caller).
 void InputRectangle(TBoxRec& box, bool& valid);
-// Edits X, Y and Z in a field; false on Esc.
+// Edits X, Y and Z in a field; false on Esc (also called EditPoint3DText).
 bool EditPoint3D(TElementRec& point);
-// Shifts the selection so that its box centre meets the centre of a picked contour.
+// Shifts the selection so that its box centre meets the centre of a picked
+// contour (code 703, also called CentreOnContour).
 void AlignSelectionToContour();
 // Lets the user keep both components, only X or only Y of a shift.
 void ChooseMoveAxes(float& dx, float& dy);

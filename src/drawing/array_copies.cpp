@@ -75,22 +75,6 @@ void AppendShiftedCopy(const TElementArray& source, const std::string& layer, fl
   AppendElementArray(layer, copy, written);
 }
 
-int RunMenuOf(int16_t title, std::initializer_list<std::pair<int16_t, const char*>> items) {
-  TMenuRec menu;
-  InitMenu(menu);
-  menu.X = MouseX;
-  menu.Y = int16_t(MouseY - 32);
-  menu.Title = GetText(title, -40);
-  int n = 0;
-  for (const auto& item : items) {
-    ++n;
-    menu.Items[size_t(n)] = GetText(item.first, -40);
-    menu.Icons[size_t(n)] = item.second;
-  }
-  RunMenu(menu);
-  return menu.Selected;
-}
-
 }  // namespace
 
 bool ArrayParametersAccepted(uint8_t kind, float xStep, float yStep, int32_t first,
@@ -168,7 +152,7 @@ bool CopiesFitOnDisk(int64_t records, int64_t copies, int64_t freeBytes) {
 }
 
 void ArrayMenu() {
-  switch (RunMenuOf(579, {{1722, "REIHE"}, {1125, "ReihePolar"}, {574, "SCHMulti"}})) {
+  switch (RunMenuAtPointer(579, {{1722, "REIHE"}, {1125, "ReihePolar"}, {574, "SCHMulti"}})) {
     case 1: ArrayCopy(kArrayRow); break;
     case 2: PolarArray(); break;
     case 3: ArrayCopy(kArrayTiles); break;
@@ -552,7 +536,8 @@ void SaveSelectionWithReference() {
   };
   marker();
   for (;;) {
-    const int choice = RunMenuOf(1319, {{736, "BezugPRast"}, {737, "BezugPFrei"}, {739, "SPEICHE"}});
+    const int choice =
+        RunMenuAtPointer(1319, {{736, "BezugPRast"}, {737, "BezugPFrei"}, {739, "SPEICHE"}});
     if (choice <= 0) break;
     if (choice == 3) {
       marker();

@@ -69,10 +69,17 @@ void TruncateBytes(const std::string& name, int64_t bytes) {
   Close(f);
 }
 
-// CopyElementFile that tells whether the copy arrived whole. A failed copy
-// (error 8 or a file error, shown by the copy itself) takes back what an
-// append had written, so callers drop or empty their source only after a
-// complete copy. A source without records copies nothing and succeeds.
+// Rubber band of the interactive selection, drawn in XOR.
+// The poll between two draws may leave another mode set, so the XOR mode is
+// set for every draw.
+void DrawRubberBox(const TBoxRec& box) {
+  if (!DeviceDraws()) return;
+  SetColorMode(platform::kRop2XorPen, RubberBandColour);
+  DrawBox(box);
+}
+
+}  // namespace
+
 bool CopyComplete(const std::string& source, const std::string& target, uint8_t flags,
                   int16_t colour) {
   const bool overwrite = (flags & kCopyOverwrite) != 0;
@@ -93,17 +100,6 @@ bool CopyComplete(const std::string& source, const std::string& target, uint8_t 
   if (!overwrite) TruncateBytes(target, before);
   return false;
 }
-
-// Rubber band of the interactive selection, drawn in XOR.
-// The poll between two draws may leave another mode set, so the XOR mode is
-// set for every draw.
-void DrawRubberBox(const TBoxRec& box) {
-  if (!DeviceDraws()) return;
-  SetColorMode(platform::kRop2XorPen, RubberBandColour);
-  DrawBox(box);
-}
-
-}  // namespace
 
 std::string SelectionFilePath() { return WorkFolder + kSelectionFileName; }
 

@@ -28,6 +28,14 @@ extern uint8_t SelectionActive;
 // The selection file in the working folder.
 std::string SelectionFilePath();
 
+// CopyElementFile that tells whether the copy arrived whole. A failed copy
+// (error 8 or a file error, shown by the copy itself) takes back what an
+// append had written, so callers drop or empty their source only after a
+// complete copy. A source without records copies nothing and succeeds.
+// Drawing is left out while the device does not draw.
+bool CopyComplete(const std::string& source, const std::string& target, uint8_t flags,
+                  int16_t colour);
+
 // Empties the selection file and clears SelectionActive; the elements are
 // dropped (callers that keep them use ReturnSelectionTo or Deselect).
 void DiscardSelection();

@@ -18,6 +18,7 @@
 #include "foundation/texts.h"
 #include "geometry/arc_points.h"
 #include "platform/backends.h"
+#include "platform/files.h"
 #include "ui/info_panel.h"
 #include "ui/progress_bar.h"
 #include "ui/text_cells.h"
@@ -151,8 +152,15 @@ class LineSource {
   char end_ = '\n';
 };
 
+// A DXF file is found under its name in any case: the file dialog hands on
+// the extension in capitals, the drawing programs write it in small letters.
+std::string ExistingDxfName(const std::string& name) {
+  const std::string found = platform::FindFileCaseInsensitive(name);
+  return found.empty() ? name : found;
+}
+
 bool ReadWholeFile(const std::string& name, std::string& data) {
-  std::ifstream in(name, std::ios::binary);
+  std::ifstream in(ExistingDxfName(name), std::ios::binary);
   if (!in) return false;
   in.seekg(0, std::ios::end);
   const std::streamoff size = in.tellg();
@@ -1074,7 +1082,7 @@ int32_t WarnOfVersion(std::string_view text) {
 }  // namespace
 
 int32_t CheckDxfVersion(const std::string& dxfName) {
-  std::ifstream in(dxfName, std::ios::binary);
+  std::ifstream in(ExistingDxfName(dxfName), std::ios::binary);
   if (!in) return 0;
   // 51 lines of at most 255 characters and their line ends.
   std::string head(51 * 258, '\0');

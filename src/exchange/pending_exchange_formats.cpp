@@ -168,8 +168,4 @@ void RunMachineWindow(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ExportHelpMenu(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 }  // namespace zarn

@@ -53,6 +53,5 @@ void ExportBaublys3(const std::string& fileName);
 void ExportLogFile(const std::string& fileName);
 void ExportLdpProject(const std::string& fileName);
 void RunMachineWindow(const std::string& fileName);
-void ExportHelpMenu(const std::string& fileName);
 
 }  // namespace zarn

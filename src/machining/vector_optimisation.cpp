@@ -13,6 +13,7 @@
 #include "platform/canvas.h"
 #include "ui/element_display.h"
 #include "ui/number_fields.h"
+#include "ui/status_line.h"
 #include "ui/text_cells.h"
 
 namespace zarn {
@@ -275,6 +276,11 @@ void OptimizeVectorFileShown(const std::string& name, int16_t colour, float size
   const float area = 25.4f / 12000.0f;
   OptimizeVectorFile(name, 2, 0, 0.0001f, 0.01f, area * area, 0.05f * std::fabs(size), 0.0022225f,
                      colour);
+}
+
+void OptimizeForStep(const std::string& name, int16_t colour, float step) {
+  OptimizeVectorFileShown(name, colour, step);
+  ClearStatusLine();
 }
 
 bool CleanContourFile(const std::string& name, float minimumSize) {

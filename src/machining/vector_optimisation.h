@@ -25,6 +25,9 @@ void OptimizeVectorFile(const std::string& name, int16_t minimumPoints, uint8_t 
 void OptimizeVectorFileFine(const std::string& name, float size);
 // The same, not closing, drawn in the colour.
 void OptimizeVectorFileShown(const std::string& name, int16_t colour, float size);
+// The thinning of a base contour between offsets of the step (the wide-line
+// strokes): OptimizeVectorFileShown, then the status line cleared.
+void OptimizeForStep(const std::string& name, int16_t colour, float step);
 // Optimises both ways round (dropping small contours of either
 // orientation) and tells whether the contours then cross or touch.
 bool CleanContourFile(const std::string& name, float minimumSize);

@@ -31,44 +31,6 @@ extern uint8_t NotAvailableNoted;
 // Clearing the work data.
 void ClearAllTextLines();  // code 7938
 
-// --- Drawing data and editing ------------------------------------------------------------
-
-// Edit-command dispatcher.
-void EditCommandDispatch();  // codes 50-80, 700-799
-void CopyFromLayer();        // code 81
-// Contour sections.
-void EditContourSection(uint8_t kind);  // codes 611, 614, 615, 616, 620
-void CloseContour();                    // code 610
-void InsertVertex();                    // code 617
-void SplitAtPoint();                    // code 621
-void JoinAtIntersection();              // code 660
-void EditSectionSpline();               // code 649
-// Point markers.
-void FreePointMarkers();
-// Vertices, start points and corners.
-void DeleteVertices(uint8_t mode);  // code 613
-void MoveVertices();                // code 618
-void SetVertexDepth();              // code 627
-void SetContourStart();             // code 607
-void AlignVertices();               // code 612
-void DeleteSegment();               // code 619
-void RoundPickedCorners();          // code 630
-// Corners, shapes and drill points.
-void ContoursToDrillPoints();         // code 622
-void RestoreCorner();                 // code 641
-void ReplaceByShape(uint8_t shape);   // codes 633, 634, 635
-// Joining, continuing, deleting, wide lines, segment tools, cutting.
-void DeleteContourAtPoint(const std::string& layerFile);  // codes 69, 640
-void JoinAtEndPoints();        // code 629
-void JoinTwoLines();           // code 637
-void ContinueContour();        // code 638
-void WideLineSettings();       // code 624
-void WideLineStrokes();        // code 625
-void ShortenToLine();          // code 626
-void SegmentToolsMenu();       // code 698
-void SplitClosedContour();     // code 631
-void SplitContoursAtPoints();  // code 639
-
 // --- Drawing construction and views ------------------------------------------------------
 
 bool Show3DView(uint16_t flags);  // code 1202; true when the rotation panel was cancelled
@@ -95,7 +57,6 @@ void WriteLayerContentReport();               // code 8917 (also called LayerCon
 
 // --- File exchange and device output -----------------------------------------------------
 
-void ComputeLayerToolpaths();               // code 1306
 void OutputMachiningTiles();               // code 3197 (also called ExportMaxFieldCommand)
 
 // --- Relief model and files ----------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "drawing/drawing_commands.h"
 #include "drawing/drawing_layers.h"
+#include "drawing/point_markers.h"
 #include "drawing/selection.h"
 #include "fonts/font_file.h"
 #include "foundation/drawing_device.h"

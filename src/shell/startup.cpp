@@ -11,8 +11,11 @@
 #include "geometry/freehand.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
+#include "drawing/point_markers.h"
+#include "drawing/section_spline.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "exchange/output/export_help.h"
 #include "exchange/startup_document.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
@@ -38,7 +41,9 @@
 #include "platform/files.h"
 #include "raster/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
+#include "relief/filter/pending_relief_views.h"
 #include "shell/colour_schemes.h"
+#include "shell/dispatcher.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"
 #include "shell/main_loop.h"
@@ -71,6 +76,7 @@
 #include "toolpaths/helix_paths.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/offset_commands.h"
+#include "relief/model/pending_relief_files.h"
 #include "relief/model/pending_relief_services.h"
 
 namespace zarn {
@@ -376,6 +382,12 @@ void StartUpInit() {
   FacetToReliefHook = FacetPreviewHook;
   WriteHelixPathHook = WriteHelixPath;
   LoadProfileHeightsHook = LoadProfileHeights;
+  CurrentReliefCellSizeHook = [](float& cellX, float& cellY) {
+    TReliefHeader header{};
+    ReadCurrentReliefHeader(header);
+    cellX = header.CellX;
+    cellY = header.CellY;
+  };
   HatchContoursHook = HatchInsideContours;
   CorrectOutlineHook = CorrectOutlineCommand;
   ObjectNumberOverlayHook = DrawObjectNumberOverlay;
@@ -383,6 +395,14 @@ void StartUpInit() {
   JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();
+  ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
+  ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
+  SplineEditorShell = {[] { return SideMenuPage; }, ShowMenuPage, SetMenuFlags, MainInputLoop,
+                       [](int16_t code) {
+                         uint8_t cursorMode = 0;
+                         CommandCode = code;
+                         DispatchCommand(cursorMode);
+                       }};
 
   CreateMainWindow(0, 3);
   BeginDrawing();

@@ -5,6 +5,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "ui/buttons.h"
 #include "ui/own_windows.h"
@@ -436,5 +437,26 @@ void RunMenuEx(TMenuRec& menu, int16_t itemHeight, int16_t closeMode, int16_t ki
 void RunMenu(TMenuRec& menu) { RunMenuEx(menu, 21, 0, 2, 0); }
 
 void RunWideMenu(TMenuRec& menu) { RunMenuEx(menu, 21, 0, 2, 176); }
+
+void InitMenuAtPointer(TMenuRec& menu, int16_t titleText) {
+  InitMenu(menu);
+  menu.X = MouseX;
+  menu.Y = int16_t(MouseY - 32);
+  menu.Title = GetText(titleText, -40);
+}
+
+int RunMenuAtPointer(int16_t titleText,
+                     std::initializer_list<std::pair<int16_t, const char*>> items) {
+  TMenuRec menu;
+  InitMenuAtPointer(menu, titleText);
+  int n = 0;
+  for (const auto& item : items) {
+    ++n;
+    menu.Items[size_t(n)] = GetText(item.first, -40);
+    menu.Icons[size_t(n)] = item.second;
+  }
+  RunMenu(menu);
+  return menu.Selected;
+}
 
 }  // namespace zarn

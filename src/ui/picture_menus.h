@@ -10,7 +10,9 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace zarn {
 
@@ -70,6 +72,13 @@ void RunMenuEx(TMenuRec& menu, int16_t itemHeight, int16_t closeMode, int16_t ki
 // Item height 21, close mode 0, kind 2; minimum width 0 and 176.
 void RunMenu(TMenuRec& menu);
 void RunWideMenu(TMenuRec& menu);
+
+// InitMenu, placed at the pointer (32 pixels above it), with the title text.
+void InitMenuAtPointer(TMenuRec& menu, int16_t titleText);
+// A menu opened at the pointer with the title text and one item per text
+// number and icon name; the item picked, 0 when cancelled.
+int RunMenuAtPointer(int16_t titleText,
+                     std::initializer_list<std::pair<int16_t, const char*>> items);
 
 // The colours of an item's colour byte under a panel style (0x00BBGGRR).
 uint32_t MenuBackgroundRGB(uint8_t colours, int16_t style);

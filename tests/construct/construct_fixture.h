@@ -25,6 +25,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/window.h"
+#include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
@@ -228,12 +229,6 @@ inline int DrawingAreaDifference(const platform::Surface& a, const platform::Sur
   for (int32_t y = 80; y < kViewH; ++y)
     for (int32_t x = 0; x < kViewW - 200; ++x) differing += a.At(x, y) != b.At(x, y);
   return differing;
-}
-
-// A copy of a packed field, so that a check can bind to it.
-template <typename T>
-T V(T value) {
-  return value;
 }
 
 inline TElementRec Mv(float x, float y) { return MakeElementRec(kOpMove, x, y, 0); }

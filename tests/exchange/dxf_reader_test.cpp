@@ -258,6 +258,17 @@ TEST_F(DxfReaderTest, BadNumbersReadZeroAndABadGroupCodeStops) {
   EXPECT_EQ(r.result, kDxfCannotRead);
 }
 
+// The file dialog hands on the extension in capitals; a file written with
+// small letters is still the one read.
+TEST_F(DxfReaderTest, AFileIsFoundUnderItsNameInAnyCase) {
+  PutText("lower.dxf", Dxf({{9, "$ACADVER"}, {1, "AC1009"}}) + Drawing("", Line(0, 0, 5, 0)));
+  ReadResult r;
+  ReadDxfFile("lower.DXF", "VekAR3.TMP", "VekAR2.TMP", r.warnings, r.result, "Linetype.TMP");
+  EXPECT_EQ(r.result, kDxfDone);
+  EXPECT_TRUE(HasRecord(GetRecords("VekAR3.TMP"), kOpDraw, 5, 0));
+  EXPECT_EQ(CheckDxfVersion("LOWER.DXF"), 1009);
+}
+
 TEST_F(DxfReaderTest, LayerNamesAndPlacedEntities) {
   const std::string tables = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
                                   {0, "LAYER"}, {2, "0"}, {0, "LAYER"}, {2, "CONTOURS"}, {0, "ENDTAB"},

@@ -21,6 +21,7 @@
 #include "platform/clock.h"
 #include "support/build_paths.h"
 #include "support/element_file_io.h"
+#include "support/font_fixture.h"
 #include "support/tool_fixture.h"
 
 namespace zarn {
@@ -202,13 +203,7 @@ TEST_F(MachiningOutput, TheOutputTargetDecidesWhereTheFileGoesAndAnEmptyJobIsRep
 TEST_F(MachiningOutput, TheJobBecomesAnNcProgramInDialectZero) {
   // Wide enough for the text line where the sign puts it.
   WorkArea = TBoxRec{{kOpBoxMin, -1000, -1000}, {kOpBoxMax, 1000, 1000}};
-  InitFontUnit();
-  fs::copy_file(fs::path(ZARN_SHIPPED) / "G1500010.ZZE", "G1500010.ZZE");
-  TTextLineRec line{};
-  ReadSection(38, &line, sizeof line);
-  SetTextLineText(line, "AB");
-  line.Layer = 1;
-  NewSign();
+  const TTextLineRec line = testing::NewSignWithShippedFont("AB", 1);
   StoreTextLine(1, line, TTextFrameRec{});
   PutLayer(1, testing::Square(40, 40, 60, 50));
   TToolRec tool = testing::MakeTool({"cutter", 1, 1.0f, 0, 0, 3.0f, 0.5f});

@@ -8,7 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -174,6 +177,26 @@ TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
   EXPECT_EQ(lines.back().substr(0, 14), "#0000 : Ende: ");
 }
 
+// One slot of the text-line file: a line in the default stroke font and its
+// empty frame.
+std::string SignLineSlot(float x, float y, const std::string& text, float height, int16_t layer) {
+  TTextLineRec line{};
+  line.X = x;
+  line.Y = y;
+  SetTextLineFont(line, "G1500010.ZZE");
+  SetTextLineText(line, text);
+  line.CaseMode = 'K';
+  line.Height = height;
+  line.FrameType = 'V';
+  line.WidthFactor = line.FrameWidth = 1;
+  line.CharSpacing = 2.5f;
+  line.Alignment = 90;
+  line.ArcSide = 'P';
+  line.LineSpacing = 15;
+  line.Layer = layer;
+  return std::string(reinterpret_cast<const char*>(&line), sizeof line) + std::string(59, '\0');
+}
+
 TEST_F(ProgramRunTest, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
   WriteDefaultSettings();
   std::ofstream(Home("ZARN.PAR"), std::ios::binary)
@@ -182,21 +205,8 @@ TEST_F(ProgramRunTest, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
   header.LineCount = 3;
   std::string sign(reinterpret_cast<const char*>(&header), sizeof header);
   for (int k = 0; k < 3; ++k) {
-    TTextLineRec line{};
-    line.X = 50;
-    line.Y = 60.0f - 20 * k;
-    SetTextLineFont(line, "G1500010.ZZE");
-    SetTextLineText(line, "Zarn");
-    line.CaseMode = 'K';
-    line.Height = k == 1 ? 20000.0f : 10.0f;  // the middle line is damaged
-    line.FrameType = 'V';
-    line.WidthFactor = line.FrameWidth = 1;
-    line.CharSpacing = 2.5f;
-    line.Alignment = 90;
-    line.ArcSide = 'P';
-    line.LineSpacing = 15;
-    line.Layer = int16_t(k);
-    sign += std::string(reinterpret_cast<const char*>(&line), sizeof line) + std::string(59, '\0');
+    // The middle line is damaged.
+    sign += SignLineSlot(50, 60.0f - 20 * k, "Zarn", k == 1 ? 20000.0f : 10.0f, int16_t(k));
   }
   std::ofstream(Home("ZS01.TMP"), std::ios::binary) << sign;
 
@@ -339,6 +349,68 @@ TEST_F(ProgramRunTest, ClickSelectsAContourDeleteRemovesItUndoBringsItBack) {
 
   // At the end the selection went back to its layer, after the square.
   EXPECT_EQ(ReadAll(Home("Layer0.TMP")), squareB + lineA);
+}
+
+// A world point's client pixel at 800 x 600 after a fresh start (see above).
+int32_t PixelX(float x) { return int32_t(std::lround(40 + 5.25 * x)); }
+int32_t PixelY(float y) { return int32_t(std::lround(595 - 5.25 * y)); }
+
+// Whether a pixel within one of (x, y) is dark.
+bool DarkNear(const platform::Surface& s, int32_t x, int32_t y) {
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx)
+      if ((platform::PixelToRgb(s.At(x + dx, y + dy)) & 0xFF) < 100) return true;
+  return false;
+}
+
+TEST_F(ProgramRunTest, AVertexOfASquareMovedWithTheMouseAndTheMoveUndone) {
+  const std::string square = Records(
+      {{11, 20, 20, 0}, {10, 60, 20, 0}, {10, 60, 60, 0}, {10, 20, 60, 0}, {10, 20, 20, 0}});
+  std::ofstream(Home("Layer0.TMP"), std::ios::binary) << square;
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  auto at = [](const char* step, float x, float y) {
+    return std::string(step) + " " + std::to_string(PixelX(x)) + " " + std::to_string(PixelY(y)) +
+           "\n";
+  };
+  // Nodes menu, "Move nodes", the corner (60, 60) picked and dragged to
+  // (72, 75) with the button up, then placed with a click.
+  const std::string script = ThroughStartUp() + "click 105 10\n" + Idle(5) + "click 150 28\n" +
+                             Idle(10) + at("click", 60, 60) + Idle(10) + at("move", 66, 68) +
+                             Idle(3) + at("move", 72, 75) + Idle(5) + shot("during.bmp") +
+                             at("click", 72, 75) + Idle(10) + shot("after.bmp") +
+                             "key Esc\n" + Idle(10) + "click " + std::to_string(kUndoX) + " " +
+                             std::to_string(kUndoY) + "\n" + Idle(10) + shot("undone.bmp") +
+                             "close\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  platform::Surface during, after, undone;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "during.bmp").string(), during),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "after.bmp").string(), after), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "undone.bmp").string(), undone),
+            platform::BmpError::None);
+  // Midpoints of the new edges to the neighbours (20, 60) and (60, 20), and
+  // of the old edges that met at (60, 60).
+  const int32_t newTop[2] = {PixelX(46), PixelY(67.5f)};
+  const int32_t newRight[2] = {PixelX(66), PixelY(47.5f)};
+  const int32_t oldTop[2] = {PixelX(40), PixelY(60)};
+  const int32_t oldRight[2] = {PixelX(60), PixelY(40)};
+  // During the move the rubber band stands beside the unchanged square.
+  EXPECT_TRUE(DarkNear(during, newTop[0], newTop[1]));
+  EXPECT_TRUE(DarkNear(during, newRight[0], newRight[1]));
+  EXPECT_TRUE(DarkNear(during, oldTop[0], oldTop[1]));
+  EXPECT_TRUE(DarkNear(during, oldRight[0], oldRight[1]));
+  // After it the old edges are gone and the new shape is drawn.
+  EXPECT_TRUE(DarkNear(after, newTop[0], newTop[1]));
+  EXPECT_TRUE(DarkNear(after, newRight[0], newRight[1]));
+  EXPECT_FALSE(DarkNear(after, oldTop[0], oldTop[1]));
+  EXPECT_FALSE(DarkNear(after, oldRight[0], oldRight[1]));
+  // Undo brings the square back.
+  EXPECT_FALSE(DarkNear(undone, newTop[0], newTop[1]));
+  EXPECT_FALSE(DarkNear(undone, newRight[0], newRight[1]));
+  EXPECT_TRUE(DarkNear(undone, oldTop[0], oldTop[1]));
+  EXPECT_TRUE(DarkNear(undone, oldRight[0], oldRight[1]));
+  EXPECT_EQ(ReadAll(Home("Layer0.TMP")), square);
 }
 
 TEST_F(ProgramRunTest, RelativeScriptAndPictureNamesAreTakenFromTheStartFolder) {
@@ -532,6 +604,152 @@ TEST_F(ProgramRunTest, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
   platform::Surface shot;
   ASSERT_EQ(platform::ReadBmpFile((base_ / "shapes.bmp").string(), shot), platform::BmpError::None);
   EXPECT_GT(DrawnPixels(shot), 600);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// Near-black pixels in a small square around (x, y).
+int32_t DarkAround(const platform::Surface& s, int32_t x, int32_t y) {
+  int32_t n = 0;
+  for (int32_t dy = -1; dy <= 1; ++dy)
+    for (int32_t dx = -1; dx <= 1; ++dx) {
+      const uint32_t rgb = platform::PixelToRgb(s.At(x + dx, y + dy));
+      n += (rgb & 0xFF) < 0x40 && ((rgb >> 8) & 0xFF) < 0x40 && ((rgb >> 16) & 0xFF) < 0x40;
+    }
+  return n;
+}
+
+// A whole job as a user makes it: a typical tool taken into the tool list
+// for layer 0, a rectangle drawn through the Draw menu, a text line that a
+// prepared sign file brings, the milling track shown from the Output menu
+// and by the tool-track button, and "Machining output" written as a DIN/ISO
+// program in dialect 0 through the export menu and the file dialog.
+TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
+  // A fresh folder but for the sign file (its header from the defaults).
+  WriteDefaultSettings();
+  TDrawingHeaderRec header = DefaultSignHeader();
+  header.LineCount = 1;
+  std::ofstream(Home("ZS01.TMP"), std::ios::binary)
+      << std::string(reinterpret_cast<const char*>(&header), sizeof header) +
+             SignLineSlot(30, 80, "AB", 10, 0);
+
+  auto typed = [](const char* text) {
+    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  const std::string script =
+      ThroughStartUp() +
+      // Toolpath menu, "Tools"; in the tool list "Typ", the first slot
+      // cutter (radius 1, depth 2), OK.
+      click("264 10", 5) + click("290 28", 30) + click("535 135", 30) + click("207 90", 30) +
+      click("602 15", 30) +
+      // Draw menu, "Rectangle X/Y": corner (20, 20), 60 wide, 45 high.
+      click("70 10", 5) + click("115 181", 20) + typed("20 20") + typed("60 45") + Idle(10) +
+      shot("drawn.bmp") +
+      // Output menu, "Compute toolpaths"; the view drawn anew by its top
+      // button; the track again by the tool-track button.
+      click("310 10", 5) + click("372 28", 40) + shot("track.bmp") + click("538 38", 30) +
+      shot("redrawn.bmp") + click("410 38", 40) + shot("button.bmp") +
+      // Output menu, "Machining output": the layer panel's Export, the
+      // export menu's DIN/ISO, OK for dialect "DIN / ISO", the name JOB.
+      click("310 10", 5) + click("368 96", 60) + click("590 25", 40) + click("720 104", 40) +
+      click("625 335", 40) + "text \"JOB\"\n" + Idle(20) + "key Enter\n" + Idle(60) +
+      "key Esc\n" + Idle(30) + "close\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  // The program holds the chosen tool's call, the rectangle cut at the
+  // tool's depth, the text line's strokes above it and the program end.
+  const std::vector<std::string> nc = Lines(ReadAll(Home("JOB.TXT")));
+  ASSERT_GT(nc.size(), 20u);
+  auto has = [&](const std::string& line) {
+    return std::find(nc.begin(), nc.end(), line) != nc.end();
+  };
+  EXPECT_TRUE(has("N1 T1"));
+  EXPECT_NE(ReadAll(Home("JOB.TXT")).find("Slot cutter"), std::string::npos);
+  for (const char* move : {"G0 X20 Y20", "G1 Z-2 F800 M8", "G1 X80 F1000", "G1 Y65", "G1 X20",
+                           "G1 Y20"})
+    EXPECT_TRUE(has(move)) << move;
+  int textRapids = 0;
+  for (const std::string& line : nc) {
+    float x = 0, y = 0;
+    if (std::sscanf(line.c_str(), "G0 X%f Y%f", &x, &y) == 2 && y > 75 && x > 15 && x < 50)
+      ++textRapids;
+  }
+  EXPECT_GE(textRapids, 2) << "the strokes of A and B";
+  EXPECT_EQ(std::count(nc.begin(), nc.end(), "M30"), 1);
+  EXPECT_EQ(nc.back(), "%");
+  EXPECT_EQ(fs::file_size(Home("VekAR1.TMP")), 0u);
+
+  // The track is a band 2 mm wide around the rectangle's outline (x = 20
+  // on column 145): 0.8 mm either side of the line it is dark, where the
+  // drawing alone left the page white.
+  platform::Surface drawn, track, redrawn, button;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "drawn.bmp").string(), drawn), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "track.bmp").string(), track), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "redrawn.bmp").string(), redrawn),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "button.bmp").string(), button),
+            platform::BmpError::None);
+  for (int32_t x : {141, 149}) {
+    EXPECT_EQ(DarkAround(drawn, x, 400), 0) << x;
+    EXPECT_EQ(DarkAround(track, x, 400), 9) << x;
+    EXPECT_EQ(DarkAround(redrawn, x, 400), 0) << x;
+    EXPECT_EQ(DarkAround(button, x, 400), 9) << x;
+  }
+  // Inside the rectangle the page stays white.
+  EXPECT_EQ(DarkAround(track, 300, 400), 0);
+}
+
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+
+// A DXF file written by another program (small letters in its extension)
+// imported through the File menu, its Import entry and the DXF row of the
+// import menu, the file dialog and the question whether to join pieces.
+TEST_F(ProgramRunTest, ADxfFileIsImportedThroughTheFileMenu) {
+  std::ofstream(Home("shapes.dxf"), std::ios::binary)
+      << "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
+         "0\r\nLINE\r\n8\r\n0\r\n10\r\n10.0\r\n20\r\n10.0\r\n11\r\n60.0\r\n21\r\n40.0\r\n"
+         "0\r\nCIRCLE\r\n8\r\n0\r\n10\r\n50.0\r\n20\r\n50.0\r\n40\r\n15.0\r\n"
+         "0\r\nENDSEC\r\n0\r\nEOF\r\n";
+  const std::string shot = (base_ / "imported.bmp").string();
+  const RunResult run = Run(ThroughStartUp() + "click 15 10\n" + Idle(5) + "click 60 130\n" +
+                            Idle(30) + "click 190 178\n" + Idle(30) + "text \"shapes\"\n" +
+                            Idle(20) + "key Enter\n" + Idle(60) + "key N\n" + Idle(30) +
+                            "snapshot " + shot + "\nclose\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  const std::string bytes = ReadAll(Home("Layer0.TMP"));
+  std::vector<TElementRec> records;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    records.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  ASSERT_GT(records.size(), 20u);
+  // The line, then the circle as a closed run of points 15 from its centre.
+  EXPECT_EQ(+records[0].Op, kOpMove);
+  EXPECT_EQ(float(records[0].X), 10.0f);
+  EXPECT_EQ(float(records[0].Y), 10.0f);
+  EXPECT_EQ(+records[1].Op, kOpDraw);
+  EXPECT_EQ(float(records[1].X), 60.0f);
+  EXPECT_EQ(float(records[1].Y), 40.0f);
+  EXPECT_EQ(+records[2].Op, kOpMove);
+  for (size_t i = 2; i < records.size(); ++i)
+    EXPECT_NEAR(std::hypot(float(records[i].X) - 50.0, float(records[i].Y) - 50.0), 15.0, 0.01)
+        << i;
+  EXPECT_NEAR(float(records.back().X), float(records[2].X), 0.001);
+  EXPECT_NEAR(float(records.back().Y), float(records[2].Y), 0.001);
+
+  platform::Surface imported;
+  ASSERT_EQ(platform::ReadBmpFile(shot, imported), platform::BmpError::None);
+  EXPECT_GT(DrawnPixels(imported), 300);
 }
 
 }  // namespace

@@ -17,6 +17,12 @@ namespace zarn::testing {
 
 using Records = std::vector<TElementRec>;
 
+// A copy of a packed field, so that a check can bind to it.
+template <typename T>
+T V(T value) {
+  return value;
+}
+
 inline TElementRec Move(float x, float y, float z = 0) { return {kOpMove, x, y, z}; }
 inline TElementRec Draw(float x, float y, float z = 0) { return {kOpDraw, x, y, z}; }
 inline TElementRec Draw3D(float x, float y, float z) { return {kOpDraw3D, x, y, z}; }

@@ -4,14 +4,19 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fonts/font_file.h"
 #include "fonts/font_format.h"
+#include "fonts/text_line_file.h"
 #include "fonts/text_records.h"
 #include "foundation/element_records.h"
+#include "foundation/settings_file.h"
+#include "support/build_paths.h"
 
 namespace zarn::testing {
 
@@ -103,6 +108,21 @@ inline TTextLineRec FixtureTextLine(const std::string& font, const std::string& 
   l.LineSpacing = height * 1.5f;
   SetTextLineText(l, text);
   return l;
+}
+
+// A new sign in the current folder, with the shipped default font beside
+// it: the line holds the text line defaults (settings section 38), the
+// text and the layer; the caller stores it.
+inline TTextLineRec NewSignWithShippedFont(const std::string& text, int16_t layer) {
+  InitFontUnit();
+  std::filesystem::copy_file(std::filesystem::path(ZARN_SHIPPED) / "G1500010.ZZE",
+                             "G1500010.ZZE");
+  TTextLineRec line{};
+  ReadSection(38, &line, sizeof line);
+  SetTextLineText(line, text);
+  line.Layer = layer;
+  NewSign();
+  return line;
 }
 
 }  // namespace zarn::testing

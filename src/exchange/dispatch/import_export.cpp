@@ -8,6 +8,7 @@
 #include "exchange/dxf_export.h"
 #include "exchange/dxf_import.h"
 #include "exchange/output/hand_off.h"
+#include "exchange/output/export_help.h"
 #include "exchange/pending_exchange_formats.h"
 #include "exchange/print/bitmap_export.h"
 #include "exchange/print/print_job.h"

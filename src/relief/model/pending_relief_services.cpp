@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "foundation/folders.h"
 #include "geometry/engine_files.h"
+#include "relief/model/pending_relief_files.h"
+#include "relief/model/relief_views.h"
 
 namespace zarn {
 
@@ -22,6 +27,14 @@ void RotatePointTwoPlanes(float& x, float& y, float& z, float tilt, float turn, 
   x = float(rx + centreX);
   y = float(ty + centreY);
   z = float(tz + centreZ);
+}
+
+void ReadCurrentReliefHeader(TReliefHeader& header) {
+  std::memset(&header, 0, sizeof header);
+  std::ifstream in(WorkFolder + kCurrentReliefFile, std::ios::binary);
+  TReliefHeader read{};
+  if (in.read(reinterpret_cast<char*>(&read), sizeof read) && in.gcount() == sizeof read)
+    header = read;
 }
 
 void ShowCurrentReliefInfo(uint8_t) {}

@@ -33,6 +33,13 @@ void ProfileCurveChooser(std::string& name, int16_t maxLength, uint8_t& exitCode
 // files.
 bool SaveReliefCommand();
 
+// The header of the current relief file ("RELAR0.TMR" in the work folder):
+// its first 128 bytes. A missing or short file gives a cleared header (cell
+// sizes 0), so a caller that compares against the cell sizes changes
+// nothing.
+struct TReliefHeader;
+void ReadCurrentReliefHeader(TReliefHeader& header);
+
 // A profile curve resampled at 10000 equal steps.
 constexpr int32_t kProfileHeightCount = 10000;
 using TProfileHeights = std::array<float, kProfileHeightCount>;

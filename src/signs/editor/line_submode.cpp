@@ -9,6 +9,7 @@
 #include "drawing/element_utils.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "exchange/output/layer_track_preview.h"
 #include "fonts/font_catalogue.h"
 #include "fonts/text_layout.h"
 #include "fonts/text_line_file.h"

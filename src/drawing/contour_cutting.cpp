@@ -1,0 +1,319 @@
+#include "drawing/contour_cutting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "drawing/contour_picking.h"
+#include "drawing/element_utils.h"
+#include "drawing/machining_records.h"
+#include "drawing/orientation.h"
+#include "drawing/selection.h"
+#include "drawing/undo.h"
+#include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
+#include "foundation/software_cursor.h"
+#include "foundation/texts.h"
+#include "platform/canvas.h"
+#include "ui/point_input.h"
+#include "ui/pointer_input.h"
+#include "ui/status_line.h"
+#include "ui/view_content.h"
+#include "ui/world_view.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr uint16_t kTextFirstVertex = 50;
+constexpr uint16_t kTextSecondVertex = 51;
+constexpr int16_t kMarkColour = 13;
+
+bool IsClosedContour(const TRecordList& c) {
+  return c.size() >= 2 && SameVertex(c.front(), c.back());
+}
+
+float PointGap(const TProfilePointRec& a, const TProfilePointRec& b) {
+  const float dx = a.X - b.X, dy = a.Y - b.Y;
+  return std::sqrt(dx * dx + dy * dy);
+}
+
+void NotClosedError() { ShowErrorText(GetText(kTextNotClosed, -39)); }
+
+// The vertex of the file nearest the point (move-tos with their penalty),
+// marked; index 0 and op 0 when there is none.
+TProfilePointRec NearestVertex(const std::string& file, const TProfilePointRec& p,
+                               int32_t& index) {
+  TProfilePointRec v = p;
+  FileBoxFromArray(file, v, index, kNearestMark);
+  return v;
+}
+
+}  // namespace
+
+TRecordList CutAlongChord(const TRecordList& contour, int32_t i1, int32_t i2) {
+  const int32_t n = int32_t(contour.size());
+  if (i2 < i1) std::swap(i1, i2);
+  if (i1 == i2 || i1 < 0 || i2 >= n) return contour;
+  TRecordList out(contour.begin(), contour.begin() + i1 + 1);
+  out.insert(out.end(), contour.begin() + i2, contour.end());
+  const TElementRec v1 = contour[size_t(i1)];
+  out.push_back(TElementRec{kOpMove, v1.X, v1.Y, v1.Z});
+  out.insert(out.end(), contour.begin() + i1 + 1, contour.begin() + i2 + 1);
+  TElementRec closing = v1;
+  if (closing.Op == kOpMove) closing.Op = kOpDraw;
+  out.push_back(closing);
+  return out;
+}
+
+TRecordList BridgeRecords(const TRecordList& first, int32_t i1, const TRecordList& second,
+                          int32_t i2) {
+  const int32_t m = int32_t(first.size()), n = int32_t(second.size());
+  if (m == 0 || n == 0 || i1 < 0 || i1 >= m || i2 < 0 || i2 >= n) return {};
+  auto asDraw = [](TElementRec r) {
+    r.Op = kOpDraw;
+    return r;
+  };
+  const TElementRec v1 = first[size_t(i1)];
+  TRecordList out{TElementRec{kOpMove, v1.X, v1.Y, 0}};
+  if (i1 < m - 1) {
+    out.insert(out.end(), first.begin() + i1 + 1, first.end());
+    out.push_back(asDraw(first[0]));
+  }
+  out.insert(out.end(), first.begin() + 1, first.begin() + i1 + 1);
+  if (i2 < n - 1) out.insert(out.end(), second.begin() + i2, second.end());
+  out.push_back(asDraw(second[0]));
+  out.insert(out.end(), second.begin() + 1, second.begin() + i2 + 1);
+  out.push_back(TElementRec{kOpDraw, v1.X, v1.Y, 0});
+  return out;
+}
+
+void SplitAlongChord(int32_t i1, int32_t i2, const TElementRec&, const TElementRec&) {
+  const TRecordList result = CutAlongChord(ReadRecordFile(NumberedWorkFile(2)), i1, i2);
+  if (WriteWorkRecords(NumberedWorkFile(1), result)) AppendToCurrentLayer(result);
+}
+
+void BridgeContours(int32_t i1, int32_t i2, const TElementRec&) {
+  const TRecordList path = BridgeRecords(ReadRecordFile(NumberedWorkFile(3)), i1, ReadRecordFile(NumberedWorkFile(1)), i2);
+  if (WriteWorkRecords(NumberedWorkFile(2), path)) AppendToCurrentLayer(path);
+}
+
+void SplitClosedContour() {
+  if (!DeselectAndCheck(7)) return;
+  const std::string layer = CurrentLayerPath();
+  ShowPathDirections(layer, false);
+  TProfilePointRec p1{};
+  InputPoint(GetText(kTextFirstVertex, -39), p1);
+  if (p1.Op != kPointGiven || MouseButtonState != kButtonLeft) return;
+  SaveUndo(kUndoCurrentLayer);
+  CreateEmptyFile(NumberedWorkFile(1));
+  uint8_t found = 0;
+  PickContour(layer, p1, kPickCut, found);
+  // Whether "VekAR1.TMP" and the first contour in "VekAR2.TMP" still have
+  // to go back to the layer.
+  bool selectionBack = found != 0, firstWaiting = false;
+  if (found != 0) {
+    const TRecordList first = ReadRecordFile(NumberedWorkFile(1));
+    if (!IsClosedContour(first)) {
+      NotClosedError();
+    } else {
+      int32_t i1 = 0;
+      const TProfilePointRec v1 = NearestVertex(NumberedWorkFile(1), p1, i1);
+      firstWaiting = WriteWorkRecords(NumberedWorkFile(2), first);
+      selectionBack = !firstWaiting;
+      SelectionActive = 0;
+      if (firstWaiting) CreateEmptyFile(NumberedWorkFile(1));
+      TProfilePointRec p2{};
+      if (firstWaiting) InputPoint(GetTextRaw(kTextSecondVertex), p2);
+      if (firstWaiting && p2.Op == kPointGiven && MouseButtonState == kButtonLeft) {
+        int32_t j = 0, k = 0;
+        const TProfilePointRec v2 = NearestVertex(layer, p2, j);
+        const TProfilePointRec w = NearestVertex(NumberedWorkFile(2), p2, k);
+        if (j > 0 && v2.Op != 0 && PointGap(v2, p2) < PointGap(w, p2)) {
+          uint8_t second = 0;
+          PickContour(layer, v2, kPickCut, second);
+          selectionBack = second != 0;
+          if (second != 0 && !IsClosedContour(ReadRecordFile(NumberedWorkFile(1)))) {
+            AppendToCurrentLayer(first);
+            firstWaiting = false;
+            NotClosedError();
+          } else if (second != 0) {
+            AppendRecordFile(NumberedWorkFile(2), ReadRecordFile(NumberedWorkFile(1)));
+            CreateEmptyFile(NumberedWorkFile(3));
+            AppendOrientedContours(NumberedWorkFile(2), NumberedWorkFile(3), false, true, 0);
+            CreateEmptyFile(NumberedWorkFile(1));
+            uint8_t again = 0;
+            PickContour(NumberedWorkFile(3), v2, kPickCut, again);
+            int32_t a = 0, b = 0;
+            NearestVertex(NumberedWorkFile(3), v1, a);
+            NearestVertex(NumberedWorkFile(1), v2, b);
+            BridgeContours(a, b, TElementRec{kOpMove, v1.X, v1.Y, 0});
+            selectionBack = firstWaiting = false;
+          }
+        } else {
+          SplitAlongChord(i1, k, TElementRec{}, TElementRec{});
+          firstWaiting = false;
+        }
+      }
+    }
+  }
+  if (selectionBack) AppendToCurrentLayer(ReadRecordFile(NumberedWorkFile(1)));
+  if (firstWaiting) AppendToCurrentLayer(ReadRecordFile(NumberedWorkFile(2)));
+  CreateEmptyFile(NumberedWorkFile(1));
+  SelectionActive = 0;
+}
+
+TRecordList SplitRecordsAtPoints(const TRecordList& records, const TSplitPick& pick) {
+  TRecordList out;
+  out.reserve(records.size());
+  const int32_t last = int32_t(records.size()) - 1;
+  for (int32_t i = 0; i <= last; ++i) {
+    const TElementRec& r = records[size_t(i)];
+    if (r.Op == kOpMove) {
+      out.push_back(r);
+      continue;
+    }
+    if (r.Op != kOpDraw && r.Op != kOpDraw3D) continue;
+    out.push_back(r);
+    bool split = false;
+    if (i != last) {
+      if (pick.BoxMode) {
+        split = r.X >= pick.Box.Min.X && r.X <= pick.Box.Max.X && r.Y >= pick.Box.Min.Y &&
+                r.Y <= pick.Box.Max.Y;
+      } else {
+        const float dx = r.X - pick.X, dy = r.Y - pick.Y;
+        split = std::sqrt(dx * dx + dy * dy) <= pick.Reach;
+      }
+    }
+    if (!split) continue;
+    out.push_back(TElementRec{kOpMove, r.X, r.Y, 0});
+    if (r.Op == kOpDraw3D) out.push_back(r);
+    if (DrawingState == 2) {
+      SetColorMode(platform::kRop2CopyPen, 2);
+      DrawMarker(1, r.X, r.Y);
+      SetColorMode(platform::kRop2CopyPen, 4);
+      DrawMarker(4, r.X, r.Y);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+// The record of the layer nearest the point within 20 pixels; -1 none.
+int32_t HighlightIndex(const TRecordList& layer, float x, float y) {
+  const float reach = ScaleX > 0 ? 20.0f / ScaleX : 0;
+  float best = reach;
+  int32_t result = -1;
+  for (int32_t i = 0; i < int32_t(layer.size()); ++i) {
+    const TElementRec& r = layer[size_t(i)];
+    const float dx = r.X - x, dy = r.Y - y;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    if (d < best) {
+      best = d;
+      result = i;
+    }
+  }
+  return result;
+}
+
+void XorMark(const TRecordList& layer, int32_t i) {
+  if (i < 0 || DrawingState != 2) return;
+  SetColorMode(platform::kRop2XorPen, kMarkColour);
+  DrawMarker(13, layer[size_t(i)].X, layer[size_t(i)].Y);
+  SetWriteMode(platform::kRop2CopyPen);
+}
+
+// The box of two corners, the first the lower left.
+TBoxRec OrderedBox(const TProfilePointRec& a, const TProfilePointRec& b) {
+  const float ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
+  return TBoxRec{{1, std::min(ax, bx), std::min(ay, by)}, {5, std::max(ax, bx), std::max(ay, by)}};
+}
+
+void XorBox(const TProfilePointRec& a, const TProfilePointRec& b) {
+  if (DrawingState != 2) return;
+  SetColorMode(platform::kRop2XorPen, XorColourNumber);
+  DrawBox(OrderedBox(a, b));
+  SetWriteMode(platform::kRop2CopyPen);
+}
+
+}  // namespace
+
+bool PickSplitPoints(const std::string& layerFile, TSplitPick& pick, const TRecordList& layer,
+                     bool& hit) {
+  hit = false;
+  ReturnSelectionTo(layerFile);
+  HideCursor();
+  CursorMode = kCursorArrow;
+  TProfilePointRec first{}, second{};
+  int32_t highlighted = -1;
+  ClearKeyQueue();
+  do {
+    PollInput();
+    if (MouseWorld.X != first.X || MouseWorld.Y != first.Y || first.Op == 0) {
+      XorMark(layer, highlighted);
+      first = TProfilePointRec{10, MouseWorld.X, MouseWorld.Y};
+      highlighted = HighlightIndex(layer, first.X, first.Y);
+      XorMark(layer, highlighted);
+    }
+  } while (MouseButtonState == kButtonNone);
+  XorMark(layer, highlighted);
+  if (MouseButtonState != kButtonLeft) return false;
+  first = second = TProfilePointRec{10, MouseWorld.X, MouseWorld.Y};
+  XorBox(first, second);
+  Delay(20);
+  for (;;) {
+    PollInput();
+    if (MouseWorld.X != second.X || MouseWorld.Y != second.Y) {
+      XorBox(first, second);
+      second.X = MouseWorld.X, second.Y = MouseWorld.Y;
+      XorBox(first, second);
+    }
+    if (MouseButtonState == kButtonNone) break;
+  }
+  XorBox(first, second);
+  const TBoxRec box = OrderedBox(first, second);
+  HideCursor();
+  SaveUndo(kUndoCurrentLayer);
+  const float pixel = ScaleX > 0 ? 1.0f / ScaleX : 0;
+  uint8_t found = 0;
+  pick = TSplitPick{};
+  if ((box.Max.X - box.Min.X) > 6 * pixel || (box.Max.Y - box.Min.Y) > 6 * pixel) {
+    pick.BoxMode = true;
+    pick.Box = box;
+    SelectInRectangle(layerFile, box, kRectLoose, found);
+  } else {
+    if (highlighted >= 0) {
+      first.X = layer[size_t(highlighted)].X;
+      first.Y = layer[size_t(highlighted)].Y;
+    }
+    pick.X = first.X, pick.Y = first.Y;
+    pick.Reach = pixel;
+    PickContour(layerFile, first, kPickCut, found);
+  }
+  hit = found != 0;
+  return true;
+}
+
+void SplitContoursAtPoints() {
+  if (!DeselectAndCheck(5)) return;
+  WaitMouseRelease();
+  const std::string layer = CurrentLayerPath();
+  const TRecordList records = ReadRecordFile(layer);
+  TSplitPick pick;
+  bool hit = false;
+  if (PickSplitPoints(layer, pick, records, hit) && hit) {
+    const TRecordList split = SplitRecordsAtPoints(records, pick);
+    if (ReplaceRecordFile(layer, split)) {
+      DrawRecordList(split, CurrentLayerColour());
+      DiscardSelection();
+    } else {
+      // The picked contours must not be lost with the rewrite.
+      SelectionActive = 1;
+      ReturnSelectionTo(layer);
+    }
+  }
+  CursorMode = kCursorArrow;
+}
+
+}  // namespace zarn

@@ -1,0 +1,62 @@
+// Joining, continuing, closing and deleting contours of the current layer,
+// picked by one of their end points or by their nearest segment. An edited
+// contour is written back at the end of the layer file, drawn in the
+// layer's colour; the work files "VekAR1.TMP" (emptied at the end of every
+// command), "VekAR2.TMP" and "VekAR3.TMP" hold the contours meanwhile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "drawing/contour_tool_files.h"
+#include "foundation/element_records.h"
+
+namespace zarn {
+
+// Ends nearer than this merge into one vertex; farther ones get a bridge.
+constexpr float kJoinMergeGap = 0.02f;
+
+// Prompts: pick near an end, the next point.
+constexpr uint16_t kTextPickLineEnd = 50;
+constexpr uint16_t kTextNextPoint = 51;
+constexpr uint16_t kTextPickPoint = 32;
+
+// The contour whose start or end point lies nearest the point (XY distance
+// strictly below maximum; at equal distance the earlier candidate) is cut
+// out of layerFile and becomes the whole content of targetFile, drawn in
+// colour 12. isStart: its start point was the nearer end. A short write
+// shows text 8 and leaves layerFile as it was (found false).
+void CutContourByNearestEnd(const std::string& layerFile, const std::string& targetFile,
+                            const TProfilePointRec& point, bool& isStart, bool& found,
+                            float maximum);
+
+// The first record of the file for kind 11, otherwise its last record;
+// a record of op 0 when the file holds none.
+void ReadEndRecord(const std::string& fileName, uint8_t kind, TElementRec& record);
+
+// The records in reverse order as one contour: the first op 11, the others
+// op 10, X, Y and Z kept.
+TRecordList ReversedAsOneContour(const TRecordList& records);
+// ReversedAsOneContour on "VekAR1.TMP" in place.
+void ReverseWorkContour();
+
+// B appended to A at A's end point: with a gap above kJoinMergeGap every
+// record of B follows (its move-to as a draw-to, the bridge); otherwise B's
+// move-to is dropped and the path runs on from A's end.
+TRecordList JoinEndToStart(const TRecordList& a, const TRecordList& b, bool& bridge);
+// A contour closed onto its start: a gap above kJoinMergeGap gets a closing
+// record (a copy of the start as op 10), a smaller one has its last record
+// moved onto the start.
+TRecordList CloseOntoStart(const TRecordList& contour, bool& bridge);
+
+// The index of the first record of the contour with the segment nearest the
+// point (contour-segment distance, no limit; 0 when there is no segment).
+int32_t NearestSegmentContourStart(const TRecordList& records, float x, float y);
+
+// The commands: 637, 638, 629, and 640 / 69 on an element file.
+void JoinTwoLines();
+void ContinueContour();
+void JoinAtEndPoints();
+void DeleteContourAtPoint(const std::string& fileName);
+
+}  // namespace zarn

@@ -1,0 +1,11 @@
+#include "relief/filter/pending_relief_views.h"
+
+#include "shell/pending_commands.h"
+
+namespace zarn {
+
+void VolumeViewCommand(const std::string&) { ShowNotAvailableNote(); }
+
+void ScreenPictureMenu() { ShowNotAvailableNote(); }
+
+}  // namespace zarn

@@ -1,0 +1,14 @@
+// Least forms of the relief-filter views that the export aids reach before
+// their own module exists: each shows the "not available" note.
+#pragma once
+
+#include <string>
+
+namespace zarn {
+
+// The path file shown as a volume (also called PathVolumeView).
+void VolumeViewCommand(const std::string& fileName);
+// Saves the view window or the whole screen as a grey picture.
+void ScreenPictureMenu();
+
+}  // namespace zarn
