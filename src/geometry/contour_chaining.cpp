@@ -180,10 +180,6 @@ void DrawChain(const Records& target, size_t from, bool closed) {
 void ChainPass(const Records& source, Records& target, bool bridge, bool progress,
                float tolerance, int32_t& openEnds) {
   target.clear();
-  if (source.size() < 4) {
-    PendingErrorCode = kChainTooFewRecords;
-    return;
-  }
   Records points;
   std::vector<Piece> pieces;
   if (!IndexPieces(source, points, pieces)) return;
@@ -330,6 +326,13 @@ void ChainAndSplit(const std::string& name, uint16_t flags, bool progress, float
   const bool bridge = (flags & kChainBridgeGaps) != 0;
   const Records source = LoadRecords(name);
   if (PendingErrorCode > 0) return;
+  // Too little to chain is judged on the file itself: the later passes run
+  // over the first pass's result, which may rightly be a single short chain
+  // (two lines joined at a corner are three records).
+  if (source.size() < 4) {
+    PendingErrorCode = kChainTooFewRecords;
+    return;
+  }
   Records chained;
   if (!(tolerance >= kSmallestTolerance) || (flags & kChainRepeated) != 0) {
     const float start =

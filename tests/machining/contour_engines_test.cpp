@@ -211,6 +211,28 @@ TEST_F(ContourEngines, ChainingCoversExactlyTheInputSegments) {
   EXPECT_EQ(got, want);
 }
 
+TEST_F(ContourEngines, OpenPiecesMeetingAtACornerBecomeOneContour) {
+  // Head to tail, and both drawn outward from the shared corner: one open
+  // chain through the corner, whichever way it runs.
+  const std::vector<Records> cases = {
+      {Move(0, 0), Draw(10, 0), Move(10, 0), Draw(10, 10)},
+      {Move(10, 0), Draw(0, 0), Move(10, 0), Draw(10, 10)},
+  };
+  for (const Records& in : cases) {
+    PutRecords("CO.TMP", in);
+    ChainContours("CO.TMP", kChainNoWarning, 0, 0.001f);
+    const auto contours = SplitContours(GetRecords("CO.TMP"));
+    ASSERT_EQ(contours.size(), 1u);
+    const auto& c = contours[0];
+    ASSERT_EQ(c.size(), 3u);
+    EXPECT_EQ(+c[1].X, 10.0f);
+    EXPECT_EQ(+c[1].Y, 0.0f);
+    EXPECT_EQ(+c[0].X + c[2].X, 10.0f);  // the ends are (0,0) and (10,10)
+    EXPECT_EQ(+c[0].Y + c[2].Y, 10.0f);
+    EXPECT_EQ(PendingErrorCode, 0);
+  }
+}
+
 TEST_F(ContourEngines, QuietChainingBridgesAndClearsErrors) {
   PutRecords("Q.TMP", {Move(0, 0), Draw(10, 0), Move(10.3f, 0), Draw(10, 10), Draw(0, 10),
                        Draw(0, 0.2f)});
