@@ -37,6 +37,7 @@ constexpr int16_t kTextExpansionCut = 4462;
 constexpr int16_t kTextNoEndOfFile = 4463;
 constexpr int16_t kTextSkippedHeading = 4464;
 constexpr int16_t kTextImportStopped = 4465;
+constexpr int16_t kTextUnknownBlock = 4466;
 
 constexpr const char* kReaderElements = "VekAR3.TMP";
 constexpr const char* kTexts = "VekAR2.TMP";
@@ -171,6 +172,7 @@ std::string DxfImportReport(uint8_t warnings, const DxfSkippedKinds& skipped) {
     text += s;
     first = false;
   };
+  if (warnings & kDxfUnknownBlock) line(GetText(kTextUnknownBlock, -40));
   if (warnings & kDxfSelfInsert) line(GetText(kTextSelfInsert, -40));
   if (warnings & kDxfExpansionCut) line(GetText(kTextExpansionCut, -40));
   if (warnings & kDxfNoEndOfFile) line(GetText(kTextNoEndOfFile, -40));

@@ -35,8 +35,10 @@ constexpr int kMaxDashes = 12;
 constexpr int kMaxLineTypes = 255;  // index 255 means "by layer"
 constexpr int32_t kUnknownLayer = 1 << 30;
 constexpr uint32_t kPollEvery = 4096;  // pairs between two looks at the Esc key
+constexpr size_t kMaxNesting = 256;    // insertions within insertions, deeper ones are cut
 
 constexpr int16_t kVersionTexts[] = {3154, 3155, 3156, 3157, 2486, 2487};
+constexpr int16_t kTextNotFinite = 4467;  // behind the kind in the summary of skipped entities
 
 // Entity kinds while reading; 9 is the compact polyline, split into
 // segments (kind 7) when it completes.
@@ -57,8 +59,10 @@ struct Entity {
   float X1 = 0, X2 = 0, Y1 = 0, Y2 = 0, Z1 = 0, Z2 = 0;
   float ScaleX = 1, ScaleY = 1, ScaleZ = 1;
   float Angle1 = 0, Angle2 = 0;
-  int32_t Ref = -1;  // INSERT: block index; TEXT: text index
+  int32_t Ref = -1;  // INSERT: block index once resolved; TEXT: text index
   uint8_t LwFlags = 0;
+  uint8_t Source = kNone;  // the kind as read, for the summary of skipped entities
+  std::string BlockName;   // INSERT: the block's name as read
   std::vector<LwVertex> Lw;
 };
 
@@ -77,8 +81,10 @@ struct Layer {
 
 struct Block {
   std::string Name;
-  std::vector<Entity> Entities;
+  std::vector<Entity> Entities;  // insertions of other blocks among them
   float BaseX = 0, BaseY = 0, BaseZ = 0;
+  int64_t Count = -1;     // entities one insertion writes (capped), -1 not yet counted
+  bool Visiting = false;  // on the way of the current count or expansion
 };
 
 struct Placement {
@@ -110,6 +116,37 @@ bool ParseInt(std::string_view s, int32_t& v) {
 float ToFloat(double v) {
   constexpr double kMax = 3.0e38;
   return float(std::clamp(v, -kMax, kMax));
+}
+
+// A computed value as a float: beyond the float range it becomes infinite
+// (never a clamped stand-in), so that the entity is found damaged.
+float Narrow(double v) {
+  constexpr double kLargest = 3.4028234663852886e38;
+  if (std::isnan(v)) return NAN;
+  if (v > kLargest) return INFINITY;
+  if (v < -kLargest) return -INFINITY;
+  return float(v);
+}
+
+bool AllFinite(std::initializer_list<float> values) {
+  for (float v : values)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// The DXF name of an entity kind as read.
+const char* KindName(uint8_t kind) {
+  switch (kind) {
+    case kPoint: return "POINT";
+    case kLine: return "LINE";
+    case kCircle: return "CIRCLE";
+    case kArc: return "ARC";
+    case kText: return "TEXT";
+    case kSolid: return "SOLID";
+    case kLwPolyline: return "LWPOLYLINE";
+    case kSegment: return "POLYLINE";
+    default: return "ENTITY";
+  }
 }
 
 int32_t RoundInt(double v) {
@@ -222,6 +259,13 @@ class Reader {
   void Place(Entity& e, const Placement& p) const;
   void BulgeToArc(Entity& e) const;
   void Write(Entity e, const Placement& p);
+  void ResolveBlocks();
+  int32_t BlockOfInsert(const Entity& insert);
+  int64_t ExpansionCount(int32_t block, size_t depth);
+  void InsertTopLevel(const Entity& insert);
+  void ExpandBlock(int32_t block, std::vector<Placement>& chain, uint8_t lineType);
+  Placement PlacementOf(const Entity& insert) const;
+  bool Geometry(const Entity& e, TElementRec* out, int& n) const;
   void WriteEntity(const Entity& e);
   void WriteText(const Entity& e);
   void Emit(const TElementRec& r);
@@ -261,6 +305,7 @@ class Reader {
   float extMin_[3] = {}, extMax_[3] = {};
   bool sawEof_ = false;
   int64_t expanded_ = 0;
+  bool blocksChanged_ = false;  // a block name or insertion since the last resolution
   Entity lastSegment_;
   std::string cachedLayerName_;  // the last layer looked up by name
   int32_t cachedLayerIndex_ = -1;
@@ -323,6 +368,7 @@ Entity* Reader::NewEntity(uint8_t kind) {
   scratch_ = Entity();
   current_ = &scratch_;
   current_->Kind = kind;
+  current_->Source = kind;
   if (kind == kText) current_->ScaleX = current_->ScaleY = current_->ScaleZ = 0;
   return current_;
 }
@@ -399,6 +445,7 @@ void Reader::GroupZero(std::string_view k) {
     if (closed_ && vertexSeen_) {
       Entity seg;
       seg.Kind = kSegment;
+      seg.Source = kSegment;
       seg.LayerIndex = lastSegment_.LayerIndex;
       seg.LayerName = lastSegment_.LayerName;
       seg.LineType = lastSegment_.LineType;
@@ -419,7 +466,12 @@ void Reader::GroupZero(std::string_view k) {
     sawEof_ = true;
     return;
   }
-  if (k == "ENDSEC") section_.clear();
+  if (k == "ENDSEC") {
+    // Every block is known once its section is read: insertions of blocks
+    // defined later in the section find them now.
+    if (section_ == "BLOCKS") ResolveBlocks();
+    section_.clear();
+  }
   current_ = nullptr;
   // Entities that are not read are counted, never dropped silently.
   const bool entityPlace = section_ == "ENTITIES" || (section_ == "BLOCKS" && currentBlock_ >= 0);
@@ -446,6 +498,7 @@ void Reader::Group(int32_t code, std::string_view value, double real) {
       Block& b = blocks_[size_t(currentBlock_)];
       b.Name = std::string(value.substr(0, kNameLength));
       blockByName_.emplace(b.Name, currentBlock_);
+      blocksChanged_ = true;
       return;
     }
     if (state_ == 0 && value == "ENTITIES") {
@@ -636,8 +689,8 @@ void Reader::EntityGroup(int32_t code, std::string_view value, double real) {
       else e.Angle1 = v;
       break;
     case 43: e.ScaleZ = v; break;
-    case 50: e.Angle1 = float(real * kPi / 180.0); break;
-    case 51: e.Angle2 = float(real * kPi / 180.0); break;
+    case 50: e.Angle1 = Narrow(real * kPi / 180.0); break;
+    case 51: e.Angle2 = Narrow(real * kPi / 180.0); break;
     case 72: {
       const int32_t n = RoundInt(real);
       if (n == 0) e.Z1 = 0;
@@ -654,15 +707,8 @@ void Reader::EntityGroup(int32_t code, std::string_view value, double real) {
       break;
     }
     case 2:
-      if (e.Kind == kInsert) {
-        const auto it = blockByName_.find(std::string(value.substr(0, kNameLength)));
-        if (it == blockByName_.end()) {
-          warnings_ |= kDxfUnknownBlock;
-          e.Ref = -1;
-        } else {
-          e.Ref = it->second;
-        }
-      }
+      // The name is looked up once every block is read (ResolveBlocks).
+      if (e.Kind == kInsert) e.BlockName = std::string(value.substr(0, kNameLength));
       break;
     default:
       break;
@@ -690,66 +736,124 @@ void Reader::CompleteEntity(Entity& e) {
   }
   if (inEntities_) {
     if (e.Kind == kInsert) {
-      if (e.Ref < 0 || size_t(e.Ref) >= blocks_.size()) return;
-      Block& b = blocks_[size_t(e.Ref)];
-      Placement p{b.BaseX, b.BaseY, e.ScaleX, e.ScaleY, e.Angle1, e.X1, e.Y1};
-      for (Entity& be : b.Entities) {
-        if (be.Kind == kInsert) continue;
-        if (expanded_ >= kDxfMaxExpandedEntities) {
-          warnings_ |= kDxfExpansionCut;
-          return;
-        }
-        ++expanded_;
-        if (be.LineType == 255) {
-          if (be.LayerIndex != 0) {
-            const Layer* l = LayerAt(be.LayerIndex);
-            be.LineType = l ? l->LineType : 255;
-          } else {
-            be.LineType = e.LineType;
-          }
-        }
-        Write(be, p);
-        if (result_ != kDxfDone) return;
-      }
+      InsertTopLevel(e);
       return;
     }
     Write(std::move(e), Placement{});
     return;
   }
   if (currentBlock_ < 0) return;
-  if (e.Kind == kInsert) {
-    Block& target = blocks_[size_t(currentBlock_)];
-    if (e.Ref == currentBlock_) {
-      warnings_ |= kDxfSelfInsert;
-      return;
-    }
-    if (e.Ref >= 0 && size_t(e.Ref) < blocks_.size()) {
-      const Placement p{blocks_[size_t(e.Ref)].BaseX, blocks_[size_t(e.Ref)].BaseY, e.ScaleX, e.ScaleY,
-                        e.Angle1, e.X1, e.Y1};
-      const size_t n = blocks_[size_t(e.Ref)].Entities.size();
-      for (size_t i = 0; i < n; ++i) {
-        const Entity& src = blocks_[size_t(e.Ref)].Entities[i];
-        if (src.Kind == kInsert) continue;
-        if (target.Entities.size() >= size_t(kDxfMaxBlockEntities) ||
-            expanded_ >= kDxfMaxExpandedEntities) {
-          warnings_ |= kDxfExpansionCut;
-          break;
-        }
-        ++expanded_;
-        Entity copy = src;
-        Place(copy, p);
-        target.Entities.push_back(std::move(copy));
-      }
-    }
-    target.Entities.push_back(std::move(e));
-    return;
-  }
-  if (blocks_[size_t(currentBlock_)].Entities.size() >= size_t(kDxfMaxBlockEntities)) {
+  Block& target = blocks_[size_t(currentBlock_)];
+  if (target.Entities.size() >= size_t(kDxfMaxBlockEntities)) {
     warnings_ |= kDxfExpansionCut;
     return;
   }
-  Place(e, Placement{});
-  blocks_[size_t(currentBlock_)].Entities.push_back(std::move(e));
+  // An insertion stays an insertion in the block; it is expanded only where
+  // the block is placed in the drawing.
+  if (e.Kind == kInsert) blocksChanged_ = true;
+  else Place(e, Placement{});
+  target.Entities.push_back(std::move(e));
+}
+
+void Reader::ResolveBlocks() {
+  blocksChanged_ = false;
+  for (Block& b : blocks_) {
+    b.Count = -1;
+    for (Entity& e : b.Entities)
+      if (e.Kind == kInsert) e.Ref = BlockOfInsert(e);
+  }
+}
+
+int32_t Reader::BlockOfInsert(const Entity& insert) {
+  const auto it = blockByName_.find(insert.BlockName);
+  if (it != blockByName_.end()) return it->second;
+  warnings_ |= kDxfUnknownBlock;
+  return -1;
+}
+
+Placement Reader::PlacementOf(const Entity& insert) const {
+  const Block& b = blocks_[size_t(insert.Ref)];
+  return Placement{b.BaseX, b.BaseY, insert.ScaleX, insert.ScaleY, insert.Angle1, insert.X1, insert.Y1};
+}
+
+// What one insertion of the block would write, counted before anything is
+// copied; an insertion of a block already on the way (a block inserting
+// itself, directly or through others) counts nothing and is left out.
+int64_t Reader::ExpansionCount(int32_t block, size_t depth) {
+  Block& b = blocks_[size_t(block)];
+  if (b.Count >= 0) return b.Count;
+  constexpr int64_t kOver = kDxfMaxExpandedEntities + 1;
+  b.Visiting = true;
+  int64_t n = 0;
+  for (const Entity& e : b.Entities) {
+    if (e.Kind != kInsert) {
+      ++n;
+    } else if (e.Ref >= 0 && depth < kMaxNesting) {
+      if (blocks_[size_t(e.Ref)].Visiting) warnings_ |= kDxfSelfInsert;
+      else n += ExpansionCount(e.Ref, depth + 1);
+    }
+    if (n >= kOver) {
+      n = kOver;
+      break;
+    }
+  }
+  b.Visiting = false;
+  b.Count = n;
+  return n;
+}
+
+void Reader::InsertTopLevel(const Entity& insert) {
+  if (blocksChanged_) ResolveBlocks();
+  Entity e = insert;
+  e.Ref = BlockOfInsert(e);
+  if (e.Ref < 0) return;
+  // Refused at once when it would pass the caps: nothing is copied first.
+  const int64_t n = ExpansionCount(e.Ref, 1);
+  if (n > kDxfMaxBlockEntities || expanded_ + n > kDxfMaxExpandedEntities) {
+    warnings_ |= kDxfExpansionCut;
+    return;
+  }
+  std::vector<Placement> chain{PlacementOf(e)};
+  ExpandBlock(e.Ref, chain, e.LineType);
+}
+
+// Writes the block's entities through the chain of placements, the
+// innermost first (chain.back() belongs to the block itself).
+void Reader::ExpandBlock(int32_t block, std::vector<Placement>& chain, uint8_t lineType) {
+  blocks_[size_t(block)].Visiting = true;
+  // Entities are read by index: nothing adds to a block while it is expanded.
+  for (size_t i = 0; i < blocks_[size_t(block)].Entities.size() && result_ == kDxfDone; ++i) {
+    const Entity& be = blocks_[size_t(block)].Entities[i];
+    if (be.Kind == kInsert) {
+      if (be.Ref < 0 || blocks_[size_t(be.Ref)].Visiting || chain.size() >= kMaxNesting) {
+        if (be.Ref >= 0 && blocks_[size_t(be.Ref)].Visiting) warnings_ |= kDxfSelfInsert;
+        continue;
+      }
+      chain.push_back(PlacementOf(be));
+      ExpandBlock(be.Ref, chain, lineType);
+      chain.pop_back();
+      continue;
+    }
+    Entity copy = be;
+    if (copy.LineType == 255) {
+      if (copy.LayerIndex != 0) {
+        const Layer* l = LayerAt(copy.LayerIndex);
+        copy.LineType = l ? l->LineType : 255;
+      } else {
+        copy.LineType = lineType;
+      }
+    }
+    // The count above bounds this; the check keeps the cap whatever a
+    // circle of insertions made of the count.
+    if (expanded_ >= kDxfMaxExpandedEntities) {
+      warnings_ |= kDxfExpansionCut;
+      break;
+    }
+    ++expanded_;
+    for (size_t k = chain.size(); k-- > 0;) Place(copy, chain[k]);
+    WriteEntity(copy);
+  }
+  blocks_[size_t(block)].Visiting = false;
 }
 
 void Reader::CompleteLwPolyline(const Entity& e) {
@@ -762,6 +866,7 @@ void Reader::CompleteLwPolyline(const Entity& e) {
     const LwVertex& b = e.Lw[(i + 1) % n];
     Entity seg;
     seg.Kind = kSegment;
+    seg.Source = kLwPolyline;
     seg.LayerIndex = e.LayerIndex;
     seg.LayerName = e.LayerName;
     seg.LineType = e.LineType;
@@ -786,17 +891,18 @@ void Reader::BulgeToArc(Entity& e) const {
   const double cx = e.X1 + r * std::cos(a);
   const double cy = e.Y1 + r * std::sin(a);
   float start, end;
-  if (r >= 0) {
-    start = PointAngleOnCircle(e.X1, e.Y1, float(cx), float(r), float(cy));
-    end = PointAngleOnCircle(e.X2, e.Y2, float(cx), float(r), float(cy));
+  const bool ccw = r >= 0;
+  if (r < 0) r = -r;
+  const float fcx = Narrow(cx), fcy = Narrow(cy), fr = Narrow(r);
+  if (AllFinite({fcx, fcy, fr})) {
+    start = PointAngleOnCircle(ccw ? e.X1 : e.X2, ccw ? e.Y1 : e.Y2, fcx, fr, fcy);
+    end = PointAngleOnCircle(ccw ? e.X2 : e.X1, ccw ? e.Y2 : e.Y1, fcx, fr, fcy);
   } else {
-    r = -r;
-    start = PointAngleOnCircle(e.X2, e.Y2, float(cx), float(r), float(cy));
-    end = PointAngleOnCircle(e.X1, e.Y1, float(cx), float(r), float(cy));
+    start = end = NAN;  // a bulge no float arc holds: the entity is skipped
   }
-  e.X1 = float(cx);
-  e.Y1 = float(cy);
-  e.X2 = float(r);
+  e.X1 = fcx;
+  e.Y1 = fcy;
+  e.X2 = fr;
   e.Y2 = 0;
   e.Angle1 = start;
   e.Angle2 = end;
@@ -827,8 +933,8 @@ void Reader::Place(Entity& e, const Placement& p) const {
       yy = xx * s + yy * c;
       xx = rx;
     }
-    x = ToFloat(xx + p.ix);
-    y = ToFloat(yy + p.iy);
+    x = Narrow(xx + p.ix);
+    y = Narrow(yy + p.iy);
   };
   auto turn = [&](float& a) {
     a = float(a + p.r);
@@ -841,8 +947,8 @@ void Reader::Place(Entity& e, const Placement& p) const {
     case kArc: {
       map(e.X1, e.Y1);
       const float read = e.X2;
-      e.X2 = ToFloat(p.sx * e.X2);
-      e.Y2 = ToFloat(p.sy * (e.Y2 != 0 ? e.Y2 : read));
+      e.X2 = Narrow(p.sx * e.X2);
+      e.Y2 = Narrow(p.sy * (e.Y2 != 0 ? e.Y2 : read));
       if (e.Kind == kArc && p.r != 0) {
         turn(e.Angle1);
         turn(e.Angle2);
@@ -893,7 +999,77 @@ void Reader::Emit(const TElementRec& r) {
   if (buffer_.size() >= 1000) FlushElements();
 }
 
+// The element records of an entity other than a text; false when one of
+// their values is not finite.
+bool Reader::Geometry(const Entity& e, TElementRec* out, int& n) const {
+  n = 0;
+  auto put = [&](uint8_t op, float x, float y, float z) { out[n++] = TElementRec{op, x, y, z}; };
+  const float kFull = float(-kTwoPi);
+  switch (e.Kind) {
+    case kPoint:
+      put(kOpMove, e.X1, e.Y1, 0);
+      put(kOpDraw, e.X1, e.Y1, e.Z1);
+      break;
+    case kLine:
+      put(kOpMove, e.X1, e.Y1, 0);
+      if (e.Z1 != 0 || e.Z2 != 0) {
+        put(kOpDraw3D, e.X1, e.Y1, e.Z1);
+        put(kOpDraw3D, e.X2, e.Y2, e.Z2);
+      } else {
+        put(kOpDraw, e.X2, e.Y2, 0);
+      }
+      break;
+    case kCircle:
+      put(kOpMove, Narrow(double(e.X1) + e.X2), e.Y1, 0);
+      if (e.X2 != e.Y2) {
+        put(20, e.X2, e.Y2, 0);
+        put(21, 0, kFull, 0);
+      } else {
+        put(13, e.X2, 0, kFull);
+      }
+      break;
+    case kArc: {
+      put(kOpMove, Narrow(e.X1 + e.X2 * std::cos(double(e.Angle1))),
+          Narrow(e.Y1 + e.Y2 * std::sin(double(e.Angle1))), 0);
+      double sweep = double(e.Angle2) - e.Angle1;
+      if (sweep < 0) sweep += kTwoPi;
+      if (e.X2 != e.Y2) {
+        put(20, e.X2, e.Y2, 0);
+        put(21, e.Angle1, Narrow(sweep), 0);
+      } else {
+        put(13, e.X2, e.Angle1, Narrow(sweep));
+      }
+      break;
+    }
+    case kSolid:
+      put(kOpMove, e.X1, e.Y1, 0);
+      put(kOpDraw, e.X2, e.Y2, 0);
+      put(kOpDraw, e.Angle1, e.Angle2, 0);
+      put(kOpDraw, e.ScaleX, e.ScaleY, 0);
+      put(kOpDraw, e.X1, e.Y1, 0);
+      break;
+    default:
+      break;
+  }
+  for (int i = 0; i < n; ++i)
+    if (!AllFinite({out[i].X, out[i].Y, out[i].Z})) return false;
+  return true;
+}
+
 void Reader::WriteEntity(const Entity& e) {
+  // Only finite records reach the drawing: an entity whose placed geometry
+  // overflows is left out and counted.
+  TElementRec records[5];
+  int count = 0;
+  const bool finite =
+      e.Kind == kText
+          ? AllFinite({e.X1, e.Y1, e.X2, e.ScaleX, e.ScaleY, e.ScaleZ,
+                       Narrow(double(e.Angle1) * 180.0 / kPi), Narrow(double(e.Angle2) * 180.0 / kPi)})
+          : Geometry(e, records, count);
+  if (!finite) {
+    CountSkipped(skipped_, std::string(KindName(e.Source)) + " " + GetText(kTextNotFinite, -40));
+    return;
+  }
   if (e.LayerIndex != lastLayer_) {
     lastLayer_ = e.LayerIndex;
     Emit({kOpLayer, float(e.LayerIndex), 0, 0});
@@ -920,56 +1096,11 @@ void Reader::WriteEntity(const Entity& e) {
     lastLineType_ = lt;
     Emit({22, float(lt), 0, 0});
   }
-  const float kFull = float(-kTwoPi);
-  switch (e.Kind) {
-    case kPoint:
-      Emit({kOpMove, e.X1, e.Y1, 0});
-      Emit({kOpDraw, e.X1, e.Y1, e.Z1});
-      break;
-    case kLine:
-      Emit({kOpMove, e.X1, e.Y1, 0});
-      if (e.Z1 != 0 || e.Z2 != 0) {
-        Emit({kOpDraw3D, e.X1, e.Y1, e.Z1});
-        Emit({kOpDraw3D, e.X2, e.Y2, e.Z2});
-      } else {
-        Emit({kOpDraw, e.X2, e.Y2, 0});
-      }
-      break;
-    case kCircle:
-      Emit({kOpMove, e.X1 + e.X2, e.Y1, 0});
-      if (e.X2 != e.Y2) {
-        Emit({20, e.X2, e.Y2, 0});
-        Emit({21, 0, kFull, 0});
-      } else {
-        Emit({13, e.X2, 0, kFull});
-      }
-      break;
-    case kArc: {
-      Emit({kOpMove, float(e.X1 + e.X2 * std::cos(double(e.Angle1))),
-            float(e.Y1 + e.Y2 * std::sin(double(e.Angle1))), 0});
-      double sweep = double(e.Angle2) - e.Angle1;
-      if (sweep < 0) sweep += kTwoPi;
-      if (e.X2 != e.Y2) {
-        Emit({20, e.X2, e.Y2, 0});
-        Emit({21, e.Angle1, float(sweep), 0});
-      } else {
-        Emit({13, e.X2, e.Angle1, float(sweep)});
-      }
-      break;
-    }
-    case kText:
-      WriteText(e);
-      break;
-    case kSolid:
-      Emit({kOpMove, e.X1, e.Y1, 0});
-      Emit({kOpDraw, e.X2, e.Y2, 0});
-      Emit({kOpDraw, e.Angle1, e.Angle2, 0});
-      Emit({kOpDraw, e.ScaleX, e.ScaleY, 0});
-      Emit({kOpDraw, e.X1, e.Y1, 0});
-      break;
-    default:
-      break;
+  if (e.Kind == kText) {
+    WriteText(e);
+    return;
   }
+  for (int i = 0; i < count; ++i) Emit(records[i]);
 }
 
 std::string Reader::ConvertText(std::string_view text) const {

@@ -41,7 +41,7 @@ enum DxfWarning : uint8_t {
   kDxf3DEntities = 8,
   kDxfUnknownLineType = 16,
   kDxfSelfInsert = 32,       // a block inserting itself was left out
-  kDxfExpansionCut = 64,     // nested insertions grew beyond the cap and were cut
+  kDxfExpansionCut = 64,     // an insertion that would pass the caps was left out
   kDxfNoEndOfFile = 128,     // the file ended before its EOF line (cut short)
 };
 
@@ -50,8 +50,9 @@ enum DxfWarning : uint8_t {
 // out for lying in paper space.
 using DxfSkippedKinds = std::vector<std::pair<std::string, int32_t>>;
 
-// Caps on the entity copies that nested insertions may make, in the block
-// definitions and in the written drawing.
+// Caps on the entities of one block definition and on the entity copies
+// that one insertion and all insertions together may write. What an
+// insertion would write is counted before anything is copied.
 constexpr int32_t kDxfMaxBlockEntities = 1000000;
 constexpr int64_t kDxfMaxExpandedEntities = 4000000;
 

@@ -86,8 +86,10 @@ bool ReadToolRecords(const std::string& fileName, std::vector<TToolRec>& records
     const size_t count = (bytes.size() - kToolFileNoteBytes) / kToolBytes;
     records.resize(count);
     std::memcpy(records.data(), bytes.data() + kToolFileNoteBytes, count * kToolBytes);
+    // A tool with a value that is no number is damage, not a tool.
     for (const TToolRec& tool : records)
-      if (tool.Version == 0 || tool.Version > kToolRecVersion) fits = false;
+      if (tool.Version == 0 || tool.Version > kToolRecVersion || !ToolValuesFinite(tool))
+        fits = false;
   }
   if (!fits) {
     records.clear();

@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kDegree = kPi / 180.0;
+// Lengths and angles beyond this (in mm or degrees) are damage, not a tool.
+constexpr float kLargestPictureValue = 100000.0f;
 
 int16_t I16(int v) { return int16_t(v); }
 
@@ -38,8 +40,13 @@ void DrawValueLine(int16_t x1, int y, const char* label, double value) {
 
 TToolProfile ToolPictureProfile(TToolRec t) {
   TToolProfile p;
+  // A damaged record (a value that is no number, or one no cutter has) has
+  // no picture: nothing below may compute or round with such a value.
+  for (float v : {float(t.PlungeDepth), float(t.TipRadius), float(t.FlankAngle),
+                  float(t.BallRadius), float(t.ShaftRadius)})
+    if (!(std::fabs(v) <= kLargestPictureValue)) return p;
   p.Effective = ToolWidthAtDepth(t);
-  if (!(t.ShaftRadius > 0)) return p;
+  if (!(t.ShaftRadius > 0) || !std::isfinite(p.Effective)) return p;
   p.Empty = false;
   if (t.ShaftRadius < t.TipRadius) t.TipRadius = t.ShaftRadius;
   const double tip = t.TipRadius, ball = t.BallRadius;

@@ -1,6 +1,7 @@
 #include "machining/tool_table.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -92,6 +93,17 @@ bool IsImplausibleTool(const TToolRec& t) {
   if (!InRange(t.FlankAngle, 0.0f, 90.0f)) return true;
   if (!InRange(t.SpindleSpeed, 0.0f, 500000.0f)) return true;
   return t.Station >= 10001;
+}
+
+bool ToolValuesFinite(const TToolRec& t) {
+  for (float v : {float(t.PlungeDepth), float(t.ClearanceHeight), float(t.TipRadius),
+                  float(t.FlankAngle), float(t.BallRadius), float(t.ShaftRadius), float(t.FeedXY),
+                  float(t.PlungeFeed), float(t.SpindleSpeed), float(t.ToolLife), float(t.Infeed[0]),
+                  float(t.Infeed[1]), float(t.Infeed[2]), float(t.Infeed[3]), float(t.Infeed[4]),
+                  float(t.PathUsed), float(t.PassDepth), float(t.BrZ), float(t.Sof),
+                  float(t.PlungeAngle)})
+    if (!std::isfinite(v)) return false;
+  return true;
 }
 
 void UpgradeToolRec(TToolRec& tool) {

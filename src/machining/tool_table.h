@@ -44,6 +44,9 @@ bool AnyToolDefined(int16_t last);
 // outside 0..500000, a station of 10001 or more; a value that is not a
 // number is out of range.
 bool IsImplausibleTool(const TToolRec& tool);
+// True when every number of the record is finite (no NaN, no infinity): a
+// tool file holding another value is damaged.
+bool ToolValuesFinite(const TToolRec& tool);
 // Brings a record of version 52 or less to version 53 (PlungeAngle,
 // Reserved2 and Reserved1 cleared); newer records stay as they are.
 void UpgradeToolRec(TToolRec& tool);

@@ -1,5 +1,6 @@
 #include "ncout/nc_arcs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -17,6 +18,8 @@ namespace zarn {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// An arc of a smaller radius prints as "I0 J0", which no controller takes.
+constexpr double kSmallestArcRadius = 0.001;
 
 bool In(int32_t d, std::initializer_list<int32_t> list) {
   for (int32_t n : list)
@@ -26,10 +29,11 @@ bool In(int32_t d, std::initializer_list<int32_t> list) {
 
 bool IsConversational(int32_t d) { return In(d, {22, 47, 54, 68, 69, 70, 71, 73, 93, 99, 105, 114}); }
 
-// Four decimals, all kept; three decimals, compact.
+// Four decimals, all kept; three decimals, compact; never "-0".
 std::string R4(float v) {
   std::string text;
   RealToText(0, 4, text, v);
+  DropNegativeZero(text);
   return text;
 }
 std::string R3(float v) { return CompactNumberText(v); }
@@ -144,6 +148,21 @@ std::string ArcBody(TNcWriterState& nc, float cx, float cy, float ex, float ey, 
 }
 
 }  // namespace
+
+bool ArcIsWritable(const TNcWriterState& nc, const TElementRec& endRec, const TElementRec& arc) {
+  const double cx = arc.X, cy = arc.Y;
+  float ex = endRec.X, ey = endRec.Y;
+  for (double v : {cx, cy, double(ex), double(ey)})
+    if (!(std::fabs(v) <= kNcLargestCoordinate)) return false;
+  RoundArcCoordinate(ex, nc);
+  RoundArcCoordinate(ey, nc);
+  const double r0 = std::hypot(double(nc.NcLastPos.X) - cx, double(nc.NcLastPos.Y) - cy);
+  const double r1 = std::hypot(double(ex) - cx, double(ey) - cy);
+  if (!(r0 >= kSmallestArcRadius) || !(r1 >= kSmallestArcRadius)) return false;
+  // Half the controllers' tolerance (0.002 mm or 0.1 % of the radius), so
+  // that the rounding of the printed words cannot carry it over.
+  return std::fabs(r1 - r0) <= 0.5 * std::max(0.002, 0.001 * r0);
+}
 
 void RoundArcCoordinate(float& v, const TNcWriterState& nc) {
   if (!std::isfinite(v)) return;

@@ -8,6 +8,12 @@
 
 namespace zarn {
 
+// True when the arc from NcLastPos to the end record about the arc record's
+// centre can be written as an arc: every value finite and within the
+// coordinate range, a radius a controller takes, and the end on the circle
+// of the start within the controllers' tolerance. A damaged arc goes out as
+// a straight feed to its end instead; it is never guessed into another arc.
+bool ArcIsWritable(const TNcWriterState& nc, const TElementRec& end, const TElementRec& arc);
 // Writes one arc from NcLastPos to the end record about the arc record's
 // centre with the feed, in the running dialect's form; keeps the path
 // length and the last position.

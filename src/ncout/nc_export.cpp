@@ -37,6 +37,7 @@ constexpr int16_t kTextLatheTitle = 542;
 constexpr int16_t kTextLatheHolder = 3021;
 constexpr int16_t kTextLatheOption = 3022;
 constexpr int16_t kTextCutShort = 3215;
+constexpr int16_t kTextBadRecord = 4975;  // and the two lines after it
 constexpr uint8_t kExitCancel = 3;
 constexpr int32_t kMaxName = 255;
 constexpr uint32_t kToolLifeWaitMs = 2000;
@@ -99,6 +100,15 @@ void AskLatheTurretMode(TNcWriterState& nc) {
   stored14.LatheTurretWord = mode;
   WriteNcSetup(stored14);
 }
+
+}  // namespace
+
+std::string UnwritableRecordText(int32_t record) {
+  return GetText(kTextBadRecord, -40) + " " + std::to_string(record) + ":\r\n" +
+         GetText(kTextBadRecord + 1, -40) + "\r\n" + GetText(kTextBadRecord + 2, -40);
+}
+
+namespace {
 
 // Leaves the scratch files empty, but never a file the caller handed in.
 void EmptyScratchFiles(const std::string& pathFileName) {
@@ -198,17 +208,24 @@ bool DinIsoExport(const std::string& pathFileName, const std::string& ncFileName
     if (dialect == 32 && !automatic) AskLatheTurretMode(nc);
 
     ScanPathFile(nc);
-    if (nc.NcSetup.ClearanceZ < nc.NcFirstClearance) nc.NcSetup.ClearanceZ = nc.NcFirstClearance;
-    NcProgramStart(nc);
-    nc.NcPlungeDepth = nc.NcZBase + nc.NcFirstClearance;
-    nc.NcDepthOffset = nc.NcFirstClearance;
-    WriteToolpathRecords(nc);
+    if (nc.NcBadRecord > 0) {
+      // A coordinate no controller can take: no program at all, and the
+      // record is named so that the path can be mended.
+      NcOutputClose(nc, false);
+      if (SilentMode == 0) ShowErrorText(UnwritableRecordText(nc.NcBadRecord));
+    } else {
+      if (nc.NcSetup.ClearanceZ < nc.NcFirstClearance) nc.NcSetup.ClearanceZ = nc.NcFirstClearance;
+      NcProgramStart(nc);
+      nc.NcPlungeDepth = nc.NcZBase + nc.NcFirstClearance;
+      nc.NcDepthOffset = nc.NcFirstClearance;
+      WriteToolpathRecords(nc);
 
-    if (!nc.NcWriteFailed) WriteProgramEnd(nc);
-    complete = NcOutputClose(nc, !nc.NcWriteFailed);
-    if (!complete) ShowError(kTextWriteError);
-    if (complete && nc.NcAborted) ShowWarning(GetText(kTextCutShort, -40));
-    if (nc.NcCAxisWarning) ShowWarning("Warnung: Achse C <> 0!");
+      if (!nc.NcWriteFailed) WriteProgramEnd(nc);
+      complete = NcOutputClose(nc, !nc.NcWriteFailed);
+      if (!complete) ShowError(kTextWriteError);
+      if (complete && nc.NcAborted) ShowWarning(GetText(kTextCutShort, -40));
+      if (nc.NcCAxisWarning) ShowWarning("Warnung: Achse C <> 0!");
+    }
   }
   AllocRecordBuffer(1, 0);
 

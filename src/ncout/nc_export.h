@@ -25,9 +25,14 @@ void ExportDinIsoAuto(const std::string& pathFileName);
 
 // One export. True when the complete program was written (also when the
 // user cut it short with Escape: it then still ends properly, and the user
-// is told it was cut short).
+// is told it was cut short). A path record with a coordinate that is not
+// finite or beyond 10^6 mm stops the export before anything is written,
+// with a message naming the record; no file is left under the target name.
 bool DinIsoExport(const std::string& pathFileName, const std::string& ncFileName,
                   const std::string& programName, int32_t dialect, bool automatic);
+
+// The message of that stop for the record number (from 1).
+std::string UnwritableRecordText(int32_t record);
 
 // The dialect of the last export and its name (empty for a negative one).
 void ReadLastDialect(int16_t& dialect, std::string& name);

@@ -62,12 +62,6 @@ void DropTrailingZeros(std::string& s, size_t most, bool dropPoint) {
   if (dropPoint && s.size() == point + 1) s.pop_back();
 }
 
-// "-0", "-0.00" and the like lose their sign.
-void DropNegativeZero(std::string& s) {
-  if (s.empty() || s[0] != '-') return;
-  if (s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
-}
-
 // The nearest 64-bit integer, ties to even; NaN gives 0, values beyond the
 // range are clamped.
 int64_t RoundToInt64(double v, double limit) {
@@ -77,6 +71,11 @@ int64_t RoundToInt64(double v, double limit) {
 }
 
 }  // namespace
+
+void DropNegativeZero(std::string& s) {
+  if (s.empty() || s[0] != '-') return;
+  if (s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
+}
 
 std::string NcNumberFormat(const TNcWriterState& nc, float x) {
   const TNcDialectTraits& traits = DialectTraits(nc.NcDialect);
@@ -152,6 +151,7 @@ std::string ZeroPaddedInt(int16_t n, int16_t width) {
 std::string CompactNumberText(float v) {
   std::string text;
   RealToText(0, 3, text, v);
+  DropNegativeZero(text);
   return text;
 }
 

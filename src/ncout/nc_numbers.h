@@ -16,8 +16,10 @@ namespace zarn {
 std::string NcNumberFormat(const TNcWriterState& nc, float x);
 // NcNumberFormat of -x (a depth written as an NC Z value).
 std::string NcNumberFormatNeg(const TNcWriterState& nc, float x);
+// "-0", "-0.00" and the like lose their sign.
+void DropNegativeZero(std::string& s);
 // Three decimals, trailing zeros and a bare point dropped, whatever the
-// dialect (variable, dwell and comment numbers).
+// dialect (variable, dwell and comment numbers); never "-0".
 std::string CompactNumberText(float v);
 // x := round(x * k) / k with the dialect's grid (k 1000, 10000 or 100),
 // ties to even, stored back as a Single. Non-finite values stay as they are.

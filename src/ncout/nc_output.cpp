@@ -156,6 +156,20 @@ void NcLineWrite(TNcWriterState& nc, std::string text) {
   AppendPieces(nc, {prefix, body, LineEndText(DialectTraits(nc.NcDialect))});
 }
 
+bool CoordinatesWritable(const TElementRec& r) {
+  auto fits = [](float v) { return std::fabs(double(v)) <= kNcLargestCoordinate; };
+  switch (r.Op) {
+    case 10: case 11: case 28: case 134:
+      return fits(r.X) && fits(r.Y);
+    case 12: case 27:
+      return fits(r.X) && fits(r.Y) && fits(r.Z);
+    case 156:  // the plunge depth and the clearance go out as Z values
+      return fits(r.Y) && fits(r.Z);
+    default:
+      return true;
+  }
+}
+
 void ScanPathFile(TNcWriterState& nc) {
   for (int i = 0; i < kNcToolListSize; ++i) {
     nc.NcToolList[size_t(i)] = TToolRec{};
@@ -169,6 +183,8 @@ void ScanPathFile(TNcWriterState& nc) {
   nc.NcFirstSpindle = nc.NcSpindleOut;
   nc.NcFirstToolNumber = int16_t(uint16_t(nc.NcToolCallNumber));
   nc.NcHasOp131 = false;
+  nc.NcBadRecord = 0;
+  int32_t number = 0;
   float deepest = 0;
   bool moveFound = false;
   bool firstToolDone = false;
@@ -186,6 +202,8 @@ void ScanPathFile(TNcWriterState& nc) {
     for (uint32_t i = 0; i < count; ++i) {
       const TElementRec r = block[i];
       const float x = r.X, y = r.Y;
+      ++number;
+      if (nc.NcBadRecord == 0 && !CoordinatesWritable(r)) nc.NcBadRecord = number;
       TToolRec& tool = nc.NcToolList[size_t(nc.NcToolCount)];
       switch (r.Op) {
         case 10: case 11: case 12: case 27: case 28:

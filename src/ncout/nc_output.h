@@ -33,8 +33,12 @@ std::string BlockNumber4Digits(TNcWriterState& nc);
 // The line end of the running dialect.
 std::string NcLineEnd(const TNcWriterState& nc);
 
+// True unless a coordinate the record puts into the program (X, Y, a 3D Z,
+// a header's depth or clearance) is not finite or beyond kNcLargestCoordinate.
+bool CoordinatesWritable(const TElementRec& r);
 // Fills the tool list, the extents, the first move and the first tool's
-// fields from the path file NcPathFileName. A file that cannot be read
+// fields from the path file NcPathFileName, and NcBadRecord with the first
+// record whose coordinates are not writable. A file that cannot be read
 // gives an empty scan.
 void ScanPathFile(TNcWriterState& nc);
 

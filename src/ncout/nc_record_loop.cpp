@@ -92,15 +92,21 @@ struct Loop {
 void Cut2D(Loop& loop, TElementRec r) {
   TNcWriterState& nc = loop.nc;
   const int32_t d = nc.NcDialect;
-  if (!loop.arcPending) LineToWorld(r.X, r.Y);
+  const float drawX = r.X, drawY = r.Y;
   ApplyDialect55YOffset(r, nc);
+  bool approached = false;
   if (loop.arcPending) {
-    WriteApproach(nc, nc.NcPlungeDepth);
-    nc.NcFeedKind = 0;
-    WriteArc(nc, r, nc.NcFeedXY, loop.arcRecord);
     loop.arcPending = false;
-    return;
+    WriteApproach(nc, nc.NcPlungeDepth);
+    approached = true;
+    if (ArcIsWritable(nc, r, loop.arcRecord)) {
+      nc.NcFeedKind = 0;
+      WriteArc(nc, r, nc.NcFeedXY, loop.arcRecord);
+      return;
+    }
   }
+  // A plain cut, or a damaged arc as a straight feed to its end.
+  LineToWorld(drawX, drawY);
   RoundXY(r, nc);
   if (!nc.NcRapidPending && r.X == nc.NcLastPos.X && r.Y == nc.NcLastPos.Y &&
       nc.NcLastPos.Z == nc.NcPlungeDepth)
@@ -111,7 +117,7 @@ void Cut2D(Loop& loop, TElementRec r) {
     IncludeFile(nc, "Zyklus.PGM");
     return;
   }
-  WriteApproach(nc, nc.NcPlungeDepth);
+  if (!approached) WriteApproach(nc, nc.NcPlungeDepth);
   r.Z = nc.NcPlungeDepth;
   if (d == 12 && r.X == nc.NcLastPos.X && r.Y == nc.NcLastPos.Y && r.Z == nc.NcLastPos.Z) return;
   AddPathLength(nc, r);
@@ -123,18 +129,29 @@ void Cut2D(Loop& loop, TElementRec r) {
 void Cut3D(Loop& loop, TElementRec r) {
   TNcWriterState& nc = loop.nc;
   const int32_t d = nc.NcDialect;
-  if (!loop.arcPending) LineToWorld(r.X, r.Y);
+  const float drawX = r.X, drawY = r.Y;
   if (d == 5) KuhlmannZ(r, nc);
   ApplyDialect55YOffset(r, nc);
+  bool arcWritten = false;
+  if (loop.arcPending && d != 39 && d != 108) {
+    WriteApproach(nc, nc.NcLastPos.Z);
+    if (ArcIsWritable(nc, r, loop.arcRecord)) {
+      nc.NcFeedKind = 0;
+      WriteArc(nc, r, nc.NcFeedXY, loop.arcRecord);
+      arcWritten = true;
+    }
+  }
+  loop.arcPending = false;
+  if (arcWritten) {
+    nc.NcIn3DSequence = true;
+    return;
+  }
+  // A plain cut, or a damaged arc as a straight feed to its end.
+  LineToWorld(drawX, drawY);
   if (d == 39 || d == 108) {
     nc.NcFeedKind = 0;
     FeedMoveToPoint(nc, r, nc.NcOp131Rec, nc.NcFeedXY);
     CheckToolLife(nc);
-  } else if (loop.arcPending) {
-    WriteApproach(nc, nc.NcLastPos.Z);
-    nc.NcFeedKind = 0;
-    WriteArc(nc, r, nc.NcFeedXY, loop.arcRecord);
-    loop.arcPending = false;
   } else {
     RoundXY(r, nc);
     r.Z = r.Z + nc.NcDepthOffset;

@@ -23,6 +23,8 @@ constexpr size_t kNcOutBufferSize = 5000;
 constexpr int kNcToolListSize = 200;
 // The value of a position not yet written (-9999.999 as a Single).
 constexpr float kNcPositionNotSet = -9999.999f;
+// Coordinates beyond this (mm) are damage: no program is written with them.
+constexpr double kNcLargestCoordinate = 1.0e6;
 
 struct TNcWriterState {
   // --- Run parameters ---
@@ -41,6 +43,8 @@ struct TNcWriterState {
   uint16_t NcOutCount = 0;           // also OutputCount
   bool NcWriteFailed = false;        // also WriteFailed
   bool NcAborted = false;            // the user stopped the record loop with Escape
+  int32_t NcBadRecord = 0;           // number (from 1) of a path record whose coordinates
+                                     // are not finite or beyond kNcLargestCoordinate
   int32_t NcBytesWritten = 0;
   int32_t NcBlockNumber = 1;         // also BlockCounter
   int32_t NcBlockNumberMax = 99999;  // also BlockLimit

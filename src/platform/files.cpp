@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +165,22 @@ int RenameReplacing(const std::string& from, const std::string& to) {
       (srcSt.st_ino != oldSt.st_ino || srcSt.st_dev != oldSt.st_dev))
     ::unlink(target.c_str());
   return 0;
+}
+
+bool WriteThroughTemporary(const std::string& target,
+                           const std::function<bool(const std::string& temporary)>& write) {
+  const std::string where = ResolvePathForCreate(ToHostPath(target));
+  const std::string temporary = where + ".~" + std::to_string(::getpid());
+  bool ok = write(temporary);
+  if (ok) {
+    // The bytes are on the disk before the name points at them.
+    const int fd = ::open(temporary.c_str(), O_RDONLY | O_CLOEXEC);
+    ok = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+  }
+  if (ok) ok = RenameReplacing(temporary, target) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
 }
 
 bool MatchDosWildcard(std::string_view pattern, std::string_view name) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,13 @@ int16_t DosErrorFromErrno(int err);
 // the target existed under another spelling, that file is removed after the
 // move succeeded, so the data never exists under no name. Returns 0 or errno.
 int RenameReplacing(const std::string& from, const std::string& to);
+
+// Writes a user's file through a temporary file in the target's folder:
+// `write` fills the temporary path and says whether the whole file went
+// out; only then is it renamed over the target. Otherwise the temporary file
+// is removed and an older file of that name stays as it was.
+bool WriteThroughTemporary(const std::string& target,
+                           const std::function<bool(const std::string& temporary)>& write);
 
 // DOS wildcard match of a file name, ignoring ASCII case: '*' any run of
 // characters, '?' one character; a pattern ending in ".*" also matches a

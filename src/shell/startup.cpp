@@ -142,8 +142,8 @@ std::string ProgramFilePath() {
 }
 
 // The installation files of this system and their roles. The pictures come
-// from our bitmap store in place of a resource library, and the archives are
-// unpacked by the shipped front end "unlha" in place of an archiver library.
+// from our bitmap store in place of a resource library; archives are read
+// through the archive library, so no packer program is shipped or checked.
 // Files whose content belongs to units not built yet (picture archives, the
 // direct-output device file, the Type 1 name table) are not checked until
 // those units ship them.
@@ -157,7 +157,6 @@ constexpr TInstallFile kInstallFiles[] = {
     {"ZARN.TX0", "Meldungen"},
     {"ZARN.TXT", "Men\x81texte"},  // "ü" in the DOS code page
     {"icons/index.txt", "ICONs"},
-    {"unlha", "Packer"},
 };
 
 // Present means larger than 10 bytes; a wildcard name through a search.

@@ -224,41 +224,46 @@ TEST_F(DrawingFileTest, EachVersionRangeReadsWhatItHolds) {
   struct Case {
     uint8_t version;
     bool warns, toolsRead, frameKept;
-    size_t layerRecords;
   } cases[] = {
-      {4, false, true, false, 3},
-      {6, false, true, true, 3},
-      {10, false, true, true, 3},
+      {4, false, true, false},
+      {6, false, true, true},
+      {10, false, true, true},
       // Newer and unknown versions: the layers only, up to the end of the file.
-      {15, true, false, false, 0},
-      {2, false, false, false, 0},
+      {15, true, false, false},
+      {2, false, false, false},
   };
+  const std::string drawn = RecordBytes({Move(1, 1), Draw(2, 2), Draw(3, 3)});
+  const std::string frame = RecordBytes({Move(0, 0), Draw(1, 0), Draw(1, 1), Draw(0, 0)});
   for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.version));
     FreshState();
+    const bool known = c.version >= 4 && c.version <= 10;
     HandFile f;
     f.header.FormatVersion = c.version;
     f.header.WorkArea = {{1, 0, 0}, {5, 10, 10}};
-    f.layers = RecordBytes({{128, 0, 0, 0}, Move(1, 1), Draw(2, 2), Draw(3, 3)});
-    f.help = Section(1);
-    f.tools = std::string(140, '\0') + testing::Bytes(&tool, sizeof tool);
-    f.frame = RecordBytes({Move(0, 0), Draw(1, 0), Draw(1, 1), Draw(0, 0)});
-    f.machining = std::string(2244, '\x01');
+    f.layers = RecordBytes({{128, 0, 0, 0}}) + drawn;
+    f.frame = frame;
+    if (known) {
+      f.help = Section(1);
+      f.tools = std::string(140, '\0') + testing::Bytes(&tool, sizeof tool);
+      f.machining = std::string(2244, '\x01');
+    } else {
+      // Read as element records from the layer start to the end: the frame
+      // behind the layers lands in layer 0 too, a cut record at the end
+      // does not.
+      f.machining = "cut!";
+    }
     const std::string bytes = f.Build();
     WriteFile("v.SLD", bytes);
     const uint32_t shown = LastMessageBox().shownCount;
-    ASSERT_TRUE(Read("v.SLD", 0)) << int(c.version);
-    EXPECT_EQ(LastMessageBox().shownCount - shown, c.warns ? 1u : 0u) << int(c.version);
+    ASSERT_TRUE(Read("v.SLD", 0));
+    EXPECT_EQ(LastMessageBox().shownCount - shown, c.warns ? 1u : 0u);
     if (c.warns) EXPECT_NE(LastMessageBox().text.find("Only its layers"), std::string::npos);
     TToolRec read;
     GetToolRec(read, 1);
-    EXPECT_EQ(read.Name[0] == 1, c.toolsRead) << int(c.version);
-    EXPECT_EQ(ReadFile("RAHMEN.TMP") == f.frame, c.frameKept) << int(c.version);
-    if (c.layerRecords > 0) {
-      EXPECT_EQ(Layer(0).size(), c.layerRecords * 13) << int(c.version);
-    } else {
-      // Read as records from offset 77 on: only whole kept records stay.
-      EXPECT_EQ(Layer(0).size() % 13, 0u);
-    }
+    EXPECT_EQ(read.Name[0] == 1, c.toolsRead);
+    EXPECT_EQ(ReadFile("RAHMEN.TMP") == f.frame, c.frameKept);
+    EXPECT_EQ(Layer(0), known ? drawn : drawn + frame);
   }
 }
 

@@ -126,6 +126,13 @@ TEST_F(DxfImportTest, ReportNamesEverySkippedKindAndTheMends) {
   EXPECT_NE(report.find("SPLINE: 3"), std::string::npos);
   EXPECT_NE(report.find("HATCH: 1"), std::string::npos);
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4);  // 2 warnings, heading, 2 kinds
+  // Insertions of blocks the file does not define are named too, in the
+  // shipped wording.
+  std::filesystem::copy_file(std::filesystem::path(ZARN_SHIPPED) / kTextFileName, Path(kTextFileName),
+                             std::filesystem::copy_options::overwrite_existing);
+  OpenTextFile();
+  EXPECT_EQ(DxfImportReport(kDxfUnknownBlock, {}), "Insertions of unknown blocks left out");
+  CloseTextFile();
 }
 
 }  // namespace

@@ -245,6 +245,87 @@ TEST_F(DxfReaderTest, NestedInsertsAreFlattenedAndCapped) {
   EXPECT_LE(CountOp(r.records, kOpDraw), kDxfMaxBlockEntities);
 }
 
+TEST_F(DxfReaderTest, BlocksAreFoundWhereverTheSectionDefinesThem) {
+  // OUTER inserts INNER, which the section defines only after it.
+  const std::string blocks =
+      Dxf({{0, "BLOCK"}, {2, "OUTER"}, {10, "0"}, {20, "0"}}) + Insert("INNER", 10, 0) +
+      Line(0, 0, 0, 1) + Dxf({{0, "ENDBLK"}}) +
+      Dxf({{0, "BLOCK"}, {2, "INNER"}, {10, "0"}, {20, "0"}}) + Line(0, 0, 1, 0) +
+      Dxf({{0, "ENDBLK"}});
+  ReadResult r = ReadText(Drawing(blocks, Insert("OUTER", 0, 5)));
+  EXPECT_EQ(r.result, kDxfDone);
+  EXPECT_EQ(r.warnings & (kDxfUnknownBlock | kDxfSelfInsert | kDxfExpansionCut), 0);
+  EXPECT_EQ(CountOp(r.records, kOpDraw), 2);
+  EXPECT_TRUE(HasRecord(r.records, kOpMove, 10, 5));  // INNER's line, placed twice over
+  EXPECT_TRUE(HasRecord(r.records, kOpDraw, 11, 5));
+  EXPECT_TRUE(HasRecord(r.records, kOpDraw, 0, 6));   // OUTER's own line
+
+  // A name no block has: left out, and the warning says so.
+  r = ReadText(Drawing(blocks, Insert("NOWHERE", 0, 0) + Line(0, 0, 2, 0)));
+  EXPECT_EQ(r.result, kDxfDone);
+  EXPECT_TRUE(r.warnings & kDxfUnknownBlock);
+  EXPECT_EQ(CountOp(r.records, kOpDraw), 1);
+  // So is one inside a block.
+  const std::string lost = Dxf({{0, "BLOCK"}, {2, "LOST"}}) + Insert("GONE") + Line(0, 0, 3, 0) +
+                           Dxf({{0, "ENDBLK"}});
+  r = ReadText(Drawing(lost, Insert("LOST")));
+  EXPECT_TRUE(r.warnings & kDxfUnknownBlock);
+  EXPECT_TRUE(HasRecord(r.records, kOpDraw, 3, 0));
+}
+
+TEST_F(DxfReaderTest, AnExpansionPastTheCapsIsRefusedBeforeAnythingIsCopied) {
+  // 24 levels, each inserting the one below twice: 2^24 lines, more than
+  // the caps allow. Nothing of it is written; the line beside it is.
+  std::string levels = Dxf({{0, "BLOCK"}, {2, "L0"}}) + Line(0, 0, 1, 0) + Dxf({{0, "ENDBLK"}});
+  for (int k = 1; k <= 24; ++k)
+    levels += Dxf({{0, "BLOCK"}, {2, "L" + std::to_string(k)}}) + Insert("L" + std::to_string(k - 1), 0, 0) +
+              Insert("L" + std::to_string(k - 1), 0, 1) + Dxf({{0, "ENDBLK"}});
+  ReadResult r = ReadText(Drawing(levels, Insert("L24") + Line(5, 5, 6, 6)));
+  EXPECT_EQ(r.result, kDxfDone);
+  EXPECT_TRUE(r.warnings & kDxfExpansionCut);
+  EXPECT_EQ(CountOp(r.records, kOpDraw), 1);
+  EXPECT_TRUE(HasRecord(r.records, kOpDraw, 6, 6));
+  // Ten levels make 1024 lines, all written.
+  r = ReadText(Drawing(levels, Insert("L10")));
+  EXPECT_EQ(r.warnings & kDxfExpansionCut, 0);
+  EXPECT_EQ(CountOp(r.records, kOpDraw), 1024);
+  EXPECT_TRUE(HasRecord(r.records, kOpDraw, 1, 10));
+  // Two blocks inserting each other: each insertion writes its own line
+  // and the circle is left out with the self-insertion warning.
+  const std::string circle = Dxf({{0, "BLOCK"}, {2, "A"}}) + Line(0, 0, 1, 0) + Insert("B", 0, 1) +
+                             Dxf({{0, "ENDBLK"}}) + Dxf({{0, "BLOCK"}, {2, "B"}}) +
+                             Line(0, 0, 2, 0) + Insert("A", 0, 1) + Dxf({{0, "ENDBLK"}});
+  r = ReadText(Drawing(circle, Insert("A")));
+  EXPECT_EQ(r.result, kDxfDone);
+  EXPECT_TRUE(r.warnings & kDxfSelfInsert);
+  EXPECT_EQ(CountOp(r.records, kOpDraw), 2);
+  EXPECT_TRUE(HasRecord(r.records, kOpDraw, 1, 0));
+  EXPECT_TRUE(HasRecord(r.records, kOpDraw, 2, 1));
+}
+
+TEST_F(DxfReaderTest, EntitiesWhoseGeometryOverflowsAreSkippedAndCounted) {
+  const std::string outOfRange = GetText(4467, -40);
+  // A bulge of 10^30 between points at 10^308 (read as the float range).
+  const std::string bulging = Dxf({{0, "LWPOLYLINE"}, {8, "0"}, {90, "2"}, {70, "0"},
+                                   {10, "1e308"}, {20, "1e308"}, {42, "1e30"},
+                                   {10, "-1e308"}, {20, "1e308"}});
+  // A circle reaching past the float range.
+  const std::string wide = Dxf({{0, "CIRCLE"}, {8, "0"}, {10, "3e38"}, {20, "0"}, {40, "3e38"}});
+  // A block line at 10^30, inserted ten billion times larger.
+  const std::string far = Dxf({{0, "BLOCK"}, {2, "FAR"}}) + Line(1e30f, 0, 1e30f, 1) +
+                          Dxf({{0, "ENDBLK"}});
+  const ReadResult r = ReadText(Drawing(
+      far, bulging + wide + Insert("FAR", 0, 0, Dxf({{41, "1e10"}, {42, "1e10"}})) + Line(0, 0, 4, 0)));
+  EXPECT_EQ(r.result, kDxfDone);
+  for (const TElementRec& rec : r.records)
+    EXPECT_TRUE(std::isfinite(rec.X) && std::isfinite(rec.Y) && std::isfinite(rec.Z)) << int(rec.Op);
+  EXPECT_EQ(Skipped(r, "LWPOLYLINE " + outOfRange), 1);
+  EXPECT_EQ(Skipped(r, "CIRCLE " + outOfRange), 1);
+  EXPECT_EQ(Skipped(r, "LINE " + outOfRange), 1);
+  EXPECT_EQ(CountOp(r.records, kOpDraw), 1);
+  EXPECT_TRUE(HasRecord(r.records, kOpDraw, 4, 0));
+}
+
 TEST_F(DxfReaderTest, BadNumbersReadZeroAndABadGroupCodeStops) {
   ReadResult r = ReadText(Drawing("", Dxf({{0, "LINE"}, {10, "abc"}, {20, "2"}, {11, "1e999"}, {21, "4x"}})));
   EXPECT_EQ(r.result, kDxfDone);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,6 +24,7 @@
 #include "support/build_paths.h"
 #include "support/element_file_io.h"
 #include "support/font_fixture.h"
+#include "support/rs274_check.h"
 #include "support/tool_fixture.h"
 
 namespace zarn {
@@ -199,16 +202,20 @@ TEST_F(MachiningOutput, TheOutputTargetDecidesWhereTheFileGoesAndAnEmptyJobIsRep
 
 // A rectangle and a text line on layer 1, its tool in the tool table, the
 // output in the export used last (the automatic DIN/ISO export in dialect
-// 0): the NC program holds the tool call, the moves of both and the end.
+// 0): the NC program holds the tool call, the rectangle cut on its outline
+// at the tool's depth with the tool's feeds, the letters' strokes and the
+// end, and a standard interpreter takes it.
 TEST_F(MachiningOutput, TheJobBecomesAnNcProgramInDialectZero) {
   // Wide enough for the text line where the sign puts it.
   WorkArea = TBoxRec{{kOpBoxMin, -1000, -1000}, {kOpBoxMax, 1000, 1000}};
   const TTextLineRec line = testing::NewSignWithShippedFont("AB", 1);
   StoreTextLine(1, line, TTextFrameRec{});
   PutLayer(1, testing::Square(40, 40, 60, 50));
+  // A cylinder of radius 1 cutting 0.5 deep; the feeds in m/min, as the
+  // tool table holds them: 1.5 m/min along, 0.3 m/min down.
   TToolRec tool = testing::MakeTool({"cutter", 1, 1.0f, 0, 0, 3.0f, 0.5f});
-  tool.FeedXY = 1500;
-  tool.PlungeFeed = 300;
+  tool.FeedXY = 1.5f;
+  tool.PlungeFeed = 0.3f;
   tool.SpindleSpeed = 18000;
   SetToolRec(tool, 1);
   TOutputLayers all{};
@@ -224,19 +231,60 @@ TEST_F(MachiningOutput, TheJobBecomesAnNcProgramInDialectZero) {
   std::ifstream in(Path("JOB.NC"), std::ios::binary);
   const std::string program{std::istreambuf_iterator<char>(in), {}};
   ASSERT_FALSE(program.empty());
-  // The tool call, maybe behind a block number.
+  EXPECT_EQ(testing::CheckRs274(program), std::vector<std::string>{}) << program;
+  std::vector<std::string> lines;
+  {
+    std::istringstream text(program);
+    for (std::string l; std::getline(text, l);) {
+      if (!l.empty() && l.back() == '\r') l.pop_back();
+      lines.push_back(l);
+    }
+  }
+  // The tool call, maybe behind a block number, and the spindle speed.
   EXPECT_TRUE(program.find("\nT1\r\n") != std::string::npos ||
               program.find(" T1\r\n") != std::string::npos)
       << program;
-  EXPECT_NE(program.find("G0 X40 Y40\r\n"), std::string::npos) << program;
-  EXPECT_NE(program.find("X60"), std::string::npos) << program;
-  // The letters lie to the right of the rectangle's start only where the
-  // text line stands; count the rapid moves: the rectangle and at least the
-  // strokes of two letters.
+  EXPECT_NE(program.find("S18000 M3"), std::string::npos) << program;
+
+  // The rectangle: a rapid to its corner, the plunge to the tool's depth
+  // with the plunge feed, then its four sides on the outline itself (a
+  // centre-line cut, no offset to either side) with the XY feed.
+  const auto start = std::find(lines.begin(), lines.end(), "G0 X40 Y40");
+  ASSERT_NE(start, lines.end()) << program;
+  ASSERT_GE(lines.end() - start, 6);
+  EXPECT_EQ(start[1].rfind("G1 Z-0.5 F300", 0), 0u) << start[1];
+  const std::vector<std::string> sides(start + 2, start + 6);
+  const std::vector<std::string> ccw = {"G1 X60 F1500", "G1 Y50", "G1 X40", "G1 Y40"};
+  const std::vector<std::string> cw = {"G1 Y50 F1500", "G1 X60", "G1 Y40", "G1 X40"};
+  EXPECT_TRUE(sides == ccw || sides == cw) << program;
+
+  // Every cut of the job at that depth; every feed one of the tool's two;
+  // every rapid Z above the work piece.
   size_t rapids = 0;
-  for (size_t at = program.find("\nG0 X"); at != std::string::npos;
-       at = program.find("\nG0 X", at + 1))
-    ++rapids;
+  for (const std::string& line : lines) {
+    // Comments (the tool's description) hold no words.
+    std::string l;
+    for (int depth = 0; char ch : line) {
+      if (ch == '(') ++depth;
+      else if (ch == ')') --depth;
+      else if (depth == 0) l += ch;
+    }
+    std::istringstream words(l);
+    std::string motion;
+    words >> motion;
+    if (motion == "G0" && l.find(" X") != std::string::npos) ++rapids;
+    for (std::string w; words >> w;) {
+      const double v = std::strtod(w.c_str() + 1, nullptr);
+      if (w[0] == 'F') {
+        EXPECT_TRUE(v == 300 || v == 1500) << l;
+      } else if (w[0] == 'Z' && motion == "G1") {
+        EXPECT_EQ(v, -0.5) << l;
+      } else if (w[0] == 'Z' && motion == "G0") {
+        EXPECT_GT(v, 0) << l;
+      }
+    }
+  }
+  // The rectangle and at least the strokes of two letters.
   EXPECT_GE(rapids, 3u) << program;
   const size_t end = program.rfind("\r\nM30\r\n");
   ASSERT_NE(end, std::string::npos) << program;

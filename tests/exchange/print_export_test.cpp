@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -10,10 +11,15 @@
 #include "exchange/print/bitmap_export.h"
 #include "exchange/print/print_job.h"
 #include "foundation/checked_files.h"
+#include "foundation/error_report.h"
+#include "foundation/main_window.h"
+#include "foundation/texts.h"
 #include "foundation/platform_helpers.h"
 #include "support/command_state.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/headless_window.h"
+#include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
 #include "ui/world_view.h"
 
@@ -166,6 +172,65 @@ TEST_F(PrintExport, AFailedBmpWriteLeavesCode102) {
   WritePrintOptions(o);
   RenderBitmapFile(Path("SQUARE.TMP"), Path("MISSING/OUT.BMP"));
   EXPECT_EQ(PendingErrorCode, kBitmapWriteFailed);
+}
+
+TEST_F(PrintExport, APictureThatCannotBeWrittenKeepsTheOlderFileAndSaysSo) {
+  WorkArea = TBoxRec{{kOpBoxMin, 0, 0}, {kOpBoxMax, 10, 10}};
+  TPrintOptions o = ReadPrintOptions();
+  o.Rendering = 'N';
+  o.PictureWidth = 200;
+  o.PictureHeight = 100;
+  WritePrintOptions(o);
+  const std::string older = "an older picture of that name";
+  for (const char* name : {"OUT.BMP", "OUT.GIF", "OUT.JPG"}) {
+    SCOPED_TRACE(name);
+    {
+      std::ofstream(Path(name), std::ios::binary) << older;
+    }
+    PendingErrorCode = 0;
+    {
+      // The disk takes 100 bytes of any file, less than each picture needs.
+      testing::FileSizeLimit limit(100);
+      RenderBitmapFile(Path("SQUARE.TMP"), Path(name));
+    }
+    EXPECT_EQ(PendingErrorCode, kBitmapWriteFailed);
+    EXPECT_EQ(ReadAll(name), older);
+    // No temporary file is left beside it.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+      files += entry.path().filename().string().rfind(name, 0) == 0;
+    EXPECT_EQ(files, 1u);
+    // The dispatcher's report shows the write error, and the program goes on.
+    EXPECT_EQ(testing::CountMessageBoxes([] { ShowEngineError(); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, ErrorText(8));
+    PendingErrorCode = 0;
+    // With room on the disk the picture replaces the older file.
+    RenderBitmapFile(Path("SQUARE.TMP"), Path(name));
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_NE(ReadAll(name), older);
+    EXPECT_GT(ReadAll(name).size(), 100u);
+  }
+}
+
+TEST_F(PrintExport, APdfThatCannotBeWrittenKeepsTheOlderFileAndSaysSo) {
+  const std::string older = "%PDF an older print";
+  {
+    std::ofstream(PrintPdfPath(), std::ios::binary) << older;
+  }
+  uint32_t boxes = 0;
+  {
+    testing::FileSizeLimit limit(100);
+    boxes = testing::CountMessageBoxes([&] { PlotViaPrinter(Path("SQUARE.TMP"), true); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, ErrorText(8));
+  std::ifstream in(PrintPdfPath(), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), older);
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    files += entry.path().filename().string().rfind("PRINT.PDF", 0) == 0;
+  EXPECT_EQ(files, 1u);
+  EXPECT_TRUE(sent.empty()) << "nothing goes to a queue";
 }
 
 TEST(RolandPrinter, OnlyNamesBeginningWithRolandInThatCaseCount) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -189,6 +190,35 @@ TEST_F(ToolFilesTest, FilesOfAnotherKindAreRefusedAndTheTableStays) {
   EXPECT_FALSE(ReadToolTableFile(Path("MISSING.WZB")));
   EXPECT_EQ(PendingErrorCode, kErrReset);
   EXPECT_EQ(Table(), before);
+}
+
+TEST_F(ToolFilesTest, ToolsHoldingValuesThatAreNoNumberAreRefusedAsDamage) {
+  FillTable();
+  const std::vector<uint8_t> before = Table();
+  const TToolRec fine = MakeTool({"Fine", 1, 0.1f, 0, 0, 2, 0.5f});
+  // One damaged value in the second tool of each file, among the values the
+  // picture, the paths and the program use and one kept only in the record.
+  struct Case {
+    const char* name;
+    void (*damage)(TToolRec&);
+  } cases[] = {
+      {"FLANK.WZB", [](TToolRec& t) { t.FlankAngle = NAN; }},
+      {"DEPTH.WZB", [](TToolRec& t) { t.PlungeDepth = INFINITY; }},
+      {"FEED.WZB", [](TToolRec& t) { t.FeedXY = -INFINITY; }},
+      {"LIFE.WZB", [](TToolRec& t) { t.ToolLife = NAN; }},
+      {"INFEED.WZB", [](TToolRec& t) { t.Infeed[4] = INFINITY; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TToolRec damaged = fine;
+    c.damage(damaged);
+    WriteToolFile(c.name, {fine, damaged, fine});
+    EXPECT_EQ(CountMessageBoxes([&] { EXPECT_FALSE(ReadToolTableFile(Path(c.name))); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, "This is not a tool file!");
+    EXPECT_EQ(CountMessageBoxes([&] { EXPECT_FALSE(ReadToolPageFile(Path(c.name), 70)); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, "This is not a tool file!");
+    EXPECT_EQ(Table(), before);
+  }
 }
 
 TEST_F(ToolFilesTest, DialogsSaveAndLoadInTheToolFolderAndRefuseOtherFiles) {

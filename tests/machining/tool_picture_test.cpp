@@ -101,6 +101,34 @@ TEST_F(ToolPictureDrawing, NoShaftLeavesTheEmptyField) {
   }
 }
 
+// A damaged record (from a table loaded before such files were refused, or
+// a header) is drawn as the empty field: no value of the picture is
+// computed or rounded from a number that is none.
+TEST_F(ToolPictureDrawing, DamagedValuesLeaveTheEmptyField) {
+  const platform::Pixel white = ColourPixel(15);
+  const TToolRec good = MakeTool({.name = "V", .tip = 0.1f, .flank = 30, .ball = 0.5f, .shaft = 3, .depth = 2});
+  for (float bad : {NAN, INFINITY, -INFINITY, 1.0e30f}) {
+    for (int field = 0; field < 5; ++field) {
+      SCOPED_TRACE(::testing::Message() << "value " << bad << ", field " << field);
+      TToolRec t = good;
+      if (field == 0) t.PlungeDepth = bad;
+      if (field == 1) t.TipRadius = bad;
+      if (field == 2) t.FlankAngle = bad;
+      if (field == 3) t.BallRadius = bad;
+      if (field == 4) t.ShaftRadius = bad;
+      const TToolProfile p = ToolPictureProfile(t);
+      EXPECT_TRUE(p.Empty);
+      EXPECT_TRUE(std::isfinite(p.Effective));
+      DrawToolPicture(100, 100, 250, 2, t, 330);
+      for (int y = 104; y <= 326; ++y)
+        for (int x = 104; x <= 246; ++x) ASSERT_EQ(At(x, y), white) << x << "," << y;
+    }
+  }
+  // The same tool undamaged fills the field.
+  DrawToolPicture(100, 100, 250, 2, good, 330);
+  EXPECT_NE(At(175, 300), white);
+}
+
 TEST_F(ToolPictureDrawing, CylinderStandsInTheCutWorkPieceWithPassLines) {
   const platform::Pixel tool = ColourPixel(11), stock = ColourPixel(7), pass = ColourPixel(9),
                         white = ColourPixel(15);

@@ -13,6 +13,7 @@
 #include "ncout/nc_export.h"
 #include "ncout/nc_settings.h"
 #include "platform/clock.h"
+#include "support/rs274_check.h"
 #include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
@@ -160,6 +161,8 @@ TEST_F(EveryDialectExport, WritesACompleteProgramEndingWithItsEndCodes) {
     ASSERT_TRUE(DinIsoExport("PATH.TMP", "OUT.NC", "TEST", dialect, true));
     std::string program = ReadFile("OUT.NC");
     EXPECT_EQ(program.find("{?"), std::string::npos) << program;
+    // The standard dialect is what a standard RS-274 interpreter reads.
+    if (dialect == 0) EXPECT_EQ(testing::CheckRs274(program), std::vector<std::string>{}) << program;
     if (dialect == 11 || dialect == 12 || dialect == 14)
       program = std::regex_replace(program, blockNumbers, "$1");
     const std::string& end = ends.at(dialect);

@@ -177,6 +177,12 @@ TEST_F(DinIsoExportTest, ChecksOfTheRs274Checker) {
       {"G1 X10 F100\r\n", "no program end"},
       {"G1 X10\r\nM30\r\n", "without a feed"},
       {"M3 M5 S100\r\nM30\r\n", "modal group"},
+      // What a writer must never hand a controller.
+      {"G1 F100\r\nG2 X10 Inan Jnan\r\nM30\r\n", "out of range: I"},
+      {"G1 X5 F100\r\nG2 X10 I0 J0\r\nM30\r\n", "zero-radius"},
+      {"G1 X5 Y5 F100\r\nG3 X10 Y5.0000 I2.5 J-0.0000\r\nM30\r\n", "negative zero: J"},
+      {"G1 X300000000000000000000000000000000000000 F100\r\nM30\r\n", "out of range: X"},
+      {"G1 F100\r\nG2 X10 Y1 I5 J0\r\nM30\r\n", "radius differs"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> faults = testing::CheckRs274(c.program);
@@ -185,6 +191,72 @@ TEST_F(DinIsoExportTest, ChecksOfTheRs274Checker) {
   }
   EXPECT_EQ(testing::CheckRs274("G1 X0 Y0 F100\r\nG2 X10 I5 J0.0009\r\nM30\r\n"),
             std::vector<std::string>{});
+}
+
+TEST_F(DinIsoExportTest, DamagedArcsGoOutAsStraightFeedsAndNoWordIsMinusZero) {
+  // Arc records as the fitting leaves them (centre, then the cut to the
+  // end), the fitting itself off.
+  SetArcTolerance(0);
+  Records path = Header();
+  path.push_back(Rec(11, 10, 10));
+  // A centre that is no number.
+  path.push_back(Rec(19, NAN, NAN, 0));
+  path.push_back(Rec(10, 20, 10));
+  // Radius 0: the centre on the start point (20, 10).
+  path.push_back(Rec(19, 20, 10, 1));
+  path.push_back(Rec(10, 25, 10));
+  // The end 0.385 mm off the circle of radius 5 about (30, 10).
+  path.push_back(Rec(19, 30, 10, 0));
+  path.push_back(Rec(10, 35, 12));
+  // A good counter-clockwise quarter about (35, 17), radius 5.
+  path.push_back(Rec(19, 35, 17, 1));
+  path.push_back(Rec(10, 40, 17));
+  // A half circle whose centre lies 0.0000076 left of the start: I rounds
+  // to zero from below.
+  path.push_back(Rec(19, 39.99999f, 22, 0));
+  path.push_back(Rec(10, 40, 27));
+  path.push_back(Rec(9));
+  const std::string program = Export(path);
+  EXPECT_EQ(program, Lines({"G90 G40 G17", "T1", "S18000 M3", "G0 X0 Y0", "G0 Z10", "G0 Z2",
+                            "G0 X10 Y10", "G1 Z-0.5 F300 M8", "G1 X20 F1500", "G1 X25",
+                            "G1 X35 Y12", "G3 X40 Y17 I0.0000 J5.0000", "G2 Y27 I0.0000 J5.0000",
+                            "M9", "S0", "G0 Z10", "M30"}));
+  EXPECT_EQ(testing::CheckRs274(program), std::vector<std::string>{});
+}
+
+TEST_F(DinIsoExportTest, ACoordinateBeyondTheRangeStopsTheExportNamingItsRecord) {
+  SetArcTolerance(0);
+  // Header records 1 to 12, the move-to 13, the cuts from 14 on.
+  struct Case {
+    TElementRec bad;
+    const char* what;
+  } cases[] = {
+      {Rec(10, 3.0e38f, 20), "3e38 from a damaged path"},
+      {Rec(10, 20, NAN), "no number"},
+      {Rec(12, 20, 20, -INFINITY), "an infinite depth"},
+      {Rec(11, 1000001, 0), "just beyond 10^6 mm"},
+  };
+  SilentMode = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Records path = Header();
+    for (const TElementRec& r : {Rec(11, 10, 10), Rec(10, 20, 10), c.bad, Rec(10, 20, 20), Rec(9)})
+      path.push_back(r);
+    PutRecords("PATH.TMP", path);
+    const uint32_t boxes = testing::CountMessageBoxes(
+        [&] { EXPECT_FALSE(DinIsoExport("PATH.TMP", Path("OUT.NC"), "OUT", 0, true)); });
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, UnwritableRecordText(15));
+    EXPECT_NE(LastMessageBox().text.find("record 15"), std::string::npos) << LastMessageBox().text;
+    EXPECT_FALSE(Exists("OUT.NC"));
+    EXPECT_FALSE(Exists("OUT.NC.part"));
+  }
+  // At 10^6 mm the program is written.
+  Records path = Header();
+  for (const TElementRec& r : {Rec(11, 10, 10), Rec(10, 1000000, 10), Rec(9)}) path.push_back(r);
+  const std::string program = Export(path);
+  EXPECT_NE(program.find("G1 X1000000 F1500\r\n"), std::string::npos) << program;
+  EXPECT_EQ(testing::CheckRs274(program), std::vector<std::string>{});
 }
 
 TEST_F(DinIsoExportTest, AShortWriteLeavesNoProgramAndKeepsAnOlderOne) {

@@ -28,6 +28,7 @@
 #include "machining/toolpath_header.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/rs274_check.h"
 
 namespace zarn {
 namespace {
@@ -683,6 +684,7 @@ TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
   }
   EXPECT_GE(textRapids, 2) << "the strokes of A and B";
   EXPECT_EQ(std::count(nc.begin(), nc.end(), "M30"), 1);
+  EXPECT_EQ(testing::CheckRs274(ReadAll(Home("JOB.TXT"))), std::vector<std::string>{});
   EXPECT_EQ(nc.back(), "%");
   EXPECT_EQ(fs::file_size(Home("VekAR1.TMP")), 0u);
 

@@ -153,6 +153,17 @@ TEST_F(StartUpTest, AFolderSeededWithTheShippedFilesPassesTheInstallationCheck) 
   EXPECT_FALSE(Exists("FehlerDatei.TXT"));
 }
 
+TEST_F(StartUpTest, NoPackerProgramIsShippedOrAskedFor) {
+  // Archives go through the archive library: the old packer front end is
+  // neither shipped nor required by the installation check.
+  EXPECT_FALSE(fs::exists(fs::path(ZARN_SHIPPED) / "unlha"));
+  int missing = 0;
+  for (const std::string& line : InstallationReport(missing)) {
+    EXPECT_EQ(line.find("unlha"), std::string::npos) << line;
+    EXPECT_EQ(line.find("Packer"), std::string::npos) << line;
+  }
+}
+
 TEST_F(StartUpTest, MissingFilesAreReportedInTheReportFile) {
   testing::EnsureHeadlessWindow();
   ASSERT_GT(CopyMissingFiles(ZARN_SHIPPED, root_.string()), 0);

@@ -17,6 +17,7 @@
 #include "fonts/text_records.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/rs274_check.h"
 #include "support/run_program.h"
 
 namespace zarn {
@@ -114,6 +115,7 @@ TEST(SignJobRun, HalloOnThePlateBecomesAnNcProgram) {
   EXPECT_GE(plunges, 5);
   EXPECT_GE(cuts, 20);
   EXPECT_NE(nc.find("M30"), std::string::npos);
+  EXPECT_EQ(testing::CheckRs274(nc), std::vector<std::string>{}) << nc;
 
   platform::Surface editor, onPlate, tools;
   ASSERT_EQ(platform::ReadBmpFile((base / "editor.bmp").string(), editor), platform::BmpError::None);

@@ -1,9 +1,10 @@
 // A checker of NC programs against what a standard RS-274 interpreter
 // accepts: words of a letter and a number, no two words of one modal group
 // in a block, no address letter but G and M twice in a block, numbers in
-// range, arcs whose radius at the start and at the end agree within the
-// interpreters' tolerance (0.002 mm, or 0.1 % of the radius), and a program
-// end. It follows the position through the program (absolute millimetres,
+// range (finite, and no "-0", which the number format never prints), arcs
+// of a radius above zero whose radius at the start and at the end agree
+// within the interpreters' tolerance (0.002 mm, or 0.1 % of the radius),
+// and a program end. It follows the position through the program (absolute millimetres,
 // the XY plane) to check the arcs. The result lists the faults, one line
 // each; empty means well formed.
 #pragma once
@@ -111,6 +112,7 @@ inline std::vector<std::string> CheckRs274(const std::string& program) {
         break;
       }
       i += size_t(stop - begin);
+      if (v == 0 && *begin == '-') fault(std::string("negative zero: ") + letter);
       if (!std::isfinite(v) || std::fabs(v) > 99999.0 * (letter == 'N' ? 1 : 100)) {
         fault(std::string("number out of range: ") + letter);
         continue;
@@ -149,7 +151,8 @@ inline std::vector<std::string> CheckRs274(const std::string& program) {
       const double r0 = std::hypot(x - cx, y - cy);
       const double r1 = std::hypot(nx - cx, ny - cy);
       const double diff = std::fabs(r1 - r0);
-      if (diff > 0.002 && diff > 0.001 * r0) fault("arc radius differs at the end");
+      if (r0 < 0.0001 || r1 < 0.0001) fault("zero-radius arc");
+      else if (diff > 0.002 && diff > 0.001 * r0) fault("arc radius differs at the end");
     }
     if (words.count('F')) feedSet = true;
     if (moves && motion >= 1 && motion <= 3 && !feedSet) fault("feed move without a feed");

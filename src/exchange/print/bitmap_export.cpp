@@ -99,9 +99,9 @@ void RenderBitmapFile(const std::string& fileName, const std::string& pictureNam
   // A work area of practically no size leaves the picture white.
   if (t.Valid) RenderByOption(o.Rendering, fileName, t, std::max<int16_t>(1, o.PenWidth), true);
   SetFullViewPort();
-  if (!SaveDrawingBitmap(bitmap, pictureName, o.JpegQuality) &&
-      ExtensionOf(pictureName) == ".BMP")
-    PendingErrorCode = kBitmapWriteFailed;
+  // Any format that fails to be written says so (the dispatcher shows the
+  // write error); the older picture of that name is kept.
+  if (!SaveDrawingBitmap(bitmap, pictureName, o.JpegQuality)) PendingErrorCode = kBitmapWriteFailed;
 }
 
 void BitmapExport(const std::string& fileName) {

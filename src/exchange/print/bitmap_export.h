@@ -8,7 +8,7 @@
 
 namespace zarn {
 
-// The pending code of a failed BMP write.
+// The pending code of a failed picture write (BMP, GIF or JPEG).
 inline constexpr int32_t kBitmapWriteFailed = 102;
 
 void BitmapExport(const std::string& fileName);
@@ -17,7 +17,8 @@ void BitmapExport(const std::string& fileName);
 bool BitmapOptionsDialog(const std::string& fileName);
 // Renders the file into a width x height picture with the options and
 // saves it by the name's extension (a picture is always rendered; only
-// .BMP, .GIF and .JPG are written).
+// .BMP, .GIF and .JPG are written). A failed write leaves the pending code
+// kBitmapWriteFailed and the older file of that name as it was.
 void RenderBitmapFile(const std::string& fileName, const std::string& pictureName);
 
 // True when the name begins with "Roland", letter case included.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -25,6 +26,7 @@
 #include "foundation/texts.h"
 #include "machining/header_tools.h"
 #include "machining/tool_table.h"
+#include "platform/files.h"
 #include "ui/element_drawing.h"
 #include "ui/field_dialogs.h"
 #include "ui/picture_menus.h"
@@ -39,6 +41,7 @@ namespace {
 
 constexpr int16_t kBlack = 0;
 constexpr int16_t kTextPrint = 756;
+constexpr int16_t kTextWriteError = 8;  // "Error writing the file (disk full?)!"
 constexpr int32_t kBlockRecords = 5000;
 constexpr float kMmPerInch = 25.4f;
 
@@ -167,6 +170,20 @@ int16_t ToolRecordColour(const TElementRec& r) {
   return int16_t(tool.Colour);
 }
 
+struct PdfSink {
+  std::FILE* file;
+  bool failed;
+};
+
+cairo_status_t WritePdfBytes(void* closure, const unsigned char* data, unsigned int length) {
+  auto* sink = static_cast<PdfSink*>(closure);
+  if (std::fwrite(data, 1, length, sink->file) != length) {
+    sink->failed = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
 void FillPageWhite(int32_t width, int32_t height) {
   SetViewPort(0, 0, width, height);
   FillBarRGB(0, 0, width, height, 0x00FFFFFF);
@@ -225,8 +242,12 @@ void EndPrintJob(TPrintJob& job) {
   LastPage = job.Page;
   const TPrinterChoice& p = KeptPrinter();
   const std::string pdf = PrintPdfPath();
-  if (!WritePagePdf(job.Page, p.PageWidthMm, p.PageHeightMm, pdf)) {
+  // Through a temporary file: a failing disk keeps the older PDF whole.
+  if (!platform::WriteThroughTemporary(pdf, [&](const std::string& temp) {
+        return WritePagePdf(job.Page, p.PageWidthMm, p.PageHeightMm, temp);
+      })) {
     job.Result = kPrintNoDocument;
+    ShowError(kTextWriteError);
     return;
   }
   if (!p.Queue.empty()) SendToPrintQueue(p.Queue, pdf);
@@ -240,9 +261,14 @@ bool WritePagePdf(const platform::Surface& page, float widthMm, float heightMm,
                   const std::string& path) {
   if (page.width <= 0 || page.height <= 0) return false;
   const double wPt = widthMm / kMmPerInch * 72.0, hPt = heightMm / kMmPerInch * 72.0;
-  cairo_surface_t* pdf = cairo_pdf_surface_create(path.c_str(), wPt, hPt);
+  // The bytes go through our own sink: a short write (a full disk) is seen
+  // here, whatever the library makes of it.
+  PdfSink sink{std::fopen(path.c_str(), "wb"), false};
+  if (!sink.file) return false;
+  cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(WritePdfBytes, &sink, wPt, hPt);
   if (cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(pdf);
+    std::fclose(sink.file);
     return false;
   }
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, page.width);
@@ -265,7 +291,9 @@ bool WritePagePdf(const platform::Surface& page, float widthMm, float heightMm,
   cairo_surface_finish(pdf);
   const bool written = ok && cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(pdf);
-  return written;
+  const bool flushed = std::fflush(sink.file) == 0 && std::ferror(sink.file) == 0;
+  const bool closed = std::fclose(sink.file) == 0;
+  return written && !sink.failed && flushed && closed;
 }
 
 void TPageTransform::ToPixel(float x, float y, int32_t& px, int32_t& py) const {
