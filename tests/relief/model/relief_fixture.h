@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -99,10 +100,11 @@ class ReliefFixture : public TempProgramFolder {
     WriteFile(name, bytes);
   }
 
+  // The first 128 bytes only: some test files are large and sparse.
   TReliefHeader HeaderOf(const std::string& name) const {
     TReliefHeader h{};
-    const std::string bytes = ReadFile(name);
-    std::memcpy(&h, bytes.data(), std::min(bytes.size(), sizeof h));
+    std::ifstream in(Path(name), std::ios::binary);
+    in.read(reinterpret_cast<char*>(&h), sizeof h);
     return h;
   }
 

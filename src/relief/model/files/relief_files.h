@@ -25,7 +25,9 @@ bool CurrentReliefHasData();
 // CurrentReliefHasData, or warning text 3178 and false.
 bool ReliefPresent();
 // Renames the current relief to its backup name (an existing backup is
-// replaced; failure: pending code 1006 and a log line).
+// replaced; failure: pending code 1006 and a log line). Not the same as the
+// backup of the relief commands or the rename to .BAK of the command
+// support: each of the three fails in its own way.
 void MoveReliefToBackup();
 
 // Loud paths. A missing file reads as the all-zero header without repair;
@@ -61,7 +63,7 @@ void WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value)
 // Rescans min and max over every cell of a relief file of more than 256
 // bytes and writes them into its header.
 void UpdateReliefMinMax(const std::string& name);
-// Coarsens the step of a relief whose counts span more than 32767 so that
+// Coarsens the step of a relief (callers elsewhere name it FitReliefRange) whose counts span more than 32767 so that
 // they fit into 0..32767 (Z offset moved so that no height changes), and
 // restores min Z and max Z from the counts after the quiet repair's
 // -1000..1000.

@@ -29,13 +29,9 @@ void RepairPlacementAndSteps(TReliefHeader& h) {
   if (h.HeightStep == 0.0f) h.HeightStep = 1.0f;
 }
 
-// Widens an axis of a box to its minimum size; false when it had to.
-bool Widen(float low, float& high, float minimum) {
-  if (high - low < minimum) {
-    high = low + minimum;
-    return false;
-  }
-  return true;
+// The upper end of an axis at least `minimum` above the lower one.
+float Widened(float low, float high, float minimum) {
+  return high - low < minimum ? low + minimum : high;
 }
 
 void BoxFromCorners(const TReliefHeader& h, TElementRec (&box)[2], float lowZ, float highZ,
@@ -48,11 +44,13 @@ void BoxFromCorners(const TReliefHeader& h, TElementRec (&box)[2], float lowZ, f
   box[1].X = float(double(h.OriginX) + double(columns) * h.CellX);
   box[1].Y = float(double(h.OriginY) + double(rows) * h.CellY);
   box[1].Z = highZ;
-  box[0].Op = 10;
-  bool full = Widen(box[0].X, box[1].X, minimumXY);
-  full = Widen(box[0].Y, box[1].Y, minimumXY) && full;
-  full = Widen(box[0].Z, box[1].Z, 0.005f) && full;
-  if (!full) box[0].Op = 0;
+  const float x = Widened(box[0].X, box[1].X, minimumXY);
+  const float y = Widened(box[0].Y, box[1].Y, minimumXY);
+  const float z = Widened(box[0].Z, box[1].Z, 0.005f);
+  box[0].Op = x == box[1].X && y == box[1].Y && z == box[1].Z ? 10 : 0;
+  box[1].X = x;
+  box[1].Y = y;
+  box[1].Z = z;
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ void FillColumnGapsAuto(TReliefRaster& raster, int32_t g);
 // A hole between a set cell below and above becomes their rounded mean.
 void FillSingleGapsBetweenRows(TReliefRaster& raster);
 // Strength 1 to 4; rows 3 to rows - 4 are smoothed from unchanged copies of
-// seven rows. A raster of fewer than 8 rows is left as it is.
+// seven rows. A raster of fewer than 8 rows is left as it is. (Some callers
+// call it SmoothRasterPass.)
 void SmoothRaster(TReliefRaster& raster, int32_t strength);
 
 }  // namespace zarn

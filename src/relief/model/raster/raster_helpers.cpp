@@ -240,11 +240,17 @@ namespace {
 void SetRasterLimit(TReliefRaster& raster, double height, bool low) {
   TReliefHeader& h = raster.Header;
   if (IsFloatRaster(raster)) {
-    (low ? h.MinZ : h.MaxZ) = float(height);
+    if (low)
+      h.MinZ = float(height);
+    else
+      h.MaxZ = float(height);
     return;
   }
   const int16_t count = HeightToCount((height - h.ZOffset) / h.HeightStep, -32768, 32767);
-  (low ? h.MinHeight : h.MaxHeight) = count;
+  if (low)
+    h.MinHeight = count;
+  else
+    h.MaxHeight = count;
 }
 }  // namespace
 

@@ -46,7 +46,8 @@ void SetRasterMaxHeight(TReliefRaster& raster, double height);
 // float relief mode, else the 16-bit row.
 void SelectActiveRasterRow(TReliefRaster& raster, float y);
 void SelectActiveRasterRowIndex(TReliefRaster& raster, int32_t row);
-// Cell writers on the current row (nothing without one).
+// Cell writers on the current row (nothing without one); KeepHigherCell is
+// RaiseCell to some callers.
 void KeepHigherCell(double height, int32_t column, float heightStep);
 void KeepLowerCell(double height, int32_t column, float heightStep);
 void KeepHigherCellWithRange(double height, int32_t column, TReliefRaster& raster);

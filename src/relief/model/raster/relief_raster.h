@@ -46,7 +46,8 @@ extern int16_t* CurrentRasterRow;
 extern float* CurrentFloatRow;
 
 // Free bytes (less 500 MiB) below which no object copy is written; 0: no
-// limit. The recompute of the relief objects sets it.
+// limit. The recompute of the relief objects sets it (and calls it
+// ObjectCopyDiskLimit).
 extern int64_t ObjectCopySpaceLimit;
 
 // The object copy in the working folder.
@@ -82,6 +83,7 @@ void FreeRaster(TReliefRaster& raster);
 // (or, reversed, stored row j into memory row rows - 1 - j); a smaller
 // file leaves the raster as it was. Rows a short file leaves unread are 0.
 void LoadRasterFile(const std::string& name, TReliefRaster& raster);
+// (LoadRasterBottomUp to some callers.)
 void LoadRasterFileReversed(const std::string& name, TReliefRaster& raster);
 void SaveRasterFile(const TReliefRaster& raster, const std::string& name, bool reversed);
 // The object file of object n merged again with the mode, without a new

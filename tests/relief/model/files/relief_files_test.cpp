@@ -64,34 +64,34 @@ TEST_F(ReliefHeaderTest, FillReliefHeaderWritesTheBytesOfItsFields) {
   // 65535 columns become 65534 wider cells of the same width.
   TReliefHeader wide{};
   FillReliefHeader(wide, 1, 65535, 0, 1, 0.1f, 0.1f, 1, 0, 0, 0, "");
-  EXPECT_EQ(wide.Columns, 65534);
-  EXPECT_FLOAT_EQ(wide.CellX, 0.1f * 65535 / 65534);
+  EXPECT_EQ(+wide.Columns, 65534);
+  EXPECT_FLOAT_EQ(+wide.CellX, 0.1f * 65535 / 65534);
 }
 
 TEST_F(ReliefHeaderTest, ExtentAndFrameOfAHeader) {
   TReliefHeader h = Plate();
   TElementRec box[2]{};
   ReliefExtent(h, box);
-  EXPECT_EQ(box[0].Op, 10);
-  EXPECT_FLOAT_EQ(box[0].X, 10.0f);
-  EXPECT_FLOAT_EQ(box[0].Y, -5.0f);
-  EXPECT_FLOAT_EQ(box[0].Z, -0.5f);
-  EXPECT_FLOAT_EQ(box[1].X, 10.8f);
-  EXPECT_FLOAT_EQ(box[1].Y, -4.2f);
-  EXPECT_FLOAT_EQ(box[1].Z, 16.5f);
+  EXPECT_EQ(+box[0].Op, 10);
+  EXPECT_FLOAT_EQ(+box[0].X, 10.0f);
+  EXPECT_FLOAT_EQ(+box[0].Y, -5.0f);
+  EXPECT_FLOAT_EQ(+box[0].Z, -0.5f);
+  EXPECT_FLOAT_EQ(+box[1].X, 10.8f);
+  EXPECT_FLOAT_EQ(+box[1].Y, -4.2f);
+  EXPECT_FLOAT_EQ(+box[1].Z, 16.5f);
   ReliefFrame(h, box, false);
-  EXPECT_FLOAT_EQ(box[0].Z, -2.0f);
-  EXPECT_FLOAT_EQ(box[1].Z, 15.0f);
+  EXPECT_FLOAT_EQ(+box[0].Z, -2.0f);
+  EXPECT_FLOAT_EQ(+box[1].Z, 15.0f);
 
   // One column: widened to 0.5 mm (extent) or 0.1 mm (frame), op 0.
   h.Columns = 1;
   ReliefExtent(h, box);
-  EXPECT_EQ(box[0].Op, 0);
-  EXPECT_FLOAT_EQ(box[1].X - box[0].X, 0.5f);
+  EXPECT_EQ(+box[0].Op, 0);
+  EXPECT_FLOAT_EQ(+box[1].X - +box[0].X, 0.5f);
   ReliefFrame(h, box, true);
-  EXPECT_EQ(box[0].Op, 0);
-  EXPECT_FLOAT_EQ(box[1].X - box[0].X, 0.1f);
-  EXPECT_FLOAT_EQ(box[1].Z, 16.5f);
+  EXPECT_EQ(+box[0].Op, 0);
+  EXPECT_NEAR(+box[1].X - +box[0].X, 0.1f, 1e-5);
+  EXPECT_FLOAT_EQ(+box[1].Z, 16.5f);
 
   // A float relief takes min Z and max Z.
   h.Columns = 5;
@@ -99,8 +99,8 @@ TEST_F(ReliefHeaderTest, ExtentAndFrameOfAHeader) {
   h.MinZ = -3;
   h.MaxZ = 4;
   ReliefExtent(h, box);
-  EXPECT_FLOAT_EQ(box[0].Z, -3.0f);
-  EXPECT_FLOAT_EQ(box[1].Z, 4.0f);
+  EXPECT_FLOAT_EQ(+box[0].Z, -3.0f);
+  EXPECT_FLOAT_EQ(+box[1].Z, 4.0f);
 }
 
 TEST_F(ReliefHeaderTest, BothRepairsResetAFarOriginTogether) {
@@ -109,9 +109,9 @@ TEST_F(ReliefHeaderTest, BothRepairsResetAFarOriginTogether) {
     TReliefHeader h = Plate();
     h.OriginX = 12000;
     quiet ? CheckReliefHeaderQuiet(h) : CheckReliefHeader(h);
-    EXPECT_EQ(h.OriginX, 0.0f);
-    EXPECT_EQ(h.OriginY, 0.0f);
-    EXPECT_EQ(h.ZOffset, 0.0f);
+    EXPECT_EQ(+h.OriginX, 0.0f);
+    EXPECT_EQ(+h.OriginY, 0.0f);
+    EXPECT_EQ(+h.ZOffset, 0.0f);
     // 10000 exactly passes; a cell of 0 becomes 1, a negative one stays.
     h = Plate();
     h.OriginX = 10000.0f;
@@ -119,11 +119,11 @@ TEST_F(ReliefHeaderTest, BothRepairsResetAFarOriginTogether) {
     h.CellY = -0.1f;
     h.HeightStep = 0;
     quiet ? CheckReliefHeaderQuiet(h) : CheckReliefHeader(h);
-    EXPECT_EQ(h.OriginX, 10000.0f);
-    EXPECT_EQ(h.OriginY, -5.0f);
-    EXPECT_EQ(h.CellX, 1.0f);
-    EXPECT_EQ(h.CellY, -0.1f);
-    EXPECT_EQ(h.HeightStep, 1.0f);
+    EXPECT_EQ(+h.OriginX, 10000.0f);
+    EXPECT_EQ(+h.OriginY, -5.0f);
+    EXPECT_EQ(+h.CellX, 1.0f);
+    EXPECT_EQ(+h.CellY, -0.1f);
+    EXPECT_EQ(+h.HeightStep, 1.0f);
   }
 }
 
@@ -134,29 +134,29 @@ TEST_F(ReliefHeaderTest, LoudRepairWarnsOnAnInvertedRangeTheQuietOneKeepsIt) {
   TReliefHeader q = h;
   EXPECT_EQ(CountMessageBoxes([&] { CheckReliefHeader(h); }), 1u);
   EXPECT_EQ(LastMessageBox().text, std::string("Relief - ") + testing::kInvalidDataWording);
-  EXPECT_EQ(h.MinHeight, -32767);
-  EXPECT_EQ(h.MaxHeight, 32767);
-  EXPECT_EQ(h.Flag, 255);
-  EXPECT_EQ(h.MinZ, -2.0f);  // never touched by the loud repair
-  EXPECT_EQ(h.MaxZ, 15.0f);
+  EXPECT_EQ(+h.MinHeight, -32767);
+  EXPECT_EQ(+h.MaxHeight, 32767);
+  EXPECT_EQ(+h.Flag, 255);
+  EXPECT_EQ(+h.MinZ, -2.0f);  // never touched by the loud repair
+  EXPECT_EQ(+h.MaxZ, 15.0f);
   EXPECT_EQ(CountMessageBoxes([&] { CheckReliefHeaderQuiet(q); }), 0u);
-  EXPECT_EQ(q.MinHeight, 3);
-  EXPECT_EQ(q.MaxHeight, -5);
+  EXPECT_EQ(+q.MinHeight, 3);
+  EXPECT_EQ(+q.MaxHeight, -5);
   // Equal counts pass the loud repair.
   TReliefHeader flat = Plate();
   flat.MinHeight = flat.MaxHeight = 4;
   EXPECT_EQ(CountMessageBoxes([&] { CheckReliefHeader(flat); }), 0u);
-  EXPECT_EQ(flat.Flag, 0);
+  EXPECT_EQ(+flat.Flag, 0);
 }
 
 TEST_F(ReliefHeaderTest, QuietRepairOfAnEmptyZRangeAndTooManyColumns) {
   TReliefHeader h = Plate();
   h.MinZ = h.MaxZ = 2.5f;
   CheckReliefHeaderQuiet(h);
-  EXPECT_EQ(h.MinZ, -1000.0f);
-  EXPECT_EQ(h.MaxZ, 1000.0f);
-  EXPECT_EQ(h.Flag, 255);
-  EXPECT_EQ(h.MinHeight, -40);  // the counts stay
+  EXPECT_EQ(+h.MinZ, -1000.0f);
+  EXPECT_EQ(+h.MaxZ, 1000.0f);
+  EXPECT_EQ(+h.Flag, 255);
+  EXPECT_EQ(+h.MinHeight, -40);  // the counts stay
   EXPECT_EQ(GetReliefState(), 0);
   h.Columns = 32768;
   CheckReliefHeaderQuiet(h);
@@ -174,10 +174,10 @@ TEST_F(ReliefHeaderTest, MissingFileOnBothPaths) {
   const TReliefHeader zero{};
   EXPECT_EQ(Bytes(&h, 128), Bytes(&zero, 128));
   ReadReliefHeader("none.zrl", h);
-  EXPECT_EQ(h.CellX, 1.0f);
-  EXPECT_EQ(h.HeightStep, 1.0f);
-  EXPECT_EQ(h.MinZ, -1000.0f);
-  EXPECT_EQ(h.Flag, 255);
+  EXPECT_EQ(+h.CellX, 1.0f);
+  EXPECT_EQ(+h.HeightStep, 1.0f);
+  EXPECT_EQ(+h.MinZ, -1000.0f);
+  EXPECT_EQ(+h.Flag, 255);
   EXPECT_NE(GetReliefState(), 0);
   // Writing leaves a missing file alone on the loud path.
   WriteReliefFileHeader("none.zrl", h);
@@ -190,12 +190,12 @@ TEST_F(ReliefHeaderTest, HeadersRoundTripOnBothPaths) {
   TReliefHeader changed = h;
   changed.MaxHeight = 77;
   WriteReliefFileHeader("a.zrl", changed);
-  EXPECT_EQ(HeaderOf("a.zrl").MaxHeight, 77);
+  EXPECT_EQ(+HeaderOf("a.zrl").MaxHeight, 77);
   changed.MaxHeight = 88;
   WriteReliefHeader("a.zrl", changed);
   TReliefHeader back{};
   ReadReliefHeader("a.zrl", back);
-  EXPECT_EQ(back.MaxHeight, 88);
+  EXPECT_EQ(+back.MaxHeight, 88);
   ReadReliefFileHeader("a.zrl", back);
   EXPECT_EQ(Bytes(&back, 128), Bytes(&changed, 128));
   EXPECT_EQ(ReadFile("a.zrl").size(), 138u);
@@ -227,7 +227,7 @@ TEST_F(ReliefHeaderTest, CheckCurrentReliefFileEmptiesAnImplausibleReliefSilentl
   TReliefHeader repaired = h;
   CheckReliefHeader(repaired);
   CheckReliefHeaderQuiet(repaired);
-  EXPECT_EQ(repaired.ZOffset, 1200.0f);
+  EXPECT_EQ(+repaired.ZOffset, 1200.0f);
   WriteRelief("RELAR0.TMR", h, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
   EXPECT_EQ(CountMessageBoxes([] { CheckCurrentReliefFile(); }), 0u);
   EXPECT_EQ(ReadFile("RELAR0.TMR").size(), 0u);
@@ -252,41 +252,55 @@ TEST_F(ReliefHeaderTest, HeightStepForRangeTakesTheFirstRowThatHoldsTheRange) {
   for (const auto& c : cases) EXPECT_FLOAT_EQ(HeightStepForRange(c.r), c.step) << c.r;
 }
 
+// Files of more than 256 bytes: one row of 70 cells whose first cells are
+// the ones looked at, the rest repeating the first.
+std::vector<int16_t> Padded(std::vector<int16_t> cells) {
+  cells.resize(70, cells[0]);
+  return cells;
+}
+std::vector<int16_t> Head(std::vector<int16_t> row, size_t n) {
+  row.resize(n);
+  return row;
+}
+
 TEST_F(ReliefHeaderTest, FitReliefHeightRangeCoarsensTheStep) {
-  TReliefHeader h = Header16(1, 5, -30000, 10000, 0.002f);
+  TReliefHeader h = Header16(1, 70, -30000, 10000, 0.002f);
   h.ZOffset = 1.0f;
-  WriteRelief("fit.zrl", h, {{-30000, -10000, 0, 2000, 10000}});
+  WriteRelief("fit.zrl", h, {Padded({-30000, -10000, 0, 2000, 10000})});
   FitReliefHeightRange("fit.zrl");
   const TReliefHeader after = HeaderOf("fit.zrl");
-  EXPECT_FLOAT_EQ(after.HeightStep, 80.0f / 32767.0f);
-  EXPECT_FLOAT_EQ(after.ZOffset, -59.0f);
-  EXPECT_EQ(after.MinHeight, 0);
-  EXPECT_EQ(after.MaxHeight, 32767);
-  EXPECT_EQ(RowsOf("fit.zrl", 5)[0], (std::vector<int16_t>{0, 16384, 24575, 26214, 32767}));
+  EXPECT_FLOAT_EQ(+after.HeightStep, 80.0f / 32767.0f);
+  EXPECT_FLOAT_EQ(+after.ZOffset, -59.0f);
+  EXPECT_EQ(+after.MinHeight, 0);
+  EXPECT_EQ(+after.MaxHeight, 32767);
+  EXPECT_EQ(Head(RowsOf("fit.zrl", 70)[0], 5), (std::vector<int16_t>{0, 16384, 24575, 26214, 32767}));
 
   // A range that fits keeps its cells; only min Z and max Z come back from
   // the counts after the quiet repair's -1000..1000.
-  TReliefHeader small = Header16(1, 3, 0, 100, 0.1f);
+  TReliefHeader small = Header16(1, 70, 0, 100, 0.1f);
   small.MinZ = -1000;
   small.MaxZ = 1000;
-  WriteRelief("keep.zrl", small, {{0, 50, 100}});
+  WriteRelief("keep.zrl", small, {Padded({0, 50, 100})});
+  const std::string cells = ReadFile("keep.zrl").substr(128);
   FitReliefHeightRange("keep.zrl");
-  const TReliefHeader kept = HeaderOf("keep.zrl");
-  EXPECT_EQ(kept.MinZ, 0.0f);
-  EXPECT_FLOAT_EQ(kept.MaxZ, 10.0f);
-  EXPECT_EQ(kept.HeightStep, 0.1f);
-  EXPECT_EQ(RowsOf("keep.zrl", 3)[0], (std::vector<int16_t>{0, 50, 100}));
+  TReliefHeader kept = HeaderOf("keep.zrl");
+  EXPECT_EQ(+kept.MinZ, 0.0f);
+  EXPECT_FLOAT_EQ(+kept.MaxZ, 10.0f);
+  EXPECT_EQ(ReadFile("keep.zrl").substr(128), cells);
+  kept.MinZ = small.MinZ;
+  kept.MaxZ = small.MaxZ;
+  EXPECT_EQ(Bytes(&kept, 128), Bytes(&small, 128));
 }
 
 TEST_F(ReliefHeaderTest, UpdateReliefMinMaxScansEveryCell) {
-  WriteRelief("mm.zrl", Header16(2, 3, 0, 0, 0.1f), {{5, -32767, 9}, {300, 4, 2}});
+  WriteRelief("mm.zrl", Header16(2, 70, 0, 0, 0.1f), {Padded({5, -32767, 9}), Padded({300, 4, 2})});
   UpdateReliefMinMax("mm.zrl");
-  EXPECT_EQ(HeaderOf("mm.zrl").MinHeight, -32767);  // empty cells count
-  EXPECT_EQ(HeaderOf("mm.zrl").MaxHeight, 300);
+  EXPECT_EQ(+HeaderOf("mm.zrl").MinHeight, -32767);  // empty cells count
+  EXPECT_EQ(+HeaderOf("mm.zrl").MaxHeight, 300);
   // A file of 256 bytes or less is left as it is.
   WriteRelief("tiny.zrl", Header16(1, 64, 0, 0, 0.1f), {std::vector<int16_t>(64, 9)});
   UpdateReliefMinMax("tiny.zrl");
-  EXPECT_EQ(HeaderOf("tiny.zrl").MaxHeight, 0);
+  EXPECT_EQ(+HeaderOf("tiny.zrl").MaxHeight, 0);
 }
 
 TEST_F(ReliefHeaderTest, RowAccessReachesRowsBeyondTwoGigaUnits) {

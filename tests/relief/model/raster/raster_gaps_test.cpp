@@ -51,7 +51,7 @@ TEST_F(RasterGapsTest, RowGapsCloseHolesUpToGMinusOneCells) {
     for (int16_t v : c.row) column.push_back({v});
     TReliefRaster t = Raster(column);
     FillColumnGaps(t, c.g);
-    for (size_t i = 0; i < c.result.size(); ++i) EXPECT_EQ(t.Rows[i][0], c.result[i]);
+    for (size_t i = 0; i < c.result.size(); ++i) EXPECT_EQ(+t.Rows[i][0], c.result[i]);
   }
   // Nothing while a failure is pending.
   TReliefRaster r = Raster({{0, E, 3}});

@@ -31,18 +31,18 @@ TEST_F(RasterHelpersTest, LoadFloatAsCountsSpansTheFileRange) {
   TReliefRaster r;
   LoadFloatAsCounts("f.zrs", r);
   ASSERT_EQ(r.Rows.size(), 1u);
-  EXPECT_FLOAT_EQ(r.Header.HeightStep, 2.0f / 32766.0f);
-  EXPECT_FLOAT_EQ(r.Header.ZOffset, 2.0f);
-  EXPECT_EQ(r.Header.Format, 1);
-  EXPECT_EQ(r.Header.Flag, 1);
+  EXPECT_FLOAT_EQ(+r.Header.HeightStep, 2.0f / 32766.0f);
+  EXPECT_FLOAT_EQ(+r.Header.ZOffset, 2.0f);
+  EXPECT_EQ(+r.Header.Format, 1);
+  EXPECT_EQ(+r.Header.Flag, 1);
   EXPECT_EQ(r.Rows[0][0], -16383);
   EXPECT_EQ(r.Rows[0][1], 0);
   EXPECT_EQ(r.Rows[0][2], 16383);
   EXPECT_EQ(r.Rows[0][3], E);
   SaveReliefRaster(r, "c.zrl", false);
   const TReliefHeader saved = HeaderOf("c.zrl");
-  EXPECT_EQ(saved.Format, 2);
-  EXPECT_EQ(saved.Flag, 0);
+  EXPECT_EQ(+saved.Format, 2);
+  EXPECT_EQ(+saved.Flag, 0);
   EXPECT_FALSE(IsFloatReliefFile("c.zrl"));
   EXPECT_EQ(ReadFile("c.zrl").size(), 128u + 8u);
 
@@ -63,13 +63,13 @@ TEST_F(RasterHelpersTest, CountConversionsClampAndKeepTheEmptyMarker) {
   EXPECT_EQ(r.Rows[0][1], 5);
   TReliefRaster low = OneRow({E}, 0.001f, 0);
   FillEmptyCells(low, -40.0);  // count below -32767: nothing
-  EXPECT_EQ(low.Rows[0][0], E);
+  EXPECT_EQ(+low.Rows[0][0], E);
 
   TReliefRaster s = OneRow({0, 0}, 0.001f, 0);
   SetRasterHeight(s, 0, 0, 40.0);
-  EXPECT_EQ(s.Rows[0][0], 32767);
+  EXPECT_EQ(+s.Rows[0][0], 32767);
   SetRasterHeight(s, 1, 0, -40.0);
-  EXPECT_EQ(s.Rows[0][1], -32766);  // never the empty marker
+  EXPECT_EQ(+s.Rows[0][1], -32766);  // never the empty marker
   EXPECT_DOUBLE_EQ(GetRasterHeight(s, 0, 0), 32767 * double(0.001f));
 
   TReliefRaster row = OneRow({E, 10, E, -4}, 0.5f, 1.0f);
@@ -81,24 +81,24 @@ TEST_F(RasterHelpersTest, CountConversionsClampAndKeepTheEmptyMarker) {
   EXPECT_EQ(mm[3], -1.0f);
   std::fill(row.Rows[0].get(), row.Rows[0].get() + 4, int16_t(0));
   WriteRasterRow(row, 0, mm.data());
-  EXPECT_EQ(std::vector<int16_t>(row.Rows[0].get(), row.Rows[0].get() + 4),
+  EXPECT_EQ(std::vector<int16_t>(+row.Rows[0].get(), +row.Rows[0].get() + 4),
             (std::vector<int16_t>{E, 10, E, -4}));
   // Not a number becomes 0, rounding goes to the even neighbour.
   const float odd[] = {std::numeric_limits<float>::quiet_NaN(), 1.25f, 1.75f, 1e9f};
   WriteRasterRow(row, 0, odd);
-  EXPECT_EQ(std::vector<int16_t>(row.Rows[0].get(), row.Rows[0].get() + 4),
+  EXPECT_EQ(std::vector<int16_t>(+row.Rows[0].get(), +row.Rows[0].get() + 4),
             (std::vector<int16_t>{0, 0, 2, 32767}));
 }
 
 TEST_F(RasterHelpersTest, RangeRecomputedFromEveryCell) {
   TReliefRaster r = OneRow({E, 10, 300}, 0.5f, 2.0f);
   RecomputeRasterRange(r);
-  EXPECT_EQ(r.Header.MinHeight, -32767);
-  EXPECT_EQ(r.Header.MaxHeight, 300);
-  EXPECT_FLOAT_EQ(r.Header.MaxZ, 150.0f);
+  EXPECT_EQ(+r.Header.MinHeight, -32767);
+  EXPECT_EQ(+r.Header.MaxHeight, 300);
+  EXPECT_FLOAT_EQ(+r.Header.MaxZ, 150.0f);
   EXPECT_DOUBLE_EQ(RasterMaxHeight(r), 152.0);
   SetRasterMinHeight(r, 7.0);
-  EXPECT_EQ(r.Header.MinHeight, 10);
+  EXPECT_EQ(+r.Header.MinHeight, 10);
 }
 
 TEST_F(RasterHelpersTest, CellWritersFollowTheFloatReliefMode) {
@@ -115,7 +115,7 @@ TEST_F(RasterHelpersTest, CellWritersFollowTheFloatReliefMode) {
   r.Header.MinHeight = 0;
   KeepHigherCellWithRange(75.0, 1, r);
   EXPECT_EQ(r.Rows[0][1], 150);
-  EXPECT_EQ(r.Header.MaxHeight, 150);
+  EXPECT_EQ(+r.Header.MaxHeight, 150);
 
   FloatReliefMode = true;
   TReliefRaster f;

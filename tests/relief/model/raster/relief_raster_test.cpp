@@ -73,8 +73,8 @@ TEST_F(ReliefRasterTest, EveryCombineModeMergesAsItsTableSays) {
     int16_t low = 32767, high = -32767;
     for (const auto& row : c.rows)
       for (int16_t v : row) low = std::min(low, v), high = std::max(high, v);
-    EXPECT_EQ(after.MinHeight, low);
-    EXPECT_EQ(after.MaxHeight, high);
+    EXPECT_EQ(+after.MinHeight, low);
+    EXPECT_EQ(+after.MaxHeight, high);
     after.MinHeight = before.MinHeight;
     after.MaxHeight = before.MaxHeight;
     EXPECT_EQ(Bytes(&after, 128), Bytes(&before, 128));
@@ -93,10 +93,10 @@ TEST_F(ReliefRasterTest, MergeRangeAfterModesOneAndSeven) {
     MakeRaster(raster);
     MergeIntoRelief(raster, mode);
     const TReliefHeader h = HeaderOf("RELAR0.TMR");
-    EXPECT_EQ(h.MinHeight, mode == 1 ? -20 : -32767);
-    EXPECT_EQ(h.MaxHeight, mode == 1 ? 300 : 6000);
-    EXPECT_EQ(h.MinZ, -7.0f);
-    EXPECT_EQ(h.MaxZ, 123.0f);
+    EXPECT_EQ(+h.MinHeight, mode == 1 ? -20 : -32767);
+    EXPECT_EQ(+h.MaxHeight, mode == 1 ? 300 : 6000);
+    EXPECT_EQ(+h.MinZ, -7.0f);
+    EXPECT_EQ(+h.MaxZ, 123.0f);
   }
 }
 
@@ -109,8 +109,8 @@ TEST_F(ReliefRasterTest, EscAfterTheTopRowKeepsThatRowAndItsRange) {
   MergeIntoRelief(raster, 0);
   EXPECT_EQ(PendingErrorCode, 1);
   EXPECT_EQ(RowsOf("RELAR0.TMR", 4), (Rows{{-5, -30, 40, 12}, {0, 7, 5, 100}}));
-  EXPECT_EQ(HeaderOf("RELAR0.TMR").MinHeight, -30);
-  EXPECT_EQ(HeaderOf("RELAR0.TMR").MaxHeight, 40);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, -30);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 40);
 }
 
 TEST_F(ReliefRasterTest, ObjectCopyIsStoredBottomRowFirstAndMergesAgain) {
@@ -144,8 +144,8 @@ TEST_F(ReliefRasterTest, ObjectOfAnotherSizeMergesIntoTheCommonPart) {
   WriteRelief(ObjectReliefFileName(2), Header16(1, 6, 1, 6, 0.5f), {{1, 2, 3, 4, 5, 6}});
   EXPECT_TRUE(MergeReliefObject(2, 0));
   EXPECT_EQ(RowsOf("RELAR0.TMR", 4), (Rows{{1, 2, 3, 4}, {0, 7, 5, 100}}));
-  EXPECT_EQ(HeaderOf("RELAR0.TMR").MinHeight, 1);
-  EXPECT_EQ(HeaderOf("RELAR0.TMR").MaxHeight, 4);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, 1);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 4);
 }
 
 TEST_F(ReliefRasterTest, ObjectCopySpaceLimit) {
@@ -205,10 +205,16 @@ TEST_F(ReliefRasterTest, RefusedCreateMergesNothing) {
 }
 
 TEST_F(ReliefRasterTest, RowsByYAndLoadingInEitherOrder) {
-  TReliefHeader h = Header16(3, 2, 0, 9, 0.1f);
+  // 3 rows of 50 cells (more than 256 bytes, so the loaders take it).
+  TReliefHeader h = Header16(3, 50, 0, 9, 0.1f);
   h.OriginY = 10;
   h.CellY = 2;
-  WriteRelief("RELAR0.TMR", h, {{1, 2}, {3, 4}, {5, 6}});
+  auto cells = [](int16_t a, int16_t b) {
+    std::vector<int16_t> r(50, a);
+    r[1] = b;
+    return r;
+  };
+  WriteRelief("RELAR0.TMR", h, {cells(1, 2), cells(3, 4), cells(5, 6)});
   TReliefRaster raster;
   int32_t copyFlag = 0;
   ReliefRasterCreate(raster, copyFlag);
@@ -242,9 +248,9 @@ TEST_F(ReliefRasterTest, RowsByYAndLoadingInEitherOrder) {
   EXPECT_FALSE(small.HasRows());
   WriteRelief("258.tmr", Header16(2, 65, 0, 0, 1), {std::vector<int16_t>(65, 3)});
   LoadRasterFile("258.tmr", small);
-  ASSERT_EQ(small.Rows.size(), 2u);
-  EXPECT_EQ(small.Rows[0][64], 3);
-  EXPECT_EQ(small.Rows[1][0], 0);
+  ASSERT_EQ(+small.Rows.size(), 2u);
+  EXPECT_EQ(+small.Rows[0][64], 3);
+  EXPECT_EQ(+small.Rows[1][0], 0);
 }
 
 TEST_F(ReliefRasterTest, FloatFamilyMergesIntoTheFloatRelief) {
@@ -267,8 +273,8 @@ TEST_F(ReliefRasterTest, FloatFamilyMergesIntoTheFloatRelief) {
   EXPECT_EQ(after[3], 4.5f);
   TReliefHeader merged{};
   std::memcpy(&merged, file.data(), 128);
-  EXPECT_EQ(merged.MinZ, 2.0f);
-  EXPECT_EQ(merged.MaxZ, 6.0f);
+  EXPECT_EQ(+merged.MinZ, 2.0f);
+  EXPECT_EQ(+merged.MaxZ, 6.0f);
   EXPECT_EQ(ReadFile("ROSICH.TMR").size(), 128u + 16u);
 }
 
