@@ -92,7 +92,7 @@ TEST_F(PointMarkersTest, ReliefCellSizesRaiseTheStepsSilentlyWhenAsked) {
   header.CellY = 0.2f;
   header.HeightStep = 0.01f;
   WriteFile("RELAR0.TMR",
-            std::string(reinterpret_cast<const char*>(&header), sizeof header) + "\0\0");
+            std::string(reinterpret_cast<const char*>(&header), sizeof header) + std::string(2, '\0'));
   CurrentReliefCellSizeHook = CurrentReliefCellSizes;
   CheckReliefCellSizes(image);
   std::array<uint8_t, kReliefSettingsSize> stored{};
