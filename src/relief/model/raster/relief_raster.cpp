@@ -117,6 +117,8 @@ void CombineRow(int16_t* r, int16_t* f, int32_t n, uint8_t mode, int16_t maxCoun
 
 }  // namespace
 
+TReliefRaster::~TReliefRaster() { FreeReliefRaster(*this); }
+
 std::string ObjectCopyName() { return WorkFolder + "ROSICH.TMR"; }
 
 int16_t CombineCell(int16_t r, int16_t& f, uint8_t mode, int16_t maxCount, float step) {

@@ -30,6 +30,12 @@ struct TMenuRec;
 // table's size and CellColumns are what was allocated; every access keeps
 // within them whatever the header says later.
 struct TReliefRaster {
+  TReliefRaster() = default;
+  TReliefRaster(TReliefRaster&&) = default;
+  TReliefRaster& operator=(TReliefRaster&&) = default;
+  // A current row that points into these rows is cleared with them.
+  ~TReliefRaster();
+
   TReliefHeader Header{};
   std::vector<std::unique_ptr<int16_t[]>> Rows;
   std::vector<std::unique_ptr<float[]>> FloatRows;
