@@ -31,6 +31,11 @@ using namespace zarn;
 constexpr uint16_t kSide = 4000;
 constexpr int64_t kFileBytes = 128 + int64_t(2) * kSide * kSide;
 constexpr int kRuns = 5;
+// The side of the large relief (16000: 512 MB); a build may pass a smaller
+// one where memory or time are short.
+#ifndef ZARN_LARGE_RELIEF_SIDE
+#define ZARN_LARGE_RELIEF_SIDE 16000
+#endif
 
 double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
@@ -199,7 +204,7 @@ long PeakResidentKiB() {
 // The merge into a 512 MB relief in constant memory: the peak resident size
 // after the raster is filled and after the merge.
 void BM_MergeLargeReliefMemory(benchmark::State& state) {
-  constexpr uint16_t kLarge = 16000;
+  constexpr uint16_t kLarge = ZARN_LARGE_RELIEF_SIDE;
   const std::string current = Folder() + "RELAR0.TMR";
   WriteReliefFile(current, kLarge);
   TReliefRaster raster;
