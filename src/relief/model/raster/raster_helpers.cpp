@@ -72,6 +72,15 @@ int32_t OrderedRow(int32_t i, int32_t rows, bool reversed) { return reversed ? r
 
 }  // namespace
 
+TReliefHeader StoredCountsHeader(const TReliefHeader& header) {
+  TReliefHeader h = header;
+  if (h.Format == 1 && h.Flag == 1) {
+    h.Format = 2;
+    h.Flag = 0;
+  }
+  return h;
+}
+
 bool IsFloatRaster(const TReliefRaster& raster) {
   return raster.Header.Flag == kFloatReliefFlag;
 }
@@ -409,14 +418,7 @@ void LoadReliefRasterAuto(const std::string& name, TReliefRaster& raster) {
 
 void SaveReliefRaster(const TReliefRaster& raster, const std::string& name, bool reversed) {
   if (raster.Rows.empty()) return;  // float cells are saved by their own saver
-  // A raster made from a float file carries format and flag 1 in memory; on
-  // disk it is an ordinary 16-bit relief.
-  TReliefHeader h = raster.Header;
-  if (h.Format == 1 && h.Flag == 1) {
-    h.Format = 2;
-    h.Flag = 0;
-  }
-  SaveRows(h, raster, name, reversed);
+  SaveRows(StoredCountsHeader(raster.Header), raster, name, reversed);
 }
 
 void SaveFloatReliefRaster(const TReliefRaster& raster, const std::string& name, bool reversed) {

@@ -53,6 +53,10 @@ void KeepLowerCell(double height, int32_t column, float heightStep);
 void KeepHigherCellWithRange(double height, int32_t column, TReliefRaster& raster);
 uint16_t ReliefFileState();
 
+// The header as a 16-bit raster's file carries it: a raster made from a
+// float file (format and flag 1 in memory) is stored as format 2, flag 0.
+TReliefHeader StoredCountsHeader(const TReliefHeader& header);
+
 // Reads a relief file that holds more than minRecords cell-sized records
 // into the raster: 16-bit cells through the checked wrappers, float cells
 // (floatCells) through the quiet layer; rows in stored order or, reversed,

@@ -65,7 +65,8 @@ bool WriteRasterThroughHandle(const TReliefRaster& raster, const std::string& na
   if (handle == 0) return false;
   TFileVar& f = ElementFiles[handle];
   uint16_t count = 0;
-  BlockWrite(f, &raster.Header, kHeaderUnits, count);
+  const TReliefHeader header = StoredCountsHeader(raster.Header);
+  BlockWrite(f, &header, kHeaderUnits, count);
   bool complete = count == kHeaderUnits;
   const int32_t rows = raster.RowCount();
   const uint16_t columns = uint16_t(raster.CellColumns);

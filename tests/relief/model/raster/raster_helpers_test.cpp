@@ -44,6 +44,9 @@ TEST_F(RasterHelpersTest, LoadFloatAsCountsSpansTheFileRange) {
   EXPECT_EQ(+saved.Format, 2);
   EXPECT_EQ(+saved.Flag, 0);
   EXPECT_FALSE(IsFloatReliefFile("c.zrl"));
+  SaveRasterFile(r, "o.tmr", false);  // the object-copy writer does the same
+  EXPECT_EQ(+HeaderOf("o.tmr").Format, 2);
+  EXPECT_EQ(+HeaderOf("o.tmr").Flag, 0);
   EXPECT_EQ(ReadFile("c.zrl").size(), 128u + 8u);
 
   // And back into a float file: the same heights, the empty cell stays.
