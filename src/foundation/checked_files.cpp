@@ -689,6 +689,16 @@ void Seek(TFileVar& f, int32_t record) {
   Failed(kErrPosition, Arrow("-> Seek()"));
 }
 
+int64_t FileSize64(TFileVar& f) {
+  const int64_t size = unchecked::FileSize(f);
+  return Failed(kErrPosition, Arrow("-> FileSize()")) ? 0 : std::max<int64_t>(size, 0);
+}
+
+void Seek64(TFileVar& f, int64_t record) {
+  unchecked::Seek(f, record);
+  Failed(kErrPosition, Arrow("-> Seek()"));
+}
+
 void Truncate(TFileVar& f) {
   unchecked::Truncate(f);
   Failed(kErrPosition, Arrow("-> Truncate()"));

@@ -129,6 +129,10 @@ void ReadLineByKind(TFileVar& f, int32_t kind, std::string& s, int32_t maxLength
 int32_t FilePos(TFileVar& f);                                        // 1010, 0 on error
 int32_t FileSize(TFileVar& f);                                       // 1010, 0 on error
 void Seek(TFileVar& f, int32_t record);                              // 1010
+// The same for files whose positions pass 2^31 - 1 records (relief files of
+// up to 8 GiB in 2-byte units).
+int64_t FileSize64(TFileVar& f);                                     // 1010, 0 on error
+void Seek64(TFileVar& f, int64_t record);                            // 1010
 void Truncate(TFileVar& f);                                          // 1010, at the position
 // DOS attributes: 1 read only (clears the write bits), others have no
 // counterpart here and are accepted.

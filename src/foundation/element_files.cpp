@@ -154,6 +154,16 @@ void SeekElementFile(int16_t handle, int32_t record) {
   unchecked::Seek(ElementFiles[handle], record);
 }
 
+void SeekElementFile64(int16_t handle, int64_t record) {
+  if (!ValidHandle(handle)) return;
+  Seek64(ElementFiles[handle], record);
+}
+
+int64_t ElementFileSize64(int16_t handle) {
+  if (!ValidHandle(handle)) return 0;
+  return FileSize64(ElementFiles[handle]);
+}
+
 void SeekElementFileEnd(int16_t handle) {
   if (!ValidHandle(handle)) return;
   SeekElementFile(handle, FileSize(ElementFiles[handle]));

@@ -65,6 +65,12 @@ void CloseFile(int16_t handle);
 // Positions an open handle at a record index (unchecked: a failure only
 // sets LastIOResult). Numbers outside 1 to 8 do nothing.
 void SeekElementFile(int16_t handle, int32_t record);
+// The same with a 64-bit record index, for relief files whose unit
+// positions pass 2^31 - 1 (checked: code 1010 and a log line on failure).
+void SeekElementFile64(int16_t handle, int64_t record);
+// The size of an open handle's file in its records, 64-bit; 0 for a number
+// outside 1 to 8 or on failure (code 1010).
+int64_t ElementFileSize64(int16_t handle);
 // Positions it behind its last record, for appending.
 void SeekElementFileEnd(int16_t handle);
 

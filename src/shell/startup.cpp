@@ -76,6 +76,7 @@
 #include "toolpaths/helix_paths.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/offset_commands.h"
+#include "relief/model/files/relief_files.h"
 #include "relief/model/pending_relief_files.h"
 #include "relief/model/pending_relief_services.h"
 
@@ -381,12 +382,7 @@ void StartUpInit() {
   FacetToReliefHook = FacetPreviewHook;
   WriteHelixPathHook = WriteHelixPath;
   LoadProfileHeightsHook = LoadProfileHeights;
-  CurrentReliefCellSizeHook = [](float& cellX, float& cellY) {
-    TReliefHeader header{};
-    ReadCurrentReliefHeader(header);
-    cellX = header.CellX;
-    cellY = header.CellY;
-  };
+  CurrentReliefCellSizeHook = CurrentReliefCellSizes;
   HatchContoursHook = HatchInsideContours;
   CorrectOutlineHook = CorrectOutlineCommand;
   ObjectNumberOverlayHook = DrawObjectNumberOverlay;
@@ -516,6 +512,15 @@ void ConfirmExit() {
   bool yes = false;
   AskYesNoText(10, yes);
   CommandCode = yes ? 9999 : 0;
+}
+
+void CurrentReliefCellSizes(float& cellX, float& cellY) {
+  cellX = cellY = 0.0f;
+  if (!CurrentReliefHasData()) return;
+  TReliefHeader header{};
+  ReadCurrentReliefHeader(header);
+  cellX = header.CellX;
+  cellY = header.CellY;
 }
 
 void BeforePaintHook() {

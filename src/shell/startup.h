@@ -112,5 +112,9 @@ void ResetSettingsFile();
 // Runs before a paint of the drawing area: hides the cursor and closes the
 // small windows that would be painted over.
 void BeforePaintHook();
+// The hook of the point-marker check: the current relief's cell sizes, 0
+// when there is no relief with cells (the empty RELAR0.TMR made at start
+// would otherwise read as 1 mm cells after the header repair).
+void CurrentReliefCellSizes(float& cellX, float& cellY);
 
 }  // namespace zarn

@@ -9,6 +9,7 @@
 #include "foundation/texts.h"
 #include "raster/scan_raster.h"
 #include "raster/scan_view.h"
+#include "relief/model/files/relief_header.h"
 #include "relief/model/relief_views.h"
 #include "ui/buttons.h"
 #include "ui/picture_menus.h"
@@ -117,7 +118,7 @@ TBoxRec FileBox(const std::string& name, bool fullScan) {
 TBoxRec ReliefFrameBox() {
   TBoxRec box = EmptyBox();
   TReliefFrameInfo info;
-  if (!ReadReliefFrameInfo(WorkFolder + kCurrentReliefFile, info)) return box;
+  if (!ReadReliefFrameInfo(CurrentReliefName(), info)) return box;
   if (info.rows < 2 || info.columns < 2) return box;
   box.Min.X = info.originX;
   box.Min.Y = info.originY;

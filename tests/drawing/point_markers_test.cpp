@@ -9,8 +9,8 @@
 #include "foundation/drawing_device.h"
 #include "foundation/settings_file.h"
 #include "platform/window.h"
-#include "relief/model/pending_relief_files.h"
-#include "relief/model/pending_relief_services.h"
+#include "relief/model/files/relief_header.h"
+#include "shell/startup.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -85,16 +85,15 @@ TEST_F(PointMarkersTest, ReliefCellSizesRaiseTheStepsSilentlyWhenAsked) {
   std::memcpy(&image[kReliefStepYAt], &small, 4);
   image[kReliefSilentCellAt] = 1;
   image[kReliefModeAt] = 7;
-  // The relief header read by the relief model: cell sizes at bytes 10 and 14.
+  // The relief header read by the relief model: cell sizes at bytes 10 and
+  // 14, followed by one cell.
   TReliefHeader header{};
   header.CellX = 0.1f;
   header.CellY = 0.2f;
-  WriteFile("RELAR0.TMR", std::string(reinterpret_cast<const char*>(&header), sizeof header));
-  CurrentReliefCellSizeHook = [](float& x, float& y) {
-    TReliefHeader h{};
-    ReadCurrentReliefHeader(h);
-    x = h.CellX, y = h.CellY;
-  };
+  header.HeightStep = 0.01f;
+  WriteFile("RELAR0.TMR",
+            std::string(reinterpret_cast<const char*>(&header), sizeof header) + std::string(2, '\0'));
+  CurrentReliefCellSizeHook = CurrentReliefCellSizes;
   CheckReliefCellSizes(image);
   std::array<uint8_t, kReliefSettingsSize> stored{};
   ReadSection(kReliefSettingsSection, stored.data(), kReliefSettingsSize);
@@ -105,15 +104,18 @@ TEST_F(PointMarkersTest, ReliefCellSizesRaiseTheStepsSilentlyWhenAsked) {
   EXPECT_EQ(y, 0.2f);
   EXPECT_TRUE(ReliefSettingIs(7));
   EXPECT_FALSE(ReliefSettingIs(8));
-  // Without a relief file the header is cleared and nothing is raised.
-  WriteFile("RELAR0.TMR", "short");
-  const float large = 1.0f;
-  std::memcpy(&image[kReliefStepXAt], &large, 4);
-  std::memcpy(&image[kReliefStepYAt], &large, 4);
-  CheckReliefCellSizes(image);
-  ReadSection(kReliefSettingsSection, stored.data(), kReliefSettingsSize);
-  std::memcpy(&x, &stored[kReliefStepXAt], 4);
-  EXPECT_EQ(x, 0.1f);
+  // Without a relief with cells (the empty file made at start, or a short
+  // one, which the header repair would read as 1 mm cells) nothing is raised.
+  const float small2 = 0.01f;
+  for (const char* bytes : {"", "short"}) {
+    WriteFile("RELAR0.TMR", bytes);
+    std::memcpy(&image[kReliefStepXAt], &small2, 4);
+    std::memcpy(&image[kReliefStepYAt], &small2, 4);
+    CheckReliefCellSizes(image);
+    ReadSection(kReliefSettingsSection, stored.data(), kReliefSettingsSize);
+    std::memcpy(&x, &stored[kReliefStepXAt], 4);
+    EXPECT_EQ(x, 0.1f) << '"' << bytes << '"';
+  }
 }
 
 }  // namespace

@@ -30,25 +30,6 @@ void SetShortString(uint8_t* field, size_t capacity, const std::string& text) {
   std::memcpy(field + 1, text.data(), n);
 }
 
-// The repairs every reader of a relief header applies, without the warning
-// box of the loud form: a far origin or Z offset goes back to 0, a zero
-// cell size or step becomes 1, an inverted range becomes the full range and
-// is marked as not trusted.
-void RepairReliefHeader(TReliefHeader& h) {
-  if (!(std::fabs(h.OriginX) <= 10000.0f) || !(std::fabs(h.OriginY) <= 10000.0f) ||
-      !(std::fabs(h.ZOffset) <= 5000.0f)) {
-    h.OriginX = h.OriginY = h.ZOffset = 0.0f;
-  }
-  if (h.CellX == 0.0f) h.CellX = 1.0f;
-  if (h.CellY == 0.0f) h.CellY = 1.0f;
-  if (h.HeightStep == 0.0f) h.HeightStep = 1.0f;
-  if (h.MaxHeight < h.MinHeight) {
-    h.MinHeight = -32767;
-    h.MaxHeight = 32767;
-    h.Flag = 255;
-  }
-}
-
 void WriteRow(std::ofstream& out, const std::vector<int16_t>& cells) {
   out.write(reinterpret_cast<const char*>(cells.data()),
             static_cast<std::streamsize>(cells.size() * sizeof(int16_t)));
@@ -123,46 +104,6 @@ size_t ReadPackedHeader(const std::vector<uint8_t>& b, TReliefHeader& h) {
 
 }  // namespace
 
-void FillReliefHeader(TReliefHeader& header, uint16_t rows, int32_t columns, int16_t minHeight,
-                      int16_t maxHeight, float cellX, float cellY, float heightStep,
-                      float originX, float originY, float zOffset, const std::string& name) {
-  if (columns > 65534) {
-    cellX = cellX / 65534.0f * float(columns);
-    columns = 65534;
-  }
-  header.Format = 2;
-  header.Flag = 0;
-  header.Rows = rows;
-  header.Columns = static_cast<uint16_t>(std::max(columns, 0));
-  header.MinHeight = minHeight;
-  header.MaxHeight = maxHeight;
-  header.CellX = cellX;
-  header.CellY = cellY;
-  header.HeightStep = heightStep;
-  header.OriginX = originX;
-  header.OriginY = originY;
-  header.ZOffset = zOffset;
-  header.MinZ = float(minHeight) * heightStep;
-  header.MaxZ = float(maxHeight) * heightStep;
-  std::memset(header.Reserved, 0, sizeof header.Reserved);
-  header.Tag[0] = 0;
-  std::memset(header.Name, 0, sizeof header.Name);
-  SetShortString(header.Name, 63, name);
-}
-
-float HeightStepForRange(float r) {
-  static constexpr float kTable[][2] = {
-      {3, 0.0001f},  {6, 0.0002f},   {9, 0.0003f},  {12, 0.0004f}, {15, 0.0005f},
-      {18, 0.0006f}, {21, 0.0007f},  {24, 0.0008f}, {27, 0.0009f}, {30, 0.001f},
-      {45, 0.0015f}, {60, 0.002f},   {90, 0.003f},  {120, 0.004f}, {150, 0.005f},
-      {180, 0.006f}, {210, 0.007f},  {240, 0.008f}, {270, 0.009f}, {300, 0.01f},
-      {450, 0.015f}, {600, 0.02f},   {900, 0.03f},  {1500, 0.05f}, {3000, 0.1f}};
-  if (std::isnan(r)) return kTable[0][1];
-  for (const auto& row : kTable)
-    if (r <= row[0]) return row[1];
-  return r / 30000.0f;
-}
-
 // --- Packed reliefs -----------------------------------------------------------------
 
 void UnpackPackedRelief(const std::string& packedName, const std::string& targetName) {
@@ -177,7 +118,7 @@ void UnpackPackedRelief(const std::string& packedName, const std::string& target
 
   TReliefHeader h{};
   const size_t rowsStart = ReadPackedHeader(head, h);
-  RepairReliefHeader(h);
+  CheckReliefHeaderNoWarning(h);
   const bool recompute = h.Flag == 255;
   int32_t low = 32767, high = -32767;
   if (recompute) h.Flag = 0;

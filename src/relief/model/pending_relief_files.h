@@ -1,7 +1,7 @@
 // Relief files that the previews of the file dialog read and make before the
-// relief model's own units arrive: the 128-byte relief header, the unpacker
-// of packed reliefs (.ZRP), the STL reader into a facet file and the own TIFF
-// reader into a grey relief. Each keeps the name and arguments of its own
+// relief model's own units arrive: the unpacker of packed reliefs (.ZRP),
+// the STL reader into a facet file and the own TIFF reader into a grey
+// relief. Each keeps the name and arguments of its own
 // unit and does what the previews need of it; move it there (and delete it
 // here) when that unit is built.
 //
@@ -14,49 +14,9 @@
 #include <string>
 
 #include "foundation/element_records.h"
+#include "relief/model/files/relief_header.h"
 
 namespace zarn {
-
-#pragma pack(push, 1)
-// The header of every relief file (16-bit cells, format 2, or floats,
-// format 10) and of a relief raster in memory.
-struct TReliefHeader {
-  uint8_t Format;     // 2 16-bit counts, 10 32-bit floats
-  uint8_t Flag;       // 0; 10 float relief; 255 the range is not to be trusted
-  uint16_t Rows;
-  uint16_t Columns;
-  int16_t MinHeight;  // counts
-  int16_t MaxHeight;
-  float CellX;
-  float CellY;
-  float HeightStep;   // mm per count
-  float OriginX;
-  float OriginY;
-  float ZOffset;
-  float MinZ;         // mm
-  float MaxZ;
-  uint8_t Reserved[9];
-  uint32_t RowTable;  // meaningless in files
-  uint8_t Tag[9];     // short string of at most 8 characters
-  uint8_t Name[64];   // short string of at most 63 characters
-};
-#pragma pack(pop)
-static_assert(sizeof(TReliefHeader) == 128);
-
-// The count of an empty cell.
-inline constexpr int16_t kEmptyReliefCell = -32767;
-
-// Fills a 16-bit relief header: format 2, flag 0, min Z and max Z from the
-// counts and the step, the name cut to 63 characters. More than 65534
-// columns become 65534 wider cells.
-void FillReliefHeader(TReliefHeader& header, uint16_t rows, int32_t columns, int16_t minHeight,
-                      int16_t maxHeight, float cellX, float cellY, float heightStep,
-                      float originX, float originY, float zOffset, const std::string& name);
-
-// The height step (mm per count) for a new relief spanning r mm: the step
-// of the first row of the step table whose limit r does not exceed, r / 30000
-// above 3000 mm; a range that is not a number takes the first row.
-float HeightStepForRange(float r);
 
 // Unpacks a packed relief file into a 16-bit relief file (created or
 // replaced). A packed file of 0 or 1 bytes writes nothing. A header whose

@@ -14,8 +14,6 @@
 
 namespace zarn {
 
-bool MergeReliefObject(int32_t, uint8_t) { return false; }
-
 void RotatePointTwoPlanes(float& x, float& y, float& z, float tilt, float turn, float centreX,
                           float centreY, float centreZ) {
   if (tilt == 0 && turn == 0) return;
@@ -27,14 +25,6 @@ void RotatePointTwoPlanes(float& x, float& y, float& z, float tilt, float turn, 
   x = float(rx + centreX);
   y = float(ty + centreY);
   z = float(tz + centreZ);
-}
-
-void ReadCurrentReliefHeader(TReliefHeader& header) {
-  std::memset(&header, 0, sizeof header);
-  std::ifstream in(WorkFolder + kCurrentReliefFile, std::ios::binary);
-  TReliefHeader read{};
-  if (in.read(reinterpret_cast<char*>(&read), sizeof read) && in.gcount() == sizeof read)
-    header = read;
 }
 
 void ShowCurrentReliefInfo(uint8_t) {}

@@ -10,11 +10,6 @@
 
 namespace zarn {
 
-// Merges the relief object file of object n into the current relief with
-// the combine mode. For now no relief is merged: false always, so the
-// recompute builds the object anew.
-bool MergeReliefObject(int32_t n, uint8_t mode);
-
 // Turns a point about the centre first in the XY plane by `turn`, then in
 // the YZ plane by `tilt` (radians); nothing when both are 0. Complete.
 void RotatePointTwoPlanes(float& x, float& y, float& z, float tilt, float turn, float centreX,
@@ -32,13 +27,6 @@ void ProfileCurveChooser(std::string& name, int16_t maxLength, uint8_t& exitCode
 // file can be written yet: false always, so a caller keeps the relief work
 // files.
 bool SaveReliefCommand();
-
-// The header of the current relief file ("RELAR0.TMR" in the work folder):
-// its first 128 bytes. A missing or short file gives a cleared header (cell
-// sizes 0), so a caller that compares against the cell sizes changes
-// nothing.
-struct TReliefHeader;
-void ReadCurrentReliefHeader(TReliefHeader& header);
 
 // A profile curve resampled at 10000 equal steps.
 constexpr int32_t kProfileHeightCount = 10000;

@@ -7,6 +7,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
+#include "relief/model/files/relief_header.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -38,9 +39,9 @@ void FillClipped(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }  // namespace
 
 bool ReadReliefFrameInfo(const std::string& name, TReliefFrameInfo& info) {
-  if (GetFileSize(name) < kReliefHeaderSize) return false;
-  uint8_t header[kReliefHeaderSize];
-  if (!ReadFileHead(name, header, kReliefHeaderSize)) return false;
+  if (GetFileSize(name) < kReliefHeaderBytes) return false;
+  uint8_t header[kReliefHeaderBytes];
+  if (!ReadFileHead(name, header, kReliefHeaderBytes)) return false;
   info.rows = WordAt(header, 2);
   info.columns = WordAt(header, 4);
   info.cellX = FloatAt(header, 10);
@@ -62,7 +63,7 @@ void DrawBackgroundRelief(const std::string& /*name*/) {}
 
 void DrawReliefShadow() {
   TReliefFrameInfo info;
-  if (!ReadReliefFrameInfo(WorkFolder + kCurrentReliefFile, info)) return;
+  if (!ReadReliefFrameInfo(CurrentReliefName(), info)) return;
   if (info.rows < 2 || info.columns < 2) return;
   const float x1 = info.originX, y1 = info.originY;
   float x2 = float(double(info.originX) + double(info.columns - 1) * info.cellX);

@@ -12,10 +12,6 @@
 
 namespace zarn {
 
-// The current relief work file, in the working folder.
-inline constexpr const char* kCurrentReliefFile = "RELAR0.TMR";
-constexpr int32_t kReliefHeaderSize = 128;
-
 // The fields of the 128-byte relief header that the views read.
 struct TReliefFrameInfo {
   uint16_t rows = 0;

@@ -1,0 +1,275 @@
+#include "relief/model/files/relief_files.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "foundation/element_file_utils.h"
+#include "foundation/element_files.h"
+#include "foundation/silent_files.h"
+#include "foundation/texts.h"
+#include "relief/model/raster/raster_helpers.h"
+#include "ui/progress_bar.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr int16_t kNoReliefText = 3178;
+constexpr uint16_t kHeaderUnits = 64;        // 2-byte units
+constexpr uint32_t kHeaderRecords = 32;      // 4-byte records
+constexpr int64_t kMinUnitsWithData = 128;   // a header and more
+constexpr uint32_t kRowBufferUnits = 65535;  // one widest row
+
+// Opens a relief file as 2-byte units (kind 11) for reading and writing or
+// reading only; handle 0 when that failed.
+int16_t OpenUnits(const std::string& name, uint8_t fileMode) {
+  int16_t handle = 0;
+  OpenElementFile(name, 11, handle, fileMode);
+  return handle;
+}
+
+void ReadHeaderUnits(int16_t handle, TReliefHeader& header, uint16_t& count) {
+  BlockRead(ElementFiles[handle], &header, kHeaderUnits, count);
+}
+
+void WriteHeaderUnits(int16_t handle, const TReliefHeader& header) {
+  uint16_t count = 0;
+  SeekElementFile64(handle, 0);
+  BlockWrite(ElementFiles[handle], &header, kHeaderUnits, count);
+}
+
+// Opens a relief file as 2-byte units for reading and writing and, when it
+// holds more than a header (256 bytes), reads the header and runs
+// work(handle, header, units read); the handle is closed in every case.
+template <typename Work>
+void WithReliefData(const std::string& name, Work work) {
+  const int16_t handle = OpenUnits(name, 2);
+  if (handle == 0) return;
+  if (ElementFileSize64(handle) > kMinUnitsWithData) {
+    TReliefHeader h{};
+    uint16_t count = 0;
+    ReadHeaderUnits(handle, h, count);
+    work(handle, h, count);
+  }
+  CloseFile(handle);
+}
+
+// The 2-byte unit buffer holds at least n units afterwards.
+void EnsureRowBuffer(uint32_t n) {
+  if (HeightBuffer == nullptr || HeightBufferUnits < n) AllocHeightBuffer(std::max(n, 1u));
+}
+
+}  // namespace
+
+bool ReliefFileHasData(const std::string& name) { return GetFileSize(name) > kReliefHeaderBytes; }
+
+bool CurrentReliefHasData() { return ReliefFileHasData(CurrentReliefName()); }
+
+bool ReliefPresent() {
+  if (CurrentReliefHasData()) return true;
+  ShowWarning(GetText(kNoReliefText, -39));
+  return false;
+}
+
+void MoveReliefToBackup() { ReNameFile(CurrentReliefName(), ReliefBackupName()); }
+
+// --- Loud paths -----------------------------------------------------------------------
+
+void ReadReliefFileHeader(const std::string& name, TReliefHeader& header) {
+  std::memset(&header, 0, sizeof header);
+  if (!FileExists(name)) return;
+  const int16_t handle = OpenUnits(name, 0);
+  if (handle != 0) {
+    uint16_t count = 0;
+    ReadHeaderUnits(handle, header, count);
+    CloseFile(handle);
+  }
+  CheckReliefHeader(header);
+}
+
+void WriteReliefFileHeader(const std::string& name, const TReliefHeader& header) {
+  if (!FileExists(name)) return;
+  const int16_t handle = OpenUnits(name, 2);
+  if (handle == 0) return;
+  WriteHeaderUnits(handle, header);
+  CloseFile(handle);
+}
+
+void ReadCurrentReliefHeader(TReliefHeader& header) {
+  ReadReliefFileHeader(CurrentReliefName(), header);
+}
+
+// --- Quiet paths ----------------------------------------------------------------------
+
+void ReadOpenReliefHeader(TFileVar& f, TReliefHeader& header) {
+  std::memset(&header, 0, sizeof header);
+  uint32_t count = 0;
+  BlockReadQuiet(f, &header, kHeaderRecords, count);
+  CheckReliefHeaderQuiet(header);
+}
+
+void WriteOpenReliefHeader(TFileVar& f, const TReliefHeader& header) {
+  unchecked::Seek(f, 0);
+  if (LastIOResult != 0) {
+    LastIOResult = 0;
+    ReliefState = kErrBlock;
+    return;
+  }
+  uint32_t count = 0;
+  BlockWriteQuiet(f, &header, kHeaderRecords, count);
+}
+
+void ReadReliefHeader(const std::string& name, TReliefHeader& header) {
+  TFileVar f;
+  Assign(f, name);
+  ResetFileQuiet(f, 4, 0);
+  ReadOpenReliefHeader(f, header);
+  CloseFileQuiet(f);
+}
+
+void WriteReliefHeader(const std::string& name, const TReliefHeader& header) {
+  TFileVar f;
+  Assign(f, name);
+  ResetFileQuiet(f, 4, 2);
+  WriteOpenReliefHeader(f, header);
+  CloseFileQuiet(f);
+}
+
+// --- Boxes ----------------------------------------------------------------------------
+
+void ReliefFileExtent(const std::string& name, TElementRec (&box)[2]) {
+  TReliefHeader h;
+  ReadReliefHeader(name, h);
+  ReliefExtent(h, box);
+}
+
+void CurrentReliefFrame(TElementRec (&box)[2], bool withZOffset) {
+  TReliefHeader h;
+  ReadCurrentReliefHeader(h);
+  ReliefFrame(h, box, withZOffset);
+}
+
+void ReliefFileFrame(const std::string& name, TElementRec (&box)[2], bool withZOffset) {
+  TReliefHeader h;
+  ReadReliefFileHeader(name, h);
+  ReliefFrame(h, box, withZOffset);
+}
+
+// --- Rows -----------------------------------------------------------------------------
+
+void ReadReliefFileRow(int16_t handle, int64_t row, uint16_t columns, uint16_t& count) {
+  SeekElementFile64(handle, kHeaderUnits + row * int64_t(columns));
+  count = 0;
+  ReadElementRecords(handle, columns, count);
+}
+
+void WriteReliefFileRow(int16_t handle, int64_t row, uint16_t columns, uint16_t& count) {
+  SeekElementFile64(handle, kHeaderUnits + row * int64_t(columns));
+  count = 0;
+  WriteElementRecords(handle, columns, count);
+}
+
+void WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value) {
+  const uint16_t columns = header.Columns;
+  EnsureRowBuffer(columns);
+  std::fill(HeightBuffer, HeightBuffer + columns, uint16_t(value));
+  const bool progress = header.Rows > 10000;
+  if (progress) OpenProgressBar(header.Rows);
+  for (int32_t r = 0; r < header.Rows; ++r) {
+    uint16_t count = 0;
+    WriteElementRecords(handle, columns, count);
+    if (progress) AdvanceProgressBarTimed(r + 1);
+  }
+}
+
+void UpdateReliefMinMax(const std::string& name) {
+  WithReliefData(name, [](int16_t handle, TReliefHeader& h, uint16_t count) {
+    CheckReliefHeader(h);
+    EnsureRowBuffer(h.Columns);
+    int32_t low = 32767, high = -32768;
+    for (int64_t r = 0; r < h.Rows; ++r) {
+      ReadReliefFileRow(handle, r, h.Columns, count);
+      if (count < h.Columns) break;
+      for (uint16_t c = 0; c < h.Columns; ++c) {
+        const int32_t v = int16_t(HeightBuffer[c]);
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+    }
+    h.MinHeight = int16_t(std::clamp(low, -32768, 32767));
+    h.MaxHeight = int16_t(std::clamp(high, -32768, 32767));
+    WriteHeaderUnits(handle, h);
+  });
+}
+
+void FitReliefHeightRange(const std::string& name) {
+  WithReliefData(name, [](int16_t handle, TReliefHeader& h, uint16_t count) {
+    if (h.MinZ <= -1000.0f && h.MaxZ >= 1000.0f) {
+      h.MinZ = float(double(h.MinHeight) * h.HeightStep);
+      h.MaxZ = float(double(h.MaxHeight) * h.HeightStep);
+    }
+    if (count == kHeaderUnits && h.Flag < kFloatReliefFlag) {
+      CheckReliefHeader(h);
+      const int32_t low = h.MinHeight;
+      const int32_t range = int32_t(h.MaxHeight) - low;
+      if (range > 32767) {
+        const float step = float(double(range) * h.HeightStep / 32767.0);
+        const float zOffset = float(double(low) * h.HeightStep + h.ZOffset);
+        EnsureRowBuffer(h.Columns);
+        for (int64_t r = 0; r < h.Rows; ++r) {
+          ReadReliefFileRow(handle, r, h.Columns, count);
+          if (count < h.Columns) break;
+          for (uint16_t c = 0; c < h.Columns; ++c) {
+            const double v = (double(int16_t(HeightBuffer[c])) - low) / range * 32767.0;
+            HeightBuffer[c] = uint16_t(HeightToCount(v, 0, 32767));
+          }
+          WriteReliefFileRow(handle, r, h.Columns, count);
+        }
+        h.HeightStep = step;
+        h.ZOffset = zOffset;
+        h.MaxHeight = 32767;
+        h.MinHeight = 0;
+      }
+    }
+    WriteHeaderUnits(handle, h);
+  });
+}
+
+void CheckCurrentReliefFile() {
+  TReliefHeader h;
+  ReadCurrentReliefHeader(h);
+  bool bad = !(std::fabs(h.OriginX) <= 10000.0f) || !(std::fabs(h.OriginY) <= 10000.0f) ||
+             !(std::fabs(h.ZOffset) <= 1000.0f) || !(h.CellX > 0.0f) || !(h.CellY > 0.0f) ||
+             !(h.HeightStep > 0.0f);
+  if (!bad) {
+    TElementRec frame[2]{};
+    ReliefFrame(h, frame, false);
+    bad = !(frame[1].X - frame[0].X <= 10000.0f) || !(frame[1].Y - frame[0].Y <= 10000.0f) ||
+          !(frame[1].Z - frame[0].Z <= 1000.0f);
+  }
+  if (!bad) return;
+  CreateEmptyFile(CurrentReliefName());
+  AppendLogLine(9944, "Fehler Reliefdatei!");
+}
+
+// --- Float reliefs in memory ----------------------------------------------------------
+
+void LoadFloatRelief(const std::string& name, TReliefRaster& relief) {
+  FreeFloatRelief(relief);
+  TFileVar f;
+  Assign(f, name);
+  ResetFileQuiet(f, 4, 0);
+  ReadOpenReliefHeader(f, relief.Header);
+  if (f.IsOpen() && AllocRasterOfKind(relief, true)) {
+    for (auto& row : relief.FloatRows) {
+      uint32_t count = 0;
+      BlockReadQuiet(f, row.get(), uint32_t(relief.CellColumns), count);
+    }
+  }
+  CloseFileQuiet(f);
+}
+
+void FreeFloatRelief(TReliefRaster& relief) { FreeReliefRaster(relief); }
+
+}  // namespace zarn

@@ -1,0 +1,81 @@
+// Raster operations for either cell kind, chosen by the raster's flag byte
+// (10: float heights in mm, else 16-bit counts) or, for the current-row
+// writers, by the float relief mode: allocation with the size limit,
+// clearing, the range, empty cells, rows and cells in millimetres, and
+// loading and saving by kind.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "relief/model/raster/relief_raster.h"
+
+namespace zarn {
+
+// A raster holds at most this many bytes of cells (2 or 4 x rows x columns).
+inline constexpr int64_t kRasterByteLimit = 1073741823;
+
+bool IsFloatRaster(const TReliefRaster& raster);
+
+// Makes the rows of the header's size and kind within the size limit (and
+// when the memory can be had); otherwise text 4105 as a warning, log line
+// 1757 with it, relief state word 1, false, and no rows.
+bool AllocReliefRaster(TReliefRaster& raster);
+// The same for a kind given by the caller.
+bool AllocRasterOfKind(TReliefRaster& raster, bool floatCells);
+// Float: every cell := value; 16-bit: every cell := round(value).
+void ClearReliefRaster(TReliefRaster& raster, double value);
+void FreeReliefRaster(TReliefRaster& raster);
+void RecomputeRasterRange(TReliefRaster& raster);
+void FillEmptyCells(TReliefRaster& raster, double height);
+
+// Rows in mm: empty cells are -9999.999 as floats and -32767 as counts;
+// each converted value widens the header's range.
+void CountsRowToFloat(TReliefRaster& raster, const int16_t* counts, float* out, int32_t n);
+void FloatRowToCounts(TReliefRaster& raster, const float* heights, int16_t* out, int32_t n);
+void ReadRasterRow(TReliefRaster& raster, int32_t row, float* out);
+void WriteRasterRow(TReliefRaster& raster, int32_t row, const float* heights);
+double GetRasterHeight(const TReliefRaster& raster, int32_t column, int32_t row);
+void SetRasterHeight(TReliefRaster& raster, int32_t column, int32_t row, double height);
+double RasterMinHeight(const TReliefRaster& raster);
+double RasterMaxHeight(const TReliefRaster& raster);
+void SetRasterMinHeight(TReliefRaster& raster, double height);
+void SetRasterMaxHeight(TReliefRaster& raster, double height);
+
+// The current row by Y or by number, held to 0..rows - 1: the float row in
+// float relief mode, else the 16-bit row.
+void SelectActiveRasterRow(TReliefRaster& raster, float y);
+void SelectActiveRasterRowIndex(TReliefRaster& raster, int32_t row);
+// Cell writers on the current row (nothing without one); KeepHigherCell is
+// RaiseCell to some callers.
+void KeepHigherCell(double height, int32_t column, float heightStep);
+void KeepLowerCell(double height, int32_t column, float heightStep);
+void KeepHigherCellWithRange(double height, int32_t column, TReliefRaster& raster);
+uint16_t ReliefFileState();
+
+// The header as a 16-bit raster's file carries it: a raster made from a
+// float file (format and flag 1 in memory) is stored as format 2, flag 0.
+TReliefHeader StoredCountsHeader(const TReliefHeader& header);
+
+// Reads a relief file that holds more than minRecords cell-sized records
+// into the raster: 16-bit cells through the checked wrappers, float cells
+// (floatCells) through the quiet layer; rows in stored order or, reversed,
+// stored row j into memory row rows - 1 - j. Rows a short file leaves
+// unread are 0; a smaller file leaves the raster as it was.
+void LoadRasterCells(const std::string& name, TReliefRaster& raster, bool floatCells,
+                     bool reversed, int64_t minRecords);
+
+// Whole files; rows are read and written whole, in stored order.
+void LoadReliefRaster(const std::string& name, TReliefRaster& raster);
+void LoadFloatReliefRaster(const std::string& name, TReliefRaster& raster);
+void LoadReliefRasterAuto(const std::string& name, TReliefRaster& raster);
+void SaveReliefRaster(const TReliefRaster& raster, const std::string& name, bool reversed);
+void SaveFloatReliefRaster(const TReliefRaster& raster, const std::string& name, bool reversed);
+void SaveReliefRasterAuto(const TReliefRaster& raster, const std::string& name, bool reversed);
+// A float relief file as counts spanning its range with -16383..16383
+// (format and flag byte 1 in memory); a 16-bit raster as a float file.
+void LoadFloatAsCounts(const std::string& name, TReliefRaster& raster);
+void SaveCountsAsFloat(TReliefRaster& raster, const std::string& name, bool reversed);
+bool IsFloatReliefFile(const std::string& name);
+
+}  // namespace zarn

@@ -1,0 +1,450 @@
+#include "relief/model/raster/relief_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "foundation/checked_files.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/element_files.h"
+#include "foundation/folders.h"
+#include "foundation/platform_helpers.h"
+#include "foundation/silent_files.h"
+#include "foundation/texts.h"
+#include "machining/property_store.h"
+#include "relief/model/files/relief_files.h"
+#include "relief/model/raster/raster_helpers.h"
+#include "ui/info_panel.h"
+#include "ui/picture_menus.h"
+#include "ui/relief_bridge.h"
+
+namespace zarn {
+
+int16_t* CurrentRasterRow = nullptr;
+float* CurrentFloatRow = nullptr;
+int64_t ObjectCopySpaceLimit = 0;
+
+namespace {
+
+constexpr uint16_t kHeaderUnits = 64;
+constexpr uint32_t kHeaderRecords = 32;
+constexpr uint32_t kMergeUnits = 65535;         // the 131070-byte 16-bit merge buffer
+constexpr uint32_t kFloatMergeColumns = 32768;  // the 131072-byte float merge buffer
+constexpr int64_t kObjectCopyReserve = 524288000;  // 500 MiB kept free
+constexpr float kFloatLimit = 9999.999f;
+
+bool IsSet(int16_t f) { return f >= kLowestSetCell; }
+bool IsEmptyFloat(float f) { return f <= kEmptyFloatCell; }
+
+int16_t Clamp16(int32_t v) { return int16_t(std::clamp<int32_t>(v, kLowestSetCell, 32767)); }
+
+int32_t RowFor(const TReliefHeader& h, int32_t rows, float y) {
+  const double r = std::nearbyint((double(y) - h.OriginY) / h.CellY);
+  if (!(r >= 0.0)) return 0;
+  if (r >= double(rows)) return std::max(rows - 1, 0);
+  return int32_t(r);
+}
+
+// Positions a quiet file at a record; a failure counts as a failed block
+// transfer.
+bool SeekQuiet(TFileVar& f, int64_t record) {
+  unchecked::Seek(f, record);
+  if (LastIOResult == 0) return true;
+  LastIOResult = 0;
+  ReliefState = kErrBlock;
+  return false;
+}
+
+// Writes header and rows through an element-file handle of kind 12; false
+// when the file could not be made or a write came short.
+bool WriteRasterThroughHandle(const TReliefRaster& raster, const std::string& name,
+                              bool reversed) {
+  int16_t handle = 0;
+  OpenElementFile(name, 12, handle, 2);
+  if (handle == 0) return false;
+  TFileVar& f = ElementFiles[handle];
+  uint16_t count = 0;
+  const TReliefHeader header = StoredCountsHeader(raster.Header);
+  BlockWrite(f, &header, kHeaderUnits, count);
+  bool complete = count == kHeaderUnits;
+  const int32_t rows = raster.RowCount();
+  const uint16_t columns = uint16_t(raster.CellColumns);
+  for (int32_t i = 0; i < rows && complete; ++i) {
+    const int32_t r = reversed ? rows - 1 - i : i;
+    BlockWrite(f, raster.Rows[size_t(r)].get(), columns, count);
+    complete = count == columns;
+  }
+  CloseFile(handle);
+  return complete;
+}
+
+// Reads header and rows (stored order) of a 16-bit file through an
+// element-file handle of kind 11; rows a short file leaves unread stay 0.
+bool ReadRasterThroughHandle(const std::string& name, TReliefRaster& raster) {
+  int16_t handle = 0;
+  OpenElementFile(name, 11, handle, 0);
+  if (handle == 0) return false;
+  TFileVar& f = ElementFiles[handle];
+  uint16_t count = 0;
+  BlockRead(f, &raster.Header, kHeaderUnits, count);
+  const bool made = AllocRasterRows(raster);
+  if (made)
+    for (auto& row : raster.Rows) BlockRead(f, row.get(), uint16_t(raster.CellColumns), count);
+  CloseFile(handle);
+  return made;
+}
+
+// Combines n cells of a relief row with a raster row; the mode is chosen
+// once per row so the inner loops stay plain.
+void CombineRow(int16_t* r, int16_t* f, int32_t n, uint8_t mode, int16_t maxCount, float step) {
+  switch (mode) {
+    case 0:
+      for (int32_t c = 0; c < n; ++c)
+        if (IsSet(f[c])) r[c] = f[c];
+      return;
+    case 1:
+      for (int32_t c = 0; c < n; ++c)
+        if (IsSet(f[c]) && f[c] > r[c]) r[c] = f[c];
+      return;
+    case 4:
+      for (int32_t c = 0; c < n; ++c)
+        if (IsSet(f[c])) r[c] = Clamp16(int32_t(r[c]) + f[c]);
+      return;
+    default:
+      for (int32_t c = 0; c < n; ++c) r[c] = CombineCell(r[c], f[c], mode, maxCount, step);
+  }
+}
+
+}  // namespace
+
+TReliefRaster::~TReliefRaster() { FreeReliefRaster(*this); }
+
+std::string ObjectCopyName() { return WorkFolder + "ROSICH.TMR"; }
+
+int16_t CombineCell(int16_t r, int16_t& f, uint8_t mode, int16_t maxCount, float step) {
+  if (mode >= 20) {
+    if (!IsSet(f)) f = 0;
+    return f < r ? f : r;
+  }
+  if (!IsSet(f)) return r;
+  switch (mode) {
+    case 0: return f;
+    case 1: return f > r ? f : r;
+    case 2: return f < r ? f : r;
+    case 3: return int16_t(-f);
+    case 4: return Clamp16(int32_t(r) + f);
+    case 5: return Clamp16(int32_t(r) - f);
+    case 6: return Clamp16(int32_t(maxCount) - r);
+    case 7: {
+      const int32_t product = int32_t(r) * int32_t(f);
+      return HeightToCount(double(product) * double(step), -32767, 32767);
+    }
+    case 8: return int16_t(-f) < r ? int16_t(-f) : r;
+    default: return r;
+  }
+}
+
+float CombineFloatCell(float r, float& f, uint8_t mode, float maxZ) {
+  if (mode >= 20) {
+    if (IsEmptyFloat(f)) f = 0.0f;
+    return f < r ? f : r;
+  }
+  if (IsEmptyFloat(f)) return r;
+  switch (mode) {
+    case 0: return f;
+    case 1: return f > r ? f : r;
+    case 2: return f < r ? f : r;
+    case 3: return -f;
+    case 4: return r + f;
+    case 5: return r - f;
+    case 6: return maxZ - r;
+    case 7: return std::clamp(r * f, -kFloatLimit, kFloatLimit);
+    case 8: return -f < r ? -f : r;
+    default: return r;
+  }
+}
+
+// --- 16-bit family ------------------------------------------------------------------
+
+void ReliefRasterCreate(TReliefRaster& raster, int32_t& copyFlag) {
+  PendingErrorCode = 0;
+  FreeRaster(raster);
+  ReadCurrentReliefHeader(raster.Header);
+  copyFlag = 0;
+  if (!AllocRasterRows(raster)) {
+    // Nothing was made: the finish must not merge.
+    PendingErrorCode = 1;
+    return;
+  }
+  CurrentRasterRow = raster.Rows.empty() ? nullptr : raster.Rows[0].get();
+  FillRaster(raster, kEmptyReliefCell);
+}
+
+bool AllocRasterRows(TReliefRaster& raster) { return AllocRasterOfKind(raster, false); }
+
+void FillRaster(TReliefRaster& raster, int16_t value) { ClearReliefRaster(raster, value); }
+
+void RasterRowAt(TReliefRaster& raster, int32_t& row, float y) {
+  row = RowFor(raster.Header, raster.Header.Rows, y);
+  if (row < int32_t(raster.Rows.size())) CurrentRasterRow = raster.Rows[size_t(row)].get();
+}
+
+void ReliefRasterFinish(TReliefRaster& raster, int32_t copyFlag, uint8_t mode) {
+  if (PendingErrorCode == 0 && !raster.Rows.empty()) {
+    MergeIntoRelief(raster, mode);
+    if (copyFlag >= 0) SaveObjectCopy(raster);
+  }
+  FreeRaster(raster);
+}
+
+void MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
+  if (raster.Rows.empty()) return;
+  int16_t handle = 0;
+  OpenElementFile(CurrentReliefName(), 11, handle, 2);
+  if (handle == 0) return;
+  TReliefHeader h{};
+  uint16_t count = 0;
+  BlockRead(ElementFiles[handle], &h, kHeaderUnits, count);
+  const uint16_t columns = h.Columns;
+  const int32_t n = std::min<int32_t>(columns, raster.CellColumns);
+  AllocHeightBuffer(kMergeUnits);
+  if (HeightBuffer != nullptr) {
+    int16_t* cells = reinterpret_cast<int16_t*>(HeightBuffer);
+    int32_t low = 32767, high = -32767;
+    int32_t i = raster.RowCount() - 1;
+    for (int64_t j = 0; j < h.Rows && i >= 0; ++j, --i) {
+      ReadReliefFileRow(handle, j, columns, count);
+      if (count < columns) break;
+      CombineRow(cells, raster.Rows[size_t(i)].get(), n, mode, h.MaxHeight, h.HeightStep);
+      for (int32_t c = 0; c < n; ++c) {
+        low = std::min<int32_t>(low, cells[c]);
+        high = std::max<int32_t>(high, cells[c]);
+      }
+      uint16_t written = 0;
+      WriteReliefFileRow(handle, j, columns, written);
+      if (j % 4 == 0 && CheckEscAbort()) {
+        PendingErrorCode = 1;
+        written = 0;
+      }
+      if (written < columns) break;
+    }
+    h.MinHeight = int16_t(low);
+    h.MaxHeight = int16_t(high);
+    FreeHeightBuffer();
+    SeekElementFile64(handle, 0);
+    BlockWrite(ElementFiles[handle], &h, kHeaderUnits, count);
+  }
+  CloseFile(handle);
+}
+
+void SaveObjectCopy(const TReliefRaster& raster) {
+  if (ObjectCopySpaceLimit > 0 && DiskFreeBytes(0) - kObjectCopyReserve < ObjectCopySpaceLimit)
+    return;
+  // An incomplete copy would later be merged as the object's raster.
+  if (!WriteRasterThroughHandle(raster, ObjectCopyName(), false))
+    DeleteFileIfExists(ObjectCopyName());
+}
+
+void FreeRaster(TReliefRaster& raster) { FreeReliefRaster(raster); }
+
+void LoadRasterFile(const std::string& name, TReliefRaster& raster) {
+  LoadRasterCells(name, raster, false, false, 128);
+}
+
+void LoadRasterFileReversed(const std::string& name, TReliefRaster& raster) {
+  LoadRasterCells(name, raster, false, true, 128);
+}
+
+void SaveRasterFile(const TReliefRaster& raster, const std::string& name, bool reversed) {
+  if (raster.Rows.empty()) return;
+  WriteRasterThroughHandle(raster, name, reversed);
+}
+
+bool MergeReliefObject(int32_t n, uint8_t mode) {
+  if (n <= 0) return false;
+  const std::string name = ObjectReliefFileName(n);
+  if (!FileExists(name)) return false;
+  TReliefRaster raster;
+  if (!ReadRasterThroughHandle(name, raster) || PendingErrorCode != 0) {
+    FreeRaster(raster);
+    return false;
+  }
+  ReliefRasterFinish(raster, -1, mode);
+  return true;
+}
+
+// --- Float family -------------------------------------------------------------------
+
+void BeginFloatConstruction(TReliefRaster& raster) {
+  ReliefState = 0;
+  FreeFloatRaster(raster);
+  ReadReliefHeader(WorkFolder + "SRELAR0.TMR", raster.Header);
+  if (AllocFloatRasterRows(raster)) FillFloatRaster(raster, kEmptyFloatCell);
+}
+
+void EndFloatConstruction(TReliefRaster& raster, bool keepCopy, uint8_t mode) {
+  if (ReliefState == 0 && !raster.FloatRows.empty()) {
+    MergeFloatIntoRelief(raster, mode);
+    if (keepCopy) SaveFloatObjectCopy(raster);
+  }
+  FreeFloatRaster(raster);
+}
+
+void MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode) {
+  if (raster.FloatRows.empty()) return;
+  TFileVar f;
+  Assign(f, WorkFolder + "SRELAR0.TMR");
+  ResetFileQuiet(f, 4, 2);
+  if (!f.IsOpen()) return;
+  TReliefHeader h{};
+  uint32_t count = 0;
+  BlockReadQuiet(f, &h, kHeaderRecords, count);
+  const uint32_t columns = h.Columns;
+  if (columns > kFloatMergeColumns) {
+    // Wider than the merge buffer: refused rather than cut.
+    ReliefState = 1;
+    CloseFileQuiet(f);
+    return;
+  }
+  const int32_t n = std::min<int32_t>(int32_t(columns), raster.CellColumns);
+  std::vector<float> cells(kFloatMergeColumns);
+  float low = kFloatLimit, high = -kFloatLimit;
+  int32_t i = raster.RowCount() - 1;
+  for (int64_t j = 0; j < h.Rows && i >= 0; ++j, --i) {
+    const int64_t at = kHeaderRecords + j * int64_t(columns);
+    if (!SeekQuiet(f, at)) break;
+    BlockReadQuiet(f, cells.data(), columns, count);
+    if (count < columns) break;
+    float* row = raster.FloatRows[size_t(i)].get();
+    for (int32_t c = 0; c < n; ++c) {
+      cells[size_t(c)] = CombineFloatCell(cells[size_t(c)], row[c], mode, h.MaxZ);
+      low = std::min(low, cells[size_t(c)]);
+      high = std::max(high, cells[size_t(c)]);
+    }
+    if (!SeekQuiet(f, at)) break;
+    uint32_t written = 0;
+    BlockWriteQuiet(f, cells.data(), columns, written);
+    if (j % 4 == 0 && ReliefEscPressed()) {
+      ReliefState = 1;
+      written = 0;
+    }
+    if (written < columns) break;
+  }
+  h.MinZ = low;
+  h.MaxZ = high;
+  WriteOpenReliefHeader(f, h);
+  CloseFileQuiet(f);
+}
+
+void SelectRasterRow(TReliefRaster& raster, float y) {
+  const int32_t row = RowFor(raster.Header, raster.Header.Rows, y);
+  if (row < int32_t(raster.FloatRows.size())) CurrentFloatRow = raster.FloatRows[size_t(row)].get();
+}
+
+void SaveFloatObjectCopy(const TReliefRaster& raster) {
+  if (raster.FloatRows.empty()) return;
+  TFileVar f;
+  Assign(f, ObjectCopyName());
+  RewriteFileQuiet(f, 4);
+  if (!f.IsOpen()) return;
+  uint32_t count = 0;
+  BlockWriteQuiet(f, &raster.Header, kHeaderRecords, count);
+  for (auto& row : raster.FloatRows)
+    BlockWriteQuiet(f, row.get(), uint32_t(raster.CellColumns), count);
+  CloseFileQuiet(f);
+}
+
+void LoadFloatRasterFile(const std::string& name, TReliefRaster& raster) {
+  LoadRasterCells(name, raster, true, false, 128);
+}
+
+void LoadFloatRasterFileReversed(const std::string& name, TReliefRaster& raster) {
+  LoadRasterCells(name, raster, true, true, 128);
+}
+
+bool AllocFloatRasterRows(TReliefRaster& raster) { return AllocRasterOfKind(raster, true); }
+
+void FillFloatRaster(TReliefRaster& raster, float value) { ClearReliefRaster(raster, value); }
+
+void FreeFloatRaster(TReliefRaster& raster) { FreeReliefRaster(raster); }
+
+void ScaleFloatRasterTo(TReliefRaster& raster, float height) {
+  float greatest = kEmptyFloatCell;
+  for (auto& row : raster.FloatRows)
+    for (int32_t c = 0; c < raster.CellColumns; ++c) greatest = std::max(greatest, row[c]);
+  if (!(greatest > kEmptyFloatCell)) return;
+  const float factor = height / greatest;
+  for (auto& row : raster.FloatRows)
+    for (int32_t c = 0; c < raster.CellColumns; ++c)
+      if (row[c] > 0.0f) row[c] *= factor;
+}
+
+// --- The combine-mode menu ----------------------------------------------------------
+
+namespace {
+
+struct TModeEntry {
+  const char* text;
+  const char* icon;
+  uint8_t mode;
+  int32_t optionBit;  // 0: always offered
+};
+
+constexpr TModeEntry kModeEntries[] = {
+    {"ADD (+)", "RelADD", 4, 0},           {"SUB (-)", "RelSUB", 5, 0},
+    {"COPY", "RelCopy", 0, 0},             {"AND (min)", "RelAND", 2, 0},
+    {"OR (max)", "RelOR", 1, 0},           {"-OR (min)", "_RELMINOR", 8, 0},
+    {"INVERS", "SpiegelnZ", 6, kCombineInvert}, {"SKAL (mul)", "SkalierungZ", 7, kCombineScale},
+    {"AND (Clr)", "_RelANDClr", 20, kCombineAndClear}};
+
+constexpr uint8_t kCurrentColours = 0x41;
+constexpr uint8_t kOtherColours = 0x42;
+
+}  // namespace
+
+int32_t ReliefCombineModeMenu(TMenuRec& menu, int32_t options, uint8_t mode,
+                              const std::string& ownIcon, bool withActivity,
+                              int32_t ownTextChoice) {
+  int32_t k = options & 63;
+  auto put = [&](const std::string& text, const std::string& icon, uint8_t colours) {
+    if (k >= 1 && k <= kMenuItemCount) {
+      menu.Items[size_t(k)] = text;
+      menu.Icons[size_t(k)] = icon;
+      menu.Colours[size_t(k)] = colours;
+    }
+    ++k;
+  };
+  for (const TModeEntry& e : kModeEntries) {
+    if (e.optionBit != 0 && (options & e.optionBit) == 0) continue;
+    put(e.text, e.icon, (mode & 127) == e.mode ? kCurrentColours : kOtherColours);
+  }
+  if (withActivity) {
+    if (mode & 128)
+      put("InActiv", "_RELINACTIV", 0x34);
+    else
+      put("Activ", "_RELACTIV", 0x32);
+  }
+  if (ownIcon != "NO")
+    put(GetText(ownTextChoice != 0 ? 1950 : 787, -20), ownIcon.substr(0, kMenuIconLength), 0x21);
+  return k - 1;
+}
+
+bool ApplyCombineModeChoice(int32_t options, bool withActivity, int32_t item, uint8_t& mode) {
+  int32_t k = options & 63;
+  for (const TModeEntry& e : kModeEntries) {
+    if (e.optionBit != 0 && (options & e.optionBit) == 0) continue;
+    if (item == k) {
+      mode = uint8_t((mode & 128) | e.mode);
+      return true;
+    }
+    ++k;
+  }
+  if (withActivity && item == k) {
+    mode ^= 128;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zarn

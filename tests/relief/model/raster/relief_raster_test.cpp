@@ -1,0 +1,343 @@
+// The relief raster: the merge under every combine mode, the object copies
+// and their re-merge, the size limits, and the combine-mode menu.
+#include "relief/model/raster/relief_raster.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <limits>
+
+#include "foundation/checked_files.h"
+#include "machining/property_store.h"
+#include "relief/model/files/relief_files.h"
+#include "relief/model/raster/raster_helpers.h"
+#include "relief/model/relief_fixture.h"
+#include "support/message_boxes.h"
+#include "ui/picture_menus.h"
+
+namespace zarn {
+namespace {
+
+using Rows = std::vector<std::vector<int16_t>>;
+constexpr int16_t E = kEmptyReliefCell;
+
+class ReliefRasterTest : public testing::ReliefFixture {
+ protected:
+  // The current relief of 2 rows x 4 columns, step 0.5, header max 400.
+  void WriteCurrentRelief() {
+    TReliefHeader h = Header16(2, 4, -20, 400, 0.5f);
+    h.MinZ = -7.0f;  // must survive every merge
+    h.MaxZ = 123.0f;
+    WriteRelief("RELAR0.TMR", h, {{10, -20, 300, E}, {0, 7, 5, 100}});
+  }
+  // The raster of the merge cases, bottom row first.
+  void MakeRaster(TReliefRaster& raster) {
+    int32_t copyFlag = -5;
+    ReliefRasterCreate(raster, copyFlag);
+    ASSERT_EQ(copyFlag, 0);
+    ASSERT_EQ(raster.Rows.size(), 2u);
+    const int16_t bottom[] = {4, 1, 1, E}, top[] = {-5, -30, 40, 12};
+    std::copy(bottom, bottom + 4, raster.Rows[0].get());
+    std::copy(top, top + 4, raster.Rows[1].get());
+  }
+};
+
+TEST_F(ReliefRasterTest, EveryCombineModeMergesAsItsTableSays) {
+  const struct {
+    uint8_t mode;
+    Rows rows;  // file rows after the merge: top, then bottom
+  } cases[] = {
+      {0, {{-5, -30, 40, 12}, {4, 1, 1, 100}}},
+      {1, {{10, -20, 300, 12}, {4, 7, 5, 100}}},
+      {2, {{-5, -30, 40, E}, {0, 1, 1, 100}}},
+      {3, {{5, 30, -40, -12}, {-4, -1, -1, 100}}},
+      {4, {{5, -50, 340, -32755}, {4, 8, 6, 100}}},
+      {5, {{15, 10, 260, -32766}, {-4, 6, 4, 100}}},
+      {6, {{390, 420, 100, 32767}, {400, 393, 395, 100}}},
+      {7, {{-25, 300, 6000, E}, {0, 4, 2, 100}}},
+      {8, {{5, -20, -40, E}, {-4, -1, -1, 100}}},
+      {12, {{10, -20, 300, E}, {0, 7, 5, 100}}},
+      {20, {{-5, -30, 40, E}, {0, 1, 1, 0}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    WriteCurrentRelief();
+    const TReliefHeader before = HeaderOf("RELAR0.TMR");
+    TReliefRaster raster;
+    MakeRaster(raster);
+    MergeIntoRelief(raster, c.mode);
+    EXPECT_EQ(RowsOf("RELAR0.TMR", 4), c.rows);
+    EXPECT_EQ(ReadFile("RELAR0.TMR").size(), 128u + 16u);
+    // The header gets the range of the merged cells, nothing else changes.
+    TReliefHeader after = HeaderOf("RELAR0.TMR");
+    int16_t low = 32767, high = -32767;
+    for (const auto& row : c.rows)
+      for (int16_t v : row) low = std::min(low, v), high = std::max(high, v);
+    EXPECT_EQ(+after.MinHeight, low);
+    EXPECT_EQ(+after.MaxHeight, high);
+    after.MinHeight = before.MinHeight;
+    after.MaxHeight = before.MaxHeight;
+    EXPECT_EQ(Bytes(&after, 128), Bytes(&before, 128));
+    if (c.mode == 20) {
+      EXPECT_EQ(raster.Rows[0][3], 0);  // the empty raster cell became 0
+    }
+    FreeRaster(raster);
+  }
+  EXPECT_EQ(PendingErrorCode, 0);
+}
+
+TEST_F(ReliefRasterTest, MergeRangeAfterModesOneAndSeven) {
+  for (uint8_t mode : {1, 7}) {
+    WriteCurrentRelief();
+    TReliefRaster raster;
+    MakeRaster(raster);
+    MergeIntoRelief(raster, mode);
+    const TReliefHeader h = HeaderOf("RELAR0.TMR");
+    EXPECT_EQ(+h.MinHeight, mode == 1 ? -20 : -32767);
+    EXPECT_EQ(+h.MaxHeight, mode == 1 ? 300 : 6000);
+    EXPECT_EQ(+h.MinZ, -7.0f);
+    EXPECT_EQ(+h.MaxZ, 123.0f);
+  }
+}
+
+TEST_F(ReliefRasterTest, EscAfterTheTopRowKeepsThatRowAndItsRange) {
+  WriteCurrentRelief();
+  TReliefRaster raster;
+  MakeRaster(raster);
+  PushKey(27);
+  PushKey('y');
+  MergeIntoRelief(raster, 0);
+  EXPECT_EQ(PendingErrorCode, 1);
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 4), (Rows{{-5, -30, 40, 12}, {0, 7, 5, 100}}));
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, -30);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 40);
+}
+
+TEST_F(ReliefRasterTest, ObjectCopyIsStoredBottomRowFirstAndMergesAgain) {
+  WriteCurrentRelief();
+  const std::string original = ReadFile("RELAR0.TMR");
+  TReliefRaster raster;
+  MakeRaster(raster);
+  const TReliefHeader header = raster.Header;
+  ReliefRasterFinish(raster, 0, 1);
+  EXPECT_FALSE(raster.HasRows());
+  const std::string copy = ReadFile("ROSICH.TMR");
+  ASSERT_EQ(copy.size(), 144u);
+  EXPECT_EQ(copy.substr(0, 128), Bytes(&header, 128));
+  EXPECT_EQ(RowsOf("ROSICH.TMR", 4), (Rows{{4, 1, 1, E}, {-5, -30, 40, 12}}));
+  StoreObjectRelief(1);
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  ASSERT_TRUE(Exists("RO000001.TMR"));
+
+  // Merged again into the relief as it was before, in mode 0, without a
+  // new copy.
+  WriteFile("RELAR0.TMR", original);
+  EXPECT_TRUE(MergeReliefObject(1, 0));
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 4), (Rows{{-5, -30, 40, 12}, {4, 1, 1, 100}}));
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  EXPECT_FALSE(MergeReliefObject(0, 0));
+  EXPECT_FALSE(MergeReliefObject(9, 0));
+}
+
+TEST_F(ReliefRasterTest, ObjectOfAnotherSizeMergesIntoTheCommonPart) {
+  WriteCurrentRelief();
+  WriteRelief(ObjectReliefFileName(2), Header16(1, 6, 1, 6, 0.5f), {{1, 2, 3, 4, 5, 6}});
+  EXPECT_TRUE(MergeReliefObject(2, 0));
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 4), (Rows{{1, 2, 3, 4}, {0, 7, 5, 100}}));
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, 1);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 4);
+}
+
+TEST_F(ReliefRasterTest, ObjectCopySpaceLimit) {
+  WriteCurrentRelief();
+  TReliefRaster raster;
+  MakeRaster(raster);
+  ObjectCopySpaceLimit = std::numeric_limits<int64_t>::max() / 2;
+  SaveObjectCopy(raster);
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  ObjectCopySpaceLimit = 1;  // any disk that runs the tests has 500 MiB and a byte free
+  SaveObjectCopy(raster);
+  EXPECT_TRUE(Exists("ROSICH.TMR"));
+}
+
+TEST_F(ReliefRasterTest, AllocationLimitRefusesWithoutAllocating) {
+  const struct {
+    uint16_t rows, columns;
+    uint8_t flag;
+  } cases[] = {{16384, 16384, kFloatReliefFlag}, {65535, 65535, 0}};
+  for (const auto& c : cases) {
+    ReliefState = 0;
+    TReliefRaster raster;
+    raster.Header.Rows = c.rows;
+    raster.Header.Columns = c.columns;
+    raster.Header.Flag = c.flag;
+    bool made = true;
+    EXPECT_EQ(testing::CountMessageBoxes([&] { made = AllocReliefRaster(raster); }), 1u);
+    EXPECT_FALSE(made);
+    EXPECT_FALSE(raster.HasRows());
+    EXPECT_EQ(LastMessageBox().text, "The relief is too large!");
+    EXPECT_EQ(GetReliefState(), 1);
+  }
+  EXPECT_NE(Log().find("#1757 : The relief is too large!"), std::string::npos);
+}
+
+TEST_F(ReliefRasterTest, RefusedCreateMergesNothing) {
+  // A sparse current relief of 40000 x 40000 cells.
+  WriteRelief("RELAR0.TMR", Header16(40000, 40000, 0, 0, 0.1f), {});
+  ASSERT_EQ(::truncate(Path("RELAR0.TMR").c_str(), 128 + int64_t(2) * 40000 * 40000), 0);
+  struct stat before{};
+  ::stat(Path("RELAR0.TMR").c_str(), &before);
+  const TReliefHeader header = HeaderOf("RELAR0.TMR");
+  TReliefRaster raster;
+  int32_t copyFlag = -1;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { ReliefRasterCreate(raster, copyFlag); }), 1u);
+  EXPECT_EQ(PendingErrorCode, 1);
+  EXPECT_FALSE(raster.HasRows());
+  ReliefRasterFinish(raster, copyFlag, 0);
+  struct stat after{};
+  ::stat(Path("RELAR0.TMR").c_str(), &after);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  const TReliefHeader now = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(Bytes(&now, 128), Bytes(&header, 128));
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+}
+
+TEST_F(ReliefRasterTest, RowsByYAndLoadingInEitherOrder) {
+  // 3 rows of 50 cells (more than 256 bytes, so the loaders take it).
+  TReliefHeader h = Header16(3, 50, 0, 9, 0.1f);
+  h.OriginY = 10;
+  h.CellY = 2;
+  auto cells = [](int16_t a, int16_t b) {
+    std::vector<int16_t> r(50, a);
+    r[1] = b;
+    return r;
+  };
+  WriteRelief("RELAR0.TMR", h, {cells(1, 2), cells(3, 4), cells(5, 6)});
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  int32_t row = -1;
+  const struct {
+    float y;
+    int32_t row;
+  } cases[] = {{10, 0}, {12.9f, 1}, {13, 2}, {-50, 0}, {99, 2}};
+  for (const auto& c : cases) {
+    RasterRowAt(raster, row, c.y);
+    EXPECT_EQ(row, c.row) << c.y;
+    EXPECT_EQ(CurrentRasterRow, raster.Rows[size_t(c.row)].get());
+  }
+  FreeRaster(raster);
+  EXPECT_EQ(CurrentRasterRow, nullptr);
+
+  LoadRasterFile(CurrentReliefName(), raster);
+  ASSERT_EQ(raster.Rows.size(), 3u);
+  EXPECT_EQ(raster.Rows[0][0], 1);
+  EXPECT_EQ(raster.Rows[2][1], 6);
+  LoadRasterFileReversed(CurrentReliefName(), raster);
+  EXPECT_EQ(raster.Rows[0][0], 5);
+  EXPECT_EQ(raster.Rows[2][1], 2);
+  SaveRasterFile(raster, "back.tmr", true);
+  EXPECT_EQ(ReadFile("back.tmr"), ReadFile("RELAR0.TMR"));
+
+  // 256 bytes are not loaded, 258 are; a short file leaves zeros.
+  TReliefRaster small;
+  WriteRelief("256.tmr", Header16(1, 64, 0, 0, 1), {std::vector<int16_t>(64, 3)});
+  LoadRasterFile("256.tmr", small);
+  EXPECT_FALSE(small.HasRows());
+  WriteRelief("258.tmr", Header16(2, 65, 0, 0, 1), {std::vector<int16_t>(65, 3)});
+  LoadRasterFile("258.tmr", small);
+  ASSERT_EQ(+small.Rows.size(), 2u);
+  EXPECT_EQ(+small.Rows[0][64], 3);
+  EXPECT_EQ(+small.Rows[1][0], 0);
+}
+
+TEST_F(ReliefRasterTest, FloatFamilyMergesIntoTheFloatRelief) {
+  WriteFloatRelief("SRELAR0.TMR", HeaderFloat(2, 2, 0, 10), {1, 2, 3, 4});  // top row first
+  TReliefRaster raster;
+  BeginFloatConstruction(raster);
+  ASSERT_EQ(raster.FloatRows.size(), 2u);
+  EXPECT_EQ(raster.FloatRows[1][1], kEmptyFloatCell);
+  SelectRasterRow(raster, 1.2f);
+  EXPECT_EQ(CurrentFloatRow, raster.FloatRows[1].get());
+  raster.FloatRows[1][0] = 5;  // top row, pairs with file row 0
+  raster.FloatRows[0][1] = 0.5f;
+  EndFloatConstruction(raster, true, 4);
+  const std::string file = ReadFile("SRELAR0.TMR");
+  float after[4];
+  std::memcpy(after, file.data() + 128, 16);
+  EXPECT_EQ(after[0], 6.0f);
+  EXPECT_EQ(after[1], 2.0f);
+  EXPECT_EQ(after[2], 3.0f);
+  EXPECT_EQ(after[3], 4.5f);
+  TReliefHeader merged{};
+  std::memcpy(&merged, file.data(), 128);
+  EXPECT_EQ(+merged.MinZ, 2.0f);
+  EXPECT_EQ(+merged.MaxZ, 6.0f);
+  EXPECT_EQ(ReadFile("ROSICH.TMR").size(), 128u + 16u);
+}
+
+TEST_F(ReliefRasterTest, ScaleFloatRasterToLiftsThePositiveCells) {
+  TReliefRaster raster;
+  raster.Header.Rows = 1;
+  raster.Header.Columns = 3;
+  ASSERT_TRUE(AllocFloatRasterRows(raster));
+  const float cells[] = {-2, 1, 4};
+  std::copy(cells, cells + 3, raster.FloatRows[0].get());
+  ScaleFloatRasterTo(raster, 2);
+  EXPECT_EQ(raster.FloatRows[0][0], -2.0f);
+  EXPECT_EQ(raster.FloatRows[0][1], 0.5f);
+  EXPECT_EQ(raster.FloatRows[0][2], 2.0f);
+}
+
+TEST_F(ReliefRasterTest, CombineModeMenuEntries) {
+  TMenuRec menu;
+  InitMenu(menu);
+  EXPECT_EQ(ReliefCombineModeMenu(menu, 200, 6, "RelGitter", true, 0), 17);
+  const char* texts[] = {"ADD (+)", "SUB (-)", "COPY", "AND (min)", "OR (max)", "-OR (min)",
+                         "INVERS",  "SKAL (mul)", "Activ", "OK"};
+  const char* icons[] = {"RelADD", "RelSUB",    "RelCopy",     "RelAND",    "RelOR",
+                         "_RELMINOR", "SpiegelnZ", "SkalierungZ", "_RELACTIV", "RelGitter"};
+  const uint8_t colours[] = {0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x41, 0x42, 0x32, 0x21};
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(menu.Items[size_t(8 + i)], texts[i]) << 8 + i;
+    EXPECT_EQ(menu.Icons[size_t(8 + i)], icons[i]) << 8 + i;
+    EXPECT_EQ(menu.Colours[size_t(8 + i)], colours[i]) << 8 + i;
+  }
+  for (const auto& item : menu.Items) EXPECT_NE(item, "AND (Clr)");
+  EXPECT_TRUE(menu.Items[7].empty());
+  EXPECT_TRUE(menu.Items[18].empty());
+
+  // All options from item 15, inactive, own text 1950.
+  TMenuRec all;
+  InitMenu(all);
+  EXPECT_EQ(ReliefCombineModeMenu(all, 463, 128 | 20, "RelKont", true, 1), 25);
+  EXPECT_EQ(all.Items[21], "INVERS");
+  EXPECT_EQ(all.Items[23], "AND (Clr)");
+  EXPECT_EQ(all.Colours[23], 0x41);
+  EXPECT_EQ(all.Items[24], "InActiv");
+  EXPECT_EQ(all.Colours[24], 0x34);
+  EXPECT_EQ(all.Items[25], "Calculate");
+  TMenuRec none;
+  InitMenu(none);
+  EXPECT_EQ(ReliefCombineModeMenu(none, 10, 0, "NO", false, 0), 15);
+  EXPECT_TRUE(none.Items[16].empty());
+
+  // Choices map back by the same order.
+  uint8_t mode = 128 | 6;
+  const struct {
+    int32_t item;
+    uint8_t mode;
+  } picks[] = {{15, 128 | 4}, {16, 128 | 5}, {17, 128 | 0}, {18, 128 | 2}, {19, 128 | 1},
+               {20, 128 | 8}, {21, 128 | 6}, {22, 128 | 7}, {23, 128 | 20}, {24, 20}};
+  for (const auto& p : picks) {
+    EXPECT_TRUE(ApplyCombineModeChoice(463, true, p.item, mode)) << p.item;
+    EXPECT_EQ(mode, p.mode) << p.item;
+  }
+  EXPECT_FALSE(ApplyCombineModeChoice(463, true, 25, mode));
+  EXPECT_EQ(mode, 20);
+}
+
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,123 @@
+// A program folder with a headless window and the relief texts, and small
+// helpers that write and read 16-bit and float relief files byte for byte.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/element_files.h"
+#include "foundation/main_window.h"
+#include "foundation/silent_files.h"
+#include "foundation/texts.h"
+#include "relief/model/files/relief_header.h"
+#include "relief/model/raster/relief_raster.h"
+#include "support/headless_window.h"
+#include "support/temp_program_folder.h"
+#include "support/text_file.h"
+
+namespace zarn::testing {
+
+inline constexpr const char* kInvalidDataWording = "Invalid values or data!";
+
+class ReliefFixture : public TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    EnsureHeadlessWindow(800, 600);
+    WriteFile(kTextFileName, MakeTextFile({{29, "Abort the current operation?"},
+                                           {58, kInvalidDataWording},
+                                           {697, "Relief"},
+                                           {787, "OK"},
+                                           {1950, "Calculate"},
+                                           {3178, "There is no relief yet!"},
+                                           {4105, "The relief is too large!"}},
+                                          4200));
+    OpenTextFile();
+    SilentMode = 0;
+    ReliefState = 0;
+    FloatReliefMode = false;
+    ObjectCopySpaceLimit = 0;
+    ClearKeyQueue();
+  }
+  void TearDown() override {
+    CloseOpenElementFiles();
+    FreeHeightBuffer();
+    ClearKeyQueue();
+    CloseTextFile();
+    ReliefState = 0;
+    FloatReliefMode = false;
+    ObjectCopySpaceLimit = 0;
+    CurrentRasterRow = nullptr;
+    CurrentFloatRow = nullptr;
+    TempProgramFolder::TearDown();
+  }
+
+  static std::string Bytes(const void* p, size_t n) {
+    return std::string(static_cast<const char*>(p), n);
+  }
+
+  // A 16-bit header: rows, columns, range, cells 1 mm, the step.
+  static TReliefHeader Header16(uint16_t rows, uint16_t columns, int16_t min, int16_t max,
+                                float step) {
+    TReliefHeader h{};
+    h.Format = 2;
+    h.Rows = rows;
+    h.Columns = columns;
+    h.MinHeight = min;
+    h.MaxHeight = max;
+    h.CellX = h.CellY = 1.0f;
+    h.HeightStep = step;
+    h.MinZ = float(min) * step;
+    h.MaxZ = float(max) * step;
+    return h;
+  }
+
+  // A float header: rows, columns, the range in mm, cells 1 mm.
+  static TReliefHeader HeaderFloat(uint16_t rows, uint16_t columns, float minZ, float maxZ) {
+    TReliefHeader h{};
+    h.Format = h.Flag = kFloatReliefFlag;
+    h.Rows = rows;
+    h.Columns = columns;
+    h.CellX = h.CellY = h.HeightStep = 1.0f;
+    h.MinZ = minZ;
+    h.MaxZ = maxZ;
+    return h;
+  }
+  void WriteFloatRelief(const std::string& name, const TReliefHeader& h,
+                        const std::vector<float>& cells) const {
+    WriteFile(name, Bytes(&h, sizeof h) + Bytes(cells.data(), cells.size() * 4));
+  }
+
+  // A 16-bit relief file: the header, then the rows as given (stored order).
+  void WriteRelief(const std::string& name, const TReliefHeader& h,
+                   const std::vector<std::vector<int16_t>>& rows) const {
+    std::string bytes = Bytes(&h, sizeof h);
+    for (const auto& row : rows) bytes += Bytes(row.data(), row.size() * 2);
+    WriteFile(name, bytes);
+  }
+
+  // The first 128 bytes only: some test files are large and sparse.
+  TReliefHeader HeaderOf(const std::string& name) const {
+    TReliefHeader h{};
+    std::ifstream in(Path(name), std::ios::binary);
+    in.read(reinterpret_cast<char*>(&h), sizeof h);
+    return h;
+  }
+
+  // The stored rows of a 16-bit file of the given width.
+  std::vector<std::vector<int16_t>> RowsOf(const std::string& name, size_t columns) const {
+    const std::string bytes = ReadFile(name);
+    std::vector<std::vector<int16_t>> rows;
+    for (size_t at = 128; at + columns * 2 <= bytes.size(); at += columns * 2) {
+      rows.emplace_back(columns);
+      std::memcpy(rows.back().data(), bytes.data() + at, columns * 2);
+    }
+    return rows;
+  }
+};
+
+}  // namespace zarn::testing
