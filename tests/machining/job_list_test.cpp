@@ -214,13 +214,7 @@ TEST(JobListRowsTest, NineRowsAroundTheSelection) {
 // another wording, the job list shows its own: the shipped texts.
 class JobListTextsTest : public JobListTest {
  protected:
-  void UseShippedTexts() {
-    CloseTextFile();
-    std::filesystem::copy_file(std::filesystem::path(ZARN_SHIPPED) / kTextFileName,
-                               Path(kTextFileName),
-                               std::filesystem::copy_options::overwrite_existing);
-    OpenTextFile();
-  }
+  static void UseShippedTexts() { testing::OpenShippedTexts(); }
 };
 
 TEST_F(JobListTextsTest, ALayerWithoutToolRecordsSaysSo) {
