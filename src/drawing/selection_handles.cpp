@@ -206,20 +206,24 @@ void ResizeByHandle(TBoxRec& box, TSelectionHandles& handles, bool rightSide, bo
   DottedFrame(frame);
   double fx = 1, fy = 1;
   ClearKeyQueue();
-  int16_t lastX = MouseX, lastY = MouseY;
+  // Position and change come from the same poll (MouseX/MouseY may already
+  // have moved on while the poll read the keys), and the poll that sees the
+  // release still counts: the drag ends where the pointer was let go.
+  TProfilePointRec last = MouseWorld;
+  SnapToHelpLines(last);
   for (;;) {
     PollInput();
-    if (MouseButtonState != kButtonLeft) break;
+    const bool held = MouseButtonState == kButtonLeft;
     TProfilePointRec p = MouseWorld;
     SnapToHelpLines(p);
-    int16_t px = MouseX, py = MouseY;
-    if (p.Op == 10) WorldToScreen(px, py, p.X, p.Y);
-    if ((!xOn || px == lastX) && (!yOn || py == lastY)) continue;
-    lastX = px, lastY = py;
-    Factors(box, s, p.X, p.Y, fx, fy);
-    DottedFrame(frame);
-    frame = ScaledBox(box, s, fx, fy);
-    DottedFrame(frame);
+    if ((xOn && p.X != last.X) || (yOn && p.Y != last.Y)) {
+      last = p;
+      Factors(box, s, p.X, p.Y, fx, fy);
+      DottedFrame(frame);
+      frame = ScaledBox(box, s, fx, fy);
+      DottedFrame(frame);
+    }
+    if (!held) break;
   }
   SaveUndo(kUndoSelection);
   DottedFrame(frame);
@@ -232,23 +236,27 @@ void MoveByFrame(TBoxRec& box, TSelectionHandles& handles, bool undo) {
   const TBoxRec old = box;
   TBoxRec frame = box;
   DottedFrame(frame);
-  int16_t lastX = MouseX, lastY = MouseY;
+  // As in ResizeByHandle: one poll gives position and change, and the
+  // releasing poll's position is taken too.
+  TProfilePointRec last = start;
   for (;;) {
     PollInput();
-    if (MouseButtonState != kButtonLeft) break;
-    if (MouseX == lastX && MouseY == lastY) continue;
-    lastX = MouseX, lastY = MouseY;
-    DottedFrame(frame);
-    double dx = double(MouseWorld.X) - start.X, dy = double(MouseWorld.Y) - start.Y;
-    if (!IsCtrlUp()) {
-      if (std::fabs(dx) < std::fabs(dy)) dx = 0;
-      else dy = 0;
+    const bool held = MouseButtonState == kButtonLeft;
+    if (MouseWorld.X != last.X || MouseWorld.Y != last.Y) {
+      last = MouseWorld;
+      DottedFrame(frame);
+      double dx = double(MouseWorld.X) - start.X, dy = double(MouseWorld.Y) - start.Y;
+      if (!IsCtrlUp()) {
+        if (std::fabs(dx) < std::fabs(dy)) dx = 0;
+        else dy = 0;
+      }
+      frame = old;
+      frame.Min.X = float(old.Min.X + dx), frame.Max.X = float(old.Max.X + dx);
+      frame.Min.Y = float(old.Min.Y + dy), frame.Max.Y = float(old.Max.Y + dy);
+      SnapBoxToHelpLines(frame);
+      DottedFrame(frame);
     }
-    frame = old;
-    frame.Min.X = float(old.Min.X + dx), frame.Max.X = float(old.Max.X + dx);
-    frame.Min.Y = float(old.Min.Y + dy), frame.Max.Y = float(old.Max.Y + dy);
-    SnapBoxToHelpLines(frame);
-    DottedFrame(frame);
+    if (!held) break;
   }
   if (undo) SaveUndo(kUndoSelection);
   DottedFrame(frame);

@@ -25,7 +25,13 @@ namespace {
 
 // Geometry inside the window.
 constexpr int16_t kModeTop = 28;       // mode buttons
-constexpr int16_t kRowsTextRow = 4;    // first value row, in text rows below the top
+// The value rows start below the mode title; in each row the label stands
+// left, then the minus button, the field and the plus button, none on
+// another.
+// The rows stand on text rows (16 pixels) wherever the window was dragged:
+// the first one on the first text row at least 68 pixels below the top.
+constexpr int16_t kRowsTop = 68;
+constexpr int16_t kModeTitleTop = 53;
 constexpr int16_t kOptionTop = 176;
 constexpr int16_t kReferenceTop = 206;
 constexpr int16_t kActionTop = 300;
@@ -51,9 +57,9 @@ std::string RowLabel(const TTransformDialogRec& d, int row) {
 }
 
 int16_t RowTextRow(const TTransformDialogRec& d, int row) {
-  return int16_t(d.Window.Y1 / 16 + kRowsTextRow + 2 * row);
+  return int16_t((d.Window.Y1 + kRowsTop + 15) / 16 + 2 * row);
 }
-int16_t FieldColumn(const TTransformDialogRec& d) { return int16_t((d.Window.X1 + 40) / 8); }
+int16_t FieldColumn(const TTransformDialogRec& d) { return int16_t((d.Window.X1 + 80) / 8); }
 
 void DrawButtonFace(const TButtonRec& b, const std::string& text, bool pressed) {
   if (b.State == 0) return;
@@ -90,7 +96,7 @@ void DrawDialog(TTransformDialogRec& d) {
   }
   SetColor(274);
   SetTransparentText(true);
-  OutTextArial(w.X1 + 8, w.Y1 + 56, GetText(int16_t(998 + d.Mode), -20));
+  OutTextArial(w.X1 + 8, w.Y1 + kModeTitleTop, GetText(int16_t(998 + d.Mode), -20));
   for (int row = 0; row < 3; ++row) {
     const int16_t y = int16_t(RowTextRow(d, row) * 16);
     SetFillStyle(1, 7);

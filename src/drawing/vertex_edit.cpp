@@ -185,15 +185,16 @@ void MoveOneVertex(TContourRecords& c, int32_t i) {
   ClearKeyQueue();
   std::string typed;
   const TProfilePointRec reference = MakeProfilePointRec(0, old.X, old.Y);
+  // The click's own poll places the point where the pointer was pressed.
   for (;;) {
     SnapInputStepAxis(reference, typed);
-    if (MouseButtonState != kButtonNone) break;
     if (MouseWorld.X != cx || MouseWorld.Y != cy) {
       DrawBand(BandPoints(c, i, closed, cx, cy));
       cx = MouseWorld.X, cy = MouseWorld.Y;
       DrawBand(BandPoints(c, i, closed, cx, cy));
       ShowVertexPosition(cx, cy);
     }
+    if (MouseButtonState != kButtonNone) break;
   }
   DrawBand(BandPoints(c, i, closed, cx, cy));
   const uint8_t buttons = MouseButtonState;
@@ -251,12 +252,12 @@ void MoveBoxVertices(TContourRecords& records, const TBoxRec& box) {
   const TProfilePointRec reference = MakeProfilePointRec(0, rx, ry);
   for (;;) {
     SnapInputStepAxis(reference, typed);
-    if (MouseButtonState != kButtonNone) break;
     if (MouseWorld.X != cx || MouseWorld.Y != cy) {
       DrawBoxMovePreview(records, box, cx - rx, cy - ry);
       cx = MouseWorld.X, cy = MouseWorld.Y;
       DrawBoxMovePreview(records, box, cx - rx, cy - ry);
     }
+    if (MouseButtonState != kButtonNone) break;
   }
   DrawBoxMovePreview(records, box, cx - rx, cy - ry);
   const uint8_t buttons = MouseButtonState;

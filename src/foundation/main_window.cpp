@@ -85,6 +85,8 @@ void CreateMainWindow(uint32_t extraStyle, int16_t showMode) {
                                             : platform::kShowMaximised;
   MainWindow = platform::OpenTopWindow(MainWindowClassName, "", 800, 600, mode);
   if (MainWindow == 0) platform::ExitProgram(2);
+  // Scripted typing waits until the keys typed so far have been read.
+  platform::SetTypedKeysProbe([] { return KeyCount == 0; });
   AllocatePalette(PaletteSize + 1);
   CurrentColourNumber = 0;
   MouseButtonState = 0;

@@ -53,6 +53,10 @@ constexpr int16_t kRowHeight = 16;
 constexpr int16_t kRowFits = 176;
 // Shown when the order or a deletion would lose the blocks behind the 199th.
 constexpr int16_t kTooManyBlocksText = 4997;
+// The job list's own wordings, apart from other texts of the same meaning.
+constexpr int16_t kNoToolRecordsText = 4960;
+constexpr int16_t kOrderDialogTitle = 4961;
+constexpr int16_t kViewBlockText = 4963;
 
 struct TJobWindows {
   TWindowRec List;
@@ -213,7 +217,7 @@ void RunViewMenu(TJobListState& s, TJobWindows& w) {
     static constexpr struct {
       int16_t text;
       const char* icon;
-    } kItems[5] = {{1667, "FrSpur"},
+    } kItems[5] = {{kViewBlockText, "FrSpur"},
                    {1668, "MarkAussp"},
                    {1669, "MarkLevel"},
                    {1670, "ZeigePos3DZ"},
@@ -489,7 +493,7 @@ bool RunJobOrderDialog(TJobListState& s) {
     InitMenu(menu);
     menu.X = int16_t(ScreenLastColumn - kListWidth + 1);
     menu.Y = int16_t(ScreenTop + 257);
-    menu.Title = GetText(1443, -39);
+    menu.Title = GetText(kOrderDialogTitle, -39);
     static constexpr struct {
       int16_t text;
       const char* icon;
@@ -538,7 +542,7 @@ void JobListCommand() {
   auto s = std::make_unique<TJobListState>();
   CurrentLayerFileName(s->File);
   if (!HasToolRecords(s->File)) {
-    ShowError(508);
+    ShowError(kNoToolRecordsText);
     return;
   }
   if (SelectionActive != 0) ReturnSelectionTo(s->File);

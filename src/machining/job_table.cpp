@@ -23,6 +23,8 @@ namespace {
 constexpr uint16_t kJobBlock = 5000;
 constexpr const char* kOrderFile = "VekAR2.TMP";
 constexpr const char* kBlockFile = "VekAR1.TMP";
+// The new order lost or gained blocks (the job list's own wording).
+constexpr int16_t kTextOrderLostBlocks = 4962;
 
 // A header value as a byte: 0 < value <= 255, else 0.
 uint8_t ByteOrZero(float v) {
@@ -246,7 +248,7 @@ bool ApplyJobOrder(const std::string& file, TJobTable& table, int16_t count) {
   int16_t newCount = 0;
   ReadJobTable(kOrderFile, *fresh, newCount, false);
   if (newCount != count) {
-    ShowWarning(GetText(58, -39));
+    ShowWarning(GetText(kTextOrderLostBlocks, -39));
     return false;
   }
   RenameWorkFile(kOrderFile, file);

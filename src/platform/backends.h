@@ -1,6 +1,7 @@
 // The two window backends and what they share.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,19 @@ std::unique_ptr<Backend> MakeHeadlessBackend(int32_t w, int32_t h, const std::st
 // The empty polls a scripted click lets pass before each of its later
 // messages (the press after the pointer's move, the release after the press).
 inline constexpr uint32_t kScriptHoldPolls = 20;
+// The empty polls before each character of a scripted text (which also
+// waits until the program's key queue is empty: a window that pumps a few
+// times and then empties its queue loses nothing), and the polls after which
+// a character that the program does not take up is typed all the same.
+inline constexpr uint32_t kScriptTypePolls = kScriptHoldPolls;
+inline constexpr uint32_t kScriptTypeStallPolls = 5000;
+
+// Whether the program has taken up every character typed so far (its key
+// queue is empty). The main window installs the probe; a scripted text is
+// typed one character at a time, each only once this holds. Without a probe
+// it always holds.
+void SetTypedKeysProbe(std::function<bool()> probe);
+bool TypedKeysTaken();
 
 // The real window through SDL. When no display can be opened it says so and
 // ends the program.

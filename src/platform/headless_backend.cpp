@@ -206,6 +206,10 @@ class HeadlessBackend : public Backend {
       later_.pop_front();
       return;
     }
+    if (!typing_.empty()) {
+      TypeNext(queue, waiting);
+      return;
+    }
     if (!scripted_) {
       // Nothing will ever arrive; rest while the program only waits.
       if (waiting > 200) SleepMs(2);
@@ -257,6 +261,18 @@ class HeadlessBackend : public Backend {
       if (a == std::string::npos || line[a] == '#') continue;
       steps_.push_back(line.substr(a));
     }
+  }
+
+  // The next character of a text step: once the program has looked for
+  // input in vain and its key queue is empty, as a typist waits for the
+  // screen. A program that takes no keys at all gets them all the same
+  // after a long wait, so that the script goes on.
+  void TypeNext(std::deque<Message>& queue, uint32_t waiting) {
+    const bool taken = waiting >= kScriptTypePolls && TypedKeysTaken();
+    if (!taken && ++typingStall_ < kScriptTypeStallPolls) return;
+    queue.push_back(Message{1, kMsgChar, uint8_t(typing_.front()), KeyParam(0), 0});
+    typing_.pop_front();
+    typingStall_ = 0;
   }
 
   void ScriptEnded(std::deque<Message>& queue) {
@@ -333,10 +349,12 @@ class HeadlessBackend : public Backend {
         Fail(line, "the text needs double quotes");
         return true;
       }
-      for (char c : Utf8ToCp1252(line.substr(q1 + 1, q2 - q1 - 1))) {
-        queue.push_back(Message{1, kMsgChar, uint8_t(c), KeyParam(0), 0});
-      }
-      return true;
+      // The characters come one at a time as the program takes them up (see
+      // TypeNext): the key queue holds only 16, and a window may empty it
+      // between keys.
+      for (char c : Utf8ToCp1252(line.substr(q1 + 1, q2 - q1 - 1))) typing_.push_back(c);
+      typingStall_ = 0;
+      return false;
     }
     if (verb == "move" || verb == "click" || verb == "press" || verb == "release") {
       int x = 0, y = 0;
@@ -418,6 +436,8 @@ class HeadlessBackend : public Backend {
   bool left_ = false, right_ = false, middle_ = false;
   bool warped_ = false;
   std::deque<Message> later_;  // the rest of a click, one message at a time
+  std::deque<char> typing_;    // the characters of a text step still to type
+  uint32_t typingStall_ = 0;   // polls the next character has waited
   uint32_t modBits_ = 0;
   const Surface* last_ = nullptr;
   std::string title_;

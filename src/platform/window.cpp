@@ -30,6 +30,7 @@ struct WindowState {
   uint32_t emptyPolls = 0;
   uint64_t lastPresent = 0;
   PointerShape pointer = PointerShape::Arrow;
+  std::function<bool()> typedKeysTaken;
 };
 
 WindowState& State() {
@@ -180,6 +181,13 @@ intptr_t DispatchToWindow(const Message& m) {
 }
 
 size_t PendingMessageCount() { return State().queue.size(); }
+
+void SetTypedKeysProbe(std::function<bool()> probe) { State().typedKeysTaken = std::move(probe); }
+
+bool TypedKeysTaken() {
+  const WindowState& s = State();
+  return !s.typedKeysTaken || s.typedKeysTaken();
+}
 
 Surface& Framebuffer() { return State().frame; }
 

@@ -44,6 +44,7 @@
 #include "shell/context_menu.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"
+#include "shell/menu_file.h"
 #include "shell/pending_commands.h"
 #include "construct/layer_transforms.h"
 #include "construct/work_area_dialog.h"
@@ -511,11 +512,14 @@ void RunRow(uint8_t& drawingCursorMode) {
       drawingCursorMode = CursorModeForView;
       break;
     case 9999: r.ConfirmExit(); break;
-    // Every other code a menu cell or key can give belongs to a command of a
-    // later version (the codes of the module pages among them): say so
-    // rather than do nothing.
+    // A code without a row does nothing: 0 (nothing to do), the codes with
+    // which modules leave (9900, and the "OK" 9998 that a module hands back),
+    // keys without a command. Only a cell of the shipped menus whose command
+    // is not in this version says so, rather than do nothing.
     default:
-      if (code != 0 && code < 9999) r.CommandNotAvailable();
+      if (code != 0 && code != 9900 && code != 9998 && code < 9999 &&
+          !CommandName(int16_t(code)).empty())
+        r.CommandNotAvailable();
       break;
   }
 }

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "drawing/drawing_commands.h"
+#include "drawing/undo.h"
+#include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/record_defaults.h"
 #include "foundation/settings_file.h"
@@ -184,6 +186,40 @@ int16_t ExitCheck(int16_t kind, uint16_t flags) {
   }
   ResetStatusLine();
   return result;
+}
+
+namespace {
+
+constexpr int16_t kTextClearTextLines = 3307, kTextBlankTextLines = 3308;
+constexpr int16_t kTextRemoveAndGoOn = 1019;
+
+// The question of both text-line commands; on yes the undo snapshot is taken.
+bool ConfirmTextLineChange(int16_t first) {
+  if (!HasTextLines()) return false;
+  bool yes = false;
+  AskYesNoTwoLines(GetText(first, -39), GetText(kTextRemoveAndGoOn, -39), yes);
+  if (yes) SaveUndo(kUndoTextLines);
+  return yes;
+}
+
+void RedrawCurrentLayerWithWorkArea() {
+  std::string layer;
+  CurrentLayerFileName(layer);
+  SetViewAndRedraw(layer, WorkArea, kViewDrawing);
+}
+
+}  // namespace
+
+void ClearAllTextLines() {
+  if (!ConfirmTextLineChange(kTextClearTextLines)) return;
+  NewSign();
+  RedrawCurrentLayerWithWorkArea();
+}
+
+void BlankAllTextLines() {
+  if (!ConfirmTextLineChange(kTextBlankTextLines)) return;
+  BlankAllTexts();
+  RedrawCurrentLayerWithWorkArea();
 }
 
 }  // namespace zarn

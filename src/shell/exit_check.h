@@ -19,4 +19,12 @@ int16_t ExitCheck(int16_t kind, uint16_t flags);
 // relief.
 uint8_t ExistingWorkData(int16_t kind);
 
+// Command 7938: when the sign has text lines, asks whether to remove them;
+// on yes keeps an undo snapshot of the text-line file, makes it an empty
+// sign and redraws the current layer with the work area.
+void ClearAllTextLines();
+// The same question in other words; on yes every text line keeps its place
+// and format, its text becomes one blank.
+void BlankAllTextLines();
+
 }  // namespace zarn

@@ -38,12 +38,6 @@ void CommandNotAvailable() {
 
 
 
-// --- Application shell --------------------------------------------------------------------
-
-void ClearAllTextLines() {
-  CommandNotAvailable();
-}
-
 // --- Drawing construction and views -------------------------------------------------------
 
 bool Show3DView(uint16_t) {

@@ -26,11 +26,6 @@ void CommandNotAvailable();
 void ShowNotAvailableNote();
 extern uint8_t NotAvailableNoted;
 
-// --- Application shell -----------------------------------------------------------------
-
-// Clearing the work data.
-void ClearAllTextLines();  // code 7938
-
 // --- Drawing construction and views ------------------------------------------------------
 
 bool Show3DView(uint16_t flags);  // code 1202; true when the rotation panel was cancelled

@@ -5,8 +5,10 @@
 
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
+#include "foundation/platform_helpers.h"
 #include "foundation/short_strings.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "platform/files.h"
 #include "ui/dialog_previews.h"
 #include "ui/note_editor.h"
@@ -23,6 +25,8 @@ constexpr uint8_t kKeyEnter = 13, kKeyEsc = 27, kKeyBackspace = 8, kKeyTab = 9;
 constexpr uint8_t kScanUp = 72, kScanDown = 80, kScanPgUp = 73, kScanPgDn = 81, kScanHome = 71,
                   kScanEnd = 79;
 constexpr int kPageRows = 20;  // rows of the list on screen
+// The box for a name that does not exist.
+constexpr int16_t kTextFileNotFound = 4930, kTextFolderNotFound = 4931, kTextCheckTheName = 4932;
 
 std::string UpperAscii(std::string s) {
   for (char& c : s)
@@ -211,10 +215,17 @@ TDialogStep TFileDialogState::Accept() {
   const std::string chosen = CompleteChosenName(path, defaultExt);
   std::string folder, base, ext;
   SplitFilePath(chosen, folder, base, ext);
-  if (!folder.empty() && !IsFolder(folder)) return TDialogStep::Continue;  // path must exist
+  if (!folder.empty() && !IsFolder(folder)) {  // the path must exist
+    missing_ = folder;
+    missingFolder_ = true;
+    return TDialogStep::Continue;
+  }
   if (params_.Mode != kFileModeSave &&
-      platform::FindFileCaseInsensitive(platform::ToHostPath(chosen)).empty())
-    return TDialogStep::Continue;  // file must exist
+      platform::FindFileCaseInsensitive(platform::ToHostPath(chosen)).empty()) {
+    missing_ = chosen;  // an open dialog takes only a file that exists
+    missingFolder_ = false;
+    return TDialogStep::Continue;
+  }
   params_.FileName = chosen;
   params_.FilterIndex = filterIndex_;
   if (params_.Mode == kFileModeSave && params_.Note != nullptr) TextToNote(noteText_, *params_.Note);
@@ -437,6 +448,16 @@ bool g_dialogRunning = false;
 // How one showing of the dialog ended.
 enum class TPassEnd { Picked, Cancelled, Project, Library };
 
+// The box for a name that Enter or OK could not take; the dialog stays.
+void ShowMissingName(const TFileDialogParams& params, TFileDialogState& state) {
+  const bool folder = state.MissingIsFolder();
+  const std::string name = state.TakeMissing();
+  ShowMessageBox(params.Title.empty() ? GetProductName() : params.Title,
+                 name + "\r\n" + GetText(folder ? kTextFolderNotFound : kTextFileNotFound, -39) +
+                     "\r\n" + GetText(kTextCheckTheName, -39),
+                 kMbOk);
+}
+
 // Shows the dialog once. The note being saved travels in note from pass to
 // pass, so that an edited note survives a visit to the project folder.
 TPassEnd RunDialogPass(TFileDialogParams& params, std::string& note, std::string& pattern) {
@@ -457,6 +478,10 @@ TPassEnd RunDialogPass(TFileDialogParams& params, std::string& note, std::string
   TPassEnd end = TPassEnd::Cancelled;
   bool redraw = true;
   while (step == TDialogStep::Continue) {
+    if (!state.Missing().empty()) {
+      ShowMissingName(params, state);
+      redraw = true;
+    }
     if (redraw) {
       keepVisible();
       DrawDialog(layout, params, state, first);

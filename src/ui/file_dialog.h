@@ -5,7 +5,9 @@
 // and OK and Cancel. Keys: the arrows, Home, End and the page keys move in
 // the list; typed characters go into the name field and select the first
 // entry they begin (type-ahead); Enter opens a folder or picks the file;
-// Backspace in an empty name field goes up one folder; Tab steps through the
+// Enter or OK on a name that does not exist (in an open dialog the file,
+// else its folder) says so in a box and keeps the dialog open. Backspace in
+// an empty name field goes up one folder; Tab steps through the
 // filters; Escape cancels. A name the list put into the field is replaced
 // by the first typed character, as a selected text would be. A click selects, a second click on the selected
 // entry opens or picks it.
@@ -22,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/buttons.h"
@@ -98,6 +101,12 @@ class TFileDialogState {
   const std::string& CurrentPattern() const;
   // The project button's folder when it was given and exists, else empty.
   const std::string& ProjectDir() const { return projectDir_; }
+  // The name that the last Enter or OK could not take, because the file (in
+  // an open dialog) or its folder does not exist; empty when none. Taking it
+  // empties it.
+  const std::string& Missing() const { return missing_; }
+  bool MissingIsFolder() const { return missingFolder_; }
+  std::string TakeMissing() { return std::exchange(missing_, std::string()); }
 
  private:
   bool Matches(const std::string& name) const;
@@ -112,6 +121,8 @@ class TFileDialogState {
   std::vector<std::string> previewExts_;
   std::string noteText_;
   std::string projectDir_;
+  std::string missing_;
+  bool missingFolder_ = false;
 };
 
 // The entries of a folder: sub-folders (without "." and "..") and files

@@ -1,6 +1,7 @@
 #include "ui/help_viewer.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
@@ -106,7 +107,11 @@ void CollectHelpEntry(int32_t n, std::string& header, std::vector<std::string>& 
   if (lines.empty() && IsFilePresent(kHelpFallbackFileName))
     ReadHelpEntry(kHelpFallbackFileName, n, header, lines, count);
   if (lines.empty()) {
-    header.clear();
+    // A header of our own, so that the box says whose help is missing
+    // rather than show an empty title in quotes.
+    char number[8];
+    std::snprintf(number, sizeof number, "#%04d ", int(std::clamp<int32_t>(n, 0, 9999)));
+    header = number + GetText(kTextHelpCaption, -18);
     lines = {kHelpNotFound};
   }
   ExpandHelpIncludes(lines);

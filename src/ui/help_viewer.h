@@ -27,6 +27,8 @@ inline constexpr int kHelpTextSlots = 401;  // kept after the includes
 inline constexpr int kHelpTextChars = 100;
 // The hint under a popup whose entry has more than its first page.
 inline constexpr int16_t kTextMoreHelp = 3111;
+// The caption of the box for an entry that neither file holds.
+inline constexpr int16_t kTextHelpCaption = 4937;
 
 // Set while the user asked for help (help mode: the next command shows its
 // help instead of running); cleared when the help has been shown.
@@ -42,7 +44,8 @@ bool ReadHelpEntry(const std::string& fileName, int32_t n, std::string& header,
 void ExpandHelpIncludes(std::vector<std::string>& lines);
 // The lines of entry n as the full display shows them: the main file, the
 // fallback file when the main one gave no lines, "Help not found!" when
-// neither did; includes expanded.
+// neither did (under a header of its own: the number and text 4937);
+// includes expanded.
 void CollectHelpEntry(int32_t n, std::string& header, std::vector<std::string>& lines);
 // Writes the entry for the text editor: the title (header characters 7-24)
 // first, then every line but the '&' lines, with the mark of '!', '%' and

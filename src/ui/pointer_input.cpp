@@ -90,10 +90,13 @@ void PointerPixelInDrawingArea(int16_t& sx, int16_t& sy) {
 // Steps 1 to 3 of both polls: the mouse, a right click while the view was
 // changed under the input, and the key.
 void ReadMouseAndKey(int16_t& x, int16_t& y) {
+  // Pointer, buttons and keys come from one pump of the messages: a second
+  // pump for the keys could move MouseX/MouseY (or press a button) after x
+  // and y were read, and a drag would compute from a stale point.
   PollMouse(x, y);
   if (ViewInterrupt == 1) MouseButtonState = kButtonRight;
   ExtendedKey = 0;
-  if (KeyPressed()) {
+  if (KeyCount > 0) {
     TranslateKey(x, y);
   } else {
     InputKey = kNoKey;

@@ -7,6 +7,9 @@
 #include "drawing/selection_handles.h"
 #include "drawing/transform_dialog.h"
 #include "drawing/transform_fixture.h"
+#include "foundation/drawing_device.h"
+#include "foundation/texts.h"
+#include "support/text_file.h"
 #include "ui/work_file_cleanup.h"
 
 namespace zarn {
@@ -225,6 +228,56 @@ TEST_F(SelectionTransformTest, CancelledDialogChangesNothing) {
   TransformDialog(h, box, true);
   EXPECT_EQ(ReadFile(kSelectionFileName), before);
   EXPECT_EQ(UndoLevelsInUse(), 0);
+}
+
+// In every mode each row shows its label, then its minus button, its field
+// and its plus button side by side inside the window, below the mode title:
+// nothing covers the label (in rotate mode the angle's row must be told from
+// the centre's).
+TEST_F(SelectionTransformTest, DialogRowsShowLabelButtonsAndFieldSideBySide) {
+  CloseTextFile();
+  WriteFile(kTextFileName, testing::MakeTextFile({{2872, "Angle"}}, 3000));
+  OpenTextFile();
+  struct Case {
+    uint8_t mode;
+    std::vector<std::string> labels;
+  };
+  const std::vector<Case> cases = {{kTransformPosition, {"X", "Y", "Z"}},
+                                   {kTransformRotate, {"Angle", "X", "Y"}},
+                                   {kTransformPercent, {"X", "Y", "Z"}},
+                                   {kTransformSize, {"X", "Y", "Z"}},
+                                   {kTransformSlant, {"H", "V"}}};
+  // At its own place and dragged to odd pixels.
+  for (const auto& [x1, y1] : {std::pair<int16_t, int16_t>{600, 80}, {503, 91}, {410, 95}}) {
+    for (const Case& c : cases) {
+      TTransformDialogRec d;
+      d.Mode = c.mode;
+      d.Show3D = true;
+      LayoutTransformDialog(d, x1, y1);
+      const TWindowRec& w = d.Window;
+      int previousBottom = w.Y1 + 53 + 14;  // the mode title's line
+      for (size_t row = 0; row < c.labels.size(); ++row) {
+        const TButtonRec& minus = d.Buttons[kTdFirstRow + 3 * row];
+        const TButtonRec& field = d.Buttons[kTdFirstRow + 3 * row + 1];
+        const TButtonRec& plus = d.Buttons[kTdFirstRow + 3 * row + 2];
+        const std::string where = "mode " + std::to_string(c.mode) + " row " +
+                                  std::to_string(row) + " at " + std::to_string(x1);
+        ASSERT_EQ(int(field.State), 1) << where;
+        ASSERT_EQ(int(plus.State), 1) << where;
+        const int labelEnd = w.X1 + 8 + TextWidthArial(c.labels[row]);
+        const int firstX = minus.State != 0 ? minus.X1 : field.X1;
+        EXPECT_LT(labelEnd, firstX) << where;
+        if (minus.State != 0) {
+          EXPECT_LT(int(minus.X2), int(field.X1)) << where;
+        }
+        EXPECT_LT(int(field.X2), int(plus.X1)) << where;
+        EXPECT_LE(int(plus.X2), w.X2 - 4) << where;
+        EXPECT_GE(std::min(int(field.Y1), int(plus.Y1)), previousBottom) << where;
+        previousBottom = std::max(int(field.Y2), int(plus.Y2));
+      }
+      EXPECT_LT(previousBottom, int(d.Buttons[kTdOption].Y1));
+    }
+  }
 }
 
 }  // namespace

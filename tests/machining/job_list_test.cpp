@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "machining/job_table.h"
 #include "machining/toolpath_header.h"
 #include "support/element_file_io.h"
+#include "support/paced_input.h"
+#include "support/text_file.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/tool_fixture.h"
@@ -205,6 +208,73 @@ TEST(JobListRowsTest, NineRowsAroundTheSelection) {
     EXPECT_EQ(first, c.first) << c.selected;
     EXPECT_EQ(rows, c.rows) << c.selected;
   }
+}
+
+// Where another part of the program gives a text number the job list uses
+// another wording, the job list shows its own: the shipped texts.
+class JobListTextsTest : public JobListTest {
+ protected:
+  static void UseShippedTexts() { testing::OpenShippedTexts(); }
+};
+
+TEST_F(JobListTextsTest, ALayerWithoutToolRecordsSaysSo) {
+  UseShippedTexts();
+  CurrentLayer = 0;
+  std::string layer;
+  CurrentLayerFileName(layer);
+  PutRecords(layer, {Move(0, 0), Draw(5, 0)});
+  EXPECT_EQ(testing::CountMessageBoxes([] { JobListCommand(); }), 1u);
+  EXPECT_EQ(LastMessageBox().text, "The layer holds no tool records.");
+}
+
+TEST_F(JobListTextsTest, AnOrderThatLostBlocksSaysSoAndKeepsTheFile) {
+  UseShippedTexts();
+  AddBlock(1);
+  AddBlock(2);
+  Read();
+  ASSERT_EQ(state_->Count, 2);
+  // The second block is gone from the file since the table was read.
+  Records r = GetRecords("JOB.TMP");
+  r.resize(size_t(state_->Table[1].Start));
+  PutRecords("JOB.TMP", r);
+  const std::string before = ReadFile("JOB.TMP");
+  MoveJobEntry(state_->Table, 2, 1, 0);
+  bool applied = true;
+  EXPECT_EQ(testing::CountMessageBoxes(
+                [&] { applied = ApplyJobOrder("JOB.TMP", state_->Table, 2); }),
+            1u);
+  EXPECT_FALSE(applied);
+  EXPECT_EQ(LastMessageBox().text, "Blocks were lost: the order stays.");
+  EXPECT_EQ(ReadFile("JOB.TMP"), before);
+}
+
+// The order dialog's title is its own text (4961), not the title of the
+// correction menu (1443): the screen changes with the one, not the other.
+TEST_F(JobListTextsTest, TheOrderDialogHasItsOwnTitle) {
+  AddBlock(1);
+  AddBlock(2);
+  Read();
+  auto shot = [&](const std::string& ownTitle, const std::string& correctionTitle) {
+    CloseTextFile();
+    WriteFile(kTextFileName, testing::MakeTextFile({{1443, correctionTitle},
+                                                    {4961, ownTitle},
+                                                    {2117, "To position"},
+                                                    {787, "OK"}},
+                                                   5000));
+    OpenTextFile();
+    platform::Framebuffer().Fill(0x00808080);
+    platform::Surface frame;
+    testing::UseInput(std::make_unique<testing::ShotThenCancel>(&frame));
+    EXPECT_FALSE(RunJobOrderDialog(*state_));
+    platform::UseHeadlessBackend(800, 600);  // the shot's backend goes with the frame
+    testing::SettleInput();
+    return frame;
+  };
+  const platform::Surface a = shot("Order", "Correction");
+  const platform::Surface b = shot("Order", "Other words here");
+  const platform::Surface c = shot("Another title here", "Correction");
+  EXPECT_TRUE(a.pixels == b.pixels);
+  EXPECT_FALSE(a.pixels == c.pixels);
 }
 
 }  // namespace

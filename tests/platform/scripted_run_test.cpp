@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/main_window.h"
 #include "platform/backends.h"
 #include "platform/window.h"
+#include "support/headless_window.h"
 
 extern char** environ;
 
@@ -106,6 +108,68 @@ TEST(ScriptedSteps, AClickComesAsPointerPressAndReleaseInRoundsOfTheirOwn) {
   const V key = poll(0);
   ASSERT_FALSE(key.empty());
   EXPECT_EQ(key[0], pf::kMsgKeyDown);
+  fs::remove_all(dir);
+}
+
+// A text step types one character a poll, and only once the program has
+// taken up the one before (its key queue is empty) and looked for input in
+// vain a while: a 36-character text is longer than the key queue.
+TEST(ScriptedSteps, ATextComesOneCharacterAtATimeAsTheProgramTakesItUp) {
+  namespace pf = zarn::platform;
+  fs::path dir = fs::temp_directory_path() / ("zarn_text_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "text.zs";
+  const std::string text = "The quick brown fox jumps 0123456789";
+  std::ofstream(script) << "text \"" << text << "\"\nkey Esc\n";
+  bool taken = true;
+  pf::SetTypedKeysProbe([&taken] { return taken; });
+  auto backend = pf::MakeHeadlessBackend(200, 100, script.string());
+  auto poll = [&](uint32_t waiting) {
+    std::deque<pf::Message> queue;
+    backend->Poll(queue, waiting);
+    return queue;
+  };
+  EXPECT_TRUE(poll(50).empty());  // the step itself hands nothing out
+  std::string typed;
+  for (size_t i = 0; i < text.size(); ++i) {
+    taken = false;  // the last character still waits in the key queue
+    ASSERT_TRUE(poll(500).empty()) << i;
+    taken = true;
+    ASSERT_TRUE(poll(pf::kScriptTypePolls - 1).empty()) << i;
+    const std::deque<pf::Message> got = poll(pf::kScriptTypePolls);
+    ASSERT_EQ(got.size(), 1u) << i;
+    ASSERT_EQ(got[0].message, pf::kMsgChar);
+    typed += char(got[0].wParam);
+  }
+  EXPECT_EQ(typed, text);
+  const std::deque<pf::Message> key = poll(0);
+  ASSERT_FALSE(key.empty());
+  EXPECT_EQ(key[0].message, pf::kMsgKeyDown);
+  pf::SetTypedKeysProbe(nullptr);
+  fs::remove_all(dir);
+}
+
+// The whole way through the main window: a window that reads a key, pumps a
+// few times as it redraws and then empties its key queue still gets every
+// character of a long text, in order.
+TEST(ScriptedSteps, EveryTypedCharacterReachesAWindowThatEmptiesItsKeyQueue) {
+  namespace pf = zarn::platform;
+  zarn::testing::EnsureHeadlessWindow();
+  fs::path dir = fs::temp_directory_path() / ("zarn_typed_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "typed.zs";
+  const std::string text = "drawings/a-long-name-of-a-plate_2026.SLD";
+  std::ofstream(script) << "text \"" << text << "\"\n";
+  pf::UseBackend(pf::MakeHeadlessBackend(800, 600, script.string()));
+  std::string got;
+  for (long polls = 0; polls < 1000000 && got.size() < text.size(); ++polls) {
+    if (!zarn::KeyPressed()) continue;
+    got += char(zarn::ReadKey());
+    for (int i = 0; i < 3; ++i) zarn::PumpMessages();
+    zarn::ClearKeyQueue();
+  }
+  EXPECT_EQ(got, text);
+  pf::UseHeadlessBackend(800, 600);
   fs::remove_all(dir);
 }
 

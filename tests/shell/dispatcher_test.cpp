@@ -22,6 +22,7 @@
 #include "foundation/settings_file.h"
 #include "shell/dispatch_recorder.h"
 #include "shell/input_loop.h"
+#include "shell/menu_fixture.h"
 #include "shell/menu_file.h"
 #include "foundation/texts.h"
 #include "shell/pending_commands.h"
@@ -295,14 +296,26 @@ TEST_F(DispatcherTest, EveryCodeOfEveryRowReachesItsRoutine) {
   }
   EXPECT_EQ(codes.size(), 613u);
 
-  // A code without a row says that its command is not available; 0 and the
-  // codes from the end of the program on reach nothing.
+  // A code without a row does nothing, unless a menu cell offers it: then it
+  // says that its command is not available. The codes with which modules
+  // leave (9900 and 9998) stay silent although cells carry them.
+  WriteFile("ZARN.TXT", testing::MenuFileBytes({{3, {{"Select all", 43, 'A'},
+                                                     {"Open picture", 1751, 'O'},
+                                                     {"End wizard", 9998, 'X'},
+                                                     {"Back", 9900, 'B'}}}}));
+  testing::OpenMenuFileAt(Path("ZARN.TXT"));
+  std::vector<uint16_t> noted;
   for (uint32_t code = 0; code <= 0xFFFF; ++code) {
     if (codes.count(uint16_t(code))) continue;
-    const bool command = code != 0 && code < 9999;
-    ASSERT_EQ(Dispatch(uint16_t(code)), command ? "CommandNotAvailable()" : "")
-        << "code " << code;
+    const std::string calls = Dispatch(uint16_t(code));
+    if (calls == "CommandNotAvailable()") {
+      noted.push_back(uint16_t(code));
+    } else {
+      ASSERT_EQ(calls, "") << "code " << code;
+    }
   }
+  testing::CloseMenuFileIfOpen();
+  EXPECT_EQ(noted, std::vector<uint16_t>{1751});
 }
 
 TEST_F(DispatcherTest, EveryCellOfTheShippedMenusRunsOrSaysItIsNotAvailable) {
@@ -312,6 +325,7 @@ TEST_F(DispatcherTest, EveryCellOfTheShippedMenusRunsOrSaysItIsNotAvailable) {
   std::ifstream in(shipped, std::ios::binary);
   ASSERT_TRUE(in) << shipped;
   const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  testing::OpenMenuFileAt(shipped);
   ASSERT_EQ(file.size() % kMenuRecordSize, 0u);
   size_t cells = 0;
   for (size_t at = 0; at < file.size(); at += kMenuRecordSize) {
@@ -321,6 +335,12 @@ TEST_F(DispatcherTest, EveryCellOfTheShippedMenusRunsOrSaysItIsNotAvailable) {
     const uint16_t code = uint16_t(std::abs(record.Code()));
     // The command bar's page links switch the side menu in the input loop.
     if (code == 0 || (page == 0 && code >= 9900)) continue;
+    // The cells that leave a module are taken by its loop; should the code
+    // reach the main dispatcher, it does nothing.
+    if (code == 9900 || code == 9998) {
+      EXPECT_EQ(Dispatch(code), "") << "page " << page;
+      continue;
+    }
     ++cells;
     const std::string calls = Dispatch(code);
     EXPECT_FALSE(calls.empty()) << "page " << page << " \"" << record.Text() << "\" code " << code;
@@ -341,6 +361,7 @@ TEST_F(DispatcherTest, EveryCellOfTheShippedMenusRunsOrSaysItIsNotAvailable) {
     EXPECT_TRUE(StatusState & 2) << code;
   }
   CloseTextFile();
+  testing::CloseMenuFileIfOpen();
   recorder.InstallAll();
 }
 

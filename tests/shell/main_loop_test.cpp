@@ -17,6 +17,7 @@
 #include "foundation/software_cursor.h"
 #include "shell/dispatch_recorder.h"
 #include "shell/input_loop.h"
+#include "shell/menu_fixture.h"
 #include "shell/side_menu.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
@@ -99,24 +100,37 @@ TEST_F(MainLoopTest, AnsweringNoToTheExitQuestionGoesOn) {
   EXPECT_EQ(turns, 2);
 }
 
-TEST_F(MainLoopTest, CodeAbove9999EndsTheLoopAndCode9998OnlySaysItIsNotAvailable) {
-  script = {9998, int16_t(10000)};
+TEST_F(MainLoopTest, CodeAbove9999EndsTheLoopAndTheModuleLeaveCodesDoNothing) {
+  // A menu file with the cells that carry the leave codes (as the relief
+  // wizard's and the raster module's pages do) and one command of a later
+  // version: the leave codes stay silent all the same.
+  WriteFile("ZARN.TXT", testing::MenuFileBytes({{15, {{"End wizard", 9998, 'X'},
+                                                      {"Back", 9900, 'B'},
+                                                      {"Open picture", 1751, 'O'}}}}));
+  testing::OpenMenuFileAt(Path("ZARN.TXT"));
+  script = {9998, 0, 9900, 1751, int16_t(10000)};
   MainLoop();
-  EXPECT_EQ(turns, 2);
+  testing::CloseMenuFileIfOpen();
+  EXPECT_EQ(turns, 5);
   EXPECT_EQ(recorder.Count("ConfirmExit"), 0u);
-  // Nothing ran between the two waits but the note (9998 leaves a module,
-  // and no module runs) and the turn's own steps.
-  std::string between;
-  bool afterFirst = false;
+  // What ran after each wait but the turn's own steps.
+  std::vector<std::string> afterWait;
+  bool started = false;
   for (const std::string& c : recorder.calls) {
     if (c == "MainInputLoop()") {
-      if (afterFirst) break;
-      afterFirst = true;
+      afterWait.emplace_back();
+      started = true;
       continue;
     }
-    if (afterFirst) between += c + "; ";
+    if (started) afterWait.back() += c + "; ";
   }
-  EXPECT_EQ(between, "CommandNotAvailable(); ReportPendingError(); ReleaseOutsideDrawing(); ");
+  ASSERT_EQ(afterWait.size(), 5u);
+  const std::string turn = "ReportPendingError(); ReleaseOutsideDrawing(); ";
+  EXPECT_EQ(afterWait[0], turn) << "9998";
+  EXPECT_EQ(afterWait[1], turn) << "0";
+  EXPECT_EQ(afterWait[2], turn) << "9900";
+  // Only the dead cell says that its command is not in this version.
+  EXPECT_EQ(afterWait[3], "CommandNotAvailable(); " + turn) << "1751";
 }
 
 TEST_F(MainLoopTest, APendingErrorIsReportedOnceAndCleared) {

@@ -220,6 +220,14 @@ TEST_F(LineSubMode, AClickReplacesTheMarkingShiftAddsAndABoxMarksWhatLiesInside)
   PressThenClickMark();
   EXPECT_EQ(MarkedLines, std::vector<int16_t>({1, 2}));
 
+  // The box ends where the button came up, also beyond the last move the
+  // pointer reported while it was held.
+  SettleInput();
+  Drive({MoveTo(ax, ay), LeftDown(ax, ay), MoveWithLeft((ax + bx) / 2, (ay + by) / 2),
+         LeftUp(bx, by)});
+  PressThenClickMark();
+  EXPECT_EQ(MarkedLines, std::vector<int16_t>({1, 2}));
+
   // A drag of 6 pixels or less is a click: the nearest line only.
   SettleInput();
   const auto [cx, cy] = Pixel(10, 40);

@@ -53,11 +53,7 @@ class DialogFolder : public TempProgramFolder {
   }
   // The program's own texts and pictures, for looking at a dialog whole.
   void UseShippedTextsAndPictures() {
-    CloseTextFile();
-    std::filesystem::copy_file(std::filesystem::path(ZARN_SHIPPED) / kTextFileName,
-                               Path(kTextFileName),
-                               std::filesystem::copy_options::overwrite_existing);
-    OpenTextFile();
+    OpenShippedTexts();
     LoadBitmapStore(ZARN_SHIPPED);
   }
   static void ClickIn(std::deque<platform::Message>& steps, int32_t x, int32_t y) {

@@ -169,9 +169,9 @@ T* UseInput(std::unique_ptr<T> backend) {
 
 // --- The pacings the tests use -------------------------------------------------------
 
-// One message a poll of the pointer code (which pumps twice: the mouse, then
-// the key queue), so each poll of a loop sees exactly one step; right clicks
-// at once when they run out.
+// One message after two empty looks for input (a poll of the pointer code
+// looks once, for the pointer and the keys together), so each poll of a loop
+// sees at most one step; right clicks at once when they run out.
 class ScriptedInput : public PacedInput {
  public:
   explicit ScriptedInput(std::deque<platform::Message> steps)

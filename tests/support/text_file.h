@@ -2,6 +2,7 @@
 // fixed width, holding the given texts by number and blanks elsewhere.
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -18,6 +19,15 @@ inline std::string MakeTextFile(const std::map<int, std::string>& texts, int rec
     out += rec + "\r\n";
   }
   return out;
+}
+
+// The shipped language text file copied into the program folder (the
+// current folder) and opened in place of the one open now.
+inline void OpenShippedTexts() {
+  CloseTextFile();
+  std::filesystem::copy_file(std::filesystem::path(ZARN_SHIPPED) / kTextFileName, kTextFileName,
+                             std::filesystem::copy_options::overwrite_existing);
+  OpenTextFile();
 }
 
 }  // namespace zarn::testing

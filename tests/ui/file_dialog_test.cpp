@@ -52,8 +52,11 @@ class FileDialogTest : public testing::TempProgramFolder {
                                                     {3296, "File name:"},
                                                     {3297, "Preview"},
                                                     {3304, "Look in:"},
-                                                    {2824, "Note:"}},
-                                                   3400));
+                                                    {2824, "Note:"},
+                                                    {4930, "File not found."},
+                                                    {4931, "The folder does not exist."},
+                                                    {4932, "Check the name and try again."}},
+                                                   5000));
     OpenTextFile();
     ClearKeyQueue();
     fs::create_directories(Path("drawings/Signs"));
@@ -108,7 +111,35 @@ TEST_F(FileDialogTest, TypedNamesGetTheFilterExtension) {
   TFileDialogState s(p);
   Type(s, "abc");
   EXPECT_EQ(s.Key(13, 0), TDialogStep::Continue);
+  EXPECT_EQ(s.Missing(), Path("drawings") + "/abc.sld");
+  EXPECT_FALSE(s.MissingIsFolder());
+  EXPECT_EQ(s.TakeMissing(), Path("drawings") + "/abc.sld");
+  EXPECT_EQ(s.Missing(), "");
   EXPECT_EQ(s.Key(27, 0), TDialogStep::Cancelled);
+  // Save mode: a name in a folder that does not exist.
+  TFileDialogParams q = Params(kFileModeSave, Path("drawings") + "/");
+  TFileDialogState t(q);
+  Type(t, "nofolder/abc");
+  EXPECT_EQ(t.Key(13, 0), TDialogStep::Continue);
+  EXPECT_EQ(t.Missing(), Path("drawings") + "/nofolder/");
+  EXPECT_TRUE(t.MissingIsFolder());
+}
+
+// Enter on a typed name that does not exist: the box says so, and the
+// dialog stays open for another name.
+TEST_F(FileDialogTest, EnterOnAMissingNameSaysSoAndKeepsTheDialog) {
+  testing::UseScriptedInput({});
+  const uint32_t boxes = LastMessageBox().shownCount;
+  for (uint8_t k : {'n', 'o', 's', 'u', 'c', 'h', '\r'}) PushKey(k);
+  PushKey('\r');  // answers the box
+  for (int i = 0; i < 6; ++i) PushKey(8);
+  for (uint8_t k : {'b', '\r'}) PushKey(k);
+  std::string name;
+  SelectFileName(Path("drawings") + "/", ".SLD", 0, kFileModeOpen, name);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
+  EXPECT_EQ(LastMessageBox().text,
+            Path("drawings") + "/nosuch.sld\r\nFile not found.\r\nCheck the name and try again.");
+  EXPECT_EQ(name, Path("drawings") + "/b.SLD");
 }
 
 TEST_F(FileDialogTest, FoldersPatternsAndKeys) {

@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/drawing_device.h"
 #include "foundation/settings_file.h"
+#include "foundation/texts.h"
+#include "shell/menu_file.h"
+#include "shell/startup.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/text_page_window.h"
 
 namespace zarn {
@@ -86,9 +92,14 @@ TEST_F(HelpViewerTest, TheFallbackFileAndTheNotFoundLine) {
   CollectHelpEntry(40, header, lines);  // found in the main file, but empty
   EXPECT_EQ(lines, std::vector<std::string>{"Ersatzzeile"});
   EXPECT_EQ(header, "#0040 Aus dem Ersatz");
+  WriteFile(kTextFileName, testing::MakeTextFile({{4937, "Help"}}, 5000));
+  OpenTextFile();
   CollectHelpEntry(4242, header, lines);
+  CloseTextFile();
   EXPECT_EQ(lines, std::vector<std::string>{"Help not found!"});
-  EXPECT_EQ(header, "");
+  // The box's caption names the help (text 4937) instead of an empty title.
+  EXPECT_EQ(header, "#4242 Help");
+  EXPECT_EQ(HelpHeaderTitle(header), "Help");
 }
 
 TEST_F(HelpViewerTest, TheEditorCopyLosesItsMarksAndPictures) {
@@ -182,6 +193,35 @@ TEST(ShippedHelp, EveryEntryReadsAndTheBuiltCommandsHaveTheirHelp) {
     EXPECT_TRUE(ReadHelpEntry(file, code, header, lines, count)) << code;
     EXPECT_GT(count, 0) << code;
   }
+}
+
+// Every command that a shipped menu page offers has its entry in the shipped
+// help file: F9 and the command show what it does, never "Help not found!".
+TEST(ShippedHelp, EveryCommandOfTheShippedMenusHasItsHelp) {
+  const std::string help = std::string(ZARN_SHIPPED) + "/Z4Help.TXT";
+  std::ifstream in(std::string(ZARN_SHIPPED) + "/" + kMenuFileName, std::ios::binary);
+  ASSERT_TRUE(in);
+  const std::string menus((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(menus.size() % kMenuRecordSize, 0u);
+  size_t asked = 0;
+  std::vector<std::string> missing;
+  for (size_t at = 0; at < menus.size(); at += kMenuRecordSize) {
+    TMenuPageRec record;
+    std::copy_n(menus.begin() + long(at), kMenuRecordChars, record.chars.begin());
+    const int32_t page = int32_t(at / kMenuPageBytes);
+    const int16_t code = record.Code();
+    // The command bar's page links only switch the side menu.
+    if (code <= 0 || (page == 0 && code >= 9900)) continue;
+    ++asked;
+    std::string header;
+    std::vector<std::string> lines;
+    int32_t count = 0;
+    if (!ReadHelpEntry(help, code, header, lines, count) || count == 0)
+      missing.push_back(std::to_string(code) + " (page " + std::to_string(page) + " \"" +
+                        record.Text() + "\")");
+  }
+  EXPECT_GT(asked, 300u);
+  EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
 }  // namespace

@@ -355,9 +355,11 @@ void ClickMark() {
     DrawRectOutline(px, py, qx, qy);
     ResetWriteMode();
   };
+  // The pointer of each poll and its world point belong together, and the
+  // poll that sees the release still moves the corner there.
   for (;;) {
     PollInput();
-    if (MouseButtonState != kButtonLeft) break;
+    const bool held = MouseButtonState == kButtonLeft;
     if (MouseX != qx || MouseY != qy || !shown) {
       if (shown) rubber();
       qx = MouseX;
@@ -366,6 +368,7 @@ void ClickMark() {
       rubber();
       shown = true;
     }
+    if (!held) break;
   }
   if (shown) rubber();
   if (std::abs(qx - px) > kBoxPixels || std::abs(qy - py) > kBoxPixels) {
