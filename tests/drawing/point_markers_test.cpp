@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class PointMarkersTest : public testing::TransformFixture {
  protected:
@@ -116,5 +117,6 @@ TEST_F(PointMarkersTest, ReliefCellSizesRaiseTheStepsSilentlyWhenAsked) {
   EXPECT_EQ(x, 0.1f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -227,5 +228,6 @@ TEST_F(SelectionTransformTest, CancelledDialogChangesNothing) {
   EXPECT_EQ(UndoLevelsInUse(), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

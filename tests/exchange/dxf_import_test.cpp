@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -128,5 +129,6 @@ TEST_F(DxfImportTest, ReportNamesEverySkippedKindAndTheMends) {
   EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 4);  // 2 warnings, heading, 2 kinds
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

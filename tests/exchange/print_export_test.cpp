@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class PrintExport : public testing::TempProgramFolder {
  protected:
@@ -177,5 +178,6 @@ TEST(RolandPrinter, OnlyNamesBeginningWithRolandInThatCaseCount) {
   EXPECT_FALSE(PrinterQueueCopy("ANY.PLT", ""));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

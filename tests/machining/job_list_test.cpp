@@ -18,6 +18,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -207,5 +208,6 @@ TEST(JobListRowsTest, NineRowsAroundTheSelection) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

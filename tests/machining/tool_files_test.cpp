@@ -18,6 +18,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::CountMessageBoxes;
 using testing::MakeTool;
@@ -280,5 +281,6 @@ TEST_F(ToolFilesTest, ShippedStartToolsFillAFreshTable) {
   EXPECT_TRUE(IsDefaultTool(rest));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::NameRecord;
 using testing::PutRecords;
@@ -172,5 +173,6 @@ TEST_F(EveryDialectExport, WritesACompleteProgramEndingWithItsEndCodes) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -17,6 +17,7 @@
 extern char** environ;
 
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -109,4 +110,5 @@ TEST(ScriptedSteps, AClickComesAsPointerPressAndReleaseInRoundsOfTheirOwn) {
   fs::remove_all(dir);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace

@@ -34,6 +34,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::DispatchRecorder;
 
@@ -517,5 +518,6 @@ TEST_F(DispatcherTest, TheTableStartsWithTheRealRoutines) {
   recorder.InstallAll();
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -25,6 +25,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::DispatchRecorder;
 
@@ -247,5 +248,6 @@ TEST(DiskCheckTest, FreeBytesAreComparedWithTheBytesOfTheRecords) {
         << c.freeBytes << " bytes, " << c.records << " records";
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -138,5 +139,6 @@ TEST(SignJobRun, HalloOnThePlateBecomesAnNcProgram) {
   fs::remove_all(base, ec);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -30,6 +30,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -216,11 +217,13 @@ TEST_F(FileDialogTest, DialogShowsListSelectionAndName) {
   EXPECT_FALSE(selectedRow(3));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // A highlighted empty element file shows the error text in the preview pane;
 // with the preview off the pane stays white.
@@ -250,11 +253,13 @@ TEST_F(FileDialogTest, EmptyElementFileShowsTheErrorInThePane) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // The three buttons under the note: the dialog stands centred, 680 x 440.
 struct TNoteButtons {
@@ -357,6 +362,7 @@ TEST_F(FileDialogTest, EditButtonEditsTheNoteSavedWithTheFile) {
   EXPECT_TRUE(RunFileDialog(p));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
@@ -364,6 +370,7 @@ TEST_F(FileDialogTest, EditButtonEditsTheNoteSavedWithTheFile) {
 // highlighted, its preview drawn in the pane.
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr uint32_t kBackdrop = 0x00336699;
 
@@ -466,5 +473,6 @@ TEST_F(PreviewPictureTest, StlModelAndRelief) {
   EXPECT_GT(Show("dome.ZRL", ".ZRL", "preview_relief"), 1000);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // Escape once the help window is open: the window empties the key queue
 // when it opens, so a few pointer moves go first.
@@ -184,5 +185,6 @@ TEST(ShippedHelp, EveryEntryReadsAndTheBuiltCommandsHaveTheirHelp) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
