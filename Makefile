@@ -15,9 +15,12 @@ build-release: bootstrap
 run: build-release
 	./build/release/zarn
 
+# -g1 keeps the functions and the line tables (every sanitizer report names
+# file and line) but not the local variables, whose debug information cost
+# about as much compile time as the rest of the test build.
 build-test: bootstrap
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DZARN_SANITIZE=ON
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZARN_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 
 test: build-test

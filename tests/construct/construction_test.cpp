@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::ConstructFixture;
 using testing::Dr;
@@ -371,11 +372,13 @@ TEST_F(ConstructionTest, EscapeLeavesNoTraceOfTheRubberBand) {
   EXPECT_EQ(testing::DrawingAreaDifference(before, after), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::ConstructFixture;
 
@@ -408,11 +411,13 @@ TEST_F(ArcDialogTest, CancelRestoresTheValues) {
   EXPECT_EQ(h, -0.5f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class PreviewRedrawTest : public testing::ConstructFixture {};
 
@@ -436,5 +441,6 @@ TEST_F(PreviewRedrawTest, AZoomUnderTheRubberBandLeavesNoTraceAfterEscape) {
   EXPECT_EQ(testing::DrawingAreaDifference(after, clean), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::ConstructFixture;
 using testing::Mv;
@@ -130,5 +131,6 @@ TEST_F(InputAidsTest, TypedRectangleCorner) {
   EXPECT_EQ(V(box.Max.Y), 20.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

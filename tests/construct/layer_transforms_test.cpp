@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::ConstructFixture;
 using testing::Dr;
@@ -278,5 +279,6 @@ TEST_F(LayerTransformTest, AMarginOfFiftyIsRefusedAndCancelRestoresEverything) {
   EXPECT_FLOAT_EQ(V(WorkMargins.Min.X), 20);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TEST(ParameterDialogRows, KeysMoveOverTheRowsThatExist) {
   struct Case {
@@ -167,11 +168,13 @@ TEST_F(ParameterDialogTest, RampAngleIsShownAsNinetyLessTheStoredValue) {
   EXPECT_FLOAT_EQ(stored(32), 10);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // The countersink dialog as the user sees it: the picture centred left of
 // the tool column, the tool's side view at the right.
@@ -201,5 +204,6 @@ TEST_F(ParameterDialogTest, SnapshotShowsThePictureAndTheTool) {
   EXPECT_NE(shot.At(231, 212) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::ConstructFixture;
 using testing::Mv;
@@ -277,5 +278,6 @@ TEST_F(SplineTest, ACurveEndedEarlyWritesNoPointsAndTheObjectFormWritesThroughPo
   EXPECT_NEAR(r[6].Y, 40, 0.3);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

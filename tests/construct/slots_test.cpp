@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::V;
 constexpr float kTol = 0.001f;
@@ -192,5 +193,6 @@ TEST_F(SlotDialogTest, ACornerTooLargeForTheBoxIsRefusedAndAFittingOneIsStored) 
   ExpectClosed(records);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::ConstructFixture;
 using testing::Dr;
@@ -284,11 +285,13 @@ TEST_F(SnappingTest, PerpendicularOnAnEmptyLayerFails) {
   EXPECT_EQ(MouseButtonState, 4);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class HelpLineFrameTest : public testing::ConstructFixture {};
 
@@ -313,5 +316,6 @@ TEST_F(HelpLineFrameTest, WorkAreaEdgesAndCrossInTheirOrder) {
   EXPECT_EQ(y[2], 50.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

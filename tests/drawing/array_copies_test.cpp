@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -161,5 +162,6 @@ TEST_F(ArrayCopiesTest, JobCopiesOfTheCurrentDrawingLayerAreUndone) {
   EXPECT_EQ(Layer(0), before);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::ConstructFixture;
 using testing::Dr;
@@ -231,5 +232,6 @@ TEST_F(ContourCommandsTest, AlignedVerticesLieOnTheTypedDirection) {
   EXPECT_EQ(LayerText(), "11 20 60, 10 60 20, 10 60 60, 10 20 60, 10 20 60");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

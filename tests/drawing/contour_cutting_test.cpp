@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -130,5 +131,6 @@ TEST_F(ContourCuttingTest, ASplitThatCannotBeWrittenKeepsEveryContour) {
   EXPECT_TRUE(Selection().empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -167,5 +168,6 @@ TEST_F(ContourJoiningTest, DeleteOnAnEmptyFileShowsTheNothingToDoError) {
   EXPECT_TRUE(Selection().empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

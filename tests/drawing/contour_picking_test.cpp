@@ -20,6 +20,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TElementRec M(float x, float y, float z = 0) { return TElementRec{kOpMove, x, y, z}; }
 TElementRec D(float x, float y, float z = 0) { return TElementRec{kOpDraw, x, y, z}; }
@@ -426,5 +427,6 @@ TEST_F(ContourPickingTest, ShortWriteLeavesTheSourceAlone) {
   EXPECT_TRUE(SameRecords(Get(kSelectionFileName), before));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -284,5 +285,6 @@ TEST(ContourStart, AligningTheStartOfAClosedContourMovesItsClosingVertex) {
   EXPECT_EQ(V(b.X), 4.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

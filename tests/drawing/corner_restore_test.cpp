@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -106,5 +107,6 @@ TEST_F(CornerRestoreTest, DrillPointsAtTheCentresOfTheContourBoxes) {
             RecordBytes({Move(50, 50), Draw(60, 60), Move(2, 1), Draw(2, 1)}));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

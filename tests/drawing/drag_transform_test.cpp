@@ -7,6 +7,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -83,5 +84,6 @@ TEST_F(DragTransformTest, RotationByPointerStraightAboveTurnsNothing) {
   EXPECT_NEAR(r[1].Y, 20, 1e-4);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -165,5 +166,6 @@ TEST_F(DrawingCommandsTest, FileNoteEditsTheHeaderOrLeavesItExactly) {
   EXPECT_EQ(std::memcmp(stored.Notes, SignHeader.Notes, sizeof stored.Notes), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

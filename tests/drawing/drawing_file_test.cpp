@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 using testing::Draw;
@@ -372,5 +373,6 @@ TEST_F(DrawingFileTest, EnsureLayerCountGrowsOnlyUpwards) {
   EXPECT_EQ(stored, 20);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

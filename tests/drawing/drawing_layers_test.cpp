@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Recs = std::vector<TElementRec>;
 using Points = std::vector<TProfilePointRec>;
@@ -365,5 +366,6 @@ TEST_F(DrawingLayersTest, FilesCreatedFoundAndErasedQuietly) {
   ExpectNoCheckedTraces();
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -143,5 +144,6 @@ TEST_F(EditCommandsTest, MoveCopyModesFromTheMenuItems) {
   for (const auto& c : cases) EXPECT_EQ(MoveCopyDragMode(c.item, c.input), c.mode) << c.item;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class EditRecorder : public testing::RoutineRecorder {
  public:
@@ -111,5 +112,6 @@ TEST(EditDispatchTest, WithoutASelectionOnlyTheFreeCodesRun) {
   EXPECT_EQ(Dispatch(799, recorder), "WaitMouseRelease(); InsertFileIntoSelection()");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -231,5 +232,6 @@ TEST_F(ElementImportTest, ClippingKeepsWhatLiesInsideTheWindow) {
   EXPECT_EQ(TextLineEndStyle(Path("none.txt")), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TElementRec Rec(uint8_t op, float x, float y, float z = 0.0f) { return TElementRec{op, x, y, z}; }
 
@@ -208,5 +209,6 @@ TEST(ElementOpsTest, ArcAndEllipseRecords) {
   EXPECT_FALSE(EllipseRadiiUsable(Rec(20, 3, -1)));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

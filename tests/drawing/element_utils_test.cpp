@@ -25,6 +25,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -536,5 +537,6 @@ TEST_F(ElementUtilsTest, FrameFileNameNeedsTheOptionAndFourRecords) {
   EXPECT_EQ(PendingErrorCode, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -108,5 +109,6 @@ TEST_F(FilledDisplay, SplitSendsClosedAndOpenContoursApart) {
   EXPECT_EQ(testing::GetRecords("L.TMP").size(), file.size());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

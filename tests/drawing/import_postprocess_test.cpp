@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -141,5 +142,6 @@ TEST_F(ImportPostprocess, ImportIsSplitOverTheLayersAtLayerSwitches) {
   CurrentLayer = savedCurrent;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -29,6 +29,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Recs = std::vector<TElementRec>;
 
@@ -626,5 +627,6 @@ TEST_F(MachiningRecordsTest, TheWorkFileOfACommand) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Records = std::vector<TElementRec>;
 
@@ -360,5 +361,6 @@ TEST(ReverseContourArray, InMemory) {
   EXPECT_EQ(+r[0].Op, kOpMove);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

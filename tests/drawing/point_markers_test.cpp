@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class PointMarkersTest : public testing::TransformFixture {
  protected:
@@ -118,5 +119,6 @@ TEST_F(PointMarkersTest, ReliefCellSizesRaiseTheStepsSilentlyWhenAsked) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -159,5 +160,6 @@ TEST_F(SplineEditorTest, CancelKeepsTheFileAndTheCurveReplacesIt) {
   EXPECT_EQ(V(curve.back().X), 30.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

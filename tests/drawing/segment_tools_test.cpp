@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -120,5 +121,6 @@ TEST_F(SegmentToolsTest, CornerAndContourFromPickedSegmentsGoIntoTheSelection) {
   EXPECT_EQ(SelectionActive, 1);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

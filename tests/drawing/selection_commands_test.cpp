@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -59,5 +60,6 @@ TEST_F(SelectionCommandsTest, WorkAreaReadoutGivesTheFourEdgeDistances) {
   EXPECT_EQ(b, "Le=10.0000 Bot=20.0000 Rig=90.0000 Top=30.0000");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

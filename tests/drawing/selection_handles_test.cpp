@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::LeftDown;
@@ -115,5 +116,6 @@ TEST_F(SelectionHandlesTest, AFrameDragMovesBySteppedPointerMovesToTheRelease) {
   EXPECT_EQ(RecordBytes(Selection()), RecordBytes(Square(25, 12.5f, 65, 32.5f)));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

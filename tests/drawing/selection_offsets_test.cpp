@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -159,5 +160,6 @@ TEST_F(SelectionOffsetsTest, RightIsMinusTheDistanceLeftIsPlus) {
   EXPECT_TRUE(Selection().empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

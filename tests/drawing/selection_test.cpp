@@ -34,6 +34,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TElementRec M(float x, float y, float z = 0) { return TElementRec{kOpMove, x, y, z}; }
 TElementRec D(float x, float y, float z = 0) { return TElementRec{kOpDraw, x, y, z}; }
@@ -471,5 +472,6 @@ TEST_F(InteractiveSelectionTest, PickOverAllLayersTakesTheNearestLayer) {
   EXPECT_EQ(ReadFile(LayerFileNameBare(2)), "");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

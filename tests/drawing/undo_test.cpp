@@ -27,6 +27,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 std::string Rec(uint8_t op, float x, float y, float z = 0.0f) {
   uint8_t b[13];
@@ -609,5 +610,6 @@ TEST_F(UndoTest, FreeingTheStoresEmptiesBothStacks) {
   EXPECT_EQ(UndoLevelsInUse(), 1);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

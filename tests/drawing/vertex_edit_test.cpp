@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -173,5 +174,6 @@ TEST_F(VertexEditTest, AVertexMovedWithTheMouseOrByTypedCoordinates) {
   EXPECT_EQ(ReadFile("Layer0.TMP"), before);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -91,5 +92,6 @@ TEST_F(WideLineStrokesTest, AnEmptyStrokeAddsNothingToThePath) {
   EXPECT_EQ(+r[2].Y, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -106,11 +107,13 @@ TEST_F(WideLinesTest, WideFileOfRadiusZeroIsAOnePixelLine) {
   EXPECT_TRUE(Painted(50 + 1.5f, 50));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TEST_F(WideLinesTest, ViewOfWideToolpathsShowsTheCutWidth) {
   // Toolpath layer 0 shown; its block: tool tip radius 1, plunge depth 0.
@@ -144,5 +147,6 @@ TEST_F(WideLinesTest, ViewOfWideToolpathsShowsTheCutWidth) {
   EXPECT_EQ(at(90 + 1 - 2 * px, 40), band);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

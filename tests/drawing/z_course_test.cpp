@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -74,5 +75,6 @@ TEST_F(ZCourseTest, TheDialogsDepthsAreKeptInTheSettings) {
   EXPECT_EQ(ReadFile("Line.TMP"), before);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -196,5 +197,6 @@ TEST_F(DxfExportTest, UnreadableSourceLeavesAnEmptyTarget) {
   EXPECT_EQ(FileText("out.dxf"), "");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

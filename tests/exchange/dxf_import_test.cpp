@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -135,5 +136,6 @@ TEST_F(DxfImportTest, ReportNamesEverySkippedKindAndTheMends) {
   CloseTextFile();
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

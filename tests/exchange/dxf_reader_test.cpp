@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::GetRecords;
 using testing::Records;
@@ -414,5 +415,6 @@ TEST_F(DxfReaderTest, LineTypeTableIsScaled) {
   EXPECT_TRUE(HasRecord(r.records, 22, float(r.lineTypes.size() - 1), 0));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

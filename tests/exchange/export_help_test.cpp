@@ -18,6 +18,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -167,5 +168,6 @@ TEST_F(ExportHelp, TheVolumeViewNeedsToolRecordsAndShowsTheJobUnderItsBackupName
   EXPECT_EQ(CommandCode, 3193);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

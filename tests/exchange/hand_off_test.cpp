@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class HandOffRecorder : public testing::RoutineRecorder {
  public:
@@ -117,5 +118,6 @@ TEST_F(HandOff, TheAutomaticTargetRunsTheExportUsedLastInItsDirectForm) {
   EXPECT_EQ(Run(), "DispatchImportExport(VekAR1.TMP,true); Delay(600)");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class ExchangeRecorder : public testing::RoutineRecorder {
  public:
@@ -162,5 +163,6 @@ TEST_F(ImportExportTest, ImportFromTheFullListRunsOnTheCurrentLayerAndIsRemember
   EXPECT_EQ(CommandCode, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

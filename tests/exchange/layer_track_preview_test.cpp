@@ -30,6 +30,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -353,5 +354,6 @@ TEST_F(TrackPreview, TextLinesOnVisibleLayersAreDrawnWideWithTheirTipTrack) {
   EXPECT_EQ(Whats(), (std::vector<std::string>{"wide", "layer VekAR1.TMP"}));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -29,6 +29,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Records;
 namespace fs = std::filesystem;
@@ -292,5 +293,6 @@ TEST_F(MachiningOutput, TheJobBecomesAnNcProgramInDialectZero) {
   EXPECT_EQ(GetFileSize("VekAR1.TMP"), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

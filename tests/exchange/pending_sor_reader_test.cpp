@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class SorReaderTest : public testing::TempProgramFolder {
  protected:
@@ -119,5 +120,6 @@ TEST_F(SorReaderTest, FailuresHaveTheirCodes) {
   EXPECT_NO_FATAL_FAILURE(Run(junk + "\nEND\n"));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -25,6 +25,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class PrintExport : public testing::TempProgramFolder {
  protected:
@@ -242,5 +243,6 @@ TEST(RolandPrinter, OnlyNamesBeginningWithRolandInThatCaseCount) {
   EXPECT_FALSE(PrinterQueueCopy("ANY.PLT", ""));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -24,6 +24,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -178,5 +179,6 @@ TEST_F(FontCatalogueTest, AnEmptyFolderGetsTheEmptyFontAndADamagedCatalogueReads
   EXPECT_TRUE(c.Files.empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -18,6 +18,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Compact;
 using testing::CompactArc;
@@ -405,5 +406,6 @@ TEST(FontHelpers, TabFieldsAndFixedPoint) {
   EXPECT_FLOAT_EQ(y, 32767.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

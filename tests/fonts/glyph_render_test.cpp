@@ -20,6 +20,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Compact;
 using testing::CompactArc;
@@ -276,5 +277,6 @@ TEST_F(GlyphRenderTest, WithHandleZeroTheGlyphIsOnlyDrawn) {
   EXPECT_EQ(lines, 1u);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Compact;
 using testing::FontFixture;
@@ -308,5 +309,6 @@ TEST_F(TextLayoutTest, FramesAreDrawnOnlyWhileTheSignEditorShowsThem) {
   EXPECT_FALSE(TextFrameOffScreen(f));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -28,6 +28,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Compact;
 using testing::DecodeElementRecords;
@@ -389,5 +390,6 @@ TEST_F(TextLineFileTest, TheTextParametersGoToTheLog) {
   EXPECT_NE(log.find("SPar Ne=10 Sp=150 Sv=10 Wa=100 Nr=1"), std::string::npos) << log;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class TextListTest : public testing::TempProgramFolder {
  protected:
@@ -182,5 +183,6 @@ TEST_F(TextListTest, AttributesHaveNamesAndKindZeroIsRefused) {
   EXPECT_EQ(alignment, 90);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

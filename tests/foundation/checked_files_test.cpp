@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -683,5 +684,6 @@ TEST_F(CheckedFilesTest, CheckIOResultWritesTheNumberOnScreen) {
   EXPECT_EQ(Log(), "#0000 : IOResult 5\r\n");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class ClipboardTransferTest : public testing::TempProgramFolder {
  protected:
@@ -285,5 +286,6 @@ TEST_F(ClipboardTransferTest, InconsistentPicturesAreRefused) {
   EXPECT_EQ(s, "keep");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

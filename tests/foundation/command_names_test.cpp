@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class CommandNamesTest : public ::testing::Test {
  protected:
@@ -125,5 +126,6 @@ TEST(CommandNameRecTest, OverlongLengthByteReadsTwentyCharacters) {
   EXPECT_EQ(r.Keyword(), std::string(20, 'X'));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

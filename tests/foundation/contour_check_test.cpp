@@ -37,6 +37,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr int32_t kW = 800, kH = 600;
 
@@ -427,5 +428,6 @@ TEST_F(ContourCheckTest, CheckPathsWithSignTextsWorksInTheSelectionFile) {
   EXPECT_EQ(UndoLevelsInUse(), 1);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -31,6 +31,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr int32_t kW = 800, kH = 600;
 
@@ -292,5 +293,6 @@ TEST_F(CorrectionLayerChooserTest, SnapshotOfTheWindow) {
     platform::SaveSurfaceBmp(shot, std::string(dir) + "/correction_layer_chooser.bmp");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

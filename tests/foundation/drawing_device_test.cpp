@@ -6,6 +6,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -209,11 +210,13 @@ TEST(CodePageStrings, ConversionHelpers) {
   EXPECT_EQ(CStrToShortStr(std::string(300, 'x').c_str()).size(), 255u);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TEST_F(DrawingDeviceTest, RecorderLogsOutermostCallsWithColourAndMode) {
   std::vector<TDrawCall> log;
@@ -235,5 +238,6 @@ TEST_F(DrawingDeviceTest, RecorderLogsOutermostCallsWithColourAndMode) {
   EXPECT_EQ(log[4].text, "Nut");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

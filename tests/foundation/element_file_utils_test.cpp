@@ -24,6 +24,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -570,5 +571,6 @@ TEST_F(ElementFileUtilsTest, ReliefTempFilesAndWholeFolders) {
   EXPECT_EQ(PendingErrorCode, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -352,5 +353,6 @@ TEST_F(ElementFilesTest, KindByExtension) {
   EXPECT_EQ(LastMessageBox().text, ErrorText(1));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

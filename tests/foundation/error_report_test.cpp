@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -196,5 +197,6 @@ TEST_F(ErrorReportTest, UmlautsReachTheScreen) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

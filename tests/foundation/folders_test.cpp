@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -242,5 +243,6 @@ TEST_F(FoldersTest, SetUpFailsWhenTheFolderCannotBeMade) {
   EXPECT_EQ(ProgramFolder, before);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 std::string Bytes(const std::vector<TElementRec>& records) {
   std::string out(records.size() * kElementRecSize, '\0');
@@ -202,5 +203,6 @@ TEST(LayerCopyBoxTest, ExtendBoxByPointTakesEachAxisSeparately) {
   EXPECT_FLOAT_EQ(maxY, 2);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

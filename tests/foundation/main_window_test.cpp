@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -237,5 +238,6 @@ TEST(MainWindowDeathTest, TheWindowShowsTheIconOfItsProductLine) {
       ::testing::ExitedWithCode(7), "");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

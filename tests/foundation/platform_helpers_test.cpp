@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -430,5 +431,6 @@ TEST_F(PlatformHelpersTest, ArithmeticAndSubstrings) {
   for (const Case& c : cases) EXPECT_EQ(CopyLongStr("abcdef", c.start, c.count), c.out);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

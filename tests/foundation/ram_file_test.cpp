@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 std::vector<TElementRec> Numbered(int n, int from = 0) {
   std::vector<TElementRec> r;
@@ -312,5 +313,6 @@ TEST_F(RamFileTest, SaveAndAppendElementArrays) {
   EXPECT_EQ(ReadFile("EMPTY.TMP"), "");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

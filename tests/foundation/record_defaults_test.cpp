@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // The stored image of a record, byte for byte.
 template <typename T>
@@ -200,5 +201,6 @@ TEST(RecordDefaultsTest, DosColourToRGBTable) {
   EXPECT_EQ(DosColourToRGB(6), DosColourToRGB(4));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

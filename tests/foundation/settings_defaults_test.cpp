@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -270,5 +271,6 @@ TEST_F(SettingsDefaultsTest, FontRecordHoldsTheDefaultTextLine) {
   EXPECT_EQ(record[159], 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

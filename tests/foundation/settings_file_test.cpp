@@ -23,6 +23,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -480,5 +481,6 @@ TEST_F(SettingsFileTest, PreviousCopyThatFailsStillPutsTheNewSettingsInPlace) {
   EXPECT_EQ(PendingErrorCode, kErrRename);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

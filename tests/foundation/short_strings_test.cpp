@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 std::string Bytes(std::initializer_list<int> values) {
   std::string s;
@@ -313,5 +314,6 @@ TEST_F(CutToWidthTest, CutsFromTheEndOrTheStartUntilTheTextFits) {
   EXPECT_EQ(CutFromLeft(empty, -1), "");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

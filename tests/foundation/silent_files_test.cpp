@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -286,5 +287,6 @@ TEST_F(SilentFilesTest, SystemQueriesStayInRange) {
   EXPECT_LE(AvailablePhysicalMemory(), INT32_MAX);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::Pixel;
@@ -343,5 +344,6 @@ TEST_F(SoftwareCursorTest, DrawnArrowHangsBelowItsPoint) {
   EXPECT_EQ(ChangedCount(), 101);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

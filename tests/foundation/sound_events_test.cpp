@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 using zarn::testing::MakeTinyWav;
@@ -158,5 +159,6 @@ TEST_F(SoundEventsTest, AProgramFolderWithQuotesAndBlanksIsOnlyData) {
   EXPECT_FALSE(fs::exists(odd / "pwned"));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -24,6 +24,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -447,5 +448,6 @@ TEST_F(TextsTest, BeepByKindBeepsOnceForEveryKind) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -219,5 +220,6 @@ TEST_F(ArcFilters, RoundCornersKeepsTheFirstAndClosingCornersSharp) {
   EXPECT_EQ(+out.back().Y, 0.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -433,5 +434,6 @@ TEST(ArcConstruction, OvershootPoint) {
   EXPECT_NEAR(b.Y, -0.02, 1e-6);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr double kPi = std::numbers::pi;
 
@@ -394,5 +395,6 @@ TEST(PlaneRise, RiseAcrossBox) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

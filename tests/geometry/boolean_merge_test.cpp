@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -174,5 +175,6 @@ TEST_F(BooleanMergeTest, AreasOfUnionAndCommonPartAgree) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -235,5 +236,6 @@ TEST_F(NearestOrdering, FailedBuildKeepsTheSource) {
   ReliefState = 0;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

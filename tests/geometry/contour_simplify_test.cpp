@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -85,5 +86,6 @@ TEST_F(ContourSimplify, ThreeDimensionalPointsAreRefused) {
   EXPECT_TRUE(testing::GetRecords("T.TMP").empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -26,6 +26,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -207,5 +208,6 @@ TEST_F(CorrectionSettingsTest, LogWritesBothLinesUnderTheirNumbers) {
   EXPECT_NE(Log().find("#9804 : " + CorrectionLogLine2(s) + "\r\n"), std::string::npos);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

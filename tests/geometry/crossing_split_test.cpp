@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -156,5 +157,6 @@ TEST_F(CrossingSplit, SnapToGrid) {
   EXPECT_EQ(+r[1].X, 1.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

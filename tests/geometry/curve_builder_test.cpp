@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TElementRec P(float x, float y) { return TElementRec{10, x, y, 0}; }
 
@@ -149,5 +150,6 @@ TEST_F(CurveBuilderTest, FeedingFillsTheWindowThenEvaluatesEachStep) {
   EXPECT_EQ(+(b_->ControlPoints[3].X), 3.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -108,5 +109,6 @@ TEST_F(DepthHatchingTest, TinyContourFilesAndEngineErrorsLeaveTheTargetAlone) {
   EXPECT_TRUE(testing::GetRecords("OUT.TMP").empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

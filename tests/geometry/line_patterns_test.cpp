@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -112,5 +113,6 @@ TEST(SymbolRecords, TriangleRectangleAndEllipseAroundTheOrigin) {
   EXPECT_TRUE(SymbolRecords(4, 1, 1).empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -354,5 +355,6 @@ TEST_F(PieceAssembly, ManyPiecesOfCircles) {
   for (const Ring& r : out) EXPECT_NEAR(std::fabs(SignedArea(r)), 3.1214, 0.01);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

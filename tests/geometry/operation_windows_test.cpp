@@ -30,6 +30,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -395,5 +396,6 @@ TEST_F(LinePatternEditorTest, TheEditorStandsBesideThePreviewsInTwoColumns) {
   zarn::testing::EnsureHeadlessWindow(800, 600);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

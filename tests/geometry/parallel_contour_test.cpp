@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -129,5 +130,6 @@ TEST(ParallelContour, ThinningKeepsTheTrueEnd) {
   EXPECT_EQ(+r[2].X, 1.0005f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -160,5 +161,6 @@ TEST_F(PointReduction, DamagedRecordsDoNotCrash) {
   EXPECT_EQ(+contours[0][0].Op, kOpMove);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -244,5 +245,6 @@ TEST_F(RingPockets, CrossingRingsThatCannotBeCleanedEndTheSeries) {
   CleanContourFileHook = nullptr;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TElementRec P(float x, float y, float z = 0) { return TElementRec{kOpDraw3D, x, y, z}; }
 
@@ -49,5 +50,6 @@ TEST(AkimaTangent, WeighsTheFlatterSideAndFallsBackToTheMean) {
   EXPECT_FLOAT_EQ(AkimaTangent(0, 0, 0, 1), 0);     // w2 = 0: the left slope
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -103,5 +104,6 @@ TEST_F(StampPaths, ContourStartsMoveToTheLongestSegmentOrTheSharpestCorner) {
   EXPECT_EQ(float(t[3].X), 10.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

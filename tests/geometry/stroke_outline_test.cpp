@@ -30,6 +30,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -126,5 +127,6 @@ TEST_F(StrokeOutline, CancelOrASingleRecordChangesNothing) {
   EXPECT_TRUE(GetRecords(layer_).empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -20,6 +20,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -427,5 +428,6 @@ TEST_F(CorrectionRun, AddBoundaryContour) {
   EXPECT_LT(SignedArea(both[1]), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

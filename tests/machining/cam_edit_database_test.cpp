@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::CountMessageBoxes;
 using testing::GetRecords;
@@ -173,5 +174,6 @@ TEST_F(CamEditDatabaseTest, SourceCopyNamesTakeTheLowestFreeNumber) {
   EXPECT_EQ(name, "kept");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

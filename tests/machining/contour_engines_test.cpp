@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -245,5 +246,6 @@ TEST_F(ContourEngines, QuietChainingBridgesAndClearsErrors) {
   EXPECT_EQ(PendingErrorCode, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

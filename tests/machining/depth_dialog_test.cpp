@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TEST(DepthCursorTest, ExitCodesMoveThroughTheTable) {
   struct Case {
@@ -84,5 +85,6 @@ TEST_F(DepthDialogTest, CancelHandsTheEditedRowsBack) {
   EXPECT_FLOAT_EQ(mirror, 1);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

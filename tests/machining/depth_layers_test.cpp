@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -188,5 +189,6 @@ TEST_F(DepthLayersTest, CommandFromTheJobListLayersTheSelectionFile) {
   EXPECT_EQ(GetRecords(kSelectionFileName).size(), r.size());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -279,5 +280,6 @@ TEST_F(DepthPassesTest, CancelledInfeedDialogChangesNothing) {
   EXPECT_EQ(GetRecords(layer).size(), before);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -277,5 +278,6 @@ TEST_F(JobListTextsTest, TheOrderDialogHasItsOwnTitle) {
   EXPECT_FALSE(a.pixels == c.pixels);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -20,6 +20,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -346,11 +347,13 @@ TEST_F(MachiningCyclesTest, MenuColoursFollowTheSelection) {
   for (const Case& c : cases) EXPECT_EQ(MachiningMenuColours(c.flags, c.n, *c.record), c.colours) << c.what;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // The menu on open lines: the cut-out and pocket items greyed, the picture
 // of the command in the left column.
@@ -376,5 +379,6 @@ TEST_F(MachiningCyclesTest, MenuShowsItsPictureBesideTheItems) {
   EXPECT_NE(shot.At(308, 262) & 0xFFFFFF, 0xFFFFFFu);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

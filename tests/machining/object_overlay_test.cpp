@@ -20,6 +20,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -127,11 +128,13 @@ TEST(ObjectLabelAnchorTest, RotatedBoxIsLabelledAtItsOwnLowerLeft) {
   EXPECT_NEAR(y, -1, 1e-5);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class ObjectOverlayPictureTest : public testing::TempProgramFolder {
  protected:
@@ -197,5 +200,6 @@ TEST_F(ObjectOverlayPictureTest, LabelsAndMarkersStandAtTheirObjects) {
   EXPECT_EQ(CountNear(50, 95, 4, label), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

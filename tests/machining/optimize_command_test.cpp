@@ -29,6 +29,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr int32_t kW = 800, kH = 600;
 
@@ -193,5 +194,6 @@ TEST_F(OptimizeCommandTest, ShownOptimisationWritesItsCountsToTheStatusLine) {
   EXPECT_EQ(shown, band());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

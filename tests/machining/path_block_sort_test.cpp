@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::CountMessageBoxes;
 using testing::GetRecords;
@@ -147,5 +148,6 @@ TEST_F(PathBlockSortTest, AFailedWriteLeavesThePathFileAsItWas) {
   EXPECT_FALSE(Exists("PATH.BAK"));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -361,5 +362,6 @@ TEST_F(PropertyStoreTest, MergingGivesTakenNumbersNewOnes) {
   EXPECT_EQ(Store(), "#000001\r\nTASCHE 1\r\n#000002\r\nRELIEF 6\r\n#000003\r\nBOHRUN 5\r\n");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class ReliefPropertiesTest : public testing::TempProgramFolder {
  protected:
@@ -142,5 +143,6 @@ TEST_F(ReliefPropertiesTest, WritersTagAndReadBack) {
   EXPECT_EQ(cb.EndY, 4);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

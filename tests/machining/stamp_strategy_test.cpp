@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::CountMessageBoxes;
 using testing::MakeTool;
@@ -288,5 +289,6 @@ TEST_F(StampStrategyTest, DamagedFilesAreRefusedAndChangeNothing) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeTool;
 
@@ -185,5 +186,6 @@ TEST_F(StrategyDialogTest, SnapshotShowsRowsParametersAndPicture) {
   EXPECT_NE(shot.At(420, 200) & 0xFFFFFF, shot.At(346, 100) & 0xFFFFFF);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

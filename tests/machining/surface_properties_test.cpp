@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using SurfacePropertiesTest = testing::TempProgramFolder;
 
@@ -99,5 +100,6 @@ TEST_F(SurfacePropertiesTest, BytesOutOfRangeAndOtherKinds) {
   EXPECT_EQ(ReliefObjectKind(4), kKindGuideCurveSurface);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

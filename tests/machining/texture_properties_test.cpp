@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class TexturePropertiesTest : public testing::TempProgramFolder {
  protected:
@@ -121,5 +122,6 @@ TEST_F(TexturePropertiesTest, WritersUseTheirKeywords) {
   EXPECT_EQ(sp.Mode, 4);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

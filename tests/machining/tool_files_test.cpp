@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::CountMessageBoxes;
 using testing::MakeTool;
@@ -310,5 +311,6 @@ TEST_F(ToolFilesTest, ShippedStartToolsFillAFreshTable) {
   EXPECT_TRUE(IsDefaultTool(rest));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -24,6 +24,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeTool;
 using testing::NameOf;
@@ -446,5 +447,6 @@ TEST_F(ToolListDialogTest, SnapshotsShowTheCutterShapes) {
   testing::UseFieldFeed({});
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeTool;
 
@@ -173,5 +174,6 @@ TEST(ToolTypeChooser, TypicalToolsFollowTheTable) {
   EXPECT_FLOAT_EQ(t.PlungeFeed, 0.8f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

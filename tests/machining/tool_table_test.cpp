@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::CountMessageBoxes;
 using testing::MakeTool;
@@ -209,5 +210,6 @@ TEST_F(ToolTableTest, CurrentToolUsableAndItsWidth) {
   CurrentTool = 0;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

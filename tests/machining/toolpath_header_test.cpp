@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::GetRecords;
 using testing::MakeTool;
@@ -274,5 +275,6 @@ TEST_F(ToolpathHeaderTest, CollectFileToolsFindsEveryHeaderAndItsToolRecord) {
   EXPECT_EQ(int(tools[2].Station), 4);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

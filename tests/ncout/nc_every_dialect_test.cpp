@@ -20,6 +20,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::NameRecord;
 using testing::PutRecords;
@@ -175,5 +176,6 @@ TEST_F(EveryDialectExport, WritesACompleteProgramEndingWithItsEndCodes) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::NameRecord;
 using testing::PutRecords;
@@ -334,5 +335,6 @@ TEST_F(DinIsoExportTest, EscapeCutsTheProgramShortButItStillEndsProperly) {
   EXPECT_EQ(testing::CheckRs274(program), std::vector<std::string>{});
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::FragmentState;
 using testing::MakeNcState;
@@ -120,5 +121,6 @@ TEST(ToolLife, PathLengthAndSisterTool) {
   EXPECT_EQ(off->NcToolNumber, 5);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeNcState;
 using testing::NcBufferText;
@@ -119,5 +120,6 @@ TEST(HeaderLines, UserLinesAfterCancelAreUsedButNotStored) {
   ClearKeyQueue();
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeNcState;
 using testing::NcBufferText;
@@ -372,5 +373,6 @@ TEST(WriteFeedMove, DialectFlagsAcrossRapids) {
                                         "M14", "G1 X5"}));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

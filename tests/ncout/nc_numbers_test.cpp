@@ -5,6 +5,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeNcState;
 
@@ -102,5 +103,6 @@ TEST(ZeroPaddedInt, WidthAndWiderNumbers) {
   EXPECT_EQ(ZeroPaddedInt(-42, 4), "-042");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::FileSizeLimit;
 using testing::MakeNcState;
@@ -361,5 +362,6 @@ TEST(CheckUserAbort, EscapeAsksOtherKeysAreDropped) {
   SilentMode = savedSilent;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

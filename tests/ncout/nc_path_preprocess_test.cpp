@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class PathPreprocess : public testing::TempProgramFolder {
  protected:
@@ -114,5 +115,6 @@ TEST_F(PathPreprocess, MissingPathGivesAnEmptyWorkFile) {
   PendingErrorCode = 0;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeNcState;
 using testing::NcBufferText;
@@ -186,5 +187,6 @@ TEST_F(NcProgramStartTest, SetupBlocksOfSingleMakerDialects) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

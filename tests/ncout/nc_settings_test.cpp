@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeNcState;
 
@@ -146,5 +147,6 @@ TEST(NcWriterState, LatheTurretFollowsTheCylinder) {
   EXPECT_EQ(MakeNcState(32, [](TExternalSetupRec& s) { s.LatheTurretWord = 2; })->NcTurretMode, 2);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeNcState;
 using testing::NcBufferText;
@@ -383,5 +384,6 @@ TEST(SetupBlockFamilies, PcControllersAndEngraving) {
   EXPECT_EQ(+kinetic->NcLastPos.Z, -4.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

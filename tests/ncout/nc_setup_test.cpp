@@ -35,6 +35,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 using platform::Framebuffer;
@@ -822,5 +823,6 @@ TEST_F(NcSetupTest, PositionsDialogAndShortMenu) {
 }
 
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

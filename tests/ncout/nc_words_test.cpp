@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeNcState;
 using testing::NcBufferText;
@@ -492,5 +493,6 @@ TEST(SmallLines, ToolVariablesOfTheCalledTool) {
   EXPECT_EQ(NcBufferText(*other), "");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MakeNcState;
 using testing::NcBufferText;
@@ -227,5 +228,6 @@ TEST_F(NcWriterPartsTest, FixedDecimalsMatchTheFormattedPrintDigitForDigit) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

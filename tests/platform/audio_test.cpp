@@ -6,6 +6,7 @@
 
 namespace zarn::platform {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 using zarn::testing::MakeTinyWav;
@@ -136,5 +137,6 @@ TEST_F(AudioTest, BeepsAreCountedWhenSilent) {
   EXPECT_TRUE(SoundTrace().empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn::platform

@@ -18,6 +18,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::BmpError;
 using platform::DecodeBmp;
@@ -431,5 +432,6 @@ TEST_F(ShippedPicturesTest, ButtonPicturesKeepTheKeyGreyAroundThem) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

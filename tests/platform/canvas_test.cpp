@@ -16,6 +16,7 @@
 
 namespace zarn::platform {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr Pixel kBg = 0x000000;
 constexpr ColourRef kWhite = MakeRgb(255, 255, 255);
@@ -751,5 +752,6 @@ TEST(CanvasNoTarget, DrawingWithoutSurfaceDoesNothing) {
   EXPECT_EQ(c.CurrentPosition().x, 10);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn::platform

@@ -10,6 +10,7 @@
 
 namespace zarn::platform {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -107,5 +108,6 @@ TEST_F(FilesTest, DosWildcards) {
     EXPECT_EQ(MatchDosWildcard(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn::platform

@@ -19,6 +19,7 @@
 extern char** environ;
 
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -173,4 +174,5 @@ TEST(ScriptedSteps, EveryTypedCharacterReachesAWindowThatEmptiesItsKeyQueue) {
   fs::remove_all(dir);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace

@@ -10,6 +10,7 @@
 
 namespace zarn::platform {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr Pixel kWhite = 0xFFFFFF;
 
@@ -513,5 +514,6 @@ TEST(TextRenderRotated, ObliqueTextStaysInsideTheClip) {
   EXPECT_LE(ink.bottom, 60);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn::platform

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -52,5 +53,6 @@ TEST_F(ProfileHeightsTest, MissingFileOrOtherExtensionGivesAnEmptyProfile) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -35,6 +35,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::DispatchRecorder;
 
@@ -538,5 +539,6 @@ TEST_F(DispatcherTest, TheTableStartsWithTheRealRoutines) {
   recorder.InstallAll();
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

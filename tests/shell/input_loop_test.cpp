@@ -36,6 +36,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Message;
 
@@ -424,5 +425,6 @@ TEST(InputLoopCommandsTest, CursorModeKindsThatAcceptTheNext) {
   CursorMode = 4;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

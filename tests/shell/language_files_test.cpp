@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class LanguageFilesTest : public testing::TempProgramFolder {
  protected:
@@ -104,5 +105,6 @@ TEST_F(LanguageFilesTest, AFailedCopyLeavesTheWorkingFileWhole) {
   PendingErrorCode = 0;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

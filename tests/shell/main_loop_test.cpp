@@ -26,6 +26,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::DispatchRecorder;
 
@@ -261,5 +262,6 @@ TEST(DiskCheckTest, FreeBytesAreComparedWithTheBytesOfTheRecords) {
         << c.freeBytes << " bytes, " << c.records << " records";
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

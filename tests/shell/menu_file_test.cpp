@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class MenuFileTest : public testing::TempProgramFolder {
  protected:
@@ -170,5 +171,6 @@ TEST_F(PopupMenuTest, NoChoiceClearsTheCode) {
   EXPECT_EQ(ReadyFlag, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MenuPages;
 using testing::MenuRec;
@@ -366,5 +367,6 @@ TEST_F(TabMenuInputTest, HoverShowsTheCellTextInTheHeader) {
   EXPECT_EQ(HoverHelpState.kind, kHoverNone);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -7,6 +7,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 int hookRuns = 0;
 std::string keywordSeenByHook;
@@ -77,5 +78,6 @@ TEST(TabMenuRecTest, FieldsSitAtTheirOffsetsAndAreCut) {
   EXPECT_EQ(r.Code(), -61);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

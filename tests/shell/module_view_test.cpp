@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class ModuleViewTest : public testing::TransformFixture {};
 
@@ -38,5 +39,6 @@ TEST_F(ModuleViewTest, GridStepsComeBackAfterTheModule) {
   BackgroundColour = background;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Message;
 
@@ -115,5 +116,6 @@ TEST_F(OverviewRun, ASmallDrawingAreaOpensNothing) {
   EXPECT_EQ(platform::Framebuffer().pixels, pixels);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

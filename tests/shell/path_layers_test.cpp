@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class PathLayersTest : public zarn::testing::TempProgramFolder {
  protected:
@@ -156,5 +157,6 @@ TEST_F(PathLayersTest, AFileThatCannotBeCreatedOnlySetsTheReliefState) {
   EXPECT_EQ(Log(), "");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

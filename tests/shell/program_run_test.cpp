@@ -32,6 +32,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -554,11 +555,13 @@ TEST_F(ProgramRunTest, JobListMovesTheLastBlockFirstAndRewritesTheLayer) {
   EXPECT_GT(redInFirstRow(ordered), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // A star, a rectangle with rounded corners and a straight slot drawn through
 // the Draw menu, the polygon and slot menus and their dialogs.
@@ -607,11 +610,13 @@ TEST_F(ProgramRunTest, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
   EXPECT_GT(DrawnPixels(shot), 600);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // Near-black pixels in a small square around (x, y).
 int32_t DarkAround(const platform::Surface& s, int32_t x, int32_t y) {
@@ -708,11 +713,13 @@ TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
   EXPECT_EQ(DarkAround(track, 300, 400), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // A DXF file written by another program (small letters in its extension)
 // imported through the File menu, its Import entry and the DXF row of the
@@ -754,5 +761,6 @@ TEST_F(ProgramRunTest, ADxfFileIsImportedThroughTheFileMenu) {
   EXPECT_GT(DrawnPixels(imported), 300);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 using testing::Draw;
@@ -234,5 +235,6 @@ TEST_F(ProjectsTest, NewProjectWithAnEmptyFolderClearsNothing) {
   EXPECT_TRUE(ProjectFiles().empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

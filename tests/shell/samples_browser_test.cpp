@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -143,5 +144,6 @@ TEST_F(SamplesTest, DownloadedDrawingOpensAsTheDrawing) {
   EXPECT_EQ(CurrentDrawingName(), Path("Muster/s.SLD"));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

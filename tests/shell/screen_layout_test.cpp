@@ -25,6 +25,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 struct Rect {
   int x1, y1, x2, y2;
@@ -301,5 +302,6 @@ TEST_F(ColourSettingsTest, DashPatternFromTheTwoLowBits) {
   CrosshairPattern = kCrosshairSolid;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

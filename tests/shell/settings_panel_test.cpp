@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Message;
 using testing::Draw;
@@ -207,5 +208,6 @@ TEST_F(SettingsPanelFixture, GraphicsOptionsStoreTheirNumbersAndClearTheSpareBit
   EXPECT_EQ(general[103], 0x0E);  // bits 1 to 3 kept, 0 and 4 to 7 cleared
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -34,6 +34,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -253,5 +254,6 @@ TEST_F(ShippedMenusTest, EveryCommandShowsADrawnPicture) {
   CommandCode = 0;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -29,6 +29,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::MenuPages;
 
@@ -504,5 +505,6 @@ TEST_F(SideMenuTest, MenusShowEveryCommandWithItsPicture) {
   EXPECT_EQ(TabHoveredEntry, 8);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

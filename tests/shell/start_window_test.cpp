@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -58,5 +59,6 @@ TEST_F(StartWindowRun, FlagChoicesAndClosing) {
   EXPECT_EQ(Layer(0).size(), 26u);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -23,6 +23,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -223,5 +224,6 @@ TEST_F(StartUpTest, ExitCheckWithoutWorkDataAsksNothingAndClearsNothing) {
   EXPECT_EQ(ExistingWorkData(-1), 4);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class TextLineCommandsTest : public testing::DrawingFileFixture {
  protected:
@@ -88,5 +89,6 @@ TEST_F(TextLineCommandsTest, BlankingKeepsEveryLineWithOneBlankAsItsText) {
   EXPECT_EQ(TextLineBytes(2), second);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

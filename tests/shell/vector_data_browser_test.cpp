@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Message;
 using testing::Draw;
@@ -164,5 +165,6 @@ TEST_F(VectorDataBrowserRun, TooLittleToBrowseIsError42) {
   EXPECT_NE(LastMessageBox().text.find("No data"), std::string::npos);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

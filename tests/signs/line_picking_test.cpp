@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -322,5 +323,6 @@ TEST_F(LinePositioning, PlacingBesideAContourAlignsByTheHelpLineHitAndRestoresTh
   EXPECT_EQ(CurrentTextLine.Alignment, 76);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

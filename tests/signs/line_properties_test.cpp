@@ -18,6 +18,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::SignFolder;
 using testing::SignLine;
@@ -145,5 +146,6 @@ TEST_F(LineProperties, TheSideMenuShowsTheLine) {
   EXPECT_NE(SideMenu[11].label.find("40.000"), std::string::npos) << SideMenu[11].label;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -20,6 +20,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -423,5 +424,6 @@ TEST_F(LineSubMode, TheSubModeMarksByClickAndCompactsEmptiedLinesWhenItEnds) {
   EXPECT_FLOAT_EQ(V(FileLine(2).Y), 40.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -33,6 +33,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -529,5 +530,6 @@ TEST_F(SignEditor, TextIntoSelectionBoxNeedsASelection) {
   EXPECT_FALSE(FileExists(SignFile()));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

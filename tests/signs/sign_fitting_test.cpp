@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::SignLine;
 
@@ -208,5 +209,6 @@ TEST_F(SignFitting, TheCommandDropsEmptyLinesFirst) {
   testing::SettleInput();
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

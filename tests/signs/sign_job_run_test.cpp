@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -140,5 +141,6 @@ TEST(SignJobRun, HalloOnThePlateBecomesAnNcProgram) {
   fs::remove_all(base, ec);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -47,5 +48,6 @@ TEST_F(SignRender, TheLayerThenItsOwnTexts) {
   EXPECT_EQ(ReadFile("T"), "");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -65,5 +66,6 @@ TEST_F(SignSelection, AnEmptyLayerSetsCodeOne) {
   EXPECT_EQ(PendingErrorCode, 1);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

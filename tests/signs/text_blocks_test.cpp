@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::SignFolder;
 using testing::SignLine;
@@ -205,5 +206,6 @@ TEST_F(TextBlocks, TextsAreDrawnAndErased) {
   EXPECT_EQ(inked(), before);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Records;
 
@@ -132,5 +133,6 @@ TEST_F(DepthPasses, InfeedsThatCannotAdvanceEndTheRunAnyway) {
   EXPECT_TRUE(Mill(1, std::numeric_limits<float>::quiet_NaN(), 0, true).empty());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Points = std::vector<TProfilePointRec>;
 
@@ -251,5 +252,6 @@ TEST_F(HatchEngine, LargeFilesAreHatchedBandByBandWithTheSameCoverage) {
   for (size_t i = 1; i < s.size(); ++i) EXPECT_LT(s[i].y0, s[i - 1].y0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Records;
 using Points = std::vector<TProfilePointRec>;
@@ -128,5 +129,6 @@ TEST_F(HatchWrappers, ContourStartsAtItsHighestPoint) {
   EXPECT_EQ(+p[1].Y, +r[1].Y);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Records;
 constexpr float kQuarter = float(std::numbers::pi / 2);
@@ -111,5 +112,6 @@ TEST_F(HelixPaths, ArrayHelixStopsWhenTheArrayIsFull) {
   EXPECT_FALSE(HelixIntoArray(small, 0, 0, 0.005f, 0, 0.1f, 1, 2));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Records;
 
@@ -142,5 +143,6 @@ TEST_F(HoleCycles, CountersinkWithoutCounterboreMovesConesAndBores) {
   EXPECT_FLOAT_EQ(+r.back().Z, 8.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -30,6 +30,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -233,5 +234,6 @@ TEST_F(LayerMachining, RingPocketOfTheLetterOKeepsTheToolOffTheIsland) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

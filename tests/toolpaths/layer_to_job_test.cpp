@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Records;
 
@@ -183,5 +184,6 @@ TEST_F(LayerToJob, APocketWhoseClearingFailsReportsIt) {
   PendingErrorCode = 0;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

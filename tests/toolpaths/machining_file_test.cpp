@@ -27,6 +27,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Records;
 namespace fs = std::filesystem;
@@ -252,5 +253,6 @@ TEST_F(MachiningFile, LayerMarksCarryThePositionInTheOrderList) {
   EXPECT_EQ(+r[7].X, 2.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -26,6 +26,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -167,5 +168,6 @@ TEST_F(OffsetCommands, CentreLineAnsweredNoLeavesTheLayerAndYesAppendsIt) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Records;
 
@@ -94,5 +95,6 @@ TEST_F(PathEnd, TailDepthTurnsTheLastStretchIntoDepthRecords) {
   EXPECT_EQ(+r[1].X, 0.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -147,5 +148,6 @@ TEST_F(RegionHatching, EngineFailuresBecomeHatchCodesAndTouchNothing) {
   EXPECT_EQ(GetRecords("TINY.TMP").size(), 3u);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

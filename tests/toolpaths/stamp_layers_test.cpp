@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace zarn::testing;
 
@@ -98,5 +99,6 @@ TEST_F(StampLayers, BoxGrowsAndCoversTheWorkArea) {
   EXPECT_EQ(float(out.Max.Y), 50.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

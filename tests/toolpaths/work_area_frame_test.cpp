@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -49,5 +50,6 @@ TEST_F(WorkAreaFrameTest, FrameIsAppendedAsOneClosedContour) {
   EXPECT_EQ(UndoLevelsInUse(), 1);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -11,6 +11,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class MakeIconsTest : public zarn::testing::TempProgramFolder {
  protected:
@@ -128,5 +129,6 @@ TEST(ShippedIconsTest, EveryProductLineHasAWindowIcon) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

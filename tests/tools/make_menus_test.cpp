@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class MakeMenusTest : public zarn::testing::TempProgramFolder {
  protected:
@@ -144,5 +145,6 @@ TEST_F(MakeMenusTest, BadArgumentsAreRefused) {
   EXPECT_EQ(WIFEXITED(status2) ? WEXITSTATUS(status2) : -1, 2);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -85,5 +86,6 @@ TEST_F(MakeSoundsTest, AFolderThatCannotBeMadeFails) {
   EXPECT_NE(testing::RunProgram({ZARN_MAKE_SOUNDS}), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

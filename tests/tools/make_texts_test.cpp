@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class MakeTextsTest : public zarn::testing::TempProgramFolder {
  protected:
@@ -112,5 +113,6 @@ TEST_F(MakeTextsTest, BadArgumentsAreRefused) {
   EXPECT_FALSE(Exists("OUT.TX0"));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TEST(AboutBox, RunningTimeText) {
   const std::pair<uint32_t, const char*> cases[] = {
@@ -69,5 +70,6 @@ TEST_F(AboutBoxTest, TheBoxShowsNameVersionNoticeAndBothRunningTimes) {
   EXPECT_EQ(KeyCount, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -31,6 +31,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::Pixel;
@@ -598,5 +599,6 @@ TEST_F(ButtonsTest, TopBarAndWindowButtonsShowTheirPictures) {
   CloseWindow(w);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -24,6 +24,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Message;
 
@@ -393,5 +394,6 @@ TEST_F(CalculatorWindowTest, TheWindowShowsTheTapeAndTheKeypad) {
     platform::SaveSurfaceBmp(shot, std::string(dir) + "/calculator.bmp");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

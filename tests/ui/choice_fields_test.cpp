@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 using zarn::testing::AppendTyped;
@@ -279,5 +280,6 @@ TEST_F(ChoiceFieldsTest, ExitKeyToYesNo) {
   EXPECT_EQ(exit, kExitNone);  // the dialog stays on the field
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::Pixel;
@@ -238,5 +239,6 @@ TEST_F(ChoiceListsTest, ClosedFieldExits) {
   EXPECT_EQ(Framebuffer().At(8 * kColumn + 1, 16 * kRow + 15), kBlackPixel);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -282,5 +283,6 @@ TEST_F(DialogFramesTest, MenuPictureOnlyForAFileThatExists) {
   EXPECT_EQ(menu.PictureHeight, 80);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr int kX = 100, kY = 100, kW = 200, kH = 150;
 
@@ -111,11 +112,13 @@ TEST_F(DialogPreviewTest, ReliefIsFittedAndShadedFromLowToHigh) {
   EXPECT_EQ(Count(0x00000000), 100 * rowsDrawn);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TEST_F(DialogPreviewTest, ProjectNoteLines) {
   auto project = [](char first, const std::string& text) {
@@ -139,5 +142,6 @@ TEST_F(DialogPreviewTest, ProjectNoteLines) {
   EXPECT_GT(Count(0, true), 50);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -20,6 +20,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Calls = std::vector<TDrawCall>;
 
@@ -414,5 +415,6 @@ TEST_F(DrawingFrameTest, LayerListCells) {
   EXPECT_EQ(Only(all, "SetFillStyle")[13].args, Args({1, LayerColour(13)}));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

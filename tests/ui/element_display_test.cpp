@@ -25,6 +25,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Calls = std::vector<TDrawCall>;
 
@@ -701,5 +702,6 @@ TEST_F(ElementDisplayTest, ArcAndEllipseRecordsAreDrawnFromThePenOnBothRoutes) {
 }
 
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -26,6 +26,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 using zarn::testing::AppendTyped;
@@ -406,5 +407,6 @@ TEST_F(FieldDialogColumnsTest, AClickChoosesTheFieldByColumnAndRow) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -30,6 +30,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -247,11 +248,13 @@ TEST_F(FileDialogTest, DialogShowsListSelectionAndName) {
   EXPECT_FALSE(selectedRow(3));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // A highlighted empty element file shows the error text in the preview pane;
 // with the preview off the pane stays white.
@@ -281,11 +284,13 @@ TEST_F(FileDialogTest, EmptyElementFileShowsTheErrorInThePane) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // The three buttons under the note: the dialog stands centred, 680 x 440.
 struct TNoteButtons {
@@ -388,6 +393,7 @@ TEST_F(FileDialogTest, EditButtonEditsTheNoteSavedWithTheFile) {
   EXPECT_TRUE(RunFileDialog(p));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
 
@@ -395,6 +401,7 @@ TEST_F(FileDialogTest, EditButtonEditsTheNoteSavedWithTheFile) {
 // highlighted, its preview drawn in the pane.
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr uint32_t kBackdrop = 0x00336699;
 
@@ -497,5 +504,6 @@ TEST_F(PreviewPictureTest, StlModelAndRelief) {
   EXPECT_GT(Show("dome.ZRL", ".ZRL", "preview_relief"), 1000);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Move;
@@ -334,5 +335,6 @@ TEST_F(FilePreviewTest, ScaleElementFileMultipliesEveryCoordinate) {
   EXPECT_EQ(y, 12.5f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

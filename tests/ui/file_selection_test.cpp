@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::CountMessageBoxes;
 
@@ -271,5 +272,6 @@ TEST(NoteEditorTest, TrimRules) {
   EXPECT_FALSE(NoteTooLong(std::string(50, 'z')));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

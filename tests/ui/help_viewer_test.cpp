@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // Escape once the help window is open: the window empties the key queue
 // when it opens, so a few pointer moves go first.
@@ -224,5 +225,6 @@ TEST(ShippedHelp, EveryCommandOfTheShippedMenusHasItsHelp) {
   EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -30,6 +30,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Message;
 
@@ -330,5 +331,6 @@ TEST_F(InfoPanelTest, EscapeAbortViewPutsTheViewportBack) {
   SetFullViewPort();
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -25,6 +25,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::Pixel;
@@ -264,5 +265,6 @@ TEST_F(LayerChooserTest, DeleteModeCrossesOutMarkedCellsOnly) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

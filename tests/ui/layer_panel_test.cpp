@@ -30,6 +30,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr int32_t kW = 800, kH = 600;
 
@@ -319,5 +320,6 @@ TEST_F(LayerPanelTest, BoundingBoxOfVisibleLayers) {
   EXPECT_EQ(float{box.Max.X}, 1.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -22,6 +22,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
@@ -229,5 +230,6 @@ TEST_F(LibraryBrowserTest, TilesShowPicturesAndNames) {
   EXPECT_EQ(platform::Framebuffer().At(300, 300) & platform::kPixelMask, 0x00336699u);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

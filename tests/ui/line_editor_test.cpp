@@ -26,6 +26,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -431,5 +432,6 @@ TEST_F(LineEditorTest, TheCursorBlinksWhileTheFieldWaits) {
   EXPECT_GE(xorLines, 6);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

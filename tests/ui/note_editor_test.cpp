@@ -14,6 +14,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 constexpr uint8_t kLeft = 75, kDelete = 83, kEnd = 79, kUp = 72;
 
@@ -165,5 +166,6 @@ TEST_F(NoteEditorWindowTest, WindowShowsTheNote) {
   EXPECT_EQ(platform::Framebuffer().At(512, top + 50) & platform::kPixelMask, 0x00336699u);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

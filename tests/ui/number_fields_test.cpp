@@ -24,6 +24,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -371,5 +372,6 @@ TEST_F(StatusIntTest, OnlyAnAcceptedValueIsRangeChecked) {
   EXPECT_EQ(BeepCount() - beeps, 1);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 using zarn::testing::AppendTyped;
@@ -179,5 +180,6 @@ TEST(NumberListParser, ChainsBlanksAndOverflow) {
   for (uint8_t f : none) EXPECT_EQ(f, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

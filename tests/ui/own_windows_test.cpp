@@ -23,6 +23,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::Pixel;
@@ -727,5 +728,6 @@ TEST_F(OwnWindowsTest, StartUpFreesSlotsAndClosesTheHintWindow) {
   for (const TPaintSlotRec& s : PaintSlots) EXPECT_EQ(+s.Routine, nullptr);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

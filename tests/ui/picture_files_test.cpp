@@ -23,6 +23,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::Pixel;
@@ -1002,5 +1003,6 @@ TEST_F(PictureFilesTest, DialogPictureByItsLastFourCharacters) {
   EXPECT_EQ(At(54, 14), kBackdrop);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -23,6 +23,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::Pixel;
@@ -546,5 +547,6 @@ TEST_F(PictureMenusTest, LongTextsAreCutToTheRecordSizes) {
   EXPECT_TRUE(Restored());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

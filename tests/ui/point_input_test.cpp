@@ -29,6 +29,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -520,5 +521,6 @@ TEST_F(PointInputTest, CancellingEitherCornerGivesNoRectangle) {
   EXPECT_EQ(box.Min.Op, 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

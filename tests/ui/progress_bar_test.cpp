@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::kPixelMask;
@@ -309,5 +310,6 @@ TEST_F(ProgressBarTest, EveryKindOfBarShowsItsProgress) {
   EXPECT_EQ(Pixel(700, 45), RgbToPixel(platform::MakeRgb(225, 225, 255)) & kPixelMask);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -91,5 +92,6 @@ TEST_F(ProjectFolderPanelTest, NamesFillTheFieldAndLongOnesAreShortened) {
   EXPECT_EQ(platform::Framebuffer().At(650, 300) & platform::kPixelMask, 0x00FFFFFFu);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class ReliefBridgeTest : public ::testing::Test {
  protected:
@@ -162,5 +163,6 @@ TEST_F(ReliefBridgeTest, EscapeQuestionOnlyForEscape) {
   EXPECT_EQ(KeyCount, 0);  // the key is used up without a question
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

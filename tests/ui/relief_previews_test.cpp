@@ -18,6 +18,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 std::string HeaderBytes(const TReliefHeader& h) {
   return std::string(reinterpret_cast<const char*>(&h), sizeof h);
@@ -348,5 +349,6 @@ TEST_F(ReliefPreviewTest, PreviewsLeaveTheWorkFilesAsTheyWere) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

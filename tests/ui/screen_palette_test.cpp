@@ -34,6 +34,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::PaletteEntry;
 
@@ -561,5 +562,6 @@ TEST_F(PaletteMenuTest, ItemNineCancelledKeepsTheCode) {
   EXPECT_EQ(StoredPaletteCode(), kPaletteGrey);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -27,6 +27,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 using zarn::testing::Click;
@@ -325,5 +326,6 @@ TEST_F(SpinnerPanelTest, APictureWindowShowsItsPictureAndTexts) {
   EXPECT_EQ(Framebuffer().pixels, before);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -29,6 +29,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Message;
 
@@ -514,5 +515,6 @@ TEST_F(SpinnerTest, TheFormsAsTheyLook) {
   CloseWindow(s.Window);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -23,6 +23,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -468,5 +469,6 @@ TEST_F(StatusLineTest, ThePictureOfAPromptWithInputAndInfo) {
   EXPECT_EQ(darkIn(8 * 6 + 2, 36, 300, 47), 0);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -8,6 +8,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // UTF-16 little-endian bytes of an ASCII text.
 std::string Wide(const std::string& s) {
@@ -96,5 +97,6 @@ TEST(SystemSummary, NamesAndDates) {
   EXPECT_EQ(AssessmentDateOfName("2012-01-05 08.15.30.123"), "05.01.2012 08:15h");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TEST(TextEditorFind, WithAndWithoutMatchCase) {
   EXPECT_EQ(FindTextPos("xABCx", "abc", 0, false), 1);
@@ -206,5 +207,6 @@ TEST_F(TextEditorWindow, PlacementFollowsTheDrawingArea) {
   EXPECT_EQ(p.FontSize, -12);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -7,6 +7,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 TEST(TextPageWindow, PictureLinesTakeTheirRows) {
   struct Case {
@@ -60,5 +61,6 @@ TEST(TextPageWindow, TitlesAndWidths) {
   FreeTextPage();
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -33,6 +33,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 struct Rgb {
   int r, g, b;
@@ -478,5 +479,6 @@ TEST_F(ToneCurveMenuTest, TheListAndTheEditorShowTheCurvesRamps) {
   EXPECT_GT(top.r, top.b + 20);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -19,6 +19,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 // A work area wider than high, so that X and Y mix-ups show.
 constexpr TBoxRec kWork{{1, 0.0f, 0.0f}, {5, 200.0f, 100.0f}};
@@ -208,5 +209,6 @@ TEST_F(ViewCommandsTest, ExtentsOfAFileByTypeTwentyOneScanTheRecords) {
               4, 1e-3);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -25,6 +25,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Calls = std::vector<TDrawCall>;
 
@@ -541,5 +542,6 @@ TEST_F(ViewContentTest, TheScanIsDrawnUnderTheDrawingAndItsGeometryLoaded) {
   EXPECT_FALSE(Exists(kScanFileName));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -23,6 +23,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
@@ -306,5 +307,6 @@ TEST_F(ViewPanelTest, CentreButtonCyclesAndProjectionRowChooses) {
   EXPECT_EQ(exit, kViewPanelCancel);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

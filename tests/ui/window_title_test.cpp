@@ -21,6 +21,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using zarn::testing::TitleBackend;
 
@@ -242,5 +243,6 @@ TEST_F(WindowTitleTest, SavingTheWorkAreaStoresItAndRebuildsTheTitle) {
   EXPECT_EQ(int(WorkArea.Min.Op), 1);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -24,6 +24,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using zarn::testing::TitleBackend;
 
@@ -193,5 +194,6 @@ TEST(TransformDialogStateTest, ResetPutsBackTheStartChoices) {
   EXPECT_EQ(TransformDialogOffsets, (std::array<float, 3>{0, 0, 0}));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

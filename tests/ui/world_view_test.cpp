@@ -12,6 +12,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Calls = std::vector<TDrawCall>;
 
@@ -478,5 +479,6 @@ TEST_F(WorldViewTest, DrawingAreaRecordIsTheDeviceRectangle) {
   EXPECT_EQ(int(a.Top), 51);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

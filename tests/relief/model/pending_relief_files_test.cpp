@@ -13,6 +13,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 class ReliefFilesTest : public testing::TempProgramFolder {
  protected:
@@ -214,5 +215,6 @@ TEST_F(ReliefFilesTest, HeightStepsFollowTheTable) {
     EXPECT_FLOAT_EQ(HeightStepForRange(r), step) << r;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -16,6 +16,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using ReliefHeaderTest = testing::ReliefFixture;
 using testing::CountMessageBoxes;
@@ -359,5 +360,6 @@ TEST_F(ReliefHeaderTest, LoadFloatReliefKeepsTheFileOrder) {
   EXPECT_EQ(relief.FloatRows[1][1], 0.0f);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using platform::Framebuffer;
 using platform::Surface;
@@ -90,5 +91,6 @@ TEST_F(CombineModeMenuTest, EveryEntryShowsItsDrawnPicture) {
   EXPECT_EQ(menu.Icons[10], "_RELACTIV");
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -7,6 +7,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using RasterGapsTest = testing::ReliefFixture;
 using Grid = std::vector<std::vector<int16_t>>;
@@ -133,5 +134,6 @@ TEST_F(RasterGapsTest, SmoothingSkipsStepsThatReadEmptyCells) {
   EXPECT_EQ(after[4][3], E);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -9,6 +9,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using RasterHelpersTest = testing::ReliefFixture;
 constexpr int16_t E = kEmptyReliefCell;
@@ -154,5 +155,6 @@ TEST_F(RasterHelpersTest, LoadersBySizeAndKind) {
   EXPECT_FALSE(r.HasRows());
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -17,6 +17,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using Rows = std::vector<std::vector<int16_t>>;
 constexpr int16_t E = kEmptyReliefCell;
@@ -339,5 +340,6 @@ TEST_F(ReliefRasterTest, CombineModeMenuEntries) {
   EXPECT_EQ(mode, 20);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
