@@ -244,37 +244,10 @@ class ArcFitter {
       for (size_t i = 1; i + 1 < a; ++i) {
         if (Dist(window_[i], lastWritten_) > 0.05L) Write(window_[i]);
       }
-    } else if (!ArcFollowsPoints(arc, a)) {
-      // The circle fits the points, but the arc runs the other way round it.
-      for (size_t i = 1; i + 1 < a; ++i) Write(window_[i]);
     } else {
       WriteArc(arc, a);
     }
     Write(window_[a - 1]);
-  }
-
-  // True when every point of the arc lies near the path of the first a
-  // window points: within the band the window test allows (the tolerance
-  // for the points and the chord factor's share for the chords between
-  // them).
-  bool ArcFollowsPoints(const FittedArc& arc, size_t a) const {
-    const LD band = LD(tolerance_) * (ChordToleranceFactor(float(arc.Radius)) + 1) + 0.0002L;
-    const int steps = std::max(8, int(std::ceil(std::fabs(arc.Sweep) / (5 * kDegree))));
-    for (int k = 0; k <= steps; ++k) {
-      const LD angle = arc.StartAngle + arc.Sweep * k / steps;
-      const LD x = arc.CentreX + arc.Radius * std::cos(angle);
-      const LD y = arc.CentreY + arc.Radius * std::sin(angle);
-      LD nearest = INFINITY;
-      for (size_t i = 1; i < a && nearest > band; ++i) {
-        const LD x0 = window_[i - 1].X, y0 = window_[i - 1].Y;
-        const LD dx = LD(window_[i].X) - x0, dy = LD(window_[i].Y) - y0;
-        const LD l2 = dx * dx + dy * dy;
-        const LD t = l2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / l2, LD(0), LD(1)) : 0;
-        nearest = std::min(nearest, std::hypot(x - (x0 + t * dx), y - (y0 + t * dy)));
-      }
-      if (nearest > band) return false;
-    }
-    return true;
   }
 
   void WriteArc(const FittedArc& arc, size_t a) {

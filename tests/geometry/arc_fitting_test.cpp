@@ -122,7 +122,7 @@ double PathDistance(double x, double y, const Records& path) {
 // and the arc itself runs along the points: no point of it lies farther from
 // their path than the window test lets a chord's middle lie (the tolerance
 // times the chord factor) plus the tolerance of the points. Half the trials
-// carry repeated points.
+// carry repeated points, some of them a hair apart.
 TEST(FitArcs, FittedArcsStayInTheToleranceBand) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> noise(-0.004, 0.004), radius(1, 60), sweep(0.3, 3);
@@ -133,11 +133,12 @@ TEST(FitArcs, FittedArcsStayInTheToleranceBand) {
       in[i].X += float(noise(rng));
       in[i].Y += float(noise(rng));
     }
-    if (trial % 2 == 1) {
+    if (trial % 2 == 1) {  // points repeated, or nearly (by 0.00002)
+      const float near = trial % 4 == 3 ? 2e-5f : 0.0f;
       Records doubled;
       for (const TElementRec& p : in) {
         doubled.push_back(p);
-        if (rng() % 2 == 0) doubled.push_back(Draw(p.X, p.Y));
+        if (rng() % 2 == 0) doubled.push_back(Draw(p.X + near, p.Y));
       }
       in = doubled;
     }
