@@ -192,8 +192,6 @@ class SharedEdgeJudge {
  public:
   SharedEdgeJudge(const SegmentIndex& other, const SharedEdgeRule& rule) : other_(other), rule_(rule) {}
 
-  bool Applies() const { return rule_.Self != nullptr; }
-
   // Whether the piece whose first segment runs from (x0, y0) to (x1, y1)
   // along the other set belongs to the result.
   bool Keep(double x0, double y0, double x1, double y1) {
@@ -284,9 +282,8 @@ void OrientPieces(std::vector<TElementRec>& kept, SharedEdgeJudge& judge) {
 // at); a piece without length is dropped.
 void KeepRecords(const SegmentIndex& index, const std::vector<TElementRec>& pieces,
                  std::vector<TElementRec>& out, int16_t background, int16_t colour,
-                 const SharedEdgeRule& rule = {}) {
+                 SharedEdgeJudge* judge = nullptr) {
   const bool draw = colour >= 0;
-  SharedEdgeJudge judge(index, rule);
   size_t blockStart = SIZE_MAX;
   TElementRec start{};
   std::vector<TElementRec> held;  // the piece's records until it is decided
@@ -294,8 +291,8 @@ void KeepRecords(const SegmentIndex& index, const std::vector<TElementRec>& piec
   auto decide = [&](const TElementRec& r) {
     decided = true;
     const double x0 = start.X, y0 = start.Y, x1 = r.X, y1 = r.Y;
-    if (judge.Applies() && (x0 != x1 || y0 != y1) && RunsAlongOtherSet(index, x0, y0, x1, y1)) {
-      keep = judge.Keep(x0, y0, x1, y1);
+    if (judge && (x0 != x1 || y0 != y1) && RunsAlongOtherSet(index, x0, y0, x1, y1)) {
+      keep = judge->Keep(x0, y0, x1, y1);
     } else {
       keep = index.PointInside((x0 + x1) / 2, (y0 + y1) / 2);
     }
@@ -477,12 +474,10 @@ void MergePass(const std::string& source, const std::string& otherName, const TB
   SaveRecordList(kPiecesFile, pieces);
   std::vector<TElementRec> kept;
   const SharedEdgeRule rule{&sourceRecords, mode, otherMode, firstPass};
+  SharedEdgeJudge judge(index, rule);
   KeepRecords(index, pieces, kept, BackgroundColour, show ? int16_t(CurrentLayerColour()) : -1,
-              rule);
-  if (otherMode != kMergeNothing) {
-    SharedEdgeJudge judge(index, rule);
-    OrientPieces(kept, judge);
-  }
+              &judge);
+  if (otherMode != kMergeNothing) OrientPieces(kept, judge);
   AppendRecordList(result, kept);
 }
 
