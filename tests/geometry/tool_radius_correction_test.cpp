@@ -298,6 +298,31 @@ TEST_F(CorrectionRun, TouchingIslands) {
   }
 }
 
+// Rectangles placed on a coarse grid share edges, parts of edges and corners
+// and overlap wherever they fall; on either side the offset keeps to their
+// union.
+TEST_F(CorrectionRun, GeneratedIslandsOnAGrid) {
+  unsigned s = 54;
+  auto next = [&s](unsigned n) {
+    s = s * 1103515245u + 12345u;
+    return (s >> 8) % n;
+  };
+  for (int trial = 0; trial < 12; ++trial) {
+    std::vector<Ring> islands;
+    for (int k = 0; k < 3; ++k) {
+      const double x = next(7), y = next(7), w = 2 + next(4), h = 2 + next(4);
+      islands.push_back(Square(x, y, x + w, y + h));
+    }
+    for (const bool outward : {false, true}) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + (outward ? ", outward" : ", inward"));
+      PendingErrorCode = 0;
+      const std::vector<Ring> out = Correct(islands, 0.3f, outward ? 1 : 0);
+      EXPECT_LE(PendingErrorCode, 0);
+      CheckIslandOffset(islands, out, 0.3, outward, 0.01);
+    }
+  }
+}
+
 TEST_F(CorrectionRun, LettersOfASign) {
   // The letters of the benchmark's sign: a "C" of an outer and an inner arc
   // of 30 points each, in a frame of a border; default corner angle.
