@@ -180,7 +180,9 @@ bool RunsAlongOtherSet(const SegmentIndex& index, double x0, double y0, double x
     if (l2 == 0) return;
     const double l = std::sqrt(l2);
     // Both ends on the segment's line, the midpoint within the segment.
-    auto lineGap = [&](double x, double y) { return std::fabs((x - s.X0) * sy - (y - s.Y0) * sx) / l; };
+    auto lineGap = [&](double x, double y) {
+      return std::fabs((x - s.X0) * sy - (y - s.Y0) * sx) / l;
+    };
     if (lineGap(x0, y0) > kOnEdge || lineGap(x1, y1) > kOnEdge) return;
     const double t = ((mx - s.X0) * sx + (my - s.Y0) * sy) / l2;
     along = t * l > -kOnEdge && (t - 1) * l < kOnEdge;
@@ -190,7 +192,8 @@ bool RunsAlongOtherSet(const SegmentIndex& index, double x0, double y0, double x
 
 class SharedEdgeJudge {
  public:
-  SharedEdgeJudge(const SegmentIndex& other, const SharedEdgeRule& rule) : other_(other), rule_(rule) {}
+  SharedEdgeJudge(const SegmentIndex& other, const SharedEdgeRule& rule)
+      : other_(other), rule_(rule) {}
 
   // Whether the piece whose first segment runs from (x0, y0) to (x1, y1)
   // along the other set belongs to the result.
@@ -224,7 +227,9 @@ class SharedEdgeJudge {
     const double len = std::hypot(x1 - x0, y1 - y0);
     const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const double nx = -(y1 - y0) / len * kSideStep, ny = (x1 - x0) / len * kSideStep;
-    if (!self_) self_ = std::make_unique<SegmentIndex>(rule_.Self->data(), int32_t(rule_.Self->size()));
+    if (!self_) {
+      self_ = std::make_unique<SegmentIndex>(rule_.Self->data(), int32_t(rule_.Self->size()));
+    }
     // In mode 2 the index holds the frame: inside it is outside the set.
     const bool outsidePass = rule_.ModeSelf == kMergeKeepOutside;
     oL = other_.PointInside(mx + nx, my + ny) != outsidePass;
@@ -363,7 +368,9 @@ class PieceJoiner {
         others_.push_back(r);
       }
     }
-    for (uint32_t i = 0; i < pieces_.size(); ++i) cells_[Key(points_[pieces_[i].First])].push_back(i);
+    for (uint32_t i = 0; i < pieces_.size(); ++i) {
+      cells_[Key(points_[pieces_[i].First])].push_back(i);
+    }
   }
 
   std::vector<TElementRec> Join() {

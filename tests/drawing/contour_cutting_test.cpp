@@ -112,7 +112,8 @@ TEST_F(ContourCuttingTest, SplittingLeavesNoPieceWithoutASegment) {
                          Move(0, 0), Draw(5, 0), Move(5, 0), Draw(5, 5),  // the square in sides
                          Move(5, 5), Draw(0, 5), Move(0, 5), Draw(0, 0),
                          // a plunge holds a segment in depth: its piece stays
-                         Move(5, 5), Draw3D(5, 5, 1), Draw3D(5, 5, -1), Move(20, 20), Draw(30, 20)}));
+                         Move(5, 5), Draw3D(5, 5, 1), Draw3D(5, 5, -1),
+                         Move(20, 20), Draw(30, 20)}));
 }
 
 TEST_F(ContourCuttingTest, AClickAtASharedVertexSplitsEveryContourThere) {

@@ -177,9 +177,12 @@ TEST_F(BooleanMergeTest, SharedEdgesAndCorners) {
     if (c.unionContours > 0) {
       EXPECT_EQ(testing::SplitContours(u).size(), c.unionContours) << c.name;
     }
-    EXPECT_NEAR(Area(Merge(c.a, c.b, kMergeKeepInside, kMergeKeepInside)), c.common, 1e-3) << c.name;
-    EXPECT_NEAR(Area(Merge(c.a, c.b, kMergeKeepOutside, kMergeKeepInside)), c.aLessB, 1e-3) << c.name;
-    EXPECT_NEAR(Area(Merge(c.a, c.b, kMergeKeepInside, kMergeKeepOutside)), c.bLessA, 1e-3) << c.name;
+    const double common = Area(Merge(c.a, c.b, kMergeKeepInside, kMergeKeepInside));
+    const double aLessB = Area(Merge(c.a, c.b, kMergeKeepOutside, kMergeKeepInside));
+    const double bLessA = Area(Merge(c.a, c.b, kMergeKeepInside, kMergeKeepOutside));
+    EXPECT_NEAR(common, c.common, 1e-3) << c.name;
+    EXPECT_NEAR(aLessB, c.aLessB, 1e-3) << c.name;
+    EXPECT_NEAR(bLessA, c.bLessA, 1e-3) << c.name;
   }
   // The union of two squares that share an edge is one outline, the
   // rectangle's four corners, counter-clockwise.
@@ -209,7 +212,8 @@ Records GridHistogram(std::mt19937& rng, int x0, int y0) {
     // Rotations by quarter turns keep the turning sense.
     const float x = side == 0 ? u : side == 1 ? -v : side == 2 ? -u : v;
     const float y = side == 0 ? v : side == 1 ? u : side == 2 ? -v : -u;
-    out.push_back(out.empty() ? Move(float(x0) + x, float(y0) + y) : Draw(float(x0) + x, float(y0) + y));
+    const float px = float(x0) + x, py = float(y0) + y;
+    out.push_back(out.empty() ? Move(px, py) : Draw(px, py));
   }
   out.push_back(Draw(out[0].X, out[0].Y));
   return out;

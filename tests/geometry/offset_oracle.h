@@ -89,7 +89,8 @@ inline std::vector<std::pair<Pt, Pt>> UnionBoundary(const std::vector<Ring>& rin
     for (const E& f : edges) {
       for (const Pt& q : {f.a, f.b}) {  // ends of other edges on this one
         const double t = ((q.x - e.a.x) * dx + (q.y - e.a.y) * dy) / l2;
-        if (t > 0 && t < 1 && std::fabs((q.x - e.a.x) * dy - (q.y - e.a.y) * dx) < 1e-9) cuts.push_back(t);
+        const double off = std::fabs((q.x - e.a.x) * dy - (q.y - e.a.y) * dx);
+        if (t > 0 && t < 1 && off < 1e-9) cuts.push_back(t);
       }
       const double fx = f.b.x - f.a.x, fy = f.b.y - f.a.y, den = dx * fy - dy * fx;
       if (den == 0) continue;

@@ -741,8 +741,8 @@ TEST_F(ProgramRunTest, OutlineOffsetInsideTwoTouchingRectanglesKeepsItsDistance)
   for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
     path.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
   ASSERT_GE(path.size(), 9u);
-  EXPECT_EQ(std::count_if(path.begin(), path.end(), [](const TElementRec& r) { return r.Op == kOpMove; }),
-            1);
+  auto isMove = [](const TElementRec& r) { return r.Op == kOpMove; };
+  EXPECT_EQ(std::count_if(path.begin(), path.end(), isMove), 1);
   // The union's outline, counter-clockwise from (20, 20).
   const double outline[][2] = {{20, 20}, {45, 20}, {45, 25}, {65, 25}, {65, 40},
                                {45, 40}, {45, 45}, {20, 45}, {20, 20}};
