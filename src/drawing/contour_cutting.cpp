@@ -163,18 +163,56 @@ void SplitClosedContour() {
   SelectionActive = 0;
 }
 
+namespace {
+
+// True when a draw-to of the records leaves the point before it (in X and
+// Y, or in depth between two op-12 records).
+bool HoldsSegment(const TRecordList& path) {
+  for (size_t i = 1; i < path.size(); ++i) {
+    const TElementRec& a = path[i - 1];
+    const TElementRec& b = path[i];
+    if (b.Op == kOpMove) continue;
+    if (a.X != b.X || a.Y != b.Y) return true;
+    if (a.Op == kOpDraw3D && b.Op == kOpDraw3D && a.Z != b.Z) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TRecordList SplitRecordsAtPoints(const TRecordList& records, const TSplitPick& pick) {
   TRecordList out;
   out.reserve(records.size());
   const int32_t last = int32_t(records.size()) - 1;
+  // One contour at a time: its records as they were, and the pieces the
+  // splits cut it into. A contour that holds a segment keeps the pieces that
+  // hold one (a split at a contour's end leaves a piece of a lone point);
+  // one that holds none (a point) stays as it was.
+  TRecordList contour;
+  std::vector<TRecordList> pieces;
+  auto finish = [&] {
+    if (HoldsSegment(contour)) {
+      for (const TRecordList& p : pieces) {
+        if (HoldsSegment(p)) out.insert(out.end(), p.begin(), p.end());
+      }
+    } else {
+      out.insert(out.end(), contour.begin(), contour.end());
+    }
+    contour.clear();
+    pieces.clear();
+  };
   for (int32_t i = 0; i <= last; ++i) {
     const TElementRec& r = records[size_t(i)];
     if (r.Op == kOpMove) {
-      out.push_back(r);
+      finish();
+      contour.push_back(r);
+      pieces.push_back({r});
       continue;
     }
     if (r.Op != kOpDraw && r.Op != kOpDraw3D) continue;
-    out.push_back(r);
+    contour.push_back(r);
+    if (pieces.empty()) pieces.emplace_back();
+    pieces.back().push_back(r);
     bool split = false;
     if (i != last) {
       if (pick.BoxMode) {
@@ -186,8 +224,8 @@ TRecordList SplitRecordsAtPoints(const TRecordList& records, const TSplitPick& p
       }
     }
     if (!split) continue;
-    out.push_back(TElementRec{kOpMove, r.X, r.Y, 0});
-    if (r.Op == kOpDraw3D) out.push_back(r);
+    pieces.push_back({TElementRec{kOpMove, r.X, r.Y, 0}});
+    if (r.Op == kOpDraw3D) pieces.back().push_back(r);
     if (DrawingState == 2) {
       SetColorMode(platform::kRop2CopyPen, 2);
       DrawMarker(1, r.X, r.Y);
@@ -195,6 +233,7 @@ TRecordList SplitRecordsAtPoints(const TRecordList& records, const TSplitPick& p
       DrawMarker(4, r.X, r.Y);
     }
   }
+  finish();
   return out;
 }
 

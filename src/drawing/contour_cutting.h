@@ -44,6 +44,9 @@ struct TSplitPick {
 // The records with a move-to (Z 0) after every draw-to at a split point
 // (op 12 repeated after it, so the new piece starts at its depth); the last
 // record never splits; records of ops other than 10, 11 and 12 are dropped.
+// A piece that holds no segment is not written (a split at a contour's end
+// would leave a lone move-to), and a contour that holds none (a point) is
+// written as it was.
 TRecordList SplitRecordsAtPoints(const TRecordList& records, const TSplitPick& pick);
 
 // The pick of SplitContoursAtPoints: false when it was given up. The layer

@@ -115,6 +115,19 @@ class ArcFitter {
   }
 
   void Append(const TElementRec& r) {
+    // A point that repeats the one before it adds nothing to the path; in
+    // the window it would make a chord of no length and a circle through
+    // two equal points.
+    if (!window_.empty() && window_.back().X == r.X && window_.back().Y == r.Y) {
+      // A path of one point keeps its draw-to (it stays a point, not a
+      // lone move-to); see Flush.
+      if (window_.size() == 1) {
+        repeat_ = r;
+        haveRepeat_ = true;
+      }
+      return;
+    }
+    haveRepeat_ = false;
     window_.push_back(r);
     const size_t c = window_.size();
     if (c == 3) {
@@ -135,6 +148,8 @@ class ArcFitter {
 
   void Flush(bool final) {
     const size_t c = window_.size();
+    if (c == 1 && haveRepeat_) Write(repeat_);
+    haveRepeat_ = false;
     if (c == 2) {
       Write(window_[1]);
     } else if (c > 2) {
@@ -364,6 +379,8 @@ class ArcFitter {
   TElementRec feed_{};
   float lastFeed_ = -1;
   TElementRec lastWritten_{};
+  TElementRec repeat_{};
+  bool haveRepeat_ = false;
 };
 
 }  // namespace

@@ -45,6 +45,11 @@ constexpr const char* kSpiralBoundsFile = "VekAR9.TMP";
 constexpr const char* kSpiralPiecesFile = "VekAR11.TMP";
 constexpr const char* kSpiralScratchFile = "VekAR10.TMP";
 constexpr double kPieceGap = 0.001;
+// A point this close to a segment lies on it (float coordinates of a few
+// hundred millimetres carry about this much rounding).
+constexpr double kOnEdge = 0.0002;
+// How far beside a shared edge the two sets are looked at.
+constexpr double kSideStep = 0.001;
 // Esc is looked for after this many records.
 constexpr size_t kEscEvery = 4096;
 constexpr int16_t kSetAColour = 10;
@@ -56,6 +61,13 @@ bool IsHeaderOp(uint8_t op) {
          (op >= kOpToolFirst && op <= kOpToolLast);
 }
 bool IsDrawOp(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
+
+// True when the point lies on the segment (within kOnEdge).
+bool OnSegment(double x, double y, const SegmentIndex::Segment& s) {
+  const double dx = s.X1 - s.X0, dy = s.Y1 - s.Y0, l2 = dx * dx + dy * dy;
+  const double t = l2 > 0 ? std::clamp(((x - s.X0) * dx + (y - s.Y0) * dy) / l2, 0.0, 1.0) : 0.0;
+  return std::hypot(x - s.X0 - t * dx, y - s.Y0 - t * dy) <= kOnEdge;
+}
 
 struct Crossing {
   double T, X, Y;
@@ -90,11 +102,27 @@ bool SplitRecords(const SegmentIndex& index, const std::vector<TElementRec>& in,
       continue;
     }
     const double px = cur.X, py = cur.Y, ex = r.X, ey = r.Y;
-    const double dx = ex - px, dy = ey - py;
+    const double dx = ex - px, dy = ey - py, len2 = dx * dx + dy * dy;
+    // An end of the other set's segment that lies on this one cuts it there:
+    // where the two sets share part of an edge, the shared part becomes a
+    // piece of its own (the crossing test below sees no parallel segments).
+    auto cutAtEnd = [&](double qx, double qy) {
+      if (len2 == 0) return;
+      const double t = ((qx - px) * dx + (qy - py) * dy) / len2;
+      if (!(t > 0 && t < 1)) return;
+      const double fx = px + t * dx, fy = py + t * dy;
+      if (std::hypot(qx - fx, qy - fy) <= kOnEdge) found.push_back({t, fx, fy});
+    };
     found.clear();
-    index.ForEachNear(std::min(px, ex), std::min(py, ey), std::max(px, ex), std::max(py, ey),
+    index.ForEachNear(std::min(px, ex) - kOnEdge, std::min(py, ey) - kOnEdge,
+                      std::max(px, ex) + kOnEdge, std::max(py, ey) + kOnEdge,
                       [&](uint32_t k) {
                         const SegmentIndex::Segment& s = segs[k];
+                        cutAtEnd(s.X0, s.Y0);
+                        cutAtEnd(s.X1, s.Y1);
+                        // So does this segment's own end where it lies on
+                        // the other set's segment: a shared part ends there.
+                        if (OnSegment(ex, ey, s)) found.push_back({1, ex, ey});
                         const double sx = s.X1 - s.X0, sy = s.Y1 - s.Y0;
                         const double den = dx * sy - dy * sx;
                         if (den == 0) return;
@@ -129,18 +157,172 @@ bool SplitRecords(const SegmentIndex& index, const std::vector<TElementRec>& in,
   return true;
 }
 
-// Keeps the pieces whose first segment's midpoint lies inside the set.
+// How a merge pass treats the pieces that run along an edge of the other
+// set. There the even-odd test of the midpoint cannot tell inside from
+// outside; instead the result is looked at just beside the piece on either
+// side, and the piece is kept once when the result differs across it.
+struct SharedEdgeRule {
+  const std::vector<TElementRec>* Self = nullptr;  // the source set's records
+  uint8_t ModeSelf = kMergeNothing;   // the pass's mode (the index holds the frame in mode 2)
+  uint8_t ModeOther = kMergeNothing;  // the other set's pass; nothing for a single pass
+  bool FirstPass = true;              // the source is set A
+};
+
+// True when the segment runs along a segment of the indexed set.
+bool RunsAlongOtherSet(const SegmentIndex& index, double x0, double y0, double x1, double y1) {
+  const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+  bool along = false;
+  const auto& segs = index.Segments();
+  index.ForEachNear(mx - kOnEdge, my - kOnEdge, mx + kOnEdge, my + kOnEdge, [&](uint32_t k) {
+    if (along) return;
+    const SegmentIndex::Segment& s = segs[k];
+    const double sx = s.X1 - s.X0, sy = s.Y1 - s.Y0, l2 = sx * sx + sy * sy;
+    if (l2 == 0) return;
+    const double l = std::sqrt(l2);
+    // Both ends on the segment's line, the midpoint within the segment.
+    auto lineGap = [&](double x, double y) {
+      return std::fabs((x - s.X0) * sy - (y - s.Y0) * sx) / l;
+    };
+    if (lineGap(x0, y0) > kOnEdge || lineGap(x1, y1) > kOnEdge) return;
+    const double t = ((mx - s.X0) * sx + (my - s.Y0) * sy) / l2;
+    along = t * l > -kOnEdge && (t - 1) * l < kOnEdge;
+  });
+  return along;
+}
+
+class SharedEdgeJudge {
+ public:
+  SharedEdgeJudge(const SegmentIndex& other, const SharedEdgeRule& rule)
+      : other_(other), rule_(rule) {}
+
+  // Whether the piece whose first segment runs from (x0, y0) to (x1, y1)
+  // along the other set belongs to the result.
+  bool Keep(double x0, double y0, double x1, double y1) {
+    bool sL, sR, oL, oR;
+    Beside(x0, y0, x1, y1, sL, sR, oL, oR);
+    const bool outsidePass = rule_.ModeSelf == kMergeKeepOutside;
+    if (rule_.ModeOther == kMergeNothing) {
+      // A path without an inside of its own: on the edge counts as inside.
+      if (sL == sR) return !outsidePass;
+      auto result = [&](bool s, bool o) { return s && (o != outsidePass); };
+      return result(sL, oL) != result(sR, oR);
+    }
+    // Both sets hold a copy of the shared piece: set A's pass keeps it.
+    if (!rule_.FirstPass) return false;
+    return Result(sL, oL) != Result(sR, oR);
+  }
+
+  // Whether the result of a merge of both sets lies to the left of the
+  // segment (a kept piece's first).
+  bool ResultOnLeft(double x0, double y0, double x1, double y1) {
+    bool sL, sR, oL, oR;
+    Beside(x0, y0, x1, y1, sL, sR, oL, oR);
+    return Result(sL, oL);
+  }
+
+ private:
+  // The source set (s) and the other set (o) just left and right of the
+  // segment's middle.
+  void Beside(double x0, double y0, double x1, double y1, bool& sL, bool& sR, bool& oL, bool& oR) {
+    const double len = std::hypot(x1 - x0, y1 - y0);
+    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    const double nx = -(y1 - y0) / len * kSideStep, ny = (x1 - x0) / len * kSideStep;
+    if (!self_) {
+      self_ = std::make_unique<SegmentIndex>(rule_.Self->data(), int32_t(rule_.Self->size()));
+    }
+    // In mode 2 the index holds the frame: inside it is outside the set.
+    const bool outsidePass = rule_.ModeSelf == kMergeKeepOutside;
+    oL = other_.PointInside(mx + nx, my + ny) != outsidePass;
+    oR = other_.PointInside(mx - nx, my - ny) != outsidePass;
+    sL = self_->PointInside(mx + nx, my + ny);
+    sR = self_->PointInside(mx - nx, my - ny);
+  }
+
+  // The merge of both sets at a point inside the source (s) or the other
+  // set (o).
+  bool Result(bool s, bool o) const {
+    const bool a = rule_.FirstPass ? s : o, b = rule_.FirstPass ? o : s;
+    const uint8_t modeA = rule_.FirstPass ? rule_.ModeSelf : rule_.ModeOther;
+    const uint8_t modeB = rule_.FirstPass ? rule_.ModeOther : rule_.ModeSelf;
+    if (modeA == kMergeKeepOutside && modeB == kMergeKeepOutside) return a || b;
+    return (a != (modeB == kMergeKeepOutside)) && (b != (modeA == kMergeKeepOutside));
+  }
+
+  const SegmentIndex& other_;
+  const SharedEdgeRule& rule_;
+  std::unique_ptr<SegmentIndex> self_;
+};
+
+// Turns every kept piece so that the result lies on its left: where pieces
+// of both sets meet at one point, the chaining can then follow each outline
+// without crossing over to another one turned the other way.
+void OrientPieces(std::vector<TElementRec>& kept, SharedEdgeJudge& judge) {
+  size_t i = 0;
+  while (i < kept.size()) {
+    if (kept[i].Op != kOpMove) {
+      ++i;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < kept.size() && IsDrawOp(kept[end].Op)) ++end;
+    for (size_t k = i + 1; k < end; ++k) {
+      const double x0 = kept[k - 1].X, y0 = kept[k - 1].Y, x1 = kept[k].X, y1 = kept[k].Y;
+      if (x0 == x1 && y0 == y1) continue;
+      if (!judge.ResultOnLeft(x0, y0, x1, y1)) {
+        const uint8_t op = kept[i + 1].Op;
+        std::reverse(kept.begin() + long(i), kept.begin() + long(end));
+        for (size_t j = i; j < end; ++j) kept[j].Op = op;
+        kept[i].Op = kOpMove;
+        kept[i].Z = 0;
+      }
+      break;
+    }
+    i = end;
+  }
+}
+
+// Keeps the pieces whose first segment's midpoint lies inside the set. A
+// first segment of no length does not decide: the first one that has a
+// length does (its midpoint does not lie on the crossing the piece began
+// at); a piece without length is dropped.
 void KeepRecords(const SegmentIndex& index, const std::vector<TElementRec>& pieces,
-                 std::vector<TElementRec>& out, int16_t background, int16_t colour) {
+                 std::vector<TElementRec>& out, int16_t background, int16_t colour,
+                 SharedEdgeJudge* judge = nullptr) {
   const bool draw = colour >= 0;
   size_t blockStart = SIZE_MAX;
   TElementRec start{};
+  std::vector<TElementRec> held;  // the piece's records until it is decided
   bool haveStart = false, decided = false, keep = false;
+  auto decide = [&](const TElementRec& r) {
+    decided = true;
+    const double x0 = start.X, y0 = start.Y, x1 = r.X, y1 = r.Y;
+    if (judge && (x0 != x1 || y0 != y1) && RunsAlongOtherSet(index, x0, y0, x1, y1)) {
+      keep = judge->Keep(x0, y0, x1, y1);
+    } else {
+      keep = index.PointInside((x0 + x1) / 2, (y0 + y1) / 2);
+    }
+    if (keep) out.push_back(start);
+    if (draw) {
+      ReliefSetColor(platform::kRop2CopyPen, keep ? colour : background);
+      DrawElementSimple(start);
+    }
+    for (const TElementRec& h : held) {
+      if (keep) out.push_back(h);
+      if (draw) DrawElementSimple(h);
+    }
+    held.clear();
+  };
+  // A piece of no length (a cut at the end of a path) is part of no outline.
+  auto finishPiece = [&]() { held.clear(); };
   for (const TElementRec& r : pieces) {
     if (r.Op == 1) {
+      finishPiece();
+      haveStart = false;
       blockStart = out.size();
       out.push_back(r);
     } else if (r.Op == 9) {
+      finishPiece();
+      haveStart = false;
       out.push_back(r);
       if (blockStart != SIZE_MAX) {
         SetElementRecRawZ(out[blockStart], int32_t(out.size() - blockStart));
@@ -149,23 +331,21 @@ void KeepRecords(const SegmentIndex& index, const std::vector<TElementRec>& piec
     } else if (IsHeaderOp(r.Op)) {
       out.push_back(r);
     } else if (r.Op == kOpMove) {
+      finishPiece();
       start = r;
       haveStart = true;
       decided = false;
     } else if (IsDrawOp(r.Op) && haveStart) {
-      if (!decided) {
-        decided = true;
-        keep = index.PointInside((double(start.X) + r.X) / 2, (double(start.Y) + r.Y) / 2);
-        if (keep) out.push_back(start);
-        if (draw) {
-          ReliefSetColor(platform::kRop2CopyPen, keep ? colour : background);
-          DrawElementSimple(start);
-        }
+      if (!decided && r.X == start.X && r.Y == start.Y) {
+        held.push_back(r);
+        continue;
       }
+      if (!decided) decide(r);
       if (keep) out.push_back(r);
       if (draw) DrawElementSimple(r);
     }
   }
+  finishPiece();
 }
 
 // Joins kept pieces whose ends meet within the gap into longer runs, so
@@ -173,6 +353,9 @@ void KeepRecords(const SegmentIndex& index, const std::vector<TElementRec>& piec
 // piece for every crossing. Records other than points stay in front.
 class PieceJoiner {
  public:
+  // The pieces are oriented (the result on their left) and only joined end
+  // to start; where several start at one end, the one turning most to the
+  // left goes on, so that outlines meeting at a corner stay apart.
   explicit PieceJoiner(const std::vector<TElementRec>& in) {
     for (const TElementRec& r : in) {
       if (r.Op == kOpMove) {
@@ -186,8 +369,7 @@ class PieceJoiner {
       }
     }
     for (uint32_t i = 0; i < pieces_.size(); ++i) {
-      cells_[Key(points_[pieces_[i].First])].push_back(2 * i);
-      cells_[Key(points_[pieces_[i].Last])].push_back(2 * i + 1);
+      cells_[Key(points_[pieces_[i].First])].push_back(i);
     }
   }
 
@@ -205,19 +387,11 @@ class PieceJoiner {
       for (;;) {
         const TElementRec end = out.back();
         if (out.size() - chainStart > 2 && Gap(end, start) <= kPieceGap) break;
-        const uint32_t e = Nearest(end, used);
+        const uint32_t e = LeftmostStart(out, chainStart, used);
         if (e == UINT32_MAX) break;
-        const Piece& q = pieces_[e / 2];
-        used[e / 2] = true;
-        if ((e & 1) == 0) {
-          for (size_t k = q.First + 1; k <= q.Last; ++k) out.push_back(points_[k]);
-        } else {
-          for (size_t k = q.Last; k-- > q.First;) {
-            TElementRec r = points_[k];
-            r.Op = kOpDraw;
-            out.push_back(r);
-          }
-        }
+        const Piece& q = pieces_[e];
+        used[e] = true;
+        for (size_t k = q.First + 1; k <= q.Last; ++k) out.push_back(points_[k]);
       }
     }
     return out;
@@ -236,21 +410,35 @@ class PieceJoiner {
   }
   static uint64_t Key(const TElementRec& r) { return KeyOf(Cell(r.X), Cell(r.Y)); }
 
-  // The free piece end nearest to the point within the gap.
-  uint32_t Nearest(const TElementRec& p, const std::vector<bool>& used) const {
+  // The free piece start within the gap of the chain's end whose first
+  // segment turns most to the left of the chain's last one.
+  uint32_t LeftmostStart(const std::vector<TElementRec>& out, size_t chainStart,
+                         const std::vector<bool>& used) const {
+    const TElementRec& p = out.back();
+    double dx = 0, dy = 0;
+    for (size_t k = out.size() - 1; k > chainStart && dx == 0 && dy == 0; --k) {
+      dx = double(p.X) - out[k - 1].X;
+      dy = double(p.Y) - out[k - 1].Y;
+    }
     uint32_t best = UINT32_MAX;
-    double bestGap = kPieceGap;
+    double bestTurn = -10;
     const int64_t cx = Cell(p.X), cy = Cell(p.Y);
     for (int64_t i = -1; i <= 1; ++i) {
       for (int64_t j = -1; j <= 1; ++j) {
         const auto it = cells_.find(KeyOf(cx + i, cy + j));
         if (it == cells_.end()) continue;
         for (uint32_t e : it->second) {
-          if (used[e / 2]) continue;
-          const Piece& q = pieces_[e / 2];
-          const double g = Gap(p, points_[(e & 1) == 0 ? q.First : q.Last]);
-          if (g <= bestGap && (best == UINT32_MAX || g < bestGap || e < best)) {
-            bestGap = g;
+          if (used[e]) continue;
+          const Piece& q = pieces_[e];
+          if (Gap(p, points_[q.First]) > kPieceGap) continue;
+          double qx = 0, qy = 0;
+          for (size_t k = q.First + 1; k <= q.Last && qx == 0 && qy == 0; ++k) {
+            qx = double(points_[k].X) - points_[q.First].X;
+            qy = double(points_[k].Y) - points_[q.First].Y;
+          }
+          const double turn = std::atan2(dx * qy - dy * qx, dx * qx + dy * qy);
+          if (turn > bestTurn || (turn == bestTurn && e < best)) {
+            bestTurn = turn;
             best = e;
           }
         }
@@ -267,7 +455,8 @@ class PieceJoiner {
 // One pass: the source's pieces that the mode keeps against the other set,
 // appended to the result.
 void MergePass(const std::string& source, const std::string& otherName, const TBoxRec& box,
-               const std::string& result, bool show, uint8_t mode) {
+               const std::string& result, bool show, uint8_t mode, uint8_t otherMode,
+               bool firstPass) {
   const std::vector<TElementRec> otherFile = LoadRecordList(otherName);
   const int64_t n = int64_t(otherFile.size()) + (mode == kMergeKeepOutside ? 5 : 0);
   if (n > kMergeMaxOtherRecords) {
@@ -286,11 +475,16 @@ void MergePass(const std::string& source, const std::string& otherName, const TB
   }
   other.insert(other.end(), otherFile.begin(), otherFile.end());
   const SegmentIndex index(other.data(), int32_t(other.size()));
+  const std::vector<TElementRec> sourceRecords = LoadRecordList(source);
   std::vector<TElementRec> pieces;
-  if (!SplitRecords(index, LoadRecordList(source), pieces, show)) return;
+  if (!SplitRecords(index, sourceRecords, pieces, show)) return;
   SaveRecordList(kPiecesFile, pieces);
   std::vector<TElementRec> kept;
-  KeepRecords(index, pieces, kept, BackgroundColour, show ? int16_t(CurrentLayerColour()) : -1);
+  const SharedEdgeRule rule{&sourceRecords, mode, otherMode, firstPass};
+  SharedEdgeJudge judge(index, rule);
+  KeepRecords(index, pieces, kept, BackgroundColour, show ? int16_t(CurrentLayerColour()) : -1,
+              &judge);
+  if (otherMode != kMergeNothing) OrientPieces(kept, judge);
   AppendRecordList(result, kept);
 }
 
@@ -308,13 +502,13 @@ void MergeContourSets(const std::string& setA, const std::string& setB, const st
   box.Min.Y -= 0.01f;
   box.Max.X += 0.01f;
   box.Max.Y += 0.01f;
-  if (modeA == kMergeKeepInside || modeA == kMergeKeepOutside) {
-    MergePass(setA, setB, box, result, show, modeA);
-  }
-  if (modeB == kMergeKeepInside || modeB == kMergeKeepOutside) {
-    MergePass(setB, setA, box, result, show, modeB);
-  }
-  if (modeA != kMergeNothing && modeB != kMergeNothing) {
+  auto passes = [](uint8_t m) { return m == kMergeKeepInside || m == kMergeKeepOutside; };
+  const uint8_t passA = passes(modeA) ? modeA : kMergeNothing;
+  const uint8_t passB = passes(modeB) ? modeB : kMergeNothing;
+  if (passA != kMergeNothing) MergePass(setA, setB, box, result, show, passA, passB, true);
+  if (passB != kMergeNothing) MergePass(setB, setA, box, result, show, passB, passA, false);
+  // An empty result (A less B with A inside B) is no error to report.
+  if (modeA != kMergeNothing && modeB != kMergeNothing && RecordCountQuiet(result) > 0) {
     SaveRecordList(result, PieceJoiner(LoadRecordList(result)).Join());
     ChainContours(result, 0, show ? 1 : 0, 0);
   }

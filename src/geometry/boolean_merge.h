@@ -3,7 +3,9 @@
 // lie inside (or outside) the other set by the even-odd rule are kept, the
 // same is done the other way round, and the kept pieces are chained into
 // contours. The crossing search and the inside test use a segment index, so
-// a segment meets only the other set's segments near it.
+// a segment meets only the other set's segments near it. Where the sets
+// share an edge or part of one, the shared piece is kept once or not at all,
+// by the result on either side of it.
 #pragma once
 
 #include <cstdint>

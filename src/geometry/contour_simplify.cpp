@@ -375,6 +375,21 @@ bool PreReduce(const std::string& name, float t, bool layerFile, int16_t layerCo
   return !CheckEscAbort();
 }
 
+// The lone move-to records of a file: points of the drawing, not contours.
+std::vector<TElementRec> LonePoints(const std::vector<TElementRec>& records) {
+  std::vector<TElementRec> points;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (records[i].Op != kOpMove) continue;
+    size_t next = i + 1;
+    while (next < records.size() && records[next].Op != kOpMove && records[next].Op != kOpDraw &&
+           records[next].Op != kOpDraw3D) {
+      ++next;
+    }
+    if (next == records.size() || records[next].Op == kOpMove) points.push_back(records[i]);
+  }
+  return points;
+}
+
 void DrawFileInColour(const std::string& name, int16_t colour) {
   ReliefSetColor(platform::kRop2CopyPen, colour);
   for (const TElementRec& r : LoadRecordList(name)) DrawElementSimple(r);
@@ -430,7 +445,12 @@ void SmoothPathsCommand() {
     RemoveDuplicateContours(target);
     if (!PreReduce(target, t, !onSelection, colour)) return;
   }
+  // Smoothing works on contours; the drawing's points go back as they are.
+  const std::vector<TElementRec> points = LonePoints(LoadRecordList(target));
   SimplifyContourFile(target, kSmoothed, mode, 2, t);
+  // A run that stopped (3D points, a stray point, a contour too long: its
+  // message was shown) leaves the drawing as it is.
+  if (SimplifyStatus != kSimplifyFine) return;
   Reduce(kSmoothed, mode == 3 ? t / 15 : t / 20, 0.001f, kNoDrawing);
   if (PendingErrorCode == 1) return;
   DrawFileInColour(target, BackgroundColour);
@@ -451,6 +471,7 @@ void SmoothPathsCommand() {
       WriteSection(kSmoothSection, section, sizeof section);
     }
   }
+  AppendRecordList(target, points);
   if (!onSelection) UpdateCurrentLayerCount();
   RequestRedraw(1);
 }

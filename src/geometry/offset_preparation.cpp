@@ -9,6 +9,7 @@
 #include "foundation/ram_file.h"
 #include "geometry/engine_files.h"
 #include "geometry/point_reduction.h"
+#include "geometry/ring_union.h"
 #include "platform/canvas.h"
 #include "ui/relief_bridge.h"
 
@@ -168,15 +169,29 @@ void LoadOffsetContours(const std::string& source, float cornerAngle, float angl
     return;
   }
   ReliefProgressStart(a.Count);
+  // The contours as read: a move-to starts one (one whose point is no
+  // number starts an empty one); points that are no number are skipped.
+  std::vector<PointRing> read;
+  for (int32_t i = 0; i < a.Count; ++i) {
+    const TElementRec& r = a.Records[size_t(i)];
+    if (r.Op != kOpDraw && r.Op != kOpMove) continue;
+    const RingPoint p{r.X, r.Y};
+    const bool finite = std::isfinite(p.X) && std::isfinite(p.Y);
+    if (r.Op == kOpMove || read.empty()) read.emplace_back();
+    if (finite) read.back().push_back(p);
+  }
+  // Islands that touch or overlap are one piece of material: the engine
+  // gets their common outline.
+  UniteTouchingRings(read);
   TOffsetTable ring;
   ring.reserve(4096);
-  for (int32_t i = 0; i < a.Count && PendingErrorCode <= 0; ++i) {
-    const TElementRec& r = a.Records[size_t(i)];
-    if (r.Op == kOpDraw) {
+  for (const PointRing& points : read) {
+    if (PendingErrorCode > 0) break;
+    ring.clear();
+    for (const RingPoint& q : points) {
       TOffsetEntryRec p{};
-      p.X = r.X;
-      p.Y = r.Y;
-      if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+      p.X = q.X;
+      p.Y = q.Y;
       if (!ring.empty()) {
         TOffsetEntryRec& l = ring.back();
         const double dx = std::fabs(p.X - l.X), dy = std::fabs(p.Y - l.Y);
@@ -192,16 +207,9 @@ void LoadOffsetContours(const std::string& source, float cornerAngle, float angl
         PendingErrorCode = kOffsetContourTooLong;
         break;
       }
-    } else if (r.Op == kOpMove) {
-      if (ring.size() > 2 && PendingErrorCode <= 0) StoreContour(ld, ring);
-      TOffsetEntryRec p{};
-      p.X = r.X;
-      p.Y = r.Y;
-      ring.assign(1, p);
-      if (!std::isfinite(p.X) || !std::isfinite(p.Y)) ring.clear();
     }
+    if (ring.size() > 2 && PendingErrorCode <= 0) StoreContour(ld, ring);
   }
-  if (ring.size() > 2 && PendingErrorCode <= 0) StoreContour(ld, ring);
   if (PendingErrorCode <= 0) e.FirstSegment.push_back(e.TotalSegments);
   ld.points.push_back({kOpMove, 0.0, 0.0, 0.0});
   SaveWorkRecords(kOffsetPointsFile, ld.points);

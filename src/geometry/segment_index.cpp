@@ -20,11 +20,20 @@ constexpr size_t kMaxCells = size_t(1) << 22;
 }  // namespace
 
 SegmentIndex::SegmentIndex(const TElementRec* records, int32_t n) {
-  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
   for (int32_t i = 1; i < n; ++i) {
     if (!IsDrawOp(records[i].Op) || !IsPointOp(records[i - 1].Op)) continue;
-    const Segment s{records[i - 1].X, records[i - 1].Y, records[i].X, records[i].Y};
-    segments_.push_back(s);
+    segments_.push_back({records[i - 1].X, records[i - 1].Y, records[i].X, records[i].Y});
+  }
+  Build();
+}
+
+SegmentIndex::SegmentIndex(std::vector<Segment> segments) : segments_(std::move(segments)) {
+  Build();
+}
+
+void SegmentIndex::Build() {
+  double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+  for (const Segment& s : segments_) {
     x0 = std::min({x0, s.X0, s.X1});
     x1 = std::max({x1, s.X0, s.X1});
     y0 = std::min({y0, s.Y0, s.Y1});
@@ -130,6 +139,22 @@ bool SegmentIndex::PointInside(double x, double y) const {
     odd = OddCrossings(x, y, nearVertex);
   }
   return odd;
+}
+
+int SegmentIndex::Winding(double x, double y) const {
+  if (segments_.empty()) return 0;
+  int w = 0;
+  const int b = Band(y);
+  for (uint32_t k = bandStart_[size_t(b)]; k < bandStart_[size_t(b) + 1]; ++k) {
+    const Segment& s = segments_[bandItems_[k]];
+    if (std::min(s.X0, s.X1) >= x) break;
+    // Which side of the segment the point lies on: right of an upward
+    // segment, or left of a downward one, puts the crossing left of it.
+    const double side = (s.X1 - s.X0) * (y - s.Y0) - (x - s.X0) * (s.Y1 - s.Y0);
+    if (s.Y0 <= y && s.Y1 > y && side < 0) --w;
+    if (s.Y1 <= y && s.Y0 > y && side > 0) ++w;
+  }
+  return w;
 }
 
 }  // namespace zarn

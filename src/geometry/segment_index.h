@@ -19,6 +19,7 @@ class SegmentIndex {
   };
 
   explicit SegmentIndex(const TElementRec* records, int32_t n);
+  explicit SegmentIndex(std::vector<Segment> segments);
 
   const std::vector<Segment>& Segments() const { return segments_; }
 
@@ -32,7 +33,13 @@ class SegmentIndex {
   // times) while it lies that close to the height of a vertex met.
   bool PointInside(double x, double y) const;
 
+  // The winding number of the segments about the point (a counter-clockwise
+  // ring counts 1 inside): signed crossings of the ray towards negative X,
+  // a segment holding its lower end and not its upper one.
+  int Winding(double x, double y) const;
+
  private:
+  void Build();
   int CellX(double x) const;
   int CellY(double y) const;
   int Band(double y) const;

@@ -87,15 +87,34 @@ TEST_F(ContourCuttingTest, SplittingAtPointsByBoxAndByReach) {
   TSplitPick box;
   box.BoxMode = true;
   box.Box = TBoxRec{{1, 4, -1}, {5, 10, 5}};  // (5,0), (10,0) twice and (10,5), edges included
+  // The last record never splits; op 9 is dropped; the split at the first
+  // contour's end would begin a piece of no length there, which is left out.
   EXPECT_EQ(RecordBytes(SplitRecordsAtPoints(layer, box)),
-            RecordBytes({Move(0, 0), Draw(5, 0), Move(5, 0), Draw3D(10, 0, 2), Move(10, 0),
-                         Draw3D(10, 0, 2), Move(10, -5), Draw(10, 0), Move(10, 0),
-                         Draw(10, 5)}));  // the last record never splits; op 9 dropped
+            RecordBytes({Move(0, 0), Draw(5, 0), Move(5, 0), Draw3D(10, 0, 2), Move(10, -5),
+                         Draw(10, 0), Move(10, 0), Draw(10, 5)}));
   TSplitPick click;
   click.X = 10.05f, click.Y = 0, click.Reach = 0.1f;
   EXPECT_EQ(RecordBytes(SplitRecordsAtPoints(layer, click)),
-            RecordBytes({Move(0, 0), Draw(5, 0), Draw3D(10, 0, 2), Move(10, 0), Draw3D(10, 0, 2),
-                         Move(10, -5), Draw(10, 0), Move(10, 0), Draw(10, 5)}));
+            RecordBytes({Move(0, 0), Draw(5, 0), Draw3D(10, 0, 2), Move(10, -5), Draw(10, 0),
+                         Move(10, 0), Draw(10, 5)}));
+}
+
+// Splits leave no piece without a segment: no lone move-to at a closed
+// contour's end or on a contour of no length, which stays the point it was.
+TEST_F(ContourCuttingTest, SplittingLeavesNoPieceWithoutASegment) {
+  const Records layer = {Move(5, 5),  Draw(5, 5),   Draw(5, 5),   Move(0, 0),   Draw(5, 0),
+                         Draw(5, 5),  Draw(0, 5),   Draw(0, 0),   Move(5, 5),   Draw3D(5, 5, 1),
+                         Draw3D(5, 5, -1), Move(20, 20), Draw(30, 20)};
+  TSplitPick box;
+  box.BoxMode = true;
+  box.Box = TBoxRec{{1, -1, -1}, {5, 6, 6}};  // every point of the first three contours
+  EXPECT_EQ(RecordBytes(SplitRecordsAtPoints(layer, box)),
+            RecordBytes({Move(5, 5), Draw(5, 5), Draw(5, 5),              // a point stays
+                         Move(0, 0), Draw(5, 0), Move(5, 0), Draw(5, 5),  // the square in sides
+                         Move(5, 5), Draw(0, 5), Move(0, 5), Draw(0, 0),
+                         // a plunge holds a segment in depth: its piece stays
+                         Move(5, 5), Draw3D(5, 5, 1), Draw3D(5, 5, -1),
+                         Move(20, 20), Draw(30, 20)}));
 }
 
 TEST_F(ContourCuttingTest, AClickAtASharedVertexSplitsEveryContourThere) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -106,6 +107,23 @@ TEST(FitArcs, CornersTinyRadiiAndFlatArcsKeepPoints) {
   EXPECT_EQ(+out.back().X, +flat.back().X);
 }
 
+// Distance from (x, y) to the path of the records' points.
+double PathDistance(double x, double y, const Records& path) {
+  double best = 1e300;
+  for (size_t i = 1; i < path.size(); ++i) {
+    const double x0 = path[i - 1].X, y0 = path[i - 1].Y, dx = path[i].X - x0, dy = path[i].Y - y0;
+    const double l2 = dx * dx + dy * dy;
+    const double t = l2 > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / l2, 0.0, 1.0) : 0.0;
+    best = std::min(best, std::hypot(x - x0 - t * dx, y - y0 - t * dy));
+  }
+  return best;
+}
+
+// Every point replaced by an arc lies within the tolerance of its circle,
+// and the arc itself runs along the points: no point of it lies farther from
+// their path than the window test lets a chord's middle lie (the tolerance
+// times the chord factor) plus the tolerance of the points. Half the trials
+// carry repeated points, some of them a hair apart.
 TEST(FitArcs, FittedArcsStayInTheToleranceBand) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> noise(-0.004, 0.004), radius(1, 60), sweep(0.3, 3);
@@ -115,6 +133,15 @@ TEST(FitArcs, FittedArcsStayInTheToleranceBand) {
     for (size_t i = 1; i + 1 < in.size(); ++i) {
       in[i].X += float(noise(rng));
       in[i].Y += float(noise(rng));
+    }
+    if (trial % 2 == 1) {  // points repeated, or nearly (by 0.00002)
+      const float near = trial % 4 == 3 ? 2e-5f : 0.0f;
+      Records doubled;
+      for (const TElementRec& p : in) {
+        doubled.push_back(p);
+        if (rng() % 2 == 0) doubled.push_back(Draw(p.X + near, p.Y));
+      }
+      in = doubled;
     }
     const float tol = 0.01f;
     const Records out = Fit(in, kFitFormArcs, tol);
@@ -132,6 +159,12 @@ TEST(FitArcs, FittedArcsStayInTheToleranceBand) {
               << "trial " << trial;
           ++next;
         }
+        const double band = tol * (ChordToleranceFactor(out[k].X) + 1) + 2e-4;
+        for (int j = 0; j <= 32; ++j) {
+          const double a = out[k].Y + out[k].Z * j / 32;
+          const double x = cx + out[k].X * std::cos(a), y = cy + out[k].X * std::sin(a);
+          EXPECT_LT(PathDistance(x, y, in), band) << "trial " << trial << " at " << x << " " << y;
+        }
       } else {
         while (next < in.size() && !(in[next].X == out[k].X && in[next].Y == out[k].Y)) ++next;
         cur = out[k];
@@ -139,6 +172,36 @@ TEST(FitArcs, FittedArcsStayInTheToleranceBand) {
       }
     }
   }
+}
+
+// A quarter circle whose every point comes twice (or three times) is fitted
+// as the plain one in every output form; a path of one point stays a move-to
+// and a draw-to.
+TEST(FitArcs, RepeatedPointsGiveTheFitOfThePlainPoints) {
+  const Records plain = ArcPoints(0, 0, 10, 0, kPi / 2, 20);
+  for (const int times : {2, 3}) {
+    Records repeated;
+    for (const TElementRec& p : plain) {
+      repeated.push_back(p);
+      for (int k = 1; k < times; ++k) repeated.push_back(Draw(p.X, p.Y));
+    }
+    for (const uint8_t mode : {kFitFormArcs, kFitFormCentres, kFitFormPoints, kFitFeedByRadius}) {
+      const Records want = Fit(plain, mode, 0.01f), got = Fit(repeated, mode, 0.01f);
+      ASSERT_EQ(got.size(), want.size()) << "mode " << int(mode) << " times " << times;
+      for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(+got[i].Op, +want[i].Op) << i;
+        EXPECT_EQ(+got[i].X, +want[i].X) << i;
+        EXPECT_EQ(+got[i].Y, +want[i].Y) << i;
+        EXPECT_EQ(+got[i].Z, +want[i].Z) << i;
+      }
+    }
+  }
+  const Records point = Fit({Move(3, 4), Draw(3, 4), Draw(3, 4)}, kFitFormArcs, 0.01f);
+  ASSERT_EQ(point.size(), 2u);
+  EXPECT_EQ(+point[0].Op, kOpMove);
+  EXPECT_EQ(+point[1].Op, kOpDraw);
+  EXPECT_EQ(+point[1].X, 3.0f);
+  EXPECT_EQ(+point[1].Y, 4.0f);
 }
 
 TEST(FitArcs, FormSevenRestepsTheArcAndFeedModeKeepsEveryPoint) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -144,6 +145,128 @@ TEST_F(BooleanMergeTest, SpiralFillCoversTheFrameLessTheContours) {
     // No drawn piece runs through the square's inside.
     const float mx = (r.X + out[i - 1].X) / 2, my = (r.Y + out[i - 1].Y) / 2;
     EXPECT_FALSE(mx > 10.01f && mx < 29.99f && my > 10.01f && my < 29.99f) << mx << " " << my;
+  }
+}
+
+// Sets that share edges and corners: each pair's union, common part and
+// both differences, by the area of the result (outer outlines turn
+// counter-clockwise and holes clockwise, so the signed areas add up to it).
+TEST_F(BooleanMergeTest, SharedEdgesAndCorners) {
+  struct Case {
+    const char* name;
+    Records a, b;
+    double unionArea, common, aLessB, bLessA;
+    size_t unionContours;
+  };
+  const Records triangleLow{Move(0, 0), Draw(10, 0), Draw(10, 10), Draw(0, 0)};
+  const Records triangleHigh{Move(0, 0), Draw(10, 10), Draw(0, 10), Draw(0, 0)};
+  const Case cases[] = {
+      {"identical squares", Square(0, 0, 10, 10), Square(0, 0, 10, 10), 100, 100, 0, 0, 1},
+      {"identical, other start and turn", Square(0, 0, 10, 10),
+       {Move(10, 10), Draw(10, 0), Draw(0, 0), Draw(0, 10), Draw(10, 10)}, 100, 100, 0, 0, 1},
+      {"half-shared edges", Square(0, 0, 10, 10), Square(5, 0, 15, 10), 150, 50, 50, 50, 1},
+      {"one shared edge", Square(0, 0, 10, 10), Square(10, 0, 20, 10), 200, 0, 100, 100, 1},
+      {"part of an edge", Square(0, 0, 10, 10), Square(10, 2, 14, 6), 116, 0, 100, 16, 1},
+      {"inside, sharing a corner", Square(0, 0, 10, 10), Square(0, 0, 4, 4), 100, 16, 84, 0, 1},
+      {"shared diagonal", triangleLow, triangleHigh, 100, 0, 50, 50, 1},
+      // One outline through the shared corner or two: either reads the same.
+      {"corner to corner", Square(0, 0, 5, 5), Square(5, 5, 10, 10), 50, 0, 25, 25, 0},
+  };
+  for (const Case& c : cases) {
+    const Records u = Merge(c.a, c.b, kMergeKeepOutside, kMergeKeepOutside);
+    EXPECT_NEAR(Area(u), c.unionArea, 1e-3) << c.name;
+    if (c.unionContours > 0) {
+      EXPECT_EQ(testing::SplitContours(u).size(), c.unionContours) << c.name;
+    }
+    const double common = Area(Merge(c.a, c.b, kMergeKeepInside, kMergeKeepInside));
+    const double aLessB = Area(Merge(c.a, c.b, kMergeKeepOutside, kMergeKeepInside));
+    const double bLessA = Area(Merge(c.a, c.b, kMergeKeepInside, kMergeKeepOutside));
+    EXPECT_NEAR(common, c.common, 1e-3) << c.name;
+    EXPECT_NEAR(aLessB, c.aLessB, 1e-3) << c.name;
+    EXPECT_NEAR(bLessA, c.bLessA, 1e-3) << c.name;
+  }
+  // The union of two squares that share an edge is one outline, the
+  // rectangle's four corners, counter-clockwise.
+  const Records u = Merge(Square(0, 0, 10, 10), Square(10, 0, 20, 10), kMergeKeepOutside,
+                          kMergeKeepOutside);
+  ASSERT_EQ(testing::SplitContours(u).size(), 1u);
+  EXPECT_EQ(Corners(u).size(), 4u);
+  EXPECT_NEAR(Area(u), 200, 1e-3);
+}
+
+// A polygon on the unit grid: a histogram of columns standing on one of the
+// four sides of its box, counter-clockwise. Two of them share edges, parts
+// of edges and corners wherever the grid puts them, and every unit cell
+// lies wholly inside or outside, so cell centres give exact areas.
+Records GridHistogram(std::mt19937& rng, int x0, int y0) {
+  const int width = 2 + int(rng() % 5);
+  std::vector<std::pair<float, float>> p{{0, 0}, {float(width), 0}};
+  for (int i = width; i > 0; --i) {
+    const float h = float(1 + rng() % 5);
+    p.emplace_back(float(i), h);
+    p.emplace_back(float(i - 1), h);
+  }
+  const int side = int(rng() % 4);
+  Records out;
+  p.erase(std::unique(p.begin(), p.end()), p.end());
+  for (const auto& [u, v] : p) {
+    // Rotations by quarter turns keep the turning sense.
+    const float x = side == 0 ? u : side == 1 ? -v : side == 2 ? -u : v;
+    const float y = side == 0 ? v : side == 1 ? u : side == 2 ? -v : -u;
+    const float px = float(x0) + x, py = float(y0) + y;
+    out.push_back(out.empty() ? Move(px, py) : Draw(px, py));
+  }
+  out.push_back(Draw(out[0].X, out[0].Y));
+  return out;
+}
+
+// Even-odd inside of a record list (an oracle of its own, not the engine's).
+bool InsideRecords(double x, double y, const Records& r) {
+  bool in = false;
+  for (const Records& c : testing::SplitContours(r)) {
+    for (size_t i = 1; i < c.size(); ++i) {
+      const double x0 = c[i - 1].X, y0 = c[i - 1].Y, x1 = c[i].X, y1 = c[i].Y;
+      if ((y0 > y) != (y1 > y) && x < x0 + (y - y0) / (y1 - y0) * (x1 - x0)) in = !in;
+    }
+  }
+  return in;
+}
+
+TEST_F(BooleanMergeTest, GridPolygonsSharingEdgesAndCorners) {
+  std::mt19937 rng(54);
+  struct Op {
+    uint8_t modeA, modeB;
+    bool (*keep)(bool, bool);
+  };
+  const Op ops[] = {
+      {kMergeKeepOutside, kMergeKeepOutside, [](bool a, bool b) { return a || b; }},
+      {kMergeKeepInside, kMergeKeepInside, [](bool a, bool b) { return a && b; }},
+      {kMergeKeepOutside, kMergeKeepInside, [](bool a, bool b) { return a && !b; }},
+      {kMergeKeepInside, kMergeKeepOutside, [](bool a, bool b) { return b && !a; }},
+  };
+  for (int trial = 0; trial < 30; ++trial) {
+    const Records a = GridHistogram(rng, int(rng() % 3), int(rng() % 3));
+    const Records b = GridHistogram(rng, int(rng() % 3), int(rng() % 3));
+    for (size_t k = 0; k < std::size(ops); ++k) {
+      const Records out = Merge(a, b, ops[k].modeA, ops[k].modeB);
+      double want = 0;
+      int wrongCells = 0;
+      for (int y = -8; y < 10; ++y) {
+        for (int x = -8; x < 10; ++x) {
+          const double cx = x + 0.5, cy = y + 0.5;
+          const bool in = ops[k].keep(InsideRecords(cx, cy, a), InsideRecords(cx, cy, b));
+          want += in ? 1 : 0;
+          wrongCells += InsideRecords(cx, cy, out) != in;
+        }
+      }
+      EXPECT_EQ(wrongCells, 0) << "trial " << trial << " op " << k;
+      EXPECT_NEAR(Area(out), want, 1e-3) << "trial " << trial << " op " << k;
+      for (const Records& c : testing::SplitContours(out)) {
+        ASSERT_GE(c.size(), 4u) << "trial " << trial << " op " << k;
+        EXPECT_NEAR(c.front().X, c.back().X, 1e-3) << "trial " << trial << " op " << k;
+        EXPECT_NEAR(c.front().Y, c.back().Y, 1e-3) << "trial " << trial << " op " << k;
+      }
+    }
   }
 }
 

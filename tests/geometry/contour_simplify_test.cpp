@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
+#include "drawing/transform_fixture.h"
+#include "foundation/settings_file.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
@@ -84,6 +87,74 @@ TEST_F(ContourSimplify, ThreeDimensionalPointsAreRefused) {
   EXPECT_EQ(SimplifyStatus, kSimplify3D);
   EXPECT_EQ(boxes, 1u);
   EXPECT_TRUE(testing::GetRecords("T.TMP").empty());
+}
+
+// "Smooth paths" on a layer: it removes what the smoothing removes (a
+// contour of no length, a closed one within the neighbourhood distance of a
+// point) and nothing else: a point of the drawing (a lone move-to) stays,
+// and a layer the smoothing refuses (3D points) is left as it was.
+class SmoothPathsRun : public testing::TransformFixture {
+ protected:
+  void Run(uint8_t mode, bool messageBox = false) {
+    uint8_t section[28] = {};
+    const float resolution = 400;  // t = 0.0635 mm
+    std::memcpy(section, &resolution, 4);
+    section[25] = mode;
+    section[27] = 'N';
+    WriteSection(23, section, sizeof section);
+    // The dialog as it stands, and the Enter for a message.
+    if (messageBox) {
+      Feed({Typed("\r\r"), Typed("")});
+    } else {
+      Feed({Typed("\r\r")});
+    }
+    SmoothPathsCommand();
+  }
+};
+
+TEST_F(SmoothPathsRun, DegenerateContoursGoAndPointsStay) {
+  const Records square{Move(40, 40), Draw(60, 40), Draw(60, 60), Draw(40, 60), Draw(40, 40)};
+  for (const uint8_t mode : {uint8_t(0), uint8_t(2)}) {
+    Records layer{Move(50, 50), Move(10, 10), Draw(10, 10), Move(30, 30), Draw(30.001f, 30),
+                  Draw(30, 30), Move(0, 0), Draw(20, 0)};
+    layer.insert(layer.end(), square.begin(), square.end());
+    layer.push_back(Move(70, 5));
+    PutLayer(0, layer);
+    Run(mode);
+    const auto contours = testing::SplitContours(LayerRecords(0));
+    int points = 0, lines = 0, squares = 0;
+    for (const Records& c : contours) {
+      if (c.size() == 1) {
+        // On the 0.001 grid the file was snapped to.
+        const auto at = [&](float x, float y) {
+          return std::fabs(c[0].X - x) < 1e-3f && std::fabs(c[0].Y - y) < 1e-3f;
+        };
+        EXPECT_TRUE(at(50, 50) || at(70, 5)) << +c[0].X << " " << +c[0].Y;
+        ++points;
+      } else if (c.front().Y == 0 && c.back().Y == 0) {
+        EXPECT_NEAR(+c.back().X, 20.0f, 1e-3);
+        ++lines;
+      } else {
+        EXPECT_GE(+c.front().X, 39.9f) << "mode " << int(mode);
+        ++squares;
+      }
+    }
+    EXPECT_EQ(points, 2) << "mode " << int(mode);
+    EXPECT_EQ(lines, 1) << "mode " << int(mode);
+    EXPECT_EQ(squares, 1) << "mode " << int(mode);
+  }
+  // 3D points: the smoothing stops with its message; the layer stays whole
+  // (snapped to the grid, the step before).
+  const Records deep{Move(0, 0), TElementRec{kOpDraw3D, 5, 5, -1}, Draw(9, 0), Move(3, 3)};
+  PutLayer(0, deep);
+  Run(2, true);
+  const Records after = LayerRecords(0);
+  ASSERT_EQ(after.size(), deep.size());
+  for (size_t i = 0; i < deep.size(); ++i) {
+    EXPECT_EQ(+after[i].Op, +deep[i].Op) << i;
+    EXPECT_NEAR(+after[i].X, +deep[i].X, 1e-3) << i;
+    EXPECT_NEAR(+after[i].Y, +deep[i].Y, 1e-3) << i;
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -65,6 +65,59 @@ inline bool Inside(Pt p, const std::vector<Ring>& rings) {
   return in;
 }
 
+// Islands: rings that each bound material of their own, touching or
+// overlapping one another. A point is material when it lies in any ring.
+inline bool InsideAny(Pt p, const std::vector<Ring>& rings) {
+  return std::any_of(rings.begin(), rings.end(), [&](const Ring& r) { return Inside(p, {r}); });
+}
+
+// The parts of the islands' edges that bound their union: each edge cut
+// where other edges meet it, and a part kept where material lies on one
+// side of it only (looked at 1e-4 beside its middle).
+inline std::vector<std::pair<Pt, Pt>> UnionBoundary(const std::vector<Ring>& rings) {
+  struct E {
+    Pt a, b;
+  };
+  std::vector<E> edges;
+  for (const Ring& r : rings)
+    for (size_t i = 0; i < r.size(); ++i) edges.push_back({r[i], r[(i + 1) % r.size()]});
+  std::vector<std::pair<Pt, Pt>> out;
+  for (const E& e : edges) {
+    const double dx = e.b.x - e.a.x, dy = e.b.y - e.a.y, l2 = dx * dx + dy * dy;
+    if (l2 == 0) continue;
+    std::vector<double> cuts{0, 1};
+    for (const E& f : edges) {
+      for (const Pt& q : {f.a, f.b}) {  // ends of other edges on this one
+        const double t = ((q.x - e.a.x) * dx + (q.y - e.a.y) * dy) / l2;
+        const double off = std::fabs((q.x - e.a.x) * dy - (q.y - e.a.y) * dx);
+        if (t > 0 && t < 1 && off < 1e-9) cuts.push_back(t);
+      }
+      const double fx = f.b.x - f.a.x, fy = f.b.y - f.a.y, den = dx * fy - dy * fx;
+      if (den == 0) continue;
+      const double gx = f.a.x - e.a.x, gy = f.a.y - e.a.y;
+      const double t = (gx * fy - gy * fx) / den, u = (gx * dy - gy * dx) / den;
+      if (t > 0 && t < 1 && u >= 0 && u <= 1) cuts.push_back(t);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const double l = std::sqrt(l2), nx = -dy / l * 1e-4, ny = dx / l * 1e-4;
+    for (size_t i = 1; i < cuts.size(); ++i) {
+      if (cuts[i] - cuts[i - 1] < 1e-12) continue;
+      const Pt a{e.a.x + cuts[i - 1] * dx, e.a.y + cuts[i - 1] * dy};
+      const Pt b{e.a.x + cuts[i] * dx, e.a.y + cuts[i] * dy};
+      const Pt m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+      if (InsideAny({m.x + nx, m.y + ny}, rings) != InsideAny({m.x - nx, m.y - ny}, rings))
+        out.emplace_back(a, b);
+    }
+  }
+  return out;
+}
+
+inline double DistanceToParts(Pt p, const std::vector<std::pair<Pt, Pt>>& parts) {
+  double best = 1e300;
+  for (const auto& [a, b] : parts) best = std::min(best, SegmentDistance(p, a, b));
+  return best;
+}
+
 inline double SignedArea(const Ring& r) {
   double a = 0;
   for (size_t i = 0; i < r.size(); ++i) {

@@ -237,6 +237,27 @@ TEST_F(CorrectionRun, NearCollinearPoints) {
   }
 }
 
+// The checks of an offset of islands that touch or overlap: they are one
+// piece of material, their union, so each point lies at r from the union's
+// outline (not from an edge inside it) and on the offset side of it.
+void CheckIslandOffset(const std::vector<Ring>& in, const std::vector<Ring>& out, double r,
+                       bool outward, double tolerance) {
+  ASSERT_FALSE(out.empty());
+  const auto outline = UnionBoundary(in);
+  for (const Ring& c : out) {
+    for (size_t i = 0; i < c.size(); ++i) {
+      const Pt& p = c[i];
+      EXPECT_NEAR(DistanceToParts(p, outline), r, tolerance) << p.x << " " << p.y;
+      EXPECT_EQ(InsideAny(p, in), !outward) << p.x << " " << p.y;
+      if (i + 1 < c.size()) {
+        const Pt m{(p.x + c[i + 1].x) / 2, (p.y + c[i + 1].y) / 2};
+        EXPECT_GT(DistanceToParts(m, outline), r - tolerance) << m.x << " " << m.y;
+      }
+    }
+  }
+  EXPECT_EQ(Crossings(out), 0);
+}
+
 TEST_F(CorrectionRun, TouchingIslands) {
   // Islands closer than twice the radius: their offsets meet and merge into
   // one outline, corner to corner and edge to edge; a third pair stays apart.
@@ -246,14 +267,61 @@ TEST_F(CorrectionRun, TouchingIslands) {
   EXPECT_LE(PendingErrorCode, 0);
   CheckOffset(near, out, 0.4, true, 0.01);
   EXPECT_EQ(out.size(), 4u);
-  // Islands that touch: at one corner, and along part of an edge. No path
-  // runs into the neighbour's material.
-  const std::vector<Ring> touching = {Square(0, 0, 5, 5), Square(5, 5, 10, 10), Square(20, 0, 25, 5),
-                                      Square(25, 2, 28, 4)};
-  PendingErrorCode = 0;
-  out = Correct(touching, 0.4f, 1);
-  EXPECT_LE(PendingErrorCode, 0);
-  CheckOffset(touching, out, 0.4, true, 0.01);
+
+  // Islands that touch (along part of an edge, a whole edge, at a corner)
+  // or overlap are one piece of material, on either side: no path runs
+  // into the neighbour's material or along an edge inside the union.
+  struct Case {
+    const char* name;
+    std::vector<Ring> islands;
+    float r;
+    size_t inward, outward;  // contours of the result
+  };
+  Ring star = Star(0, 0, 5, 0.3, 24, 7);
+  const Case cases[] = {
+      {"part of an edge", {Square(0, 0, 5, 5), Square(5, 1, 9, 4)}, 0.3f, 1, 1},
+      {"part of an edge, wider", {Square(20, 20, 45, 45), Square(45, 25, 65, 40)}, 1.5f, 1, 1},
+      {"a whole edge", {Square(0, 0, 5, 5), Square(5, 0, 10, 5)}, 0.4f, 1, 1},
+      {"corner to corner", {Square(0, 0, 5, 5), Square(5, 5, 10, 10)}, 0.4f, 2, 1},
+      {"overlapping", {Square(0, 0, 6, 6), Square(4, 2, 10, 8)}, 0.4f, 1, 1},
+      {"across each other", {Square(0, 2, 10, 6), Square(3, 0, 7, 8)}, 0.4f, 1, 1},
+      {"a star over a square", {star, Square(3, -2, 9, 2)}, 0.3f, 1, 1},
+  };
+  for (const Case& c : cases) {
+    for (const bool outward : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (outward ? ", outward" : ", inward"));
+      PendingErrorCode = 0;
+      out = Correct(c.islands, c.r, outward ? 1 : 0);
+      EXPECT_LE(PendingErrorCode, 0);
+      EXPECT_EQ(out.size(), outward ? c.outward : c.inward);
+      CheckIslandOffset(c.islands, out, c.r, outward, 0.01);
+    }
+  }
+}
+
+// Rectangles placed on a coarse grid share edges, parts of edges and corners
+// and overlap wherever they fall; on either side the offset keeps to their
+// union.
+TEST_F(CorrectionRun, GeneratedIslandsOnAGrid) {
+  unsigned s = 54;
+  auto next = [&s](unsigned n) {
+    s = s * 1103515245u + 12345u;
+    return (s >> 8) % n;
+  };
+  for (int trial = 0; trial < 12; ++trial) {
+    std::vector<Ring> islands;
+    for (int k = 0; k < 3; ++k) {
+      const double x = next(7), y = next(7), w = 2 + next(4), h = 2 + next(4);
+      islands.push_back(Square(x, y, x + w, y + h));
+    }
+    for (const bool outward : {false, true}) {
+      SCOPED_TRACE("trial " + std::to_string(trial) + (outward ? ", outward" : ", inward"));
+      PendingErrorCode = 0;
+      const std::vector<Ring> out = Correct(islands, 0.3f, outward ? 1 : 0);
+      EXPECT_LE(PendingErrorCode, 0);
+      CheckIslandOffset(islands, out, 0.3, outward, 0.01);
+    }
+  }
 }
 
 TEST_F(CorrectionRun, LettersOfASign) {
@@ -369,7 +437,8 @@ Fixture ReadFixture(const std::string& path) {
 }
 
 TEST_F(CorrectionRun, Fixtures) {
-  for (const char* name : {"square-out", "square-in", "frame-out", "frame-in", "bar-vanishes", "ell-in"}) {
+  for (const char* name : {"square-out", "square-in", "frame-out", "frame-in", "bar-vanishes",
+                           "ell-in", "islands-in"}) {
     const Fixture f = ReadFixture(std::string(ZARN_FIXTURES) + "/offset/" + name + ".txt");
     ASSERT_FALSE(f.rings.empty()) << name;
     PendingErrorCode = 0;

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -711,6 +712,82 @@ TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
   }
   // Inside the rectangle the page stays white.
   EXPECT_EQ(DarkAround(track, 300, 400), 0);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+// Two rectangles that share part of an edge, drawn through the Draw menu,
+// all selected, and "Outline offset" of the Output menu run inside at 1.5 mm
+// (the source removed): one path around the inside of their union, at 1.5
+// mm from its outline and never nearer. Round corners step by 20 degrees
+// and stand outside their arc, by up to 1.5 (1 / cos 10 - 1) = 0.023 mm.
+TEST_F(ProgramRunTest, OutlineOffsetInsideTwoTouchingRectanglesKeepsItsDistance) {
+  auto typed = [](const char* text) {
+    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  };
+  const std::string rectangle = "click 70 10\n" + Idle(5) + "click 115 181\n" + Idle(20);
+  // The tool-correction window opens beside the pointer: each click lands on
+  // the row it names in the window the click before opened.
+  const std::string script =
+      ThroughStartUp() + rectangle + typed("20 20") + typed("25 25") + Idle(10) + rectangle +
+      typed("45 25") + typed("20 15") + Idle(10) + "key Ctrl+A\n" + Idle(10) +
+      "click 310 10\n" + Idle(5) + "click 368 385\n" + Idle(20) +  // Output, "Outline offset"
+      "click 430 391\n" + Idle(20) + typed("1.5") + Idle(10) +       // the distance
+      "click 500 418\n" + Idle(10) +                                  // outside -> inside
+      "click 570 487\n" + Idle(10) +                                  // keep -> remove the source
+      "click 640 577\n" + Idle(40) + "close\n";                       // OK
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  const std::string bytes = ReadAll(Home("Layer0.TMP"));
+  std::vector<TElementRec> path;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    path.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  ASSERT_GE(path.size(), 9u);
+  auto isMove = [](const TElementRec& r) { return r.Op == kOpMove; };
+  EXPECT_EQ(std::count_if(path.begin(), path.end(), isMove), 1);
+  // The union's outline, counter-clockwise from (20, 20).
+  const double outline[][2] = {{20, 20}, {45, 20}, {45, 25}, {65, 25}, {65, 40},
+                               {45, 40}, {45, 45}, {20, 45}, {20, 20}};
+  // The distance from the outline, and whether its nearest point is a corner.
+  auto distance = [&](double x, double y, bool& atCorner) {
+    double best = 1e300;
+    for (size_t i = 1; i < std::size(outline); ++i) {
+      const double x0 = outline[i - 1][0], y0 = outline[i - 1][1];
+      const double dx = outline[i][0] - x0, dy = outline[i][1] - y0;
+      const double t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+      const double d = std::hypot(x - x0 - t * dx, y - y0 - t * dy);
+      if (d < best) best = d, atCorner = t == 0 || t == 1;
+    }
+    return best;
+  };
+  auto inside = [](double x, double y) {
+    return (x > 20 && x < 45 && y > 20 && y < 45) || (x >= 45 && x < 65 && y > 25 && y < 40);
+  };
+  bool reachesArm = false;
+  for (size_t i = 0; i < path.size(); ++i) {
+    const double x = path[i].X, y = path[i].Y;
+    bool atCorner = false;
+    const double d = distance(x, y, atCorner);
+    EXPECT_TRUE(inside(x, y)) << x << " " << y;
+    EXPECT_GE(d, 1.5 - 0.01) << x << " " << y;
+    EXPECT_LE(d, atCorner ? 1.5 / std::cos(10 * std::numbers::pi / 180) + 0.001 : 1.5 + 0.01)
+        << x << " " << y;
+    reachesArm = reachesArm || x > 60;
+    if (i > 0) {  // the path between the points never comes nearer either
+      const double mx = (x + path[i - 1].X) / 2, my = (y + path[i - 1].Y) / 2;
+      EXPECT_GE(distance(mx, my, atCorner), 1.5 - 0.01) << mx << " " << my;
+    }
+  }
+  EXPECT_TRUE(reachesArm);
+  EXPECT_EQ(float(path.back().X), float(path.front().X));
+  EXPECT_EQ(float(path.back().Y), float(path.front().Y));
 }
 
 }  // namespace ZARN_UNITY_ID
