@@ -69,9 +69,6 @@ void RunFontEditor() {
 
 // --- Toolpath generators ------------------------------------------------------------------
 
-void ToolpathOrderMenu() {
-  CommandNotAvailable();
-}
 void DrillPatternMenu() {
   CommandNotAvailable();
 }
@@ -88,9 +85,6 @@ void ContourMachiningCommand(uint8_t) {
   CommandNotAvailable();
 }
 void WhirlMillingMenu() {
-  CommandNotAvailable();
-}
-void WriteLayerContentReport() {
   CommandNotAvailable();
 }
 
