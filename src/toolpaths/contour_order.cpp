@@ -82,8 +82,8 @@ std::vector<int32_t> ContourStarts(const std::vector<TElementRec>& records) {
 
 }  // namespace
 
-std::vector<int32_t> CandidateOrder(int candidate, const std::vector<TContourEntryRec>& e,
-                                    const TBoxRec& extents) {
+std::vector<int32_t> CandidateOrderByScan(int candidate, const std::vector<TContourEntryRec>& e,
+                                          const TBoxRec& extents) {
   std::vector<uint8_t> taken(e.size(), 0);
   std::vector<int32_t> order;
   order.reserve(e.size());
@@ -138,6 +138,145 @@ std::vector<int32_t> CandidateOrder(int candidate, const std::vector<TContourEnt
   return order;
 }
 
+namespace {
+
+// Candidate 1 without the scan: the contours that may be taken in a cell
+// (start not below the cell's lower edge, not right of its right edge) are
+// a pool sorted by start X, fed row by row; a cell takes the pool's prefix
+// up to its right edge in the order of the distance to its corner, ties to
+// the lowest number: the order the scan's repeated choice gives.
+std::vector<int32_t> GridSweepOrder(const std::vector<TContourEntryRec>& e, const TBoxRec& extents) {
+  const float minX = extents.Min.X, minY = extents.Min.Y, maxX = extents.Max.X, maxY = extents.Max.Y;
+  const float w = std::max((maxX - minX) / 20, kSmallestCell);
+  const float h = std::max((maxY - minY) / 20, kSmallestCell);
+  std::vector<int32_t> byY(e.size());
+  for (size_t k = 0; k < e.size(); ++k) byY[k] = int32_t(k);
+  std::stable_sort(byY.begin(), byY.end(),
+                   [&](int32_t a, int32_t b) { return e[size_t(a)].StartY > e[size_t(b)].StartY; });
+  const auto byX = [&](int32_t a, int32_t b) { return e[size_t(a)].StartX < e[size_t(b)].StartX; };
+  std::vector<uint8_t> taken(e.size(), 0);
+  std::vector<int32_t> pool, order, cell;
+  order.reserve(e.size());
+  size_t fed = 0;
+  for (float y0 = maxY; y0 >= minY; y0 -= h) {
+    const size_t before = pool.size();
+    while (fed < byY.size() && e[size_t(byY[fed])].StartY >= y0 - h) pool.push_back(byY[fed++]);
+    std::sort(pool.begin() + long(before), pool.end(), byX);
+    std::inplace_merge(pool.begin(), pool.begin() + long(before), pool.end(), byX);
+    for (float x0 = minX; x0 <= maxX; x0 += w) {
+      size_t count = 0;
+      while (count < pool.size() && e[size_t(pool[count])].StartX <= x0 + w) ++count;
+      if (count == 0) continue;
+      cell.assign(pool.begin(), pool.begin() + long(count));
+      pool.erase(pool.begin(), pool.begin() + long(count));
+      std::vector<double> key(cell.size());
+      for (size_t i = 0; i < cell.size(); ++i)
+        key[i] = Dist2(e[size_t(cell[i])].StartX, e[size_t(cell[i])].StartY, x0, y0);
+      std::vector<size_t> at(cell.size());
+      for (size_t i = 0; i < at.size(); ++i) at[i] = i;
+      std::sort(at.begin(), at.end(), [&](size_t a, size_t b) {
+        return key[a] < key[b] || (key[a] == key[b] && cell[a] < cell[b]);
+      });
+      for (size_t i : at) taken[size_t(cell[i])] = 1, order.push_back(cell[i]);
+    }
+  }
+  for (size_t k = 0; k < e.size(); ++k)
+    if (taken[k] == 0) order.push_back(int32_t(k));
+  return order;
+}
+
+// Candidate 5 without the scan: the starts in a grid of cells, searched in
+// rings around the reference until no cell further out can hold a start as
+// near as the best one (ties to the lowest number, as the scan).
+std::vector<int32_t> NearestNeighbourOrder(const std::vector<TContourEntryRec>& e,
+                                           const TBoxRec& extents) {
+  const size_t n = e.size();
+  double gx0 = 1e300, gy0 = 1e300, gx1 = -1e300, gy1 = -1e300;
+  for (const TContourEntryRec& c : e) {
+    gx0 = std::min(gx0, double(c.StartX)), gx1 = std::max(gx1, double(c.StartX));
+    gy0 = std::min(gy0, double(c.StartY)), gy1 = std::max(gy1, double(c.StartY));
+  }
+  const int32_t g = std::max<int32_t>(1, int32_t(std::sqrt(double(n) / 2)));
+  const double cw = std::max((gx1 - gx0) / g, 1e-6), ch = std::max((gy1 - gy0) / g, 1e-6);
+  const auto cellX = [&](double x) { return int32_t(std::clamp(std::floor((x - gx0) / cw), 0.0, double(g - 1))); };
+  const auto cellY = [&](double y) { return int32_t(std::clamp(std::floor((y - gy0) / ch), 0.0, double(g - 1))); };
+  std::vector<std::vector<int32_t>> cells(size_t(g) * size_t(g));
+  std::vector<size_t> slot(n);
+  for (size_t k = 0; k < n; ++k) {
+    auto& c = cells[size_t(cellY(e[k].StartY)) * size_t(g) + size_t(cellX(e[k].StartX))];
+    slot[k] = c.size();
+    c.push_back(int32_t(k));
+  }
+  const auto remove = [&](int32_t k) {
+    auto& c = cells[size_t(cellY(e[size_t(k)].StartY)) * size_t(g) + size_t(cellX(e[size_t(k)].StartX))];
+    const size_t at = slot[size_t(k)];
+    c[at] = c.back();
+    slot[size_t(c[at])] = at;
+    c.pop_back();
+  };
+  std::vector<int32_t> order;
+  order.reserve(n);
+  double rx = extents.Min.X, ry = extents.Max.Y;
+  for (size_t step = 0; step < n; ++step) {
+    const int32_t cx = cellX(rx), cy = cellY(ry);
+    int32_t best = -1;
+    double bestD = 0;
+    for (int32_t r = 0;; ++r) {
+      const auto visit = [&](int32_t x, int32_t y) {
+        if (x < 0 || y < 0 || x >= g || y >= g) return;
+        for (int32_t k : cells[size_t(y) * size_t(g) + size_t(x)]) {
+          const double d = Dist2(e[size_t(k)].StartX, e[size_t(k)].StartY, rx, ry);
+          if (best < 0 || d < bestD || (d == bestD && k < best)) best = k, bestD = d;
+        }
+      };
+      for (int32_t x = cx - r; x <= cx + r; ++x) {
+        visit(x, cy - r);
+        if (r > 0) visit(x, cy + r);
+      }
+      for (int32_t y = cy - r + 1; y <= cy + r - 1; ++y) {
+        visit(cx - r, y);
+        visit(cx + r, y);
+      }
+      if (cx - r <= 0 && cy - r <= 0 && cx + r >= g - 1 && cy + r >= g - 1) break;
+      if (best < 0) continue;
+      // The nearest a start beyond ring r can lie: the gap from the
+      // reference to the edge of the searched block, on the sides where
+      // cells remain (a reference outside the grid counts from the grid).
+      double gap = 1e300;
+      if (cx - r > 0) gap = std::min(gap, rx - (gx0 + (cx - r) * cw));
+      if (cy - r > 0) gap = std::min(gap, ry - (gy0 + (cy - r) * ch));
+      if (cx + r < g - 1) gap = std::min(gap, gx0 + (cx + r + 1) * cw - rx);
+      if (cy + r < g - 1) gap = std::min(gap, gy0 + (cy + r + 1) * ch - ry);
+      gap -= 1e-7 * (1 + std::fabs(rx) + std::fabs(ry));  // rounding of the cell edges
+      if (gap > 0 && gap * gap > bestD) break;
+    }
+    order.push_back(best);
+    remove(best);
+    rx = e[size_t(best)].EndX, ry = e[size_t(best)].EndY;
+  }
+  return order;
+}
+
+}  // namespace
+
+std::vector<int32_t> CandidateOrder(int candidate, const std::vector<TContourEntryRec>& e,
+                                    const TBoxRec& extents) {
+  if (candidate == 1) return GridSweepOrder(e, extents);
+  if (candidate == 5) return NearestNeighbourOrder(e, extents);
+  // A fixed key: the repeated choice of the smallest is a stable sort.
+  const double cornerX = extents.Min.X, cornerY = extents.Max.Y;
+  std::vector<double> key(e.size());
+  for (size_t k = 0; k < e.size(); ++k)
+    key[k] = candidate == 2   ? double(e[k].StartY)
+             : candidate == 3 ? double(e[k].StartX)
+                              : Dist2(e[k].StartX, e[k].StartY, cornerX, cornerY);
+  std::vector<int32_t> order(e.size());
+  for (size_t k = 0; k < e.size(); ++k) order[k] = int32_t(k);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return key[size_t(a)] < key[size_t(b)]; });
+  return order;
+}
+
 float OrderTravel(const std::vector<TContourEntryRec>& e, const std::vector<int32_t>& order) {
   float travel = 0;
   for (size_t n = 1; n < order.size(); ++n) {
@@ -173,8 +312,15 @@ void ContourAutoOrder(const std::string& fileName) {
   ReplaceRecordList(fileName, ContoursInOrder(records, entries, best));
 }
 
-std::vector<int32_t> ContourParents(const std::vector<TElementRec>& records,
-                                    const std::vector<TContourEntryRec>& entries) {
+namespace {
+
+// The parent search over the contours that candidatesFor(y) lists, in
+// index order, for the line at y; contours it leaves out must be ones the
+// line misses.
+template <typename Candidates>
+std::vector<int32_t> ParentsAmong(const std::vector<TElementRec>& records,
+                                  const std::vector<TContourEntryRec>& entries,
+                                  Candidates candidatesFor) {
   const size_t n = entries.size();
   std::vector<int32_t> parents(n, -1);
   std::vector<double> xs;
@@ -185,11 +331,11 @@ std::vector<int32_t> ContourParents(const std::vector<TElementRec>& records,
     if (xs.empty()) continue;
     const double probeX = *std::min_element(xs.begin(), xs.end()) - kProbeShift;
     double bestGap = 10000;
-    for (size_t j = 0; j < n; ++j) {
-      const TContourEntryRec& o = entries[j];
+    for (const int32_t j : candidatesFor(y)) {
+      const TContourEntryRec& o = entries[size_t(j)];
       // A contour the line misses, or that starts right of the probe, has
       // no crossing left of it.
-      if (j == i || y < o.Ymin || y > o.Ymax || o.Xmin >= probeX) continue;
+      if (size_t(j) == i || y < o.Ymin || y > o.Ymax || o.Xmin >= probeX) continue;
       ContourCrossings(records, o.FirstRecord, o.LastRecord, y, kTreeRayNudge, xs);
       int count = 0;
       double rightmost = -1e300;
@@ -197,11 +343,46 @@ std::vector<int32_t> ContourParents(const std::vector<TElementRec>& records,
         if (x < probeX) ++count, rightmost = std::max(rightmost, x);
       if (count % 2 == 0) continue;
       const double gap = probeX - rightmost;
-      if (gap < bestGap) bestGap = gap, parents[i] = int32_t(j);
+      if (gap < bestGap) bestGap = gap, parents[i] = j;
     }
     if (CheckEscAbort()) break;
   }
   return parents;
+}
+
+}  // namespace
+
+std::vector<int32_t> ContourParentsByScan(const std::vector<TElementRec>& records,
+                                          const std::vector<TContourEntryRec>& entries) {
+  std::vector<int32_t> all(entries.size());
+  for (size_t j = 0; j < all.size(); ++j) all[j] = int32_t(j);
+  return ParentsAmong(records, entries, [&](double) -> const std::vector<int32_t>& { return all; });
+}
+
+std::vector<int32_t> ContourParents(const std::vector<TElementRec>& records,
+                                    const std::vector<TContourEntryRec>& entries) {
+  // Bands over the height of the extents; each lists, in index order, the
+  // contours whose height range meets it. A contour whose range holds y is
+  // listed in the band of y, so the others (which the line misses) are
+  // never visited.
+  const size_t n = entries.size();
+  if (n == 0) return {};
+  double lo = 1e300, hi = -1e300;
+  for (const TContourEntryRec& c : entries) {
+    lo = std::min(lo, double(c.Ymin));
+    hi = std::max(hi, double(c.Ymax));
+  }
+  const size_t bands = std::clamp<size_t>(n / 4, 1, 65536);
+  const double height = std::max((hi - lo) / double(bands), 1e-9);
+  const auto band = [&](double y) {
+    return size_t(std::clamp(std::floor((y - lo) / height), 0.0, double(bands - 1)));
+  };
+  std::vector<std::vector<int32_t>> members(bands);
+  for (size_t j = 0; j < n; ++j)
+    for (size_t b = band(entries[j].Ymin), e = band(entries[j].Ymax); b <= e; ++b)
+      members[b].push_back(int32_t(j));
+  return ParentsAmong(records, entries,
+                      [&](double y) -> const std::vector<int32_t>& { return members[band(y)]; });
 }
 
 void ContourTreeSort(const std::string& fileName, uint8_t mode) {

@@ -43,16 +43,25 @@ void ToolpathOrderMenu();
 
 // The five candidate orders of ContourAutoOrder over index entries (grid
 // sweep, bottom to top, left to right, from the upper-left corner, nearest
-// neighbour), each a permutation of the entry numbers.
+// neighbour), each a permutation of the entry numbers. CandidateOrder sorts
+// and searches a grid; CandidateOrderByScan chooses each step by scanning
+// every contour left, as the order is defined. Both give the same order.
 std::vector<int32_t> CandidateOrder(int candidate, const std::vector<TContourEntryRec>& entries,
                                     const TBoxRec& extents);
+std::vector<int32_t> CandidateOrderByScan(int candidate,
+                                          const std::vector<TContourEntryRec>& entries,
+                                          const TBoxRec& extents);
 // The rapid travel of an order: the sum of the distances from each
 // contour's end to the next one's start, each worked in double and added
 // to a single-precision sum.
 float OrderTravel(const std::vector<TContourEntryRec>& entries, const std::vector<int32_t>& order);
 // The parent of every closed contour: the number of the contour that most
-// closely encloses it, -1 for none (ties to the lower number).
+// closely encloses it, -1 for none (ties to the lower number). The first
+// visits only the contours whose height range holds the line; the second
+// tests every pair. Both give the same parents.
 std::vector<int32_t> ContourParents(const std::vector<TElementRec>& records,
                                     const std::vector<TContourEntryRec>& entries);
+std::vector<int32_t> ContourParentsByScan(const std::vector<TElementRec>& records,
+                                          const std::vector<TContourEntryRec>& entries);
 
 }  // namespace zarn

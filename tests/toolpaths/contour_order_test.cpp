@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "foundation/checked_files.h"
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
 #include "toolpaths/contour_rays.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 namespace {
@@ -150,6 +153,80 @@ TEST_F(ContourOrder, ReversingTwiceGivesTheOrderBack) {
   EXPECT_EQ(PendingErrorCode, 101);
   EXPECT_EQ(ReadFile("L.TMP"), big);
   PendingErrorCode = 0;
+}
+
+TEST_F(ContourOrder, APickedContourTradesPlacesWithItsNeighbour) {
+  const Records file = Join({Square(0, 0, 1, 1), Square(10, 0, 11, 1), Square(20, 0, 21, 1)});
+  FitViewToBox({{1, -5, -5}, {5, 30, 30}});
+  struct Case {
+    float x;
+    uint8_t direction;
+    std::vector<float> starts;
+  } cases[] = {
+      {10.5f, 1, {0, 20, 10}},  // the middle one later
+      {10.5f, 0, {10, 0, 20}},  // the middle one earlier
+      {20.5f, 1, {0, 10, 20}},  // the last one later: unchanged
+      {0.5f, 0, {0, 10, 20}},   // the first one earlier: unchanged
+  };
+  for (const Case& c : cases) {
+    PutRecords("L.TMP", file);
+    int32_t sx = 0, sy = 0;
+    WorldToScreen32(sx, sy, c.x, 1);
+    Feed(testing::ClickAt(sx, sy));
+    StepPickedContour("L.TMP", c.direction);
+    testing::SettleInput();
+    const Records r = GetRecords("L.TMP");
+    EXPECT_EQ(r.size(), 15u) << c.x;
+    EXPECT_EQ(Starts(r), c.starts) << c.x << " " << int(c.direction);
+  }
+}
+
+TEST(ContourOrderSearch, FastChoicesEqualThePlainScanWithManyTies) {
+  // Starts and ends on a coarse integer grid, so that equal keys and equal
+  // distances are common; the extents sometimes narrower than 40 (cells of
+  // the minimum 2) and sometimes wider.
+  std::mt19937 random(58);
+  for (int round = 0; round < 30; ++round) {
+    const int span = round % 3 == 0 ? 6 : round % 3 == 1 ? 40 : 200;
+    std::uniform_int_distribution<int> at(0, span);
+    std::vector<TContourEntryRec> entries(size_t(50 + 25 * (round % 5)));
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (TContourEntryRec& c : entries) {
+      c = TContourEntryRec{};
+      c.StartX = float(at(random)), c.StartY = float(at(random));
+      c.EndX = round % 2 == 0 ? c.StartX : float(at(random));
+      c.EndY = round % 2 == 0 ? c.StartY : float(at(random));
+      for (float x : {float(c.StartX), float(c.EndX)}) x0 = std::min(x0, x), x1 = std::max(x1, x);
+      for (float y : {float(c.StartY), float(c.EndY)}) y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+    const TBoxRec extents{{1, x0, y0}, {5, x1, y1}};
+    for (int candidate = 1; candidate <= 5; ++candidate)
+      EXPECT_EQ(CandidateOrder(candidate, entries, extents),
+                CandidateOrderByScan(candidate, entries, extents))
+          << "round " << round << " candidate " << candidate;
+  }
+}
+
+TEST_F(ContourOrder, FastParentsEqualThePlainScan) {
+  // Random squares on an integer grid: nested, side by side, overlapping,
+  // sharing edges and with corners level with the middles of others.
+  std::mt19937 random(5858);
+  for (int round = 0; round < 6; ++round) {
+    std::uniform_int_distribution<int> corner(0, 40), size(1, 12);
+    Records file;
+    for (int k = 0; k < 120; ++k) {
+      const float x = float(corner(random)), y = float(corner(random)), s = float(size(random));
+      const Records sq = Square(x, y, x + s, y + s, k % 2 == 0);
+      file.insert(file.end(), sq.begin(), sq.end());
+    }
+    PutRecords("L.TMP", file);
+    std::vector<TContourEntryRec> entries;
+    TBoxRec extents{};
+    ASSERT_EQ(LoadContourEntries("L.TMP", entries, extents), 0);
+    const std::vector<int32_t> parents = ContourParents(file, entries);
+    EXPECT_EQ(parents, ContourParentsByScan(file, entries)) << round;
+    EXPECT_GT(std::count_if(parents.begin(), parents.end(), [](int32_t p) { return p >= 0; }), 10);
+  }
 }
 
 }  // namespace
