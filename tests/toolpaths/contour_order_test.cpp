@@ -4,7 +4,9 @@
 
 #include <random>
 
+#include "drawing/undo.h"
 #include "foundation/checked_files.h"
+#include "foundation/element_file_utils.h"
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
@@ -179,6 +181,30 @@ TEST_F(ContourOrder, APickedContourTradesPlacesWithItsNeighbour) {
     EXPECT_EQ(r.size(), 15u) << c.x;
     EXPECT_EQ(Starts(r), c.starts) << c.x << " " << int(c.direction);
   }
+}
+
+TEST_F(ContourOrder, APickedContourMovesToTheFrontOrTheEnd) {
+  AllocUndoStores();
+  CurrentLayer = 2;
+  std::string layer;
+  CurrentLayerFileName(layer);
+  FitViewToBox({{1, -5, -5}, {5, 30, 30}});
+  const auto pick = [&](float x, uint8_t direction) {
+    int32_t sx = 0, sy = 0;
+    WorldToScreen32(sx, sy, x, 1);
+    Feed(testing::ClickAt(sx, sy));
+    MovePickedContour(direction);
+    testing::SettleInput();
+  };
+  PutRecords(layer, Join({Square(0, 0, 1, 1), Square(10, 0, 11, 1), Square(20, 0, 21, 1)}));
+  pick(20.5f, 1);
+  EXPECT_EQ(Starts(GetRecords(layer)), (std::vector<float>{20, 0, 10}));
+  pick(20.5f, 0);
+  EXPECT_EQ(Starts(GetRecords(layer)), (std::vector<float>{0, 10, 20}));
+  pick(0.5f, 0);
+  EXPECT_EQ(Starts(GetRecords(layer)), (std::vector<float>{10, 20, 0}));
+  EXPECT_EQ(GetRecords(layer).size(), 15u);
+  FreeUndoStores();
 }
 
 TEST(ContourOrderSearch, FastChoicesEqualThePlainScanWithManyTies) {
