@@ -140,6 +140,13 @@ std::vector<int32_t> CandidateOrderByScan(int candidate, const std::vector<TCont
 
 namespace {
 
+// The cell of v in a row of `cells` cells of the size from the origin, held
+// to the row; a value that is not a number falls in the first cell.
+int32_t CellOf(double v, double origin, double size, int32_t cells) {
+  const double c = std::floor((v - origin) / size);
+  return c >= 0 ? (c < double(cells - 1) ? int32_t(c) : cells - 1) : 0;
+}
+
 // Candidate 1 without the scan: the contours that may be taken in a cell
 // (start not below the cell's lower edge, not right of its right edge) are
 // a pool sorted by start X, fed row by row; a cell takes the pool's prefix
@@ -198,8 +205,8 @@ std::vector<int32_t> NearestNeighbourOrder(const std::vector<TContourEntryRec>& 
   }
   const int32_t g = std::max<int32_t>(1, int32_t(std::sqrt(double(n) / 2)));
   const double cw = std::max((gx1 - gx0) / g, 1e-6), ch = std::max((gy1 - gy0) / g, 1e-6);
-  const auto cellX = [&](double x) { return int32_t(std::clamp(std::floor((x - gx0) / cw), 0.0, double(g - 1))); };
-  const auto cellY = [&](double y) { return int32_t(std::clamp(std::floor((y - gy0) / ch), 0.0, double(g - 1))); };
+  const auto cellX = [&](double x) { return CellOf(x, gx0, cw, g); };
+  const auto cellY = [&](double y) { return CellOf(y, gy0, ch, g); };
   std::vector<std::vector<int32_t>> cells(size_t(g) * size_t(g));
   std::vector<size_t> slot(n);
   for (size_t k = 0; k < n; ++k) {
@@ -374,9 +381,7 @@ std::vector<int32_t> ContourParents(const std::vector<TElementRec>& records,
   }
   const size_t bands = std::clamp<size_t>(n / 4, 1, 65536);
   const double height = std::max((hi - lo) / double(bands), 1e-9);
-  const auto band = [&](double y) {
-    return size_t(std::clamp(std::floor((y - lo) / height), 0.0, double(bands - 1)));
-  };
+  const auto band = [&](double y) { return size_t(CellOf(y, lo, height, int32_t(bands))); };
   std::vector<std::vector<int32_t>> members(bands);
   for (size_t j = 0; j < n; ++j)
     for (size_t b = band(entries[j].Ymin), e = band(entries[j].Ymax); b <= e; ++b)
@@ -413,7 +418,7 @@ void ContourTreeSort(const std::string& fileName, uint8_t mode) {
   }
   const std::vector<TElementRec> records = LoadRecordList(closed);
   if (entries.size() > size_t(kLongParentSearch))
-    WriteStatusLine(0, std::to_string(entries.size()) + " Konturen, das dauert...", 261, 274);
+    WriteStatusLine(0, std::to_string(entries.size()) + " Konturen, das dauert...", 274, 261);  // white on 274
   const std::vector<int32_t> parents = ContourParents(records, entries);
   if (PendingErrorCode == 1) {
     finish();
