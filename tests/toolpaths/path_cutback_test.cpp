@@ -180,5 +180,33 @@ TEST_F(PathCutBack, ACutThatCannotBeWrittenLeavesTheFileAndNoBackup) {
   ExpectNoOtherFiles();
 }
 
+class ResumeMenu : public testing::DialogFolder {
+ protected:
+  ResumeMenu()
+      : DialogFolder({{787, "OK"}, {854, "Start"}, {1972, "Start here?"}, {2920, "a"},
+                      {2921, "b"}, {2922, "c"}, {2923, "Pick"}, {2924, "Position"}}) {}
+};
+
+TEST_F(ResumeMenu, AnsweringNoKeepsTheMenuAndTheFileAsItWas) {
+  testing::AppendHeaderBlock("PATH.TMP", testing::MakeTool({"A", 1, 1, 0, 0, 3, 1}),
+                             {Move(0, 0), Draw(5, 0), Draw(10, 0), Draw(10, 5)});
+  const std::string before = ReadFile("PATH.TMP");
+  // The menu opens at the pointer, (40, 66) (it keeps below the side
+  // panel's top buttons): a title band of 24, items 21 high from 4 below
+  // it, right of the picture column (170 + 4 + 8 wide).
+  const int32_t x = 40 + 182 + 20, okY = 66 + 24 + 4 + 6 * 21 + 10;
+  std::deque<platform::Message> steps = {testing::MoveTo(40, 66)};
+  for (const auto& m : testing::ClickAt(x, okY)) steps.push_back(m);
+  Key(steps, "Esc");  // the question: no
+  for (const auto& m : testing::RightClickAt(x, okY)) steps.push_back(m);  // the menu: closed
+  testing::UseFieldFeed(std::move(steps));
+  const uint32_t boxes = LastMessageBox().shownCount;
+  ResumeFromPosition("PATH.TMP");
+  testing::SettleInput();
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1) << "the question was asked once";
+  EXPECT_NE(LastMessageBox().text.find("Start here?"), std::string::npos);
+  EXPECT_EQ(ReadFile("PATH.TMP"), before);
+}
+
 }  // namespace
 }  // namespace zarn
