@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/checked_files.h"
 #include "foundation/element_records.h"
 #include "foundation/folders.h"
 #include "foundation/texts.h"
@@ -50,6 +51,15 @@ std::vector<TElementRec> ScatteredSquares(int count) {
   return recs;
 }
 
+// A run that failed or lost contours is reported, not timed as a success.
+void Check(benchmark::State& state, const char* what) {
+  size_t moves = 0;
+  for (const TElementRec& r : LoadRecordList("ORDER.TMP")) moves += r.Op == kOpMove;
+  if (PendingErrorCode != 0 || moves != size_t(state.range(0)))
+    state.SkipWithError((std::string(what) + ": code " + std::to_string(PendingErrorCode) +
+                         ", contours " + std::to_string(moves)).c_str());
+}
+
 void BM_ContourAutoOrder(benchmark::State& state) {
   static BenchFolder folder;
   const std::vector<TElementRec> recs = ScatteredSquares(int(state.range(0)));
@@ -59,6 +69,7 @@ void BM_ContourAutoOrder(benchmark::State& state) {
     state.ResumeTiming();
     ContourAutoOrder("ORDER.TMP");
   }
+  Check(state, "ContourAutoOrder");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ContourAutoOrder)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -72,6 +83,7 @@ void BM_ContourTreeSort(benchmark::State& state) {
     state.ResumeTiming();
     ContourTreeSort("ORDER.TMP", 0);
   }
+  Check(state, "ContourTreeSort");
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_ContourTreeSort)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();

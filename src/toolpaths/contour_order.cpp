@@ -432,12 +432,28 @@ void ContourTreeSort(const std::string& fileName, uint8_t mode) {
     else children[size_t(parents[k])].push_back(int32_t(k));
   }
   std::vector<TElementRec> out;
+  // Overlapping contours can be each other's parent; such a ring is never
+  // reached from a contour without parent, so once the roots are done the
+  // lowest contour not yet written starts again as a root: no contour is lost.
+  std::vector<uint8_t> written(n, 0);
+  size_t nextUnwritten = 0;
+  const auto nextRoot = [&]() -> int32_t {
+    while (nextUnwritten < n && written[nextUnwritten] != 0) ++nextUnwritten;
+    return nextUnwritten < n ? int32_t(nextUnwritten) : -1;
+  };
   if (mode == 0) {
     // Depth first: each contour followed by its children, each child by its own.
     std::vector<int32_t> order, stack(roots.rbegin(), roots.rend());
-    while (!stack.empty()) {
+    while (true) {
+      if (stack.empty()) {
+        const int32_t root = nextRoot();
+        if (root < 0) break;
+        stack.push_back(root);
+      }
       const int32_t k = stack.back();
       stack.pop_back();
+      if (written[size_t(k)] != 0) continue;
+      written[size_t(k)] = 1;
       order.push_back(k);
       stack.insert(stack.end(), children[size_t(k)].rbegin(), children[size_t(k)].rend());
     }
@@ -447,14 +463,23 @@ void ContourTreeSort(const std::string& fileName, uint8_t mode) {
     if (ReplaceRecordList(fileName, out)) ReverseContourOrder(fileName);
   } else {
     const std::string level = WorkFolder + "VekAR4.TMP";
-    for (std::vector<int32_t> pass = roots; !pass.empty();) {
+    for (std::vector<int32_t> pass = roots;;) {
+      if (pass.empty()) {
+        const int32_t root = nextRoot();
+        if (root < 0) break;
+        pass.push_back(root);
+      }
+      for (int32_t k : pass) written[size_t(k)] = 1;
       SaveRecordList(level, ContoursInOrder(records, entries, pass));
       ConvertPenUpMarks(level, 1);
       const std::vector<TElementRec> chain = LoadRecordList(level);
       out.insert(out.end(), chain.begin(), chain.end());
       std::vector<int32_t> next;
-      for (int32_t k : pass) next.insert(next.end(), children[size_t(k)].begin(), children[size_t(k)].end());
+      for (int32_t k : pass)
+        for (int32_t child : children[size_t(k)])
+          if (written[size_t(child)] == 0) next.push_back(child);
       std::sort(next.begin(), next.end());
+      next.erase(std::unique(next.begin(), next.end()), next.end());
       pass = std::move(next);
       if (CheckEscAbort()) {
         finish();

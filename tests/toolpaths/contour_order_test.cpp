@@ -109,6 +109,24 @@ TEST_F(ContourOrder, InnerBeforeOuterPutsTheOpenLineFirst) {
   EXPECT_EQ(Starts(r), (std::vector<float>{20, 3, 0}));
 }
 
+TEST_F(ContourOrder, OverlappingContoursThatEncloseEachOtherAreKept) {
+  // A's probe (just left of x 0 at height 2) lies inside B, and B's (just
+  // left of x -2 at height 3.5) inside A's arm reaching to x -5: each is the
+  // other's parent, and neither is reached from a contour without parent.
+  const Records aa = {Move(0, 0), Draw(10, 0), Draw(10, 4), Draw(-5, 4),
+                      Draw(-5, 3), Draw(0, 3), Draw(0, 0)};
+  const Records b = {Move(-2, 1.5f), Draw(12, 1.5f), Draw(12, 5.5f), Draw(-2, 5.5f), Draw(-2, 1.5f)};
+  for (uint8_t mode : {0, 1}) {
+    PutRecords("L.TMP", Join({aa, b, Square(20, 0, 21, 1)}));
+    std::vector<TContourEntryRec> entries;
+    TBoxRec extents{};
+    ASSERT_EQ(LoadContourEntries("L.TMP", entries, extents), 0);
+    EXPECT_EQ(ContourParents(Join({aa, b, Square(20, 0, 21, 1)}), entries), (std::vector<int32_t>{1, 0, -1}));
+    ContourTreeSort("L.TMP", mode);
+    EXPECT_EQ(GetRecords("L.TMP").size(), 17u) << int(mode);
+  }
+}
+
 TEST_F(ContourOrder, TooFewRecordsWarnWithText62AndClearTheCode) {
   PutRecords("L.TMP", {Move(0, 0), Draw(1, 0), Draw(0, 0)});
   const std::string before = ReadFile("L.TMP");
