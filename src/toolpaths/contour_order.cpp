@@ -327,7 +327,7 @@ namespace {
 template <typename Candidates>
 std::vector<int32_t> ParentsAmong(const std::vector<TElementRec>& records,
                                   const std::vector<TContourEntryRec>& entries,
-                                  Candidates candidatesFor) {
+                                  Candidates candidatesFor, bool byRightEdge) {
   const size_t n = entries.size();
   std::vector<int32_t> parents(n, -1);
   std::vector<double> xs;
@@ -337,9 +337,17 @@ std::vector<int32_t> ParentsAmong(const std::vector<TElementRec>& records,
     ContourCrossings(records, c.FirstRecord, c.LastRecord, y, kTreeRayNudge, xs);
     if (xs.empty()) continue;
     const double probeX = *std::min_element(xs.begin(), xs.end()) - kProbeShift;
+    const double margin = 1e-9 * (1 + std::fabs(probeX));
     double bestGap = 10000;
+    int32_t best = -1;
     for (const int32_t j : candidatesFor(y)) {
       const TContourEntryRec& o = entries[size_t(j)];
+      // No crossing lies right of the contour's right edge: one whose edge
+      // is further left than the best gap cannot beat it (nor tie).
+      if (probeX - o.Xmax > bestGap + margin) {
+        if (byRightEdge) break;
+        continue;
+      }
       // A contour the line misses, or that starts right of the probe, has
       // no crossing left of it.
       if (size_t(j) == i || y < o.Ymin || y > o.Ymax || o.Xmin >= probeX) continue;
@@ -350,8 +358,10 @@ std::vector<int32_t> ParentsAmong(const std::vector<TElementRec>& records,
         if (x < probeX) ++count, rightmost = std::max(rightmost, x);
       if (count % 2 == 0) continue;
       const double gap = probeX - rightmost;
-      if (gap < bestGap) bestGap = gap, parents[i] = j;
+      // Ties go to the lower number, whatever order the candidates come in.
+      if (gap < bestGap || (gap == bestGap && best >= 0 && j < best)) bestGap = gap, best = j;
     }
+    parents[i] = best;
     if (CheckEscAbort()) break;
   }
   return parents;
@@ -363,7 +373,8 @@ std::vector<int32_t> ContourParentsByScan(const std::vector<TElementRec>& record
                                           const std::vector<TContourEntryRec>& entries) {
   std::vector<int32_t> all(entries.size());
   for (size_t j = 0; j < all.size(); ++j) all[j] = int32_t(j);
-  return ParentsAmong(records, entries, [&](double) -> const std::vector<int32_t>& { return all; });
+  return ParentsAmong(records, entries, [&](double) -> const std::vector<int32_t>& { return all; },
+                      false);
 }
 
 std::vector<int32_t> ContourParents(const std::vector<TElementRec>& records,
@@ -386,8 +397,16 @@ std::vector<int32_t> ContourParents(const std::vector<TElementRec>& records,
   for (size_t j = 0; j < n; ++j)
     for (size_t b = band(entries[j].Ymin), e = band(entries[j].Ymax); b <= e; ++b)
       members[b].push_back(int32_t(j));
-  return ParentsAmong(records, entries,
-                      [&](double y) -> const std::vector<int32_t>& { return members[band(y)]; });
+  // Each band from the rightmost right edge down, so that the search can
+  // stop at the first contour too far left to matter.
+  for (auto& m : members)
+    std::stable_sort(m.begin(), m.end(), [&](int32_t a, int32_t b) {
+      const double xa = entries[size_t(a)].Xmax, xb = entries[size_t(b)].Xmax;
+      return (xa == xa ? xa : -1e300) > (xb == xb ? xb : -1e300);  // a NaN edge sorts last
+    });
+  return ParentsAmong(
+      records, entries, [&](double y) -> const std::vector<int32_t>& { return members[band(y)]; },
+      true);
 }
 
 void ContourTreeSort(const std::string& fileName, uint8_t mode) {
