@@ -191,11 +191,12 @@ TEST_F(ResumeMenu, AnsweringNoKeepsTheMenuAndTheFileAsItWas) {
   testing::AppendHeaderBlock("PATH.TMP", testing::MakeTool({"A", 1, 1, 0, 0, 3, 1}),
                              {Move(0, 0), Draw(5, 0), Draw(10, 0), Draw(10, 5)});
   const std::string before = ReadFile("PATH.TMP");
-  // The menu opens at the pointer, (40, 66) (it keeps below the side
-  // panel's top buttons): a title band of 24, items 21 high from 4 below
-  // it, right of the picture column (170 + 4 + 8 wide).
-  const int32_t x = 40 + 182 + 20, okY = 66 + 24 + 4 + 6 * 21 + 10;
-  std::deque<platform::Message> steps = {testing::MoveTo(40, 66)};
+  // The menu opens at the pointer, (40, 100): a title band of 24, items 21
+  // high from 4 below it, right of the picture column (170 + 4 + 8 wide).
+  MouseX = 40;
+  MouseY = 100;
+  const int32_t x = 40 + 182 + 20, okY = 100 + 24 + 4 + 6 * 21 + 10;
+  std::deque<platform::Message> steps = {testing::MoveTo(40, 100)};
   for (const auto& m : testing::ClickAt(x, okY)) steps.push_back(m);
   Key(steps, "Esc");  // the question: no
   for (const auto& m : testing::RightClickAt(x, okY)) steps.push_back(m);  // the menu: closed
