@@ -4,7 +4,9 @@
 
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
 #include "foundation/silent_files.h"
+#include "platform/files.h"
 
 namespace zarn {
 
@@ -37,6 +39,16 @@ void SaveRecordList(const std::string& name, const std::vector<TElementRec>& rec
   uint32_t written = 0;
   if (!records.empty()) BlockWrL(f, records.data(), uint32_t(records.size()), written);
   Close(f);
+}
+
+bool ReplaceRecordList(const std::string& name, const std::vector<TElementRec>& records) {
+  const std::string path = platform::ResolvePathForCreate(platform::ToHostPath(name));
+  const std::string bytes(reinterpret_cast<const char*>(records.data()),
+                          records.size() * sizeof(TElementRec));
+  if (WriteFileAtomically(path, bytes)) return true;
+  PendingErrorCode = kErrBlock;
+  AppendLogLine(0, "BlockWrite " + name);
+  return false;
 }
 
 void AppendRecordList(const std::string& name, const std::vector<TElementRec>& records) {

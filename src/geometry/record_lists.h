@@ -13,6 +13,11 @@ namespace zarn {
 std::vector<TElementRec> LoadRecordList(const std::string& name);
 // Creates or truncates the file and writes the records.
 void SaveRecordList(const std::string& name, const std::vector<TElementRec>& records);
+// Replaces the file by the records in one step: they are written to a
+// temporary file beside it, which is renamed over the file only when it is
+// complete. On failure the file keeps its old content, the temporary file is
+// removed, the pending error code becomes 1011 and the result is false.
+bool ReplaceRecordList(const std::string& name, const std::vector<TElementRec>& records);
 // The number of whole records of the file; 0 for a missing one, without a
 // message.
 int32_t RecordCountQuiet(const std::string& name);

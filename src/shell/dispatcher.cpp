@@ -62,6 +62,8 @@
 #include "shell/startup.h"
 #include "signs/editor/sign_editor.h"
 #include "signs/editor/sign_entries.h"
+#include "toolpaths/contour_order.h"
+#include "toolpaths/layer_report.h"
 #include "ui/about_box.h"
 #include "ui/buttons.h"
 #include "ui/help_viewer.h"

@@ -63,9 +63,6 @@ void RunFontEditor() {
 
 // --- Toolpath generators ------------------------------------------------------------------
 
-void ToolpathOrderMenu() {
-  CommandNotAvailable();
-}
 void DrillPatternMenu() {
   CommandNotAvailable();
 }
@@ -82,9 +79,6 @@ void ContourMachiningCommand(uint8_t) {
   CommandNotAvailable();
 }
 void WhirlMillingMenu() {
-  CommandNotAvailable();
-}
-void WriteLayerContentReport() {
   CommandNotAvailable();
 }
 

@@ -72,6 +72,23 @@ inline void AppendToolBlock(const std::string& name, const TToolRec& tool, uint1
   CloseFile(h);
 }
 
+// The same built in memory (no handles, no box patch): the tool's header,
+// the path and the end record, the header's record count set. Returns the
+// record number of the block's op-1 record.
+inline int32_t AppendHeaderBlock(const std::string& name, const TToolRec& tool,
+                                 const Records& path) {
+  Records file = GetRecords(name);
+  const size_t first = file.size();
+  TElementFileHeader h;
+  BuildElementFileHeader(0, tool, h, KindBits(kKindContour));
+  file.insert(file.end(), h.Records, h.Records + 12);
+  file.insert(file.end(), path.begin(), path.end());
+  file.push_back(h.Records[12]);
+  SetElementRecRawZ(file[first], int32_t(13 + path.size()));
+  PutRecords(name, file);
+  return int32_t(first);
+}
+
 class ToolTableFolder : public TempProgramFolder {
  protected:
   void SetUp() override {
