@@ -10,6 +10,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -142,5 +143,6 @@ TEST_F(ContourGroups, CopyingGroupsAndTooFewRecords) {
   PendingErrorCode = 0;
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::GetRecords;
@@ -273,5 +274,6 @@ TEST_F(ContourOrder, FastParentsEqualThePlainScan) {
   }
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

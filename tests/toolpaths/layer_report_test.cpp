@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -154,5 +155,6 @@ TEST_F(LayerReport, ToolListShowsEveryToolWithItsValues) {
   EXPECT_TRUE(Has(lines, "    Wechselstation       :    7.000"));
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -15,6 +15,7 @@
 
 namespace zarn {
 namespace {
+namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
@@ -209,5 +210,6 @@ TEST_F(ResumeMenu, AnsweringNoKeepsTheMenuAndTheFileAsItWas) {
   EXPECT_EQ(ReadFile("PATH.TMP"), before);
 }
 
+}  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
