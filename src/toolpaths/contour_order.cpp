@@ -636,7 +636,9 @@ void ToolpathOrderMenu() {
     InitMenu(menu);
     menu.X = MouseX;
     menu.Y = int16_t(MouseY - 48);
-    menu.Title = GetText(1443, 16);
+    // Text 1443 holds the title of the correction options; the order menu
+    // has its own.
+    menu.Title = GetText(4964, 16);
     for (size_t i = 0; i < 9; ++i) {
       menu.Items[i + 1] = GetText(kItems[i].text, -20);
       menu.Icons[i + 1] = kItems[i].icon;

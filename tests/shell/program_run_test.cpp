@@ -556,6 +556,94 @@ TEST_F(ProgramRunTest, JobListMovesTheLastBlockFirstAndRewritesTheLayer) {
   EXPECT_GT(redInFirstRow(ordered), 0);
 }
 
+// The magenta pixels of the contour number drawn beside the red start mark
+// found near (x, y), as offsets from the mark's upper left corner, so that
+// one number drawn at two starts gives the same set.
+std::vector<std::pair<int, int>> NumberBesideStart(const platform::Surface& s, int32_t x,
+                                                   int32_t y) {
+  int32_t markX = -1, markY = -1;
+  for (int32_t yy = y - 6; yy <= y + 6 && markX < 0; ++yy)
+    for (int32_t xx = x - 6; xx <= x + 6 && markX < 0; ++xx)
+      if (IsSelectedRed(s.At(xx, yy))) markX = xx, markY = yy;
+  std::vector<std::pair<int, int>> pixels;
+  if (markX < 0) return pixels;
+  for (int32_t yy = markY - 4; yy < markY + 16; ++yy)
+    for (int32_t xx = markX; xx < markX + 16; ++xx) {
+      const uint32_t rgb = platform::PixelToRgb(s.At(xx, yy));
+      if ((rgb & 0xFF) > 200 && ((rgb >> 8) & 0xFF) < 150 && ((rgb >> 16) & 0xFF) > 200)
+        pixels.emplace_back(xx - markX, yy - markY);
+    }
+  return pixels;
+}
+
+TEST_F(ProgramRunTest, ThreeShuffledSquaresTakeTheirOrderFromLeftToRightAndTheReportOpens) {
+  // Squares at x = 60, 20 and 40 mm, in that order in the layer.
+  std::string squares;
+  for (float x : {60.0f, 20.0f, 40.0f})
+    squares += Records({{11, x, 20, 0}, {10, x + 10, 20, 0}, {10, x + 10, 30, 0},
+                        {10, x, 30, 0}, {10, x, 20, 0}});
+  std::ofstream(Home("Layer0.TMP"), std::ios::binary) << squares;
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  // Toolpath menu, "Path order"; the order menu's "automatic order"; the
+  // menu left with Escape; then the first picture of the File page's
+  // Extras, "Layer content".
+  const RunResult run =
+      Run(ThroughStartUp() + "click 264 10\n" + Idle(5) + "click 300 351\n" + Idle(30) +
+          shot("numbered.bmp") + "click 372 341\n" + Idle(40) + "move 700 500\n" + Idle(10) +
+          shot("ordered.bmp") + "key Esc\n" + Idle(20) + "click 16 10\n" + Idle(5) +
+          "key Esc\n" + Idle(5) + "click 646 462\n" + Idle(40) + shot("report.bmp") +
+          "key Esc\n" + Idle(10) + "close\n");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  // The layer now visits the squares from left to right.
+  const std::string layer = ReadAll(Home("Layer0.TMP"));
+  ASSERT_EQ(layer.size(), 15 * sizeof(TElementRec));
+  std::vector<float> starts;
+  for (size_t at = 0; at < layer.size(); at += sizeof(TElementRec)) {
+    TElementRec r;
+    std::memcpy(&r, layer.data() + at, sizeof r);
+    if (r.Op == 11) starts.push_back(float(r.X));
+  }
+  EXPECT_EQ(starts, (std::vector<float>{20, 40, 60}));
+
+  // The numbers at the starts (x = 20, 40, 60 mm lie on pixel columns 145,
+  // 250 and 356, y = 20 mm on row 491): before, the square at 20 was the
+  // second and the one at 40 the third; after, they are the first and the
+  // second, and the one at 60 the third.
+  platform::Surface numbered, ordered, report;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "numbered.bmp").string(), numbered),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "ordered.bmp").string(), ordered),
+            platform::BmpError::None);
+  const auto two = NumberBesideStart(numbered, 145, 491);
+  const auto three = NumberBesideStart(numbered, 250, 491);
+  ASSERT_FALSE(two.empty());
+  ASSERT_FALSE(three.empty());
+  EXPECT_NE(two, three);
+  const auto first = NumberBesideStart(ordered, 145, 491);
+  EXPECT_FALSE(first.empty());
+  EXPECT_NE(first, two);
+  EXPECT_NE(first, three);
+  EXPECT_EQ(NumberBesideStart(ordered, 250, 491), two);
+  EXPECT_EQ(NumberBesideStart(ordered, 356, 491), three);
+
+  // "Layer content" wrote its report and opened it in the text viewer.
+  const std::string text = ReadAll(Home("LAYERINH.TXT"));
+  // Three squares of five records each.
+  const size_t records = text.find("Records:");
+  ASSERT_NE(records, std::string::npos) << text;
+  EXPECT_EQ(std::atoi(text.c_str() + records + 8), 15) << text;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "report.bmp").string(), report),
+            platform::BmpError::None);
+  // The viewer's blue caption bar stands where the drawing was white.
+  auto bluish = [](const platform::Surface& s) {
+    const uint32_t rgb = platform::PixelToRgb(s.At(300, 82));
+    return ((rgb >> 16) & 0xFF) > (rgb & 0xFF) + 40;
+  };
+  EXPECT_FALSE(bluish(ordered));
+  EXPECT_TRUE(bluish(report));
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
