@@ -66,18 +66,6 @@ std::string ReliefBackupName() {
 uint16_t GetReliefState() { return uint16_t(ReliefState); }
 void ClearReliefState() { ReliefState = 0; }
 
-int16_t HeightToCount(double value, int32_t low, int32_t high) {
-  if (std::isnan(value)) return int16_t(std::clamp<int32_t>(0, low, high));
-  if (value <= double(low)) return int16_t(low);
-  if (value >= double(high)) return int16_t(high);
-  // Halves to even as the default rounding mode does, without a library call
-  // for every cell of a relief: adding and taking away 1.5 * 2^52 leaves no
-  // fraction bits, and between the limits the value is far below 2^51.
-  constexpr double kRoundingShift = 6755399441055744.0;
-  const double r = (value + kRoundingShift) - kRoundingShift;
-  return int16_t(r);
-}
-
 bool CheckReliefHeaderNoWarning(TReliefHeader& h) {
   RepairPlacementAndSteps(h);
   if (h.MaxHeight < h.MinHeight) {

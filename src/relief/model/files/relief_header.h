@@ -72,8 +72,18 @@ void ClearReliefState();
 
 // Every conversion of a height or a float into a count goes through here:
 // rounded halves to even, not a number gives 0, the result held to
-// [low, high]. The default keeps -32767 free as the empty marker.
-int16_t HeightToCount(double value, int32_t low = kLowestSetCell, int32_t high = 32767);
+// [low, high]. The default keeps -32767 free as the empty marker. Inline,
+// because the merges call it for every cell of a relief.
+inline int16_t HeightToCount(double value, int32_t low = kLowestSetCell, int32_t high = 32767) {
+  if (value != value) return int16_t(0 < low ? low : (0 > high ? high : 0));
+  if (value <= double(low)) return int16_t(low);
+  if (value >= double(high)) return int16_t(high);
+  // Halves to even as the default rounding mode does, without a library
+  // call: adding and taking away 1.5 * 2^52 leaves no fraction bits, and
+  // between the limits the value is far below 2^51.
+  constexpr double kRoundingShift = 6755399441055744.0;
+  return int16_t((value + kRoundingShift) - kRoundingShift);
+}
 
 // The repairs. Both: an origin beyond +-10000 or a Z offset beyond +-5000
 // sets origin X, origin Y and Z offset to 0; a cell size or step of exactly

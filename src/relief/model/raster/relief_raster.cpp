@@ -111,6 +111,11 @@ void CombineRow(int16_t* r, int16_t* f, int32_t n, uint8_t mode, int16_t maxCoun
       for (int32_t c = 0; c < n; ++c)
         if (IsSet(f[c])) r[c] = Clamp16(int32_t(r[c]) + f[c]);
       return;
+    case 7:
+      for (int32_t c = 0; c < n; ++c)
+        if (IsSet(f[c]))
+          r[c] = HeightToCount(double(int32_t(r[c]) * int32_t(f[c])) * double(step), -32767, 32767);
+      return;
     default:
       for (int32_t c = 0; c < n; ++c) r[c] = CombineCell(r[c], f[c], mode, maxCount, step);
   }
