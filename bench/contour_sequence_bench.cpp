@@ -63,7 +63,9 @@ void Check(benchmark::State& state, const char* what) {
                          ", contours " + std::to_string(moves)).c_str());
 }
 
-void BM_ContourAutoOrder(benchmark::State& state) {
+// Orders a fresh copy of the scattered squares in every iteration.
+template <typename Order>
+void OrderScatteredSquares(benchmark::State& state, const char* what, Order order) {
   static BenchFolder folder;
   const std::vector<TElementRec> recs = ScatteredSquares(int(state.range(0)));
   for (auto _ : state) {
@@ -71,25 +73,19 @@ void BM_ContourAutoOrder(benchmark::State& state) {
     SaveRecordList("ORDER.TMP", recs);
     state.ResumeTiming();
     PendingErrorCode = 0;
-    ContourAutoOrder("ORDER.TMP");
+    order("ORDER.TMP");
   }
-  Check(state, "ContourAutoOrder");
+  Check(state, what);
   state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_ContourAutoOrder(benchmark::State& state) {
+  OrderScatteredSquares(state, "ContourAutoOrder", [](const char* f) { ContourAutoOrder(f); });
 }
 BENCHMARK(BM_ContourAutoOrder)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ContourTreeSort(benchmark::State& state) {
-  static BenchFolder folder;
-  const std::vector<TElementRec> recs = ScatteredSquares(int(state.range(0)));
-  for (auto _ : state) {
-    state.PauseTiming();
-    SaveRecordList("ORDER.TMP", recs);
-    state.ResumeTiming();
-    PendingErrorCode = 0;
-    ContourTreeSort("ORDER.TMP", 0);
-  }
-  Check(state, "ContourTreeSort");
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  OrderScatteredSquares(state, "ContourTreeSort", [](const char* f) { ContourTreeSort(f, 0); });
 }
 BENCHMARK(BM_ContourTreeSort)->Arg(2000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -128,6 +128,11 @@ class ProgramRunTest : public ::testing::Test {
   // The script steps that carry a run through the start-up of a fresh
   // folder: idle turns through the set-up, a key for the start pause, and
   // Escape for the start window.
+  // A value typed into the field that waits for it, then Enter.
+  static std::string Typed(const char* text) {
+    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
+  }
+
   static std::string ThroughStartUp() {
     return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
   }
@@ -655,16 +660,13 @@ namespace ZARN_UNITY_ID {
 // A star, a rectangle with rounded corners and a straight slot drawn through
 // the Draw menu, the polygon and slot menus and their dialogs.
 TEST_F(ProgramRunTest, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
-  auto typed = [](const char* text) {
-    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
-  };
   auto field = [](const char* text) {
     return std::string("text \"") + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
   };
   const std::string drawMenu = "click 70 10\n" + Idle(5);
   const std::string script =
       ThroughStartUp() + drawMenu + "click 110 385\n" + Idle(10) + "click 155 437\n" + Idle(10) +
-      typed("25 70") + typed("5") + typed("8") + typed("15") + Idle(10) + drawMenu +
+      Typed("25 70") + Typed("5") + Typed("8") + Typed("15") + Idle(10) + drawMenu +
       "click 110 385\n" + Idle(10) + "click 185 479\n" + Idle(20) + field("40") + field("20") +
       field("5") + "key Enter\n" + Idle(5) + field("70") + field("70") + field("0") + Idle(20) +
       drawMenu + Idle(5) + "click 100 402\n" + Idle(20) + "click 163 408\n" + Idle(20) +
@@ -732,9 +734,6 @@ TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
       << std::string(reinterpret_cast<const char*>(&header), sizeof header) +
              SignLineSlot(30, 80, "AB", 10, 0);
 
-  auto typed = [](const char* text) {
-    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
-  };
   auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
   auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
   const std::string script =
@@ -744,7 +743,7 @@ TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
       click("264 10", 5) + click("290 28", 30) + click("535 135", 30) + click("207 90", 30) +
       click("602 15", 30) +
       // Draw menu, "Rectangle X/Y": corner (20, 20), 60 wide, 45 high.
-      click("70 10", 5) + click("115 181", 20) + typed("20 20") + typed("60 45") + Idle(10) +
+      click("70 10", 5) + click("115 181", 20) + Typed("20 20") + Typed("60 45") + Idle(10) +
       shot("drawn.bmp") +
       // Output menu, "Compute toolpaths"; the view drawn anew by its top
       // button; the track again by the tool-track button.
@@ -816,17 +815,14 @@ namespace ZARN_UNITY_ID {
 // mm from its outline and never nearer. Round corners step by 20 degrees
 // and stand outside their arc, by up to 1.5 (1 / cos 10 - 1) = 0.023 mm.
 TEST_F(ProgramRunTest, OutlineOffsetInsideTwoTouchingRectanglesKeepsItsDistance) {
-  auto typed = [](const char* text) {
-    return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
-  };
   const std::string rectangle = "click 70 10\n" + Idle(5) + "click 115 181\n" + Idle(20);
   // The tool-correction window opens beside the pointer: each click lands on
   // the row it names in the window the click before opened.
   const std::string script =
-      ThroughStartUp() + rectangle + typed("20 20") + typed("25 25") + Idle(10) + rectangle +
-      typed("45 25") + typed("20 15") + Idle(10) + "key Ctrl+A\n" + Idle(10) +
+      ThroughStartUp() + rectangle + Typed("20 20") + Typed("25 25") + Idle(10) + rectangle +
+      Typed("45 25") + Typed("20 15") + Idle(10) + "key Ctrl+A\n" + Idle(10) +
       "click 310 10\n" + Idle(5) + "click 368 385\n" + Idle(20) +  // Output, "Outline offset"
-      "click 430 391\n" + Idle(20) + typed("1.5") + Idle(10) +       // the distance
+      "click 430 391\n" + Idle(20) + Typed("1.5") + Idle(10) +       // the distance
       "click 500 418\n" + Idle(10) +                                  // outside -> inside
       "click 570 487\n" + Idle(10) +                                  // keep -> remove the source
       "click 640 577\n" + Idle(40) + "close\n";                       // OK
