@@ -275,7 +275,7 @@ void RasterizeFacetFile(const std::string& facetName, TReliefRaster& raster,
   Assign(in, facetName);
   ResetFileQuiet(in, kFacetBytes, 0);
   if (!in.IsOpen()) return;
-  if (showProgress) ReliefProgressStart(int32_t(std::min<int64_t>(FileSize64(in), INT32_MAX)));
+  if (showProgress) ReliefProgressStart(int32_t(std::clamp<int64_t>(unchecked::FileSize(in), 0, INT32_MAX)));
   std::vector<TFacetRec> block(static_cast<size_t>(kFacetReadBlock));
   int32_t done = 0;
   uint32_t got = 0;
