@@ -108,10 +108,10 @@ void ReadTextStl(const std::string& name, FacetSink& sink, std::string& status) 
     bool done = false;
     if (StartsWithWord(line, "VERTEX")) {
       if (v >= 1 && v <= 3) {
-        TElementRec& r = facet.Vertex[v - 1];
-        r = TElementRec{kOpDraw3D, 0, 0, 0};
+        float x = 0, y = 0, z = 0;
         std::string rest = line.substr(6);
-        if (NextNumber(rest, r.X) && NextNumber(rest, r.Y)) NextNumber(rest, r.Z);
+        if (NextNumber(rest, x) && NextNumber(rest, y)) NextNumber(rest, z);
+        facet.Vertex[v - 1] = TElementRec{kOpDraw3D, x, y, z};
         if (v == 3) sink.Add(facet);
         ++v;
       }
@@ -179,18 +179,20 @@ void ReadBinaryStl(const std::string& name, FacetSink& sink, std::string& status
 // The crossings of the closed triangle (four points) with the line at y:
 // at most two, retried a twentieth of a cell lower while the line touches
 // a vertex or crosses an odd number of times.
-int TriangleCrossings(const TElementRec (&p)[4], double y, double retry, double (&x)[2],
+int TriangleCrossings(const TElementRec (&p)[4], float line, double retry, double (&x)[2],
                       double (&z)[2]) {
-  for (int tries = 0; tries < kEdgeTries; ++tries, y -= retry) {
+  for (int tries = 0; tries < kEdgeTries; ++tries) {
+    // 32-bit positions, as the vertices they are compared with.
+    const float y = float(double(line) - tries * retry);
     int count = 0;
-    bool hit = double(p[0].Y) == y;
+    bool hit = p[0].Y == y;
     for (int e = 0; e < 3 && !hit && count < 2; ++e) {
       const TElementRec& a = p[e];
       const TElementRec& b = p[e + 1];
-      if (double(b.Y) == y) hit = true;
+      if (b.Y == y) hit = true;
       const double dy = double(b.Y) - a.Y;
       if (dy == 0) continue;
-      const double t = (y - a.Y) / dy;
+      const double t = (double(y) - a.Y) / dy;
       if (t >= 0 && t < 1) {
         x[count] = a.X + t * (double(b.X) - a.X);
         z[count] = a.Z + t * (double(b.Z) - a.Z);
@@ -210,11 +212,11 @@ void RasterizeTriangle(TReliefRaster& raster, const TElementRec (&p)[4], const T
   if (!(cellY > 0) || !std::isfinite(top) || !std::isfinite(bottom)) return;
   const double lines = std::floor((top - bottom) / cellY);
   for (double i = 0; i <= lines; ++i) {
-    const double y = top - i * cellY;
+    const float y = float(top - i * cellY);
     double x[2], z[2];
     if (TriangleCrossings(p, y, cellY / 20, x, z) < 2) continue;
-    SelectActiveRasterRow(raster, float(y));
-    const int32_t screenRow = showProgress ? WorldToScreenY(float(y)) : -1;
+    SelectActiveRasterRow(raster, y);
+    const int32_t screenRow = showProgress ? WorldToScreenY(y) : -1;
     if (x[0] <= x[1])
       RasterizeSpan(raster, screenRow, z[1], z[0], x[1], x[0]);
     else

@@ -22,6 +22,13 @@ constexpr float kPenUpDepth = -10000.0f;
 constexpr float kNeverPaired = -10000.0f;
 constexpr int kCrossingTries = 11;
 
+// Line positions are 32-bit like the coordinates they are compared with, so
+// that a line meets a vertex (or the frame's edge) exactly where both were
+// computed alike. Each position is computed from the first, not stepped.
+float RetriedLine(float line, int tries, double retryStep) {
+  return float(double(line) - tries * retryStep);
+}
+
 void WarnTooManyRecords() { ShowWarning(GetText(kTooManyRecordsText, -39)); }
 
 void EmptyBox(TPointBoxRec& box) {
@@ -59,23 +66,24 @@ void AppendOutline(std::vector<TElementRec>& records, int32_t count, float x1, f
 template <bool kRows>
 void LineCrossings(std::span<const TElementRec> records, int32_t count,
                    std::vector<TCrossingRec>& list, int32_t& crossings, double retryStep,
-                   double at) {
+                   float line) {
   list.clear();
   const int32_t n = std::clamp<int32_t>(count, 0, int32_t(records.size()));
   auto along = [](const TElementRec& r) { return kRows ? r.Y : r.X; };
   auto other = [](const TElementRec& r) { return kRows ? r.X : r.Y; };
-  for (int tries = 0; tries < kCrossingTries; ++tries, at -= retryStep) {
+  for (int tries = 0; tries < kCrossingTries; ++tries) {
+    const float at = RetriedLine(line, tries, retryStep);
     list.clear();
     if (n == 0) break;
-    bool hit = double(along(records[0])) == at;
+    bool hit = along(records[0]) == at;
     for (int32_t j = 1; j < n && !hit; ++j) {
       const TElementRec& r = records[size_t(j)];
-      if (double(along(r)) == at) hit = true;
+      if (along(r) == at) hit = true;
       if (r.Op != kOpDraw) continue;
       const TElementRec& p = records[size_t(j - 1)];
       const double d = double(along(r)) - along(p);
       if (d == 0) continue;
-      const double t = (at - along(p)) / d;
+      const double t = (double(at) - along(p)) / d;
       if (t > 0 && t < 1)
         list.push_back({1, float(other(p) + t * (double(other(r)) - other(p)))});
     }
@@ -129,7 +137,7 @@ class SweepEdges {
   SweepEdges(std::span<const TElementRec> records, int32_t count) : records_(records) {
     const int32_t n = std::clamp<int32_t>(count, 0, int32_t(records.size()));
     ys_.reserve(size_t(n));
-    for (int32_t j = 0; j < n; ++j) ys_.push_back(records[size_t(j)].Y);
+    for (int32_t j = 0; j < n; ++j) ys_.push_back(+records[size_t(j)].Y);
     std::sort(ys_.begin(), ys_.end());
     for (int32_t j = 1; j < n; ++j) {
       const TElementRec& r = records[size_t(j)];
@@ -140,18 +148,18 @@ class SweepEdges {
 
   // Positions must not rise from call to call.
   void Crossings(std::vector<TCrossingRec>& list, int32_t& crossings, double retryStep,
-                 double at) {
-    for (int tries = 0; tries < kCrossingTries; ++tries, at -= retryStep) {
+                 float line) {
+    for (int tries = 0; tries < kCrossingTries; ++tries) {
+      const float at = RetriedLine(line, tries, retryStep);
       list.clear();
-      while (next_ < edges_.size() && double(Top(edges_[next_])) >= at) active_.push_back(edges_[next_++]);
-      std::erase_if(active_, [&](int32_t j) { return double(Bottom(j)) > at; });
-      if (std::binary_search(ys_.begin(), ys_.end(), at, [](double a, double b) { return a < b; }))
-        continue;
+      while (next_ < edges_.size() && Top(edges_[next_]) >= at) active_.push_back(edges_[next_++]);
+      std::erase_if(active_, [&](int32_t j) { return Bottom(j) > at; });
+      if (std::binary_search(ys_.begin(), ys_.end(), at)) continue;
       for (int32_t j : active_) {
         const TElementRec& r = records_[size_t(j)];
         const TElementRec& p = records_[size_t(j - 1)];
         const double d = double(r.Y) - p.Y;
-        const double t = (at - p.Y) / d;
+        const double t = (double(at) - p.Y) / d;
         if (t > 0 && t < 1) list.push_back({1, float(p.X + t * (double(r.X) - p.X))});
       }
       if (list.size() % 2 == 0) {
@@ -229,11 +237,11 @@ void FillByScanLines(TReliefRaster& raster, std::span<const TElementRec> records
   // Counted, not stepped, so a step too small to move a float still ends.
   const double lines = std::floor((top - bottom) / cellY);
   for (double i = 0; i <= lines; ++i) {
-    const double y = top - i * cellY;
+    const float y = float(top - i * cellY);
     int32_t crossings = 0;
     edges.Crossings(list, crossings, retry, y);
     if (crossings > 0 && !fillLine(y, list)) return;
-    if (!fillLine(std::nan(""), list)) return;
+    if (!fillLine(std::nanf(""), list)) return;
   }
 }
 
@@ -335,7 +343,7 @@ void AppendBoxOutline(std::vector<TElementRec>& records, TPointBoxRec& box,
 
 void ScanRowCrossings(std::span<const TElementRec> records, int32_t count,
                       std::vector<TCrossingRec>& list, int16_t& crossings, float retryStep,
-                      double y) {
+                      float y) {
   int32_t n = 0;
   LineCrossings<true>(records, count, list, n, retryStep, y);
   // A 16-bit count cannot say more; the list keeps every crossing.
@@ -344,7 +352,7 @@ void ScanRowCrossings(std::span<const TElementRec> records, int32_t count,
 
 void ScanColumnCrossings(std::span<const TElementRec> records, int32_t count,
                          std::vector<TCrossingRec>& list, int16_t& crossings, float retryStep,
-                         double x) {
+                         float x) {
   int32_t n = 0;
   LineCrossings<false>(records, count, list, n, retryStep, x);
   crossings = int16_t(std::min(n, 32767));
@@ -352,13 +360,13 @@ void ScanColumnCrossings(std::span<const TElementRec> records, int32_t count,
 
 void FloatRowCrossings(std::span<const TElementRec> records, int32_t count,
                        std::vector<TCrossingRec>& list, int32_t& crossings, float retryStep,
-                       double y) {
+                       float y) {
   LineCrossings<true>(records, count, list, crossings, retryStep, y);
 }
 
 void FloatColumnCrossings(std::span<const TElementRec> records, int32_t count,
                           std::vector<TCrossingRec>& list, int32_t& crossings, float retryStep,
-                          double x) {
+                          float x) {
   LineCrossings<false>(records, count, list, crossings, retryStep, x);
 }
 
@@ -420,15 +428,15 @@ void ScanFillContour(TReliefRaster& raster, int32_t& row, std::span<const TEleme
   const int32_t columns = std::min<int32_t>(raster.Header.Columns, raster.CellColumns);
   if (raster.Rows.empty() || columns <= 0) return;
   FillByScanLines(raster, records, count, box, insideOnly, 0.1,
-                  [&](double y, std::vector<TCrossingRec>& list) {
+                  [&](float y, std::vector<TCrossingRec>& list) {
                     if (std::isnan(y)) {
                       if (!CheckEscAbort()) return true;
                       PendingErrorCode = 1;
                       return false;
                     }
-                    RasterRowAt(raster, row, float(y));
+                    RasterRowAt(raster, row, y);
                     int16_t* cells = CurrentRasterRow;
-                    const int32_t screenRow = draw ? WorldToScreenY(float(y)) : 0;
+                    const int32_t screenRow = draw ? WorldToScreenY(y) : 0;
                     PairSpans(list, raster.Header, columns, [&](int32_t c, int32_t d) {
                       std::fill(cells + c, cells + d + 1, fillCount);
                       if (draw) DrawRasterSpanScreen(raster, c, d, screenRow);
@@ -443,15 +451,15 @@ void FillContourIntoRaster(TReliefRaster& raster, std::span<const TElementRec> r
   const int32_t columns = std::min<int32_t>(raster.Header.Columns, raster.CellColumns);
   if (raster.FloatRows.empty() || columns <= 0) return;
   FillByScanLines(raster, records, count, box, insideOnly, 0.2,
-                  [&](double y, std::vector<TCrossingRec>& list) {
+                  [&](float y, std::vector<TCrossingRec>& list) {
                     if (std::isnan(y)) {
                       if (!ReliefEscPressed()) return true;
                       ReliefState = 1;
                       return false;
                     }
-                    SelectRasterRow(raster, float(y));
+                    SelectRasterRow(raster, y);
                     float* cells = CurrentFloatRow;
-                    const int32_t screenRow = draw ? WorldToScreenY(float(y)) : 0;
+                    const int32_t screenRow = draw ? WorldToScreenY(y) : 0;
                     PairSpans(list, raster.Header, columns, [&](int32_t c, int32_t d) {
                       std::fill(cells + c, cells + d + 1, fillHeight);
                       if (draw) DrawRasterSpan(&raster.Header, c, d, screenRow);

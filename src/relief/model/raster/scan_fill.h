@@ -72,19 +72,20 @@ void UniteBoxes(const TPointBoxRec& a, const TPointBoxRec& b, TPointBoxRec& resu
 
 // The crossings of the line at y (x) with the draw-to segments, up to 11
 // tries a retry step lower each; no crossings after the last failed try.
+// Line positions are 32-bit, as the coordinates they are compared with.
 // The list is replaced and holds exactly the crossings.
 void ScanRowCrossings(std::span<const TElementRec> records, int32_t count,
                       std::vector<TCrossingRec>& list, int16_t& crossings, float retryStep,
-                      double y);
+                      float y);
 void ScanColumnCrossings(std::span<const TElementRec> records, int32_t count,
                          std::vector<TCrossingRec>& list, int16_t& crossings, float retryStep,
-                         double x);
+                         float x);
 void FloatRowCrossings(std::span<const TElementRec> records, int32_t count,
                        std::vector<TCrossingRec>& list, int32_t& crossings, float retryStep,
-                       double y);
+                       float y);
 void FloatColumnCrossings(std::span<const TElementRec> records, int32_t count,
                           std::vector<TCrossingRec>& list, int32_t& crossings, float retryStep,
-                          double x);
+                          float x);
 // The unused entry of greatest value (not below -10000; of equal values
 // the later); count when there is none.
 void HighestCrossing(std::span<const TCrossingRec> list, int32_t count, int32_t& index);
