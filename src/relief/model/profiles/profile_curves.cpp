@@ -76,6 +76,9 @@ void AppendGenerated(std::vector<TElementRec>& points, int32_t& count,
 // ArcPoints at the arc density of the shapes, put back afterwards.
 void ShapeArc(float x, float y, float radius, double start, double sweep,
               std::vector<TElementRec>& arc) {
+  arc.clear();
+  // An arc of no sweep adds no point.
+  if (sweep == 0) return;
   arc.assign(size_t(kCurvePointsMax), TElementRec{});
   uint16_t n = 0;
   const int16_t kept = ArcResolution;
