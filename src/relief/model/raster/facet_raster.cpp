@@ -288,8 +288,9 @@ void RasterizeFacetFile(const std::string& facetName, TReliefRaster& raster,
       TBoxRec box{{kOpBoxMin, 0, kEmptyBoxLow}, {kOpBoxMax, 0, kEmptyBoxHigh}};
       bool finite = true;
       for (int k = 0; k < 3; ++k) {
-        p[k] = block[i].Vertex[k];
-        RotatePoint3D(p[k].X, p[k].Y, p[k].Z, angleXY, angleYZ, angleXZ, centre);
+        float x = block[i].Vertex[k].X, y = block[i].Vertex[k].Y, z = block[i].Vertex[k].Z;
+        RotatePoint3D(x, y, z, angleXY, angleYZ, angleXZ, centre);
+        p[k] = TElementRec{kOpDraw3D, x, y, z};
         finite = finite && std::isfinite(p[k].X) && std::isfinite(p[k].Y) && std::isfinite(p[k].Z);
         box.Min.Y = std::min(+box.Min.Y, +p[k].Y);
         box.Max.Y = std::max(+box.Max.Y, +p[k].Y);
