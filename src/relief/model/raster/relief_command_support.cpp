@@ -379,6 +379,8 @@ void CheckReliefRange() {
 double MeasureDistance() {
   TProfilePointRec first{};
   InputPoint("Position 1 :", first);
+  // The click that gave the first point must not end the measuring.
+  WaitMouseRelease();
   SetColorMode(platform::kRop2CopyPen, 12);
   DrawMarker(2, first.X, first.Y);
   TProfilePointRec cursor = first;
