@@ -214,6 +214,50 @@ TEST_F(CommandSupportTest, MissingFilesAndYesNoWords) {
   EXPECT_EQ(other, "");
 }
 
+TEST_F(CommandSupportTest, ProfilePreviewDrawsTheCurveAndItsNameInThePanel) {
+  const int16_t savedWidth = ScreenWidth, savedTop = TopBandHeight;
+  ScreenWidth = 800;
+  TopBandHeight = 51;
+  TWindowRec panel;
+  OpenPreviewPanel(panel);
+  EXPECT_EQ(panel.X1, 800 - 208);
+  EXPECT_EQ(panel.X2, 800);
+  EXPECT_EQ(panel.Y1, 51 + 32 - 1);
+  EXPECT_EQ(panel.Y2, 51 + 32 + 126);
+  // A rising profile with its parameter records, in the point form.
+  SaveWorkRecords("RISE.PLI", std::vector<TProfilePointRec>{
+                                  {135, 1, 1}, {11, 0, 0}, {16, 5, 2}, {10, 10, 2}});
+  const platform::Surface before = platform::Framebuffer();
+  PreviewProfileCurve("RISE.PLI", panel);
+  const platform::Surface& after = platform::Framebuffer();
+  ASSERT_EQ(before.width, after.width);
+  int curve = 0, title = 0, outside = 0;
+  for (int32_t y = 0; y < after.height; ++y)
+    for (int32_t x = 0; x < after.width; ++x) {
+      const size_t at = size_t(y) * size_t(after.width) + size_t(x);
+      if (before.pixels[at] == after.pixels[at]) continue;
+      if (x < panel.X1 || x > panel.X2 || y < panel.Y1 || y > panel.Y2)
+        ++outside;
+      else if (y <= panel.Y1 + 25)
+        ++title;
+      else if (x > panel.X1 + 4 && x < panel.X2 - 4 && y > panel.Y1 + 28 && y < panel.Y2 - 4)
+        ++curve;
+    }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GT(title, 0);
+  EXPECT_GT(curve, 20);  // the two segments across the panel
+  // The converted curve: the points only, op 16 as a draw.
+  const auto converted = LoadWorkRecords<TElementRec>(kProfilePreviewFile);
+  ASSERT_EQ(converted.size(), 3u);
+  EXPECT_EQ(converted[1].Op, kOpDraw);
+  // A missing file draws nothing.
+  const platform::Surface still = platform::Framebuffer();
+  PreviewProfileCurve("NONE.PLI", panel);
+  EXPECT_TRUE(still.pixels == platform::Framebuffer().pixels);
+  ScreenWidth = savedWidth;
+  TopBandHeight = savedTop;
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
