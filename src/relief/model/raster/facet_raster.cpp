@@ -9,6 +9,7 @@
 
 #include "foundation/element_files.h"
 #include "foundation/silent_files.h"
+#include "relief/model/raster/quiet_lines.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/scan_fill.h"
 #include "ui/relief_bridge.h"
@@ -22,6 +23,9 @@ constexpr size_t kBinaryRecord = 50;
 // Records read from a binary file at a time.
 constexpr size_t kBinaryBlock = 10000;
 constexpr int kEdgeTries = 11;
+// Lines and records between two looks at the Esc key: a look pumps the
+// window's messages, which would cost more than reading a record.
+constexpr uint32_t kEscRhythm = 1024;
 
 std::string WithoutLeadingBlanks(const std::string& s) {
   const size_t at = s.find_first_not_of(" \t");
@@ -96,14 +100,12 @@ class FacetSink {
 };
 
 void ReadTextStl(const std::string& name, FacetSink& sink, std::string& status) {
-  TFileVar in;
-  Assign(in, name);
-  if (!ResetTextQuiet(in)) return;
+  QuietLineReader in;
+  if (!in.Open(name)) return;
   TFacetRec facet{};
   int v = 0;
   std::string raw;
-  while (!Eof(in)) {
-    ReadLineQuiet(in, raw, 255);
+  for (uint32_t lines = 1; in.Next(raw); ++lines) {
     const std::string line = WithoutLeadingBlanks(raw);
     bool done = false;
     if (StartsWithWord(line, "VERTEX")) {
@@ -124,13 +126,12 @@ void ReadTextStl(const std::string& name, FacetSink& sink, std::string& status) 
     } else if (StartsWithWord(line, "SOLID")) {
       status = "STL - ASCII " + line;
     }
-    if (ReliefEscPressed()) {
+    if (lines % kEscRhythm == 0 && ReliefEscPressed()) {
       ReliefState = 1;
       break;
     }
     if (done) break;
   }
-  CloseFileQuiet(in);
 }
 
 void ReadBinaryStl(const std::string& name, FacetSink& sink, std::string& status) {
@@ -154,10 +155,11 @@ void ReadBinaryStl(const std::string& name, FacetSink& sink, std::string& status
   // while the file holds them.
   std::vector<uint8_t> block(kBinaryBlock * kBinaryRecord);
   bool aborted = false;
+  uint32_t records = 0;
   while (!aborted) {
     BlockReadQuiet(in, block.data(), uint32_t(block.size()), got);
-    const size_t records = got / kBinaryRecord;
-    for (size_t i = 0; i < records; ++i) {
+    const size_t whole = got / kBinaryRecord;
+    for (size_t i = 0; i < whole; ++i) {
       const uint8_t* r = block.data() + i * kBinaryRecord;
       TFacetRec f{};
       for (int k = 0; k < 3; ++k) {
@@ -165,7 +167,7 @@ void ReadBinaryStl(const std::string& name, FacetSink& sink, std::string& status
         f.Vertex[k] = {kOpDraw3D, LoadFloatLE(p), LoadFloatLE(p + 4), LoadFloatLE(p + 8)};
       }
       sink.Add(f);
-      if (ReliefEscPressed()) {
+      if (++records % kEscRhythm == 0 && ReliefEscPressed()) {
         ReliefState = 1;
         aborted = true;
         break;
@@ -239,13 +241,11 @@ void TurnInPlane(float& u, float& v, float a) {
 }  // namespace
 
 bool IsTextStl(const std::string& stlName) {
-  TFileVar in;
-  Assign(in, stlName);
-  if (!ResetTextQuiet(in)) return false;
+  QuietLineReader in;
+  if (!in.Open(stlName)) return false;
   std::string first, second;
-  ReadLineQuiet(in, first, 255);
-  ReadLineQuiet(in, second, 255);
-  CloseFileQuiet(in);
+  in.Next(first);
+  in.Next(second);
   return StartsWithWord(WithoutLeadingBlanks(first), "SOLID") &&
          StartsWithWord(WithoutLeadingBlanks(second), "FACET NORMAL");
 }

@@ -11,6 +11,7 @@
 #include "foundation/silent_files.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_gaps.h"
+#include "relief/model/raster/quiet_lines.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/scan_fill.h"
 #include "ui/relief_bridge.h"
@@ -115,19 +116,15 @@ void ReadPointText(const std::string& textFile, const std::string& elementFile,
     ReliefState = 2;
     return;
   }
-  TFileVar in;
-  Assign(in, textFile);
-  if (!ResetTextQuiet(in)) {
+  QuietLineReader in;
+  if (!in.Open(textFile)) {
     ReliefState = 1001;
     return;
   }
   TFileVar out;
   Assign(out, elementFile);
   RewriteFileQuiet(out, kElementRecSize);
-  if (!out.IsOpen()) {
-    CloseFileQuiet(in);
-    return;
-  }
+  if (!out.IsOpen()) return;
   RecordWriter writer(out);
   ReliefProgressStart(size);
   int32_t progress = 0;
@@ -139,8 +136,7 @@ void ReadPointText(const std::string& textFile, const std::string& elementFile,
     if (moves) ++*moves;
   };
   std::string line;
-  while (ReliefState <= 0 && !Eof(in)) {
-    ReadLineQuiet(in, line, 255);
+  while (ReliefState <= 0 && in.Next(line)) {
     if (line.empty()) continue;
     progress += int32_t(line.size()) + 2;
     ReliefProgressStep(progress);
@@ -169,7 +165,6 @@ void ReadPointText(const std::string& textFile, const std::string& elementFile,
   }
   writer.Flush();
   CloseFileQuiet(out);
-  CloseFileQuiet(in);
   count = ReliefState > 0 ? 0 : writer.Written();
 }
 

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,7 +50,7 @@ class FacetRasterTest : public testing::ReliefFixture {
   std::vector<TFacetRec> Facets(const std::string& name) const {
     const std::string bytes = ReadFile(name);
     std::vector<TFacetRec> f(bytes.size() / sizeof(TFacetRec));
-    std::memcpy(f.data(), bytes.data(), f.size() * sizeof(TFacetRec));
+    if (!f.empty()) std::memcpy(f.data(), bytes.data(), f.size() * sizeof(TFacetRec));
     return f;
   }
   static void ExpectCubeBox(const TBox3DRec& box) {
@@ -220,6 +222,34 @@ TEST_F(FacetRasterTest, RotationsInTheirPlanes) {
   EXPECT_NEAR(x, 0, 1e-6);
   EXPECT_NEAR(y, 0, 1e-6);
   EXPECT_NEAR(z, 1, 1e-6);
+}
+
+TEST_F(FacetRasterTest, MutatedStlFilesGiveWholeFacetsOnly) {
+  // Bytes of admesh's cube in both forms, flipped, cut and lengthened at
+  // random: every run ends, writes whole facet records of finite values,
+  // never more than the file can hold.
+  const std::string sources[] = {Fixture("block.stl"), Fixture("block-binary.stl")};
+  std::mt19937 random(1976);
+  for (int round = 0; round < 200; ++round) {
+    std::string bytes = sources[round % 2];
+    const int flips = 1 + int(random() % 8);
+    for (int k = 0; k < flips; ++k) bytes[random() % bytes.size()] = char(random() % 256);
+    if (round % 3 == 0) bytes.resize(random() % (bytes.size() + 1));
+    if (round % 7 == 0) bytes += std::string(random() % 200, char(random() % 256));
+    WriteFile("m.stl", bytes);
+    TBox3DRec box{};
+    std::string status;
+    ConvertStlFile(Path("m.stl"), Path("m.tmp"), box, 255, status);
+    const std::vector<TFacetRec> facets = Facets("m.tmp");
+    ASSERT_EQ(ReadFile("m.tmp").size() % 39, 0u) << round;
+    ASSERT_LE(facets.size(), std::max<size_t>(bytes.size() / 20, 12)) << round;
+    for (const TFacetRec& f : facets)
+      for (const TElementRec& v : f.Vertex) {
+        ASSERT_EQ(v.Op, kOpDraw3D);
+        ASSERT_TRUE(std::isfinite(v.X) && std::isfinite(v.Y) && std::isfinite(v.Z)) << round;
+      }
+    ASSERT_LE(status.size(), 255u);
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

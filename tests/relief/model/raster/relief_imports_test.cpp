@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -260,6 +261,46 @@ TEST_F(ReliefImportsTest, FloatHeaderOfManyColumnsKeepsItsWidth) {
   for (uint8_t b : h.Reserved) EXPECT_EQ(b, 0);
   EXPECT_EQ(h.Tag[0], 0);
   EXPECT_EQ(ReliefHeaderName(h), std::string(63, 'n'));
+}
+
+TEST_F(ReliefImportsTest, MutatedPicturesAndPointTexts) {
+  // Random damage: every refused picture leaves the relief file as it was,
+  // every accepted one writes a header and whole rows; point texts give
+  // whole records, counted only when the import succeeded.
+  const std::string good = Bmp({{0, 10, 20, 30, 40}, {50, 50, 50, 50, 50}, {255, 1, 2, 3, 4}}, false);
+  std::mt19937 random(2026);
+  for (int round = 0; round < 120; ++round) {
+    std::string bytes = good;
+    const int flips = 1 + int(random() % 4);
+    for (int k = 0; k < flips; ++k) {
+      // Mostly the header, where the sizes and offsets are.
+      const size_t at = random() % 3 ? random() % 60 : random() % bytes.size();
+      bytes[at] = char(random() % 256);
+    }
+    if (round % 5 == 0) bytes.resize(random() % (bytes.size() + 1));
+    WriteFile("m.bmp", bytes);
+    WriteFile("M.ZRS", "before");
+    GreyBmpToFloatRelief("m.bmp", "M.ZRS");
+    const std::string after = ReadFile("M.ZRS");
+    if (ReliefState != 0) {
+      ASSERT_EQ(after, "before") << round;
+    } else {
+      const TReliefHeader h = HeaderOf("M.ZRS");
+      ASSERT_EQ(after.size(), 128u + 4u * h.Rows * h.Columns) << round;
+    }
+  }
+  std::string text = "0 0 1\nNEWROW 1 2 3\nM  4 5 6\n7.5e1 8 9\n-1 -2 -3\n";
+  for (int round = 0; round < 80; ++round) {
+    std::string t = text;
+    for (int k = 0; k < 3; ++k) t[random() % t.size()] = char(random() % 256);
+    int32_t count = -1;
+    WriteFile("p.txt", t);
+    ImportPointText("p.txt", "p.tmp", 1 + round % 5, 1, 1, 1, count);
+    const size_t bytes = ReadFile("p.tmp").size();
+    ASSERT_EQ(bytes % 13, 0u) << round;
+    ASSERT_EQ(count, ReliefState == 0 ? int32_t(bytes / 13) : 0) << round;
+  }
+  ReliefState = 0;
 }
 
 }  // namespace ZARN_UNITY_ID
