@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -53,19 +54,25 @@ std::string Folder() {
 
 // --- Scan-line fill ----------------------------------------------------------------
 
-// 200000 records of "C" outlines of 100 points on a 4000 x 4000 raster of
-// 0.1 mm cells (400 mm square): 2000 letters in 50 rows of 40.
+// 200000 records on a 4000 x 4000 raster of 0.1 mm cells (400 mm square):
+// 2020 "C" outlines of 98 points (99 records each, closed) in 51 rows of
+// 40, and one closed 19-gon (20 records) to make the count even.
 std::vector<TElementRec>& Letters() {
   static std::vector<TElementRec> records = [] {
     std::vector<TElementRec> r;
-    for (int n = 0; n < 2000; ++n) {
-      const double cx = 5 + 10 * (n % 40), cy = 4 + 8 * (n / 40);
-      const bench::Outline o = bench::LetterOutline(cx, cy, n, 99);
+    auto contour = [&r](const bench::Outline& o) {
       r.push_back({kOpMove, float(o[0].first), float(o[0].second), 0});
       for (size_t i = 1; i < o.size(); ++i)
         r.push_back({kOpDraw, float(o[i].first), float(o[i].second), 0});
       r.push_back({kOpDraw, float(o[0].first), float(o[0].second), 0});
-    }
+    };
+    for (int n = 0; n < 2020; ++n)
+      contour(bench::LetterOutline(5 + 10 * (n % 40), 4 + 7.8 * (n / 40), n, 98));
+    bench::Outline polygon;
+    for (int k = 0; k < 19; ++k)
+      polygon.push_back({200 + 150 * std::cos(k * 2 * std::numbers::pi / 19),
+                         200 + 150 * std::sin(k * 2 * std::numbers::pi / 19)});
+    contour(polygon);
     return r;
   }();
   return records;
