@@ -258,6 +258,17 @@ TEST_F(CommandSupportTest, ProfilePreviewDrawsTheCurveAndItsNameInThePanel) {
   TopBandHeight = savedTop;
 }
 
+TEST_F(CommandSupportTest, BakCopyAndStandardProfileWorkFile) {
+  WriteRelief("RELAR0.TMR", Header16(1, 2, 0, 5, 0.01f), {{1, 5}});
+  const std::string relief = ReadFile("RELAR0.TMR");
+  RenameReliefToBak();
+  EXPECT_FALSE(Exists("RELAR0.TMR"));
+  EXPECT_EQ(ReadFile("RELAR0.BAK"), relief);
+  // Kind 129 with h 2 and w 3 into VekAR2.TMP: flat at 2 for 3, then down.
+  WriteStandardProfileTemp(129, 2, 3);
+  ExpectRecords(Load("VekAR2.TMP"), {Move(0, 2), Draw(3, 2), Draw(5, 0)});
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
