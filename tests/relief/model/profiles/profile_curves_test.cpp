@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/settings_defaults.h"
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
@@ -288,6 +290,35 @@ TEST_F(ProfileCurvesTest, DensifyingIntoPointBlocks) {
   FreePointBlocks(index, blocks);
   EXPECT_EQ(blocks[0], nullptr);
   EXPECT_EQ(blocks[1], nullptr);
+}
+
+TEST_F(ProfileCurvesTest, SettingsSectionDefaultsReadThroughTheRecords) {
+  const std::vector<uint8_t> image = DefaultSectionImage(45);
+  ASSERT_GE(image.size(), sizeof(TProfileSettingsRec));
+  TProfileSettingsRec s{};
+  std::memcpy(&s, image.data(), sizeof s);
+  const TProfileShapeRec& shape = s.Shape;
+  EXPECT_EQ(+shape.Limits.Max.X, 10.0f);
+  EXPECT_EQ(+shape.Limits.Max.Y, 3.0f);
+  EXPECT_EQ(+shape.Height, 1.0f);
+  EXPECT_FLOAT_EQ(+shape.LeadIn, 0.1f);
+  EXPECT_EQ(+shape.EndX, 2.0f);
+  EXPECT_FLOAT_EQ(+shape.CtrlX, 0.1f);
+  EXPECT_FLOAT_EQ(+shape.Ctrl2X, 1.2f);
+  EXPECT_EQ(+shape.DiskRadius, 10.0f);
+  EXPECT_EQ(+shape.DiskDepth, 8.0f);
+  EXPECT_EQ(+shape.DiskScale, 1.0f);
+  EXPECT_EQ(shape.Flip, 0);
+  EXPECT_EQ(shape.FileName[0], 0);
+  EXPECT_EQ(shape.Mode, 1);
+  const float kind0[5] = {1, 0, 2, 90, 0}, kind3[5] = {0.5f, 0, 1.5f, -90, 0},
+              kind1[5] = {1, 0, 2, 0, 90}, further[7] = {0, 90, 1, 0, 0, 0, 90};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(+s.CurveKind0[i], kind0[i]) << i;
+    EXPECT_EQ(+s.CurveKind3[i], kind3[i]) << i;
+    EXPECT_EQ(+s.CurveKind1[i], kind1[i]) << i;
+  }
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(+s.Further[i], further[i]) << i;
 }
 
 }  // namespace ZARN_UNITY_ID
