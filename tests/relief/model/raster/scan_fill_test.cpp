@@ -364,6 +364,34 @@ TEST_F(ScanFillTest, SelectionBufferBoxesAndFrames) {
   EXPECT_EQ(boxes, 1u);
 }
 
+TEST_F(ScanFillTest, EscAfterAScanLineStopsTheFill) {
+  // Esc, confirmed, waits before the fill. It is looked at after the first
+  // scan line, which passes above the square: the fill stops there with its
+  // code, and the rows the square covers stay empty.
+  const Records square = Square(1, 1, 3, 3);
+  TReliefRaster raster;
+  MakeRaster(raster, 5, 5);
+  ClearKeyQueue();
+  PushKey(27);
+  PushKey(13);
+  int32_t row = -1;
+  ScanFillContour(raster, row, square, 5, BoxOf(square), 7, true, false);
+  EXPECT_EQ(PendingErrorCode, 1);
+  EXPECT_EQ(RowText(raster, 2), ".....");
+  EXPECT_EQ(RowText(raster, 1), ".....");
+  PendingErrorCode = 0;
+  // The float twin reports through the relief state word.
+  TReliefRaster floats;
+  MakeFloatRaster(floats, 5, 5);
+  PushKey(27);
+  PushKey(13);
+  FillContourIntoRaster(floats, square, 5, BoxOf(square), 2.5f, true, false);
+  EXPECT_EQ(ReliefState, 1);
+  EXPECT_EQ(RowText(floats, 1), ".....");
+  ReliefState = 0;
+  PendingErrorCode = 0;
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
