@@ -79,6 +79,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/pending_relief_files.h"
 #include "relief/model/pending_relief_services.h"
+#include "relief/model/profiles/profile_curves.h"
 
 namespace zarn {
 
