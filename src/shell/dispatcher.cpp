@@ -46,6 +46,8 @@
 #include "shell/input_loop.h"
 #include "shell/menu_file.h"
 #include "shell/pending_commands.h"
+#include "toolpaths/area_clearing.h"
+#include "toolpaths/contour_machining.h"
 #include "construct/layer_transforms.h"
 #include "construct/work_area_dialog.h"
 #include "machining/layout_menu.h"

@@ -72,12 +72,6 @@ void LeadMovesCommand() {
 void HoldingTabsCommand(uint8_t) {
   CommandNotAvailable();
 }
-void AreaClearingCommand() {
-  CommandNotAvailable();
-}
-void ContourMachiningCommand(uint8_t) {
-  CommandNotAvailable();
-}
 void WhirlMillingMenu() {
   CommandNotAvailable();
 }
