@@ -48,6 +48,7 @@
 #include "shell/pending_commands.h"
 #include "toolpaths/area_clearing.h"
 #include "toolpaths/contour_machining.h"
+#include "toolpaths/lead_moves.h"
 #include "construct/layer_transforms.h"
 #include "construct/work_area_dialog.h"
 #include "machining/layout_menu.h"

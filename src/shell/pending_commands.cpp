@@ -66,9 +66,6 @@ void RunFontEditor() {
 void DrillPatternMenu() {
   CommandNotAvailable();
 }
-void LeadMovesCommand() {
-  CommandNotAvailable();
-}
 void HoldingTabsCommand(uint8_t) {
   CommandNotAvailable();
 }
