@@ -49,6 +49,7 @@
 #include "toolpaths/area_clearing.h"
 #include "toolpaths/contour_machining.h"
 #include "toolpaths/lead_moves.h"
+#include "toolpaths/holding_tabs.h"
 #include "construct/layer_transforms.h"
 #include "construct/work_area_dialog.h"
 #include "machining/layout_menu.h"

@@ -66,9 +66,6 @@ void RunFontEditor() {
 void DrillPatternMenu() {
   CommandNotAvailable();
 }
-void HoldingTabsCommand(uint8_t) {
-  CommandNotAvailable();
-}
 void WhirlMillingMenu() {
   CommandNotAvailable();
 }

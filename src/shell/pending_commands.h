@@ -40,8 +40,6 @@ void RunFontEditor();  // code 9911 (also called FontEditor)
 // --- Toolpath generators -----------------------------------------------------------------
 
 void DrillPatternMenu();  // code 801 (also called DrillPatternCommand)
-// codes 854 (variant 0) and 860 (variant 1)
-void HoldingTabsCommand(uint8_t variant);
 void WhirlMillingMenu();                      // code 862
 
 // --- File exchange and device output -----------------------------------------------------
