@@ -63,9 +63,6 @@ void RunFontEditor() {
 
 // --- Toolpath generators ------------------------------------------------------------------
 
-void DrillPatternMenu() {
-  CommandNotAvailable();
-}
 void WhirlMillingMenu() {
   CommandNotAvailable();
 }

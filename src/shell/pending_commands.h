@@ -39,7 +39,6 @@ void RunFontEditor();  // code 9911 (also called FontEditor)
 
 // --- Toolpath generators -----------------------------------------------------------------
 
-void DrillPatternMenu();  // code 801 (also called DrillPatternCommand)
 void WhirlMillingMenu();                      // code 862
 
 // --- File exchange and device output -----------------------------------------------------
