@@ -228,6 +228,11 @@ bool OffsetSelectionFile(const std::string& file, float d) {
     return false;
   }
   PendingErrorCode = 0;
+  // The engine leaves its level ratio in Z; the offset is a plain contour.
+  std::vector<TElementRec> result = LoadRecordList(kMachiningOffsetFile);
+  for (TElementRec& e : result)
+    if (e.Op == kOpMove || e.Op == kOpDraw) e.Z = 0;
+  SaveRecordList(kMachiningOffsetFile, result);
   return true;
 }
 
@@ -356,18 +361,18 @@ std::string CurrentLayerPath() {
 
 // Undo snapshot, the selection back in its layer (kept as the source), an
 // empty path file.
-void BeginPath() {
-  SaveUndo(6);
-  CopyElementFile(kSelectionFile, CurrentLayerPath(), kCopyDraw, CurrentLayerColour());
-  UpdateCurrentLayerCount();
-  CreateEmptyFileQuiet(kMachiningPathFile);
-}
-
 void AppendDrawn(const std::string& source, const std::string& target, int16_t colour) {
   const std::vector<TElementRec> r = LoadRecordList(source);
   SetColorMode(platform::kRop2CopyPen, colour);
   for (const TElementRec& e : r) DrawElementRecord(e);
   AppendRecordList(target, r);
+}
+
+void BeginPath() {
+  SaveUndo(6);
+  AppendDrawn(kSelectionFile, CurrentLayerPath(), CurrentLayerColour());
+  UpdateCurrentLayerCount();
+  CreateEmptyFileQuiet(kMachiningPathFile);
 }
 
 // The path into the target layer as one block; the selection discarded.
@@ -439,11 +444,13 @@ void CutOut(bool outside) {
       FinishPath(run, false);
       return;
     }
+    CreateEmptyFileQuiet(kMachiningPathFile);  // the offset used it for its pieces
     WriteInfeedPasses(kMachiningOffsetFile, kSelectionFile, kMachiningPathFile, 0,
                       run.RoughDepth(), run.depth, run.infeed, v.RampAngle, std::fabs(a),
                       outside ? 'l' : 'L', true, direction, tabs, v.FirstTabAngle + 90, tabWidth,
                       v.TabThickness);
   } else {
+    CreateEmptyFileQuiet(kMachiningPathFile);
     WriteInfeedPasses(kSelectionFile, "", kMachiningPathFile, 0, run.depth, run.depth, run.infeed,
                       v.RampAngle, 0, 'E', true, direction, tabs, v.FirstTabAngle + 90, tabWidth,
                       v.TabThickness);
@@ -495,6 +502,7 @@ void PocketCommand(const TSelectionClass&) {
     FinishPath(run, false);
     return;
   }
+  CreateEmptyFileQuiet(kMachiningPathFile);  // the offset used it for its pieces
   WriteInfeedPasses(input, finishing, kMachiningPathFile, 0, finalDepth, run.depth, run.infeed,
                     v.RampAngle, allowance, mode, same, true, 0, 0, 0, 0);
   FinishPath(run, true);

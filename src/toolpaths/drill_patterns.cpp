@@ -415,7 +415,10 @@ void DrillAtSelection(bool vertices) {
   if (!EnsureSelectionClean()) return;
   std::string layer;
   CurrentLayerFileName(layer);
-  CopyElementFile(kSelectionFile, layer, kCopyDraw, CurrentLayerColour());
+  const std::vector<TElementRec> selected = LoadRecordList(kSelectionFile);
+  SetColorMode(platform::kRop2CopyPen, CurrentLayerColour());
+  for (const TElementRec& e : selected) DrawElementRecord(e);
+  AppendRecordList(layer, selected);
   UpdateCurrentLayerCount();
   std::vector<TProfilePointRec> points;
   const bool enough = SelectionActive && RecordCountQuiet(kSelectionFile) >= 2;
