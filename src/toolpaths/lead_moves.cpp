@@ -215,7 +215,9 @@ std::vector<TElementRec> ApplyLeadFeedReduction(const std::vector<TElementRec>& 
                                                 const TToolRec& tool) {
   if (!FeedReductionOn(tool, ReadMachiningValues())) return contour;
   SaveRecordList(kFeedScratchFile, contour);
-  ReduceFeedAtPathEnd(kFeedScratchFile, std::bit_cast<int32_t>(tool.ClearanceHeight),
+  // The NC writer reads this Z as the clearance height.
+  const float clearance = tool.ClearanceHeight;
+  ReduceFeedAtPathEnd(kFeedScratchFile, std::bit_cast<int32_t>(clearance),
                       tool.PlungeDepth, tool.FeedXY, tool.TipRadius);
   std::vector<TElementRec> out = LoadRecordList(kFeedScratchFile);
   CreateEmptyFileQuiet(kFeedScratchFile);

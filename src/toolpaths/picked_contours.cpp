@@ -43,6 +43,8 @@ void CloseReturnedBlock(const std::string& layerFile, TElementFileHeader& header
     const TElementRec& e = all[i];
     if ((e.Op >= kOpDraw && e.Op <= kOpDraw3D) || e.Op == kOpMove3D) WidenBox(box, e.X, e.Y);
   }
+  // A block taken out keeps 12 header records; its end is a plain op 9.
+  header.Records[kHeaderRecords] = TElementRec{kOpBlockEnd, 0, 0, 0};
   int16_t h = 0;
   OpenElementFile(layerFile, 1, h, 2);
   if (h == 0) return;
