@@ -925,3 +925,113 @@ TEST_F(ProgramRunTest, ADxfFileIsImportedThroughTheFileMenu) {
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+// A part cut out as a new user would: a 40 x 30 rectangle drawn and
+// selected, the Toolpath page's "Machining, drilling" menu, the cut-out
+// outside with the shipped "End Mill 3mm" (tool 5: radius 1.5, depth 1.5)
+// into layer 2; layer 2 made current, "Lead-in and out" with the lead on
+// the left, a click on the offset contour's bottom edge (the question
+// about its 3D points answered "Delete"), and the machining output in
+// dialect 0.
+TEST_F(ProgramRunTest, ARectangleIsCutOutWithALeadInAndOutputAsAnNcProgram) {
+  auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  const std::string script =
+      ThroughStartUp() + click("70 10", 5) + click("115 181", 20) + Typed("20 20") +
+      Typed("40 30") + Idle(10) + "key Ctrl+A\n" + Idle(10) +
+      // Toolpath, "Machining, drilling"; the menu; "Cut out outside".
+      click("264 10", 10) + click("320 198", 20) + shot("menu.bmp") + click("560 225", 30) +
+      // Tool 5, layer 2, confirmed.
+      "text \"5\"\n" + Idle(5) + "key Enter\n" + Idle(5) + "text \"2\"\n" + Idle(5) +
+      "key Enter\n" + Idle(5) + shot("dialog.bmp") + "key F1\n" + Idle(40) + shot("path.bmp") +
+      // Layer 2 current; Toolpath, "Lead-in and out": the left side, OK.
+      click("10 100", 20) + click("264 10", 10) + click("320 300", 30) + click("400 411", 20) +
+      click("370 558", 30) +
+      // The offset contour at world (40, 18.5); "Delete" the 3D points; done.
+      click("250 499", 30) + click("420 373", 30) + "click 250 499 right\n" + Idle(30) +
+      // Output, "Machining output", dialect 0, the name JOB.
+      click("310 10", 5) + click("368 96", 60) + click("590 25", 40) + click("720 104", 40) +
+      click("625 335", 40) + "text \"JOB\"\n" + Idle(20) + "key Enter\n" + Idle(60) +
+      "key Esc\n" + Idle(30) + "close\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  // Layer 2 holds one block, closed by op 9, its count patched.
+  const std::string bytes = ReadAll(Home("Layer2.TMP"));
+  std::vector<TElementRec> layer;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    layer.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  ASSERT_GT(layer.size(), 13u);
+  EXPECT_EQ(+layer.front().Op, +kOpBoxMin);
+  EXPECT_EQ(HeaderRecordCount(layer.front()), int32_t(layer.size()));
+  EXPECT_EQ(+layer.back().Op, +kOpBlockEnd);
+
+  // The tool's block: down to Z-1.5, the lead arc ending on the bottom edge
+  // of the offset contour (y = 20 - 1.5), then straight stretches on the
+  // four lines 1.5 outside the rectangle: x = 18.5, 61.5, y = 18.5, 51.5.
+  const std::string text = ReadAll(Home("JOB.TXT"));
+  const std::vector<std::string> nc = Lines(text);
+  const auto toolAt = std::find(nc.begin(), nc.end(), "N2 T6");
+  ASSERT_NE(toolAt, nc.end());
+  const auto plunge = std::find(toolAt, nc.end(), "G1 Z-1.5 F500 M8");
+  ASSERT_NE(plunge, nc.end());
+  ASSERT_NE(plunge + 1, nc.end());
+  float ax = 0, ay = 0;
+  ASSERT_EQ(std::sscanf((plunge + 1)->c_str(), "G%*d X%f Y%f", &ax, &ay), 2) << *(plunge + 1);
+  EXPECT_TRUE((plunge + 1)->rfind("G2 ", 0) == 0 || (plunge + 1)->rfind("G3 ", 0) == 0)
+      << *(plunge + 1);
+  EXPECT_NEAR(ay, 18.5, 0.005);
+  EXPECT_NEAR(ax, 40, 0.3);  // the click, within a pixel
+  float x = ax, y = ay;
+  int onLines = 0;
+  for (auto it = plunge + 2; it != nc.end() && it->rfind("G1 ", 0) == 0; ++it) {
+    const float px = x, py = y;
+    if (const size_t at = it->find(" X"); at != std::string::npos) x = std::stof(it->substr(at + 2));
+    if (const size_t at = it->find(" Y"); at != std::string::npos) y = std::stof(it->substr(at + 2));
+    if (std::hypot(x - px, y - py) < 5) continue;  // the corner arcs' short steps
+    const bool onLine = (std::fabs(x - 18.5f) < 0.005f && std::fabs(px - 18.5f) < 0.005f) ||
+                        (std::fabs(x - 61.5f) < 0.005f && std::fabs(px - 61.5f) < 0.005f) ||
+                        (std::fabs(y - 18.5f) < 0.005f && std::fabs(py - 18.5f) < 0.005f) ||
+                        (std::fabs(y - 51.5f) < 0.005f && std::fabs(py - 51.5f) < 0.005f);
+    EXPECT_TRUE(onLine) << *it;
+    onLines += onLine;
+  }
+  EXPECT_EQ(onLines, 5);  // four sides, the bottom in two pieces at the click
+  EXPECT_NEAR(x, ax, 0.005);
+  EXPECT_NEAR(y, ay, 0.005);
+  EXPECT_EQ(testing::CheckRs274(text), std::vector<std::string>{});
+
+  // The menu's title bar, the dialog's caption, and the path drawn in the
+  // layer colour (green) on the bottom edge at world x = 50, where the
+  // drawing was white before.
+  platform::Surface menu, dialog, path;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "menu.bmp").string(), menu), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "dialog.bmp").string(), dialog), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "path.bmp").string(), path), platform::BmpError::None);
+  auto at = [](const platform::Surface& s, int32_t px, int32_t py) {
+    return platform::PixelToRgb(s.pixels[size_t(py * s.width + px)]);
+  };
+  auto blue = [](platform::ColourRef c) {
+    return platform::BlueOf(c) > platform::RedOf(c) + 40 && platform::BlueOf(c) < 230;
+  };
+  EXPECT_TRUE(blue(at(menu, 400, 180)));
+  EXPECT_TRUE(blue(at(dialog, 300, 190)));
+  auto green = [](platform::ColourRef c) {
+    return platform::GreenOf(c) > 150 && platform::RedOf(c) < 60 && platform::BlueOf(c) < 60;
+  };
+  bool drawn = false, before = false;
+  for (int32_t py = 496; py <= 502; ++py) {
+    drawn = drawn || green(at(path, 300, py));
+    before = before || green(at(dialog, 300, py));
+  }
+  EXPECT_TRUE(drawn);
+  EXPECT_FALSE(before);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
