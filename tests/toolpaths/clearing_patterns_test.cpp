@@ -7,6 +7,7 @@
 #include "drawing/undo.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
+#include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
 #include "support/tool_fixture.h"
 #include "toolpaths/area_clearing.h"
@@ -174,6 +175,59 @@ TEST_F(ClearingLayerTest, ReversedSpiralTurnsEveryContourOfTheLayer) {
   ClearWorkAreaPattern('H', 4, 1, kWithoutFrame);
   EXPECT_EQ(GetRecords(layer_).size(), 10u);
   EXPECT_EQ(UndoLevelsInUse(), 1);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+class ClearingDialogTest : public testing::DialogFolder {
+ protected:
+  ClearingDialogTest() : DialogFolder({{236, "Clearing the work area"}, {274, "X lines"},
+                                       {275, "Y lines"}, {100, "Yes"}, {101, "No"}}) {}
+};
+
+// The rectangle-clearing dialog edits its four rows in turn and writes them
+// to settings section 5 on OK; Escape writes nothing.
+TEST_F(ClearingDialogTest, RowsAreEditedInTurnAndStoredOnlyOnOk) {
+  TClearingValues v = ReadClearingValues();
+  v.Mode = 'H';
+  v.Margin = 0;
+  v.Step = 1;
+  v.Frame = 'N';
+  WriteClearingValues(v);
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "V");
+  Key(steps, "Enter");
+  testing::AppendTyped(steps, "2");
+  Key(steps, "Enter");
+  testing::AppendTyped(steps, "3.5");
+  Key(steps, "Enter");
+  testing::AppendTyped(steps, "J");
+  Key(steps, "F1");
+  Feed(std::move(steps));
+  TClearingValues edited = ReadClearingValues();
+  ASSERT_TRUE(ClearingModeDialog(kClearRectangle, edited));
+  EXPECT_EQ(feed_->rescues, 0);
+  const TClearingValues stored = ReadClearingValues();
+  EXPECT_EQ(stored.Mode, 'V');
+  EXPECT_FLOAT_EQ(stored.Margin, 2);
+  EXPECT_FLOAT_EQ(stored.Step, 3.5f);
+  EXPECT_EQ(stored.Frame, 'J');
+
+  // The corner spiral offers T and U only: a typed H is no choice there,
+  // and Escape leaves the section as it was.
+  std::deque<platform::Message> cancel;
+  testing::AppendTyped(cancel, "H");
+  Key(cancel, "Esc");
+  Feed(std::move(cancel));
+  TClearingValues again = ReadClearingValues();
+  EXPECT_FALSE(ClearingModeDialog(kClearCornerSpiral, again));
+  EXPECT_EQ(ReadClearingValues().Mode, 'V');
 }
 
 }  // namespace ZARN_UNITY_ID
