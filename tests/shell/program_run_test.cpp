@@ -593,8 +593,8 @@ TEST_F(ProgramRunTest, ThreeShuffledSquaresTakeTheirOrderFromLeftToRightAndTheRe
   // menu left with Escape; then the first picture of the File page's
   // Extras, "Layer content".
   const RunResult run =
-      Run(ThroughStartUp() + "click 264 10\n" + Idle(5) + "click 300 351\n" + Idle(30) +
-          shot("numbered.bmp") + "click 372 341\n" + Idle(40) + "move 700 500\n" + Idle(10) +
+      Run(ThroughStartUp() + "click 264 10\n" + Idle(5) + "click 300 368\n" + Idle(30) +
+          shot("numbered.bmp") + "click 372 358\n" + Idle(40) + "move 700 500\n" + Idle(10) +
           shot("ordered.bmp") + "key Esc\n" + Idle(20) + "click 16 10\n" + Idle(5) +
           "key Esc\n" + Idle(5) + "click 646 462\n" + Idle(40) + shot("report.bmp") +
           "key Esc\n" + Idle(10) + "close\n");
