@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "foundation/texts.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
 #include "support/dialog_fixture.h"
@@ -175,6 +177,22 @@ TEST_F(ClearingLayerTest, ReversedSpiralTurnsEveryContourOfTheLayer) {
   ClearWorkAreaPattern('H', 4, 1, kWithoutFrame);
   EXPECT_EQ(GetRecords(layer_).size(), 10u);
   EXPECT_EQ(UndoLevelsInUse(), 1);
+}
+
+TEST_F(ClearingLayerTest, ANonEmptyLayerIsAskedAboutFirstAndNoChangesNothing) {
+  // The selection goes back into the layer first; the question (answered
+  // no, as in a batch run) then ends the command before its menu.
+  const Records layer = {Move(1, 1), Draw(2, 2)};
+  PutRecords(layer_, layer);
+  PutRecords(kSelectionFileName, {Move(5, 5), Draw(6, 6)});
+  SelectionActive = 1;
+  SilentMode = 1;
+  AreaClearingCommand();
+  SilentMode = 0;
+  const Records after = GetRecords(layer_);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_FLOAT_EQ(after[2].X, 5);
+  EXPECT_EQ(UndoLevelsInUse(), 0);
 }
 
 }  // namespace ZARN_UNITY_ID
