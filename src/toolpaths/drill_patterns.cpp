@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "construct/help_lines.h"
 #include "construct/parameter_dialog.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
@@ -25,6 +26,7 @@
 #include "ui/line_editor.h"
 #include "ui/picture_menus.h"
 #include "ui/point_input.h"
+#include "ui/pointer_input.h"
 #include "ui/view_content.h"
 #include "ui/world_view.h"
 
@@ -259,7 +261,18 @@ void WritePatternDrillings(const std::vector<TProfilePointRec>& points, const TP
 TProfilePointRec InputPatternPoint(const std::string& prompt) {
   TProfilePointRec p{};
   InputPoint(prompt, p);
-  if (p.Op != kPointGiven) p.Op = 0;
+  if (p.Op != kPointGiven) {
+    p.Op = 0;
+    return p;
+  }
+  // A clicked point (not typed X and Y) snaps to help lines and element
+  // points.
+  if (p.X == MouseWorld.X && p.Y == MouseWorld.Y) {
+    TProfilePointRec snapped = p;
+    SnapMousePoint(snapped);
+    p.X = snapped.X;
+    p.Y = snapped.Y;
+  }
   return p;
 }
 
