@@ -416,7 +416,13 @@ void HoldingTabsCommand(uint8_t variant) {
       }
     }
     if (picked) {
-      const std::vector<TElementRec> c = LoadRecordList(kSelectionFile);
+      std::vector<TElementRec> c = LoadRecordList(kSelectionFile);
+      if (toolpathLayer) {
+        // A pass of a block: its entry ramp and full depth are the block's.
+        DropPassEntryRamp(c);
+        FlattenFullDepth(c, tool.PlungeDepth);
+        SaveRecordList(kSelectionFile, c);
+      }
       const TPickedSegment seg = ReadPickedSegment(c, point);
       TElementRec foot{};
       std::vector<TElementRec> out;

@@ -321,25 +321,9 @@ bool ContoursClosed(const std::vector<TElementRec>& r) {
 }
 
 // The picked contour's checks and its foot point; false after the warning.
-// A pass of a toolpath block enters on a ramp that ends where the pass
-// later closes; the lead replaces that ramp, so the pass is taken from the
-// point where it rejoins its end, as the closed contour it is.
-void DropEntryRamp(std::vector<TElementRec>& r) {
-  if (r.size() < 4 || SameVertex(r.front(), r.back())) return;
-  for (size_t k = 1; k + 2 < r.size(); ++k) {
-    if (!SameVertex(r[k], r.back())) continue;
-    std::vector<TElementRec> loop;
-    loop.push_back({kOpMove, r[k].X, r[k].Y, 0});
-    loop.insert(loop.end(), r.begin() + long(k) + 1, r.end());
-    r = std::move(loop);
-    SaveRecordList(kSelectionFile, r);
-    return;
-  }
-}
-
 bool PrepareLeadContour(TLeadPick& pick, const TProfilePointRec& point) {
   pick.Contour = LoadRecordList(kSelectionFile);
-  DropEntryRamp(pick.Contour);
+  if (DropPassEntryRamp(pick.Contour)) SaveRecordList(kSelectionFile, pick.Contour);
   if (!ContoursClosed(pick.Contour)) {
     ShowWarning(GetText(kTextNotClosed, -39));
     return false;

@@ -1,12 +1,14 @@
 #include "toolpaths/picked_contours.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "drawing/contour_picking.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "drawing/toolpath_files.h"
 #include "foundation/element_files.h"
+#include "geometry/basic_geometry.h"
 #include "geometry/record_lists.h"
 #include "machining/toolpath_header.h"
 
@@ -50,6 +52,24 @@ void CloseReturnedBlock(const std::string& layerFile, TElementFileHeader& header
   if (h == 0) return;
   PatchElementFileHeader(h, box, header, start, int32_t(all.size()));
   CloseFile(h);
+}
+
+bool DropPassEntryRamp(std::vector<TElementRec>& r) {
+  if (r.size() < 4 || SameVertex(r.front(), r.back())) return false;
+  for (size_t k = 1; k + 2 < r.size(); ++k) {
+    if (!SameVertex(r[k], r.back())) continue;
+    std::vector<TElementRec> loop;
+    loop.push_back({kOpMove, r[k].X, r[k].Y, 0});
+    loop.insert(loop.end(), r.begin() + long(k) + 1, r.end());
+    r = std::move(loop);
+    return true;
+  }
+  return false;
+}
+
+void FlattenFullDepth(std::vector<TElementRec>& records, float depth) {
+  for (TElementRec& e : records)
+    if (e.Op == kOpDraw3D && std::fabs(e.Z - depth) <= 0.001f) e = {kOpDraw, e.X, e.Y, 0};
 }
 
 TPickedSegment ReadPickedSegment(const std::vector<TElementRec>& contour,

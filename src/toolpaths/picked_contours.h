@@ -31,6 +31,17 @@ int32_t ReturnPickedBlock(const std::string& layerFile, const TElementFileHeader
 // box and record count patched into the header, the op-9 record behind.
 void CloseReturnedBlock(const std::string& layerFile, TElementFileHeader& header, int32_t start);
 
+// A pass of a toolpath block enters on a ramp that ends where the pass
+// later closes. A lead or a tab replaces that ramp, so the pass becomes the
+// closed loop from the point where it rejoins its end (a move there, then
+// the rest). False when the records are closed already or hold no such
+// point.
+bool DropPassEntryRamp(std::vector<TElementRec>& records);
+// Draws at the full depth (op 12 within 0.001 of it) are the contour itself
+// in a toolpath block: they become op 10 with Z 0, as the block's own depth
+// reaches them, so that only the raised stretches stay op 12.
+void FlattenFullDepth(std::vector<TElementRec>& records, float depth);
+
 // The segment of the picked contour (the records of "VekAR1.TMP") nearest
 // to the point: the end index i,
 // P1 = record i - 1 and P2 = record i (records 0 and 1 when i is 0).

@@ -1035,3 +1035,56 @@ TEST_F(ProgramRunTest, ARectangleIsCutOutWithALeadInAndOutputAsAnNcProgram) {
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+// A holding tab added to a cut-out toolpath: the rectangle cut out outside
+// with tool 5 into layer 2, layer 2 made current, "Edit holding tabs" with
+// the stored width 1 and height 0.2, and a click on the path's bottom edge
+// at world (40, 18.5). Tab length 1 + 2 x 1.5 = 4, tab top 1.5 - 0.2 = 1.3.
+TEST_F(ProgramRunTest, AHoldingTabIsAddedToACutOutToolpathBeforeTheClick) {
+  auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
+  const std::string script =
+      ThroughStartUp() + click("70 10", 5) + click("115 181", 20) + Typed("20 20") +
+      Typed("40 30") + Idle(10) + "key Ctrl+A\n" + Idle(10) + click("264 10", 10) +
+      click("320 198", 20) + click("560 225", 30) + "text \"5\"\n" + Idle(5) + "key Enter\n" +
+      Idle(5) + "text \"2\"\n" + Idle(5) + "key Enter\n" + Idle(5) + "key F1\n" + Idle(40) +
+      click("10 100", 20) + click("264 10", 10) + click("320 334", 30) + "key F1\n" + Idle(30) +
+      click("250 499", 30) + "click 250 499 right\n" + Idle(30) + "close\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  const std::string bytes = ReadAll(Home("Layer2.TMP"));
+  std::vector<TElementRec> layer;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    layer.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  ASSERT_GT(layer.size(), 14u);
+  // One block, still closed by op 9 and counting its records.
+  EXPECT_EQ(+layer.front().Op, +kOpBoxMin);
+  EXPECT_EQ(HeaderRecordCount(layer.front()), int32_t(layer.size()));
+  EXPECT_EQ(+layer.back().Op, +kOpBlockEnd);
+  // The contour starts and ends at the click; only the last 4 mm before it
+  // are raised, to 1.3.
+  const TElementRec start = layer[12];
+  const TElementRec end = layer[layer.size() - 2];
+  EXPECT_EQ(+start.Op, +kOpMove);
+  EXPECT_NEAR(start.Y, 18.5, 0.005);
+  EXPECT_NEAR(start.X, 40, 0.3);
+  EXPECT_FLOAT_EQ(end.X, start.X);
+  EXPECT_FLOAT_EQ(end.Y, start.Y);
+  float raisedFrom = 0;
+  int raised = 0;
+  for (size_t i = 13; i + 1 < layer.size(); ++i) {
+    if (layer[i].Op != kOpDraw3D) continue;
+    EXPECT_FLOAT_EQ(layer[i].Z, 1.3f) << i;
+    if (raised++ == 0) raisedFrom = layer[i].X;
+  }
+  EXPECT_EQ(raised, 2);
+  EXPECT_NEAR(raisedFrom - start.X, 4, 0.005);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
