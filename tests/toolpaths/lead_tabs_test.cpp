@@ -176,6 +176,26 @@ TEST_F(LeadTabsTest, TabValuesAndTheTabBeforeTheClickedPoint) {
   EXPECT_NE(LastMessageBox().text.find("already"), std::string::npos);
 }
 
+TEST_F(LeadTabsTest, MarkerStripIsAClosedBandBesideTheTabPlace) {
+  // Width 2, tip 0.5: the tab place runs 1.5 either side of the click at
+  // (10, 5), from (10, 3.5) to (10, 6.5). Cut width (tan 0 x 2.5 + 0.5) x 2
+  // = 1: the strip lies 1 and 1.02 beside that stretch.
+  TTabSettings s{2, 0.5f, 4};
+  const Records square = testing::Square(0, 0, 10, 10);
+  const Records strip = TabMarkerStrip(square, 2, Draw(10, 5), Tool(0.5f, 3), s);
+  ASSERT_GE(strip.size(), 5u);
+  EXPECT_EQ(+strip.front().Op, +kOpMove);
+  EXPECT_FLOAT_EQ(strip.back().X, strip.front().X);
+  EXPECT_FLOAT_EQ(strip.back().Y, strip.front().Y);
+  const float side = strip.front().X > 10 ? 1.0f : -1.0f;
+  for (const TElementRec& e : strip) {
+    const float x = e.X, y = e.Y, off = (x - 10) * side;
+    EXPECT_TRUE(std::fabs(off - 1) < 1e-3 || std::fabs(off - 1.02f) < 1e-3) << x << " " << y;
+    EXPECT_GE(y, 3.5f - 1e-3);
+    EXPECT_LE(y, 6.5f + 1e-3);
+  }
+}
+
 TEST_F(LeadTabsTest, TabsOnAllContoursOfAToolpathLayerUseEachBlocksToolAndKeepCountsRight) {
   const std::string layer = "Layer4.TMP";
   PutRecords(layer, {});
