@@ -185,8 +185,8 @@ void CircleClearing() {
   if (!CentreDialog(1411, "Kreise", false, false, v)) return;
   SaveUndo(1);
   WriteRingPath(LayerFile(), CurrentLayerColour(), false, v.CentreX, v.CentreY, v.FirstRadius,
-                v.LastRadius, float(double(v.AngleStep) * kDegree), v.RadialStep, 0.0f, 0.0f,
-                10.0f, 0.0f, 2);
+                v.LastRadius, float(double(v.AngleStep) * kDegree), v.RadialStep, 0.0f, 0.0f, 10.0f,
+                0.0f, 2);
   UpdateCurrentLayerCount();
 }
 
@@ -194,8 +194,8 @@ void RadialClearing() {
   TClearingValues v = ReadClearingValues();
   if (!CentreDialog(1412, "Radiale", true, false, v)) return;
   SaveUndo(1);
-  WriteRadialStrokes(LayerFile(), CurrentLayerColour(), false, v.CentreX, v.CentreY,
-                     v.FirstRadius, v.LastRadius, v.RadialStep, 0.0f, 0.0f, false);
+  WriteRadialStrokes(LayerFile(), CurrentLayerColour(), false, v.CentreX, v.CentreY, v.FirstRadius,
+                     v.LastRadius, v.RadialStep, 0.0f, 0.0f, false);
   UpdateCurrentLayerCount();
 }
 

@@ -14,17 +14,17 @@ inline constexpr int16_t kClearingSection = 5;
 
 // The clearing fields of settings section 5 (byte offsets in brackets).
 struct TClearingValues {
-  char Mode = 'H';       // [44] pattern letter, shared by the three work-area patterns
-  float Margin = 0;      // [45]
-  float Step = 1;        // [49]
+  char Mode = 'H';         // [44] pattern letter, shared by the three work-area patterns
+  float Margin = 0;        // [45]
+  float Step = 1;          // [49]
   float CornerRadius = 1;  // [53]
-  char Frame = 'N';      // [57] 'J' a frame after the lines
-  float CentreX = 0;     // [58]
-  float CentreY = 0;     // [62]
-  float FirstRadius = 0; // [66]
-  float LastRadius = 0;  // [70]
-  float RadialStep = 1;  // [74]
-  float AngleStep = 0;   // [82] degrees
+  char Frame = 'N';        // [57] 'J' a frame after the lines
+  float CentreX = 0;       // [58]
+  float CentreY = 0;       // [62]
+  float FirstRadius = 0;   // [66]
+  float LastRadius = 0;    // [70]
+  float RadialStep = 1;    // [74]
+  float AngleStep = 0;     // [82] degrees
   char FullCircles = 'N';  // [86] 'J' full circles at the spiral's ends
 };
 TClearingValues ReadClearingValues();

@@ -131,7 +131,9 @@ void SpiralClockwise(Chain& c, double l, double r, double b, double t, double st
   }
 }
 
-bool KnownRectangleMode(char mode) { return std::string_view("HVSRTU").find(mode) != std::string_view::npos && mode != 0; }
+bool KnownRectangleMode(char mode) {
+  return std::string_view("HVSRTU").find(mode) != std::string_view::npos && mode != 0;
+}
 
 }  // namespace
 
@@ -210,16 +212,28 @@ std::vector<Corner> SpiralCorners(double L, double R, double B, double T, double
     double l = L, r = R + dx, b = B - dy, t = T + dy;
     while (flags != 15 && c.size() < limit) {
       t -= dy;
-      if (t < cy) { t = cy; flags |= 8; }
+      if (t < cy) {
+        t = cy;
+        flags |= 8;
+      }
       c.push_back({l, t, l - L, T - t});
       r -= dx;
-      if (r < cx) { r = cx; flags |= 4; }
+      if (r < cx) {
+        r = cx;
+        flags |= 4;
+      }
       c.push_back({r, t, R - r, T - t});
       b += dy;
-      if (b > cy) { b = cy; flags |= 2; }
+      if (b > cy) {
+        b = cy;
+        flags |= 2;
+      }
       c.push_back({r, b, R - r, b - B});
       l += dx;
-      if (l > cx) { l = cx; flags |= 1; }
+      if (l > cx) {
+        l = cx;
+        flags |= 1;
+      }
       c.push_back({l, b, l - L, b - B});
     }
     return c;
@@ -227,20 +241,35 @@ std::vector<Corner> SpiralCorners(double L, double R, double B, double T, double
   c.push_back({cx, cy, cx - L, cy - B});
   double l = cx, r = cx, b = cy, t = cy;
   b -= dy;
-  if (b < B) { b = B; flags |= 2; }
+  if (b < B) {
+    b = B;
+    flags |= 2;
+  }
   c.push_back({l, b, l - L, b - B});
   l -= dx;
   r += dx;
   t += dy;
   while (flags != 15 && c.size() < limit) {
-    if (r > R) { r = R; flags |= 4; }
+    if (r > R) {
+      r = R;
+      flags |= 4;
+    }
     c.push_back({r, b, R - r, b - B});
-    if (t > T) { t = T; flags |= 8; }
+    if (t > T) {
+      t = T;
+      flags |= 8;
+    }
     c.push_back({r, t, R - r, T - t});
-    if (l < L) { l = L; flags |= 1; }
+    if (l < L) {
+      l = L;
+      flags |= 1;
+    }
     c.push_back({l, t, l - L, T - t});
     b -= dy;
-    if (b < B) { b = B; flags |= 2; }
+    if (b < B) {
+      b = B;
+      flags |= 2;
+    }
     c.push_back({l, b, l - L, b - B});
     l -= dx;
     r += dx;
@@ -362,8 +391,8 @@ struct ArcSpiralWriter {
     for (const TElementRec& r : ArcAfter(px, py, rho, a, sweep)) Draw(r.X, r.Y);
   }
   // The entry arc: only its points inside the rectangle, the first a move.
-  void Entry(double px, double py, double rho, double a, double sweep, double l, double r,
-             double b, double t) {
+  void Entry(double px, double py, double rho, double a, double sweep, double l, double r, double b,
+             double t) {
     for (const TElementRec& rec : ArcAfter(px, py, rho, a, sweep)) {
       if (rec.X >= l && rec.X <= r && rec.Y >= b && rec.Y <= t) Draw(rec.X, rec.Y);
     }

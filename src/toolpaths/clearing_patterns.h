@@ -44,8 +44,8 @@ std::vector<TElementRec> CornerSpiralRecords(const TBoxRec& box, float step, cha
 // Replaces the file's contents by that spiral, each point drawn in the
 // colour when it is above 0. An unknown letter (or unusable values) leaves
 // the file exactly as it was.
-void WriteCornerSpiral(const std::string& fileName, int16_t colour, const TBoxRec& box,
-                       float step, char mode);
+void WriteCornerSpiral(const std::string& fileName, int16_t colour, const TBoxRec& box, float step,
+                       char mode);
 
 // The chain of the arc-cornered spiral over the box inset by the margin:
 // S counter-clockwise and U clockwise from the outline inwards; R and T the

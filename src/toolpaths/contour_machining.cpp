@@ -142,8 +142,8 @@ bool GetSingleDrillTarget(const std::string& file, TElementRec& target) {
     return false;
   }
   const float w = box.Max.X - box.Min.X, h = box.Max.Y - box.Min.Y;
-  target = TElementRec{kOpDraw3D, (box.Min.X + box.Max.X) / 2, (box.Min.Y + box.Max.Y) / 2,
-                       (w + h) / 4};
+  target =
+      TElementRec{kOpDraw3D, (box.Min.X + box.Max.X) / 2, (box.Min.Y + box.Max.Y) / 2, (w + h) / 4};
   return true;
 }
 
@@ -412,8 +412,8 @@ bool OrientAndOffset(const Run& run, bool outside, float& d) {
   if (reverse) ReverseContours(kSelectionFile, -1);
   d = direction2 ? run.r : -run.r;
   if (!OffsetSelectionFile(kSelectionFile, d)) return false;
-  CopyElementFile(kMachiningOffsetFile, kSelectionFile, uint8_t(kCopyOverwrite | (outside ? 0 : kCopyDraw)),
-                  12);
+  CopyElementFile(kMachiningOffsetFile, kSelectionFile,
+                  uint8_t(kCopyOverwrite | (outside ? 0 : kCopyDraw)), 12);
   return true;
 }
 
@@ -445,10 +445,9 @@ void CutOut(bool outside) {
       return;
     }
     CreateEmptyFileQuiet(kMachiningPathFile);  // the offset used it for its pieces
-    WriteInfeedPasses(kMachiningOffsetFile, kSelectionFile, kMachiningPathFile, 0,
-                      run.RoughDepth(), run.depth, run.infeed, v.RampAngle, std::fabs(a),
-                      outside ? 'l' : 'L', true, direction, tabs, v.FirstTabAngle + 90, tabWidth,
-                      v.TabThickness);
+    WriteInfeedPasses(kMachiningOffsetFile, kSelectionFile, kMachiningPathFile, 0, run.RoughDepth(),
+                      run.depth, run.infeed, v.RampAngle, std::fabs(a), outside ? 'l' : 'L', true,
+                      direction, tabs, v.FirstTabAngle + 90, tabWidth, v.TabThickness);
   } else {
     CreateEmptyFileQuiet(kMachiningPathFile);
     WriteInfeedPasses(kSelectionFile, "", kMachiningPathFile, 0, run.depth, run.depth, run.infeed,
@@ -543,8 +542,8 @@ void WriteDrillingAt(const std::string& file, const TElementRec& t, const TDrill
               j.FeedPercent);
     return;
   }
-  MillCircularHole(file, 'L', j.Colour, t.X, t.Y, j.Finish, j.R, 0, j.RoughDepth, j.Depth,
-                   j.Infeed, j.RampAngle, j.Retract, j.ToolNumber, j.FeedPercent, j.PeckType);
+  MillCircularHole(file, 'L', j.Colour, t.X, t.Y, j.Finish, j.R, 0, j.RoughDepth, j.Depth, j.Infeed,
+                   j.RampAngle, j.Retract, j.ToolNumber, j.FeedPercent, j.PeckType);
   ReduceFeedAtPathEnd(file, ClearanceBits(j.Clearance), j.Depth, j.FeedXY, j.ToolRadius);
 }
 
@@ -605,8 +604,7 @@ void DrillingCommand(const TSelectionClass& c) {
   const std::vector<TElementRec> targets = DrillTargets(c);
   if (targets.empty()) return;
   if (c.Single && targets[0].Op == kOpDraw3D) run.v.HoleDiameter = 2 * targets[0].Z;
-  if (!AskRun(run, 1397, "BohrungBild", 192, {{1424, &run.v.HoleDiameter, 999.999f, 0}}))
-    return;
+  if (!AskRun(run, 1397, "BohrungBild", 192, {{1424, &run.v.HoleDiameter, 999.999f, 0}})) return;
   TDrillJob job = DrillJobOf(run, run.v.HoleDiameter / 2);
   if (job.R < -0.001f) {
     // A hole narrower than the tool is drilled as a plain hole.
@@ -629,8 +627,8 @@ void HelicalDrillingCommand(const TSelectionClass& c, uint8_t variant) {
   if (targets.empty()) return;
   static constexpr int16_t kTitles[3] = {1399, 1426, 4075};
   const bool thread = variant == 2;
-  if (!AskRun(run, kTitles[std::min<uint8_t>(variant, 2)], thread ? "_GEWINDEVORRUECK" : "SpBohrBild",
-              thread ? 220 : 192,
+  if (!AskRun(run, kTitles[std::min<uint8_t>(variant, 2)],
+              thread ? "_GEWINDEVORRUECK" : "SpBohrBild", thread ? 220 : 192,
               {{1424, &run.v.HoleDiameter, 999.999f, 0}, {1427, &run.v.Pitch, 999.999f, 0.01f}}))
     return;
   const float R = run.v.HoleDiameter / 2 - run.r;
@@ -649,9 +647,9 @@ void HelicalDrillingCommand(const TSelectionClass& c, uint8_t variant) {
         TElementArray a;
         AllocElementArrayN(a, 10000);
         a.Count = 0;
-        const bool done =
-            variant == 1 ? HelixIntoArray(a, t.X, t.Y, R, 0, kStep, run.v.Pitch, run.depth)
-                         : HelixDownAndUp(a, t.X, t.Y, R, 0, kStep, run.v.Pitch, run.depth);
+        const bool done = variant == 1
+                              ? HelixIntoArray(a, t.X, t.Y, R, 0, kStep, run.v.Pitch, run.depth)
+                              : HelixDownAndUp(a, t.X, t.Y, R, 0, kStep, run.v.Pitch, run.depth);
         if (!done) return false;
         std::vector<TElementRec> r(a.Records.get(), a.Records.get() + a.Count);
         if (variant == 1) {
@@ -693,9 +691,9 @@ void CountersinkCommand(const TSelectionClass& c) {
   const float halfCone = float(run.v.ConeAngle / 2 * std::numbers::pi / 180);
   WriteTargets(targets, run.targetColour, [&](const std::string& file, const TElementRec& t) {
     CreateEmptyFileQuiet(file);
-    CountersinkCore(file, run.targetColour, int16_t(run.v.Tool), t.X, t.Y,
-                    run.v.CounterboreDepth, C - run.r, halfCone, H - run.r, run.depth, run.r,
-                    run.p, run.infeed, run.v.RampAngle, run.tool.BrZ, run.v.DrillFeedPercent);
+    CountersinkCore(file, run.targetColour, int16_t(run.v.Tool), t.X, t.Y, run.v.CounterboreDepth,
+                    C - run.r, halfCone, H - run.r, run.depth, run.r, run.p, run.infeed,
+                    run.v.RampAngle, run.tool.BrZ, run.v.DrillFeedPercent);
     return true;
   });
   FinishPath(run, true);
@@ -761,17 +759,19 @@ void ContourMachiningMenu(const TSelectionClass& c) {
     RunMenu(menu);
     switch (menu.Selected) {
       case 0: QueueSelectLayer(); return;
-      case 1: cutOut ? CutOutInsideCommand(c) : ShowWarning(GetText(kTextNotApplicable, -39)); return;
-      case 2: cutOut ? CutOutOutsideCommand(c) : ShowWarning(GetText(kTextNotApplicable, -39)); return;
+      case 1:
+        cutOut ? CutOutInsideCommand(c) : ShowWarning(GetText(kTextNotApplicable, -39));
+        return;
+      case 2:
+        cutOut ? CutOutOutsideCommand(c) : ShowWarning(GetText(kTextNotApplicable, -39));
+        return;
       case 3: cutOut ? PocketCommand(c) : ShowWarning(GetText(kTextNotApplicable, -39)); return;
       case 4: line ? OnTheLineCommand(c) : ShowWarning(GetText(kTextNotApplicable, -39)); return;
       case 5: DrillingCommand(c); return;
       case 6: HelicalDrillingCommand(c, 1); return;
       case 7: HelicalDrillingCommand(c, 2); return;
       case 8: HelicalDrillingCommand(c, 0); return;
-      case 9:
-        CountersinkCommand(c);
-        break;
+      case 9: CountersinkCommand(c); break;
       case 10: MachiningParameterDialog(); return;
       default: return;
     }

@@ -99,9 +99,9 @@ void CloseLayerToolpath(int16_t layer);
 // The values a drilling needs, from the tool and section 35.
 struct TDrillJob {
   int16_t ToolNumber = 0;
-  int16_t Colour = 0;     // of the target layer
-  float R = 0;            // hole radius less the tool radius
-  float Finish = 0;       // finishing radius of a milled hole
+  int16_t Colour = 0;  // of the target layer
+  float R = 0;         // hole radius less the tool radius
+  float Finish = 0;    // finishing radius of a milled hole
   float ToolRadius = 0;
   float Depth = 0, RoughDepth = 0, Infeed = 0, Retract = 0;
   float RampAngle = 0, FeedPercent = 100, Clearance = 0, FeedXY = 0;

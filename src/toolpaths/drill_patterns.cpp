@@ -66,8 +66,8 @@ uint16_t CheckMatrixPattern(int32_t columns, int32_t rows, float dx, float dy) {
   return steps && several && inside && fits ? 0 : kTextPatternRefused;
 }
 
-std::vector<TProfilePointRec> MatrixPatternPoints(float x0, float y0, int32_t columns,
-                                                  int32_t rows, float dx, float dy) {
+std::vector<TProfilePointRec> MatrixPatternPoints(float x0, float y0, int32_t columns, int32_t rows,
+                                                  float dx, float dy) {
   std::vector<TProfilePointRec> out;
   for (int32_t j = 0; j < rows; ++j) {
     const double y = double(y0) + double(j) * dy;
@@ -315,7 +315,8 @@ void ChoiceField(TFieldDescRec& f, const std::string& label, int16_t firstText, 
   f.Value = float(value);
   NewChoiceList(f.List);
   f.List->Width = 12;
-  for (int k = 1; k <= count; ++k) f.List->Entries[size_t(k)] = GetText(int16_t(firstText + k - 1), -39);
+  for (int k = 1; k <= count; ++k)
+    f.List->Entries[size_t(k)] = GetText(int16_t(firstText + k - 1), -39);
 }
 
 }  // namespace
@@ -339,8 +340,8 @@ void DrillPolarPattern() {
       {{2668, &diameter, 10000, 0.01f}, {2669, &angle, 360, -360}, {2670, &count, 20000, 1}}, d);
   Marker(c, 3);
   if (exit == kParameterCancelled) return;
-  WritePatternDrillings(
-      PolarPatternPoints(c.X, c.Y, diameter, angle, int32_t(std::lround(count))), d);
+  WritePatternDrillings(PolarPatternPoints(c.X, c.Y, diameter, angle, int32_t(std::lround(count))),
+                        d);
 }
 
 void DrillRowOrMatrix(bool matrix) {
@@ -388,8 +389,8 @@ void DrillStaggeredMatrix() {
   const uint16_t check = cancelled ? 1 : CheckMatrixPattern(columns, rows, f[2].Value, f[3].Value);
   if (check == kTextPatternRefused) ShowError(kTextPatternRefused);
   if (check == 0) {
-    const uint8_t code = StaggeredOrderCode(uint8_t(std::lround(f[5].Value)),
-                                            uint8_t(std::lround(f[6].Value)));
+    const uint8_t code =
+        StaggeredOrderCode(uint8_t(std::lround(f[5].Value)), uint8_t(std::lround(f[6].Value)));
     DrillPoints(GetText(2665, -39), StaggeredPatternPoints(p.X, p.Y, columns, rows, f[2].Value,
                                                            f[3].Value, f[4].Value, code));
   }
@@ -397,8 +398,8 @@ void DrillStaggeredMatrix() {
 }
 
 void DrillWorkAreaCentre() {
-  const TProfilePointRec c =
-      Point((double(WorkArea.Min.X) + WorkArea.Max.X) / 2, (double(WorkArea.Min.Y) + WorkArea.Max.Y) / 2);
+  const TProfilePointRec c = Point((double(WorkArea.Min.X) + WorkArea.Max.X) / 2,
+                                   (double(WorkArea.Min.Y) + WorkArea.Max.Y) / 2);
   DrillPoints(GetText(2666, -39) + " " + GetText(1980, -39), {c});
 }
 
@@ -436,7 +437,8 @@ void DrillAtSelection(bool vertices) {
   std::vector<TProfilePointRec> points;
   const bool enough = SelectionActive && RecordCountQuiet(kSelectionFile) >= 2;
   if (!vertices) {
-    if (DottedLineCommand() && enough) points = CollectContourStarts(LoadRecordList(kSelectionFile));
+    if (DottedLineCommand() && enough)
+      points = CollectContourStarts(LoadRecordList(kSelectionFile));
   } else if (enough) {
     points = CollectPolygonVertices(LoadRecordList(kSelectionFile));
   }

@@ -51,8 +51,8 @@ void WritePatternDrillings(const std::vector<TProfilePointRec>& points, const TP
 std::vector<TProfilePointRec> PolarPatternPoints(float cx, float cy, float diameter,
                                                  float startAngleDegrees, int32_t count);
 // A row (rows 1) or a snaking matrix from the reference point.
-std::vector<TProfilePointRec> MatrixPatternPoints(float x0, float y0, int32_t columns,
-                                                  int32_t rows, float dx, float dy);
+std::vector<TProfilePointRec> MatrixPatternPoints(float x0, float y0, int32_t columns, int32_t rows,
+                                                  float dx, float dy);
 // 0 when the pattern may be written, 27 when it is refused (both steps 0,
 // one hole only, an extent of 10000 or more, more points than the list
 // holds); a count of 0 gives 1 (cancel silently).

@@ -208,17 +208,16 @@ std::vector<TElementRec> TabBeforePickedPoint(const std::vector<TElementRec>& c,
   return RaiseTail(out, top, length, hadTab);
 }
 
-std::vector<TElementRec> TabAtContourEnd(const std::vector<TElementRec>& c, float top,
-                                         float length, bool& hadTab) {
+std::vector<TElementRec> TabAtContourEnd(const std::vector<TElementRec>& c, float top, float length,
+                                         bool& hadTab) {
   std::vector<TElementRec> out = c;
   for (TElementRec& r : out)
     if (r.Op == kOpDraw) r.Z = 0;
   return RaiseTail(out, top, length, hadTab);
 }
 
-std::vector<TElementRec> TabsOnAllRecords(const std::vector<TElementRec>& layer,
-                                          bool toolpathLayer, const TTabSettings& s,
-                                          const TToolRec& currentTool) {
+std::vector<TElementRec> TabsOnAllRecords(const std::vector<TElementRec>& layer, bool toolpathLayer,
+                                          const TTabSettings& s, const TToolRec& currentTool) {
   std::vector<TElementRec> out;
   std::vector<TElementRec> contour;
   TToolRec inUse{};
@@ -234,8 +233,7 @@ std::vector<TElementRec> TabsOnAllRecords(const std::vector<TElementRec>& layer,
       usable = TabToolValues(inUse, s, length, top);
     }
     bool hadTab = false;
-    if (usable && contour.size() >= 2)
-      contour = RaiseTail(contour, top, length, hadTab);
+    if (usable && contour.size() >= 2) contour = RaiseTail(contour, top, length, hadTab);
     out.insert(out.end(), contour.begin(), contour.end());
     contour.clear();
   };
@@ -429,7 +427,9 @@ void HoldingTabsCommand(uint8_t variant) {
       bool hadTab = false;
       if (CheckTabContour(c, length) && TabFootPoint(seg.P1, seg.P2, point, foot)) {
         switch (s.Way) {
-          case 1: out = TabBeforePickedPoint(c, seg.Index, foot, tool.PlungeDepth, top, length, hadTab); break;
+          case 1:
+            out = TabBeforePickedPoint(c, seg.Index, foot, tool.PlungeDepth, top, length, hadTab);
+            break;
           case 2: out = TabAtContourEnd(c, top, length, hadTab); break;
           default: {
             out = c;  // the contour stays; the strip joins the layer beside it

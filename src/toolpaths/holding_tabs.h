@@ -50,17 +50,16 @@ bool TabFootPoint(const TElementRec& p1, const TElementRec& p2, const TProfilePo
 // Way 1: the contour restarted at the foot point, the stretch before it
 // raised. hadTab is set when that stretch already held op-12 records.
 std::vector<TElementRec> TabBeforePickedPoint(const std::vector<TElementRec>& contour,
-                                              int32_t index, const TElementRec& foot,
-                                              float depth, float top, float length, bool& hadTab);
+                                              int32_t index, const TElementRec& foot, float depth,
+                                              float top, float length, bool& hadTab);
 // Way 2: the contour unchanged but for its last stretch.
 std::vector<TElementRec> TabAtContourEnd(const std::vector<TElementRec>& contour, float top,
                                          float length, bool& hadTab);
 // Way 3 on the records of a whole layer: every contour gets a tab with the
 // tool in use (the current one on a drawing layer, each block's own on a
 // toolpath layer); block headers get their new record counts.
-std::vector<TElementRec> TabsOnAllRecords(const std::vector<TElementRec>& layer,
-                                          bool toolpathLayer, const TTabSettings& s,
-                                          const TToolRec& currentTool);
+std::vector<TElementRec> TabsOnAllRecords(const std::vector<TElementRec>& layer, bool toolpathLayer,
+                                          const TTabSettings& s, const TToolRec& currentTool);
 // Way 4: the closed strip 0.02 wide beside the tab place.
 std::vector<TElementRec> TabMarkerStrip(const std::vector<TElementRec>& contour, int32_t index,
                                         const TElementRec& foot, const TToolRec& tool,

@@ -108,14 +108,23 @@ bool LeadMoveMenu(TLeadSettings& l) {
         {GetText(2882, -39) + ":" + Compact(v.EndLength, 3) + "mm", "_AusfahrStre"},
         {GetText(2040, -40), "OK"}};
     const bool endOn = v.EndLength >= 0.01f;
-    const uint8_t colours[13] = {
-        uint8_t(t == 1 ? 0x21 : 0x22), uint8_t(t == 2 ? 0x21 : 0x22),
-        uint8_t(t == 3 ? 0x21 : 0x22), uint8_t(t == 4 ? 0x21 : 0x22),
-        uint8_t(t == 3 ? 0x43 : l.Side == 1 ? 0x41 : 0x42),
-        uint8_t(t == 3 ? 0x43 : l.Side == 2 ? 0x41 : 0x42),
-        uint8_t(t <= 2 ? 0x11 : 0x13), uint8_t(t <= 2 ? 0x11 : 0x13),
-        uint8_t(t >= 3 ? 0x11 : 0x13), uint8_t(t == 4 ? 0x11 : 0x13),
-        uint8_t(endOn ? 0x31 : 0x33), uint8_t(endOn ? 0x31 : 0x33), 0x51};
+    const uint8_t colours[13] = {uint8_t(t == 1 ? 0x21 : 0x22),
+                                 uint8_t(t == 2 ? 0x21 : 0x22),
+                                 uint8_t(t == 3 ? 0x21 : 0x22),
+                                 uint8_t(t == 4 ? 0x21 : 0x22),
+                                 uint8_t(t == 3        ? 0x43
+                                         : l.Side == 1 ? 0x41
+                                                       : 0x42),
+                                 uint8_t(t == 3        ? 0x43
+                                         : l.Side == 2 ? 0x41
+                                                       : 0x42),
+                                 uint8_t(t <= 2 ? 0x11 : 0x13),
+                                 uint8_t(t <= 2 ? 0x11 : 0x13),
+                                 uint8_t(t >= 3 ? 0x11 : 0x13),
+                                 uint8_t(t == 4 ? 0x11 : 0x13),
+                                 uint8_t(endOn ? 0x31 : 0x33),
+                                 uint8_t(endOn ? 0x31 : 0x33),
+                                 0x51};
     for (size_t i = 0; i < 13; ++i) {
       menu.Items[i + 1] = items[i].first;
       menu.Icons[i + 1] = items[i].second;
@@ -127,7 +136,10 @@ bool LeadMoveMenu(TLeadSettings& l) {
     uint8_t exit = 0;
     switch (menu.Selected) {
       case 0: return false;
-      case 1: case 2: case 3: case 4: l.Type = uint16_t(menu.Selected); break;
+      case 1:
+      case 2:
+      case 3:
+      case 4: l.Type = uint16_t(menu.Selected); break;
       case 5: l.Side = 1; break;
       case 6: l.Side = 2; break;
       case 7:
@@ -196,8 +208,7 @@ std::vector<TElementRec> LeadArc(const TElementRec& q, const TElementRec& f, con
     if (count < 2) return out;
     out.push_back(start);
   } else {
-    AppendArcPointsLong(f.X, f.Y, 0.0f, float(r), float(r), float(aF), float(sweep), buffer,
-                        count);
+    AppendArcPointsLong(f.X, f.Y, 0.0f, float(r), float(r), float(aF), float(sweep), buffer, count);
     if (count < 2) return out;
   }
   out.insert(out.end(), buffer.begin(), buffer.begin() + count);
@@ -217,8 +228,8 @@ std::vector<TElementRec> ApplyLeadFeedReduction(const std::vector<TElementRec>& 
   SaveRecordList(kFeedScratchFile, contour);
   // The NC writer reads this Z as the clearance height.
   const float clearance = tool.ClearanceHeight;
-  ReduceFeedAtPathEnd(kFeedScratchFile, std::bit_cast<int32_t>(clearance),
-                      tool.PlungeDepth, tool.FeedXY, tool.TipRadius);
+  ReduceFeedAtPathEnd(kFeedScratchFile, std::bit_cast<int32_t>(clearance), tool.PlungeDepth,
+                      tool.FeedXY, tool.TipRadius);
   std::vector<TElementRec> out = LoadRecordList(kFeedScratchFile);
   CreateEmptyFileQuiet(kFeedScratchFile);
   return out.empty() ? contour : out;
@@ -226,8 +237,8 @@ std::vector<TElementRec> ApplyLeadFeedReduction(const std::vector<TElementRec>& 
 
 void WriteFeedRestoreRecord(std::vector<TElementRec>& out, const TToolRec& tool) {
   if (!FeedReductionOn(tool, ReadMachiningValues())) return;
-  out.push_back(TElementRec{uint8_t(kOpToolFirst + 6), tool.FeedXY, tool.PlungeDepth,
-                            tool.ClearanceHeight});
+  out.push_back(
+      TElementRec{uint8_t(kOpToolFirst + 6), tool.FeedXY, tool.PlungeDepth, tool.ClearanceHeight});
 }
 
 // Records i .. N - 1, then 1 .. i - 1 of the contour (record 0, the start,
@@ -235,7 +246,8 @@ void WriteFeedRestoreRecord(std::vector<TElementRec>& out, const TToolRec& tool)
 std::vector<TElementRec> FromIndexAround(const std::vector<TElementRec>& c, int32_t i) {
   std::vector<TElementRec> out;
   const int32_t n = int32_t(c.size());
-  for (int32_t k = std::max(i, 1); k < n; ++k) out.push_back({kOpDraw, c[size_t(k)].X, c[size_t(k)].Y, 0});
+  for (int32_t k = std::max(i, 1); k < n; ++k)
+    out.push_back({kOpDraw, c[size_t(k)].X, c[size_t(k)].Y, 0});
   for (int32_t k = 1; k < i; ++k) out.push_back({kOpDraw, c[size_t(k)].X, c[size_t(k)].Y, 0});
   return out;
 }

@@ -18,12 +18,12 @@ namespace zarn {
 
 // The lead settings of settings section 0 (byte offsets in brackets).
 struct TLeadSettings {
-  float RampAngle = 30;     // [67] degrees from the horizontal, types 3 and 4
-  float ArcAngle = 90;      // [71] degrees
-  float RadiusFactor = 2;   // [75] lead radius = factor x tip radius
-  float SideAngle = 1;      // [81] degrees, type 4
-  uint16_t Type = 1;        // [134] 1..4
-  uint16_t Side = 1;        // [136] 1 right, 2 left
+  float RampAngle = 30;    // [67] degrees from the horizontal, types 3 and 4
+  float ArcAngle = 90;     // [71] degrees
+  float RadiusFactor = 2;  // [75] lead radius = factor x tip radius
+  float SideAngle = 1;     // [81] degrees, type 4
+  uint16_t Type = 1;       // [134] 1..4
+  uint16_t Side = 1;       // [136] 1 right, 2 left
 };
 TLeadSettings ReadLeadSettings();
 void WriteLeadSettings(const TLeadSettings& s);

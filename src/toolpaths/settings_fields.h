@@ -17,7 +17,8 @@ class TSectionImage {
   explicit TSectionImage(int16_t section)
       : section_(section),
         size_(uint16_t(GetSectionOffset(int16_t(section + 1)) - GetSectionOffset(section))),
-        bytes_(size_), read_(size_) {
+        bytes_(size_),
+        read_(size_) {
     ReadSection(section_, bytes_.data(), size_);
     read_ = bytes_;
   }

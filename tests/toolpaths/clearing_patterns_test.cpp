@@ -46,19 +46,32 @@ constexpr uint8_t M = kOpMove, D = kOpDraw;
 TEST(ClearingPatterns, LinesFramesAndSpiralFollowTheirRules) {
   // 10 high, step 4, no frame: B, B+4, B+8 and the one cut to T.
   ExpectChain(RectanglePatternRecords(0, 20, 5, 15, 'H', 4, kWithoutFrame),
-              {{M, 0, 5}, {D, 20, 5}, {D, 20, 9}, {D, 0, 9}, {D, 0, 13}, {D, 20, 13},
-               {D, 20, 15}, {D, 0, 15}},
+              {{M, 0, 5},
+               {D, 20, 5},
+               {D, 20, 9},
+               {D, 0, 9},
+               {D, 0, 13},
+               {D, 20, 13},
+               {D, 20, 15},
+               {D, 0, 15}},
               "H without frame");
   // 10 wide, step 4, frame: L+4 and L+8, then the frame from (R, B), where
   // the second line (downwards) ended nearest.
   ExpectChain(RectanglePatternRecords(2, 12, 0, 30, 'V', 4, kWithFrame),
-              {{M, 6, 0}, {D, 6, 30}, {D, 10, 30}, {D, 10, 0}, {D, 12, 0}, {D, 12, 30},
-               {D, 2, 30}, {D, 2, 0}, {D, 12, 0}},
+              {{M, 6, 0},
+               {D, 6, 30},
+               {D, 10, 30},
+               {D, 10, 0},
+               {D, 12, 0},
+               {D, 12, 30},
+               {D, 2, 30},
+               {D, 2, 0},
+               {D, 12, 0}},
               "V with frame");
-  ExpectChain(RectanglePatternRecords(0, 10, 0, 6, 'S', 2, kWithoutFrame),
-              {{M, 0, 0}, {D, 10, 0}, {D, 10, 6}, {D, 0, 6}, {D, 0, 2}, {D, 8, 2}, {D, 8, 4},
-               {D, 2, 4}},
-              "S");
+  ExpectChain(
+      RectanglePatternRecords(0, 10, 0, 6, 'S', 2, kWithoutFrame),
+      {{M, 0, 0}, {D, 10, 0}, {D, 10, 6}, {D, 0, 6}, {D, 0, 2}, {D, 8, 2}, {D, 8, 4}, {D, 2, 4}},
+      "S");
   // Frame with a step of 3.5 on 10 x 10: B+3.5, B+7, one cut to T-0.0005.
   const Records h = RectanglePatternRecords(0, 10, 0, 10, 'H', 3.5f, kWithFrame);
   ASSERT_GE(h.size(), 6u);
@@ -168,10 +181,10 @@ TEST_F(ClearingLayerTest, ReversedSpiralTurnsEveryContourOfTheLayer) {
   ASSERT_EQ(c.size(), 2u);
   ExpectChain(c[0], {{M, 30, 20}, {D, 20, 20}}, "other contour");
   // Mode S's chain in reverse: from (2, 4) out to (0, 0).
-  ExpectChain(c[1],
-              {{M, 2, 4}, {D, 8, 4}, {D, 8, 2}, {D, 0, 2}, {D, 0, 6}, {D, 10, 6}, {D, 10, 0},
-               {D, 0, 0}},
-              "spiral");
+  ExpectChain(
+      c[1],
+      {{M, 2, 4}, {D, 8, 4}, {D, 8, 2}, {D, 0, 2}, {D, 0, 6}, {D, 10, 6}, {D, 10, 0}, {D, 0, 0}},
+      "spiral");
   EXPECT_EQ(UndoLevelsInUse(), 1);
   // A margin that leaves no rectangle writes nothing and takes no snapshot.
   ClearWorkAreaPattern('H', 4, 1, kWithoutFrame);
@@ -205,8 +218,12 @@ namespace ZARN_UNITY_ID {
 
 class ClearingDialogTest : public testing::DialogFolder {
  protected:
-  ClearingDialogTest() : DialogFolder({{236, "Clearing the work area"}, {274, "X lines"},
-                                       {275, "Y lines"}, {100, "Yes"}, {101, "No"}}) {}
+  ClearingDialogTest()
+      : DialogFolder({{236, "Clearing the work area"},
+                      {274, "X lines"},
+                      {275, "Y lines"},
+                      {100, "Yes"},
+                      {101, "No"}}) {}
 };
 
 // The rectangle-clearing dialog edits its four rows in turn and writes them

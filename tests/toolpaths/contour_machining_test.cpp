@@ -110,10 +110,12 @@ void ExpectStretchesOn(const Records& path, float depth, float l, float r, float
       continue;
     }
     const double qx = std::fabs(x - cx) - hx, qy = std::fabs(y - cy) - hy;
-    const double sd = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0);
+    const double sd =
+        std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0);
     // Corner arcs are polygons whose vertices lie a little outside the arc.
     const bool onArc = qx > kOn && qy > kOn;
-    EXPECT_NEAR(sd, corner, onArc ? 0.02 * corner + kOn : kOn) << what << ": (" << x << ", " << y << ")";
+    EXPECT_NEAR(sd, corner, onArc ? 0.02 * corner + kOn : kOn)
+        << what << ": (" << x << ", " << y << ")";
     if (last != nullptr) {
       const float px = last->X, py = last->Y;
       const bool long_ = std::hypot(x - px, y - py) > 1;
@@ -270,7 +272,8 @@ TEST_F(ContourMachiningTest, HelicalDrillingRefusesAHoleNoWiderThanTheTool) {
     Confirmed([](const TSelectionClass& s) { HelicalDrillingCommand(s, 1); }, c.written ? 0 : 1);
     EXPECT_EQ(GetRecords(name).empty(), !c.written) << c.diameter;
     EXPECT_EQ(LastMessageBox().shownCount - before, c.written ? 0u : 1u) << c.diameter;
-    if (!c.written) EXPECT_NE(LastMessageBox().text.find("smaller than the tool"), std::string::npos);
+    if (!c.written)
+      EXPECT_NE(LastMessageBox().text.find("smaller than the tool"), std::string::npos);
   }
 }
 
@@ -310,7 +313,9 @@ TEST_F(ContourMachiningTest, SelectionClassNamesOneClosedContourOrOnePoint) {
       {Rect(5, 5), kShapeClosed, 1, true},
       {{testing::Move(1, 1), testing::Draw(1, 1)}, kShapePoint, 2, true},
       {{testing::Move(0, 0), testing::Draw(5, 0), testing::Draw(5, 5), testing::Draw(7, 9)},
-       kShapeOpen, 1, true},
+       kShapeOpen,
+       1,
+       true},
   };
   for (const Case& c : cases) {
     Select(c.records);

@@ -34,8 +34,8 @@ TEST(DrillPatterns, PointsOfEachPatternInTheirOrder) {
                "polar");
   ExpectPoints(MatrixPatternPoints(0, 0, 2, 3, 1, 1),
                {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 2}, {1, 2}}, "matrix");
-  ExpectPoints(MatrixPatternPoints(5, 5, 4, 1, 2400, 0),
-               {{5, 5}, {2405, 5}, {4805, 5}, {7205, 5}}, "row");
+  ExpectPoints(MatrixPatternPoints(5, 5, 4, 1, 2400, 0), {{5, 5}, {2405, 5}, {4805, 5}, {7205, 5}},
+               "row");
   // Y order 2 with X order 1: code 3, every row forward from the bottom.
   EXPECT_EQ(StaggeredOrderCode(1, 2), 3);
   ExpectPoints(StaggeredPatternPoints(0, 0, 2, 2, 10, 10, 50, 3), {{0, 0}, {10, 0}, {5, 10}},
@@ -72,7 +72,7 @@ TEST(DrillPatterns, RowsAndMatricesOutsideTheLimitsAreRefused) {
       {999, 999, 1, 1, kTextPatternRefused},  // 998,001 points: more than the list holds
       {256, 256, 1, 1, 0},                    // 65,536 exactly
       {257, 256, 1, 1, kTextPatternRefused},
-      {0, 3, 1, 1, 1},                        // a count of 0: cancelled silently
+      {0, 3, 1, 1, 1},  // a count of 0: cancelled silently
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckMatrixPattern(c.columns, c.rows, c.dx, c.dy), c.result)

@@ -137,9 +137,8 @@ TEST_F(LeadTabsTest, TabValuesAndTheTabBeforeTheClickedPoint) {
   EXPECT_FLOAT_EQ(length, 3);
   EXPECT_FLOAT_EQ(top, 2.5f);
   // Too short: 3 x 3 is 12 long, not above 5 x 3.
-  EXPECT_EQ(testing::CountMessageBoxes([&] {
-              EXPECT_FALSE(CheckTabContour(testing::Square(0, 0, 3, 3), length));
-            }),
+  EXPECT_EQ(testing::CountMessageBoxes(
+                [&] { EXPECT_FALSE(CheckTabContour(testing::Square(0, 0, 3, 3), length)); }),
             1u);
   EXPECT_NE(LastMessageBox().text.find("too short"), std::string::npos);
   const Records square = testing::Square(0, 0, 10, 10);
@@ -201,7 +200,8 @@ TEST_F(LeadTabsTest, TabsOnAllContoursOfAToolpathLayerUseEachBlocksToolAndKeepCo
   PutRecords(layer, {});
   // Block 1: tip 0.5, depth 3; block 2: tip 1, depth 2. Width 1, height 0.5.
   testing::AppendHeaderBlock(layer, Tool(0.5f, 3), testing::Square(0, 0, 20, 20));
-  const int32_t second = testing::AppendHeaderBlock(layer, Tool(1, 2), testing::Square(0, 0, 30, 30));
+  const int32_t second =
+      testing::AppendHeaderBlock(layer, Tool(1, 2), testing::Square(0, 0, 30, 30));
   const Records all = TabsOnAllRecords(GetRecords(layer), true, TTabSettings{1, 0.5f, 3}, {});
   // Each block still closes with op 9 and counts its own records.
   size_t op1 = 0;
@@ -240,8 +240,8 @@ TEST_F(LeadTabsTest, ABlockGivenBackIsClosedWithItsNewCountAndBox) {
   ASSERT_EQ(r.size(), 2u + 12u + 5u + 2u + 1u);
   EXPECT_EQ(+r.back().Op, +kOpBlockEnd);
   EXPECT_EQ(HeaderRecordCount(r[2]), int32_t(r.size() - 2));
-  EXPECT_FLOAT_EQ(r[2].X, -5);   // lower-left
-  EXPECT_FLOAT_EQ(r[3].X, 15);   // upper-right
+  EXPECT_FLOAT_EQ(r[2].X, -5);  // lower-left
+  EXPECT_FLOAT_EQ(r[3].X, 15);  // upper-right
   EXPECT_FLOAT_EQ(r[3].Y, 10);
 }
 
