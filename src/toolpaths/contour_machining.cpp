@@ -43,7 +43,6 @@ namespace zarn {
 
 namespace {
 
-constexpr int16_t kValuesSection = 35;
 constexpr float kCornerAngle = 0.34906584f;  // 20 degrees
 constexpr uint16_t kTextNotApplicable = 1289;
 constexpr uint16_t kTextHoleTooSmall = 1425;
@@ -52,51 +51,6 @@ constexpr uint16_t kTextOffsetFailed = 58;
 constexpr int16_t kPictureHeight = 63;
 
 }  // namespace
-
-TMachiningValues ReadMachiningValues() {
-  const TSectionImage s(kValuesSection);
-  TMachiningValues v;
-  v.CounterboreDepth = s.F(0);
-  v.CounterboreDiameter = s.F(4);
-  v.ConeAngle = s.F(8);
-  v.HoleDiameter = s.F(12);
-  v.Pitch = s.F(16);
-  v.Tool = s.Get<uint16_t>(20);
-  v.TargetLayer = s.Get<uint16_t>(22);
-  v.EndFeedPercent = s.F(24);
-  v.EndLength = s.F(28);
-  v.RampAngle = s.F(32);
-  v.Direction = s.Get<uint8_t>(36);
-  v.DrillFeedPercent = s.F(39);
-  v.PeckType = s.Get<uint16_t>(43);
-  v.TabCount = s.Get<int16_t>(45);
-  v.FirstTabAngle = s.F(47);
-  v.TabWidth = s.F(51);
-  v.TabThickness = s.F(55);
-  return v;
-}
-
-void WriteMachiningValues(const TMachiningValues& v) {
-  TSectionImage s(kValuesSection);
-  s.SetF(0, v.CounterboreDepth);
-  s.SetF(4, v.CounterboreDiameter);
-  s.SetF(8, v.ConeAngle);
-  s.SetF(12, v.HoleDiameter);
-  s.SetF(16, v.Pitch);
-  s.Set<uint16_t>(20, v.Tool);
-  s.Set<uint16_t>(22, v.TargetLayer);
-  s.SetF(24, v.EndFeedPercent);
-  s.SetF(28, v.EndLength);
-  s.SetF(32, v.RampAngle);
-  s.Set<uint8_t>(36, v.Direction);
-  s.SetF(39, v.DrillFeedPercent);
-  s.Set<uint16_t>(43, v.PeckType);
-  s.Set<int16_t>(45, v.TabCount);
-  s.SetF(47, v.FirstTabAngle);
-  s.SetF(51, v.TabWidth);
-  s.SetF(55, v.TabThickness);
-  s.Write();
-}
 
 TSelectionClass ClassifySelection() {
   TSelectionClass c;
