@@ -95,8 +95,10 @@ void DrawValueBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float value, f
 
 bool RunTimeEstimate(float done, float total, uint32_t elapsedMs, int32_t& totalMs) {
   if (!(total > 0)) return false;
-  double r = double(done) / double(total);
-  if (!(r > 0.001)) return false;
+  // The share is a single-precision value, as the run keeps it.
+  const float share = done / total;
+  if (!(share > 0.001f)) return false;
+  double r = share;
   if (r < kCorrectionLimit) {
     const double g = (kCorrectionLimit - r) / kCorrectionLimit;
     r = r * (1.0 + g * g);

@@ -12,6 +12,7 @@
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
 #include "support/headless_window.h"
+#include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
 
@@ -63,7 +64,7 @@ TEST_F(MachineRecordTest, DefaultSectionMatchesTheRecordTable) {
   r.TravelY = 300.0f;
   r.TravelZ = 60.0f;
   r.TravelA = 360.0f;
-  for (float& f : r.AxisFactor) f = 0.01f;
+  for (int i = 0; i < 4; ++i) r.AxisFactor[i] = 0.01f;
   r.CheckWorkArea = 'J';
   r.ParkAtEnd = 'J';
   r.Unused361 = 1.0f;
@@ -140,16 +141,16 @@ TEST_F(MachineRecordTest, TablesLieWhereTheFileLayoutPutsThem) {
   float v;
   std::memcpy(&v, b + 603, 4);
   EXPECT_EQ(v, 42.25f);
-  EXPECT_EQ(MachineStation(r, 7)->ToolLength, 42.25f);
+  EXPECT_EQ(+MachineStation(r, 7)->ToolLength, 42.25f);
   std::memcpy(&v, b + 2811, 4);
   EXPECT_EQ(v, 9.5f);
-  EXPECT_EQ(r.ToolChangeSafeZ, 3.0f);
-  EXPECT_EQ(MachineStation(r, 0), nullptr);
-  EXPECT_EQ(MachineStation(r, 100), nullptr);
+  EXPECT_EQ(+r.ToolChangeSafeZ, 3.0f);
+  EXPECT_EQ(+MachineStation(r, 0), nullptr);
+  EXPECT_EQ(+MachineStation(r, 100), nullptr);
   SetClampName(*MachineClamp(r, 2), "Vice");
   EXPECT_EQ(b[2920], 4);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 2921), 4), "Vice");
-  EXPECT_EQ(MachineClamp(r, 21), nullptr);
+  EXPECT_EQ(+MachineClamp(r, 21), nullptr);
 }
 
 TEST_F(MachineRecordTest, ParameterFileRoundTripsTheWholeRecord) {
@@ -187,7 +188,7 @@ TEST_F(MachineRecordTest, ParameterFileRoundTripsTheWholeRecord) {
   other.TravelX = 407.0f;
   WriteFile("OTHER.PAM", Bytes(other));
   EXPECT_TRUE(LoadMachineParamFile(Path("OTHER.PAM"), loaded));
-  EXPECT_EQ(loaded.Type, 9);
+  EXPECT_EQ(+loaded.Type, 9);
   EXPECT_EQ(Bytes(loaded), Bytes(other));
 }
 
@@ -204,16 +205,15 @@ TEST_F(MachineRecordTest, ParameterFileOfAnotherSizeIsRefusedWithTheWarning) {
   for (size_t size : {size_t(3000), size_t(4074), size_t(4076), size_t(0)}) {
     SCOPED_TRACE(size);
     WriteFile("BAD.PAM", std::string(size, '\x07'));
-    const uint32_t boxes = LastMessageBox().shownCount;
-    ClearKeyQueue();
-    PushKey(13);
-    EXPECT_FALSE(LoadMachineParamFile(Path("BAD.PAM"), rec));
-    EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
+    bool taken = true;
+    EXPECT_EQ(testing::CountMessageBoxes([&] { taken = LoadMachineParamFile(Path("BAD.PAM"), rec); }),
+              1u);
+    EXPECT_FALSE(taken);
     EXPECT_NE(LastMessageBox().text.find("Not a machine file."), std::string::npos);
     EXPECT_EQ(Bytes(rec), kept);
     EXPECT_EQ(SectionBytes(), before);
   }
-  EXPECT_FALSE(LoadMachineParamFile(Path("MISSING.PAM"), rec));
+  testing::CountMessageBoxes([&] { EXPECT_FALSE(LoadMachineParamFile(Path("MISSING.PAM"), rec)); });
   EXPECT_EQ(Bytes(rec), kept);
   EXPECT_EQ(VavInitRequest, 0);
   CloseTextFile();
@@ -226,25 +226,25 @@ TEST_F(MachineRecordTest, TypeChangePresets) {
   rec.ParkAtEnd = 'N';
   rec.Type = 10;
   ApplyTypePresets(rec, 2);
-  EXPECT_EQ(rec.MaxFeed, 3.0f);
-  EXPECT_EQ(rec.MaxSpindle, 15000.0f);
-  EXPECT_EQ(rec.MinSpindle, 4000.0f);
-  EXPECT_EQ(rec.TravelX, 305.0f);
-  EXPECT_EQ(rec.TravelY, 205.0f);
-  EXPECT_EQ(rec.TravelZ, 60.0f);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(rec.AxisFactor[i], 0.01f) << i;
-  EXPECT_EQ(rec.AxisFactor[3], 0.5f);
-  EXPECT_EQ(rec.ParkAtEnd, 'J');
-  EXPECT_EQ(rec.Baud, 9600);
+  EXPECT_EQ(+rec.MaxFeed, 3.0f);
+  EXPECT_EQ(+rec.MaxSpindle, 15000.0f);
+  EXPECT_EQ(+rec.MinSpindle, 4000.0f);
+  EXPECT_EQ(+rec.TravelX, 305.0f);
+  EXPECT_EQ(+rec.TravelY, 205.0f);
+  EXPECT_EQ(+rec.TravelZ, 60.0f);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(+rec.AxisFactor[i], 0.01f) << i;
+  EXPECT_EQ(+rec.AxisFactor[3], 0.5f);
+  EXPECT_EQ(+rec.ParkAtEnd, 'J');
+  EXPECT_EQ(+rec.Baud, 9600);
 
   // 2 to 9, then 9 to 9 again.
   ReadMachineRec(rec);
   rec.Type = 9;
   ApplyTypePresets(rec, 2);
-  EXPECT_EQ(rec.TravelX, 407.0f);
-  EXPECT_EQ(rec.TravelY, 305.0f);
-  EXPECT_EQ(rec.TravelZ, 42.5f);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(rec.AxisFactor[i], 0.01f) << i;
+  EXPECT_EQ(+rec.TravelX, 407.0f);
+  EXPECT_EQ(+rec.TravelY, 305.0f);
+  EXPECT_EQ(+rec.TravelZ, 42.5f);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(+rec.AxisFactor[i], 0.01f) << i;
   rec.TravelX = 100.0f;
   rec.Baud = 1200;
   const std::string before = Bytes(rec);
@@ -259,21 +259,21 @@ TEST_F(MachineRecordTest, TypeChangePresets) {
   ApplyTypePresets(rec, 8);
   EXPECT_EQ(StationToolLength(rec, 5), 1.0f);
   EXPECT_EQ(VavInitRequest, 1);
-  EXPECT_EQ(rec.Baud, 19200);
+  EXPECT_EQ(+rec.Baud, 19200);
   EXPECT_EQ(std::string(rec.AxisLetters, 4), "XyZA");
-  EXPECT_EQ(rec.AxisFactor[3], 0.001f);
+  EXPECT_EQ(+rec.AxisFactor[3], 0.001f);
   std::memcpy(rec.AxisLetters, "XYZA", 4);
   rec.Baud = 9600;
   ApplyTypePresets(rec, 4);
-  EXPECT_EQ(rec.Baud, 19200);
+  EXPECT_EQ(+rec.Baud, 19200);
   EXPECT_EQ(std::string(rec.AxisLetters, 4), "XYZA");
 
   // Away from type 3: the fixed values of the file-writing types.
   ReadMachineRec(rec);
   rec.Type = 5;
   ApplyTypePresets(rec, 3);
-  EXPECT_EQ(rec.LengthReference, 1.0f);
-  EXPECT_EQ(MachineClamp(rec, 1)->Z, 0.0f);
+  EXPECT_EQ(+rec.LengthReference, 1.0f);
+  EXPECT_EQ(+MachineClamp(rec, 1)->Z, 0.0f);
   EXPECT_EQ(std::string(rec.AxisLetters, 4), "XYZA");
 }
 
@@ -302,11 +302,11 @@ TEST_F(MachineRecordTest, SerialPresetsByType) {
     rec.DataBits = 5;
     rec.Handshake = 9;
     ApplySerialPresets(rec);
-    EXPECT_EQ(rec.Baud, c.baud);
-    EXPECT_EQ(rec.Parity, c.parity);
-    EXPECT_EQ(rec.StopBits, c.stop);
-    EXPECT_EQ(rec.DataBits, c.data);
-    EXPECT_EQ(rec.Handshake, c.handshake);
+    EXPECT_EQ(+rec.Baud, c.baud);
+    EXPECT_EQ(+rec.Parity, c.parity);
+    EXPECT_EQ(+rec.StopBits, c.stop);
+    EXPECT_EQ(+rec.DataBits, c.data);
+    EXPECT_EQ(+rec.Handshake, c.handshake);
   }
 }
 

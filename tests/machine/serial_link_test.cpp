@@ -187,10 +187,11 @@ TEST_F(SerialLinkTest, ReadByteLongShowsTheMessageAndGivesUpAfterThirtySeconds) 
   const uint64_t start = clock_.NowMs();
   EXPECT_EQ(ReadByteLong(), ' ');
   EXPECT_EQ(LinkState, 5);
+  // Seen at the first clock step after the round that showed it.
   EXPECT_GT(messageAt_ - start, 2000u);
-  EXPECT_LE(messageAt_ - start, 2010u);
+  EXPECT_LE(messageAt_ - start, 2030u);
   EXPECT_GT(clock_.NowMs() - start, 30000u);
-  EXPECT_LE(clock_.NowMs() - start, 30010u);
+  EXPECT_LE(clock_.NowMs() - start, 30030u);
   EXPECT_FALSE(StatusState & kStatusLineWritten);
 }
 
@@ -253,7 +254,7 @@ TEST_F(SerialLinkTest, XoffHoldsSendingUntilXon) {
   SendByteWaitReady('Z');
   EXPECT_EQ(LinkState, 0);
   EXPECT_GT(messageAt_ - start, 2000u);
-  EXPECT_LE(messageAt_ - start, 2010u);
+  EXPECT_LE(messageAt_ - start, 2030u);
   EXPECT_GE(clock_.NowMs(), releasedAt);
   EXPECT_FALSE(IsSendBlocked());
   ASSERT_TRUE(sim.WaitForReceived(1));
@@ -288,17 +289,52 @@ TEST_F(SerialLinkTest, BusyForTenMinutesAsksAndNoKeepsWaiting) {
   testing::SimulatedController sim(1, &clock_);
   OpenComPort(1, 9600, 'N', 1, 8, 3, 0);
   ASSERT_TRUE(sim.Send("\x13"));
-  // Each answer goes in just before its question: the wait looks at the
-  // keys itself (for Escape) in every other round.
-  clock_.After(600001, [] { PushKey('N'); });
-  clock_.After(1200011, [] { PushKey('Y'); });
+  // Each question is answered while it is up: "N" to the first, "Y" to the second.
   const uint32_t boxes = LastMessageBox().shownCount;
   const uint64_t start = clock_.NowMs();
+  std::vector<uint64_t> askedAt;
+  clock_.OnEveryStep([&] {
+    if (LastMessageBox().shownCount - boxes <= askedAt.size()) return;
+    askedAt.push_back(clock_.NowMs() - start);
+    PushKey(askedAt.size() == 1 ? 'N' : 'Y');
+  });
   WaitWhileBlocked();
   EXPECT_EQ(LinkState, 6);
   EXPECT_EQ(LastMessageBox().shownCount, boxes + 2);
+  EXPECT_EQ(LastMessageBox().answer, kIdYes);
   EXPECT_EQ(LastMessageBox().text, "Waiting for the machine\r\nStop?");
+  ASSERT_EQ(askedAt.size(), 2u);
+  EXPECT_GT(askedAt[0], 600000u);
+  EXPECT_LT(askedAt[0], 601000u);
+  EXPECT_GT(askedAt[1], 1200000u);
   EXPECT_GT(clock_.NowMs() - start, 1200000u);
+  EXPECT_EQ(PendingErrorCode, -1);
+}
+
+TEST_F(SerialLinkTest, APortThatTakesNothingIsWaitedForNotSpunOn) {
+  testing::SimulatedController sim(1, &clock_);
+  OpenComPort(1, 9600, 'N', 1, 8, 255, 0);
+  ASSERT_EQ(LinkState, 0);
+  WatchStatusLine();
+  sim.SetReading(false);
+  // Far more than a pseudo-terminal holds; the controller reads again 5
+  // seconds after the first byte, which is in the middle of the wait.
+  const size_t count = 200000;
+  const uint64_t start = clock_.NowMs();
+  bool resumed = false;
+  clock_.After(5000, [&] {
+    resumed = true;
+    sim.SetReading(true);
+  });
+  for (size_t i = 0; i < count && LinkState == 0; ++i) WriteByteRaw(uint8_t('a' + i % 26));
+  EXPECT_EQ(LinkState, 0);
+  EXPECT_TRUE(resumed);
+  EXPECT_GT(messageAt_ - start, 2000u);
+  EXPECT_EQ(PendingErrorCode, -1);
+  EXPECT_TRUE(sim.WaitForReceived(count));
+  const std::string got = sim.Received();
+  ASSERT_EQ(got.size(), count);
+  for (size_t i = 0; i < count; i += 9973) EXPECT_EQ(got[i], char('a' + i % 26)) << i;
 }
 
 TEST_F(SerialLinkTest, HangUpEndsSendingAndReadingAtOnce) {
@@ -319,7 +355,8 @@ TEST_F(SerialLinkTest, HangUpEndsSendingAndReadingAtOnce) {
   EXPECT_EQ(LinkState, 8);
   WaitForInput();
   EXPECT_EQ(LinkState, 8);
-  EXPECT_EQ(clock_.NowMs(), before);
+  // Not one round of waiting (the Escape test may take a millisecond).
+  EXPECT_LT(clock_.NowMs() - before, 10u);
   CloseComPort();
   EXPECT_FALSE(ComPortOpen);
 }

@@ -116,6 +116,9 @@ class SimulatedController {
     std::lock_guard<std::mutex> lock(mutex_);
     fault_ = fault;
   }
+  // While off, nothing is read: the link's writes pile up until the
+  // pseudo-terminal takes no more (a machine that stopped reading).
+  void SetReading(bool on) { reading_ = on; }
   // Closes the master once `count` bytes have come (a pulled cable).
   void CloseAfterReceiving(size_t count) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -239,7 +242,7 @@ class SimulatedController {
         std::lock_guard<std::mutex> lock(mutex_);
         fd = master_;
       }
-      if (fd < 0) {
+      if (fd < 0 || !reading_) {
         settleDone_ = asked;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
@@ -277,6 +280,7 @@ class SimulatedController {
   std::string slavePath_;
   std::thread thread_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> reading_{true};
   std::atomic<uint64_t> settleAsked_{0};
   std::atomic<uint64_t> settleDone_{0};
   std::mutex mutex_;
