@@ -301,8 +301,8 @@ void ShowWorkAreaPicture(const TMachineJobRec& job, const TMachineRec& rec) {
   TBoxRec view{};
   view.Min.X = std::min(0.0f, jobMinX);
   view.Min.Y = std::min(0.0f, jobMinY);
-  view.Max.X = std::max(rec.TravelX, jobMaxX);
-  view.Max.Y = std::max(rec.TravelY, jobMaxY);
+  view.Max.X = std::max(float(rec.TravelX), jobMaxX);
+  view.Max.Y = std::max(float(rec.TravelY), jobMaxY);
   FitViewToBox(view);
 
   auto inside = [](float x1, float y1, float x2, float y2) {

@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
+#include "platform/canvas.h"
+#include "ui/screen_palette.h"
+#include "ui/world_view.h"
 #include "foundation/texts.h"
 #include "machine/serial_link.h"
+#include <cstring>
 #include "platform/clock.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
@@ -153,6 +160,100 @@ TEST_F(RunStatusTest, WindowRedrawsOncePerTwoSecondTick) {
   CloseRunStatusWindow(status);
   EXPECT_EQ(+status.Window.Background, 0u);
   platform::SetClock(nullptr);
+}
+
+TEST_F(RunStatusTest, ValueBarFillsItsShare) {
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  // w = 202 - 100 - 2 = 100; f = round(100 / 200 x 50) = 25.
+  DrawValueBar(100, 200, 202, 216, 50, 200);
+  RecordDrawing(nullptr);
+  std::vector<std::string> calls;
+  for (const TDrawCall& c : log) {
+    if (c.op != "SetFillStyle" && c.op != "DrawFilledRect" && c.op != "OutTextXY") continue;
+    std::string line = c.op;
+    for (int32_t a : c.args) line += " " + std::to_string(a);
+    if (!c.text.empty()) line += " " + c.text;
+    calls.push_back(line);
+  }
+  EXPECT_EQ(calls, (std::vector<std::string>{"SetFillStyle 1 15", "DrawFilledRect 101 202 126 214",
+                                             "SetFillStyle 1 260", "DrawFilledRect 126 202 201 214",
+                                             "OutTextXY 151 204 50.00"}));
+}
+
+TEST_F(RunStatusTest, WorkAreaPictureShowsWhatLeavesTheTravelInRed) {
+  LastPaletteIndex = 245;
+  BuildBasePalette();
+  SetDrawingArea(TScreenAreaRec{1, 35, 65, 623, 580});
+  PixelMargin = 8;
+  PixelAspect = 1.0f;
+  TMachineRec rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.TravelX = 480;
+  rec.TravelY = 300;
+  rec.ClampIndex = 1;
+  rec.Clamps[0].CentreX = rec.Clamps[0].CentreY = 'N';
+  rec.Clamps[0].X = 0;
+  rec.Clamps[0].Y = 20;
+  TMachineJobRec job;
+  job.Extents.Min = TElementRec{1, -60, 0, 0};
+  job.Extents.Max = TElementRec{5, 80, 50, 0};
+  job.JobFile = Path("job.TMP");
+  ShowWorkAreaPicture(job, rec);
+  auto pixel = [](float x, float y) {
+    int16_t sx, sy;
+    WorldToScreen(sx, sy, x, y);
+    return platform::Framebuffer().At(sx, sy) & platform::kPixelMask;
+  };
+  auto entry = [](int n) {
+    platform::PaletteEntry e;
+    GetPaletteColours(n, 1, &e);
+    return platform::RgbToPixel(platform::MakeRgb(e.red, e.green, e.blue)) & platform::kPixelMask;
+  };
+  // The job from X -60 to 80 at Y 20 to 70: left of X 0 it lies outside.
+  EXPECT_EQ(pixel(-30, 45), entry(12));
+  EXPECT_EQ(pixel(40, 45), entry(10));
+  EXPECT_EQ(pixel(300, 200), entry(10));
+  EXPECT_NE(pixel(-30, 150), entry(12));
+}
+
+TEST_F(RunStatusTest, JobSummaryValues) {
+  WriteFile(kTextFileName, testing::MakeTextFile({{100, "Yes"}, {101, "No"}, {1581, "   table"},
+                                                  {2466, "Tools"}, {2467, "Special"}}, 3000));
+  CloseTextFile();
+  OpenTextFile();
+  TMachineRec rec;
+  std::memset(&rec, 0, sizeof rec);
+  rec.Type = 2;
+  rec.StationInSpindle = 7;
+  rec.ToolChanger = 'J';
+  rec.ToolLengthMode = 3;
+  TMachineJobRec job;
+  job.ToolCount = 2;
+  job.Tools[0].PathUsed = 100.25f;
+  job.Tools[1].PathUsed = 20.5f;
+  job.Tools[2].PathUsed = 999;  // not a tool of the job
+  job.ToolRuns[0].MaxDepth = 1.5f;
+  job.ToolRuns[1].MaxDepth = 3.25f;
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  ShowJobSummary(rec, job);
+  RecordDrawing(nullptr);
+  std::vector<std::string> texts;
+  for (const TDrawCall& c : log)
+    if (!c.text.empty()) texts.push_back(c.text.substr(0, c.text.find_last_not_of(' ') + 1));
+  auto shown = [&](const std::string& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  for (const char* t : {"7", "2", "Yes", "table", "120.75", "3.25", "Tools"}) EXPECT_TRUE(shown(t)) << t;
+  EXPECT_FALSE(shown("Special"));
+  // Nothing for the vav, Gravograph and Roland 3D machines.
+  for (uint8_t type : {uint8_t(4), uint8_t(8), uint8_t(9)}) {
+    rec.Type = type;
+    log.clear();
+    RecordDrawing(&log);
+    ShowJobSummary(rec, job);
+    RecordDrawing(nullptr);
+    EXPECT_TRUE(log.empty()) << int(type);
+  }
 }
 
 }  // namespace ZARN_UNITY_ID
