@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <vector>
 #include <string>
 
 #include "foundation/checked_files.h"
@@ -42,6 +43,8 @@ class SerialLinkTest : public testing::TempProgramFolder {
     WriteFile(kTextFileName, testing::MakeTextFile({{29, "Stop?"}, {759, "Waiting for the machine"}}, 800));
     OpenTextFile();
     ClearKeyQueue();
+    savedStatusWidth_ = StatusLineWidth;
+    StatusLineWidth = 600;
     LinkState = 0;
     BusyMessageDelay = 2000;
     PendingErrorCode = 0;
@@ -49,6 +52,7 @@ class SerialLinkTest : public testing::TempProgramFolder {
   void TearDown() override {
     CloseComPort();
     LinkState = 0;
+    StatusLineWidth = savedStatusWidth_;
     ClearKeyQueue();
     CloseTextFile();
     TempProgramFolder::TearDown();
@@ -63,6 +67,7 @@ class SerialLinkTest : public testing::TempProgramFolder {
 
   testing::LinkClock clock_;
   uint64_t messageAt_ = 0;
+  int16_t savedStatusWidth_ = 0;
 };
 
 TEST_F(SerialLinkTest, OpenSetsTheLineAsAsked) {
