@@ -53,7 +53,10 @@ bool HungUp() {
 // is only asked to move on.
 void WaitSlice(WaitOn on) {
   const bool real = platform::RealClockInstalled();
-  if (ComPortOpen && on == WaitOn::Input) g_port.WaitReadable(real ? int(kSliceMs) : 0);
+  // Input already waiting would end the port's wait at once, every round:
+  // a wait for an XON behind unread bytes sleeps instead.
+  if (ComPortOpen && on == WaitOn::Input && g_port.BytesWaiting() == 0)
+    g_port.WaitReadable(real ? int(kSliceMs) : 0);
   else if (ComPortOpen && on == WaitOn::Output) g_port.WaitWritable(real ? int(kSliceMs) : 0);
   else {
     Delay(kSliceMs);
