@@ -164,9 +164,6 @@ TEST_F(DinIsoDriverTest, VariantNineNumbersEveryLine) {
 }
 
 TEST_F(DinIsoDriverTest, WordsPeculiarToVariants) {
-  struct Step {
-    std::function<void(TMachineRec&)> run;
-  };
   struct Case {
     int16_t variant;
     float spindle;
@@ -184,6 +181,8 @@ TEST_F(DinIsoDriverTest, WordsPeculiarToVariants) {
          MachineMove(r, 1, 9, 7, 0);
        },
        {"R Z1.4.", "M05", "G49 R", "M1201", "T3 M06", "G48 R", "M03 S50 R X9."}},
+      {0, 12000, [](TMachineRec& r) { MachineOptionalStop(r); },
+       {"G0 G40 G90 X5 Y7", "M05", "M09", "G0 Z4", "M01", "M03", "M9"}},
       {6, 12000,
        [](TMachineRec& r) {
          MachineChangeTool(1005, r);
