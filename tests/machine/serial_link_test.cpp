@@ -372,15 +372,14 @@ TEST_F(SerialLinkTest, ReapplyPutsBackTheSettingsOfTheLastOpen) {
   OpenComPort(1, 19200, 'E', 2, 8, 1, 0);
   ASSERT_EQ(LinkState, 0);
   // Something else changes the line under the link.
-  int fd = ::open(sim.SlavePath().c_str(), O_RDWR | O_NOCTTY);
-  ASSERT_GE(fd, 0);
-  struct termios t {};
-  ::tcgetattr(fd, &t);
+  struct termios t = sim.SlaveTermios();
   ::cfsetospeed(&t, B1200);
   ::cfsetispeed(&t, B1200);
   t.c_cflag &= ~tcflag_t(CSTOPB);
-  ::tcsetattr(fd, TCSANOW, &t);
-  ::close(fd);
+  sim.SetSlaveTermios(t);
+  ASSERT_EQ(cfgetospeed(&t), speed_t(B1200));
+  t = sim.SlaveTermios();
+  ASSERT_FALSE(t.c_cflag & CSTOPB);
   EXPECT_TRUE(ReapplyComState());
   t = sim.SlaveTermios();
   EXPECT_EQ(cfgetospeed(&t), speed_t(B19200));

@@ -163,6 +163,9 @@ class SimulatedController {
     return t;
   }
 
+  // Changes the line settings under the link (as another program could).
+  void SetSlaveTermios(const struct termios& t) { ::tcsetattr(slave_, TCSANOW, &t); }
+
   // Lets the controller take in what the link sent and answer it, and sends
   // the late answers that are due at `now`. Nothing to wait for without
   // script rules.
