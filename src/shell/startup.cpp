@@ -42,6 +42,8 @@
 #include "raster/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
 #include "relief/filter/pending_relief_views.h"
+#include "machine/machine_dispatch.h"
+#include "machine/serial_link.h"
 #include "shell/colour_schemes.h"
 #include "shell/dispatcher.h"
 #include "shell/exit_check.h"
@@ -612,6 +614,9 @@ void EndSession() {
     LoadOrSaveSettings(0);
   }
 
+  // A port left open and a driver's state go with the session.
+  CloseComPort();
+  FreeMachineStateAtExit();
   AppendLogLineStamped("Ende: ");
   CreateEmptyFile(WorkFolder + "RELAR0.BAK");
   CloseOpenElementFiles();
