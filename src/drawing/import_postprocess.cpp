@@ -351,12 +351,28 @@ void OfferLowerDepths(const std::string& name, int16_t layer) {
   if (std::fabs(box.Min.Z) > 0.01f) AskLowerDepths(name, layer, box.Min.Z);
 }
 
-void AskLowerDepths(const std::string& name, int16_t tool, float x) {
+namespace {
+
+bool AskDepthQuestion(float x) {
   std::string value;
   RealToText(8, 3, value, x);
   const std::string text = GetText(kTextAskLowerDepths, -39) + "\r\n" + value + "mm" + "\r\n" +
                            GetText(kTextAskLowerDepthsAfter, -39);
-  if (AskYesNo(text)) LowerDepths(name, tool, x);
+  return AskYesNo(text);
+}
+
+}  // namespace
+
+void AskLowerDepths(const std::string& name, int16_t tool, float x) {
+  if (AskDepthQuestion(x)) LowerDepths(name, tool, x);
+}
+
+void OfferDepthShift(const std::string& name, int16_t, float shift) {
+  if (!AskDepthQuestion(shift)) return;
+  std::vector<TElementRec> records = LoadRecordList(name);
+  for (TElementRec& r : records)
+    if (r.Op == kOpDraw3D || r.Op == kOpMove3D) r.Z -= shift;
+  SaveRecordList(name, records);
 }
 
 void LowerDepths(const std::string& name, int16_t tool, float x) {
