@@ -155,6 +155,8 @@ class CurveExpander {
     // A move found redundant is dropped for good, so that it cannot turn up
     // later in the middle of its contour.
     movePending_ = false;
+    // Before the file's first move there is none to write.
+    if (move_.Op == 0) return;
     if (!Near(move_, last_) || move_.Z != z) Emit(move_);
   }
 

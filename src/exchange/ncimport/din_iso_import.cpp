@@ -100,11 +100,11 @@ class DinIsoReader {
     size_t start = 0;
     while (start < raw.size() && (uint8_t(raw[start]) < '!' || uint8_t(raw[start]) > '}')) ++start;
     const std::string s = raw.substr(start);
-    if (s.empty() || !std::isalpha(uint8_t(s[0]))) return;
     if (UsesUnreadableWords(s)) {
       ++result.LinesNotRead;
       return;
     }
+    if (s.empty() || !std::isalpha(uint8_t(s[0]))) return;
     numberRead_ = false;
     size_t i = 0;
     while (i < s.size() && error_ == kDinIsoRunning) {
