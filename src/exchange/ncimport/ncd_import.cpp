@@ -178,7 +178,8 @@ bool ReadNcdExcellon(const std::string& file, const std::string& target) {
   const bool opened = ForEachDrillLine(file, [&](const std::string& line) {
     bool hole = false;
     size_t at = 0;
-    while (line.size() - at > 1) {
+    // A line of only "%" ends the header too.
+    while (line.size() - at > 1 || (at < line.size() && line[at] == '%')) {
       const char c = line[at];
       size_t end = at + 1;
       double value = 0;
