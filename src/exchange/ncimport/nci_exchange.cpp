@@ -227,10 +227,14 @@ class NciReader {
     DrawElementRecord(r);
     switch (r.Op) {
       case 10: case 11: case 12: case 17: case 18: case 27:
-        box_.Min.X = std::min(box_.Min.X, r.X);
-        box_.Min.Y = std::min(box_.Min.Y, r.Y);
-        box_.Max.X = std::max(box_.Max.X, r.X);
-        box_.Max.Y = std::max(box_.Max.Y, r.Y);
+      {
+        // Packed fields are copied out, never bound to references.
+        const float x = r.X, y = r.Y;
+        box_.Min.X = std::min(float(box_.Min.X), x);
+        box_.Min.Y = std::min(float(box_.Min.Y), y);
+        box_.Max.X = std::max(float(box_.Max.X), x);
+        box_.Max.Y = std::max(float(box_.Max.Y), y);
+      }
         break;
       default:
         break;
