@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "foundation/element_file_utils.h"
+#include "support/corpora.h"
 #include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
@@ -137,6 +139,40 @@ TEST_F(NcdImportTest, DamagedDrillFilesNeverCrashAndKeepTheHolesBeforeTheDamage)
     ASSERT_TRUE(ReadNcdGerber("d.ncd"));
   }
   EXPECT_FALSE(ReadNcdExcellon("missing.ncd", "target.TMP"));
+}
+
+
+// gerbv's example drill files (fetched by scripts/bootstrap): every one
+// reads through both readers; ekf2/drill1.exc, worked through by hand
+// (no INCH line: thousandths of a millimetre; T7 is layer 6, tools above
+// 16 go to layer 15), gives exactly its holes.
+TEST_F(NcdImportTest, GerbvExampleDrillFilesImport) {
+  namespace fs = std::filesystem;
+  const fs::path examples = fs::path(ZARN_CORPORA) / "gerbv/usr/share/doc/gerbv/examples";
+  if (!fs::is_directory(examples)) GTEST_SKIP() << "no gerbv examples in " << examples;
+  int files = 0, withHoles = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(examples)) {
+    std::string ext = entry.path().extension().string();
+    for (char& ch : ext) ch = char(std::tolower(uint8_t(ch)));
+    if (ext != ".exc" && ext != ".drl" && ext != ".cnc" && ext != ".ncd") continue;
+    ++files;
+    testing::PutRecords("target.TMP", {});
+    ASSERT_TRUE(ReadNcdExcellon(entry.path().string(), "target.TMP")) << entry.path();
+    const Records r = GetRecords("target.TMP");
+    if (!r.empty()) ++withHoles;  // one of them is a packed binary file
+    for (const TElementRec& q : r) EXPECT_TRUE(std::isfinite(q.X) && std::isfinite(q.Y)) << entry.path();
+    ASSERT_TRUE(ReadNcdGerber(entry.path().string())) << entry.path();
+  }
+  EXPECT_GE(files, 8);
+  EXPECT_GE(withHoles, files - 1);
+
+  testing::PutRecords("target.TMP", {});
+  ASSERT_TRUE(ReadNcdExcellon((examples / "ekf2/drill1.exc").string(), "target.TMP"));
+  EXPECT_EQ(Holes(GetRecords("target.TMP")),
+            "L6 23.268,17.868 23.268,12.368 L7 17.339,14.709 L13 26.4,13.4 L8 51.203,13.4 "
+            "L6 23.268,17.868 23.268,12.368 L15 39.4,45.219 23.589,45.219 "
+            "L15 66.496,41.024 53.465,25.236 42.75,41.4 L15 16.705,35.087 16.705,30.583 "
+            "L15 76.614,21.024 74.252,21.024");
 }
 
 }  // namespace ZARN_UNITY_ID
