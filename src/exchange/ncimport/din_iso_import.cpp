@@ -11,6 +11,7 @@
 #include "foundation/record_defaults.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "geometry/arc_points.h"
 #include "geometry/record_lists.h"
 #include "machining/toolpath_header.h"
 #include "ui/element_drawing.h"
@@ -47,7 +48,6 @@ constexpr const char* kReadFile = "VekAR2.TMP";
 constexpr const char* kExpandedFile = "VekAR3.TMP";
 constexpr uint16_t kGeneralSettingsSize = 153;
 constexpr float kNotGiven = -10000.0f;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr size_t kRecordLimit = 50'000'000;  // a sane ceiling on a program's records
 
 enum class Decision { kUndecided, kRelative, kAbsolute };
@@ -74,16 +74,6 @@ bool UsesUnreadableWords(const std::string& s) {
     }
   }
   return false;
-}
-
-double AngleAround(double px, double py, double cx, double cy, double r) {
-  const double c = (px - cx) / r;
-  double a;
-  if (c >= 1) a = 0;
-  else if (c <= -1) a = std::numbers::pi;
-  else a = std::acos(c);
-  if (py < cy) a = kTwoPi - a;
-  return a;
 }
 
 class DinIsoReader {
@@ -349,11 +339,8 @@ class DinIsoReader {
     const double sx = posX_, sy = posY_, ex = x_, ey = y_;
     const double r = std::hypot(sx - cx, sy - cy);
     if (!(r >= 0.001) || !std::isfinite(r)) return;
-    const double a0 = AngleAround(sx, sy, cx, cy, r);
-    const double a1 = AngleAround(ex, ey, cx, cy, r);
-    double w = mode_ == 4 ? a1 - a0 + kTwoPi : a1 - a0 - kTwoPi;
-    while (w > kTwoPi) w -= kTwoPi;
-    while (w < -kTwoPi) w += kTwoPi;
+    double a0 = 0, w = 0;
+    NcArcAngles(sx, sy, ex, ey, cx, cy, r, mode_ == 4, a0, w);
     Add(TElementRec{13, float(r), float(a0), float(w)}, true);
     posX_ = ex;
     posY_ = ey;

@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <numbers>
 
 #include "exchange/exchange_files.h"
 #include "foundation/folders.h"
 #include "foundation/short_strings.h"
+#include "geometry/arc_points.h"
 #include "ui/file_selection.h"
 
 namespace zarn {
@@ -134,6 +136,16 @@ bool WriteRecordsToUserFile(const std::string& name, const std::vector<TElementR
   content.append(reinterpret_cast<const char*>(records.data()),
                  records.size() * sizeof(TElementRec));
   return WriteFileAtomically(name, content);
+}
+
+void NcArcAngles(double sx, double sy, double ex, double ey, double cx, double cy, double r,
+                 bool ccw, double& startAngle, double& sweep) {
+  constexpr double kTwoPi = 2.0 * std::numbers::pi;
+  startAngle = PointAngleOnCircle(float(sx), float(sy), float(cx), float(r), float(cy));
+  const double end = PointAngleOnCircle(float(ex), float(ey), float(cx), float(r), float(cy));
+  sweep = ccw ? end - startAngle + kTwoPi : end - startAngle - kTwoPi;
+  while (sweep > kTwoPi) sweep -= kTwoPi;
+  while (sweep < -kTwoPi) sweep += kTwoPi;
 }
 
 std::string NameAndExtension(const std::string& path) {

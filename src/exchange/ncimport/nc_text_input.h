@@ -71,6 +71,12 @@ bool WriteRecordsToUserFile(const std::string& name, const std::vector<TElementR
 // The whole records of an element file; empty when it is missing.
 std::vector<TElementRec> ReadRecordsOfFile(const std::string& name);
 
+// The arc of the NC readers from S to E about the centre C (radius r):
+// the start angle of S and the sweep to E, positive counter-clockwise (ccw)
+// and negative clockwise, held to -2 pi .. 2 pi; E = S gives a full turn.
+void NcArcAngles(double sx, double sy, double ex, double ey, double cx, double cy, double r,
+                 bool ccw, double& startAngle, double& sweep);
+
 // The file name with its extension, without its folder.
 std::string NameAndExtension(const std::string& path);
 

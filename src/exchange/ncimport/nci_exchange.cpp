@@ -46,17 +46,6 @@ constexpr int16_t kTextClearance = 227;
 constexpr int16_t kTextExportTitle = 1301;
 constexpr int16_t kNcSetupSection = 14;
 constexpr uint16_t kNcSetupSize = 8096;
-constexpr double kTwoPi = 2.0 * std::numbers::pi;
-
-double AngleAround(double px, double py, double cx, double cy, double r) {
-  const double c = (px - cx) / r;
-  double a;
-  if (c >= 1) a = 0;
-  else if (c <= -1) a = std::numbers::pi;
-  else a = std::acos(c);
-  if (py < cy) a = kTwoPi - a;
-  return a;
-}
 
 class NciReader {
  public:
@@ -165,11 +154,8 @@ class NciReader {
     const double r = std::hypot(ex - cx, ey - cy);
     const uint8_t op = threeD_ ? kOpDraw3D : kOpDraw;
     if (r >= 0.001) {
-      const double a0 = AngleAround(last_.X, last_.Y, cx, cy, r);
-      const double a1 = AngleAround(ex, ey, cx, cy, r);
-      double w = ccw ? a1 - a0 + kTwoPi : a1 - a0 - kTwoPi;
-      while (w > kTwoPi) w -= kTwoPi;
-      while (w < -kTwoPi) w += kTwoPi;
+      double a0 = 0, w = 0;
+      NcArcAngles(last_.X, last_.Y, ex, ey, cx, cy, r, ccw, a0, w);
       std::vector<TElementRec> points(kCurvePointsMax);
       uint16_t n = 0;
       AppendArcPoints(last_.X, last_.Y, float(z), float(r), float(r), float(a0), float(w), points, n);
