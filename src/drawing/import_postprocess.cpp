@@ -285,7 +285,8 @@ void ExpandCurveRecords(const std::string& source, const std::string& target, in
     expander->Take(in[i]);
     if ((i + 1) % kBlock == 0 && i + 1 < in.size() && CheckEscAbort()) break;
   }
-  SaveRecordList(target, expander->Output());
+  // Written whole or not at all: a short write leaves the pending code 1011.
+  ReplaceRecordList(target, expander->Output());
 }
 
 void DistributeImportToLayers(const std::string& name) {

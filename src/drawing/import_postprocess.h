@@ -15,6 +15,8 @@ constexpr uint8_t kExpandCloseArcs = 2;   // arcs ending near the contour start 
 // Turns every curve-definition record of the source (arcs, ellipses, Bezier
 // curves, splines, B-splines) into point records in the target, drawing the
 // points in the colour. A confirmed Esc between blocks stops the expansion.
+// The target is replaced in one step; when it cannot be written it keeps
+// its old content and the pending error code becomes 1011.
 void ExpandCurveRecords(const std::string& source, const std::string& target, int16_t colour,
                         uint8_t flags);
 

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <numbers>
 
 #include "drawing/import_postprocess.h"
 #include "exchange/ncimport/nc_text_input.h"
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/record_defaults.h"
 #include "foundation/settings_file.h"
@@ -521,11 +523,31 @@ TDinIsoResult DinIsoImport(const std::string& ncFile, const std::string& target,
     if (!append && !WriteRecordsToUserFile(target, {}, false)) ShowError(kTextWriteError);
     return result;
   }
-  SaveRecordList(kReadFile, records);
+  // The work files must be complete before anything reaches the target.
+  auto writeFailed = [&] {
+    ShowError(kTextWriteError);
+    result.Error = kDinIsoWriteFailed;
+    DeleteFileIfExists(kExpandedFile);
+    return result;
+  };
+  if (!ReplaceRecordList(kReadFile, records)) return writeFailed();
   if (!(callerFlags & kDinIsoNoDepthOffer) && std::fabs(result.LargestZ) > 0.01f)
     OfferDepthShift(kReadFile, CurrentLayer, -result.LargestZ);
-  if (!threeD) SaveRecordList(kReadFile, TidyFlatMoves(LoadRecordList(kReadFile)));
+  if (!threeD && !ReplaceRecordList(kReadFile, TidyFlatMoves(LoadRecordList(kReadFile))))
+    return writeFailed();
+  DeleteFileIfExists(kExpandedFile);
+  const int32_t pending = PendingErrorCode;
+  PendingErrorCode = 0;
   ExpandCurveRecords(kReadFile, kExpandedFile, CurrentLayerColour(), threeD ? kExpandAs3D : 0);
+  if (PendingErrorCode == kErrBlock || !FileExists(kExpandedFile)) return writeFailed();
+  if (PendingErrorCode == 0) PendingErrorCode = pending;
+  // Replacing: the completely written work file takes the target's place
+  // in one step.
+  if (!append && std::rename(kExpandedFile, target.c_str()) == 0) {
+    UpdateAllLayerCounts();
+    ZoomToExtents("", kViewDrawing);
+    return result;
+  }
   std::vector<TElementRec> expanded = LoadRecordList(kExpandedFile);
   DeleteFileIfExists(kExpandedFile);
   if (append && !((options & kDinIso3D) && (options & kDinIsoKeepBlocks))) {

@@ -1,13 +1,16 @@
 #include "exchange/ncimport/nc_text_input.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <iterator>
 #include <numbers>
 
 #include "exchange/exchange_files.h"
-#include "foundation/folders.h"
 #include "foundation/short_strings.h"
 #include "geometry/arc_points.h"
 #include "ui/file_selection.h"
@@ -126,16 +129,43 @@ std::vector<TElementRec> ReadRecordsOfFile(const std::string& name) {
 
 bool WriteRecordsToUserFile(const std::string& name, const std::vector<TElementRec>& records,
                             bool append) {
-  std::string content;
-  if (append) {
-    std::ifstream in(name, std::ios::binary);
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    // A torn last record of the old file is not carried on.
-    content.resize(content.size() / sizeof(TElementRec) * sizeof(TElementRec));
+  const std::string temp = name + ".new" + std::to_string(::getpid());
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (append) {
+      std::ifstream in(name, std::ios::binary);
+      if (in) {
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        // A torn last record of the old file is not carried on.
+        std::streamoff whole = size > 0 ? size / std::streamoff(sizeof(TElementRec)) *
+                                              std::streamoff(sizeof(TElementRec))
+                                        : 0;
+        std::vector<char> block(1 << 20);
+        while (whole > 0 && in) {
+          const std::streamoff n = std::min<std::streamoff>(whole, std::streamoff(block.size()));
+          in.read(block.data(), n);
+          out.write(block.data(), in.gcount());
+          whole -= in.gcount();
+          if (in.gcount() == 0) break;
+        }
+      }
+    }
+    out.write(reinterpret_cast<const char*>(records.data()),
+              std::streamsize(records.size() * sizeof(TElementRec)));
+    out.flush();
+    if (!out) {
+      out.close();
+      std::remove(temp.c_str());
+      return false;
+    }
   }
-  content.append(reinterpret_cast<const char*>(records.data()),
-                 records.size() * sizeof(TElementRec));
-  return WriteFileAtomically(name, content);
+  if (std::rename(temp.c_str(), name.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
 }
 
 void NcArcAngles(double sx, double sy, double ex, double ey, double cx, double cy, double r,

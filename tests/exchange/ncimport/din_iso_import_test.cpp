@@ -12,6 +12,7 @@
 #include "foundation/texts.h"
 #include "machining/toolpath_header.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
@@ -319,6 +320,29 @@ TEST_F(DinIsoImportTest, ParameterAndOWordLinesAreSkippedAndCounted) {
   EXPECT_EQ(result.Error, kDinIsoRunning);
   ASSERT_EQ(r.size(), 1u);
   ExpectRecord(r[0], kOpDraw3D, 4, 0, 0, "plain line");
+}
+
+
+TEST_F(DinIsoImportTest, AFullDiskLeavesTheLayerFileAsItWas) {
+  // A circle of radius 50 expands into some hundred points: more than the
+  // 2000 bytes the disk takes, while the read records (a few) fit.
+  WriteFile("prog.nc", "G0 X50 Y0 Z0\nG3 X50 Y0 I-50 J0\n");
+  const Records old = {testing::Move(7, 7), testing::Draw(8, 8)};
+  for (uint8_t flags : {uint8_t(0), kDinIsoAppend}) {
+    testing::PutRecords("Layer0.TMP", old);
+    TDinIsoResult r;
+    {
+      testing::FileSizeLimit limit(2000);
+      r = DinIsoImport("prog.nc", "Layer0.TMP", kDinIsoNoDialog | kDinIsoNoDepthOffer | flags);
+    }
+    EXPECT_EQ(r.Error, kDinIsoWriteFailed) << int(flags);
+    EXPECT_EQ(GetRecords("Layer0.TMP").size(), old.size()) << int(flags);
+  }
+  // Without the limit the same import writes the circle.
+  testing::PutRecords("Layer0.TMP", old);
+  EXPECT_EQ(DinIsoImport("prog.nc", "Layer0.TMP", kDinIsoNoDialog | kDinIsoNoDepthOffer).Error,
+            kDinIsoRunning);
+  EXPECT_GT(GetRecords("Layer0.TMP").size() * sizeof(TElementRec), 2000u);
 }
 
 }  // namespace ZARN_UNITY_ID
