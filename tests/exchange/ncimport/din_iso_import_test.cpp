@@ -14,6 +14,7 @@
 #include "support/element_file_io.h"
 #include "support/file_size_limit.h"
 #include "support/headless_window.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
@@ -343,6 +344,32 @@ TEST_F(DinIsoImportTest, AFullDiskLeavesTheLayerFileAsItWas) {
   EXPECT_EQ(DinIsoImport("prog.nc", "Layer0.TMP", kDinIsoNoDialog | kDinIsoNoDepthOffer).Error,
             kDinIsoRunning);
   EXPECT_GT(GetRecords("Layer0.TMP").size() * sizeof(TElementRec), 2000u);
+}
+
+
+TEST_F(DinIsoImportTest, ArcsFittingBothReadingsAreWarnedAboutUnlessOneOutnumbersTheOther) {
+  SilentMode = 0;
+  // From (0, 10) to (10, 0) about (0, 0): only the absolute reading fits.
+  const std::string absolute = "G0 X0 Y10 Z0\nG2 X10 Y0 I0 J0\n";
+  // From (10, 0) to (0, -10) with I-10: only the relative reading fits.
+  const std::string relative = "G0 X10 Y0 Z0\nG2 X0 Y-10 I-10 J0\n";
+  struct Case {
+    int absolutes, relatives;
+    bool warned;
+  } cases[] = {{5, 10, true}, {2000, 1, false}};
+  for (const Case& c : cases) {
+    std::string program;
+    for (int i = 0; i < c.absolutes; ++i) program += absolute;
+    for (int i = 0; i < c.relatives; ++i) program += relative;
+    WriteFile("prog.nc", program);
+    testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+    const uint32_t before = LastMessageBox().shownCount;
+    const TDinIsoResult r = DinIsoImport("prog.nc", "Layer0.TMP", kDinIsoNoDialog | kDinIsoNoDepthOffer);  // automatic reading
+    EXPECT_EQ(r.AbsoluteArcs, c.absolutes);
+    EXPECT_EQ(r.RelativeArcs, c.relatives);
+    EXPECT_EQ(LastMessageBox().shownCount - before, c.warned ? 1u : 0u) << c.absolutes;
+    if (c.warned) EXPECT_NE(LastMessageBox().text.find("fit both the"), std::string::npos);
+  }
 }
 
 }  // namespace ZARN_UNITY_ID
