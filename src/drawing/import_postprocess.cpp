@@ -155,6 +155,8 @@ class CurveExpander {
     // A move found redundant is dropped for good, so that it cannot turn up
     // later in the middle of its contour.
     movePending_ = false;
+    // Before the file's first move there is none to write.
+    if (move_.Op == 0) return;
     if (!Near(move_, last_) || move_.Z != z) Emit(move_);
   }
 
@@ -283,7 +285,8 @@ void ExpandCurveRecords(const std::string& source, const std::string& target, in
     expander->Take(in[i]);
     if ((i + 1) % kBlock == 0 && i + 1 < in.size() && CheckEscAbort()) break;
   }
-  SaveRecordList(target, expander->Output());
+  // Written whole or not at all: a short write leaves the pending code 1011.
+  ReplaceRecordList(target, expander->Output());
 }
 
 void DistributeImportToLayers(const std::string& name) {
@@ -351,12 +354,28 @@ void OfferLowerDepths(const std::string& name, int16_t layer) {
   if (std::fabs(box.Min.Z) > 0.01f) AskLowerDepths(name, layer, box.Min.Z);
 }
 
-void AskLowerDepths(const std::string& name, int16_t tool, float x) {
+namespace {
+
+bool AskDepthQuestion(float x) {
   std::string value;
   RealToText(8, 3, value, x);
   const std::string text = GetText(kTextAskLowerDepths, -39) + "\r\n" + value + "mm" + "\r\n" +
                            GetText(kTextAskLowerDepthsAfter, -39);
-  if (AskYesNo(text)) LowerDepths(name, tool, x);
+  return AskYesNo(text);
+}
+
+}  // namespace
+
+void AskLowerDepths(const std::string& name, int16_t tool, float x) {
+  if (AskDepthQuestion(x)) LowerDepths(name, tool, x);
+}
+
+void OfferDepthShift(const std::string& name, int16_t, float shift) {
+  if (!AskDepthQuestion(shift)) return;
+  std::vector<TElementRec> records = LoadRecordList(name);
+  for (TElementRec& r : records)
+    if (r.Op == kOpDraw3D || r.Op == kOpMove3D) r.Z -= shift;
+  SaveRecordList(name, records);
 }
 
 void LowerDepths(const std::string& name, int16_t tool, float x) {

@@ -15,6 +15,8 @@ constexpr uint8_t kExpandCloseArcs = 2;   // arcs ending near the contour start 
 // Turns every curve-definition record of the source (arcs, ellipses, Bezier
 // curves, splines, B-splines) into point records in the target, drawing the
 // points in the colour. A confirmed Esc between blocks stops the expansion.
+// The target is replaced in one step; when it cannot be written it keeps
+// its old content and the pending error code becomes 1011.
 void ExpandCurveRecords(const std::string& source, const std::string& target, int16_t colour,
                         uint8_t flags);
 
@@ -29,6 +31,11 @@ void DistributeImportToLayers(const std::string& name);
 // Offers to move the depths when the file's lowest Z lies off 0.
 void OfferLowerDepths(const std::string& name, int16_t layer);
 void AskLowerDepths(const std::string& name, int16_t tool, float x);
+// Asks (texts 1673 and 1674, the shift in mm with three decimals) whether
+// the depths of the file are to be shifted by -shift; yes rewrites the
+// depths of its 3D draws and moves (ops 12 and 27) so. The layer names the
+// drawing layer the file belongs to.
+void OfferDepthShift(const std::string& name, int16_t layer, float shift);
 // Rewrites the file with every depth shifted by -x, based on the tool's
 // plunge depth.
 void LowerDepths(const std::string& name, int16_t tool, float x);

@@ -15,6 +15,7 @@
 #include "geometry/arc_fitting.h"
 #include "ui/choice_lists.h"
 #include "ui/field_dialogs.h"
+#include "exchange/exchange_settings.h"
 #include "ui/file_selection.h"
 #include "ui/info_panel.h"
 #include "ui/progress_bar.h"
@@ -27,8 +28,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int16_t kExportOptionsSection = 21;
 constexpr size_t kDecimalsByte = 281;
 constexpr size_t kFormByte = 282;
-constexpr int16_t kGeneralSection = 0;
-constexpr size_t kArcToleranceByte = 27;
 constexpr int16_t kTextWriteError = 8;
 constexpr int16_t kTextDecimals = 1890;
 constexpr int16_t kTextForm = 1891;
@@ -187,14 +186,6 @@ class DxfWriter {
   Last last_ = Last::None;
 };
 
-float ArcTolerance() {
-  uint8_t general[153] = {};
-  ReadSection(kGeneralSection, general, sizeof general);
-  float t = 0;
-  std::memcpy(&t, general + kArcToleranceByte, sizeof t);
-  return std::isfinite(t) ? t : 0.0f;
-}
-
 void ReadOptions(std::vector<uint8_t>& section) {
   section.assign(kSectionSizes[kExportOptionsSection], 0);
   ReadSection(kExportOptionsSection, section.data(), uint16_t(section.size()));
@@ -220,7 +211,7 @@ bool WriteDxfFile(const std::string& source, const std::string& target, uint8_t 
   }
   std::string from = source;
   if (form == kDxfFormLines) {
-    const float tolerance = ArcTolerance();
+    const float tolerance = ExportArcTolerance();
     if (tolerance > 0) {
       NormaliseAndFitArcs(source, kFittedFile, kFitFormArcs, float(2 * kPi), tolerance, 10000);
       from = kFittedFile;

@@ -1,5 +1,6 @@
 #include "exchange/exchange_settings.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "foundation/settings_file.h"
@@ -114,6 +115,14 @@ void WriteLayerOrderString(const std::string& order) {
   s[kLayerOrderByte] = uint8_t(n);
   std::memcpy(s + kLayerOrderByte + 1, order.data(), n);
   WriteSection(kRecentSettingsSection, s, sizeof s);
+}
+
+float ExportArcTolerance() {
+  uint8_t general[153] = {};
+  ReadSection(0, general, sizeof general);
+  float t = 0;
+  std::memcpy(&t, general + 27, sizeof t);
+  return std::isfinite(t) ? t : 0.0f;
 }
 
 }  // namespace zarn

@@ -56,4 +56,9 @@ int16_t RememberedExportCode();
 std::string ReadLayerOrderString();
 void WriteLayerOrderString(const std::string& order);
 
+// The arc tolerance of the exports (the float at byte 27 of settings
+// section 0); 0 when it is not a finite number. Above 0 the exporters that
+// write arcs fit them first.
+float ExportArcTolerance();
+
 }  // namespace zarn

@@ -24,10 +24,6 @@ void ImportHpglCommand(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ImportNcDrill(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ImportAsciiVectors(const std::string&) {
   ShowNotAvailableNote();
 }
@@ -40,10 +36,6 @@ void ImportWmf(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void PointImportMenu() {
-  ShowNotAvailableNote();
-}
-
 void ImportBaublysDig(const std::string&) {
   ShowNotAvailableNote();
 }
@@ -52,19 +44,7 @@ void ImportSorProgram() {
   ShowNotAvailableNote();
 }
 
-void ImportNcDrillMetric(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ImportBaublysVn3(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportDinIsoProgram(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportApt(const std::string&) {
   ShowNotAvailableNote();
 }
 
@@ -137,10 +117,6 @@ void ExportBaublysDig(const std::string&) {
 }
 
 void ExportCaddMacro(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportNci(const std::string&) {
   ShowNotAvailableNote();
 }
 

@@ -14,18 +14,13 @@ void ImportCharacterFile(const std::string& fileName);     // .ZEI character fil
 void ImportCharacterProject(const std::string& fileName);  // .ZEI character project
 void ImportPostScriptVectors(const std::string& fileName); // Illustrator, EPS, PostScript
 void ImportPdfVectors(const std::string& fileName);        // PDF and Illustrator
-void ImportHpglCommand(const std::string& fileName);              // HP-GL file
-void ImportNcDrill(const std::string& fileName);           // .NCD, first variant
+void ImportHpglCommand(const std::string& fileName);       // HP-GL file
 void ImportAsciiVectors(const std::string& fileName);      // ASCII vector text
 void ImportCaddMacro(const std::string& fileName);         // Generic CADD MCR
 void ImportWmf(const std::string& fileName);               // WMF
-void PointImportMenu();                                    // NCI and point lists
 void ImportBaublysDig(const std::string& fileName);        // Baublys DIG
 void ImportSorProgram();                                   // Kuhlmann SOR
-void ImportNcDrillMetric(const std::string& fileName);     // .NCD with METRIC/INCH header
 void ImportBaublysVn3(const std::string& fileName);        // Baublys VN3
-void ImportDinIsoProgram(const std::string& fileName);     // DIN/ISO program
-void ImportApt(const std::string& fileName);               // APT
 void ImportLogFile();                                      // engraving-machine LOG
 void ReadBackRotaryPlot(const std::string& source, const std::string& target);
 
@@ -46,7 +41,6 @@ void ExportSorProgram(const std::string& fileName);
 void RolandPrinterMenu(const std::string& fileName);
 void ExportBaublysDig(const std::string& fileName);
 void ExportCaddMacro(const std::string& fileName);
-void ExportNci(const std::string& fileName);
 void ExportBaublysVn3(const std::string& fileName, uint8_t variant);
 void ExportCharacterProject(const std::string& fileName);
 void ExportBaublys3(const std::string& fileName);

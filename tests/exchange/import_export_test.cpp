@@ -65,6 +65,12 @@ TEST_F(ImportExportTest, ImportsDeselectAndTakeTheirSnapshotBeforeTheImporter) {
       {3014, "Deselect(); SaveUndo(12); OpenDrawingDialog(1); ShowEngineError()"},
       {3030, "Deselect(); SaveUndo(1); ReadBackRotaryPlot(Layer3.TMP,Layer3.TMP); "
              "ShowEngineError()"},
+      // The NC program imports.
+      {3009, "Deselect(); SaveUndo(1); ImportNcdGerber(Layer3.TMP); ShowEngineError()"},
+      {3019, "Deselect(); SaveUndo(1); ImportMastercamMenu(); ShowEngineError()"},
+      {3023, "Deselect(); SaveUndo(1); ImportNcdExcellon(Layer3.TMP); ShowEngineError()"},
+      {3027, "Deselect(); SaveUndo(4); ImportDinIsoProgram(Layer3.TMP); ShowEngineError()"},
+      {3028, "Deselect(); SaveUndo(1); ImportAptProgram(Layer3.TMP); ShowEngineError()"},
       // Codes of the import range without an importer.
       {3005, "ShowEngineError()"},
       {3025, "ShowEngineError()"},
@@ -82,6 +88,8 @@ TEST_F(ImportExportTest, ExportsClearTheStatusLineAnnounceThemselvesAndEndWithTh
   EXPECT_EQ(Run(3129, file), "ClearStatusLine(); " + Label(std::string(" ") + kLogFormatFirm +
                                                            " LOG") +
                                  "; ExportLogFile(VekAR1.TMP); ShowEngineError()");
+  EXPECT_EQ(Run(3125, file), "ClearStatusLine(); " + Label(" Mastercam NCI") +
+                                 "; ExportNci(VekAR1.TMP); ShowEngineError()");
   // 3110 and 3111 do the same.
   EXPECT_EQ(Run(3110, file), Run(3111, file));
   // 3123 is handled and does nothing; 3114 is not handled, the line is cleared.

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 
+#include <deque>
+
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
+#include "platform/window.h"
+#include "support/quiet_backend.h"
 
 namespace zarn::testing {
 
@@ -19,5 +23,23 @@ uint32_t CountMessageBoxes(F f) {
   ClearKeyQueue();
   return LastMessageBox().shownCount - before;
 }
+
+// A backend that answers every message box the moment it is shown, with
+// one typed letter (J: yes), however many input polls the routine made
+// before it; other input it gives none. Install it with UseInput.
+class AnswerEachBox : public QuietBackend {
+ public:
+  explicit AnswerEachBox(char letter) : letter_(letter) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t) override {
+    const uint32_t shown = LastMessageBox().shownCount;
+    if (shown == answered_) return;
+    answered_ = shown;
+    queue.push_back(platform::Message{MainWindow, platform::kMsgChar, uint8_t(letter_), 1, 0});
+  }
+
+ private:
+  char letter_;
+  uint32_t answered_ = LastMessageBox().shownCount;
+};
 
 }  // namespace zarn::testing

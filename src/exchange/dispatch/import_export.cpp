@@ -9,6 +9,11 @@
 #include "exchange/dxf_import.h"
 #include "exchange/output/hand_off.h"
 #include "exchange/output/export_help.h"
+#include "exchange/ncimport/apt_import.h"
+#include "exchange/ncimport/din_iso_import.h"
+#include "exchange/ncimport/ncd_import.h"
+#include "exchange/ncimport/nci_exchange.h"
+#include "exchange/ncimport/point_lists.h"
 #include "exchange/pending_exchange_formats.h"
 #include "exchange/print/bitmap_export.h"
 #include "exchange/print/print_job.h"
@@ -116,19 +121,19 @@ bool ImportCommand(int16_t code, const std::string& fileName) {
     case 3006: run = [&] { r.ImportPostScriptVectors(fileName); }; break;
     case 3007: run = [&] { r.ImportPdfVectors(fileName); }; break;
     case 3008: flags = kUndoAllLayers; run = [&] { r.ImportHpglCommand(fileName); }; break;
-    case 3009: run = [&] { r.ImportNcDrill(fileName); }; break;
+    case 3009: run = [&] { r.ImportNcdGerber(fileName); }; break;
     case 3014: flags = kUndoAllAndText; run = [&] { r.OpenDrawingDialog(1); }; break;
     case 3016: run = [&] { r.ImportAsciiVectors(fileName); }; break;
     case 3017: run = [&] { r.ImportCaddMacro(fileName); }; break;
     case 3018: run = [&] { r.ImportWmf(fileName); }; break;
-    case 3019: run = [&] { r.PointImportMenu(); }; break;
+    case 3019: run = [&] { r.ImportMastercamMenu(); }; break;
     case 3021: flags = kUndoAllLayers; run = [&] { r.ImportBaublysDig(fileName); }; break;
     case 3022: flags = kUndoAllLayers; run = [&] { r.ImportSorProgram(); }; break;
-    case 3023: run = [&] { r.ImportNcDrillMetric(fileName); }; break;
+    case 3023: run = [&] { r.ImportNcdExcellon(fileName); }; break;
     case 3024: flags = kUndoAllLayers; run = [&] { r.ImportBaublysVn3(fileName); }; break;
     case 3026: flags = kUndoAllAndText; run = [&] { r.ImportDxf(); }; break;
     case 3027: flags = kUndoAllLayers; run = [&] { r.ImportDinIsoProgram(fileName); }; break;
-    case 3028: run = [&] { r.ImportApt(fileName); }; break;
+    case 3028: run = [&] { r.ImportAptProgram(fileName); }; break;
     case 3029: run = [&] { r.ImportLogFile(); }; break;
     case 3030: run = [&] { r.ReadBackRotaryPlot(fileName, fileName); }; break;
     default: return false;

@@ -49,20 +49,20 @@ inline constexpr const char* kLogFormatFirm = "Engraver";
   X(ImportCharacterProject, void(const std::string&))                    \
   X(ImportPostScriptVectors, void(const std::string&))                   \
   X(ImportPdfVectors, void(const std::string&))                          \
-  X(ImportHpglCommand, void(const std::string&))                                \
-  X(ImportNcDrill, void(const std::string&))                             \
+  X(ImportHpglCommand, void(const std::string&))                         \
+  X(ImportNcdGerber, void(const std::string&))                           \
   X(OpenDrawingDialog, void(uint8_t))                                    \
   X(ImportAsciiVectors, void(const std::string&))                        \
   X(ImportCaddMacro, void(const std::string&))                           \
   X(ImportWmf, void(const std::string&))                                 \
-  X(PointImportMenu, void())                                             \
+  X(ImportMastercamMenu, void())                                         \
   X(ImportBaublysDig, void(const std::string&))                          \
   X(ImportSorProgram, void())                                            \
-  X(ImportNcDrillMetric, void(const std::string&))                       \
+  X(ImportNcdExcellon, void(const std::string&))                         \
   X(ImportBaublysVn3, void(const std::string&))                          \
   X(ImportDxf, void())                                                   \
   X(ImportDinIsoProgram, void(const std::string&))                       \
-  X(ImportApt, void(const std::string&))                                 \
+  X(ImportAptProgram, void(const std::string&))                          \
   X(ImportLogFile, void())                                               \
   X(ReadBackRotaryPlot, void(const std::string&, const std::string&))    \
   /* exports */                                                          \
