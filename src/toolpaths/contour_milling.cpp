@@ -151,7 +151,8 @@ void MillIntoTarget(TContourMillParamRec& rec, TToolRec& tool, TMillingBlock& bl
 
 void ContourMillDialog(TContourMillParamRec& rec, TToolRec& tool, uint8_t& exitCode) {
   ReadSection(kContourMillSection, &rec, sizeof rec);
-  rec.CornerAngle = std::isfinite(rec.CornerAngle) ? std::clamp(rec.CornerAngle, 5.0f, 180.0f) : 5.0f;
+  const float corner = rec.CornerAngle;
+  rec.CornerAngle = std::isfinite(corner) ? std::clamp(corner, 5.0f, 180.0f) : 5.0f;
   while (true) {
     const std::vector<int>& slots = rec.DialogForm == kShortForm ? kShortSlots : kFullSlots;
     TFieldDescArray fields;
@@ -177,7 +178,7 @@ void ContourMillDialog(TContourMillParamRec& rec, TToolRec& tool, uint8_t& exitC
     break;
   }
   WriteSection(kContourMillSection, &rec, sizeof rec);
-  GetToolRec(tool, std::clamp<int16_t>(rec.Tool, 0, 199));
+  GetToolRec(tool, std::clamp<int16_t>(int16_t(rec.Tool), 0, 199));
   if (!CheckToolValues(tool, 31)) exitCode = kExitCancel;
 }
 
@@ -245,7 +246,7 @@ bool EngraveDialog(TContourMillParamRec& rec, TToolRec& tool) {
     break;
   }
   WriteSection(kContourMillSection, &rec, sizeof rec);
-  GetToolRec(tool, std::clamp<int16_t>(rec.Tool, 0, 199));
+  GetToolRec(tool, std::clamp<int16_t>(int16_t(rec.Tool), 0, 199));
   return CheckToolValues(tool, 31);
 }
 

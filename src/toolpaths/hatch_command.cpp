@@ -51,7 +51,7 @@ bool HatchDialog(TContourMillParamRec& milling, THatchSettingsRec& hatch, TToolR
   TFieldDescArray fields;
   auto F = [&fields](int i) -> TFieldDescRec& { return fields[size_t(i - 1)]; };
   ToolNumberField(F(kTool), 2155, milling.Tool);
-  TargetLayerField(F(kLayer), std::clamp<int16_t>(milling.TargetLayer, 0, HighestLayer));
+  TargetLayerField(F(kLayer), std::clamp<int16_t>(int16_t(milling.TargetLayer), 0, HighestLayer));
   YesNoField(F(kLinked), 1929, h.Linked == 1);
   SetPicture(F(kLinked), kPicLinked, 162, 144);
   YesNoField(F(kInside), 2090, h.BoxFromContours == 1);
@@ -89,7 +89,7 @@ bool HatchDialog(TContourMillParamRec& milling, THatchSettingsRec& hatch, TToolR
   WriteSection(kContourMillSection, &milling, sizeof milling);
   WriteSection(kHatchSection, &hatch, sizeof hatch);
 
-  GetToolRec(tool, std::clamp<int16_t>(milling.Tool, 0, 199));
+  GetToolRec(tool, std::clamp<int16_t>(int16_t(milling.Tool), 0, 199));
   if (milling.SaveWithTool != 'J') {
     milling.Tool = -1;
     return true;
@@ -134,7 +134,7 @@ void HatchCommand() {
   work.Angle = float(double(h.Angle) * std::numbers::pi / 180.0);
 
   CopyElementFile(kSelectionFile, kElementHatchPoints, kCopyOverwrite | kCopyDropHeaders, 0);
-  const int16_t target = std::clamp<int16_t>(milling.TargetLayer, 0, HighestLayer);
+  const int16_t target = std::clamp<int16_t>(int16_t(milling.TargetLayer), 0, HighestLayer);
   const int16_t colour = LayerColour(target);
   uint8_t code = 0;
   if (work.GroupFlag == 1) {

@@ -60,6 +60,8 @@ std::vector<std::string> DirectionsEntries() {
 
 }  // namespace
 
+LaserHatchStep LaserDirectionHatch = HatchContours;
+
 int16_t LaserParameterSet(const TContourMillParamRec& rec) {
   int16_t n = 0;
   std::memcpy(&n, reinterpret_cast<const uint8_t*>(&rec) + kLaserParameterSetOffset, sizeof n);
@@ -83,7 +85,7 @@ void LaserSettingsDialog(THatchSettingsRec& hatch, TContourMillParamRec& milling
   ReadSection(kContourMillSection, &milling, sizeof milling);
   ReadSection(kHatchSection, &hatch, sizeof hatch);
   const float spacing = LaserLineSpacing(milling);
-  MakeLaserTool(tool, std::clamp<int16_t>(milling.TargetLayer, 0, HighestLayer),
+  MakeLaserTool(tool, std::clamp<int16_t>(int16_t(milling.TargetLayer), 0, HighestLayer),
                 2.0f * (std::isfinite(spacing) ? spacing : 0.0f));
 
   TFieldDescArray fields;
@@ -91,7 +93,7 @@ void LaserSettingsDialog(THatchSettingsRec& hatch, TContourMillParamRec& milling
   NumberField(F(kSet), 3273, float(LaserParameterSet(milling)), 1.0f, 16.0f, 0, 10);
   F(kSet).Decimals = 1;
   SetPicture(F(kSet), kPicLaserSet, 180, 100);
-  TargetLayerField(F(kLayer), std::clamp<int16_t>(milling.TargetLayer, 0, HighestLayer));
+  TargetLayerField(F(kLayer), std::clamp<int16_t>(int16_t(milling.TargetLayer), 0, HighestLayer));
   F(kLayer).Width = 10;
   NumberField(F(kContourOffset), 3274, milling.Allowance, 0.0f, 0.1f, 3, 10);
   SetPicture(F(kContourOffset), kPicAllowance, 159, 142);
@@ -162,7 +164,7 @@ void LaserContourOffset(const TContourMillParamRec& milling, const TToolRec& too
   CreateEmptyFile(kLaserContoursFile);
   if (PendingErrorCode == 0) {
     OffsetContoursRetry("", kLaserOffsetFile, side, tol, d,
-                        LayerColour(std::clamp<int16_t>(milling.TargetLayer, 0, HighestLayer)), 1);
+                        LayerColour(std::clamp<int16_t>(int16_t(milling.TargetLayer), 0, HighestLayer)), 1);
     if (PendingErrorCode < 0) PendingErrorCode = 0;
     if (PendingErrorCode == 0) CopyFileBytes(kLaserOffsetFile, kLaserContoursFile, false);
   }
@@ -192,7 +194,7 @@ void LaserHatchDirections(const std::string& file, TLaserJob& job) {
     h.Angle = LaserDirectionAngle(k, n);
     CopyElementFile(file, kElementHatchPoints, kCopyOverwrite | kCopyDropHeaders, 0);
     uint8_t code = 0;
-    HatchContours(kElementHatchPoints, kElementHatchLines, colour, h, code);
+    if (LaserDirectionHatch) LaserDirectionHatch(kElementHatchPoints, kElementHatchLines, colour, h, code);
     h = kept;
     if (code == kHatchDone) {
       PointFileToElementFile(kElementHatchLines, layerFile, true);
@@ -238,7 +240,7 @@ void LaserDirections() {
     DiscardSelection();
 
     const int16_t layer = CurrentLayer;
-    const int16_t target = std::clamp<int16_t>(job.Milling.TargetLayer, 0, HighestLayer);
+    const int16_t target = std::clamp<int16_t>(int16_t(job.Milling.TargetLayer), 0, HighestLayer);
     CurrentLayer = target;
     TMillingBlock block;
     BeginMillingBlock(target, job.Tool, kKindHatching,
@@ -253,10 +255,10 @@ void LaserDirections() {
       for (int32_t i = 0; i < contours.Count; ++i) {
         const TElementRec& r = contours.Records[size_t(i)];
         if (r.Op != 10 && r.Op != 11 && r.Op != 12 && r.Op != 27) continue;
-        job.ContourBox.Min.X = std::min(job.ContourBox.Min.X, r.X);
-        job.ContourBox.Min.Y = std::min(job.ContourBox.Min.Y, r.Y);
-        job.ContourBox.Max.X = std::max(job.ContourBox.Max.X, r.X);
-        job.ContourBox.Max.Y = std::max(job.ContourBox.Max.Y, r.Y);
+        job.ContourBox.Min.X = std::min(float(job.ContourBox.Min.X), float(r.X));
+        job.ContourBox.Min.Y = std::min(float(job.ContourBox.Min.Y), float(r.Y));
+        job.ContourBox.Max.X = std::max(float(job.ContourBox.Max.X), float(r.X));
+        job.ContourBox.Max.Y = std::max(float(job.ContourBox.Max.Y), float(r.Y));
       }
       UnionBox(job.PathBox, job.ContourBox, job.PathBox);
     }

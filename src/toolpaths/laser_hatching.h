@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/record_defaults.h"
@@ -28,6 +29,12 @@ float LaserLineSpacing(const TContourMillParamRec& rec);
 float LaserDirectionAngle(int k, int n);
 // "Laser " n " Richtung(en)".
 std::string LaserToolName(int n);
+
+// The hatch of one direction: HatchContours. Tests may put a failing step
+// here to see how a failing direction is handled.
+using LaserHatchStep = std::function<void(const std::string& pointFile, const std::string& lineFile,
+                                          int16_t colour, THatchParamRec& params, uint8_t& code)>;
+extern LaserHatchStep LaserDirectionHatch;
 
 // What one laser run carries from step to step.
 struct TLaserJob {

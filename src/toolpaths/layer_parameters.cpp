@@ -141,8 +141,8 @@ void LayerMachiningParameters() {
   TLayerMachiningRec e = entries[layer];
   if (e.TargetLayer == -1 || e.TargetLayer == layer)
     e.TargetLayer = ProposedTargetLayer(layer, HighestLayer);
-  if (!std::isfinite(e.CornerAngle)) e.CornerAngle = 20.0f;
-  e.CornerAngle = std::clamp(e.CornerAngle, 5.0f, 180.0f);
+  const float corner = e.CornerAngle;
+  e.CornerAngle = std::isfinite(corner) ? std::clamp(corner, 5.0f, 180.0f) : 5.0f;
 
   PendingErrorCode = 0;
   Deselect();

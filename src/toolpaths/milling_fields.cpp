@@ -134,7 +134,8 @@ void BeginMillingBlock(int16_t layer, const TToolRec& tool, float kind, bool wit
   block.Layer = layer;
   std::string name;
   LayerFileName(layer, name);
-  block.RecordsBefore = FileExists(name) ? CountElementRecords(name) : 0;
+  if (!FileExists(name)) CreateEmptyFile(name);
+  block.RecordsBefore = CountElementRecords(name);
   block.Start = block.RecordsBefore;
   if (!withHeader) return;
   int16_t h = 0;
