@@ -228,6 +228,7 @@ void LaserDirections() {
     RequestRedraw(2);
     return;
   }
+  const bool hadSelection = SelectionActive != 0;
   TLaserJob job;
   uint8_t exit = kExitCancel;
   if (AskRemoveMachiningData(kSelectionFile, 12, 7))
@@ -277,8 +278,14 @@ void LaserDirections() {
     EndMillingBlock(job.PathBox, block);
     CurrentLayer = layer;
     if (job.Milling.DeleteSource == 'N') {
-      IntermediateToSelection();
-      Deselect();
+      // Sign texts taken without a selection are still in the layer: their
+      // outlines would stand there twice.
+      if (hadSelection) {
+        IntermediateToSelection();
+        Deselect();
+      } else {
+        CreateEmptyFile(kIntermediateFile);
+      }
     } else if (!outline) {
       DrawElementFile(kIntermediateFile, platform::kRop2CopyPen, BackgroundColour, 0);
     }

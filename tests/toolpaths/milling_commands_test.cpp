@@ -481,6 +481,27 @@ TEST_F(MillingCommands, LaserHatchingRunsEveryDirectionUnderANamedLaserTool) {
   }
 }
 
+// Without a selection the source is the layer itself: keeping it ("N")
+// leaves the layer as it was, with no second copy of its contours.
+TEST_F(MillingCommands, LaserHatchingOfTheLayerItselfLeavesItsContoursOnce) {
+  Milling([](TContourMillParamRec& r) {
+    r.FrameMode = 2;
+    r.DeleteSource = 'N';
+    const float spacing = 0.5f;
+    std::memcpy(reinterpret_cast<uint8_t*>(&r) + 66, &spacing, 4);
+  });
+  Hatch([](THatchSettingsRec& h) {
+    h.Directions = 1;
+    h.ContoursFlag = 'N';
+  });
+  PutRecords(LayerName(0), square_);
+  SelectionActive = 0;
+  Keys({"F1"});
+  LaserDirections();
+  EXPECT_EQ(GetRecords(LayerName(0)).size(), square_.size());
+  Block(GetRecords(LayerName(kTarget)));
+}
+
 TEST_F(MillingCommands, RaisedLaserHatchingWithoutOutlineHatchesTheGrownWorkArea) {
   Milling([](TContourMillParamRec& r) {
     r.FrameMode = 1;
