@@ -4,7 +4,6 @@
 // in three directions into layer 2. The snapshots show the dialogs with
 // their explanatory pictures and the hatched letters.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstring>
@@ -24,7 +23,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/build_paths.h"
-#include "support/run_program.h"
+#include "support/scripted_run.h"
 
 namespace zarn {
 namespace {
@@ -32,13 +31,10 @@ namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 
-std::string Idle(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "idle\n";
-  return s;
-}
+using testing::Click;
+using testing::Idle;
+
 std::string Key(const char* name, int idle = 3) { return std::string("key ") + name + "\n" + Idle(idle); }
-std::string Click(const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); }
 
 std::vector<TElementRec> Records(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -82,11 +78,10 @@ int RunsDown(const platform::Surface& s, int32_t x, int32_t y1, int32_t y2,
 }
 
 TEST(MillingRun, SignLettersHatchedThenLaserHatchedInThreeDirections) {
-  const fs::path base = fs::temp_directory_path() / ("zarn-millrun-" + std::to_string(::getpid()));
-  fs::remove_all(base);
-  const fs::path home = base / "home";
-  fs::create_directories(home);
-  auto shot = [&](const char* name) { return "snapshot " + (base / name).string() + "\n"; };
+  const testing::ScriptedRun run("millrun");
+  const fs::path& base = run.base;
+  const fs::path& home = run.home;
+  auto shot = [&](const char* name) { return run.Shot(name); };
 
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
@@ -104,14 +99,7 @@ TEST(MillingRun, SignLettersHatchedThenLaserHatchedInThreeDirections) {
       Key("Tab") + Key("Tab") + Key("Down") + Key("Tab") + Key("Tab") + "text \"0.2\"\n" +
       Idle(10) + Key("Tab") + Key("Tab", 10) + Key("Up", 10) + shot("laser.bmp") +
       Key("F1", 400) + shot("lasered.bmp") + "close\n";
-  const fs::path scriptFile = base / "run.zs";
-  std::ofstream(scriptFile) << script;
-  std::string output;
-  const int code = testing::RunProgram(
-      {"/usr/bin/env", "ZARN_HOME=" + home.string(), "ZARN_SCRIPT=" + scriptFile.string(),
-       "ZARN_SIZE=800x600", ZARN_BINARY},
-      output, (base / "stdout.txt").string());
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run.Run(script), 0);
 
   // Layer 16 (the stored target): one hatch block of the tool of layer 0.
   const std::vector<TElementRec> hatch = Records(home / "Layer16.TMP");
@@ -165,9 +153,6 @@ TEST(MillingRun, SignLettersHatchedThenLaserHatchedInThreeDirections) {
   int green = 0;
   for (int32_t y = 125; y <= 160; ++y) green += Green(lasered.At(268, y)) ? 1 : 0;
   EXPECT_GE(green, 20);
-
-  std::error_code ec;
-  fs::remove_all(base, ec);
 }
 
 }  // namespace ZARN_UNITY_ID
