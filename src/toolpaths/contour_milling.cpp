@@ -69,7 +69,7 @@ void BuildSlot(TFieldDescRec& f, int slot, const TContourMillParamRec& r) {
       SetPicture(f, kPicSaveWithTool, 200, 107);
       break;
     case kClearing:
-      ListField(f, 2896, r.Strategy, ClearingEntries(), 12);
+      ListField(f, 2896, r.Strategy, ClearingEntries(), 8);
       SetPicture(f, kPicClearing, 200, 142);
       break;
     case kOverlap:

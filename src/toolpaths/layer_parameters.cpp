@@ -59,7 +59,7 @@ void BuildSlot(TFieldDescRec& f, int slot, const TLayerMachiningRec& e, int16_t 
       SetPicture(f, kPicCornerAngle, 200, 141);
       break;
     case kClearing:
-      ListField(f, 2896, e.Strategy, ClearingEntries(), 12);
+      ListField(f, 2896, e.Strategy, ClearingEntries(), 8);
       SetPicture(f, kPicClearing, 200, 142);
       break;
     case kOverlap:
@@ -91,7 +91,7 @@ void BuildSlot(TFieldDescRec& f, int slot, const TLayerMachiningRec& e, int16_t 
       DepthPicture(f);
       break;
     case kChoice42:
-      ListField(f, 2596, e.Division, {GetText(2597, -20), GetText(2598, -20)}, 20);
+      ListField(f, 2596, e.Division, {GetText(2597, -16), GetText(2598, -16)}, 16);
       DepthPicture(f);
       break;
     default: break;

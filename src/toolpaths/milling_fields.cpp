@@ -123,7 +123,8 @@ std::vector<std::string> DirectionEntries() {
 }
 
 std::vector<std::string> ClearingEntries() {
-  return {GetText(529, -12), GetText(2897, -12), GetText(530, -12), GetText(531, -12)};
+  return {PadLeft(GetText(529, -8), 8), PadLeft(GetText(2897, -8), 8), PadLeft(GetText(530, -8), 8),
+          PadLeft(GetText(531, -8), 8)};
 }
 
 std::string MillingTitle(int16_t n) { return GetText(n, -39) + " " + GetText(757, -39); }

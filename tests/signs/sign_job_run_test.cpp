@@ -3,7 +3,6 @@
 // plate, the editor left, the 30 degree V-cutter chosen in the tool list and
 // the machining written as a DIN/ISO program through the export menu.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>

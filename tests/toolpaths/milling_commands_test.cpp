@@ -292,6 +292,19 @@ TEST_F(MillingCommands, ContourMillingWithoutSaveWithToolWritesNoHeaderAndNoLink
     EXPECT_NEAR(BoundaryDistance({layer[i].X, layer[i].Y}, contour), 1.0, 0.02);
 }
 
+// Kept as the job list expects it: after a reported engine failure the
+// block is still closed, here over no path at all.
+TEST_F(MillingCommands, AnEngineFailureIsShownAndTheBlockStillClosed) {
+  Milling([](TContourMillParamRec& r) { r.Allowance = -1.0f; });  // tip radius 1 - 1: code 51
+  Select(square_);
+  const uint32_t before = LastMessageBox().shownCount;
+  Keys({"F1", "=" + std::string(100, '\r')});  // the engine's polls take keys too
+  ContourMillCommand();
+  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(Block(GetRecords(LayerName(kTarget))).size(), 13u);
+  EXPECT_EQ(PendingErrorCode, 0);
+}
+
 TEST_F(MillingCommands, TheStoredCornerAngleIsBroughtIntoItsRangeWhenTheDialogOpens) {
   struct Case {
     float stored, opened;
