@@ -25,6 +25,7 @@
 #include "toolpaths/hatch_command.h"
 #include "toolpaths/laser_hatching.h"
 #include "toolpaths/layer_parameters.h"
+#include "toolpaths/milling_fields.h"
 
 namespace zarn {
 namespace {
@@ -319,6 +320,35 @@ TEST_F(MillingCommands, TheStoredCornerAngleIsBroughtIntoItsRangeWhenTheDialogOp
     EXPECT_NE(exit, 3);
     EXPECT_EQ(V(Milling().CornerAngle), c.opened) << c.stored;
   }
+}
+
+TEST(MillingListFields, AStoredValueOutsideTheListShowsError) {
+  struct Case {
+    int16_t value;
+    std::string shown;
+  } cases[] = {{1, "      2D"}, {3, "      3D"}, {0, "   Error"}, {7, "   Error"}, {-1, "   Error"}};
+  for (const Case& c : cases) {
+    TFieldDescRec f;
+    ListField(f, 1479, c.value, CorrectionEntries(), 8);
+    EXPECT_EQ(FormatFieldValue(f), c.shown) << c.value;
+    EXPECT_EQ(ListShowsError(f), c.shown == "   Error") << c.value;
+  }
+}
+
+// OK is not taken while a list shows "Error": the user picks an entry first.
+TEST_F(MillingCommands, ContourMillingIsNotComputedWithAListValueOutsideItsList) {
+  Milling([](TContourMillParamRec& r) {
+    r.Kind = 7;
+    r.DialogForm = kFullForm;
+  });
+  // OK refused; on to the correction method, whose list opens on "Error";
+  // one up is "3D"; OK.
+  Keys({"F1", "Tab", "Tab", "Tab", "Up", "F1"});
+  TContourMillParamRec rec{};
+  TToolRec tool{};
+  uint8_t exit = 0;
+  ContourMillDialog(rec, tool, exit);
+  EXPECT_EQ(Milling().Kind, 3);
 }
 
 TEST_F(MillingCommands, F3SwitchesTheFormAndKeepsWhatWasTyped) {
