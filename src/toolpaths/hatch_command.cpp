@@ -171,7 +171,7 @@ void HatchCommand() {
     }
     EndMillingBlock(box, block);
     if (work.GroupFlag == 1)
-      DrawElementFile(kSelectionFile, platform::kRop2CopyPen, LayerColour(layer), 0);
+      DrawElementFile(kSelectionFile, platform::kRop2CopyPen, CurrentLayerColour(), 0);
     CurrentLayer = layer;
     Deselect();
   } else if (code > kHatchAborted) {
