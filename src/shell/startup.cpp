@@ -54,7 +54,7 @@
 #include "shell/pending_startup.h"
 #include "shell/pending_commands.h"
 #include "shell/screen_layout.h"
-#include "toolpaths/pending_contour_milling.h"
+#include "toolpaths/contour_milling.h"
 #include "shell/session_log.h"
 #include "shell/side_menu.h"
 #include "shell/tab_menu.h"

@@ -3,7 +3,6 @@
 // plate, the editor left, the 30 degree V-cutter chosen in the tool list and
 // the machining written as a DIN/ISO program through the export menu.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +17,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/rs274_check.h"
-#include "support/run_program.h"
+#include "support/scripted_run.h"
 
 namespace zarn {
 namespace {
@@ -31,12 +30,8 @@ std::string ReadAll(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string Idle(int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += "idle\n";
-  return s;
-}
-std::string Click(const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); }
+using testing::Click;
+using testing::Idle;
 
 bool Dark(const platform::Surface& s, int32_t x, int32_t y) {
   const uint32_t p = s.At(x, y);
@@ -51,12 +46,10 @@ bool MarkedBetween(const platform::Surface& s, int32_t x1, int32_t x2, int32_t y
 }
 
 TEST(SignJobRun, HalloOnThePlateBecomesAnNcProgram) {
-  const fs::path base =
-      fs::temp_directory_path() / ("zarn-signjob-" + std::to_string(::getpid()));
-  fs::remove_all(base);
-  const fs::path home = base / "home";
-  fs::create_directories(home);
-  auto shot = [&](const char* name) { return "snapshot " + (base / name).string() + "\n"; };
+  const testing::ScriptedRun run("signjob");
+  const fs::path& base = run.base;
+  const fs::path& home = run.home;
+  auto shot = [&](const char* name) { return run.Shot(name); };
 
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
@@ -74,14 +67,7 @@ TEST(SignJobRun, HalloOnThePlateBecomesAnNcProgram) {
       Click("310 10", 5) + Click("368 96", 60) + Click("590 25", 40) + Click("720 104", 40) +
       Click("625 335", 40) + "text \"JOB\"\n" + Idle(20) + "key Enter\n" + Idle(60) +
       "key Esc\n" + Idle(30) + "close\n";
-  const fs::path scriptFile = base / "run.zs";
-  std::ofstream(scriptFile) << script;
-  std::string output;
-  const int code = testing::RunProgram(
-      {"/usr/bin/env", "ZARN_HOME=" + home.string(), "ZARN_SCRIPT=" + scriptFile.string(),
-       "ZARN_SIZE=800x600", ZARN_BINARY},
-      output, (base / "stdout.txt").string());
-  EXPECT_EQ(code, 0);
+  EXPECT_EQ(run.Run(script), 0);
 
   // The sign: one line "Hallo", the plate in its header.
   const std::string sign = ReadAll(home / "ZS01.TMP");
@@ -136,9 +122,6 @@ TEST(SignJobRun, HalloOnThePlateBecomesAnNcProgram) {
   // The tool list with row 0 chosen.
   EXPECT_TRUE(Dark(tools, 150, 57));
   EXPECT_FALSE(Dark(tools, 150, 73));
-
-  std::error_code ec;
-  fs::remove_all(base, ec);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -14,6 +14,7 @@ extern const char* const kMakeTextsFile;
 extern const char* const kMakeIconsFile;
 extern const char* const kMakeMenusFile;
 extern const char* const kMakeSoundsFile;
+extern const char* const kMakePicturesFile;
 }  // namespace zarn::testing
 
 #define ZARN_FIXTURES (::zarn::testing::kFixturesFolder)
@@ -24,3 +25,4 @@ extern const char* const kMakeSoundsFile;
 #define ZARN_MAKE_ICONS (::zarn::testing::kMakeIconsFile)
 #define ZARN_MAKE_MENUS (::zarn::testing::kMakeMenusFile)
 #define ZARN_MAKE_SOUNDS (::zarn::testing::kMakeSoundsFile)
+#define ZARN_MAKE_PICTURES (::zarn::testing::kMakePicturesFile)

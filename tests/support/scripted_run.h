@@ -1,0 +1,56 @@
+// A run of the real program on a script (ZARN_SCRIPT) in a folder of its
+// own: <base>/home is the program folder, the script and the snapshots lie
+// in <base>, which goes again when the run object does.
+#pragma once
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/build_paths.h"
+#include "support/run_program.h"
+
+namespace zarn::testing {
+
+// Script pieces: n rounds of waiting, and a click followed by some.
+inline std::string Idle(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "idle\n";
+  return s;
+}
+inline std::string Click(const char* at, int idle) {
+  return std::string("click ") + at + "\n" + Idle(idle);
+}
+
+class ScriptedRun {
+ public:
+  explicit ScriptedRun(const std::string& tag)
+      : base(std::filesystem::temp_directory_path() /
+             ("zarn-" + tag + "-" + std::to_string(::getpid()))),
+        home(base / "home") {
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(home);
+  }
+  ~ScriptedRun() {
+    std::error_code ec;
+    std::filesystem::remove_all(base, ec);
+  }
+  // The script step that saves the window as <base>/name.
+  std::string Shot(const char* name) const { return "snapshot " + (base / name).string() + "\n"; }
+  // Runs the program on the script in a window of the size; its exit code.
+  int Run(const std::string& script, const std::string& size = "800x600") const {
+    const std::filesystem::path scriptFile = base / "run.zs";
+    std::ofstream(scriptFile) << script;
+    std::string output;
+    return RunProgram({"/usr/bin/env", "ZARN_HOME=" + home.string(),
+                       "ZARN_SCRIPT=" + scriptFile.string(), "ZARN_SIZE=" + size, ZARN_BINARY},
+                      output, (base / "stdout.txt").string());
+  }
+
+  const std::filesystem::path base;
+  const std::filesystem::path home;
+};
+
+}  // namespace zarn::testing
