@@ -78,6 +78,7 @@
 #include "toolpaths/offset_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/pending_relief_files.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/pending_relief_services.h"
 
 namespace zarn {
@@ -462,6 +463,8 @@ void StartUpInit() {
 
   EnsureProjectFolder();
   CheckDrawingData();
+  // Undo copies of the last session belong to a relief that may be gone.
+  ClearReliefUndoStore();
   ShowStartUpWarnings(StartUpWarnings);
   WaitForStartKey();
 }

@@ -1,7 +1,6 @@
 // Relief files that the previews of the file dialog read and make before the
-// relief model's own units arrive: the unpacker of packed reliefs (.ZRP),
-// the STL reader into a facet file and the own TIFF reader into a grey
-// relief. Each keeps the name and arguments of its own
+// relief model's own units arrive: the STL reader into a facet file and the
+// own TIFF reader into a grey relief. Each keeps the name and arguments of its own
 // unit and does what the previews need of it; move it there (and delete it
 // here) when that unit is built.
 //
@@ -17,14 +16,6 @@
 #include "relief/model/files/relief_header.h"
 
 namespace zarn {
-
-// Unpacks a packed relief file into a 16-bit relief file (created or
-// replaced). A packed file of 0 or 1 bytes writes nothing. A header whose
-// range is not trusted gets the range of the cells written. A damaged row
-// ends the unpacking: the rows before it stay, the last one is written with
-// zeros where cells are missing. This form shows no warning and asks for no
-// Esc.
-void UnpackPackedRelief(const std::string& packedName, const std::string& targetName);
 
 // Reads an STL file, text or binary, into a facet file of 39-byte records
 // (three op-12 element records per facet) and gives the extents and a status

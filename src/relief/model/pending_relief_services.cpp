@@ -32,8 +32,6 @@ void CloseReliefInfo() {}
 
 void ProfileCurveChooser(std::string&, int16_t, uint8_t& exitCode, uint8_t) { exitCode = 4; }
 
-bool SaveReliefCommand() { return false; }
-
 namespace {
 
 constexpr size_t kProfileMaxRecords = 2000;

@@ -23,11 +23,6 @@ void CloseReliefInfo();
 // is cancelled (exit code 4) and the name stays.
 void ProfileCurveChooser(std::string& name, int16_t maxLength, uint8_t& exitCode, uint8_t kind);
 
-// The relief save command (true when the relief reached its file). No relief
-// file can be written yet: false always, so a caller keeps the relief work
-// files.
-bool SaveReliefCommand();
-
 // A profile curve resampled at 10000 equal steps.
 constexpr int32_t kProfileHeightCount = 10000;
 using TProfileHeights = std::array<float, kProfileHeightCount>;

@@ -32,77 +32,11 @@ class ReliefFilesTest : public testing::TempProgramFolder {
   }
 };
 
-std::string I16(int16_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
 std::string F32(float v) {
   std::string s(4, '\0');
   std::memcpy(s.data(), &v, 4);
   return s;
 }
-// A packed header: rows, columns, range, cells 0.5 mm, step 0.01.
-std::string PackedHeader(int16_t rows, int16_t columns, int16_t low, int16_t high,
-                         int16_t flag = 0) {
-  std::string h = "\x01" + I16(2);
-  if (flag != 0) h += "\x02" + I16(flag);
-  h += "\x03" + I16(rows) + "\x04" + I16(columns) + "\x05" + I16(low) + "\x06" + I16(high);
-  h += "\x07" + F32(0.5f) + "\x08" + F32(0.5f) + "\x09" + F32(0.01f);
-  h += std::string("\x0e\x04name", 6);
-  return h + "\x3c";
-}
-
-TEST_F(ReliefFilesTest, PackedRowsUnpackByTheirCodes) {
-  // Row 1: 100, 101, 101, 102 as a difference run; row 2 a repeat of it;
-  // row 3: a value, a repeat run of two and a single value; row 4 raw.
-  std::string rows = std::string("\x00", 1) + I16(100) + std::string("\x42\x01\x00\x01", 4);
-  rows += "\x0b";
-  rows += std::string("\x00", 1) + I16(-32767) + "\x81" + "\x3f" + I16(7);
-  rows += "\x0a" + I16(1) + I16(2) + I16(3) + I16(4);
-  WriteFile("a.zrp", PackedHeader(4, 4, 0, 200) + rows);
-  UnpackPackedRelief(Path("A.ZRP"), Path("out.tmr"));
-  const TReliefHeader h = Header("out.tmr");
-  EXPECT_EQ(h.Format, 2);
-  EXPECT_EQ(h.Rows, 4);
-  EXPECT_EQ(h.Columns, 4);
-  EXPECT_EQ(h.MaxHeight, 200);
-  EXPECT_EQ(h.Name[0], 4);
-  EXPECT_EQ(Cells("out.tmr"), (std::vector<int16_t>{100, 101, 101, 102, 100, 101, 101, 102,
-                                                    -32767, -32767, -32767, 7, 1, 2, 3, 4}));
-}
-
-TEST_F(ReliefFilesTest, PackedFilesThatLieOrBreakOffStaySafe) {
-  // A range not to be trusted comes from the cells written.
-  WriteFile("range.zrp", PackedHeader(1, 3, 0, 0, 255) + std::string("\x00", 1) + I16(-5) +
-                             "\x41\x0a\x05");
-  UnpackPackedRelief(Path("range.zrp"), Path("range.tmr"));
-  EXPECT_EQ(Cells("range.tmr"), (std::vector<int16_t>{-5, 5, 10}));
-  EXPECT_EQ(Header("range.tmr").MinHeight, -5);
-  EXPECT_EQ(Header("range.tmr").MaxHeight, 10);
-  EXPECT_EQ(Header("range.tmr").Flag, 0);
-  // A row cut short ends the unpacking; it is written with zeros.
-  WriteFile("cut.zrp", PackedHeader(3, 3, 0, 9) + std::string("\x00", 1) + I16(4) + "\x0b" +
-                           std::string("\x00", 1) + I16(9));
-  UnpackPackedRelief(Path("cut.zrp"), Path("cut.tmr"));
-  EXPECT_EQ(Cells("cut.tmr"), (std::vector<int16_t>{4, 0, 0}));
-  // One byte per repeated row cannot grow the target past the header's rows.
-  WriteFile("many.zrp", PackedHeader(2, 1000, 0, 9) + "\x0a" + std::string(2000, '\x01') +
-                            std::string(100000, '\x0b'));
-  UnpackPackedRelief(Path("many.zrp"), Path("many.tmr"));
-  EXPECT_EQ(Cells("many.tmr").size(), 2000u);
-  // Empty and one-byte files write nothing; the target keeps its bytes.
-  WriteFile("keep.tmr", "old");
-  WriteFile("one.zrp", "\x01");
-  WriteFile("none.zrp", "");
-  UnpackPackedRelief(Path("one.zrp"), Path("keep.tmr"));
-  UnpackPackedRelief(Path("none.zrp"), Path("keep.tmr"));
-  UnpackPackedRelief(Path("missing.zrp"), Path("keep.tmr"));
-  EXPECT_EQ(ReadFile("keep.tmr"), "old");
-  // Garbage: a header of stray tags and codes of every kind, no crash.
-  std::string junk;
-  for (int i = 0; i < 5000; ++i) junk += char((i * 37 + 11) & 0xFF);
-  WriteFile("junk.zrp", junk);
-  UnpackPackedRelief(Path("junk.zrp"), Path("junk.tmr"));
-  EXPECT_TRUE(Exists("junk.tmr"));
-}
-
 std::string Facet(float a, float b, float c) {
   std::string s(12, '\0');  // normal
   for (float v : {0.0f, 0.0f, a, 10.0f, 0.0f, b, 0.0f, 10.0f, c}) s += F32(v);
