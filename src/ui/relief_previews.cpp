@@ -13,6 +13,7 @@
 #include "foundation/main_window.h"
 #include "foundation/silent_files.h"
 #include "platform/files.h"
+#include "relief/model/files/grey_pictures.h"
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/pending_relief_files.h"
 #include "ui/file_previews.h"

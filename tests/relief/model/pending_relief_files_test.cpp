@@ -15,22 +15,7 @@ namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
-class ReliefFilesTest : public testing::TempProgramFolder {
- protected:
-  // The header and the cells of a 16-bit relief file.
-  TReliefHeader Header(const std::string& name) const {
-    TReliefHeader h{};
-    const std::string bytes = ReadFile(name);
-    if (bytes.size() >= sizeof h) std::memcpy(&h, bytes.data(), sizeof h);
-    return h;
-  }
-  std::vector<int16_t> Cells(const std::string& name) const {
-    const std::string bytes = ReadFile(name);
-    std::vector<int16_t> cells(bytes.size() > 128 ? (bytes.size() - 128) / 2 : 0);
-    if (!cells.empty()) std::memcpy(cells.data(), bytes.data() + 128, cells.size() * 2);
-    return cells;
-  }
-};
+class ReliefFilesTest : public testing::TempProgramFolder {};
 
 std::string F32(float v) {
   std::string s(4, '\0');
@@ -75,71 +60,6 @@ TEST_F(ReliefFilesTest, StlFilesInTextAndBinaryFormBecomeFacets) {
   EXPECT_NE(ReliefState, 0);
   EXPECT_EQ(ReadFile("f.tmp").size(), 0u);
   ReliefState = 0;
-}
-
-// A baseline TIFF: "II", one directory of (tag, type, value) entries, the
-// pixels behind it; resolutions point at a rational stored after the pixels.
-std::string Tiff(const std::vector<std::array<uint32_t, 3>>& entries, const std::string& pixels,
-                 bool withResolution = false) {
-  auto u16 = [](uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
-  auto u32 = [&](uint32_t v) { return u16(v & 0xFFFF) + u16(v >> 16); };
-  const uint32_t count = uint32_t(entries.size()) + (withResolution ? 3 : 0) + 1;
-  const uint32_t pixelsAt = 8 + 2 + 12 * count + 4;
-  const uint32_t rationalAt = pixelsAt + uint32_t(pixels.size());
-  std::string dir = u16(count);
-  for (const auto& e : entries) dir += u16(e[0]) + u16(e[1]) + u32(1) + u32(e[2]);
-  dir += u16(273) + u16(4) + u32(1) + u32(pixelsAt);
-  if (withResolution) {
-    dir += u16(282) + u16(5) + u32(1) + u32(rationalAt);
-    dir += u16(283) + u16(5) + u32(1) + u32(rationalAt);
-    dir += u16(296) + u16(3) + u32(1) + u32(2);
-  }
-  return "II" + u16(42) + u32(8) + dir + u32(0) + pixels +
-         (withResolution ? u32(300) + u32(1) : std::string());
-}
-
-TEST_F(ReliefFilesTest, GreyTiffPicturesBecomeReliefs) {
-  WriteFile("g.tif", Tiff({{256, 3, 3}, {257, 3, 2}, {262, 3, 1}},
-                          std::string("\x00\x10\x20\x30\x40\xff", 6), true));
-  int16_t status = 9;
-  TiffToRelief(Path("g.tif"), Path("g.tmr"), 0, status);
-  EXPECT_EQ(status, 0);
-  const TReliefHeader h = Header("g.tmr");
-  const float cellX = h.CellX, step = h.HeightStep;
-  EXPECT_NEAR(cellX, 25.4f / 300.0f, 1e-6);
-  EXPECT_FLOAT_EQ(step, 0.01f);
-  EXPECT_EQ(h.MinHeight, 0);
-  EXPECT_EQ(h.MaxHeight, 255);
-  EXPECT_EQ(Cells("g.tmr"), (std::vector<int16_t>{0, 16, 32, 48, 64, 255}));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.Name) + 1, h.Name[0]), "g");
-
-  // 16-bit samples, no resolution: 0.05 mm cells.
-  WriteFile("w.tif", Tiff({{256, 3, 3}, {257, 3, 1}, {258, 3, 16}},
-                          std::string("\xff\xff\x00\x00\x01\x80", 6)));
-  TiffToRelief(Path("w.tif"), Path("w.tmr"), 1, status);
-  EXPECT_EQ(Cells("w.tmr"), (std::vector<int16_t>{16383, -16384, 0}));
-  const float cellW = Header("w.tmr").CellX;
-  EXPECT_FLOAT_EQ(cellW, 0.05f);
-
-  // Compressed, coloured or marked pictures leave an empty target.
-  WriteFile("c.tif", Tiff({{256, 3, 2}, {257, 3, 1}, {259, 3, 5}}, "ab"));
-  TiffToRelief(Path("c.tif"), Path("c.tmr"), 0, status);
-  EXPECT_EQ(status, -2);
-  EXPECT_EQ(ReadFile("c.tmr"), "");
-  WriteFile("rgb.tif", Tiff({{256, 3, 2}, {257, 3, 1}, {262, 3, 2}}, "abcdef"));
-  TiffToRelief(Path("rgb.tif"), Path("rgb.tmr"), 0, status);
-  EXPECT_EQ(status, -3);
-  EXPECT_EQ(ReadFile("rgb.tmr"), "");
-
-  // Pixels missing at the end are empty cells; a far strip offset reads none.
-  WriteFile("short.tif", Tiff({{256, 3, 4}, {257, 3, 2}}, "\x01\x02\x03"));
-  TiffToRelief(Path("short.tif"), Path("short.tmr"), 0, status);
-  EXPECT_EQ(Cells("short.tmr"),
-            (std::vector<int16_t>{1, 2, 3, kEmptyReliefCell, kEmptyReliefCell, kEmptyReliefCell,
-                                  kEmptyReliefCell, kEmptyReliefCell}));
-  WriteFile("junk.tif", "II*\0\xff\xff\xff\x7f");
-  TiffToRelief(Path("junk.tif"), Path("junk.tmr"), 0, status);
-  EXPECT_FALSE(Exists("junk.tmr"));
 }
 
 TEST_F(ReliefFilesTest, HeightStepsFollowTheTable) {

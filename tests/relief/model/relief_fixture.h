@@ -11,6 +11,7 @@
 
 #include "foundation/element_files.h"
 #include "foundation/main_window.h"
+#include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_header.h"
@@ -98,6 +99,41 @@ class ReliefFixture : public TempProgramFolder {
     std::string bytes = Bytes(&h, sizeof h);
     for (const auto& row : rows) bytes += Bytes(row.data(), row.size() * 2);
     WriteFile(name, bytes);
+  }
+
+  // "Plate": 3 rows x 5 columns, min -40, max 300, cells 0.2 x 0.4, step
+  // 0.05, origin (10, -5), Z offset 1.5, name "Plate", no tag; its rows
+  // from the top: 10, 12, 12, 12, 300 twice, then -40 five times.
+  static TReliefHeader PlateHeader() {
+    TReliefHeader h{};
+    FillReliefHeader(h, 3, 5, -40, 300, 0.2f, 0.4f, 0.05f, 10.0f, -5.0f, 1.5f, "Plate");
+    return h;
+  }
+  void WritePlate(const std::string& name) const {
+    WriteRelief(name, PlateHeader(),
+                {{10, 12, 12, 12, 300}, {10, 12, 12, 12, 300}, {-40, -40, -40, -40, -40}});
+  }
+
+  // The texts of the relief files' messages, the default settings and the
+  // relief texts above, in place of the start's set.
+  void UseReliefFileTexts() {
+    CloseTextFile();
+    WriteFile(kTextFileName, MakeTextFile({{8, "Error writing the file!"},
+                                           {28, "The file cannot be read!"},
+                                           {38, "Undo the last relief change?"},
+                                           {42, "No data!"},
+                                           {58, kInvalidDataWording},
+                                           {632, "Cell sizes differ!"},
+                                           {697, "Relief"},
+                                           {1282, "Relief files"},
+                                           {1283, "Packed files"},
+                                           {2611, "Option"},
+                                           {2914, "Slope factor"},
+                                           {4105, "The relief is too large!"},
+                                           {4106, "Colours by height instead."}},
+                                          4200));
+    OpenTextFile();
+    WriteDefaultSettings();
   }
 
   // The first 128 bytes only: some test files are large and sparse.

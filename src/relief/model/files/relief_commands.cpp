@@ -133,28 +133,32 @@ bool AcceptableOpenedRelief(const std::string& name) {
   if (size < int64_t(sizeof(TReliefHeader))) return false;
   TReliefHeader h{};
   if (!ReadFileHead(name, &h, sizeof h)) return false;
-  const TReliefHeader before = h;
-  const uint16_t state = ReliefState;
-  CheckReliefHeaderQuiet(h);
-  const bool plausible = ReliefState == state && std::memcmp(&before, &h, sizeof h) == 0;
-  ReliefState = state;
-  return plausible && h.Rows >= 1 && h.Columns >= 1 && h.Flag != kFloatReliefFlag &&
+  return ReliefHeaderPlausible(h) && h.Rows >= 1 && h.Columns >= 1 && h.Flag != kFloatReliefFlag &&
          size == int64_t(sizeof h) + 2 * int64_t(h.Rows) * int64_t(h.Columns);
 }
 
-void StoreFolder(const std::string& chosen) {
+void StoreFolder(const std::string& chosen) { StoreFolderSection(kReliefFolderSection, chosen); }
+
+}  // namespace
+
+void StoreFolderSection(int16_t sectionNumber, const std::string& chosen) {
   std::string folder;
   GetPathPart(chosen, 'D', folder);
   uint8_t section[256] = {};
   section[0] = uint8_t(std::min<size_t>(folder.size(), 255));
   std::memcpy(section + 1, folder.data(), section[0]);
-  WriteSection(kReliefFolderSection, section, sizeof section);
+  WriteSection(sectionNumber, section, sizeof section);
 }
 
-// Writes through a temporary file in the target's folder, renamed over the
-// target when complete; a failed write leaves the target as it was.
-template <typename Write>
-bool WriteThroughTemporary(const std::string& target, Write write) {
+std::string ReadFolderSection(int16_t sectionNumber) {
+  uint8_t section[256] = {};
+  ReadSection(sectionNumber, section, sizeof section);
+  return std::string(reinterpret_cast<const char*>(section + 1),
+                     std::min<size_t>(section[0], sizeof section - 1));
+}
+
+bool WriteThroughTemporary(const std::string& target,
+                           const std::function<bool(const std::string&)>& write) {
   const std::string temporary = target + ".part";
   const bool complete = write(temporary) && GetFileSize(temporary) >= 0;
   if (!complete) {
@@ -170,14 +174,7 @@ bool WriteThroughTemporary(const std::string& target, Write write) {
   return true;
 }
 
-}  // namespace
-
-std::string LastReliefFolder() {
-  uint8_t section[256] = {};
-  ReadSection(kReliefFolderSection, section, sizeof section);
-  return std::string(reinterpret_cast<const char*>(section + 1),
-                     std::min<size_t>(section[0], sizeof section - 1));
-}
+std::string LastReliefFolder() { return ReadFolderSection(kReliefFolderSection); }
 
 void StoreLastReliefFolder(const std::string& chosen) { StoreFolder(chosen); }
 
@@ -197,14 +194,21 @@ std::string ReliefRedoName(int32_t n) {
 
 // --- Backups --------------------------------------------------------------------------
 
-void SaveReliefBackup() {
-  DeleteFileIfExists(ReliefBackupName());
-  if (FileExists(CurrentReliefName())) {
+namespace {
+
+// Deletes the backup, then renames the file to it when the file is there.
+void RenameToFreshBackup(const std::string& name, const std::string& backup) {
+  DeleteFileIfExists(backup);
+  if (FileExists(name)) {
     TFileVar f;
-    Assign(f, CurrentReliefName());
-    ReName(f, ReliefBackupName());
+    Assign(f, name);
+    ReName(f, backup);
   }
 }
+
+}  // namespace
+
+void SaveReliefBackup() { RenameToFreshBackup(CurrentReliefName(), ReliefBackupName()); }
 
 void RestoreReliefBackup() {
   if (!ReliefFileHasData(ReliefBackupName())) return;
@@ -217,14 +221,7 @@ void RestoreReliefBackup() {
 void SaveReliefSpare() { RenameWorkFile(CurrentReliefName(), ReliefSpareName()); }
 void RestoreReliefSpare() { RenameWorkFile(ReliefSpareName(), CurrentReliefName()); }
 
-void SaveRelief1Backup() {
-  DeleteFileIfExists(MillingReliefBackupName());
-  if (FileExists(MillingReliefName())) {
-    TFileVar f;
-    Assign(f, MillingReliefName());
-    ReName(f, MillingReliefBackupName());
-  }
-}
+void SaveRelief1Backup() { RenameToFreshBackup(MillingReliefName(), MillingReliefBackupName()); }
 
 bool CopyFileBlocks(const std::string& source, const std::string& target) {
   return CopyBlocks(source, target, true);

@@ -40,17 +40,6 @@ const char* kPlateRows = "00 0A 00 40 02 81 3F 2C 01 0B 00 D8 FF 83";
 
 class PackedReliefTest : public testing::ReliefFixture {
  protected:
-  // 3 rows x 5 columns, min -40, max 300, cells 0.2 x 0.4, step 0.05,
-  // origin (10, -5), Z offset 1.5, name "Plate", no tag.
-  TReliefHeader PlateHeader() const {
-    TReliefHeader h{};
-    FillReliefHeader(h, 3, 5, -40, 300, 0.2f, 0.4f, 0.05f, 10.0f, -5.0f, 1.5f, "Plate");
-    return h;
-  }
-  void WritePlate(const std::string& name) const {
-    WriteRelief(name, PlateHeader(),
-                {{10, 12, 12, 12, 300}, {10, 12, 12, 12, 300}, {-40, -40, -40, -40, -40}});
-  }
   // A packed file of the header text (hex) and rows (raw bytes).
   void WritePacked(const std::string& name, const std::string& headerHex,
                    const std::string& rows) const {
