@@ -10,7 +10,6 @@
 #include "foundation/folders.h"
 #include "geometry/engine_files.h"
 #include "relief/model/pending_relief_files.h"
-#include "relief/model/relief_views.h"
 
 namespace zarn {
 

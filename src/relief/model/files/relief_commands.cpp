@@ -39,7 +39,6 @@ constexpr int16_t kTextSlopeFactor = 2914;
 constexpr const char* kDiskFullWarning = "Laufwerk voll - keine Datensicherung!";
 
 constexpr int16_t kReliefSettings = 58;
-constexpr uint16_t kReliefSettingsSize = 116;
 constexpr int16_t kReliefFolderSection = 13;
 constexpr uint32_t kCopyBlock = 200000;
 constexpr int32_t kUndoCopies = 17;  // RelSichU0..16
@@ -75,12 +74,6 @@ TReliefFileRoutines DefaultRoutines() {
 TReliefFileRoutines& Routines() {
   static TReliefFileRoutines routines = DefaultRoutines();
   return routines;
-}
-
-std::array<uint8_t, kReliefSettingsSize> ReliefSettings() {
-  std::array<uint8_t, kReliefSettingsSize> s{};
-  ReadSection(kReliefSettings, s.data(), uint16_t(s.size()));
-  return s;
 }
 
 void RedrawReliefView() {
@@ -172,6 +165,16 @@ bool WriteThroughTemporary(const std::string& target,
     return false;
   }
   return true;
+}
+
+TReliefSettings ReliefSettings() {
+  TReliefSettings s{};
+  ReadSection(kReliefSettings, s.data(), uint16_t(s.size()));
+  return s;
+}
+
+void WriteReliefSettings(const TReliefSettings& s) {
+  WriteSection(kReliefSettings, s.data(), uint16_t(s.size()));
 }
 
 std::string LastReliefFolder() { return ReadFolderSection(kReliefFolderSection); }
@@ -312,7 +315,7 @@ void StepReliefForward() {
 }
 
 void ReliefSettingsDialog() {
-  std::array<uint8_t, kReliefSettingsSize> s = ReliefSettings();
+  TReliefSettings s = ReliefSettings();
   TFieldDescArray fields;
   auto field = [&](int i, int16_t text, char kind, float value, float min, float max) {
     TFieldDescRec& f = fields[size_t(i)];
@@ -333,7 +336,7 @@ void ReliefSettingsDialog() {
   s[5] = uint8_t(rounded(0));
   s[4] = uint8_t(1 - rounded(1));
   s[7] = uint8_t(rounded(2));
-  WriteSection(kReliefSettings, s.data(), uint16_t(s.size()));
+  WriteReliefSettings(s);
 }
 
 // --- New relief and the undo store ---------------------------------------------------

@@ -9,6 +9,7 @@
 // so that a test can answer a file dialog and see what was redrawn.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -41,6 +42,13 @@ std::string MillingReliefBackupName();   // RELAR1.BAK
 std::string BackgroundReliefName();      // Hintergr.TMH
 std::string ReliefUndoName(int32_t n);   // RelSichU<n>.TMP, n held to 0..16
 std::string ReliefRedoName(int32_t n);   // RelSichR<n>.TMP, n held to 0..15
+
+// Settings section 58, the relief settings (116 bytes): byte 4 an option of
+// other relief commands, 5 the save format, 6 the relief view mode, 7 the
+// slope view factor.
+using TReliefSettings = std::array<uint8_t, 116>;
+TReliefSettings ReliefSettings();
+void WriteReliefSettings(const TReliefSettings& settings);
 
 // The folder of the last relief file opened or saved (settings section 13)
 // and its update from a chosen file.
