@@ -26,9 +26,6 @@ void RotatePointTwoPlanes(float& x, float& y, float& z, float tilt, float turn, 
   z = float(tz + centreZ);
 }
 
-void ShowCurrentReliefInfo(uint8_t) {}
-void CloseReliefInfo() {}
-
 void ProfileCurveChooser(std::string&, int16_t, uint8_t& exitCode, uint8_t) { exitCode = 4; }
 
 namespace {

@@ -15,10 +15,6 @@ namespace zarn {
 void RotatePointTwoPlanes(float& x, float& y, float& z, float tilt, float turn, float centreX,
                           float centreY, float centreZ);
 
-// The information window of the current relief: nothing is shown yet.
-void ShowCurrentReliefInfo(uint8_t flag);
-void CloseReliefInfo();
-
 // The profile-curve chooser: no profile files are listed yet, so the choice
 // is cancelled (exit code 4) and the name stays.
 void ProfileCurveChooser(std::string& name, int16_t maxLength, uint8_t& exitCode, uint8_t kind);
