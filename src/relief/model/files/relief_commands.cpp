@@ -13,7 +13,9 @@
 #include "foundation/folders.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
+#include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "relief/model/files/float_relief.h"
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
@@ -47,6 +49,7 @@ constexpr int32_t kRedoCopies = 16;  // RelSichR0..15
 // File kinds of the file dialog.
 constexpr uint8_t kKindPlainRelief = 6;
 constexpr uint8_t kKindPackedRelief = 13;
+constexpr uint8_t kKindFloatReliefs = 18;
 constexpr uint8_t kModeOpen = 0;
 constexpr uint8_t kModeSave = 1;
 
@@ -249,14 +252,26 @@ void UndoReliefCommand() {
 bool OpenReliefFile(const std::string& name) {
   const std::string scratch = OpenScratchName();
   DeleteFileIfExists(scratch);
-  if (HasExtension(name, ".ZRP"))
-    UnpackPackedRelief(name, scratch);
-  else
-    CopyBlocks(name, scratch, true);
-  if (!AcceptableOpenedRelief(scratch)) {
-    DeleteFileIfExists(scratch);
-    ShowError(kTextUnreadable);
-    return false;
+  if (FloatReliefMode) {
+    // Float relief mode reports through the relief state word only.
+    ConvertToFloatRelief(name, scratch);
+    TReliefHeader h{};
+    const bool usable = ReliefState == 0 && ReadFileHead(scratch, &h, sizeof h) &&
+                        h.Flag == kFloatReliefFlag && h.Rows >= 1 && h.Columns >= 1;
+    if (!usable) {
+      DeleteFileIfExists(scratch);
+      return false;
+    }
+  } else {
+    if (HasExtension(name, ".ZRP"))
+      UnpackPackedRelief(name, scratch);
+    else
+      CopyBlocks(name, scratch, true);
+    if (!AcceptableOpenedRelief(scratch)) {
+      DeleteFileIfExists(scratch);
+      ShowError(kTextUnreadable);
+      return false;
+    }
   }
   SaveReliefBackup();
   DeleteReliefTempFiles();
@@ -270,7 +285,7 @@ bool OpenReliefFile(const std::string& name) {
 void OpenReliefCommand() {
   std::string name;
   Routines().SelectFileName(LastReliefFolder(), "",
-kKindPackedRelief, kModeOpen, name);
+FloatReliefMode ? kKindFloatReliefs : kKindPackedRelief, kModeOpen, name);
   if (name.empty()) return;
   StoreFolder(name);
   OpenReliefFile(name);
@@ -279,6 +294,7 @@ kKindPackedRelief, kModeOpen, name);
 bool SaveReliefFile(const std::string& name) {
   const std::string source = CurrentReliefName();
   return WriteThroughTemporary(name, [&](const std::string& temporary) {
+    if (FloatReliefMode) return SaveFloatRelief(temporary);
     if (HasExtension(name, ".ZRP")) return PackReliefComplete(source, temporary);
     return !CopyFileBlocks(source, temporary);
   });
@@ -287,7 +303,9 @@ bool SaveReliefFile(const std::string& name) {
 bool SaveReliefCommand() {
   const uint8_t format = ReliefSaveFormat();
   uint8_t kind = 0;
-  if (format == 0)
+  if (FloatReliefMode)
+    kind = kKindFloatReliefs;
+  else if (format == 0)
     kind = kKindPlainRelief;
   else if (format == 1)
     kind = kKindPackedRelief;

@@ -15,6 +15,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/short_strings.h"
 #include "foundation/texts.h"
+#include "relief/model/files/float_relief.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/raster_helpers.h"
@@ -296,7 +297,13 @@ void DrawCurrentRelief() {
   DrawReliefOverlays();
 }
 
-void DrawReliefByHeight() { DrawByHeight(CurrentReliefName(), false); }
+void DrawReliefByHeight() {
+  if (!FloatReliefMode) {
+    DrawByHeight(CurrentReliefName(), false);
+    return;
+  }
+  if (CurrentReliefIsFloat()) DrawFloatReliefByHeight();
+}
 
 void DrawBackgroundRelief(const std::string& name) {
   if (ReliefSettings()[6] == 3 && (ReliefViewOptionFlags & 2) != 0)

@@ -8,6 +8,7 @@
 
 #include "foundation/drawing_device.h"
 #include "foundation/settings_file.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "relief/model/relief_fixture.h"
 #include "support/message_boxes.h"
 #include "ui/screen_palette.h"
