@@ -14,6 +14,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"
 #include "support/headless_window.h"
@@ -45,6 +46,7 @@ class ReliefFixture : public TempProgramFolder {
     ClearKeyQueue();
   }
   void TearDown() override {
+    ResetReliefFileRoutines();
     CloseOpenElementFiles();
     FreeHeightBuffer();
     ClearKeyQueue();
@@ -135,6 +137,23 @@ class ReliefFixture : public TempProgramFolder {
     OpenTextFile();
     WriteDefaultSettings();
   }
+
+  // The relief file commands' dialogs answered with `chosenFile` (the file
+  // kinds asked for kept in `dialogKinds`); the view and the title left
+  // alone.
+  void AnswerFileDialogs() {
+    ResetReliefFileRoutines();
+    ReliefFileRoutines().SelectFileName = [this](const std::string&, const std::string&,
+                                                 uint8_t kind, uint8_t, std::string& name) {
+      dialogKinds.push_back(kind);
+      name = chosenFile;
+    };
+    ReliefFileRoutines().SetViewAndRedraw = [](const std::string&, const TBoxRec&, uint8_t) {};
+    ReliefFileRoutines().UpdateWindowTitle = [] {};
+    ReliefFileRoutines().ClearDrawingArea = [] {};
+  }
+  std::string chosenFile;
+  std::vector<int> dialogKinds;
 
   // The first 128 bytes only: some test files are large and sparse.
   TReliefHeader HeaderOf(const std::string& name) const {

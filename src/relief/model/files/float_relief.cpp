@@ -29,11 +29,6 @@ constexpr uint32_t kCopyBlock = 32768;
 constexpr int32_t kLargestFloatColumns = 32767;
 constexpr const char* kFloatReliefFile = "SRELAR0.TMR";
 
-int32_t RoundToInt32(double v) {
-  if (!(v == v)) return 0;
-  return int32_t(std::nearbyint(std::clamp(v, -2.0e9, 2.0e9)));
-}
-
 std::string FloatName() {
   std::string name;
   FloatReliefPath(name);
@@ -339,7 +334,7 @@ void DrawFloatReliefByHeight() {
   const TVisibleRaster v = VisibleRasterRange(h);
   const int32_t start = std::clamp(v.screenX, 0, 10000);
   const int32_t width = std::clamp<int32_t>(
-      RoundToInt32(double(v.count) * h.CellX * ScaleX) - 1, 0,
+      RoundToInt(double(v.count) * h.CellX * ScaleX) - 1, 0,
       std::max(0, int32_t(ScreenRight) - ScreenLeft - 1 - start));
   const int32_t count = std::min<int32_t>(v.count, h.Columns - v.firstColumn);
   if (width <= 0 || count < 1) {
@@ -352,13 +347,13 @@ void DrawFloatReliefByHeight() {
   std::vector<int32_t> columnOf(static_cast<size_t>(width));
   for (int32_t k = 0; k < width; ++k)
     columnOf[size_t(k)] =
-        std::clamp(RoundToInt32(double(k) / (double(ScaleX) * h.CellX)), 0, count - 1);
+        std::clamp(RoundToInt(double(k) / (double(ScaleX) * h.CellX)), 0, count - 1);
   std::vector<float> cells(static_cast<size_t>(count));
   std::vector<uint8_t> line((size_t(width) + 3) & ~size_t(3), 0);
   int64_t previous = -1;
   for (int32_t y = ScreenTop + 1; y <= ScreenBottom; ++y) {
     const int64_t r = int64_t(h.Rows) - 1 -
-                      RoundToInt32((double(ScreenBottom - y) / ScaleY + ViewBottom - h.OriginY) /
+                      RoundToInt((double(ScreenBottom - y) / ScaleY + ViewBottom - h.OriginY) /
                                    h.CellY);
     if (r < 0) continue;
     if (r != previous) {
@@ -367,7 +362,7 @@ void DrawFloatReliefByHeight() {
       if (!ReadQuiet(in, cells.data(), uint32_t(count) * 4)) break;
       for (int32_t k = 0; k < width; ++k) {
         const double q = per > 0.0 ? (cells[size_t(columnOf[size_t(k)])] - minZ) / per : 0.0;
-        line[size_t(k)] = uint8_t((base + RoundToInt32(q)) & 0xFF);
+        line[size_t(k)] = uint8_t((base + RoundToInt(q)) & 0xFF);
       }
       previous = r;
     }

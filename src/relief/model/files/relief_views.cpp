@@ -83,11 +83,6 @@ std::string Trim(const std::string& text) {
   return s;
 }
 
-int32_t RoundToInt(double v) {
-  if (!(v == v)) return 0;
-  return int32_t(std::nearbyint(std::clamp(v, -2.0e9, 2.0e9)));
-}
-
 int32_t SlopeFactor(uint8_t byte7) {
   switch (byte7) {
     case 2: return 8;
@@ -224,6 +219,11 @@ bool TooLargeToShade(int64_t rows, int64_t columns) {
 }
 
 }  // namespace
+
+int32_t RoundToInt(double v) {
+  if (!(v == v)) return 0;
+  return int32_t(std::nearbyint(std::clamp(v, -2.0e9, 2.0e9)));
+}
 
 uint8_t ReliefOverlayFlags[2] = {1, 1};
 int16_t BackgroundReliefContrast = 10;

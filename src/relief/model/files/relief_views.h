@@ -39,6 +39,9 @@ extern uint8_t ReliefOverlayFlags[2];
 extern int16_t BackgroundReliefContrast;
 extern uint8_t ReliefViewOptionFlags;
 
+// Rounds halves to even, held to +-2e9; not a number gives 0.
+int32_t RoundToInt(double v);
+
 // The part of a relief that the world view shows.
 struct TVisibleRaster {
   int32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;  // rows from the bottom

@@ -21,18 +21,7 @@ class FloatReliefTest : public testing::ReliefFixture {
     ReliefFixture::SetUp();
     UseReliefFileTexts();
     FloatReliefMode = true;
-    ResetReliefFileRoutines();
-    ReliefFileRoutines().SelectFileName = [this](const std::string&, const std::string&,
-                                                 uint8_t kind, uint8_t, std::string& name) {
-      kinds.push_back(kind);
-      name = chosen;
-    };
-    ReliefFileRoutines().SetViewAndRedraw = [](const std::string&, const TBoxRec&, uint8_t) {};
-    ReliefFileRoutines().UpdateWindowTitle = [] {};
-  }
-  void TearDown() override {
-    ResetReliefFileRoutines();
-    ReliefFixture::TearDown();
+    AnswerFileDialogs();
   }
   std::vector<float> FloatsOf(const std::string& name) const {
     const std::string bytes = ReadFile(name);
@@ -40,8 +29,6 @@ class FloatReliefTest : public testing::ReliefFixture {
     if (!v.empty()) std::memcpy(v.data(), bytes.data() + 128, v.size() * 4);
     return v;
   }
-  std::string chosen;
-  std::vector<int> kinds;
 };
 
 TEST_F(FloatReliefTest, CountsConvertToHeightsWithTheirOffset) {
@@ -95,13 +82,13 @@ TEST_F(FloatReliefTest, WideHeadersKeepTheirWidthInWiderCells) {
 
 TEST_F(FloatReliefTest, OpenAndSaveGoThroughTheFloatFile) {
   WriteRelief("A.ZRL", Header16(1, 2, 0, 10, 0.5f), {{2, 4}});
-  chosen = Path("A.ZRL");
+  chosenFile = Path("A.ZRL");
   OpenReliefCommand();
-  EXPECT_EQ(kinds, (std::vector<int>{18}));
+  EXPECT_EQ(dialogKinds, (std::vector<int>{18}));
   EXPECT_EQ(FloatsOf("SRELAR0.TMR"), (std::vector<float>{1.0f, 2.0f}));
-  chosen = Path("OUT.ZRP");
+  chosenFile = Path("OUT.ZRP");
   EXPECT_TRUE(SaveReliefCommand());
-  EXPECT_EQ(kinds.back(), 18);
+  EXPECT_EQ(dialogKinds.back(), 18);
   EXPECT_EQ(ReadFile("OUT.ZRP"), ReadFile("SRELAR0.TMR"));  // a float file whatever the name
 }
 

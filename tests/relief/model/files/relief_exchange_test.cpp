@@ -32,17 +32,7 @@ class ReliefExchangeTest : public testing::ReliefFixture {
   void SetUp() override {
     ReliefFixture::SetUp();
     UseReliefFileTexts();
-    ResetReliefFileRoutines();
-    ReliefFileRoutines().SelectFileName = [this](const std::string&, const std::string&,
-                                                 uint8_t, uint8_t, std::string& name) {
-      name = chosen;
-    };
-    ReliefFileRoutines().SetViewAndRedraw = [](const std::string&, const TBoxRec&, uint8_t) {};
-    ReliefFileRoutines().UpdateWindowTitle = [] {};
-  }
-  void TearDown() override {
-    ResetReliefFileRoutines();
-    ReliefFixture::TearDown();
+    AnswerFileDialogs();
   }
   // 2 rows x 5 columns (8 stored), cell 0.1, min -500, max 1500, 100 units
   // per mm; `rows` rows in the header.
@@ -57,14 +47,13 @@ class ReliefExchangeTest : public testing::ReliefFixture {
     return Raw(r) + Cells16({-500, 0, 500, 1000, 1500, 0, 0, 0}) +
            Cells16({-400, -400, -400, -400, -400, 0, 0, 0});
   }
-  std::string chosen;
 };
 
 TEST_F(ReliefExchangeTest, LangFilesImportWithTheirLowestCountAtZero) {
   WriteRelief("RELAR0.TMR", Header16(1, 1, 0, 5, 0.01f), {{5}});
   const std::string old = ReadFile("RELAR0.TMR");
   WriteFile("L.RLF", LangFile(2));
-  chosen = Path("L.RLF");
+  chosenFile = Path("L.RLF");
   ImportRlfCommand();
   EXPECT_EQ(ReadFile("RELAR0.BAK"), old);
   const TReliefHeader h = HeaderOf("RELAR0.TMR");
@@ -87,7 +76,7 @@ TEST_F(ReliefExchangeTest, LangFilesImportWithTheirLowestCountAtZero) {
   // Three rows promised, two held: refused, the relief stays.
   const std::string current = ReadFile("RELAR0.TMR"), backup = ReadFile("RELAR0.BAK");
   WriteFile("S.RLF", LangFile(3));
-  chosen = Path("S.RLF");
+  chosenFile = Path("S.RLF");
   const uint32_t boxes = testing::CountMessageBoxes([] { ImportRlfCommand(); });
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "The file cannot be read!");
@@ -104,7 +93,7 @@ TEST_F(ReliefExchangeTest, LangExportPadsRowsToEightCells) {
   WriteRelief("RELAR0.TMR", h,
               {std::vector<int16_t>(10, 3), std::vector<int16_t>(10, 2),
                std::vector<int16_t>(10, 1)});
-  chosen = Path("OUT.RLF");
+  chosenFile = Path("OUT.RLF");
   ExportRlfCommand();
   const std::string bytes = ReadFile("OUT.RLF");
   ASSERT_EQ(bytes.size(), 224u);
@@ -132,7 +121,7 @@ TEST_F(ReliefExchangeTest, LangExportPadsRowsToEightCells) {
   WriteRelief("RELAR0.TMR", h,
               {std::vector<int16_t>(10, 3), std::vector<int16_t>(10, 2),
                std::vector<int16_t>(10, 1)});
-  chosen = Path("OUT2.RLF");
+  chosenFile = Path("OUT2.RLF");
   const uint32_t boxes = testing::CountMessageBoxes([] { ExportRlfCommand(); });
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "Cell sizes differ!");
@@ -149,7 +138,7 @@ TEST_F(ReliefExchangeTest, BffDepthsBecomeHeightsBelowTheDeepestValue) {
     return Raw(b) + Floats(values);
   };
   WriteFile("G.BFF", bff(3, 2, {0.5f, 1.0f, 2.0f, 4.5f, 0.5f, 1.5f}));
-  chosen = Path("G.BFF");
+  chosenFile = Path("G.BFF");
   ImportBffCommand();
   const TReliefHeader h = HeaderOf("RELAR0.TMR");
   EXPECT_FLOAT_EQ(+h.HeightStep, 0.0002f);
@@ -187,7 +176,7 @@ TEST_F(ReliefExchangeTest, IsoPointsKeepTheEndsOfEqualHeights) {
   TReliefHeader h{};
   FillReliefHeader(h, 2, 5, 0, 4, 1.0f, 2.0f, 0.5f, 0, 0, 0, "Iso");
   WriteRelief("RELAR0.TMR", h, {{0, 0, 0, 4, 4}, {2, 2, 2, 2, 2}});
-  chosen = Path("P.ISO");
+  chosenFile = Path("P.ISO");
   ExportIsoCommand();
   const std::string text = ReadFile("P.ISO");
   const size_t points = text.find("G0 X0 Y2 Z0\r\n");
