@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/drawing_device.h"
+#include "platform/canvas.h"
 #include "foundation/settings_file.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/relief_fixture.h"
@@ -122,6 +125,41 @@ TEST_F(ReliefViewsTest, AReliefTooLargeToShadeFallsBackToColourByHeight) {
   EXPECT_NE(Log().find("#1105 : The relief is too large! Colours by height instead."),
             std::string::npos);
   EXPECT_TRUE(CellShows(0, 23199, 23200, HeightBaseIndex));  // drawn by height
+}
+
+// A dome of 29 x 29 cells over a flat margin: the colour view shows its
+// top in the last entry and the margin in the base entry; the slope view
+// shows the flat margin and top in entry 245. With ZARN_TEST_SNAPSHOTS=dir
+// the three views are saved as relief_view_mode1/2/3.bmp to be looked at.
+TEST_F(ReliefViewsTest, ADomeInTheThreeViews) {
+  TReliefHeader h{};
+  FillReliefHeader(h, 29, 29, 0, 1400, 1.0f, 1.0f, 0.01f, 0, 0, 0, "dome");
+  std::vector<std::vector<int16_t>> rows(29, std::vector<int16_t>(29, 0));
+  for (int r = 0; r < 29; ++r)
+    for (int c = 0; c < 29; ++c) {
+      const double d2 = (r - 14) * (r - 14) + (c - 14) * (c - 14);
+      rows[size_t(r)][size_t(c)] = int16_t(d2 < 144 ? std::lround(1400 * std::sqrt(1 - d2 / 144)) : 0);
+    }
+  WriteRelief("RELAR0.TMR", h, rows);
+  for (uint8_t mode : {1, 2, 3}) {
+    SetViewMode(mode);
+    FillBarRGB(0, 0, 300, 300, 0xFFFFFF);
+    DrawCurrentRelief();
+    if (const char* dir = std::getenv("ZARN_TEST_SNAPSHOTS")) {
+      BitmapHandle shot = CopyScreenToBitmap(0, 0, 299, 299);
+      platform::SaveSurfaceBmp(*BitmapSurface(shot),
+                               std::string(dir) + "/relief_view_mode" + std::to_string(mode) + ".bmp");
+      FreeBitmap(shot);
+    }
+    if (mode == 1) {
+      EXPECT_TRUE(CellShows(14, 14, 29, 255));
+      EXPECT_TRUE(CellShows(1, 1, 29, HeightBaseIndex));
+    }
+    if (mode == 2) {
+      EXPECT_TRUE(CellShows(1, 1, 29, 245));
+      EXPECT_FALSE(CellShows(14, 3, 29, 245));  // the dome's steep flank
+    }
+  }
 }
 
 TEST_F(ReliefViewsTest, ShadingLightsTheFacesTowardsTheLight) {
