@@ -10,6 +10,7 @@
 #include "drawing/drawing_layers.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
+#include "platform/canvas.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "foundation/settings_file.h"
@@ -17,6 +18,7 @@
 #include "foundation/texts.h"
 #include "relief/model/files/float_relief.h"
 #include "relief/model/files/relief_commands.h"
+#include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
@@ -158,6 +160,31 @@ uint8_t TableColour(const THeightColourTable& table, int32_t cell, int32_t min) 
   return table[size_t(std::clamp(cell - min, 0, 65535))];
 }
 
+// The image lines of a relief file, one per screen row from the top: the
+// n cells from column `first` of the stored row each row shows (read once
+// while it repeats), each pixel the colour of its table's cell. A short
+// read ends the picture; with `escape` Esc is asked after every row.
+template <typename Colour>
+void DrawFileRows(ReliefRows& file, const TVisibleRaster& v, int32_t first, int32_t n,
+                  const TColumnTable& columns, bool escape, Colour colour) {
+  if (n < 1) return;
+  std::vector<int16_t> cells(static_cast<size_t>(n));
+  ImageLine line(v.width);
+  int64_t previous = -1;
+  for (int32_t y = ScreenTop + 1; y <= ScreenBottom; ++y) {
+    const int64_t r = StoredRowAt(file.h, y);
+    if (r < 0) continue;
+    if (r != previous) {
+      if (!file.Read(r, first, n, cells.data())) break;
+      for (int32_t k = 0; k < v.width; ++k)
+        line[k] = colour(cells[size_t(std::clamp(columns[size_t(k)], 0, n - 1))]);
+      previous = r;
+    }
+    line.Draw(v.screenX, y);
+    if (escape && CheckEscAbort()) break;
+  }
+}
+
 bool Drawable(const TVisibleRaster& v) {
   return v.lastColumn > v.firstColumn && v.lastRow > v.firstRow && v.width > 0;
 }
@@ -184,24 +211,8 @@ void DrawByHeight(const std::string& name, bool background) {
     ColumnTableByScreen(v.width, h.Columns, v.screenX, columns, h.OriginX, h.CellX);
   const int32_t first = background ? v.firstColumn : 0;
   const int32_t n = background ? std::min<int32_t>(v.count, h.Columns - first) : h.Columns;
-  std::vector<int16_t> cells(size_t(std::max(n, 1)));
-  ImageLine line(v.width);
-  int64_t previous = -1;
-  for (int32_t y = ScreenTop + 1; y <= ScreenBottom; ++y) {
-    const int64_t r = StoredRowAt(h, y);
-    if (r < 0) continue;
-    bool last = false;
-    if (r != previous) {
-      last = !file.Read(r, first, n, cells.data());
-      if (last) break;
-      for (int32_t k = 0; k < v.width; ++k)
-        line[k] = TableColour(*table, cells[size_t(std::clamp(columns[size_t(k)], 0, n - 1))],
-                              h.MinHeight);
-      previous = r;
-    }
-    line.Draw(v.screenX, y);
-    if (background && CheckEscAbort()) break;
-  }
+  DrawFileRows(file, v, first, n, columns, background,
+               [&](int16_t cell) { return TableColour(*table, cell, h.MinHeight); });
 }
 
 // The raster's size in bytes is above what shading may take: the warning,
@@ -379,6 +390,101 @@ void DrawReliefOverlays() {
   };
   if (ReliefOverlayFlags[0]) draw(ReliefDrawingLayerFile, 13);
   if (ReliefOverlayFlags[1]) draw(WorkFolder + kConstructionOutlineFile, 11);
+}
+
+void DrawReliefThreshold(float height) {
+  ReliefRows file;
+  if (!file.Open(CurrentReliefName(), 128)) return;
+  const TReliefHeader& h = file.h;
+  const TVisibleRaster v = VisibleRasterRange(h);
+  if (!Drawable(v)) return;
+  const double base = ZWarning ? double(h.ZOffset) : 0.0;
+  const int32_t threshold =
+      std::clamp(RoundToInt((double(height) - base) / h.HeightStep), int32_t(h.MinHeight),
+                 std::max(int32_t(h.MinHeight), int32_t(h.MaxHeight)));
+  const int32_t n = LastPaletteIndex, b = HeightBaseIndex;
+  const uint8_t low = uint8_t(n <= 32 ? b + n : b + n - 32), high = uint8_t(b);
+  TColumnTable columns{};
+  ColumnTableByView(v.width, v.count, columns, h.CellX);
+  const int32_t count = std::min<int32_t>(v.count, h.Columns - v.firstColumn);
+  DrawFileRows(file, v, v.firstColumn, count, columns, false,
+               [&](int16_t cell) { return cell < threshold ? low : high; });
+}
+
+void DrawReliefInRect(const TReliefRaster& raster, int16_t x1, int16_t y1, int16_t x2,
+                      int16_t y2) {
+  const TReliefHeader& h = raster.Header;
+  if (raster.Rows.empty() || h.Columns < 1) return;
+  auto table = std::make_unique<THeightColourTable>();
+  BuildHeightColourTable(h.MaxHeight, h.MinHeight, *table);
+  const int32_t width = std::min<int32_t>(h.Columns - 1, x2 - x1);
+  if (width <= 0) return;
+  ImageLine line(width);
+  for (int32_t i = 0; i < int32_t(raster.Rows.size()) && y1 + i + 2 < y2; ++i) {
+    const int16_t* cells = raster.Rows[size_t(i)].get();
+    for (int32_t k = 0; k < width; ++k) line[k] = TableColour(*table, cells[k], h.MinHeight);
+    line.Draw(x1, y1 + i + 1);
+  }
+}
+
+namespace {
+
+void CellPoint(const TReliefHeader& h, int32_t column, int32_t row, int32_t& x, int32_t& y) {
+  x = RoundToInt((double(column) * h.CellX + h.OriginX - ViewLeft) * ScaleX) + ScreenLeft + 1;
+  y = ScreenBottom -
+      RoundToInt((double(int32_t(h.Rows) - row - 1) * h.CellY + h.OriginY - ViewBottom) * ScaleY);
+}
+
+}  // namespace
+
+void MarkReliefCell(const TReliefHeader& header, int32_t column, int32_t row, int32_t down,
+                    int32_t right, int32_t up, int32_t left) {
+  int32_t x = 0, y = 0;
+  CellPoint(header, column, row, x, y);
+  if (x - left < ScreenLeft || x + right > ScreenRight || y - up < ScreenTop ||
+      y + down > ScreenBottom)
+    return;
+  SetColorMode(platform::kRop2XorPen, XorColourNumber);
+  DrawRectOutline(x - left, y - up, x + right, y + down);
+  ResetWriteMode();
+}
+
+void FillReliefCell(const TReliefHeader& header, int32_t column, int32_t row, int32_t down,
+                    int32_t right, int32_t up, int32_t left, int16_t colour) {
+  int32_t x = 0, y = 0;
+  CellPoint(header, column, row, x, y);
+  SetFillStyle(1, colour);
+  DrawFilledRect(x - left, y - up, x + right, y + down);
+}
+
+TReliefCellRange ReliefCellRange(const std::string& name, const TBoxRec& box) {
+  TReliefHeader h{};
+  ReadReliefFileHeader(name, h);
+  TReliefCellRange range;
+  if (h.Rows == 0 || h.Columns == 0) return range;
+  const int32_t columns = h.Columns, rows = h.Rows;
+  auto column = [&](float x) {
+    return std::clamp(RoundToInt((double(x) - h.OriginX) / h.CellX), 0, columns - 1);
+  };
+  auto row = [&](float y) {
+    return std::clamp(rows - RoundToInt((double(y) - h.OriginY) / h.CellY), 0, rows - 1);
+  };
+  range.firstColumn = column(box.Min.X);
+  range.lastColumn = column(box.Max.X);
+  range.firstRow = row(box.Max.Y);
+  range.lastRow = row(box.Min.Y);
+  return range;
+}
+
+TReliefCellRange CurrentReliefCellRange(const TBoxRec& box) {
+  return ReliefCellRange(CurrentReliefName(), box);
+}
+
+void DrawSquareMarker(int16_t a, float x, float y) {
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(sx, sy, x, y);
+  DrawRectOutline(sx - a, sy - a, sx + a, sy + a);
+  if (a > 0) DrawRectOutline(sx - a + 1, sy - a + 1, sx + a - 1, sy + a - 1);
 }
 
 // --- Memory reliefs --------------------------------------------------------------------

@@ -75,6 +75,31 @@ void DrawReliefShaded(const std::string& name);
 void DrawBackgroundRelief(const std::string& name);
 void DrawReliefOverlays();
 
+// Two colours over the current relief: cells below the height (mm, above
+// the Z offset when the Z setting is on) in the top relief colour, the rest
+// in the base colour.
+void DrawReliefThreshold(float height);
+// A memory relief one cell per pixel from the window's top-left corner
+// inward, without scaling.
+void DrawReliefInRect(const TReliefRaster& raster, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+
+// Cell markers: the rectangle (down, right, up, left pixels around the
+// cell's screen point) outlined in XOR when it lies wholly inside the
+// drawing area, or filled in a colour (not clipped).
+void MarkReliefCell(const TReliefHeader& header, int32_t column, int32_t row, int32_t down,
+                    int32_t right, int32_t up, int32_t left);
+void FillReliefCell(const TReliefHeader& header, int32_t column, int32_t row, int32_t down,
+                    int32_t right, int32_t up, int32_t left, int16_t colour);
+// The stored cells a box covers, each index held to the relief; all 0 for a
+// relief without rows or columns.
+struct TReliefCellRange {
+  int32_t firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+};
+TReliefCellRange ReliefCellRange(const std::string& name, const TBoxRec& box);
+TReliefCellRange CurrentReliefCellRange(const TBoxRec& box);
+// A square of half size a around a world point, and one a - 1 inside it.
+void DrawSquareMarker(int16_t a, float x, float y);
+
 // Memory reliefs: loaded in file order (top row first) through the raster
 // size limit, short rows 0; shaded in place; drawn through the view.
 bool LoadReliefToMemory(const std::string& name, TReliefRaster& raster);

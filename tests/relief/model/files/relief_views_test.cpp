@@ -70,8 +70,9 @@ class ReliefViewsTest : public testing::ReliefFixture {
   // byte is drawn alone far right of the relief and the two colours are
   // compared.
   static bool CellShows(int32_t column, int32_t storedRow, int32_t rows, uint8_t entry) {
-    const int32_t x = 10 + 10 * column;
-    const int32_t y = 300 - (10 + 10 * (rows - 1 - storedRow));
+    return PixelShows(10 + 10 * column, 300 - (10 + 10 * (rows - 1 - storedRow)), entry);
+  }
+  static bool PixelShows(int32_t x, int32_t y, uint8_t entry) {
     const uint8_t reference[4] = {entry, 0, 0, 0};
     TGreyImageRec image;
     image.width = 1;
@@ -160,6 +161,50 @@ TEST_F(ReliefViewsTest, ADomeInTheThreeViews) {
       EXPECT_FALSE(CellShows(14, 3, 29, 245));  // the dome's steep flank
     }
   }
+}
+
+TEST_F(ReliefViewsTest, CellRangesAndTheThresholdView) {
+  // 4 rows x 40 columns of 1 mm at origin (10, 20) (more than 256 bytes:
+  // the threshold view draws nothing for less).
+  TReliefHeader h{};
+  FillReliefHeader(h, 4, 40, 0, 100, 1.0f, 1.0f, 0.01f, 10.0f, 20.0f, 0, "t");
+  WriteRelief("RELAR0.TMR", h,
+              {std::vector<int16_t>(40, 100), std::vector<int16_t>(40, 100),
+               std::vector<int16_t>(40, 0), std::vector<int16_t>(40, 0)});
+  struct Case {
+    TBoxRec box;
+    int first[2], last[2];  // column, stored row
+  };
+  auto box = [](float x1, float y1, float x2, float y2) {
+    TBoxRec b{};
+    b.Min.X = x1;
+    b.Min.Y = y1;
+    b.Max.X = x2;
+    b.Max.Y = y2;
+    return b;
+  };
+  for (const Case& c : std::vector<Case>{
+           // the lower edge on origin Y: the last stored row
+           {box(11, 20, 13, 22), {1, 2}, {3, 3}},
+           // beyond the relief: held to its edges
+           {box(-50, -50, 90, 90), {0, 0}, {39, 3}}}) {
+    const TReliefCellRange r = CurrentReliefCellRange(c.box);
+    EXPECT_EQ(r.firstColumn, c.first[0]);
+    EXPECT_EQ(r.firstRow, c.first[1]);
+    EXPECT_EQ(r.lastColumn, c.last[0]);
+    EXPECT_EQ(r.lastRow, c.last[1]);
+  }
+  // Threshold at 0.5 mm: the lower half in the top relief colour.
+  ViewLeft = ViewBottom = 0.0f;
+  ScaleX = ScaleY = 10.0f;
+  ViewRight = ViewTop = 30.0f;
+  ZWarning = 0;
+  DrawReliefThreshold(0.5f);
+  const uint8_t low = uint8_t(HeightBaseIndex + LastPaletteIndex - 32);
+
+  // Column 2 at X 12 mm; the bottom row at Y 20 mm, the top one at 23 mm.
+  EXPECT_TRUE(PixelShows(120, 300 - 200, low));
+  EXPECT_TRUE(PixelShows(120, 300 - 230, HeightBaseIndex));
 }
 
 TEST_F(ReliefViewsTest, ShadingLightsTheFacesTowardsTheLight) {
