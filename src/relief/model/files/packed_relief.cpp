@@ -244,6 +244,18 @@ class PackedInput {
     v = int16_t(lo | hi << 8);
     return true;
   }
+  // Up to n bytes in one go; the count that came.
+  size_t Bytes(uint8_t* out, size_t n) {
+    size_t done = 0;
+    while (done < n) {
+      if (pos_ == end_ && !Refill()) break;
+      const size_t take = std::min(n - done, end_ - pos_);
+      std::memcpy(out + done, bytes_.data() + pos_, take);
+      pos_ += take;
+      done += take;
+    }
+    return done;
+  }
 
  private:
   bool Refill() {
@@ -392,13 +404,14 @@ void UnpackPackedRelief(const std::string& packedName, const std::string& target
         running = v;
         filled = 1;
       } else if (code == kCodeRawRow) {
-        for (; filled < columns; ++filled) {
-          int32_t v = 0;
-          if (!src.Int16(v)) break;
-          row[size_t(filled)] = int16_t(v);
-          running = v;
+        // Little-endian cells straight into the row.
+        const size_t got = src.Bytes(reinterpret_cast<uint8_t*>(row.data()), rowBytes);
+        filled = int32_t(got / 2);
+        if (filled > 0) running = row[size_t(filled - 1)];
+        if (filled < columns) {
+          if (got % 2 != 0) reinterpret_cast<uint8_t*>(row.data())[got - 1] = 0;
+          break;
         }
-        if (filled < columns) break;
       } else {
         std::copy(previous.begin(), previous.end(), row.begin());
         filled = columns;
