@@ -212,6 +212,7 @@ bool ReadTiffRows(const std::string& path, TFileVar& in, const TiffDirectory& d,
   std::vector<uint8_t> raw(size_t(rowBytes) + 1);
   std::vector<int16_t> cells(d.width);
   bool ok = !TIFFIsTiled(tif);
+  uint64_t position = UINT64_MAX;
   for (uint32_t y = 0; y < d.length && ok; ++y) {
     const uint32_t strip = y / rowsPerStrip;
     if (strip >= strips) {
@@ -225,7 +226,9 @@ bool ReadTiffRows(const std::string& path, TFileVar& in, const TiffDirectory& d,
       ok = false;
       break;
     }
-    Seek64(in, int64_t(offset + within));
+    // Rows that follow each other in the file are read without a seek.
+    if (offset + within != position) Seek64(in, int64_t(offset + within));
+    position = offset + within + rowBytes;
     if (!ReadExactly(in, raw.data(), uint32_t(rowBytes))) {
       ok = false;
       break;
