@@ -1,7 +1,6 @@
 #include "relief/model/files/grey_pictures.h"
 
 #include <sys/stat.h>
-#include <tiffio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,8 +79,19 @@ class ReliefTarget {
 
 // --- The TIFF directory --------------------------------------------------------------
 
+// A directory entry's type, count and its 4 value bytes as they lie in the
+// file: the values themselves when they fit, else where they lie.
+struct TiffEntry {
+  bool present = false;
+  uint16_t type = 0;
+  uint32_t count = 0;
+  uint8_t value[4] = {};
+};
+
 struct TiffDirectory {
   bool bigEndian = false;
+  TiffEntry stripOffsets, stripByteCounts;
+  uint32_t rowsPerStrip = 0;  // 0: not given, one strip holds the whole image
   uint32_t width = 0, length = 0;
   uint16_t bits = 8, compression = 1, unit = 1;
   bool tiled = false;
@@ -149,6 +159,16 @@ bool ReadTiffDirectory(TFileVar& f, TiffDirectory& d) {
       case 257: d.length = value; break;
       case 258: d.bits = uint16_t(value); break;
       case 259: d.compression = uint16_t(value); break;
+      case 273:
+      case 279: {
+        TiffEntry& a = tag == 273 ? d.stripOffsets : d.stripByteCounts;
+        a.present = true;
+        a.type = type;
+        a.count = t.U32(e + 4);
+        std::memcpy(a.value, e + 8, 4);
+        break;
+      }
+      case 278: d.rowsPerStrip = value; break;
       case 262:
         if (value >= 2 && value <= 5) d.status = -3;
         break;
@@ -184,43 +204,55 @@ void CellSizes(const TiffDirectory& d, float& cellX, float& cellY) {
   }
 }
 
-// libtiff reports through handlers; the reader reports by its status.
-void QuietLibtiff() {
-  static const bool once = [] {
-    TIFFSetErrorHandler(nullptr);
-    TIFFSetWarningHandler(nullptr);
-    return true;
-  }();
-  (void)once;
+// The values of a strip array, SHORT or LONG, which must hold one value a
+// strip; false when the entry cannot be used or its values lie outside the
+// file.
+bool ReadStripArray(TFileVar& f, bool bigEndian, const TiffEntry& a, uint32_t strips,
+                    int64_t fileSize, std::vector<uint64_t>& values) {
+  if (!a.present || (a.type != 3 && a.type != 4) || a.count != strips) return false;
+  const uint32_t size = a.type == 3 ? 2 : 4;
+  const uint64_t bytes = uint64_t(a.count) * size;
+  TiffBytes t(f, bigEndian);
+  std::vector<uint8_t> b(size_t(std::max<uint64_t>(bytes, 4)));
+  if (bytes <= 4) {
+    std::memcpy(b.data(), a.value, 4);
+  } else {
+    const uint64_t at = t.U32(a.value);
+    if (at + bytes > uint64_t(std::max<int64_t>(fileSize, 0))) return false;
+    if (!t.At(uint32_t(at), b.data(), uint32_t(bytes))) return false;
+  }
+  values.resize(a.count);
+  for (uint32_t i = 0; i < a.count; ++i)
+    values[i] = size == 2 ? t.U16(b.data() + 2 * size_t(i)) : t.U32(b.data() + 4 * size_t(i));
+  return true;
 }
 
-// The pixel rows: libtiff gives the strips' places and sizes (wherever
-// they lie in the file), the rows are read by the directory rules (8-bit
-// samples unless 16) with every read inside the strip and the file.
-bool ReadTiffRows(const std::string& path, TFileVar& in, const TiffDirectory& d,
-                  ReliefTarget& target) {
-  QuietLibtiff();
-  TIFF* tif = TIFFOpen(path.c_str(), "r");
-  if (tif == nullptr) return false;
+// The pixel rows: the strips' places and sizes come from the directory
+// (wherever they lie in the file), the rows are read by the directory rules
+// (8-bit samples unless 16) with every read inside the strip and the file.
+bool ReadTiffRows(TFileVar& in, const TiffDirectory& d, ReliefTarget& target) {
   const SampleKind kind{d.bits == 16};
   const uint64_t rowBytes = uint64_t(d.width) * (kind.wide ? 2 : 1);
-  uint32_t rowsPerStrip = d.length;
-  TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-  rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, std::max<uint32_t>(d.length, 1));
-  const uint32_t strips = TIFFIsTiled(tif) ? 0 : TIFFNumberOfStrips(tif);
+  const uint32_t rowsPerStrip = std::clamp<uint32_t>(d.rowsPerStrip == 0 ? d.length : d.rowsPerStrip,
+                                                     1, std::max<uint32_t>(d.length, 1));
+  const uint32_t strips = uint32_t((uint64_t(d.length) + rowsPerStrip - 1) / rowsPerStrip);
   const int64_t fileSize = FileSize64(in);
+  std::vector<uint64_t> offsets, counts;
+  if (!ReadStripArray(in, d.bigEndian, d.stripOffsets, strips, fileSize, offsets)) return false;
+  // Without byte counts (as the own writer leaves them out) a strip holds
+  // its rows whole; the reads still stay inside the file.
+  if (!d.stripByteCounts.present)
+    counts.assign(strips, uint64_t(rowsPerStrip) * rowBytes);
+  else if (!ReadStripArray(in, d.bigEndian, d.stripByteCounts, strips, fileSize, counts))
+    return false;
   std::vector<uint8_t> raw(size_t(rowBytes) + 1);
   std::vector<int16_t> cells(d.width);
-  bool ok = !TIFFIsTiled(tif);
+  bool ok = true;
   uint64_t position = UINT64_MAX;
   for (uint32_t y = 0; y < d.length && ok; ++y) {
     const uint32_t strip = y / rowsPerStrip;
-    if (strip >= strips) {
-      ok = false;
-      break;
-    }
-    const uint64_t offset = TIFFGetStrileOffset(tif, strip);
-    const uint64_t count = TIFFGetStrileByteCount(tif, strip);
+    const uint64_t offset = offsets[strip];
+    const uint64_t count = counts[strip];
     const uint64_t within = uint64_t(y % rowsPerStrip) * rowBytes;
     if (within + rowBytes > count || offset + within + rowBytes > uint64_t(fileSize)) {
       ok = false;
@@ -244,7 +276,6 @@ bool ReadTiffRows(const std::string& path, TFileVar& in, const TiffDirectory& d,
     }
     ok = target.Row(cells);
   }
-  TIFFClose(tif);
   return ok;
 }
 
@@ -281,10 +312,6 @@ bool WriteSamples(TFileVar& in, TFileVar& out, const TReliefHeader& h) {
     if (!WriteExactly(out, samples.data(), columns * 2)) return false;
   }
   return true;
-}
-
-std::string HostPath(const std::string& name) {
-  return platform::FindFileCaseInsensitive(platform::ToHostPath(name));
 }
 
 std::string ConverterProgram() {
@@ -350,7 +377,7 @@ void ReadTiffRelief(const std::string& pictureName, const std::string& targetNam
     Close(in);
     return;
   }
-  if (status == 0 && !ReadTiffRows(HostPath(pictureName), in, d, target)) status = -2;
+  if (status == 0 && !ReadTiffRows(in, d, target)) status = -2;
   if (status != 0)
     target.Empty();
   else

@@ -143,6 +143,54 @@ TEST_F(GreyPicturesTest, PicturesOfAnyStripLayoutAndByteOrderReadAlike) {
   }
 }
 
+// A 2 x 2, 8-bit picture with one row a strip: the directory entries are
+// written as given, (tag, type, count, value bytes), the tail lies at 86
+// (just behind a directory of six entries).
+std::string TwoStripPicture(const std::array<uint32_t, 4>& offsets,
+                            const std::array<uint32_t, 4>& counts, bool rowsPerStrip = true) {
+  std::vector<std::array<uint32_t, 4>> entries = {
+      {256, 3, 1, 2}, {257, 3, 1, 2}, {262, 3, 1, 1}, offsets, counts};
+  if (rowsPerStrip) entries.insert(entries.begin() + 3, {278, 3, 1, 1});
+  std::string dir = U16(uint32_t(entries.size()));
+  for (const auto& e : entries) dir += U16(e[0]) + U16(e[1]) + U32(e[2]) + U32(e[3]);
+  std::string bytes = "II" + U16(42) + U32(8) + dir + U32(0);
+  bytes.resize(86, '\0');
+  // byte counts (LONG x 2) at 86, the second row at 94, the first at 96
+  return bytes + U32(2) + U32(2) + "\x03\x04" + "\x01\x02";
+}
+
+TEST_F(GreyPicturesTest, StripPlacesAreTakenFromTheDirectory) {
+  // Offsets as two SHORTs inside the entry, byte counts as two LONGs behind
+  // the directory, the strips stored last row first.
+  const std::array<uint32_t, 4> offsets = {273, 3, 2, 96 | 94u << 16};
+  const std::array<uint32_t, 4> counts = {279, 4, 2, 86};
+  WriteFile("s.tif", TwoStripPicture(offsets, counts));
+  int16_t status = 9;
+  TiffToRelief(Path("s.tif"), Path("s.tmr"), 1, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(CellsOf(ReadFile("s.tmr")), (std::vector<int16_t>{1, 2, 3, 4}));
+
+  for (const std::string& picture : {
+           // one offset for two strips
+           TwoStripPicture({273, 3, 1, 96}, counts),
+           // no rows-per-strip: one strip, but two offsets
+           TwoStripPicture(offsets, counts, false),
+           // the byte counts lie beyond the end of the file, or at its very edge
+           TwoStripPicture(offsets, {279, 4, 2, 1000}),
+           TwoStripPicture(offsets, {279, 4, 2, 0xFFFFFFFC}),
+           // an offset array far too long, or of a type that holds no offsets
+           TwoStripPicture({273, 4, 0xFFFFFFFF, 86}, counts),
+           TwoStripPicture({273, 5, 2, 86}, counts),
+           // a strip that starts beyond the end of the file
+           TwoStripPicture({273, 3, 2, 96 | 5000u << 16}, counts)}) {
+    WriteFile("x.tif", picture);
+    WriteFile("x.tmr", "old");
+    TiffToRelief(Path("x.tif"), Path("x.tmr"), 1, status);
+    EXPECT_EQ(status, -2);
+    EXPECT_EQ(ReadFile("x.tmr"), "");
+  }
+}
+
 TEST_F(GreyPicturesTest, OwnWriterLaysOutTheSamplesOfTheRange) {
   TReliefHeader h{};
   FillReliefHeader(h, 2, 3, -10, 30, 0.25f, 0.5f, 0.01f, 0, 0, 0, "t");
