@@ -20,6 +20,7 @@
 #include "shell/pending_startup.h"
 #include "shell/startup.h"
 #include "machining/tool_table.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/pending_relief_services.h"
 #include "ui/field_dialogs.h"
 #include "ui/info_panel.h"

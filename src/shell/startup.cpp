@@ -79,7 +79,8 @@
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/offset_commands.h"
 #include "relief/model/files/relief_files.h"
-#include "relief/model/pending_relief_files.h"
+#include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/pending_relief_services.h"
 #include "relief/model/profiles/profile_curves.h"
 
@@ -465,6 +466,8 @@ void StartUpInit() {
 
   EnsureProjectFolder();
   CheckDrawingData();
+  // Undo copies of the last session belong to a relief that may be gone.
+  ClearReliefUndoStore();
   ShowStartUpWarnings(StartUpWarnings);
   WaitForStartKey();
 }

@@ -10,7 +10,7 @@
 #include "raster/scan_raster.h"
 #include "raster/scan_view.h"
 #include "relief/model/files/relief_header.h"
-#include "relief/model/relief_views.h"
+#include "relief/model/files/relief_views.h"
 #include "ui/buttons.h"
 #include "ui/picture_menus.h"
 #include "ui/point_input.h"

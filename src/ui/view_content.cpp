@@ -16,7 +16,7 @@
 #include "foundation/software_cursor.h"
 #include "platform/canvas.h"
 #include "raster/scan_view.h"
-#include "relief/model/relief_views.h"
+#include "relief/model/files/relief_views.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_display.h"
 #include "ui/screen_palette.h"

@@ -17,7 +17,7 @@
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "relief/construct/pending_facet_preview.h"
-#include "relief/model/pending_relief_files.h"
+#include "relief/model/files/relief_header.h"
 #include "support/font_fixture.h"
 #include "support/paced_input.h"
 #include "support/headless_window.h"

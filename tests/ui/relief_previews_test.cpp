@@ -10,7 +10,7 @@
 
 #include "foundation/drawing_device.h"
 #include "relief/construct/pending_facet_preview.h"
-#include "relief/model/pending_relief_files.h"
+#include "relief/model/files/relief_header.h"
 #include "support/preview_box.h"
 #include "ui/file_previews.h"
 #include "ui/file_selection.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "relief/model/pending_relief_files.h"
+#include "relief/model/files/relief_header.h"
 
 namespace zarn {
 

@@ -9,17 +9,8 @@
 
 namespace zarn {
 
-// The information window of the current relief: nothing is shown yet.
-void ShowCurrentReliefInfo(uint8_t flag);
-void CloseReliefInfo();
-
 // The profile-curve chooser: no profile files are listed yet, so the choice
 // is cancelled (exit code 4) and the name stays.
 void ProfileCurveChooser(std::string& name, int16_t maxLength, uint8_t& exitCode, uint8_t kind);
-
-// The relief save command (true when the relief reached its file). No relief
-// file can be written yet: false always, so a caller keeps the relief work
-// files.
-bool SaveReliefCommand();
 
 }  // namespace zarn

@@ -11,8 +11,10 @@
 
 #include "foundation/element_files.h"
 #include "foundation/main_window.h"
+#include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"
 #include "support/headless_window.h"
@@ -44,6 +46,7 @@ class ReliefFixture : public TempProgramFolder {
     ClearKeyQueue();
   }
   void TearDown() override {
+    ResetReliefFileRoutines();
     CloseOpenElementFiles();
     FreeHeightBuffer();
     ClearKeyQueue();
@@ -99,6 +102,58 @@ class ReliefFixture : public TempProgramFolder {
     for (const auto& row : rows) bytes += Bytes(row.data(), row.size() * 2);
     WriteFile(name, bytes);
   }
+
+  // "Plate": 3 rows x 5 columns, min -40, max 300, cells 0.2 x 0.4, step
+  // 0.05, origin (10, -5), Z offset 1.5, name "Plate", no tag; its rows
+  // from the top: 10, 12, 12, 12, 300 twice, then -40 five times.
+  static TReliefHeader PlateHeader() {
+    TReliefHeader h{};
+    FillReliefHeader(h, 3, 5, -40, 300, 0.2f, 0.4f, 0.05f, 10.0f, -5.0f, 1.5f, "Plate");
+    return h;
+  }
+  void WritePlate(const std::string& name) const {
+    WriteRelief(name, PlateHeader(),
+                {{10, 12, 12, 12, 300}, {10, 12, 12, 12, 300}, {-40, -40, -40, -40, -40}});
+  }
+
+  // The texts of the relief files' messages, the default settings and the
+  // relief texts above, in place of the start's set.
+  void UseReliefFileTexts() {
+    CloseTextFile();
+    WriteFile(kTextFileName, MakeTextFile({{8, "Error writing the file!"},
+                                           {28, "The file cannot be read!"},
+                                           {38, "Undo the last relief change?"},
+                                           {42, "No data!"},
+                                           {58, kInvalidDataWording},
+                                           {632, "Cell sizes differ!"},
+                                           {697, "Relief"},
+                                           {1282, "Relief files"},
+                                           {1283, "Packed files"},
+                                           {2611, "Option"},
+                                           {2914, "Slope factor"},
+                                           {4105, "The relief is too large!"},
+                                           {4106, "Colours by height instead."}},
+                                          4200));
+    OpenTextFile();
+    WriteDefaultSettings();
+  }
+
+  // The relief file commands' dialogs answered with `chosenFile` (the file
+  // kinds asked for kept in `dialogKinds`); the view and the title left
+  // alone.
+  void AnswerFileDialogs() {
+    ResetReliefFileRoutines();
+    ReliefFileRoutines().SelectFileName = [this](const std::string&, const std::string&,
+                                                 uint8_t kind, uint8_t, std::string& name) {
+      dialogKinds.push_back(kind);
+      name = chosenFile;
+    };
+    ReliefFileRoutines().SetViewAndRedraw = [](const std::string&, const TBoxRec&, uint8_t) {};
+    ReliefFileRoutines().UpdateWindowTitle = [] {};
+    ReliefFileRoutines().ClearDrawingArea = [] {};
+  }
+  std::string chosenFile;
+  std::vector<int> dialogKinds;
 
   // The first 128 bytes only: some test files are large and sparse.
   TReliefHeader HeaderOf(const std::string& name) const {

@@ -243,9 +243,7 @@ void FitReliefHeightRange(const std::string& name) {
   });
 }
 
-void CheckCurrentReliefFile() {
-  TReliefHeader h;
-  ReadCurrentReliefHeader(h);
+bool ReliefHeaderPlausible(const TReliefHeader& h) {
   bool bad = !(std::fabs(h.OriginX) <= 10000.0f) || !(std::fabs(h.OriginY) <= 10000.0f) ||
              !(std::fabs(h.ZOffset) <= 1000.0f) || !(h.CellX > 0.0f) || !(h.CellY > 0.0f) ||
              !(h.HeightStep > 0.0f);
@@ -255,7 +253,13 @@ void CheckCurrentReliefFile() {
     bad = !(frame[1].X - frame[0].X <= 10000.0f) || !(frame[1].Y - frame[0].Y <= 10000.0f) ||
           !(frame[1].Z - frame[0].Z <= 1000.0f);
   }
-  if (!bad) return;
+  return !bad;
+}
+
+void CheckCurrentReliefFile() {
+  TReliefHeader h;
+  ReadCurrentReliefHeader(h);
+  if (ReliefHeaderPlausible(h)) return;
   CreateEmptyFile(CurrentReliefName());
   AppendLogLine(9944, "Fehler Reliefdatei!");
 }

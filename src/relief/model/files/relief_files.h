@@ -68,6 +68,10 @@ void UpdateReliefMinMax(const std::string& name);
 // restores min Z and max Z from the counts after the quiet repair's
 // -1000..1000.
 void FitReliefHeightRange(const std::string& name);
+// Whether a header can describe a relief: origin within +-10000, Z offset
+// within +-1000, cells and step above 0, the frame at most 10000 mm wide and
+// long and 1000 mm high.
+bool ReliefHeaderPlausible(const TReliefHeader& h);
 // Empties a current relief whose header cannot describe a relief (log line
 // 9944); nothing is shown.
 void CheckCurrentReliefFile();

@@ -1,0 +1,211 @@
+#include "relief/model/files/packed_relief.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "relief/model/relief_fixture.h"
+#include "support/message_boxes.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+std::string Hex(const std::string& text) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < text.size();) {
+    if (text[i] == ' ') {
+      ++i;
+      continue;
+    }
+    bytes += char(std::stoi(text.substr(i, 2), nullptr, 16));
+    i += 2;
+  }
+  return bytes;
+}
+std::string I16(int16_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
+std::string F32(float v) {
+  std::string s(4, '\0');
+  std::memcpy(s.data(), &v, 4);
+  return s;
+}
+
+// The packed header of "Plate" and its three rows.
+const char* kPlateHeader =
+    "01 02 00 03 03 00 04 05 00 05 D8 FF 06 2C 01 07 CD CC 4C 3E 08 CD CC CC 3E 09 CD CC 4C 3D "
+    "0A 00 00 20 41 0B 00 00 A0 C0 0C 00 00 C0 3F 0E 05 50 6C 61 74 65 3C";
+const char* kPlateRows = "00 0A 00 40 02 81 3F 2C 01 0B 00 D8 FF 83";
+
+class PackedReliefTest : public testing::ReliefFixture {
+ protected:
+  // A packed file of the header text (hex) and rows (raw bytes).
+  void WritePacked(const std::string& name, const std::string& headerHex,
+                   const std::string& rows) const {
+    WriteFile(name, Hex(headerHex) + rows);
+  }
+};
+
+TEST_F(PackedReliefTest, PlatePacksToItsSixtySevenBytesAndUnpacksBack) {
+  WritePlate("plate.tmr");
+  PackRelief(Path("plate.tmr"), Path("A.ZRP"));
+  const std::string packed = ReadFile("A.ZRP");
+  EXPECT_EQ(packed.size(), 67u);
+  EXPECT_EQ(packed, Hex(kPlateHeader) + Hex(kPlateRows));
+
+  UnpackPackedRelief(Path("A.ZRP"), Path("back.tmr"));
+  std::string expected = ReadFile("plate.tmr");
+  ASSERT_EQ(expected.size(), 158u);
+  std::memset(expected.data() + 34, 0, 8);  // min Z and max Z are not stored
+  EXPECT_EQ(ReadFile("back.tmr"), expected);
+}
+
+TEST_F(PackedReliefTest, RowsPackIntoRunsSingleValuesRawRowsAndRepeats) {
+  struct Case {
+    std::vector<int16_t> row;
+    std::string codes;
+  };
+  const std::vector<Case> cases = {
+      // a difference run with a single zero difference
+      {{100, 101, 101, 102}, "00 64 00 42 01 00 01"},
+      // two zero differences start a repeat run
+      {{100, 101, 101, 101, 102}, "00 64 00 40 01 81 40 01"},
+      // 0, 200, 0 codes to 9 bytes, more than 6: the raw row
+      {{0, 200, 0}, "0A 00 00 C8 00 00 00"},
+      // one column is always raw
+      {{-7}, "0A F9 FF"},
+      // a difference of exactly 127 still runs; -128 is a single value
+      {{0, 127, -1, -1, -1, -1}, "00 00 00 40 7F 3F FF FF 82"},
+  };
+  for (const Case& c : cases) {
+    TReliefHeader h{};
+    FillReliefHeader(h, 1, int32_t(c.row.size()), -100, 300, 1, 1, 0.5f, 0, 0, 0, "");
+    WriteRelief("r.tmr", h, {c.row});
+    PackRelief(Path("r.tmr"), Path("r.zrp"));
+    const std::string packed = ReadFile("r.zrp");
+    const size_t rowsAt = packed.find('\x3c') + 1;
+    EXPECT_EQ(packed.substr(rowsAt), Hex(c.codes)) << c.codes;
+  }
+  // 130 equal cells: repeat runs of 64, 64 and 1; an identical row is 11.
+  std::vector<int16_t> flat(130, -32767);
+  TReliefHeader h{};
+  FillReliefHeader(h, 2, 130, -100, 300, 1, 1, 0.5f, 0, 0, 0, "");
+  WriteRelief("flat.tmr", h, {flat, flat});
+  PackRelief(Path("flat.tmr"), Path("flat.zrp"));
+  const std::string packed = ReadFile("flat.zrp");
+  EXPECT_EQ(packed.substr(packed.find('\x3c') + 1), Hex("00 01 80 BF BF 80 0B"));
+}
+
+TEST_F(PackedReliefTest, AnUntrustedRangeIsRecomputedFromTheCells) {
+  // Flag 255 after the first field, max 1000 instead of 300.
+  std::string header = kPlateHeader;
+  header.replace(header.find("06 2C 01"), 8, "06 E8 03");
+  header.insert(9, "02 FF 00 ");
+  WritePacked("r.zrp", header, Hex(kPlateRows));
+  UnpackPackedRelief(Path("r.zrp"), Path("r.tmr"));
+  const TReliefHeader h = HeaderOf("r.tmr");
+  EXPECT_EQ(h.Flag, 0);
+  EXPECT_EQ(h.MinHeight, -40);
+  EXPECT_EQ(h.MaxHeight, 300);
+  EXPECT_EQ(ReadFile("r.tmr").size(), 158u);
+}
+
+TEST_F(PackedReliefTest, DamagedStreamsStillGiveTheHeadersSize) {
+  const std::vector<int16_t> top = {10, 12, 12, 12, 300}, zero(5, 0);
+  // Five rows under a header of three: the first three.
+  WritePacked("five.zrp", kPlateHeader, Hex(kPlateRows) + Hex("0B 0B"));
+  UnpackPackedRelief(Path("five.zrp"), Path("five.tmr"));
+  EXPECT_EQ(ReadFile("five.tmr").size(), 158u);
+  EXPECT_EQ(RowsOf("five.tmr", 5), (std::vector<std::vector<int16_t>>{
+                                       top, top, std::vector<int16_t>(5, -40)}));
+  // Two rows: the third is zero.
+  WritePacked("two.zrp", kPlateHeader, Hex("00 0A 00 40 02 81 3F 2C 01 0B"));
+  UnpackPackedRelief(Path("two.zrp"), Path("two.tmr"));
+  EXPECT_EQ(ReadFile("two.tmr").size(), 158u);
+  EXPECT_EQ(RowsOf("two.tmr", 5), (std::vector<std::vector<int16_t>>{top, top, zero}));
+  // A first row coded 11 repeats nothing: a zero row.
+  WritePacked("first.zrp", kPlateHeader, Hex("0B 00 0A 00 40 02 81 3F 2C 01"));
+  UnpackPackedRelief(Path("first.zrp"), Path("first.tmr"));
+  EXPECT_EQ(RowsOf("first.tmr", 5), (std::vector<std::vector<int16_t>>{zero, top, zero}));
+  // A row cut after two cells: "Fehler!" once, the two cells and zeros.
+  WritePacked("cut.zrp", kPlateHeader, Hex("00 0A 00 40 02 00 D8 FF 83"));
+  const uint32_t boxes =
+      testing::CountMessageBoxes([&] { UnpackPackedRelief(Path("cut.zrp"), Path("cut.tmr")); });
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Fehler!");
+  EXPECT_EQ(RowsOf("cut.tmr", 5),
+            (std::vector<std::vector<int16_t>>{{10, 12, 0, 0, 0}, zero, zero}));
+  EXPECT_EQ(ReadFile("cut.tmr").size(), 158u);
+  // Empty, one-byte and missing files write nothing.
+  WriteFile("keep.tmr", "old");
+  WriteFile("one.zrp", "\x01");
+  WriteFile("none.zrp", "");
+  UnpackPackedRelief(Path("one.zrp"), Path("keep.tmr"));
+  UnpackPackedRelief(Path("none.zrp"), Path("keep.tmr"));
+  UnpackPackedRelief(Path("missing.zrp"), Path("keep.tmr"));
+  EXPECT_EQ(ReadFile("keep.tmr"), "old");
+}
+
+// A packed header: rows, columns, range, cells 0.5 mm, step 0.01.
+std::string PackedHeader(int16_t rows, int16_t columns, int16_t low, int16_t high,
+                         int16_t flag = 0) {
+  std::string h = "\x01" + I16(2);
+  if (flag != 0) h += "\x02" + I16(flag);
+  h += "\x03" + I16(rows) + "\x04" + I16(columns) + "\x05" + I16(low) + "\x06" + I16(high);
+  h += "\x07" + F32(0.5f) + "\x08" + F32(0.5f) + "\x09" + F32(0.01f);
+  h += std::string("\x0e\x04name", 6);
+  return h + "\x3c";
+}
+
+std::vector<int16_t> CellsOf(const std::string& bytes) {
+  std::vector<int16_t> cells(bytes.size() > 128 ? (bytes.size() - 128) / 2 : 0);
+  if (!cells.empty()) std::memcpy(cells.data(), bytes.data() + 128, cells.size() * 2);
+  return cells;
+}
+
+TEST_F(PackedReliefTest, PackedRowsUnpackByTheirCodes) {
+  // Row 1: 100, 101, 101, 102 as a difference run; row 2 a repeat of it;
+  // row 3: a value, a repeat run of two and a single value; row 4 raw.
+  std::string rows = std::string("\x00", 1) + I16(100) + std::string("\x42\x01\x00\x01", 4);
+  rows += "\x0b";
+  rows += std::string("\x00", 1) + I16(-32767) + "\x81" + "\x3f" + I16(7);
+  rows += "\x0a" + I16(1) + I16(2) + I16(3) + I16(4);
+  WriteFile("a.zrp", PackedHeader(4, 4, 0, 200) + rows);
+  UnpackPackedRelief(Path("A.ZRP"), Path("out.tmr"));
+  const TReliefHeader h = HeaderOf("out.tmr");
+  EXPECT_EQ(h.Format, 2);
+  EXPECT_EQ(h.Rows, 4);
+  EXPECT_EQ(h.Columns, 4);
+  EXPECT_EQ(h.MaxHeight, 200);
+  EXPECT_EQ(h.Name[0], 4);
+  EXPECT_EQ(CellsOf(ReadFile("out.tmr")),
+            (std::vector<int16_t>{100, 101, 101, 102, 100, 101, 101, 102, -32767, -32767, -32767,
+                                  7, 1, 2, 3, 4}));
+}
+
+TEST_F(PackedReliefTest, PackedFilesThatLieOrBreakOffStaySafe) {
+  // A range not to be trusted comes from the cells written.
+  WriteFile("range.zrp", PackedHeader(1, 3, 0, 0, 255) + std::string("\x00", 1) + I16(-5) +
+                             "\x41\x0a\x05");
+  UnpackPackedRelief(Path("range.zrp"), Path("range.tmr"));
+  EXPECT_EQ(CellsOf(ReadFile("range.tmr")), (std::vector<int16_t>{-5, 5, 10}));
+  EXPECT_EQ(HeaderOf("range.tmr").MinHeight, -5);
+  EXPECT_EQ(HeaderOf("range.tmr").MaxHeight, 10);
+  EXPECT_EQ(HeaderOf("range.tmr").Flag, 0);
+  // One byte per repeated row cannot grow the target past the header's rows.
+  WriteFile("many.zrp", PackedHeader(2, 1000, 0, 9) + "\x0a" + std::string(2000, '\x01') +
+                            std::string(100000, '\x0b'));
+  UnpackPackedRelief(Path("many.zrp"), Path("many.tmr"));
+  EXPECT_EQ(CellsOf(ReadFile("many.tmr")).size(), 2000u);
+  // Garbage: a header of stray tags and codes of every kind, no crash.
+  std::string junk;
+  for (int i = 0; i < 5000; ++i) junk += char((i * 37 + 11) & 0xFF);
+  WriteFile("junk.zrp", junk);
+  testing::CountMessageBoxes([&] { UnpackPackedRelief(Path("junk.zrp"), Path("junk.tmr")); });
+  EXPECT_TRUE(Exists("junk.tmr"));
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
