@@ -509,8 +509,9 @@ void ShadeRelief(TReliefRaster& raster, const TElementRec& light) {
   TReliefHeader& h = raster.Header;
   const int32_t rows = h.Rows, columns = h.Columns;
   if (TooLargeToShade(rows, columns) || raster.Rows.empty() || rows < 1 || columns < 1) return;
-  std::vector<std::unique_ptr<int16_t[]>> shaded(static_cast<size_t>(rows));
-  for (auto& row : shaded) row = std::make_unique<int16_t[]>(size_t(columns));
+  TReliefRaster shaded;
+  shaded.Header = h;
+  if (!AllocRasterOfKind(shaded, false)) return;
   const double cellX = h.CellX, cellY = h.CellY, step = h.HeightStep;
   const double lx = double(light.X) - double(h.OriginX);
   const double ly = double(rows) * cellY + double(h.OriginY) - double(light.Y);
@@ -520,7 +521,7 @@ void ShadeRelief(TReliefRaster& raster, const TElementRec& light) {
   int32_t p = 0;
   for (; p < rows - 1; ++p) {
     const double y = p * cellY;
-    int16_t* out = shaded[size_t(p)].get();
+    int16_t* out = shaded.Rows[size_t(p)].get();
     for (int32_t i = 0; i + 1 < columns; ++i) {
       const double x = i * cellX, hh = height(i, p);
       const double d2 = (lx - x) * (lx - x) + (ly - y) * (ly - y) + (lz - hh) * (lz - hh);
@@ -543,8 +544,11 @@ void ShadeRelief(TReliefRaster& raster, const TElementRec& light) {
   }
   const int32_t end = std::min(p, rows - 1);
   if (end > 0)
-    std::copy_n(shaded[size_t(end - 1)].get(), columns, shaded[size_t(end)].get());
-  raster.Rows = std::move(shaded);
+    std::copy_n(shaded.Rows[size_t(end - 1)].get(), columns, shaded.Rows[size_t(end)].get());
+  // The shaded cells take the place of the heights; the heights go with `shaded`.
+  raster.Rows.swap(shaded.Rows);
+  raster.CellBlock.swap(shaded.CellBlock);
+  std::swap(raster.CellColumns, shaded.CellColumns);
   if (low <= high) {
     h.MinHeight = int16_t(low);
     h.MaxHeight = int16_t(high);
