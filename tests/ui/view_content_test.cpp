@@ -16,7 +16,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "platform/canvas.h"
-#include "raster/scan_view.h"
+#include "raster/scan/scan_view.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/element_display.h"
