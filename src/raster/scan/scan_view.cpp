@@ -190,8 +190,10 @@ void ShowWholeScan() {
 void ShowScanWindow(TBoxRec box) {
   const float pixel = ScanPixelSize();
   if (!ScanRasterPresent() || !(pixel > 0.0f)) return;
-  float left = std::min(box.Min.X, float(ScanWidth - 10) * pixel);
-  float bottom = std::min(box.Min.Y, float(ScanHeight - 10) * pixel);
+  // The box is a packed record: its fields are copied before use.
+  const float boxLeft = box.Min.X, boxBottom = box.Min.Y;
+  float left = std::min(boxLeft, float(ScanWidth - 10) * pixel);
+  float bottom = std::min(boxBottom, float(ScanHeight - 10) * pixel);
   float right = box.Max.X, top = box.Max.Y;
   if (left < 0.0f) {
     if (right < 0.0f) return;
@@ -245,9 +247,10 @@ void InputScanWindow(TBoxRec& box, bool& valid) {
   WorldToScreen(x2, y2, box.Max.X, box.Max.Y);
   DrawRectOutline(x1, y1, x2, y2);
   ResetWriteMode();
-  box.Min.X = snap(std::min(box.Min.X, box.Max.X), ScanWidth);
-  box.Max.X = snap(std::max(box.Min.X, box.Max.X), ScanWidth);
-  const float lo = std::min(box.Min.Y, box.Max.Y), hi = std::max(box.Min.Y, box.Max.Y);
+  const float wx1 = box.Min.X, wx2 = box.Max.X, wy1 = box.Min.Y, wy2 = box.Max.Y;
+  box.Min.X = snap(std::min(wx1, wx2), ScanWidth);
+  box.Max.X = snap(std::max(wx1, wx2), ScanWidth);
+  const float lo = std::min(wy1, wy2), hi = std::max(wy1, wy2);
   box.Min.Y = snap(lo, ScanHeight);
   box.Max.Y = snap(hi, ScanHeight);
   valid = box.Max.X > box.Min.X && box.Max.Y > box.Min.Y;

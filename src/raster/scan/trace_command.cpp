@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "drawing/element_utils.h"
 #include "drawing/undo.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
@@ -95,11 +96,8 @@ float FromTable(const float (&table)[10], int32_t level, float kept) {
 void FitViewToScanAndWorkArea() {
   TBoxRec scan{};
   GetScanBox(scan);
-  TBoxRec box = scan;
-  box.Min.X = std::min(scan.Min.X, WorkArea.Min.X);
-  box.Min.Y = std::min(scan.Min.Y, WorkArea.Min.Y);
-  box.Max.X = std::max(scan.Max.X, WorkArea.Max.X);
-  box.Max.Y = std::max(scan.Max.Y, WorkArea.Max.Y);
+  TBoxRec box{};
+  UnionBox(scan, WorkArea, box);
   FitViewToBox(box);
   DrawWorkArea(true);
 }
