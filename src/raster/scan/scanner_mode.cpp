@@ -42,7 +42,8 @@ constexpr int16_t kTextInfo2 = 2219;
 constexpr int16_t kTextSize = 136;
 constexpr int16_t kTextNoScan = 279;
 constexpr int16_t kTextResolution = 292;
-constexpr int16_t kTextLayer = 190;
+// Text 190 reads "Choose a layer" elsewhere; this label names the layer.
+constexpr int16_t kTextLayer = 1708;
 constexpr int16_t kTextConfirmClick = 56;
 constexpr int16_t kTextCropQuestion = 1707;
 constexpr int16_t kTextInvertQuestion = 63;
@@ -114,8 +115,13 @@ void FindScannerResult(std::string& name) {
 }
 
 void ChooseScannerProgram() {
+  // The dialog starts where the program file lies: the scanner program
+  // zarn-scan is installed beside it. Any file may be chosen.
+  std::string self;
+  GetProgramFilePath(self, 4096);
+  const std::string folder = self.empty() ? ProgramFolder : GetDirPart(self);
   std::string name;
-  SelectFileName(ProgramFolder, ".*", 10, 0, name);
+  SelectFileName(folder, ".*", 10, 0, name);
   if (!name.empty()) SetScannerProgramPath(name);
 }
 
@@ -363,8 +369,14 @@ void RunScannerCommand(int16_t code) {
     }
     case 8002: TraceCommand(10); break;
     case 8003: TraceCommand(11); break;
-    case 8201: ImportScanPictureCommand(); break;
-    case 8202: ScannerMenu(); break;
+    case 8201:
+      ImportScanPictureCommand();
+      ShowScanInfo();
+      break;
+    case 8202:
+      ScannerMenu();
+      ShowScanInfo();
+      break;
     case 8203: ExportScanPcx(); break;
     case 8205: ErodeScanRaster(); break;
     case 8206: ThinScanRasterCommand(); break;
@@ -372,7 +384,10 @@ void RunScannerCommand(int16_t code) {
     case 8210: EditScanPixels(); break;
     case 8211: FillScanWindow(1); break;
     case 8212: FillScanWindow(2); break;
-    case 8213: CropScanToWindow(); break;
+    case 8213:
+      CropScanToWindow();
+      ShowScanInfo();
+      break;
     case 8214: InvertScanCommand(); break;
     case 8215: ThickenScanRasterCommand(); break;
     case 8217: SmoothOrDoubleMenu(); break;
@@ -387,6 +402,8 @@ void RunScannerCommand(int16_t code) {
 void ScannerMode(int16_t menuPage) {
   TDispatchRoutines& r = DispatchRoutines();
   ModuleMode = kScannerModuleMode;
+  // The read-out keeps the zoom factor of the scan while the mode runs.
+  ReadoutOverride = [] { ShowScanZoomFactor(ScanZoom, ScanReduce); };
   DrawIdleStatusLine();
   r.ShowMenuPageWithPicture(menuPage, "M6-Scanner.gif");
   LoadScanGeometry();
@@ -400,6 +417,7 @@ void ScannerMode(int16_t menuPage) {
     r.ReportPendingError();
     WaitMouseRelease();
   } while (uint16_t(CommandCode) < kLeaveCode);
+  ReadoutOverride = nullptr;
   ModuleMode = 0;
 }
 

@@ -180,7 +180,8 @@ bool SmoothTraceDialog(int32_t& strength, float& limitFactor, float& cornerFacto
   s.Width = 5;
   s.Min = 1;
   s.Max = 200;
-  s.Value = float(std::clamp(rec.SmoothStrength, 1, 200));
+  const int32_t strengthNow = rec.SmoothStrength;  // packed
+  s.Value = float(std::clamp(strengthNow, 1, 200));
   LevelField(fields[1], GetText(kTextLimitLevel, -39), rec.SmoothLimitLevel);
   LevelField(fields[2], GetText(kTextCornerLevel, -39), rec.CornerLevel);
   LevelField(fields[3], GetText(kTextReduceLevel, -39), rec.ReduceLevel);
