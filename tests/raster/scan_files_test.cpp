@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
@@ -153,6 +154,24 @@ TEST_F(ScanFilesTest, PackBitsSkipsMinus128AndBigEndianLongWidthReads) {
   EXPECT_EQ(ScanWidth, 16);
   EXPECT_EQ(ScanHeight, 1);
   EXPECT_EQ(ScanBytes(), Bytes({0xF0, 0xF0}));  // the four padding bits cleared
+}
+
+TEST_F(ScanFilesTest, EscapeAnsweredYesKeepsTheRowsReadSoFar) {
+  // Four PackBits rows of 0xAA; Escape and yes arrive while the first is read.
+  const std::string rows = Bytes({0xFF, 0xAA, 0xFF, 0xAA, 0xFF, 0xAA, 0xFF, 0xAA});
+  WriteFile("pic.tif",
+            Tiff({{256, 3, 16}, {257, 3, 4}, {259, 3, 32773}, {262, 3, 0}, {273, 4, 0}}, rows));
+  ClearKeyQueue();
+  PushKey(27);
+  PushKey('Y');
+  int16_t result = 9;
+  ReadTiffScan(Path("pic.tif"), false, result);
+  ClearKeyQueue();
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(PendingErrorCode, 1);
+  EXPECT_EQ(ScanHeight, 1);  // no white row after an abort
+  EXPECT_EQ(ScanBytes(), Bytes({0xAA, 0xAA}));
+  EXPECT_FALSE(std::filesystem::exists(Path("Scan1.TMP")));
 }
 
 TEST_F(ScanFilesTest, BmpWithDarkPaletteEntryZeroIsInvertedAndReadBottomUp) {

@@ -72,6 +72,7 @@ TEST(ScannerRun, ScanThinTraceAndLeave) {
   // 25.4 / 300 mm (rounded to 1/16384 mm: 1387 / 16384 mm).
   std::ifstream in(home / "Layer0.TMP", std::ios::binary);
   const std::string layer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(layer.size(), 0u);
   ASSERT_EQ(layer.size() % 13, 0u);
   std::vector<TElementRec> recs(layer.size() / 13);
   std::memcpy(recs.data(), layer.data(), layer.size());
