@@ -117,41 +117,37 @@ void Report(benchmark::State& state, const std::vector<TElementRec>& recs) {
   state.counters["records"] = double(recs.size());
 }
 
-void BM_TraceEdges(benchmark::State& state) {
+// One tracer on the page; the counters give what it wrote.
+template <typename Trace>
+void TracePage(benchmark::State& state, Trace trace) {
   const TScanImage& page = Page();
   std::vector<TElementRec> recs;
   bool stopped = false;
-  for (auto _ : state) recs = TraceImageEdges(page, 1, 0, kScale, stopped);
+  for (auto _ : state) recs = trace(page, stopped);
   Report(state, recs);
+}
+
+void BM_TraceEdges(benchmark::State& state) {
+  TracePage(state, [](const TScanImage& p, bool& s) { return TraceImageEdges(p, 1, 0, kScale, s); });
 }
 BENCHMARK(BM_TraceEdges)->Unit(benchmark::kMillisecond);
 
 void BM_TraceCentres(benchmark::State& state) {
-  const TScanImage& page = Page();
-  std::vector<TElementRec> recs;
-  bool stopped = false;
-  for (auto _ : state) recs = TraceImageCentres(page, true, 1, 0, kScale, stopped);
-  Report(state, recs);
+  TracePage(state, [](const TScanImage& p, bool& s) {
+    return TraceImageCentres(p, true, 1, 0, kScale, s);
+  });
 }
 BENCHMARK(BM_TraceCentres)->Unit(benchmark::kMillisecond);
 
 void BM_TraceCorners(benchmark::State& state) {
-  const TScanImage& page = Page();
-  std::vector<TElementRec> recs;
-  bool stopped = false;
-  for (auto _ : state) recs = TraceImageCorners(page, kScale, stopped);
-  Report(state, recs);
+  TracePage(state, [](const TScanImage& p, bool& s) { return TraceImageCorners(p, kScale, s); });
 }
 BENCHMARK(BM_TraceCorners)->Unit(benchmark::kMillisecond);
 
 void BM_TraceSmooth(benchmark::State& state) {
-  const TScanImage& page = Page();
-  std::vector<TElementRec> recs;
-  bool stopped = false;
-  for (auto _ : state)
-    recs = TraceImageSmooth(page, 200000, 0.52f, 0.75f, 40, float(0.5 / kPixelsPerMm), 6, kScale,
-                            stopped);
-  Report(state, recs);
+  TracePage(state, [](const TScanImage& p, bool& s) {
+    return TraceImageSmooth(p, 200000, 0.52f, 0.75f, 40, float(0.5 / kPixelsPerMm), 6, kScale, s);
+  });
 }
 BENCHMARK(BM_TraceSmooth)->Unit(benchmark::kMillisecond);
 

@@ -9,7 +9,10 @@
 
 #include "foundation/clipboard_transfer.h"
 #include "platform/clipboard.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
 #include "raster/scan/scan_files.h"
+#include "raster/scan/trace_command.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
 #include "support/run_program.h"
@@ -114,6 +117,30 @@ TEST_F(ScannerModeTest, FailingProgramIsReportedAndNothingIsImported) {
       testing::CountMessageBoxes([&] { ok = RunScannerProgram(Path("no-such-program")); });
   EXPECT_FALSE(ok);
   EXPECT_EQ(missing, 1u);
+}
+
+TEST_F(ScannerModeTest, ContourKindZeroTracesThroughTheSmoothingDialog) {
+  const std::vector<std::string> block = {"................", "................",
+                                          "......######....", "......######....",
+                                          "......######....", "......######....",
+                                          "................", "................"};
+  std::string layer;
+  CurrentLayerFileName(layer);
+  // Kind 0: run 10 becomes run 13, whose dialog takes the Escape and cancels.
+  PutScan(block);
+  ScanContourKind = 0;
+  WriteFile(std::filesystem::path(layer).filename().string(), "");
+  ClearKeyQueue();
+  PushKey(27);
+  RunTrace(10);
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(GetFileSize(layer), 0);
+  // Kind 1: the edge tracer runs without a dialog and the contour is appended.
+  ScanContourKind = 1;
+  ScanArcPass = 'N';
+  ClearKeyQueue();
+  RunTrace(10);
+  EXPECT_GT(GetFileSize(layer), 0);
 }
 
 TEST_F(ScannerModeTest, ScanProgramWritesAOneBitTiffFromTheTestBackend) {

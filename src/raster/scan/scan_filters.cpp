@@ -344,7 +344,7 @@ void EditScanPolygon(uint8_t mode) {
   while (GetMouseButtons() != 0) PollMouseButtons();
   while (corners.size() < size_t(kMaxPolygonCorners)) {
     TProfilePointRec p{};
-    InputPoint(GetText(kTextConfirmClick, 0), p);
+    InputPoint("", p);
     if (p.Op != kPointGiven) break;
     const int32_t col = int32_t(std::nearbyint(p.X / pixel));
     const int32_t row = ScanHeight - int32_t(std::nearbyint(p.Y / pixel));

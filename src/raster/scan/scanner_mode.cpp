@@ -345,6 +345,9 @@ void EditScanPixels() {
     const int32_t col = int32_t(std::floor(p.X / pixel));
     const int32_t row = ScanHeight - 1 - int32_t(std::floor(p.Y / pixel));
     const bool on = p.Op == kPointGiven;
+    std::string x = std::to_string(col), y = std::to_string(row);
+    ShowInputPrompt(" X=" + std::string(x.size() < 5 ? 5 - x.size() : 0, ' ') + x + "  Y=" +
+                    std::string(y.size() < 5 ? 5 - y.size() : 0, ' ') + y);
     if (!SetScanPixel(col, row, on)) continue;
     int16_t sx, sy;
     WorldToScreen(sx, sy, float(col) * pixel, float(ScanHeight - row) * pixel);
