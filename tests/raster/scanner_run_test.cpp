@@ -2,7 +2,8 @@
 // script: from an empty program folder the Modules menu's Scanner entry
 // (command 9917), the scanner program chosen in the scanner menu (the
 // shipped zarn-scan, here against SANE's test backend), one scan, one
-// thinning pass, the contours traced and the mode left.
+// thinning pass, the contours traced at 600 dpi chosen from the resolution
+// menu, and the mode left.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -55,8 +56,10 @@ TEST(ScannerRun, ScanThinTraceAndLeave) {
       Click("680 76", 30) + Click("680 104", 1000) + shot("scan.bmp") +
       // Thinning pass, answered yes.
       Click("680 212", 20) + "key Enter\n" + Idle(100) +
-      // Trace contours: the trace dialog and the smoothing dialog accepted.
-      Click("686 449", 30) + "key Enter\n" + Idle(5) + "key Enter\n" + Idle(5) + "key Enter\n" +
+      // Trace contours: F2 in the resolution field opens the resolution menu,
+      // 600 is chosen; then the trace dialog and the smoothing dialog accepted.
+      Click("686 449", 30) + "key F2\n" + Idle(30) + Click("650 500", 30) + "key Enter\n" +
+      Idle(5) + "key Enter\n" + Idle(5) + "key Enter\n" +
       Idle(5) + "key Enter\n" + Idle(30) + "key Enter\n" + Idle(5) + "key Enter\n" + Idle(5) +
       "key Enter\n" + Idle(5) + "key Enter\n" + Idle(1000) + shot("traced.bmp") + "close\n";
   const fs::path scriptFile = base / "run.zs";
@@ -69,14 +72,14 @@ TEST(ScannerRun, ScanThinTraceAndLeave) {
   EXPECT_EQ(code, 0);
 
   // The layer holds closed contours within the scan: 472 x 354 pixels of
-  // 25.4 / 300 mm (rounded to 1/16384 mm: 1387 / 16384 mm).
+  // 25.4 / 600 mm (rounded to 1/16384 mm: 694 / 16384 mm).
   std::ifstream in(home / "Layer0.TMP", std::ios::binary);
   const std::string layer((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_GT(layer.size(), 0u);
   ASSERT_EQ(layer.size() % 13, 0u);
   std::vector<TElementRec> recs(layer.size() / 13);
   std::memcpy(recs.data(), layer.data(), layer.size());
-  const double pixel = 1387.0 / 16384.0;
+  const double pixel = 694.0 / 16384.0;
   int contours = 0;
   size_t start = 0;
   for (size_t i = 0; i <= recs.size(); ++i) {

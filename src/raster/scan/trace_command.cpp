@@ -22,6 +22,7 @@
 #include "ui/field_dialogs.h"
 #include "ui/info_panel.h"
 #include "ui/line_editor.h"
+#include "ui/picture_menus.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -89,6 +90,21 @@ void LevelField(TFieldDescRec& f, const std::string& label, int32_t level) {
   for (int i = 1; i <= 10; ++i) f.List->Entries[size_t(i)] = LevelEntry(i);
 }
 
+// The usual resolutions; 300, 600 and 1200 stand out. 0 when cancelled.
+int32_t ResolutionMenu() {
+  constexpr int32_t kResolutions[] = {50, 100, 150, 200, 300, 600, 1200, 2400, 4800, 9600};
+  TMenuRec menu;
+  InitMenuAtPointer(menu, kTextResolution);
+  for (size_t i = 0; i < std::size(kResolutions); ++i) {
+    const int32_t dpi = kResolutions[i];
+    menu.Items[i + 1] = std::to_string(dpi);
+    menu.Colours[i + 1] = (dpi == 300 || dpi == 600 || dpi == 1200) ? 49 : 18;
+  }
+  RunMenu(menu);
+  if (menu.Selected < 1 || size_t(menu.Selected) > std::size(kResolutions)) return 0;
+  return kResolutions[menu.Selected - 1];
+}
+
 float FromTable(const float (&table)[10], int32_t level, float kept) {
   return level >= 1 && level <= 10 ? table[level - 1] : kept;
 }
@@ -136,31 +152,44 @@ float CornerFactorOfLevel(int32_t level) { return FromTable(kCornerFactors, leve
 float ReductionDivisorOfLevel(int32_t level) { return FromTable(kReductionDivisors, level, 50.0f); }
 
 bool TraceDialog() {
-  TFieldDescArray fields;
-  TFieldDescRec& dpi = fields[0];
-  dpi.Label = GetText(kTextResolution, -30) + " <M,F2>";
-  dpi.Kind = 'I';
-  dpi.Width = 5;
-  dpi.Min = 50;
-  dpi.Max = 9600;
-  dpi.Value = float(std::clamp(ScanDpi, 50, 9600));
-  ChoiceField(fields[1], GetText(kTextContourKind, -39), kTextFirstKind, 5, 16,
-              ScanContourKind + 1);
-  TFieldDescRec& arc = fields[2];
-  arc.Label = GetText(kTextArcPass, -39);
-  arc.Kind = 'B';
-  arc.Width = 5;
-  arc.Max = 1;
-  arc.Value = ScanArcPass == 'J' ? 1.0f : 0.0f;
-  ChoiceField(fields[3], GetText(kTextSmoothing, -39), kTextFirstSmoothing, 5, 16,
-              ScanSmoothing + 1);
+  float dpi = float(std::clamp(ScanDpi, 50, 9600));
+  float kind = float(ScanContourKind + 1), arc = ScanArcPass == 'J' ? 1.0f : 0.0f;
+  float smoothing = float(ScanSmoothing + 1);
   uint8_t exitCode = 0;
-  RunFieldDialog(GetText(kTextTraceTitle, -39), fields, 4, 0, exitCode);
+  for (;;) {
+    // The dialog frees its choice lists, so every round builds the fields anew.
+    TFieldDescArray fields;
+    TFieldDescRec& d = fields[0];
+    d.Label = GetText(kTextResolution, -30) + " <M,F2>";
+    d.Kind = 'I';
+    d.Width = 5;
+    d.Min = 50;
+    d.Max = 9600;
+    d.Value = dpi;
+    ChoiceField(fields[1], GetText(kTextContourKind, -39), kTextFirstKind, 5, 16, int(kind));
+    TFieldDescRec& a = fields[2];
+    a.Label = GetText(kTextArcPass, -39);
+    a.Kind = 'B';
+    a.Width = 5;
+    a.Max = 1;
+    a.Value = arc;
+    ChoiceField(fields[3], GetText(kTextSmoothing, -39), kTextFirstSmoothing, 5, 16,
+                int(smoothing));
+    RunFieldDialog(GetText(kTextTraceTitle, -39), fields, 4, 0, exitCode);
+    dpi = fields[0].Value;
+    kind = fields[1].Value;
+    arc = fields[2].Value;
+    smoothing = fields[3].Value;
+    // F2 (or the middle button) in the resolution field: the resolution menu.
+    if (exitCode != kExitF2 || fields[kFieldRecordCount - 1].Min != 1) break;
+    const int32_t chosen = ResolutionMenu();
+    if (chosen > 0) dpi = float(chosen);
+  }
   if (exitCode == kExitCancel) return false;
-  ScanDpi = int32_t(std::nearbyint(fields[0].Value));
-  ScanContourKind = uint8_t(std::clamp(int(fields[1].Value + 0.5f), 1, 5) - 1);
-  ScanArcPass = fields[2].Value >= 0.5f ? 'J' : 'N';
-  ScanSmoothing = uint8_t(std::clamp(int(fields[3].Value + 0.5f), 1, 5) - 1);
+  ScanDpi = int32_t(std::nearbyint(dpi));
+  ScanContourKind = uint8_t(std::clamp(int(kind + 0.5f), 1, 5) - 1);
+  ScanArcPass = arc >= 0.5f ? 'J' : 'N';
+  ScanSmoothing = uint8_t(std::clamp(int(smoothing + 0.5f), 1, 5) - 1);
   TScanGeometryRec rec = ReadScanGeometryRec();
   rec.Dpi = ScanDpi;
   rec.ContourKind = ScanContourKind;
