@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "foundation/settings_file.h"
+#include "support/headless_window.h"
 #include "support/scan_fixture.h"
 #include "ui/world_view.h"
 
@@ -104,6 +105,33 @@ TEST_F(ScanViewTest, SaveKeepsTheTracerSettingsAndLoadReadsTheGlobals) {
   EXPECT_EQ(ScanHeight, 700);
   EXPECT_EQ(ScanDpi, 300);
   EXPECT_EQ(ScanContourKind, 4);
+}
+
+TEST_F(ScanViewTest, WindowStartsOnAByteAndZoomingOutFromTheCornerStartsAtTheOrigin) {
+  testing::EnsureHeadlessWindow();
+  const int16_t kept[4] = {ScreenLeft, ScreenTop, ScreenRight, ScreenBottom};
+  ScreenLeft = 0, ScreenTop = 0, ScreenRight = 399, ScreenBottom = 299;
+  PutScan(std::vector<std::string>(200, std::string(400, '.')), 254);  // 0.1 mm pixels
+  const float pixel = ScanPixelSize();
+  // Columns 10 to 110, rows from the bottom 20 to 120: 100 x 100 pixels into
+  // 400 x 300 screen pixels gives a wanted scale of 3.
+  TBoxRec box{};
+  box.Min.X = 10 * pixel, box.Max.X = 110 * pixel;
+  box.Min.Y = 20 * pixel, box.Max.Y = 120 * pixel;
+  ShowScanWindow(box);
+  EXPECT_EQ(ScanZoom, 3);
+  EXPECT_EQ(ScanReduce, 0);
+  EXPECT_EQ(ViewLeft, 8 * pixel);  // Round(10 / 8) = 1 byte
+  EXPECT_EQ(ViewBottom, 20 * pixel);
+  EXPECT_FLOAT_EQ(ViewRight, 8 * pixel + 399.0f / (3.0f / pixel));
+  // The window at the corner, zoomed out: three times as large about its
+  // centre, moved back to start at (0, 0).
+  box.Min.X = 0, box.Max.X = 50 * pixel, box.Min.Y = 0, box.Max.Y = 50 * pixel;
+  ShowScanWindow(box);
+  ZoomScanWindow(0);
+  EXPECT_EQ(ViewLeft, 0.0f);
+  EXPECT_EQ(ViewBottom, 0.0f);
+  ScreenLeft = kept[0], ScreenTop = kept[1], ScreenRight = kept[2], ScreenBottom = kept[3];
 }
 
 TEST_F(ScanViewTest, ZeroWidthInTheSettingsRemovesTheScan) {
