@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
@@ -310,6 +311,26 @@ bool PrepareTrace(TScanImage& image, bool smoothEngine) {
   return LoadScanImage(image);
 }
 
+// Draws the traced contours over the scan's preview in colour 1, at the
+// preview's zoom: a point of column c and row r at (c n, first + r n) when
+// enlarging, (c / n, first + r / n) when reducing.
+void DrawTraced(const std::vector<TElementRec>& recs, const TTraceScale& s, int32_t height,
+                int32_t zoom, int32_t firstRow, uint8_t reduce) {
+  if (zoom < 1 || !(s.scaleX > 0) || !(s.scaleY > 0)) return;
+  SetDrawingViewPort();
+  SetColorMode(platform::kRop2CopyPen, 1);
+  for (const TElementRec& r : recs) {
+    const double c = (double(r.X) - s.offsetX) / s.scaleX;
+    const double row = double(height) - (double(r.Y) - s.offsetY) / s.scaleY;
+    const double f = reduce ? 1.0 / zoom : double(zoom);
+    const int32_t x = ScreenLeft + int32_t(std::lround(c * f));
+    const int32_t y = firstRow + int32_t(std::lround(row * f));
+    if (r.Op == kOpMove) MoveToXY(x, y);
+    else LineToXY(x, y);
+  }
+  SetFullViewPort();
+}
+
 void Emit(const std::string& output, const std::vector<TElementRec>& recs, bool smoothEngine) {
   if (!WriteRecords(output, recs)) {
     if (smoothEngine) {
@@ -608,51 +629,59 @@ std::vector<TElementRec> TraceImageSmooth(const TScanImage& image, int32_t capac
   return recs;
 }
 
-void TraceScanCentres(int32_t, int32_t, uint8_t, const std::string& output, uint8_t skipMarked,
+void TraceScanCentres(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
+                      uint8_t skipMarked, float offsetY, float offsetX, float scaleY,
+                      float scaleX) {
+  TScanImage image;
+  if (!PrepareTrace(image, false)) return;
+  bool stopped = false;
+  const TTraceScale scale{offsetY, offsetX, scaleY, scaleX};
+  const auto recs = TraceImageCentres(image, skipMarked != 0, ScanContourKind, ScanSmoothing,
+                                      scale, stopped);
+  DrawTraced(recs, scale, image.height, zoom, firstRow, reduce);
+  Emit(output, recs, false);
+}
+
+void TraceScanEdges(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
+                    float offsetY, float offsetX, float scaleY, float scaleX) {
+  TScanImage image;
+  if (!PrepareTrace(image, false)) return;
+  bool stopped = false;
+  const TTraceScale scale{offsetY, offsetX, scaleY, scaleX};
+  const auto recs = TraceImageEdges(image, ScanContourKind, ScanSmoothing, scale, stopped);
+  DrawTraced(recs, scale, image.height, zoom, firstRow, reduce);
+  Emit(output, recs, false);
+}
+
+void TraceScanCorners(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
                       float offsetY, float offsetX, float scaleY, float scaleX) {
   TScanImage image;
   if (!PrepareTrace(image, false)) return;
   bool stopped = false;
-  const auto recs = TraceImageCentres(image, skipMarked != 0, ScanContourKind, ScanSmoothing,
-                                      {offsetY, offsetX, scaleY, scaleX}, stopped);
+  const TTraceScale scale{offsetY, offsetX, scaleY, scaleX};
+  const auto recs = TraceImageCorners(image, scale, stopped);
+  DrawTraced(recs, scale, image.height, zoom, firstRow, reduce);
   Emit(output, recs, false);
 }
 
-void TraceScanEdges(int32_t, int32_t, uint8_t, const std::string& output, float offsetY,
-                    float offsetX, float scaleY, float scaleX) {
-  TScanImage image;
-  if (!PrepareTrace(image, false)) return;
-  bool stopped = false;
-  const auto recs = TraceImageEdges(image, ScanContourKind, ScanSmoothing,
-                                    {offsetY, offsetX, scaleY, scaleX}, stopped);
-  Emit(output, recs, false);
-}
-
-void TraceScanCorners(int32_t, int32_t, uint8_t, const std::string& output, float offsetY,
-                      float offsetX, float scaleY, float scaleX) {
-  TScanImage image;
-  if (!PrepareTrace(image, false)) return;
-  bool stopped = false;
-  const auto recs = TraceImageCorners(image, {offsetY, offsetX, scaleY, scaleX}, stopped);
-  Emit(output, recs, false);
-}
-
-void TraceScanSmooth(int32_t, int32_t, uint8_t, const std::string& output, int32_t capacity,
-                     float cornerFactor, float limitFactor, int32_t strength, float offsetDistance,
-                     int32_t startRun, float offsetY, float offsetX, float scaleY, float scaleX) {
+void TraceScanSmooth(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
+                     int32_t capacity, float cornerFactor, float limitFactor, int32_t strength,
+                     float offsetDistance, int32_t startRun, float offsetY, float offsetX,
+                     float scaleY, float scaleX) {
   TScanImage image;
   if (!PrepareTrace(image, true)) return;
   bool stopped = false;
+  const TTraceScale scale{offsetY, offsetX, scaleY, scaleX};
   const auto recs = TraceImageSmooth(image, capacity, cornerFactor, limitFactor, strength,
-                                     offsetDistance, startRun, {offsetY, offsetX, scaleY, scaleX},
-                                     stopped);
+                                     offsetDistance, startRun, scale, stopped);
   if (stopped) return;
+  DrawTraced(recs, scale, image.height, zoom, firstRow, reduce);
   Emit(output, recs, true);
 }
 
 void TraceScanSmoothDefault(const std::string& output, float offsetY, float offsetX, float scaleY,
                             float scaleX) {
-  TraceScanSmooth(1, 0, 0, output, 100000, 0.52f, 0.75f, 40, scaleX / 2.0f, 6, offsetY, offsetX,
+  TraceScanSmooth(0, 0, 0, output, 100000, 0.52f, 0.75f, 40, scaleX / 2.0f, 6, offsetY, offsetX,
                   scaleY, scaleX);
 }
 

@@ -42,6 +42,9 @@ struct TTraceScale {
   double offsetY, offsetX, scaleY, scaleX;
 };
 
+// The file forms trace Scan0.TMP into the output element file and draw the
+// contours over the scan's preview (its zoom n, first screen row and reduce
+// flag); a zoom of 0 draws nothing.
 void TraceScanCentres(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
                       uint8_t skipMarked, float offsetY, float offsetX, float scaleY, float scaleX);
 void TraceScanEdges(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
@@ -52,6 +55,8 @@ void TraceScanSmooth(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::
                      int32_t capacity, float cornerFactor, float limitFactor, int32_t strength,
                      float offsetDistance, int32_t startRun, float offsetY, float offsetX,
                      float scaleY, float scaleX);
+// Capacity 100000, corner factor 0.52, limit factor 0.75, strength 40,
+// offset half a pixel (scaleX / 2), start run 6, nothing drawn.
 void TraceScanSmoothDefault(const std::string& output, float offsetY, float offsetX, float scaleY,
                             float scaleX);
 
