@@ -120,6 +120,32 @@ TEST_F(ScanTraceTest, CentreTracerFollowsThePixelCentres) {
   ExpectClosedAround(contours[0], 6.0f, 3.0f, 8.0f, 5.0f);
 }
 
+TEST_F(ScanTraceTest, StrengthTwelveLeavesTheFollowedPathAsItIs) {
+  // The follower from (6, 3) with start direction 4 goes right along the top,
+  // down the right side, back along the bottom and up to the start; strength
+  // 12 has no kernel, corner factor 2 no corners, offset 0 no move.
+  bool stopped = false;
+  const auto recs =
+      TraceImageSmooth(ImageOf(kBlock), 1000, 2.0f, 10.0f, 12, 0.0f, 6, kUnit, stopped);
+  const float expected[9][2] = {{6, 5}, {7, 5}, {8, 5}, {8, 4}, {8, 3},
+                                {7, 3}, {6, 3}, {6, 4}, {6, 5}};
+  ASSERT_EQ(recs.size(), 9u);
+  for (size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(recs[i].Op, i == 0 ? kOpMove : kOpDraw) << i;
+    const float x = recs[i].X, y = recs[i].Y;
+    EXPECT_EQ(x, expected[i][0]) << i;
+    EXPECT_EQ(y, expected[i][1]) << i;
+  }
+}
+
+TEST_F(ScanTraceTest, TwoByTwoBlockOnlyWithTheSkipMarkedCentreTracer) {
+  const Rows square = {"........", "........", "...##...", "...##...", "........", "........"};
+  bool stopped = false;
+  EXPECT_TRUE(TraceImageEdges(ImageOf(square), 1, 0, kUnit, stopped).empty());
+  EXPECT_TRUE(TraceImageCentres(ImageOf(square), false, 1, 0, kUnit, stopped).empty());
+  EXPECT_EQ(Contours(TraceImageCentres(ImageOf(square), true, 1, 0, kUnit, stopped)).size(), 1u);
+}
+
 TEST_F(ScanTraceTest, SmoothingKernelsKeepAStraightClosedSquareSymmetric) {
   // A closed square of 8 points: smoothing pulls every point inwards by the
   // same amount on each side, so the centre stays.
