@@ -6,6 +6,7 @@
 
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
+#include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "raster/scan/scan_view.h"
 #include "ui/number_fields.h"
@@ -338,35 +339,47 @@ void EditScanPolygon(uint8_t mode) {
   if (!ScanRasterPresent()) return;
   const float pixel = ScanPixelSize();
   if (!(pixel > 0.0f)) return;
-  // The corners: left clicks add, the right button ends.
+  constexpr int16_t kXorColour = 13;
+  auto xorLine = [](const TProfilePointRec& a, const TProfilePointRec& b) {
+    HideCursor();
+    SetColorMode(platform::kRop2XorPen, kXorColour);
+    MoveToWorld(a.X, a.Y);
+    LineToWorld(b.X, b.Y);
+    ResetWriteMode();
+  };
+  // The corners: a left click adds one, with a rubber band from the last
+  // corner to the pointer; the right button (or Esc) ends.
   std::vector<TScanCorner> corners;
-  std::vector<int32_t> screen;
-  while (GetMouseButtons() != 0) PollMouseButtons();
+  std::vector<TProfilePointRec> world;
+  std::string typed;
+  WaitMouseRelease();
   while (corners.size() < size_t(kMaxPolygonCorners)) {
-    TProfilePointRec p{};
-    InputPoint("", p);
-    if (p.Op != kPointGiven) break;
-    const int32_t col = int32_t(std::nearbyint(p.X / pixel));
-    const int32_t row = ScanHeight - int32_t(std::nearbyint(p.Y / pixel));
-    corners.push_back({col, row});
-    int16_t sx, sy;
-    WorldToScreen(sx, sy, p.X, p.Y);
-    screen.push_back(sx);
-    screen.push_back(sy);
-    if (screen.size() >= 4) {
-      SetColorMode(platform::kRop2XorPen, 13);
-      DrawLine(screen[screen.size() - 4], screen[screen.size() - 3], sx, sy);
-      ResetWriteMode();
-    }
+    TProfilePointRec shown = MakeProfilePointRec(0, MouseWorld.X, MouseWorld.Y);
+    const bool band = !world.empty();
+    if (band) xorLine(world.back(), shown);
+    do {
+      StatusInputStep(typed);
+      if (band && (MouseWorld.X != shown.X || MouseWorld.Y != shown.Y)) {
+        xorLine(world.back(), shown);
+        shown = MakeProfilePointRec(0, MouseWorld.X, MouseWorld.Y);
+        xorLine(world.back(), shown);
+      }
+    } while (MouseButtonState == kButtonNone);
+    if (band) xorLine(world.back(), shown);
+    if (MouseButtonState != kButtonLeft) break;
+    const TProfilePointRec p = MakeProfilePointRec(kOpDraw, MouseWorld.X, MouseWorld.Y);
+    if (band) xorLine(world.back(), p);
+    world.push_back(p);
+    corners.push_back({int32_t(std::nearbyint(p.X / pixel)),
+                       ScanHeight - int32_t(std::nearbyint(p.Y / pixel))});
+    WaitMouseRelease();
   }
   auto eraseOutline = [&]() {
-    SetColorMode(platform::kRop2XorPen, 13);
-    for (size_t i = 2; i + 1 < screen.size(); i += 2)
-      DrawLine(screen[i - 2], screen[i - 1], screen[i], screen[i + 1]);
-    ResetWriteMode();
+    for (size_t i = 1; i < world.size(); ++i) xorLine(world[i - 1], world[i]);
   };
   if (corners.size() < 3) {
     eraseOutline();
+    ClearStatusLine();
     return;
   }
   ShowInputPrompt(GetText(kTextConfirmClick, 0));
