@@ -196,6 +196,12 @@ TEST_F(ScanFilesTest, DamagedFilesAreRefusedAndLeaveTheScanAsItWas) {
   std::string pcx(128, '\0');
   pcx[2] = 1, pcx[3] = 1, pcx[65] = 1, pcx[8] = 15, pcx[10] = 3;  // bytes per line 0
   pcx += std::string(40, char(0xC1));
+  // 65,535 rows of 8,192 bytes declared by a header and nothing else.
+  std::string huge(128, '\0');
+  huge[2] = 1, huge[3] = 1, huge[65] = 1;
+  Put16(huge, 8, 65534);
+  Put16(huge, 10, 65534);
+  Put16(huge, 66, 8192);
   std::string bmp(70, '\0');
   bmp[0] = 'B', bmp[1] = 'M';
   Put32(bmp, 10, 5000);  // data past the end
@@ -215,8 +221,9 @@ TEST_F(ScanFilesTest, DamagedFilesAreRefusedAndLeaveTheScanAsItWas) {
     const char* name;
     std::string bytes;
   };
-  const Case cases[] = {{"zero.pcx", pcx},     {"offset.bmp", bmp}, {"cut.tif", cut},
-                        {"g4.tif", group4},    {"lzw7.tif", unknown}, {"nowidth.tif", noWidth}};
+  const Case cases[] = {{"zero.pcx", pcx}, {"huge.pcx", huge},   {"offset.bmp", bmp},
+                        {"cut.tif", cut},  {"g4.tif", group4},   {"lzw7.tif", unknown},
+                        {"nowidth.tif", noWidth}};
   for (const Case& c : cases) {
     PutScan({"########........", "#..............#", "........########", "................",
              "#.#.#.#.#.#.#.#."});

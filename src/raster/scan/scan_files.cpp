@@ -109,6 +109,15 @@ void ClearPadding(uint8_t* row, int32_t rowBytes, int32_t width) {
 
 bool EscAbortsReading() { return CheckEscAbort(); }
 
+// A few header bytes must not make a reader write gigabytes of white rows:
+// a scan may be at most 1 GiB, and from a PCX or BMP file at most 64 times
+// the file's size (a PCX run expands a byte 63 times) plus 1 MiB.
+constexpr int64_t kMaxScanBytes = int64_t(1) << 30;
+bool TooLarge(int64_t rows, int64_t rowBytes) { return rows * rowBytes > kMaxScanBytes; }
+bool TooLargeFor(const FileBytes& f, int64_t rows, int64_t rowBytes) {
+  return TooLarge(rows, rowBytes) || rows * rowBytes > 64 * int64_t(f.data.size()) + (1 << 20);
+}
+
 // The folder of picture files kept in settings section 10 (a short string).
 std::string PictureFolder() {
   std::array<uint8_t, 256> folder{};
@@ -152,6 +161,10 @@ void ReadPcxScan(const std::string& name, bool previewAtBottom, int16_t& result)
   }
   if (width > kMaxScanPictureWidth) {
     result = kScanReadTooWide;
+    return;
+  }
+  if (TooLargeFor(f, rows, bytesPerLine)) {
+    result = kScanReadRefused;
     return;
   }
   ScanRowSink sink(rows, bytesPerLine, previewAtBottom);
@@ -201,6 +214,10 @@ void ReadBmpScan(const std::string& name, bool previewAtBottom, int16_t& result)
   }
   const bool invert = f.data[14 + headerSize] == 0;
   const int32_t rowBytes = (width + 7) / 8;
+  if (TooLargeFor(f, height, int64_t((width + 31) / 32) * 4)) {
+    result = kScanReadRefused;
+    return;
+  }
   const size_t stride = size_t((width + 31) / 32) * 4;
   ScanRowSink sink(height, rowBytes, previewAtBottom);
   std::vector<uint8_t> row(size_t(rowBytes), 0);
@@ -328,6 +345,10 @@ int32_t ReadTiffScan(const std::string& name, bool previewAtBottom, int16_t& res
   const int32_t w = int32_t(width);
   const int32_t h = int32_t(std::min<int64_t>(rows, INT32_MAX - 1));
   const int32_t rowBytes = (w + 7) / 8;
+  if (TooLarge(int64_t(h) + 1, rowBytes)) {
+    result = kScanReadDamaged;
+    return ScanWidth;
+  }
   const bool invert = photometric != 0;
   ScanRowSink sink(h, rowBytes, previewAtBottom);
   std::vector<uint8_t> row(size_t(rowBytes), 0);
