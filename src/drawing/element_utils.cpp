@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -450,6 +451,15 @@ void RepairAllLayers(int32_t& count) {
     if (n < 0) return;
     count += n;
   }
+}
+
+void DistanceText(const TProfilePointRec& a, const TProfilePointRec& b, std::string& text) {
+  const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y;
+  const double angle = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+  char buffer[160];
+  std::snprintf(buffer, sizeof buffer, "dx=%.4f dy=%.4f R=%.4f Wi=%.4f", dx, dy,
+                std::sqrt(dx * dx + dy * dy), angle);
+  text = buffer;
 }
 
 }  // namespace zarn

@@ -92,4 +92,8 @@ void RepairElementFile(const std::string& name, int32_t& count);
 // Also known as CountLayerErrors.
 void RepairAllLayers(int32_t& count);
 
+// "dx=" dx " dy=" dy " R=" distance " Wi=" angle in degrees from the first
+// point to the second, each with four decimals.
+void DistanceText(const TProfilePointRec& a, const TProfilePointRec& b, std::string& text);
+
 }  // namespace zarn

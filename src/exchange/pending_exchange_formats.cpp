@@ -20,7 +20,7 @@ void ImportPdfVectors(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ImportHpgl(const std::string&) {
+void ImportHpglCommand(const std::string&) {
   ShowNotAvailableNote();
 }
 

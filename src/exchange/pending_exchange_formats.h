@@ -14,7 +14,7 @@ void ImportCharacterFile(const std::string& fileName);     // .ZEI character fil
 void ImportCharacterProject(const std::string& fileName);  // .ZEI character project
 void ImportPostScriptVectors(const std::string& fileName); // Illustrator, EPS, PostScript
 void ImportPdfVectors(const std::string& fileName);        // PDF and Illustrator
-void ImportHpgl(const std::string& fileName);              // HP-GL file
+void ImportHpglCommand(const std::string& fileName);              // HP-GL file
 void ImportNcDrill(const std::string& fileName);           // .NCD, first variant
 void ImportAsciiVectors(const std::string& fileName);      // ASCII vector text
 void ImportCaddMacro(const std::string& fileName);         // Generic CADD MCR

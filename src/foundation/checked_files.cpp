@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -38,6 +39,14 @@ bool Failed(int32_t code, const std::string& logText) {
   PendingErrorCode = code;
   AppendLogLine(0, logText);
   return true;
+}
+
+// The same for the transfers that run once per row of a large file: the
+// log text is only put together when there is something to log.
+template <typename MakeText>
+bool FailedLazily(int32_t code, MakeText&& makeText) {
+  if (LastIOResult == 0) return false;
+  return Failed(code, makeText());
 }
 
 // Log texts stand behind one double quote and a blank.
@@ -120,12 +129,15 @@ bool CreateFile(TFileVar& f, int flags) {
 }
 
 // Reads up to n bytes, retrying short reads; -1 on an error before any byte.
-int64_t ReadFully(int fd, uint8_t* out, uint64_t n, int& err) {
+// From the file position, or from byte `at` (which the file position does
+// not follow) when it is not negative.
+int64_t ReadFully(int fd, uint8_t* out, uint64_t n, int& err, int64_t at = -1) {
   uint64_t done = 0;
   err = 0;
   while (done < n) {
     const size_t chunk = size_t(std::min<uint64_t>(n - done, 1u << 30));
-    const ssize_t got = ::read(fd, out + done, chunk);
+    const ssize_t got = at < 0 ? ::read(fd, out + done, chunk)
+                               : ::pread(fd, out + done, chunk, off_t(at + int64_t(done)));
     if (got < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -137,12 +149,13 @@ int64_t ReadFully(int fd, uint8_t* out, uint64_t n, int& err) {
   return int64_t(done);
 }
 
-int64_t WriteFully(int fd, const uint8_t* data, uint64_t n, int& err) {
+int64_t WriteFully(int fd, const uint8_t* data, uint64_t n, int& err, int64_t at = -1) {
   uint64_t done = 0;
   err = 0;
   while (done < n) {
     const size_t chunk = size_t(std::min<uint64_t>(n - done, 1u << 30));
-    const ssize_t put = ::write(fd, data + done, chunk);
+    const ssize_t put = at < 0 ? ::write(fd, data + done, chunk)
+                               : ::pwrite(fd, data + done, chunk, off_t(at + int64_t(done)));
     if (put < 0) {
       if (errno == EINTR) continue;
       err = errno;
@@ -155,6 +168,48 @@ int64_t WriteFully(int fd, const uint8_t* data, uint64_t n, int& err) {
     done += uint64_t(put);
   }
   return int64_t(done);
+}
+
+// Gathered and scattered transfers of `parts` pieces of `bytesEach` bytes at
+// the file position, in as few calls as the system allows; the bytes moved.
+template <typename Piece, typename Call>
+int64_t TransferPieces(int fd, Piece* const* parts, uint32_t partCount, uint64_t bytesEach,
+                       int& err, bool writing, Call call) {
+  err = 0;
+  if (partCount == 0 || bytesEach == 0) return 0;
+  // One call moves at most IOV_MAX pieces and well under 2 GiB.
+  const uint32_t perCall = uint32_t(std::clamp<uint64_t>(
+      std::min<uint64_t>(IOV_MAX, (uint64_t(1) << 30) / bytesEach), 1, IOV_MAX));
+  std::vector<iovec> pieces;
+  int64_t done = 0;
+  uint32_t next = 0;
+  uint64_t partDone = 0;  // bytes of parts[next] already moved
+  while (next < partCount) {
+    pieces.clear();
+    for (uint32_t i = next; i < partCount && pieces.size() < perCall; ++i) {
+      const uint64_t skip = i == next ? partDone : 0;
+      pieces.push_back(iovec{const_cast<uint8_t*>(reinterpret_cast<const uint8_t*>(parts[i])) + skip,
+                             size_t(bytesEach - skip)});
+    }
+    const ssize_t moved = call(fd, pieces.data(), int(pieces.size()));
+    if (moved < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    if (moved == 0) {
+      if (writing) err = ENOSPC;
+      break;
+    }
+    done += moved;
+    uint64_t left = uint64_t(moved) + partDone;
+    while (next < partCount && left >= bytesEach) {
+      left -= bytesEach;
+      ++next;
+    }
+    partDone = left;
+  }
+  return done;
 }
 
 // Text input: makes at least one byte available; false at the end or on error.
@@ -417,6 +472,15 @@ void Rename(TFileVar& f, const std::string& newName) {
 }
 
 uint32_t BlockRead(TFileVar& f, void* buffer, uint32_t count) {
+  return BlockReadAt(f, -1, buffer, count);
+}
+
+uint32_t BlockWrite(TFileVar& f, const void* buffer, uint32_t count) {
+  return BlockWriteAt(f, -1, buffer, count);
+}
+
+// A negative record: at the file position (only from the two above).
+uint32_t BlockReadAt(TFileVar& f, int64_t record, void* buffer, uint32_t count) {
   if (!CheckUntyped(f)) return 0;
   if (f.text || f.mode == FileOpenMode::Output) {
     SetIo(f.text ? kIoInvalidHandle : kIoAccessDenied);
@@ -425,12 +489,13 @@ uint32_t BlockRead(TFileVar& f, void* buffer, uint32_t count) {
   if (count == 0) return 0;
   int err = 0;
   const int64_t bytes =
-      ReadFully(f.fd, static_cast<uint8_t*>(buffer), uint64_t(count) * f.recordSize, err);
+      ReadFully(f.fd, static_cast<uint8_t*>(buffer), uint64_t(count) * f.recordSize, err,
+                record < 0 ? -1 : record * f.recordSize);
   if (err != 0) SetIoErrno(err);
   return uint32_t(uint64_t(bytes) / f.recordSize);
 }
 
-uint32_t BlockWrite(TFileVar& f, const void* buffer, uint32_t count) {
+uint32_t BlockWriteAt(TFileVar& f, int64_t record, const void* buffer, uint32_t count) {
   if (!CheckUntyped(f)) return 0;
   if (f.text || f.mode == FileOpenMode::Input) {
     SetIo(f.text ? kIoInvalidHandle : kIoAccessDenied);
@@ -438,10 +503,41 @@ uint32_t BlockWrite(TFileVar& f, const void* buffer, uint32_t count) {
   }
   if (count == 0) return 0;
   int err = 0;
-  const int64_t bytes = WriteFully(f.fd, static_cast<const uint8_t*>(buffer),
-                                   uint64_t(count) * f.recordSize, err);
+  const int64_t bytes =
+      WriteFully(f.fd, static_cast<const uint8_t*>(buffer), uint64_t(count) * f.recordSize, err,
+                 record < 0 ? -1 : record * f.recordSize);
   if (err != 0) SetIoErrno(err);
   return uint32_t(uint64_t(bytes) / f.recordSize);
+}
+
+uint64_t BlockReadPieces(TFileVar& f, void* const* parts, uint32_t partCount,
+                         uint32_t recordsEach) {
+  if (!CheckUntyped(f)) return 0;
+  if (f.text || f.mode == FileOpenMode::Output) {
+    SetIo(f.text ? kIoInvalidHandle : kIoAccessDenied);
+    return 0;
+  }
+  int err = 0;
+  const int64_t bytes = TransferPieces(f.fd, parts, partCount,
+                                       uint64_t(recordsEach) * f.recordSize, err, false,
+                                       [](int fd, const iovec* v, int n) { return ::readv(fd, v, n); });
+  if (err != 0) SetIoErrno(err);
+  return uint64_t(bytes) / f.recordSize;
+}
+
+uint64_t BlockWritePieces(TFileVar& f, const void* const* parts, uint32_t partCount,
+                          uint32_t recordsEach) {
+  if (!CheckUntyped(f)) return 0;
+  if (f.text || f.mode == FileOpenMode::Input) {
+    SetIo(f.text ? kIoInvalidHandle : kIoAccessDenied);
+    return 0;
+  }
+  int err = 0;
+  const int64_t bytes = TransferPieces(f.fd, parts, partCount,
+                                       uint64_t(recordsEach) * f.recordSize, err, true,
+                                       [](int fd, const iovec* v, int n) { return ::writev(fd, v, n); });
+  if (err != 0) SetIoErrno(err);
+  return uint64_t(bytes) / f.recordSize;
 }
 
 void Seek(TFileVar& f, int64_t record) {
@@ -696,7 +792,7 @@ int64_t FileSize64(TFileVar& f) {
 
 void Seek64(TFileVar& f, int64_t record) {
   unchecked::Seek(f, record);
-  Failed(kErrPosition, Arrow("-> Seek()"));
+  FailedLazily(kErrPosition, [] { return Arrow("-> Seek()"); });
 }
 
 void Truncate(TFileVar& f) {
@@ -711,26 +807,66 @@ void SetFAttr(const std::string& name, uint16_t attributes) {
 
 uint16_t BlockRead(TFileVar& f, void* buffer, uint16_t count, uint16_t& countRead) {
   const uint32_t n = unchecked::BlockRead(f, buffer, count);
-  countRead = Failed(kErrBlock, Arrow("-> BlockRead()")) ? 0 : uint16_t(std::min<uint32_t>(n, count));
+  countRead = FailedLazily(kErrBlock, [] { return Arrow("-> BlockRead()"); })
+                  ? 0
+                  : uint16_t(std::min<uint32_t>(n, count));
   return countRead;
 }
 
 uint32_t BlockRdL(TFileVar& f, void* buffer, uint32_t count, uint32_t& countRead) {
   const uint32_t n = unchecked::BlockRead(f, buffer, count);
-  countRead = Failed(kErrBlock, Arrow("-> BlockRdL() " + QuotedFileName(f))) ? 0 : std::min(n, count);
+  countRead = FailedLazily(kErrBlock, [&] { return Arrow("-> BlockRdL() " + QuotedFileName(f)); })
+                  ? 0
+                  : std::min(n, count);
   return countRead;
 }
 
 uint16_t BlockWrite(TFileVar& f, const void* buffer, uint16_t count, uint16_t& countWritten) {
   const uint32_t n = unchecked::BlockWrite(f, buffer, count);
-  countWritten =
-      Failed(kErrBlock, Arrow("-> BlockWrite()")) ? 0 : uint16_t(std::min<uint32_t>(n, count));
+  countWritten = FailedLazily(kErrBlock, [] { return Arrow("-> BlockWrite()"); })
+                     ? 0
+                     : uint16_t(std::min<uint32_t>(n, count));
   return countWritten;
 }
 
 uint32_t BlockWrL(TFileVar& f, const void* buffer, uint32_t count, uint32_t& countWritten) {
   const uint32_t n = unchecked::BlockWrite(f, buffer, count);
-  countWritten = Failed(kErrBlock, Arrow("-> BlockWrL()")) ? 0 : std::min(n, count);
+  countWritten =
+      FailedLazily(kErrBlock, [] { return Arrow("-> BlockWrL()"); }) ? 0 : std::min(n, count);
+  return countWritten;
+}
+
+uint64_t BlockReadPieces(TFileVar& f, void* const* parts, uint32_t partCount,
+                         uint32_t recordsEach) {
+  const uint64_t n = unchecked::BlockReadPieces(f, parts, partCount, recordsEach);
+  return FailedLazily(kErrBlock, [&] { return Arrow("-> BlockRdL() " + QuotedFileName(f)); })
+             ? 0
+             : n;
+}
+
+uint64_t BlockWritePieces(TFileVar& f, const void* const* parts, uint32_t partCount,
+                          uint32_t recordsEach) {
+  const uint64_t n = unchecked::BlockWritePieces(f, parts, partCount, recordsEach);
+  return FailedLazily(kErrBlock, [] { return Arrow("-> BlockWrite()"); }) ? 0 : n;
+}
+
+uint16_t BlockReadAt(TFileVar& f, int64_t record, void* buffer, uint16_t count,
+                     uint16_t& countRead) {
+  if (record < 0) SetIo(kIoNegativeSeek);
+  const uint32_t n = record < 0 ? 0 : unchecked::BlockReadAt(f, record, buffer, count);
+  countRead = FailedLazily(kErrBlock, [] { return Arrow("-> BlockRead()"); })
+                  ? 0
+                  : uint16_t(std::min<uint32_t>(n, count));
+  return countRead;
+}
+
+uint16_t BlockWriteAt(TFileVar& f, int64_t record, const void* buffer, uint16_t count,
+                      uint16_t& countWritten) {
+  if (record < 0) SetIo(kIoNegativeSeek);
+  const uint32_t n = record < 0 ? 0 : unchecked::BlockWriteAt(f, record, buffer, count);
+  countWritten = FailedLazily(kErrBlock, [] { return Arrow("-> BlockWrite()"); })
+                     ? 0
+                     : uint16_t(std::min<uint32_t>(n, count));
   return countWritten;
 }
 

@@ -142,6 +142,18 @@ uint16_t BlockRead(TFileVar& f, void* buffer, uint16_t count, uint16_t& countRea
 uint32_t BlockRdL(TFileVar& f, void* buffer, uint32_t count, uint32_t& countRead);   // 1011
 uint16_t BlockWrite(TFileVar& f, const void* buffer, uint16_t count, uint16_t& countWritten);
 uint32_t BlockWrL(TFileVar& f, const void* buffer, uint32_t count, uint32_t& countWritten);
+// At a record position, leaving the file position as it is: one call where a
+// Seek and a transfer take two (the row passes over large relief files).
+uint16_t BlockReadAt(TFileVar& f, int64_t record, void* buffer, uint16_t count,
+                     uint16_t& countRead);                                                // 1011
+uint16_t BlockWriteAt(TFileVar& f, int64_t record, const void* buffer, uint16_t count,
+                      uint16_t& countWritten);                                            // 1011
+// Pieces of recordsEach records each, in turn from the file position (the
+// rows of a raster, in few calls); the records moved in all, 0 on an error.
+uint64_t BlockReadPieces(TFileVar& f, void* const* parts, uint32_t partCount,
+                         uint32_t recordsEach);                                           // 1011
+uint64_t BlockWritePieces(TFileVar& f, const void* const* parts, uint32_t partCount,
+                          uint32_t recordsEach);                                          // 1011
 // Not checked: true at the end of the file, and when it is not open (then
 // LastIOResult is 103).
 bool Eof(TFileVar& f);
@@ -176,6 +188,15 @@ void Erase(TFileVar& f);
 void Rename(TFileVar& f, const std::string& newName);
 uint32_t BlockRead(TFileVar& f, void* buffer, uint32_t count);
 uint32_t BlockWrite(TFileVar& f, const void* buffer, uint32_t count);
+// A negative record: at the file position, as the two above.
+uint32_t BlockReadAt(TFileVar& f, int64_t record, void* buffer, uint32_t count);
+uint32_t BlockWriteAt(TFileVar& f, int64_t record, const void* buffer, uint32_t count);
+// Pieces of recordsEach records each, in turn from the file position (the
+// rows of a raster); the records moved in all.
+uint64_t BlockReadPieces(TFileVar& f, void* const* parts, uint32_t partCount,
+                         uint32_t recordsEach);
+uint64_t BlockWritePieces(TFileVar& f, const void* const* parts, uint32_t partCount,
+                          uint32_t recordsEach);
 void Seek(TFileVar& f, int64_t record);
 int64_t FilePos(TFileVar& f);
 int64_t FileSize(TFileVar& f);

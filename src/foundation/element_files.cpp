@@ -181,6 +181,18 @@ void WriteElementRecords(int16_t handle, uint16_t n, uint16_t& count) {
   BlockWrite(ElementFiles[handle], buffer, n, count);
 }
 
+void ReadElementRecordsAt(int16_t handle, int64_t record, uint16_t n, uint16_t& count) {
+  void* buffer = TransferBuffer(handle, n, count, "ReadElementRecords");
+  if (buffer == nullptr) return;
+  BlockReadAt(ElementFiles[handle], record, buffer, n, count);
+}
+
+void WriteElementRecordsAt(int16_t handle, int64_t record, uint16_t n, uint16_t& count) {
+  void* buffer = TransferBuffer(handle, n, count, "WriteElementRecords");
+  if (buffer == nullptr) return;
+  BlockWriteAt(ElementFiles[handle], record, buffer, n, count);
+}
+
 void AllocRecordBuffer(uint8_t kind, uint8_t allocate) {
   if (kind == 1 || kind == 2) {
     if (allocate == 0)

@@ -82,6 +82,9 @@ void SeekElementFileEnd(int16_t handle);
 // buffer that is not allocated gives count 0 and a log line.
 void ReadElementRecords(int16_t handle, uint16_t n, uint16_t& count);
 void WriteElementRecords(int16_t handle, uint16_t n, uint16_t& count);
+// The same at a record position, which the file position does not follow.
+void ReadElementRecordsAt(int16_t handle, int64_t record, uint16_t n, uint16_t& count);
+void WriteElementRecordsAt(int16_t handle, int64_t record, uint16_t n, uint16_t& count);
 
 // Kinds 1 and 2 allocate (allocate = 1) or free (0) ElementBuffer, kinds 3
 // and 4 PointBuffer; other kinds do nothing. Allocating a buffer that is

@@ -68,6 +68,18 @@ void BlockWriteQuiet(TFileVar& f, const void* buffer, uint32_t count, uint32_t& 
   if (!QuietFailed(kErrBlock)) countWritten = std::min(n, count);
 }
 
+uint64_t BlockReadPiecesQuiet(TFileVar& f, void* const* parts, uint32_t partCount,
+                              uint32_t recordsEach) {
+  const uint64_t n = unchecked::BlockReadPieces(f, parts, partCount, recordsEach);
+  return QuietFailed(kErrBlock) ? 0 : n;
+}
+
+uint64_t BlockWritePiecesQuiet(TFileVar& f, const void* const* parts, uint32_t partCount,
+                               uint32_t recordsEach) {
+  const uint64_t n = unchecked::BlockWritePieces(f, parts, partCount, recordsEach);
+  return QuietFailed(kErrBlock) ? 0 : n;
+}
+
 void ReadLineQuiet(TFileVar& f, std::string& s, int32_t maxLength) {
   s.clear();
   const size_t limit = size_t(std::clamp(maxLength, 0, 255));

@@ -26,6 +26,12 @@ void RewriteFileQuiet(TFileVar& f, uint32_t recordSize);
 // The out count is 0 first and stays 0 on a failure.
 void BlockReadQuiet(TFileVar& f, void* buffer, uint32_t count, uint32_t& countRead);
 void BlockWriteQuiet(TFileVar& f, const void* buffer, uint32_t count, uint32_t& countWritten);
+// Pieces of recordsEach records each, in turn (the rows of a raster); the
+// records moved in all, 0 on an error.
+uint64_t BlockReadPiecesQuiet(TFileVar& f, void* const* parts, uint32_t partCount,
+                              uint32_t recordsEach);
+uint64_t BlockWritePiecesQuiet(TFileVar& f, const void* const* parts, uint32_t partCount,
+                               uint32_t recordsEach);
 // Reads to the next LF (not stored), the end of the file or 255 characters;
 // CR is skipped, characters beyond maxLength are dropped.
 void ReadLineQuiet(TFileVar& f, std::string& s, int32_t maxLength);

@@ -482,13 +482,13 @@ void LinePatternCommand() {
   ApplyLinePatternToFile(kSelectionFileName, kSelectionFileName, pattern, 1);
 }
 
-void DottedLineCommand() {
-  if (!SelectionReady()) return;
+bool DottedLineCommand() {
+  if (!SelectionReady()) return false;
   TFieldDescArray fields;
   SetNumberField(fields[0], GetText(kTextDotSpacing, -39), 'R', 8, 3, 0.1f, 999.999f,
                  SectionValue<float>(kDotSpacingAt));
   RunFieldDialogPlain(GetText(kTextDottedTitle, -39), fields, 1);
-  if (fields[kFieldRecordCount - 1].Decimals == kExitCancel) return;
+  if (fields[kFieldRecordCount - 1].Decimals == kExitCancel) return false;
   const float s = std::clamp(fields[0].Value, 0.1f, 999.999f);
   StoreSectionValue<float>(kDotSpacingAt, s);
   SaveUndo(2);
@@ -499,6 +499,7 @@ void DottedLineCommand() {
   dots.Dashes[1] = -s;
   ApplyLinePatternToFile(kSelectionFileName, kSelectionFileName, dots, 1);
   ThinDots(0.55f * s);
+  return true;
 }
 
 void SymbolsCommand() {

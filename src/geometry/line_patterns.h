@@ -75,7 +75,10 @@ bool ChooseLinePattern(TLinePatternRec& pattern);
 // OK the count runs to the last non-zero dash, cancel changes nothing.
 void EditLinePattern(TLinePatternRec& pattern);
 void LinePatternCommand();
-void DottedLineCommand();
+// Turns the selected contours into marks at a spacing the user gives (a
+// move and a draw each); true when the selection file was rewritten, false
+// on cancel or without a selection of two records (error 82).
+bool DottedLineCommand();
 void SymbolsCommand();
 // Command 628.
 void LineTypeMenu();

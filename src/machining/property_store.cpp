@@ -584,6 +584,24 @@ uint8_t IsSingleContourFile(const std::string& file) {
   return result;
 }
 
+uint8_t SelectionShape(const std::string& file) {
+  AllocRecordBuffer(1, 1);
+  int16_t h = 0;
+  OpenElementFile(file, 1, h, 0);
+  uint8_t result = 0;
+  if (h != 0) {
+    uint16_t n = 0;
+    ReadElementRecords(h, kElementBlock, n);
+    CloseFile(h);
+    int moves = 0;
+    for (uint16_t i = 0; i < n; ++i)
+      if (ElementBuffer[i].Op == kOpMove) ++moves;
+    if (moves == 1) result = n >= 4 && n <= 32765 ? 1 : n == 2 ? 2 : 0;
+  }
+  AllocRecordBuffer(1, 0);
+  return result;
+}
+
 namespace {
 
 // Opens the element file for reading and writing and hands every move-to

@@ -158,6 +158,10 @@ enum ContourShapeFlags : uint8_t { kShapeClosed = 1, kShapePoint = 2, kShapeOpen
 uint8_t FindContourObject(const std::string& file, uint8_t mode, int32_t& number);
 // 1: one contour of more than 3 records, 2: one of exactly 2, else 0.
 uint8_t IsSingleContourFile(const std::string& file);
+// The shape of a selection as the machining commands see it, from its first
+// 5000 records: 1 for 4 to 32765 records holding exactly one op-11 record,
+// 2 for exactly 2 records holding one op-11 record, else 0.
+uint8_t SelectionShape(const std::string& file);
 // Sets every move-to Z of the file to the marker's value, block by block.
 void ApplyContourMarker(const std::string& file, uint8_t marker);
 constexpr uint16_t kNoSelectionText = 82;

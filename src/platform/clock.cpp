@@ -45,6 +45,7 @@ Clock* g_clock = &g_realClock;
 
 void SetClock(Clock* clock) { g_clock = clock ? clock : &g_realClock; }
 Clock& CurrentClock() { return *g_clock; }
+bool RealClockInstalled() { return g_clock == &g_realClock; }
 uint32_t TickCount() { return uint32_t(g_clock->NowMs()); }
 void SleepMs(uint32_t ms) { g_clock->SleepMs(ms); }
 

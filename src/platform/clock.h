@@ -46,6 +46,9 @@ class ManualClock : public Clock {
 // Installs a clock (nullptr: the real one). The caller keeps it alive.
 void SetClock(Clock* clock);
 Clock& CurrentClock();
+// True while no clock of a test is installed: waits may then sleep in the
+// system's own waiting calls instead of through SleepMs.
+bool RealClockInstalled();
 
 // Milliseconds, wrapping at 2^32 like the tick counter the system reads.
 uint32_t TickCount();

@@ -63,21 +63,6 @@ void RunFontEditor() {
 
 // --- Toolpath generators ------------------------------------------------------------------
 
-void DrillPatternMenu() {
-  CommandNotAvailable();
-}
-void LeadMovesCommand() {
-  CommandNotAvailable();
-}
-void HoldingTabsCommand(uint8_t) {
-  CommandNotAvailable();
-}
-void AreaClearingCommand() {
-  CommandNotAvailable();
-}
-void ContourMachiningCommand(uint8_t) {
-  CommandNotAvailable();
-}
 void WhirlMillingMenu() {
   CommandNotAvailable();
 }

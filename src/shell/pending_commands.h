@@ -39,13 +39,6 @@ void RunFontEditor();  // code 9911 (also called FontEditor)
 
 // --- Toolpath generators -----------------------------------------------------------------
 
-void DrillPatternMenu();  // code 801 (also called DrillPatternCommand)
-void LeadMovesCommand();  // code 853 (also called LeadInOutCommand)
-// codes 854 (variant 0) and 860 (variant 1)
-void HoldingTabsCommand(uint8_t variant);
-void AreaClearingCommand();                   // code 855
-// codes 857 (variant 0) and 861 (variant 1) (also called MachiningAttributeCommand)
-void ContourMachiningCommand(uint8_t variant);
 void WhirlMillingMenu();                      // code 862
 
 // --- File exchange and device output -----------------------------------------------------

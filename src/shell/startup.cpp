@@ -42,6 +42,8 @@
 #include "raster/scan/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
 #include "relief/filter/pending_relief_views.h"
+#include "machine/machine_dispatch.h"
+#include "machine/serial_link.h"
 #include "shell/colour_schemes.h"
 #include "shell/dispatcher.h"
 #include "shell/exit_check.h"
@@ -79,6 +81,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/pending_relief_files.h"
 #include "relief/model/pending_relief_services.h"
+#include "relief/model/profiles/profile_curves.h"
 
 namespace zarn {
 
@@ -611,6 +614,9 @@ void EndSession() {
     LoadOrSaveSettings(0);
   }
 
+  // A port left open and a driver's state go with the session.
+  CloseComPort();
+  FreeMachineStateAtExit();
   AppendLogLineStamped("Ende: ");
   CreateEmptyFile(WorkFolder + "RELAR0.BAK");
   CloseOpenElementFiles();

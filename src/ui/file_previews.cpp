@@ -100,6 +100,7 @@ void DrawPreviewRecord(const TElementRec& r, bool wide, int32_t x, int32_t y) {
 }
 
 void FillPreview(int16_t fillColour, int32_t w, int32_t h) {
+  if (fillColour == kNoPreviewFill) return;
   if (fillColour == kGradientFill) {
     DrawGradientBar(0, 0, static_cast<int16_t>(w), static_cast<int16_t>(h));
     return;

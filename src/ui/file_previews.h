@@ -29,6 +29,8 @@ inline constexpr int16_t kDialogPreviewFill = 261;
 inline constexpr int16_t kTilePreviewFill = 15;
 // Fill colour that asks for the grey gradient bar instead of a plain fill.
 inline constexpr int16_t kGradientFill = -1;
+// Fill colour that leaves the background as it is.
+inline constexpr int16_t kNoPreviewFill = -2;
 
 // Sets the viewport to the inside of a box given relative to the current
 // viewport, and puts the viewport held before back when it goes. The framed

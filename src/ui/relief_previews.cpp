@@ -14,6 +14,7 @@
 #include "foundation/silent_files.h"
 #include "platform/files.h"
 #include "relief/model/pending_relief_files.h"
+#include "relief/model/raster/facet_raster.h"
 #include "ui/file_previews.h"
 #include "ui/info_panel.h"
 #include "ui/picture_files.h"

@@ -537,6 +537,24 @@ TEST_F(ElementUtilsTest, FrameFileNameNeedsTheOptionAndFourRecords) {
   EXPECT_EQ(PendingErrorCode, 0);
 }
 
+TEST(DistanceTextTest, OffsetsDistanceAndAngleWithFourDecimals) {
+  struct Case {
+    TProfilePointRec a, b;
+    const char* text;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 30, 40}, "dx=30.0000 dy=40.0000 R=50.0000 Wi=53.1301"},
+      {{0, 1, 1}, {0, -2, 1}, "dx=-3.0000 dy=0.0000 R=3.0000 Wi=180.0000"},
+      {{0, 0, 0}, {0, 0, -2.5f}, "dx=0.0000 dy=-2.5000 R=2.5000 Wi=-90.0000"},
+      {{0, 5, 5}, {0, 5, 5}, "dx=0.0000 dy=0.0000 R=0.0000 Wi=0.0000"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    DistanceText(c.a, c.b, text);
+    EXPECT_EQ(text, c.text);
+  }
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -195,6 +196,69 @@ TEST_F(CheckedFilesTest, WritePositionSizeAndTruncateCountRecords) {
   Close(f);
   EXPECT_EQ(PendingErrorCode, 0);
   EXPECT_EQ(ReadFile("OUT.DAT"), "aaaaXXXX");
+}
+
+TEST_F(CheckedFilesTest, PositionalTransfersLeaveTheFilePosition) {
+  TFileVar f;
+  Assign(f, "AT.DAT");
+  Rewrite(f, 2);
+  uint16_t n = 0;
+  EXPECT_EQ(BlockWrite(f, "aabbccdd", 4, n), 4);
+  EXPECT_EQ(BlockWriteAt(f, 1, "XXYY", 2, n), 2);
+  EXPECT_EQ(FilePos(f), 4);
+  Close(f);
+  EXPECT_EQ(ReadFile("AT.DAT"), "aaXXYYdd");
+  Reset(f, 2, 0);
+  Seek(f, 3);
+  char got[8] = {};
+  EXPECT_EQ(BlockReadAt(f, 2, got, 4, n), 2);  // two records are left from record 2
+  EXPECT_EQ(std::string(got, 4), "YYdd");
+  EXPECT_EQ(FilePos(f), 3);
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_EQ(BlockReadAt(f, -1, got, 1, n), 0);
+  EXPECT_EQ(PendingErrorCode, 1011);
+}
+
+// More pieces than one system call takes, in an order unlike memory's, and a
+// file that ends inside a piece.
+TEST_F(CheckedFilesTest, PiecesAreReadAndWrittenInTheirOrder) {
+  constexpr uint32_t kPieces = 2500, kEach = 3;  // records of 2 bytes
+  std::vector<uint16_t> cells(kPieces * kEach);
+  for (size_t i = 0; i < cells.size(); ++i) cells[i] = uint16_t(i);
+  std::vector<const void*> backwards(kPieces);
+  for (uint32_t p = 0; p < kPieces; ++p) backwards[p] = &cells[(kPieces - 1 - p) * kEach];
+  TFileVar f;
+  Assign(f, "PIECES.DAT");
+  Rewrite(f, 2);
+  EXPECT_EQ(BlockWritePieces(f, backwards.data(), kPieces, kEach), uint64_t(kPieces) * kEach);
+  Close(f);
+  const std::string bytes = ReadFile("PIECES.DAT");
+  ASSERT_EQ(bytes.size(), cells.size() * 2);
+  // The file starts with the last piece: cells 7497, 7498, 7499.
+  uint16_t first[3];
+  std::memcpy(first, bytes.data(), sizeof first);
+  EXPECT_EQ(first[0], 7497);
+  EXPECT_EQ(first[2], 7499);
+
+  // Read back in the same order, then from a file cut inside piece 1001.
+  std::vector<uint16_t> back(cells.size(), 0xFFFF);
+  std::vector<void*> into(kPieces);
+  for (uint32_t p = 0; p < kPieces; ++p) into[p] = &back[(kPieces - 1 - p) * kEach];
+  Reset(f, 2, 0);
+  EXPECT_EQ(BlockReadPieces(f, into.data(), kPieces, kEach), uint64_t(kPieces) * kEach);
+  Close(f);
+  EXPECT_EQ(back, cells);
+  WriteFile("CUT.DAT", bytes.substr(0, (1001 * kEach + 2) * 2));
+  std::fill(back.begin(), back.end(), 0xFFFF);
+  Assign(f, "CUT.DAT");
+  Reset(f, 2, 0);
+  EXPECT_EQ(BlockReadPieces(f, into.data(), kPieces, kEach), 1001u * kEach + 2);
+  Close(f);
+  // Piece 1001 (memory piece 1498) holds its first two records, piece 1002 nothing.
+  EXPECT_EQ(back[1498 * kEach + 1], 1498 * kEach + 1);
+  EXPECT_EQ(back[1498 * kEach + 2], 0xFFFF);
+  EXPECT_EQ(back[1497 * kEach], 0xFFFF);
+  EXPECT_EQ(PendingErrorCode, 0);
 }
 
 TEST_F(CheckedFilesTest, WritingAFileOpenedReadOnlyFails) {

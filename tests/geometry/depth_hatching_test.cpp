@@ -12,7 +12,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "foundation/checked_files.h"
-#include "relief/model/pending_relief_services.h"
+#include "relief/model/profiles/profile_curves.h"
 #include "toolpaths/hatch_engine.h"
 #include "support/element_file_io.h"
 #include "support/temp_program_folder.h"

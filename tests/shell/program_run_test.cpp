@@ -593,8 +593,8 @@ TEST_F(ProgramRunTest, ThreeShuffledSquaresTakeTheirOrderFromLeftToRightAndTheRe
   // menu left with Escape; then the first picture of the File page's
   // Extras, "Layer content".
   const RunResult run =
-      Run(ThroughStartUp() + "click 264 10\n" + Idle(5) + "click 300 351\n" + Idle(30) +
-          shot("numbered.bmp") + "click 372 341\n" + Idle(40) + "move 700 500\n" + Idle(10) +
+      Run(ThroughStartUp() + "click 264 10\n" + Idle(5) + "click 300 368\n" + Idle(30) +
+          shot("numbered.bmp") + "click 372 358\n" + Idle(40) + "move 700 500\n" + Idle(10) +
           shot("ordered.bmp") + "key Esc\n" + Idle(20) + "click 16 10\n" + Idle(5) +
           "key Esc\n" + Idle(5) + "click 646 462\n" + Idle(40) + shot("report.bmp") +
           "key Esc\n" + Idle(10) + "close\n");
@@ -920,6 +920,169 @@ TEST_F(ProgramRunTest, ADxfFileIsImportedThroughTheFileMenu) {
   platform::Surface imported;
   ASSERT_EQ(platform::ReadBmpFile(shot, imported), platform::BmpError::None);
   EXPECT_GT(DrawnPixels(imported), 300);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+// A part cut out as a new user would: a 40 x 30 rectangle drawn and
+// selected, the Toolpath page's "Machining, drilling" menu, the cut-out
+// outside with the shipped "End Mill 3mm" (tool 5: radius 1.5, depth 1.5)
+// into layer 2; layer 2 made current, "Lead-in and out" with the lead on
+// the left, a click on the offset contour's bottom edge (the question
+// about its 3D points answered "Delete"), and the machining output in
+// dialect 0.
+TEST_F(ProgramRunTest, ARectangleIsCutOutWithALeadInAndOutputAsAnNcProgram) {
+  auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
+  auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
+  const std::string script =
+      ThroughStartUp() + click("70 10", 5) + click("115 181", 20) + Typed("20 20") +
+      Typed("40 30") + Idle(10) + "key Ctrl+A\n" + Idle(10) +
+      // Toolpath, "Machining, drilling"; the menu; "Cut out outside".
+      click("264 10", 10) + click("320 198", 20) + shot("menu.bmp") + click("560 225", 30) +
+      // Tool 5, layer 2, confirmed.
+      "text \"5\"\n" + Idle(5) + "key Enter\n" + Idle(5) + "text \"2\"\n" + Idle(5) +
+      "key Enter\n" + Idle(5) + shot("dialog.bmp") + "key F1\n" + Idle(40) + shot("path.bmp") +
+      // Layer 2 current; Toolpath, "Lead-in and out": the left side, OK.
+      click("10 100", 20) + click("264 10", 10) + click("320 300", 30) + click("400 411", 20) +
+      click("370 558", 30) +
+      // The offset contour at world (40, 18.5); "Delete" the 3D points; done.
+      click("250 499", 30) + click("420 373", 30) + "click 250 499 right\n" + Idle(30) +
+      // Output, "Machining output", dialect 0, the name JOB.
+      click("310 10", 5) + click("368 96", 60) + click("590 25", 40) + click("720 104", 40) +
+      click("625 335", 40) + "text \"JOB\"\n" + Idle(20) + "key Enter\n" + Idle(60) +
+      "key Esc\n" + Idle(30) + "close\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  // Layer 2 holds one block, closed by op 9, its count patched.
+  const std::string bytes = ReadAll(Home("Layer2.TMP"));
+  std::vector<TElementRec> layer;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    layer.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  ASSERT_GT(layer.size(), 13u);
+  EXPECT_EQ(+layer.front().Op, +kOpBoxMin);
+  EXPECT_EQ(HeaderRecordCount(layer.front()), int32_t(layer.size()));
+  EXPECT_EQ(+layer.back().Op, +kOpBlockEnd);
+
+  // The tool's block: down to Z-1.5, the lead arc ending on the bottom edge
+  // of the offset contour (y = 20 - 1.5), then straight stretches on the
+  // four lines 1.5 outside the rectangle: x = 18.5, 61.5, y = 18.5, 51.5.
+  const std::string text = ReadAll(Home("JOB.TXT"));
+  const std::vector<std::string> nc = Lines(text);
+  const auto toolAt = std::find(nc.begin(), nc.end(), "N2 T6");
+  ASSERT_NE(toolAt, nc.end());
+  const auto plunge = std::find(toolAt, nc.end(), "G1 Z-1.5 F500 M8");
+  ASSERT_NE(plunge, nc.end());
+  ASSERT_NE(plunge + 1, nc.end());
+  float ax = 0, ay = 0;
+  ASSERT_EQ(std::sscanf((plunge + 1)->c_str(), "G%*d X%f Y%f", &ax, &ay), 2) << *(plunge + 1);
+  EXPECT_TRUE((plunge + 1)->rfind("G2 ", 0) == 0 || (plunge + 1)->rfind("G3 ", 0) == 0)
+      << *(plunge + 1);
+  EXPECT_NEAR(ay, 18.5, 0.005);
+  EXPECT_NEAR(ax, 40, 0.3);  // the click, within a pixel
+  float x = ax, y = ay;
+  int onLines = 0;
+  for (auto it = plunge + 2; it != nc.end() && it->rfind("G1 ", 0) == 0; ++it) {
+    const float px = x, py = y;
+    if (const size_t at = it->find(" X"); at != std::string::npos) x = std::stof(it->substr(at + 2));
+    if (const size_t at = it->find(" Y"); at != std::string::npos) y = std::stof(it->substr(at + 2));
+    if (std::hypot(x - px, y - py) < 5) continue;  // the corner arcs' short steps
+    const bool onLine = (std::fabs(x - 18.5f) < 0.005f && std::fabs(px - 18.5f) < 0.005f) ||
+                        (std::fabs(x - 61.5f) < 0.005f && std::fabs(px - 61.5f) < 0.005f) ||
+                        (std::fabs(y - 18.5f) < 0.005f && std::fabs(py - 18.5f) < 0.005f) ||
+                        (std::fabs(y - 51.5f) < 0.005f && std::fabs(py - 51.5f) < 0.005f);
+    EXPECT_TRUE(onLine) << *it;
+    onLines += onLine;
+  }
+  EXPECT_EQ(onLines, 5);  // four sides, the bottom in two pieces at the click
+  EXPECT_NEAR(x, ax, 0.005);
+  EXPECT_NEAR(y, ay, 0.005);
+  EXPECT_EQ(testing::CheckRs274(text), std::vector<std::string>{});
+
+  // The menu's title bar, the dialog's caption, and the path drawn in the
+  // layer colour (green) on the bottom edge at world x = 50, where the
+  // drawing was white before.
+  platform::Surface menu, dialog, path;
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "menu.bmp").string(), menu), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "dialog.bmp").string(), dialog), platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((base_ / "path.bmp").string(), path), platform::BmpError::None);
+  auto at = [](const platform::Surface& s, int32_t px, int32_t py) {
+    return platform::PixelToRgb(s.pixels[size_t(py * s.width + px)]);
+  };
+  auto blue = [](platform::ColourRef c) {
+    return platform::BlueOf(c) > platform::RedOf(c) + 40 && platform::BlueOf(c) < 230;
+  };
+  EXPECT_TRUE(blue(at(menu, 400, 180)));
+  EXPECT_TRUE(blue(at(dialog, 300, 190)));
+  auto green = [](platform::ColourRef c) {
+    return platform::GreenOf(c) > 150 && platform::RedOf(c) < 60 && platform::BlueOf(c) < 60;
+  };
+  bool drawn = false, before = false;
+  for (int32_t py = 496; py <= 502; ++py) {
+    drawn = drawn || green(at(path, 300, py));
+    before = before || green(at(dialog, 300, py));
+  }
+  EXPECT_TRUE(drawn);
+  EXPECT_FALSE(before);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+// A holding tab added to a cut-out toolpath: the rectangle cut out outside
+// with tool 5 into layer 2, layer 2 made current, "Edit holding tabs" with
+// the stored width 1 and height 0.2, and a click on the path's bottom edge
+// at world (40, 18.5). Tab length 1 + 2 x 1.5 = 4, tab top 1.5 - 0.2 = 1.3.
+TEST_F(ProgramRunTest, AHoldingTabIsAddedToACutOutToolpathBeforeTheClick) {
+  auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
+  const std::string script =
+      ThroughStartUp() + click("70 10", 5) + click("115 181", 20) + Typed("20 20") +
+      Typed("40 30") + Idle(10) + "key Ctrl+A\n" + Idle(10) + click("264 10", 10) +
+      click("320 198", 20) + click("560 225", 30) + "text \"5\"\n" + Idle(5) + "key Enter\n" +
+      Idle(5) + "text \"2\"\n" + Idle(5) + "key Enter\n" + Idle(5) + "key F1\n" + Idle(40) +
+      click("10 100", 20) + click("264 10", 10) + click("320 334", 30) + "key F1\n" + Idle(30) +
+      click("250 499", 30) + "click 250 499 right\n" + Idle(30) + "close\n";
+  const RunResult run = Run(script);
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+
+  const std::string bytes = ReadAll(Home("Layer2.TMP"));
+  std::vector<TElementRec> layer;
+  for (size_t at = 0; at + kElementRecSize <= bytes.size(); at += kElementRecSize)
+    layer.push_back(DecodeElementRec(reinterpret_cast<const uint8_t*>(bytes.data()) + at));
+  ASSERT_GT(layer.size(), 14u);
+  // One block, still closed by op 9 and counting its records.
+  EXPECT_EQ(+layer.front().Op, +kOpBoxMin);
+  EXPECT_EQ(HeaderRecordCount(layer.front()), int32_t(layer.size()));
+  EXPECT_EQ(+layer.back().Op, +kOpBlockEnd);
+  // The contour starts and ends at the click; only the last 4 mm before it
+  // are raised, to 1.3.
+  const TElementRec start = layer[12];
+  const TElementRec end = layer[layer.size() - 2];
+  EXPECT_EQ(+start.Op, +kOpMove);
+  EXPECT_NEAR(start.Y, 18.5, 0.005);
+  EXPECT_NEAR(start.X, 40, 0.3);
+  EXPECT_FLOAT_EQ(end.X, start.X);
+  EXPECT_FLOAT_EQ(end.Y, start.Y);
+  float raisedFrom = 0;
+  int raised = 0;
+  for (size_t i = 13; i + 1 < layer.size(); ++i) {
+    if (layer[i].Op != kOpDraw3D) continue;
+    EXPECT_FLOAT_EQ(layer[i].Z, 1.3f) << i;
+    if (raised++ == 0) raisedFrom = layer[i].X;
+  }
+  EXPECT_EQ(raised, 2);
+  EXPECT_NEAR(raisedFrom - start.X, 4, 0.005);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -19,11 +19,13 @@
 #include "support/text_file.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "relief/model/raster/relief_command_support.h"
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
+#include "ui/text_cells.h"
 #include "ui/view_content.h"
 #include "ui/world_view.h"
 
@@ -519,6 +521,45 @@ TEST_F(PointInputTest, CancellingEitherCornerGivesNoRectangle) {
   InputWindowRect(box, ok);
   EXPECT_EQ(ok, 0);
   EXPECT_EQ(box.Min.Op, 0);
+}
+
+// The measuring of the relief commands: the first point as a point input,
+// then a rubber line whose distance text stands in text cell (1, 2) until
+// a button is pressed.
+TEST_F(PointInputTest, MeasuringTwoClickedPoints) {
+  const std::string wanted = "dx=30.0000 dy=40.0000 R=50.0000 Wi=53.1301";
+  struct Case {
+    uint32_t down, up, keys;
+    double distance;
+  };
+  for (const Case& c : {Case{kMsgLeftDown, kMsgLeftUp, kKeyStateLeft, 50.0},
+                        Case{kMsgRightDown, kMsgRightUp, kKeyStateRight, 0.0}}) {
+    Feed({{0, Mouse(kMsgMouseMove, Px(0), Py(0), 0)},
+          {0, Mouse(kMsgLeftDown, Px(0), Py(0), kKeyStateLeft)},
+          {0, Mouse(kMsgLeftUp, Px(0), Py(0), 0)},
+          {20, Mouse(kMsgMouseMove, Px(30), Py(40), 0)},
+          {40, Mouse(c.down, Px(30), Py(40), c.keys)},
+          {50, Mouse(c.up, Px(30), Py(40), 0)}});
+    std::vector<TDrawCall> log;
+    RecordDrawing(&log);
+    const double distance = MeasureDistance();
+    WriteTextCell(1, 2, "|", false, 0, 15);
+    RecordDrawing(nullptr);
+    EXPECT_NEAR(distance, c.distance, 1e-4);
+    // The characters written at the cell's row, from its first column on.
+    const TDrawCall* probe = nullptr;
+    for (const TDrawCall& d : log)
+      if (d.op == "OutTextXY" && d.text == "|") probe = &d;
+    ASSERT_NE(probe, nullptr);
+    std::string shown;
+    for (const TDrawCall& d : log)
+      if (d.op == "OutTextXY" && d.args.size() == 2 && d.args[1] == probe->args[1] && &d != probe) {
+        if (d.args[0] == probe->args[0]) shown += '\n';
+        shown += d.text;
+      }
+    EXPECT_NE(shown.find("\n" + wanted), std::string::npos) << shown;
+    WaitMouseRelease();
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -115,7 +115,7 @@ bool ImportCommand(int16_t code, const std::string& fileName) {
     case 3003: run = [&] { r.ImportCharacterProject(fileName); }; break;
     case 3006: run = [&] { r.ImportPostScriptVectors(fileName); }; break;
     case 3007: run = [&] { r.ImportPdfVectors(fileName); }; break;
-    case 3008: flags = kUndoAllLayers; run = [&] { r.ImportHpgl(fileName); }; break;
+    case 3008: flags = kUndoAllLayers; run = [&] { r.ImportHpglCommand(fileName); }; break;
     case 3009: run = [&] { r.ImportNcDrill(fileName); }; break;
     case 3014: flags = kUndoAllAndText; run = [&] { r.OpenDrawingDialog(1); }; break;
     case 3016: run = [&] { r.ImportAsciiVectors(fileName); }; break;

@@ -49,7 +49,7 @@ inline constexpr const char* kLogFormatFirm = "Engraver";
   X(ImportCharacterProject, void(const std::string&))                    \
   X(ImportPostScriptVectors, void(const std::string&))                   \
   X(ImportPdfVectors, void(const std::string&))                          \
-  X(ImportHpgl, void(const std::string&))                                \
+  X(ImportHpglCommand, void(const std::string&))                                \
   X(ImportNcDrill, void(const std::string&))                             \
   X(OpenDrawingDialog, void(uint8_t))                                    \
   X(ImportAsciiVectors, void(const std::string&))                        \

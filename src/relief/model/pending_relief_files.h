@@ -1,9 +1,8 @@
 // Relief files that the previews of the file dialog read and make before the
-// relief model's own units arrive: the unpacker of packed reliefs (.ZRP),
-// the STL reader into a facet file and the own TIFF reader into a grey
-// relief. Each keeps the name and arguments of its own
-// unit and does what the previews need of it; move it there (and delete it
-// here) when that unit is built.
+// relief model's own units arrive: the unpacker of packed reliefs (.ZRP)
+// and the own TIFF reader into a grey relief. Each keeps the name and
+// arguments of its own unit and does what the previews need of it; move it
+// there (and delete it here) when that unit is built.
 //
 // Every byte of the files read here comes from outside: counts and sizes
 // are checked, a short or damaged file ends the reading, and nothing is
@@ -25,13 +24,6 @@ namespace zarn {
 // zeros where cells are missing. This form shows no warning and asks for no
 // Esc.
 void UnpackPackedRelief(const std::string& packedName, const std::string& targetName);
-
-// Reads an STL file, text or binary, into a facet file of 39-byte records
-// (three op-12 element records per facet) and gives the extents and a status
-// text of at most maxLength characters. The relief state is cleared first;
-// a file that cannot be read sets it to 1001 and leaves the facet file empty.
-void ConvertStlFile(const std::string& stlName, const std::string& facetName, TBox3DRec& box,
-                    int32_t maxLength, std::string& status);
 
 // A grey TIFF picture (also called PictureToGreyRaw) into a 16-bit relief
 // file: 8-bit samples as counts 0..255 with step 0.01 mm, 16-bit samples as

@@ -1,4 +1,5 @@
 #include "relief/model/pending_relief_files.h"
+#include "relief/model/raster/facet_raster.h"
 
 #include <gtest/gtest.h>
 

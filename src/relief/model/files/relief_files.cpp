@@ -55,6 +55,18 @@ void WithReliefData(const std::string& name, Work work) {
   CloseFile(handle);
 }
 
+// Maps counts low .. low + range onto 0 .. 32767 as the count conversion
+// does (halves to even), without branches so that the loop runs on several
+// cells at once; range is above 32767, so no value is NaN.
+ZARN_VECTOR_SELECTS void FitRowToRange(uint16_t* cells, uint16_t n, int32_t low, int32_t range) {
+  for (uint16_t c = 0; c < n; ++c) {
+    double v = (double(int16_t(cells[c])) - low) / range * 32767.0;
+    v = v < 0.0 ? 0.0 : v;
+    v = v > 32767.0 ? 32767.0 : v;
+    cells[c] = uint16_t(int32_t((v + kCountRoundingShift) - kCountRoundingShift));
+  }
+}
+
 // The 2-byte unit buffer holds at least n units afterwards.
 void EnsureRowBuffer(uint32_t n) {
   if (HeightBuffer == nullptr || HeightBufferUnits < n) AllocHeightBuffer(std::max(n, 1u));
@@ -159,15 +171,13 @@ void ReliefFileFrame(const std::string& name, TElementRec (&box)[2], bool withZO
 // --- Rows -----------------------------------------------------------------------------
 
 void ReadReliefFileRow(int16_t handle, int64_t row, uint16_t columns, uint16_t& count) {
-  SeekElementFile64(handle, kHeaderUnits + row * int64_t(columns));
   count = 0;
-  ReadElementRecords(handle, columns, count);
+  ReadElementRecordsAt(handle, kHeaderUnits + row * int64_t(columns), columns, count);
 }
 
 void WriteReliefFileRow(int16_t handle, int64_t row, uint16_t columns, uint16_t& count) {
-  SeekElementFile64(handle, kHeaderUnits + row * int64_t(columns));
   count = 0;
-  WriteElementRecords(handle, columns, count);
+  WriteElementRecordsAt(handle, kHeaderUnits + row * int64_t(columns), columns, count);
 }
 
 void WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value) {
@@ -220,10 +230,7 @@ void FitReliefHeightRange(const std::string& name) {
         for (int64_t r = 0; r < h.Rows; ++r) {
           ReadReliefFileRow(handle, r, h.Columns, count);
           if (count < h.Columns) break;
-          for (uint16_t c = 0; c < h.Columns; ++c) {
-            const double v = (double(int16_t(HeightBuffer[c])) - low) / range * 32767.0;
-            HeightBuffer[c] = uint16_t(HeightToCount(v, 0, 32767));
-          }
+          FitRowToRange(HeightBuffer, h.Columns, low, range);
           WriteReliefFileRow(handle, r, h.Columns, count);
         }
         h.HeightStep = step;

@@ -70,6 +70,29 @@ std::string ReliefBackupName();
 uint16_t GetReliefState();
 void ClearReliefState();
 
+// Lets the compiler turn selects on doubles into vector operations in the
+// per-cell loops over whole reliefs: it need not keep floating-point traps,
+// which are masked. The results are the same. A second copy for processors
+// with wider vectors is chosen when the program is loaded.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ZARN_VECTOR_SELECTS \
+  __attribute__((optimize("no-trapping-math"), target_clones("avx2", "default")))
+#elif defined(__GNUC__) && !defined(__clang__)
+#define ZARN_VECTOR_SELECTS __attribute__((optimize("no-trapping-math")))
+#else
+#define ZARN_VECTOR_SELECTS
+#endif
+
+// A value well inside +-2^51 is rounded to the nearest integer, halves to
+// even as the default rounding mode does, without a library call, by adding
+// and taking away 1.5 * 2^52, which leaves no fraction bits. Loops that
+// must run on several cells at once write the two steps out themselves
+// (a call into them would not be inlined).
+inline constexpr double kCountRoundingShift = 6755399441055744.0;
+inline int32_t RoundCount(double value) {
+  return int32_t((value + kCountRoundingShift) - kCountRoundingShift);
+}
+
 // Every conversion of a height or a float into a count goes through here:
 // rounded halves to even, not a number gives 0, the result held to
 // [low, high]. The default keeps -32767 free as the empty marker. Inline,
@@ -78,11 +101,7 @@ inline int16_t HeightToCount(double value, int32_t low = kLowestSetCell, int32_t
   if (value != value) return int16_t(0 < low ? low : (0 > high ? high : 0));
   if (value <= double(low)) return int16_t(low);
   if (value >= double(high)) return int16_t(high);
-  // Halves to even as the default rounding mode does, without a library
-  // call: adding and taking away 1.5 * 2^52 leaves no fraction bits, and
-  // between the limits the value is far below 2^51.
-  constexpr double kRoundingShift = 6755399441055744.0;
-  return int16_t((value + kRoundingShift) - kRoundingShift);
+  return int16_t(RoundCount(value));
 }
 
 // The repairs. Both: an origin beyond +-10000 or a Z offset beyond +-5000

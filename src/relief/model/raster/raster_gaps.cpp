@@ -55,7 +55,7 @@ void FillLine(Cell* line, int32_t count, ptrdiff_t stride, int32_t g) {
 
 // Columns walk a copy, since rows are separate allocations.
 template <typename Cell, typename Fill>
-void FillColumns(std::vector<std::unique_ptr<Cell[]>>& rows, int32_t columns, int32_t g,
+void FillColumns(std::vector<TRasterRow<Cell>>& rows, int32_t columns, int32_t g,
                  Fill fill) {
   std::vector<Cell> column(rows.size());
   for (int32_t c = 0; c < columns; ++c) {

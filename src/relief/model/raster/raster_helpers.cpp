@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -29,26 +30,28 @@ void RefuseRaster() {
   ReliefState = 1;
 }
 
+// Zeroed cells for every row in one block: a large block comes zeroed from
+// the system, so nothing is written until the cells are used.
 template <typename Cell>
-bool AllocRows(std::vector<std::unique_ptr<Cell[]>>& table, int32_t rows, int32_t columns) {
+bool AllocRows(TReliefRaster& raster, std::vector<TRasterRow<Cell>>& table, int32_t rows,
+               int32_t columns) {
+  const size_t width = size_t(std::max(columns, 1));
+  Cell* cells = static_cast<Cell*>(std::calloc(size_t(std::max(rows, 1)) * width, sizeof(Cell)));
+  if (cells == nullptr) return false;
+  raster.CellBlock.reset(cells);
   try {
     table.resize(size_t(rows));
-    for (auto& row : table) {
-      row.reset(new (std::nothrow) Cell[size_t(std::max(columns, 1))]());
-      if (!row) {
-        table.clear();
-        return false;
-      }
-    }
   } catch (const std::bad_alloc&) {
     table.clear();
+    raster.CellBlock.reset();
     return false;
   }
+  for (size_t r = 0; r < table.size(); ++r) table[r] = TRasterRow<Cell>(cells + r * width);
   return true;
 }
 
 template <typename Cell>
-void FillRows(std::vector<std::unique_ptr<Cell[]>>& table, int32_t columns, Cell value) {
+void FillRows(std::vector<TRasterRow<Cell>>& table, int32_t columns, Cell value) {
   if (table.empty()) return;
   std::fill(table[0].get(), table[0].get() + columns, value);
   for (size_t r = 1; r < table.size(); ++r)
@@ -69,6 +72,21 @@ void WriteRecords(TFileVar& f, const void* buffer, uint32_t n) {
 
 // Memory row of output position i.
 int32_t OrderedRow(int32_t i, int32_t rows, bool reversed) { return reversed ? rows - 1 - i : i; }
+
+}  // namespace
+
+std::vector<const void*> RowsInFileOrder(const TReliefRaster& raster, bool reversed) {
+  const int32_t rows = raster.RowCount();
+  std::vector<const void*> parts(size_t(std::max(rows, 0)));
+  for (int32_t i = 0; i < rows; ++i) {
+    const size_t r = size_t(OrderedRow(i, rows, reversed));
+    parts[size_t(i)] = raster.Rows.empty() ? static_cast<const void*>(raster.FloatRows[r].get())
+                                           : static_cast<const void*>(raster.Rows[r].get());
+  }
+  return parts;
+}
+
+namespace {
 
 }  // namespace
 
@@ -93,8 +111,9 @@ bool AllocRasterOfKind(TReliefRaster& raster, bool floatCells) {
     RefuseRaster();
     return false;
   }
-  const bool made = floatCells ? AllocRows(raster.FloatRows, int32_t(rows), int32_t(columns))
-                               : AllocRows(raster.Rows, int32_t(rows), int32_t(columns));
+  const bool made = floatCells
+                        ? AllocRows(raster, raster.FloatRows, int32_t(rows), int32_t(columns))
+                        : AllocRows(raster, raster.Rows, int32_t(rows), int32_t(columns));
   if (!made) {
     RefuseRaster();
     return false;
@@ -121,6 +140,7 @@ void FreeReliefRaster(TReliefRaster& raster) {
     if (row.get() == CurrentFloatRow) CurrentFloatRow = nullptr;
   raster.Rows.clear();
   raster.FloatRows.clear();
+  raster.CellBlock.reset();
   raster.CellColumns = 0;
 }
 
@@ -347,13 +367,8 @@ void SaveRows(const TReliefHeader& header, const TReliefRaster& raster, const st
   Rewrite(f, size);
   if (!f.IsOpen()) return;
   WriteRecords(f, &header, uint32_t(kReliefHeaderBytes) / size);
-  const int32_t rows = raster.RowCount();
-  for (int32_t i = 0; i < rows; ++i) {
-    const size_t r = size_t(OrderedRow(i, rows, reversed));
-    const void* row = floats ? static_cast<const void*>(raster.FloatRows[r].get())
-                             : static_cast<const void*>(raster.Rows[r].get());
-    WriteRecords(f, row, uint32_t(raster.CellColumns));
-  }
+  const std::vector<const void*> rows = RowsInFileOrder(raster, reversed);
+  BlockWritePiecesQuiet(f, rows.data(), uint32_t(rows.size()), uint32_t(raster.CellColumns));
   Close(f);
 }
 
@@ -380,13 +395,13 @@ void LoadRasterCells(const std::string& name, TReliefRaster& raster, bool floatC
     };
     read(&raster.Header, headerRecords);
     if (AllocRasterOfKind(raster, floatCells)) {
-      const int32_t rows = raster.RowCount();
-      for (int32_t j = 0; j < rows; ++j) {
-        const size_t r = size_t(OrderedRow(j, rows, reversed));
-        read(floatCells ? static_cast<void*>(raster.FloatRows[r].get())
-                        : static_cast<void*>(raster.Rows[r].get()),
-             uint32_t(raster.CellColumns));
-      }
+      // The cells are writable: the table only hands out const pointers.
+      const std::vector<const void*> rows = RowsInFileOrder(raster, reversed);
+      void* const* parts = const_cast<void* const*>(rows.data());
+      if (floatCells)
+        BlockReadPiecesQuiet(f, parts, uint32_t(rows.size()), uint32_t(raster.CellColumns));
+      else
+        BlockReadPieces(f, parts, uint32_t(rows.size()), uint32_t(raster.CellColumns));
     }
   }
   if (floatCells)

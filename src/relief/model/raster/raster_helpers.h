@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "relief/model/raster/relief_raster.h"
 
@@ -56,6 +57,10 @@ uint16_t ReliefFileState();
 // The header as a 16-bit raster's file carries it: a raster made from a
 // float file (format and flag 1 in memory) is stored as format 2, flag 0.
 TReliefHeader StoredCountsHeader(const TReliefHeader& header);
+
+// The rows' cells in the order a file stores them (reversed: the last row
+// first), for one gathered read or write.
+std::vector<const void*> RowsInFileOrder(const TReliefRaster& raster, bool reversed);
 
 // Reads a relief file that holds more than minRecords cell-sized records
 // into the raster: 16-bit cells through the checked wrappers, float cells

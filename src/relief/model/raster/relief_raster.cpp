@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -68,12 +69,11 @@ bool WriteRasterThroughHandle(const TReliefRaster& raster, const std::string& na
   const TReliefHeader header = StoredCountsHeader(raster.Header);
   BlockWrite(f, &header, kHeaderUnits, count);
   bool complete = count == kHeaderUnits;
-  const int32_t rows = raster.RowCount();
-  const uint16_t columns = uint16_t(raster.CellColumns);
-  for (int32_t i = 0; i < rows && complete; ++i) {
-    const int32_t r = reversed ? rows - 1 - i : i;
-    BlockWrite(f, raster.Rows[size_t(r)].get(), columns, count);
-    complete = count == columns;
+  if (complete) {
+    const std::vector<const void*> rows = RowsInFileOrder(raster, reversed);
+    const uint32_t columns = uint32_t(uint16_t(raster.CellColumns));
+    complete = BlockWritePieces(f, rows.data(), uint32_t(rows.size()), columns) ==
+               uint64_t(rows.size()) * columns;
   }
   CloseFile(handle);
   return complete;
@@ -89,29 +89,69 @@ bool ReadRasterThroughHandle(const std::string& name, TReliefRaster& raster) {
   uint16_t count = 0;
   BlockRead(f, &raster.Header, kHeaderUnits, count);
   const bool made = AllocRasterRows(raster);
-  if (made)
-    for (auto& row : raster.Rows) BlockRead(f, row.get(), uint16_t(raster.CellColumns), count);
+  if (made) {
+    // The cells are writable: the table only hands out const pointers.
+    const std::vector<const void*> rows = RowsInFileOrder(raster, false);
+    BlockReadPieces(f, const_cast<void* const*>(rows.data()), uint32_t(rows.size()),
+                    uint32_t(uint16_t(raster.CellColumns)));
+  }
   CloseFile(handle);
   return made;
+}
+
+// Widens [low, high] by n cells, in their own width so that the loop runs
+// on several cells at once.
+void RowRange(const int16_t* cells, int32_t n, int32_t& low, int32_t& high) {
+  int16_t l = int16_t(std::clamp(low, -32768, 32767)), h = int16_t(std::clamp(high, -32768, 32767));
+  for (int32_t c = 0; c < n; ++c) {
+    l = cells[c] < l ? cells[c] : l;
+    h = cells[c] > h ? cells[c] : h;
+  }
+  low = std::min<int32_t>(low, l);
+  high = std::max<int32_t>(high, h);
+}
+
+// Mode 7 with a finite step: the count conversion spelt out without
+// branches, so that the loop runs on several cells at once. A finite step
+// leaves no NaN, and the clamped value rounds halves to even as the
+// conversion does.
+ZARN_VECTOR_SELECTS void ScaleByRasterRow(int16_t* r, const int16_t* f, int32_t n, float step) {
+  const double s = step;
+  for (int32_t c = 0; c < n; ++c) {
+    double v = double(int32_t(r[c]) * int32_t(f[c])) * s;
+    v = v < -32767.0 ? -32767.0 : v;
+    v = v > 32767.0 ? 32767.0 : v;
+    const int16_t product = int16_t(int32_t((v + kCountRoundingShift) - kCountRoundingShift));
+    r[c] = IsSet(f[c]) ? product : r[c];
+  }
 }
 
 // Combines n cells of a relief row with a raster row; the mode is chosen
 // once per row so the inner loops stay plain.
 void CombineRow(int16_t* r, int16_t* f, int32_t n, uint8_t mode, int16_t maxCount, float step) {
   switch (mode) {
+    // Every cell is written, with the old value where the raster's cell is
+    // empty, so that the loops run on several cells at once.
     case 0:
-      for (int32_t c = 0; c < n; ++c)
-        if (IsSet(f[c])) r[c] = f[c];
+      for (int32_t c = 0; c < n; ++c) r[c] = IsSet(f[c]) ? f[c] : r[c];
       return;
     case 1:
-      for (int32_t c = 0; c < n; ++c)
-        if (IsSet(f[c]) && f[c] > r[c]) r[c] = f[c];
+      for (int32_t c = 0; c < n; ++c) {
+        const int16_t higher = f[c] > r[c] ? f[c] : r[c];
+        r[c] = IsSet(f[c]) ? higher : r[c];
+      }
       return;
     case 4:
-      for (int32_t c = 0; c < n; ++c)
-        if (IsSet(f[c])) r[c] = Clamp16(int32_t(r[c]) + f[c]);
+      for (int32_t c = 0; c < n; ++c) {
+        const int16_t sum = Clamp16(int32_t(r[c]) + f[c]);
+        r[c] = IsSet(f[c]) ? sum : r[c];
+      }
       return;
     case 7:
+      if (std::isfinite(step)) {
+        ScaleByRasterRow(r, f, n, step);
+        return;
+      }
       for (int32_t c = 0; c < n; ++c)
         if (IsSet(f[c]))
           r[c] = HeightToCount(double(int32_t(r[c]) * int32_t(f[c])) * double(step), -32767, 32767);
@@ -122,6 +162,8 @@ void CombineRow(int16_t* r, int16_t* f, int32_t n, uint8_t mode, int16_t maxCoun
 }
 
 }  // namespace
+
+void TCellBlockFree::operator()(void* cells) const { std::free(cells); }
 
 TReliefRaster::~TReliefRaster() { FreeReliefRaster(*this); }
 
@@ -222,10 +264,7 @@ void MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
       ReadReliefFileRow(handle, j, columns, count);
       if (count < columns) break;
       CombineRow(cells, raster.Rows[size_t(i)].get(), n, mode, h.MaxHeight, h.HeightStep);
-      for (int32_t c = 0; c < n; ++c) {
-        low = std::min<int32_t>(low, cells[c]);
-        high = std::max<int32_t>(high, cells[c]);
-      }
+      RowRange(cells, n, low, high);
       uint16_t written = 0;
       WriteReliefFileRow(handle, j, columns, written);
       if (j % 4 == 0 && CheckEscAbort()) {

@@ -25,10 +25,30 @@ namespace zarn {
 
 struct TMenuRec;
 
-// A header and a table of separately allocated rows (no single large
-// block): 16-bit counts in Rows or floats in FloatRows, never both. The
-// table's size and CellColumns are what was allocated; every access keeps
-// within them whatever the header says later.
+// One row of a raster: a pointer into the raster's cell block, which owns
+// the cells.
+template <typename Cell>
+class TRasterRow {
+ public:
+  TRasterRow() = default;
+  explicit TRasterRow(Cell* cells) : cells_(cells) {}
+  Cell* get() const { return cells_; }
+  Cell& operator[](size_t i) const { return cells_[i]; }
+  explicit operator bool() const { return cells_ != nullptr; }
+
+ private:
+  Cell* cells_ = nullptr;
+};
+
+struct TCellBlockFree {
+  void operator()(void* cells) const;
+};
+
+// A header and a table of rows: 16-bit counts in Rows or floats in
+// FloatRows, never both. The rows lie one after the other in one block, so
+// a raster is made, read and written in a few large steps. The table's size
+// and CellColumns are what was allocated; every access keeps within them
+// whatever the header says later.
 struct TReliefRaster {
   TReliefRaster() = default;
   TReliefRaster(TReliefRaster&&) = default;
@@ -37,9 +57,10 @@ struct TReliefRaster {
   ~TReliefRaster();
 
   TReliefHeader Header{};
-  std::vector<std::unique_ptr<int16_t[]>> Rows;
-  std::vector<std::unique_ptr<float[]>> FloatRows;
+  std::vector<TRasterRow<int16_t>> Rows;
+  std::vector<TRasterRow<float>> FloatRows;
   int32_t CellColumns = 0;
+  std::unique_ptr<void, TCellBlockFree> CellBlock;  // the cells of every row
 
   bool HasRows() const { return !Rows.empty() || !FloatRows.empty(); }
   int32_t RowCount() const { return int32_t(Rows.empty() ? FloatRows.size() : Rows.size()); }

@@ -1,9 +1,10 @@
 // Profile files resampled into 10000 heights: both record forms, parameter
 // records skipped, the end height's floor, and a missing file.
-#include "relief/model/pending_relief_services.h"
+#include "relief/model/profiles/profile_curves.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "geometry/engine_files.h"
@@ -26,7 +27,7 @@ TEST_F(ProfileHeightsTest, ResamplesElementAndPointFiles) {
   SaveWorkRecords("P.PLI", pli);
   for (const char* name : {"P.TMP", "P.PLI"}) {
     SCOPED_TRACE(name);
-    TProfileHeights h{};
+    std::array<float, kProfileSamples> h{};
     float length = 0, end = 0, step = 0;
     LoadProfileHeights(name, h, length, end, step);
     EXPECT_FLOAT_EQ(length, 10.0f);
@@ -42,7 +43,7 @@ TEST_F(ProfileHeightsTest, ResamplesElementAndPointFiles) {
 TEST_F(ProfileHeightsTest, MissingFileOrOtherExtensionGivesAnEmptyProfile) {
   testing::PutRecords("P.XYZ", {Move(0, 2), Draw(10, 1)});
   for (const char* name : {"NONE.TMP", "P.XYZ"}) {
-    TProfileHeights h{};
+    std::array<float, kProfileSamples> h{};
     h.fill(5.0f);
     float length = 9, end = 9, step = 9;
     LoadProfileHeights(name, h, length, end, step);
