@@ -9,7 +9,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/main_window.h"
 #include "platform/clipboard.h"
-#include "raster/scan_raster.h"
+#include "raster/scan/scan_raster.h"
 
 namespace zarn {
 namespace {

@@ -41,6 +41,7 @@
 #include "machining/tool_list.h"
 #include "ncout/nc_handoff_setup.h"
 #include "platform/canvas.h"
+#include "raster/scan/scanner_mode.h"
 #include "shell/context_menu.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"

@@ -45,6 +45,7 @@ constexpr MenuOnlyRow kMenuOnlyPictures[] = {
     {1306, "_MenComputePaths"},   {1354, "EntMarkAlle"},       {2012, "_MenDeletePaths"},
     {2020, "REIHE"},              {2021, "_MenCopyTiles"},     {3189, "_MenDirectOutput"},
     {3190, "_MenExternalProg"},   {3191, "_MenAutoExport"},     {74, "_MenOffsetPath"},
+    {7926, "_MenScanLayer"},      {8206, "_MenScanThin"},
 };
 
 }  // namespace

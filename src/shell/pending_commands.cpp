@@ -123,9 +123,6 @@ bool LoadPictureAsRelief(const std::string&, uint8_t) {
 void RasterModuleLoop() {
   CommandNotAvailable();
 }
-void ScannerMode(int16_t) {
-  CommandNotAvailable();
-}
 void QuickRasterMilling(int16_t) {
   CommandNotAvailable();
 }

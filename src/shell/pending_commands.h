@@ -74,7 +74,6 @@ void ProjectOntoRelief();         // code 8795
 // --- Raster pictures and scanning ----------------------------------------------------------
 
 void RasterModuleLoop();              // codes 1754, 9923
-void ScannerMode(int16_t menuPage);    // code 9917
 void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
 void QuickSandrivolett();             // code 1792 (also called QuickRasterSettings)
 

@@ -39,7 +39,7 @@
 #include "machining/tool_files.h"
 #include "machining/tool_list.h"
 #include "platform/files.h"
-#include "raster/scan_view.h"
+#include "raster/scan/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
 #include "relief/filter/pending_relief_views.h"
 #include "machine/machine_dispatch.h"

@@ -114,6 +114,10 @@ void EdgeScroll(int16_t x, int16_t y) {
 
 void UpdateReadout(int16_t x, int16_t y) {
   if (TooltipIndex >= 0 || CursorMode == kCursorArrow) return;
+  if (ReadoutOverride) {
+    if (!SoftwareCursorShown) ReadoutOverride();
+    return;
+  }
   if (!SoftwareCursorShown) DrawCoordinateBoxes(true);
   const int16_t top = SidePanelUpperArea.Top;
   if (x != CursorX || !SoftwareCursorShown) {
@@ -339,6 +343,8 @@ void ShowContextHelp() {
   if (HelpHook) HelpHook();
   InputKey = kNoKey;
 }
+
+std::function<void()> ReadoutOverride;
 
 void DrawCoordinateBoxes(bool withLabels) {
   const int16_t top = SidePanelUpperArea.Top;

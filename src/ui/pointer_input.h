@@ -103,6 +103,9 @@ void ShowContextHelp();
 // --- The X/Y read-out at the top of the side panel --------------------------------------
 
 void DrawCoordinateBoxes(bool withLabels);
+// While set, the read-out shows what this draws instead of the pointer's
+// coordinates (the scan view keeps its zoom factor there).
+extern std::function<void()> ReadoutOverride;
 // The value 8 wide with 5 decimals below 10 (negative values included), 4
 // below 100, 3 below 1000, else 2; at most 10 characters.
 std::string FormatCoordinate(float value);

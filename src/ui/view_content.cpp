@@ -15,7 +15,7 @@
 #include "foundation/main_window.h"
 #include "foundation/software_cursor.h"
 #include "platform/canvas.h"
-#include "raster/scan_view.h"
+#include "raster/scan/scan_view.h"
 #include "relief/model/files/relief_views.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_display.h"

@@ -13,7 +13,7 @@
 #include "foundation/settings_file.h"
 #include "machining/cam_edit_database.h"
 #include "machining/tool_table.h"
-#include "raster/scan_view.h"
+#include "raster/scan/scan_view.h"
 #include "ui/element_display.h"
 #include "ui/view_content.h"
 #include "ui/window_title.h"

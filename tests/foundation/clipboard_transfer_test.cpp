@@ -11,7 +11,7 @@
 #include "foundation/main_window.h"
 #include "platform/backends.h"
 #include "platform/clipboard.h"
-#include "raster/scan_raster.h"
+#include "raster/scan/scan_raster.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 

@@ -16,7 +16,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "platform/canvas.h"
-#include "raster/scan_view.h"
+#include "raster/scan/scan_view.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/element_display.h"
@@ -532,10 +532,10 @@ TEST_F(ViewContentTest, TheScanIsDrawnUnderTheDrawingAndItsGeometryLoaded) {
   EXPECT_EQ(ScanHeight, 8);
   EXPECT_EQ(ScanSmoothing, 2);
   EXPECT_EQ(ScanContourKind, 3);
-  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const TDrawCall& c) {
-    return c.op == "DrawLine" && c.colour == 274;
-  }));
-  EXPECT_EQ(FileColours(calls), std::vector<int32_t>{LayerColour(0)});  // then the drawing
+  // The scan's rows go out as picture rows, then the drawing follows.
+  EXPECT_TRUE(std::any_of(calls.begin(), calls.end(),
+                          [](const TDrawCall& c) { return c.op == "DrawGreyImage"; }));
+  EXPECT_EQ(FileColours(calls), std::vector<int32_t>{LayerColour(0)});
   // A width of 0 means no scan: the file goes.
   SetSection(8, {});
   LoadScanGeometry();

@@ -1,0 +1,177 @@
+#include "raster/scan/scanner_mode.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "foundation/clipboard_transfer.h"
+#include "platform/clipboard.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
+#include "raster/scan/scan_files.h"
+#include "raster/scan/trace_command.h"
+#include "support/headless_window.h"
+#include "support/message_boxes.h"
+#include "support/run_program.h"
+#include "support/scan_fixture.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+class ScannerModeTest : public testing::ScanFolder {
+ protected:
+  void SetUp() override {
+    ScanFolder::SetUp();
+    testing::EnsureHeadlessWindow();
+    ASSERT_TRUE(platform::ClearClipboard());
+    SetScannerProgramPath("");
+  }
+  void TearDown() override {
+    SetScannerProgramPath("");
+    ScanFolder::TearDown();
+  }
+  // An executable shell script at the path.
+  void WriteScript(const std::string& name, const std::string& body) {
+    WriteFile(name, "#!/bin/sh\n" + body + "\n");
+    ::chmod(Path(name).c_str(), 0755);
+  }
+  static std::string ScanProgram() {
+    return std::filesystem::path(ZARN_BINARY).parent_path().string() + "/zarn-scan";
+  }
+  // A SANE configuration folder that knows only the test backend.
+  void SaneTestConfig(const std::string& extra) {
+    std::filesystem::create_directories(Path("sane"));
+    WriteFile("sane/dll.conf", "test\n");
+    WriteFile("sane/test.conf",
+              "number_of_devices 1\nmode Gray\ndepth 8\nresolution 300.0\n"
+              "test-picture \"Grid\"\nbr_x 20.0\nbr_y 10.0\n" + extra);
+    ::setenv("SANE_CONFIG_DIR", Path("sane").c_str(), 1);
+    ::unsetenv("SANE_DEFAULT_DEVICE");
+  }
+};
+
+TEST_F(ScannerModeTest, MenuOffersOnlyTheProgramChoiceWithoutClipboardAndProgram) {
+  EXPECT_EQ(ScannerMenuEntries(), std::vector<ScannerMenuEntry>{ScannerMenuEntry::ChooseProgram});
+  SetScannerProgramPath("/bin/true");
+  EXPECT_EQ(ScannerMenuEntries(),
+            (std::vector<ScannerMenuEntry>{ScannerMenuEntry::Scanner,
+                                           ScannerMenuEntry::ChooseProgram}));
+}
+
+TEST_F(ScannerModeTest, CropStartsOnTheByteAndPadsTheHeightToSixteen) {
+  TScanImage img;
+  img.Resize(64, 40);
+  for (int32_t r = 0; r < 40; ++r)
+    for (int32_t c = 0; c < 64; ++c) img.Set(c, r, true);
+  const TScanImage out = CropScanImage(img, 21, 41, 5, 25);  // 20 rows from column 21
+  EXPECT_EQ(out.width, 32);  // bytes 2 to 5: columns 16 to 47
+  EXPECT_EQ(out.height, 32);
+  for (int32_t r = 0; r < 32; ++r) {
+    const bool black = r < 20;
+    EXPECT_EQ(out.Get(0, r), black) << r;
+    EXPECT_EQ(out.Get(31, r), black) << r;
+  }
+}
+
+TEST_F(ScannerModeTest, PixelPenAndFillNeverExtendTheFile) {
+  PutScan({"........", "........", "........", "........", "........", "........"});
+  WriteFile("Scan0.TMP", std::string(3, '\0'));  // a short file: rows 3 to 5 missing
+  EXPECT_TRUE(SetScanPixel(2, 1, true));
+  EXPECT_FALSE(SetScanPixel(2, 1, true));  // already black: nothing written
+  EXPECT_FALSE(SetScanPixel(2, 4, true));  // beyond the file's end
+  FillScanRect(0, 8, 2, 6, true);
+  EXPECT_EQ(ScanBytes(), std::string("\x00\x20\xFF", 3));
+}
+
+TEST_F(ScannerModeTest, InvertTurnsEveryByteOfTheFile) {
+  PutScan({"##......", "........", "........", "........", "........"});
+  WriteFile("Scan0.TMP", std::string("\xC0\x00\x00\x00\x00\x0F", 6));  // one row beyond the height
+  InvertScanRaster();
+  EXPECT_EQ(ScanBytes(), std::string("\x3F\xFF\xFF\xFF\xFF\xF0", 6));
+}
+
+TEST_F(ScannerModeTest, ProgramPathWithBlankAndSemicolonIsOneArgument) {
+  // Through a shell the path would split at the blank and the ";".
+  WriteScript("my scan;x.sh", "echo ran > \"$(dirname \"$0\")/ran.txt\"");
+  WriteFile("ZSCAN.PCX", "stale");
+  EXPECT_TRUE(RunScannerProgram(Path("my scan;x.sh")));
+  EXPECT_EQ(ReadFile("ran.txt"), "ran\n");
+  EXPECT_FALSE(std::filesystem::exists(Path("ZSCAN.PCX")));  // deleted before the start
+}
+
+TEST_F(ScannerModeTest, FailingProgramIsReportedAndNothingIsImported) {
+  PutScan({"########", "........", "........", "........", "........"});
+  const std::string before = ScanBytes();
+  WriteScript("fail.sh", "cp \"$(dirname \"$0\")/keep.pcx\" ZSCAN.PCX; exit 3");
+  WriteFile("keep.pcx", std::string(200, '\0'));
+  bool ok = true;
+  const uint32_t boxes = testing::CountMessageBoxes([&] { ok = RunScannerProgram(Path("fail.sh")); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(ScanBytes(), before);
+  const uint32_t missing =
+      testing::CountMessageBoxes([&] { ok = RunScannerProgram(Path("no-such-program")); });
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(missing, 1u);
+}
+
+TEST_F(ScannerModeTest, ContourKindZeroTracesThroughTheSmoothingDialog) {
+  const std::vector<std::string> block = {"................", "................",
+                                          "......######....", "......######....",
+                                          "......######....", "......######....",
+                                          "................", "................"};
+  std::string layer;
+  CurrentLayerFileName(layer);
+  // Kind 0: run 10 becomes run 13, whose dialog takes the Escape and cancels.
+  PutScan(block);
+  ScanContourKind = 0;
+  WriteFile(std::filesystem::path(layer).filename().string(), "");
+  ClearKeyQueue();
+  PushKey(27);
+  RunTrace(10);
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(GetFileSize(layer), 0);
+  // Kind 1: the edge tracer runs without a dialog and the contour is appended.
+  ScanContourKind = 1;
+  ScanArcPass = 'N';
+  ClearKeyQueue();
+  RunTrace(10);
+  EXPECT_GT(GetFileSize(layer), 0);
+}
+
+TEST_F(ScannerModeTest, ScanProgramWritesAOneBitTiffFromTheTestBackend) {
+  SaneTestConfig("");
+  std::string out;
+  ASSERT_EQ(testing::RunProgram({ScanProgram()}, out), 0);
+  ASSERT_TRUE(std::filesystem::exists(Path("ZSCAN.TIF")));
+  int16_t result = 9;
+  ReadTiffScan(Path("ZSCAN.TIF"), false, result);
+  EXPECT_EQ(result, 0);
+  // 20 mm by 10 mm at 300 dpi: 236 by 118 pixels (rounded to whole bytes).
+  EXPECT_EQ(ScanWidth, 240);
+  EXPECT_EQ(ScanHeight, 118);
+  // The grid has black lines and white squares.
+  const TScanImage img = Loaded();
+  int black = 0;
+  for (int32_t r = 0; r < img.height; ++r)
+    for (int32_t c = 0; c < 236; ++c) black += img.Get(c, r);
+  EXPECT_GT(black, 0);
+  EXPECT_LT(black, 236 * 118);
+}
+
+TEST_F(ScannerModeTest, ScanProgramFailsPlainlyWithoutDeviceOrOnAReadError) {
+  SaneTestConfig("read-status-code \"SANE_STATUS_IO_ERROR\"\n");
+  EXPECT_EQ(testing::RunProgram({ScanProgram()}), 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("ZSCAN.TIF")));
+  WriteFile("sane/dll.conf", "");
+  EXPECT_EQ(testing::RunProgram({ScanProgram()}), 1);
+  EXPECT_FALSE(std::filesystem::exists(Path("ZSCAN.TIF")));
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
