@@ -127,7 +127,7 @@ TEST_F(TextsTest, ShippedFileHasFixedRecordsAndTheAuthoredTexts) {
   EXPECT_EQ(GetText(3129, -39), "The settings could not be saved safely.");
   EXPECT_EQ(GetText(100, 5), "Yes  ");
   EXPECT_EQ(GetText(101, 5), "No   ");
-  EXPECT_EQ(GetText(4166, -39), "");  // the highest number in use lies inside the file
+  EXPECT_EQ(GetText(4199, -39), "");  // a number without a text, inside the file
   EXPECT_EQ(PendingErrorCode, 0);
 }
 

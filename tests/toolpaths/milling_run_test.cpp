@@ -95,7 +95,7 @@ TEST(MillingRun, SignLettersHatchedThenLaserHatchedInThreeDirections) {
       Key("Y", 300) + shot("hatched.bmp") +
       // Toolpath menu, "Laser directions": target layer 2, side 2 (inside
       // the letters), line spacing 0.2, three directions; OK.
-      Click("264 10", 5) + Click("297 215", 30) + Key("Tab") + "text \"2\"\n" + Idle(10) +
+      Click("264 10", 5) + Click("297 232", 30) + Key("Tab") + "text \"2\"\n" + Idle(10) +
       Key("Tab") + Key("Tab") + Key("Down") + Key("Tab") + Key("Tab") + "text \"0.2\"\n" +
       Idle(10) + Key("Tab") + Key("Tab", 10) + Key("Up", 10) + shot("laser.bmp") +
       Key("F1", 400) + shot("lasered.bmp") + "close\n";
