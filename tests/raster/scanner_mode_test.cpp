@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,10 +13,13 @@
 #include "platform/clipboard.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
+#include "ui/world_view.h"
 #include "raster/scan/scan_files.h"
+#include "raster/scan/scan_view.h"
 #include "raster/scan/trace_command.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 #include "support/run_program.h"
 #include "support/scan_fixture.h"
 
@@ -85,6 +90,47 @@ TEST_F(ScannerModeTest, PixelPenAndFillNeverExtendTheFile) {
   EXPECT_FALSE(SetScanPixel(2, 4, true));  // beyond the file's end
   FillScanRect(0, 8, 2, 6, true);
   EXPECT_EQ(ScanBytes(), std::string("\x00\x20\xFF", 3));
+}
+
+TEST_F(ScannerModeTest, PixelPenDrawsWhileTheButtonIsHeldAndEndsOnAClickBeyondTheScan) {
+  const int16_t kept[4] = {ScreenLeft, ScreenTop, ScreenRight, ScreenBottom};
+  ScreenLeft = 0, ScreenTop = 0, ScreenRight = 399, ScreenBottom = 299;
+  PutScan({"................", "................", "................", "..........#.....",
+           "................", "................", "................", "................"},
+          254);
+  const float pixel = ScanPixelSize();
+  TBoxRec box{};
+  box.Max.X = 16 * pixel, box.Max.Y = 8 * pixel;
+  ShowScanWindow(box);
+  auto at = [&](int32_t col, int32_t row) {
+    int16_t x, y;
+    WorldToScreen(x, y, (float(col) + 0.5f) * pixel, (float(8 - row) - 0.5f) * pixel);
+    return platform::Point{x, y};
+  };
+  const platform::Point a = at(3, 2), b = at(4, 2), c = at(5, 2), black = at(10, 3), mid = at(8, 6);
+  int16_t edgeX, edgeY;
+  WorldToScreen(edgeX, edgeY, 16 * pixel, 0);
+  std::deque<platform::Message> feed = {
+      testing::MoveTo(a.x, a.y),           testing::LeftDown(a.x, a.y),
+      testing::MoveWithLeft(b.x, b.y),     testing::MoveWithLeft(c.x, c.y),
+      testing::LeftUp(c.x, c.y),           testing::MoveTo(black.x, black.y),
+      testing::RightDown(black.x, black.y), testing::RightUp(black.x, black.y),
+      testing::MoveTo(b.x, b.y),           testing::RightDown(b.x, b.y),
+      testing::RightUp(b.x, b.y),
+      // Within 20 screen pixels of the right edge: the pen goes on; beyond: it ends.
+      testing::LeftDown(edgeX + 10, mid.y), testing::LeftUp(edgeX + 10, mid.y),
+      testing::MoveTo(mid.x, mid.y),       testing::LeftDown(mid.x, mid.y),
+      testing::LeftUp(mid.x, mid.y),       testing::LeftDown(edgeX + 25, mid.y),
+      testing::LeftUp(edgeX + 25, mid.y)};
+  testing::ScriptedInput* input = testing::UseInput(std::make_unique<testing::ScriptedInput>(feed));
+  EditScanPixels();
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(Picture(Loaded(), 16),
+            (std::vector<std::string>{"................", "................", "...#.#..........",
+                                      "................", "................", "................",
+                                      "........#.......", "................"}));
+  testing::UseInput(std::make_unique<testing::QuietBackend>());
+  ScreenLeft = kept[0], ScreenTop = kept[1], ScreenRight = kept[2], ScreenBottom = kept[3];
 }
 
 TEST_F(ScannerModeTest, InvertTurnsEveryByteOfTheFile) {

@@ -328,33 +328,109 @@ void CropScanToWindow() {
   ShowWholeScan();
 }
 
+namespace {
+
+// The pen's cursor in XOR, so that drawing it again removes it: inside the
+// scan a box of the block size around the pixel with four 30-pixel arms,
+// outside it a cross-hair over the whole drawing area.
+struct TPenCursor {
+  bool shown = false, inside = false;
+  int16_t x = 0, y = 0;  // top-left of the block, or the cross-hair point
+  int32_t block = 1;
+  void Draw() const {
+    SetLineStyle(0, 0xFFFF, 1);
+    SetColorMode(platform::kRop2XorPen, XorColourNumber);
+    if (inside) {
+      const int32_t x2 = x + block - 1, y2 = y + block - 1, mx = x + block / 2, my = y + block / 2;
+      DrawRectOutline(x - 1, y - 1, x2 + 1, y2 + 1);
+      DrawLine(x - 31, my, x - 2, my);
+      DrawLine(x2 + 2, my, x2 + 31, my);
+      DrawLine(mx, y - 31, mx, y - 2);
+      DrawLine(mx, y2 + 2, mx, y2 + 31);
+    } else {
+      DrawLine(ScreenLeft, y, ScreenRight, y);
+      DrawLine(x, ScreenTop, x, ScreenLastRow);
+    }
+    ResetWriteMode();
+  }
+  void Hide() {
+    if (shown) Draw();
+    shown = false;
+  }
+  void Show(bool in, int16_t px, int16_t py) {
+    if (shown && in == inside && px == x && py == y) return;
+    Hide();
+    inside = in;
+    x = px;
+    y = py;
+    Draw();
+    shown = true;
+  }
+};
+
+std::string PenReadout(int32_t col, int32_t row) {
+  auto field = [](int32_t v) {
+    const std::string s = std::to_string(v);
+    return std::string(s.size() < 5 ? 5 - s.size() : 0, ' ') + s;
+  };
+  return " X=" + field(col) + "  Y=" + field(row);
+}
+
+}  // namespace
+
 void EditScanPixels() {
   if (!ScanRasterPresent()) return;
   const float pixel = ScanPixelSize();
   if (!(pixel > 0.0f)) return;
   const int32_t block = std::max<int32_t>(1, int32_t(std::nearbyint(ScaleX * pixel)));
-  // Each left click sets the pixel under the pointer, each right click
-  // clears it; Esc, F1 or a click well outside the scan ends the pen.
+  const float beyond = 20.0f / ScaleX;  // 20 screen pixels in world units
+  const float right = float(ScanWidth) * pixel, top = float(ScanHeight) * pixel;
+  // The pen replaces the program's cursor; grid snapping would pull it off
+  // the pixels.
+  HideCursor();
+  const uint8_t mode = CursorMode, grid = GridActive;
+  CursorMode = kCursorNoPointer;
+  GridActive = 0;
+  WaitMouseRelease();
+  ClearKeyQueue();
+  TPenCursor cursor;
+  cursor.block = block;
+  int32_t shownCol = -1, shownRow = -1;
   for (;;) {
-    TProfilePointRec p{};
-    InputPointOrKey("", p);
-    const bool clear = p.Op == kPointCancelled && MouseButtonState == kButtonRight;
-    if (p.Op != kPointGiven && !clear) break;
-    const float beyond = 20.0f / ScaleX;
-    if (p.X > float(ScanWidth) * pixel + beyond || p.Y > float(ScanHeight) * pixel + beyond) break;
-    const int32_t col = int32_t(std::floor(p.X / pixel));
-    const int32_t row = ScanHeight - 1 - int32_t(std::floor(p.Y / pixel));
-    const bool on = p.Op == kPointGiven;
-    std::string x = std::to_string(col), y = std::to_string(row);
-    ShowInputPrompt(" X=" + std::string(x.size() < 5 ? 5 - x.size() : 0, ' ') + x + "  Y=" +
-                    std::string(y.size() < 5 ? 5 - y.size() : 0, ' ') + y);
-    if (!SetScanPixel(col, row, on)) continue;
-    int16_t sx, sy;
-    WorldToScreen(sx, sy, float(col) * pixel, float(ScanHeight - row) * pixel);
-    SetFillStyle(1, on ? InkColour() : 15);
-    DrawFilledRect(sx, sy, sx + block - 1, sy + block - 1);
-    BeepByKind(0);
+    TrackMouse();
+    if (InputKey == 27 || InputKey == 59) break;  // Esc, F1
+    const float wx = MouseWorld.X, wy = MouseWorld.Y;
+    const uint8_t button = MouseButtonState;
+    if (button != kButtonNone &&
+        (wx > right + beyond || wy > top + beyond || CursorX > ScreenRight))
+      break;
+    const bool inside = wx >= 0.0f && wy >= 0.0f && wx < right && wy < top;
+    const int32_t col = int32_t(std::floor(wx / pixel));
+    const int32_t row = ScanHeight - 1 - int32_t(std::floor(wy / pixel));
+    int16_t sx = CursorX, sy = CursorY;
+    if (inside) WorldToScreen(sx, sy, float(col) * pixel, float(ScanHeight - row) * pixel);
+    if (inside && (col != shownCol || row != shownRow)) {
+      cursor.Hide();
+      ShowInputPrompt(PenReadout(col, row));
+      shownCol = col;
+      shownRow = row;
+    }
+    if (inside && button != kButtonNone && button != kButtonF5) {
+      const bool on = button == kButtonLeft;
+      if (SetScanPixel(col, row, on)) {
+        cursor.Hide();
+        SetFillStyle(1, on ? InkColour() : 15);
+        DrawFilledRect(sx, sy, sx + block - 1, sy + block - 1);
+        BeepByKind(0);
+      }
+    }
+    cursor.Show(inside, sx, sy);
+    if (button == kButtonNone) Delay(1);
   }
+  cursor.Hide();
+  WaitMouseRelease();
+  CursorMode = mode;
+  GridActive = grid;
 }
 
 void RunScannerCommand(int16_t code) {
