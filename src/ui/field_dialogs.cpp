@@ -38,6 +38,7 @@ constexpr int16_t kBlack = 274;
 constexpr int16_t kGreen = 2;
 constexpr int16_t kRed = 4;
 constexpr int16_t kLightBlue = 9;
+constexpr int16_t kGreyInk = 8;
 constexpr int16_t kPictureBandColour = 510;
 constexpr int16_t kYesNoWidth = 5;
 constexpr size_t kEditBufferLength = 40;
@@ -92,9 +93,15 @@ struct Dialog {
   }
 };
 
+bool IsDisabled(const TFieldDescRec& f) { return f.Disabled && f.Disabled(); }
+
 void ValueColours(const TFieldDescRec& f, int16_t& ink, int16_t& box) {
   ink = kBlack;
   box = kWhite;
+  if (IsDisabled(f)) {
+    ink = kGreyInk;
+    return;
+  }
   switch (f.Kind) {
     case 'C': ink = f.Value == 1.0f ? kGreen : kRed; break;
     case 'c': ink = f.Value == 1.0f ? kRed : kGreen; break;
@@ -484,7 +491,12 @@ void RunFieldDialogIn(const std::string& title, TFieldDescArray& fields, uint16_
       while (EditStep(d, current, previous, exitCode, endByYes) != 0) {
       }
       DrawValue(d, current, false);
+      // Fields that depend on the one just edited may have turned grey or back.
+      for (int i = 1; i <= n; ++i) {
+        if (i != current && d.F(i).Disabled) DrawValue(d, i, false);
+      }
       previous = current;
+      const int was = current;
       if (ViewInterrupt != 0) {
         exitCode = kExitNone;
         repaintSeen = true;
@@ -527,6 +539,15 @@ void RunFieldDialogIn(const std::string& title, TFieldDescArray& fields, uint16_
           }
           break;
         default: break;
+      }
+      // A disabled field is passed over in the direction of the move; a click
+      // on it, or a move that finds no enabled field short of the end, stays.
+      if (current != was && current >= 1 && current <= n && IsDisabled(d.F(current))) {
+        const int step = current > was ? 1 : -1;
+        int next = current;
+        while (next >= 1 && next <= n && IsDisabled(d.F(next))) next += step;
+        const bool endsDialog = next > n && exitCode == kExitAccept;
+        current = (exitCode == kExitNone || next < 1 || (next > n && !endsDialog)) ? was : next;
       }
       if (clickOutside) {
         int16_t x = 0, y = 0;

@@ -56,6 +56,9 @@ struct TFieldDescRec {
   // Low four bits 1: this field holds the tool number of the tool picture;
   // high four bits: the list mode handed to the tool-table editor.
   uint8_t ToolLink = 0;
+  // When set and true, the field is shown grey and the cursor passes over it
+  // (asked again after every edit, so it may follow another field's value).
+  std::function<bool()> Disabled;
 };
 
 using TFieldDescArray = std::array<TFieldDescRec, kFieldRecordCount>;

@@ -218,6 +218,26 @@ TEST_F(ScannerModeTest, ScanProgramFailsPlainlyWithoutDeviceOrOnAReadError) {
   EXPECT_FALSE(std::filesystem::exists(Path("ZSCAN.TIF")));
 }
 
+TEST_F(ScannerModeTest, TraceDialogPassesOverTheSmoothingRowForKindsZeroAndOne) {
+  // Enter on resolution, contour kind and arc pass, then Esc: for kinds 0 and 1
+  // the third Enter passes the smoothing row and accepts; for kind 2 it stops
+  // on the smoothing row and the Esc cancels.
+  for (const uint8_t kind : {0, 1, 2}) {
+    ScanContourKind = kind;
+    ScanSmoothing = 2;
+    SaveScanGeometry();
+    std::deque<platform::Message> feed;
+    for (const char* key : {"Enter", "Enter", "Enter", "Esc"})
+      for (const platform::Message& m : testing::KeyStrokeOf(key)) feed.push_back(m);
+    testing::UseFieldFeed(feed);
+    EXPECT_EQ(TraceDialog(), kind < 2) << int(kind);
+    EXPECT_EQ(ScanContourKind, kind);
+    EXPECT_EQ(ScanSmoothing, 2);
+    ClearKeyQueue();
+  }
+  testing::UseInput(std::make_unique<testing::QuietBackend>());
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -57,10 +57,10 @@ TEST(ScannerRun, ScanThinTraceAndLeave) {
       // Thinning pass, answered yes.
       Click("680 212", 20) + "key Enter\n" + Idle(100) +
       // Trace contours: F2 in the resolution field opens the resolution menu,
-      // 600 is chosen; then the trace dialog and the smoothing dialog accepted.
+      // 600 is chosen; then the trace dialog (contour kind 0 passes over the
+      // smoothing row, so three rows) and the smoothing dialog accepted.
       Click("686 449", 30) + "key F2\n" + Idle(30) + Click("650 500", 30) + "key Enter\n" +
-      Idle(5) + "key Enter\n" + Idle(5) + "key Enter\n" +
-      Idle(5) + "key Enter\n" + Idle(30) + "key Enter\n" + Idle(5) + "key Enter\n" + Idle(5) +
+      Idle(5) + "key Enter\n" + Idle(5) + "key Enter\n" + Idle(30) + "key Enter\n" + Idle(5) + "key Enter\n" + Idle(5) +
       "key Enter\n" + Idle(5) + "key Enter\n" + Idle(1000) + shot("traced.bmp") + "close\n";
   const fs::path scriptFile = base / "run.zs";
   std::ofstream(scriptFile) << script;

@@ -175,6 +175,8 @@ bool TraceDialog() {
     a.Value = arc;
     ChoiceField(fields[3], GetText(kTextSmoothing, -39), kTextFirstSmoothing, 5, 16,
                 int(smoothing));
+    // Kinds 0 and 1 (entries 1 and 2) do not use the smoothing.
+    fields[3].Disabled = [&fields] { return fields[1].Value < 2.5f; };
     RunFieldDialog(GetText(kTextTraceTitle, -39), fields, 4, 0, exitCode);
     dpi = fields[0].Value;
     kind = fields[1].Value;
