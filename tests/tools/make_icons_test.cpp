@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/bitmap_store.h"
+#include "support/run_program.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -18,11 +19,8 @@ class MakeIconsTest : public zarn::testing::TempProgramFolder {
   // Runs the tool on one source; its exit status, its messages in `errors`.
   int Draw(const std::string& source) {
     WriteFile("pictures.icons", source);
-    const std::string command = std::string("'") + ZARN_MAKE_ICONS + "' '" + Path("out") + "' '" +
-                                Path("pictures.icons") + "' 2> '" + Path("errors.txt") + "'";
-    const int status = std::system(command.c_str());
-    errors = ReadFile("errors.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return zarn::testing::RunProgramErrors(
+        {ZARN_MAKE_ICONS, Path("out"), Path("pictures.icons")}, errors, Path("run"));
   }
   platform::Surface Picture(const std::string& name) {
     platform::Surface s;

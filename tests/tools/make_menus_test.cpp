@@ -4,7 +4,9 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -15,14 +17,12 @@ class MakeMenusTest : public zarn::testing::TempProgramFolder {
  protected:
   // Runs the converter on `source` (and `more` files); its exit status, its
   // messages in `errors`.
-  int Convert(const std::string& source, const std::string& more = "") {
+  int Convert(const std::string& source, const std::vector<std::string>& more = {}) {
     WriteFile("a.menu", source);
-    const std::string command = std::string("'") + ZARN_MAKE_MENUS + "' '" + Path("a.menu") +
-                                "' " + more + " '" + Path("ZARN.TXT") + "' 2> '" +
-                                Path("errors.txt") + "'";
-    const int status = std::system(command.c_str());
-    errors = ReadFile("errors.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> args{ZARN_MAKE_MENUS, Path("a.menu")};
+    args.insert(args.end(), more.begin(), more.end());
+    args.push_back(Path("ZARN.TXT"));
+    return zarn::testing::RunProgramErrors(args, errors, Path("run"));
   }
   // A record as the file holds it: text in columns 1-19, row flag 29,
   // hotkey 36, code right-aligned in 37-40, CR LF.
@@ -73,7 +73,7 @@ TEST_F(MakeMenusTest, WritesPagesOfFixedRecordsByteForByte) {
 
 TEST_F(MakeMenusTest, PagesOfSeveralSourcesMakeOneFile) {
   WriteFile("b.menu", "page 1\nSecond | | 12\n");
-  const std::string more = "'" + Path("b.menu") + "'";
+  const std::vector<std::string> more{Path("b.menu")};
   ASSERT_EQ(Convert("page 3\nFourth | | 4\n", more), 0) << errors;
   const std::string out = ReadFile("ZARN.TXT");
   ASSERT_EQ(out.size(), 4u * 1092u);
@@ -137,12 +137,9 @@ TEST_F(MakeMenusTest, EveryFaultOfOneRunIsReportedAndEmptySourcesRefused) {
 }
 
 TEST_F(MakeMenusTest, BadArgumentsAreRefused) {
-  const std::string command = std::string("'") + ZARN_MAKE_MENUS + "' --x 2> /dev/null";
-  const int status = std::system(command.c_str());
-  EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
-  const std::string one = std::string("'") + ZARN_MAKE_MENUS + "' only.menu 2> /dev/null";
-  const int status2 = std::system(one.c_str());
-  EXPECT_EQ(WIFEXITED(status2) ? WEXITSTATUS(status2) : -1, 2);
+  std::string said;
+  EXPECT_EQ(zarn::testing::RunProgramErrors({ZARN_MAKE_MENUS, "--x"}, said, Path("run")), 2);
+  EXPECT_EQ(zarn::testing::RunProgramErrors({ZARN_MAKE_MENUS, "only.menu"}, said, Path("run")), 2);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include "support/run_program.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -17,14 +19,13 @@ namespace ZARN_UNITY_ID {
 class MakeTextsTest : public zarn::testing::TempProgramFolder {
  protected:
   // Runs the converter on `source`; its exit status, its messages in `errors`.
-  int Convert(const std::string& source, const std::string& options = "") {
+  int Convert(const std::string& source, const std::vector<std::string>& options = {}) {
     WriteFile("texts.txt", source);
-    const std::string command = std::string("'") + ZARN_MAKE_TEXTS + "' " + options + " '" +
-                                Path("texts.txt") + "' '" + Path("OUT.TX0") + "' 2> '" +
-                                Path("errors.txt") + "'";
-    const int status = std::system(command.c_str());
-    errors = ReadFile("errors.txt");
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> args{ZARN_MAKE_TEXTS};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(Path("texts.txt"));
+    args.push_back(Path("OUT.TX0"));
+    return zarn::testing::RunProgramErrors(args, errors, Path("run"));
   }
   static std::string Record(const std::string& text) {
     std::string r = text;
@@ -44,7 +45,7 @@ TEST_F(MakeTextsTest, WritesFixedRecordsInTheDosCodePage) {
       "4 Ma\xC3\x9F \xC3\xBC" "ber \xC3\x84 \xC3\xA9\n"  // Maß über Ä é
       "6 1234567890123456789012345678901234567890\n"
       "7\n";
-  ASSERT_EQ(Convert(source, "--min-records 5"), 0) << errors;
+  ASSERT_EQ(Convert(source, {"--min-records", "5"}), 0) << errors;
   const std::string expect = Record("") + Record("Plain text") + Record("") +
                              Record("  two leading blanks") +
                              Record("Ma\xE1 \x81" "ber \x8E \x82") + Record("") +
@@ -57,7 +58,7 @@ TEST_F(MakeTextsTest, FileReachesTheMinimumRecordCount) {
   const std::string out = ReadFile("OUT.TX0");
   EXPECT_EQ(out.size(), 4200u * 42u);
   EXPECT_EQ(out.substr(2 * 42, 42), Record("two"));
-  ASSERT_EQ(Convert("5000 far\n", "--min-records 10"), 0) << errors;
+  ASSERT_EQ(Convert("5000 far\n", {"--min-records", "10"}), 0) << errors;
   EXPECT_EQ(ReadFile("OUT.TX0").size(), 5001u * 42u);
 }
 
@@ -97,19 +98,19 @@ TEST_F(MakeTextsTest, EveryFaultOfOneRunIsReported) {
 
 TEST_F(MakeTextsTest, SeveralSourcesMakeOneFileAndShareTheNumbers) {
   WriteFile("more.txt", "2 second\n");
-  const std::string more = "'" + Path("more.txt") + "'";
-  ASSERT_EQ(Convert("1 first\n", "--min-records 3 " + more), 0) << errors;
+  const std::string more = Path("more.txt");
+  ASSERT_EQ(Convert("1 first\n", {"--min-records", "3", more}), 0) << errors;
   EXPECT_EQ(ReadFile("OUT.TX0"), Record("") + Record("first") + Record("second"));
-  EXPECT_EQ(Convert("2 again\n", more), 1);
+  EXPECT_EQ(Convert("2 again\n", {more}), 1);
   EXPECT_NE(errors.find("text 2 is given twice (first at " + Path("more.txt") + ":1)"),
             std::string::npos)
       << errors;
 }
 
 TEST_F(MakeTextsTest, BadArgumentsAreRefused) {
-  EXPECT_EQ(Convert("1 a\n", "--min-records -3"), 2);
-  EXPECT_EQ(Convert("1 a\n", "--min-records"), 2);
-  EXPECT_EQ(Convert("1 a\n", "--unknown"), 2);
+  EXPECT_EQ(Convert("1 a\n", {"--min-records", "-3"}), 2);
+  EXPECT_EQ(Convert("1 a\n", {"--min-records"}), 2);
+  EXPECT_EQ(Convert("1 a\n", {"--unknown"}), 2);
   EXPECT_FALSE(Exists("OUT.TX0"));
 }
 
