@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "foundation/drawing_device.h"
+#include "platform/window.h"
+#include "support/headless_window.h"
 #include "support/scan_fixture.h"
 
 namespace zarn {
@@ -161,6 +164,87 @@ TEST_F(ScanTraceTest, SmoothingKernelsKeepAStraightClosedSquareSymmetric) {
   std::vector<double> same = xs;
   SmoothClosedContour(xs, ys, 12);  // no kernel at level 12
   EXPECT_EQ(xs, same);
+}
+
+// A scan 524288 pixels wide holds one row a block (524280 div width is 0,
+// taken as 1), so a budget of a few blocks pages rows in and out all the time
+// while the shapes near its left end are followed up and down.
+TEST_F(ScanTraceTest, TracingInASmallBudgetGivesTheSameFileAsInMemory) {
+  const int32_t width = 524288, height = 40;
+  TScanImage img;
+  img.Resize(width, height);
+  auto fill = [&](int32_t c1, int32_t r1, int32_t c2, int32_t r2, bool on) {
+    for (int32_t r = r1; r <= r2; ++r)
+      for (int32_t c = c1; c <= c2; ++c) img.Set(c, r, on);
+  };
+  fill(3, 2, 30, 37, true);  // a tall ring with a hole
+  fill(8, 6, 25, 33, false);
+  fill(12, 10, 20, 14, true);  // an island in the hole
+  for (int32_t r = 3; r < 36; ++r) fill(40 + r, r, 44 + r, r, true);  // a slanted bar
+  fill(width - 20, 5, width - 1, 30, true);  // against the right border
+  PutImage(img);
+  const std::string scanBefore = ScanBytes();
+  ScanContourKind = 1;
+  ScanSmoothing = 2;
+  const size_t block = size_t(width) / 8;
+  struct Engine {
+    const char* name;
+    void (*run)(const std::string&);
+  };
+  const Engine engines[] = {
+      {"edges", [](const std::string& o) { TraceScanEdges(0, 0, 0, o, -0.5f, 0.5f, 1.0f, 1.0f); }},
+      {"centres",
+       [](const std::string& o) { TraceScanCentres(0, 0, 0, o, 1, 0.0f, 0.0f, 1.0f, 1.0f); }},
+      {"corners", [](const std::string& o) { TraceScanCorners(0, 0, 0, o, 0.0f, 0.0f, 1.0f, 1.0f); }},
+      {"smooth", [](const std::string& o) { TraceScanSmoothDefault(o, -0.5f, 0.5f, 1.0f, 1.0f); }},
+  };
+  for (const Engine& e : engines) {
+    SetScanTraceMemoryBudget(0);
+    e.run(Path("whole.TMP"));
+    const std::string whole = ReadFile("whole.TMP");
+    // Three contours at least: the ring's two outlines and the bar.
+    EXPECT_GE(whole.size(), 3 * 7 * sizeof(TElementRec)) << e.name;
+    for (size_t slots : {1, 2, 3}) {
+      SetScanTraceMemoryBudget(slots * 2 * block);
+      e.run(Path("paged.TMP"));
+      EXPECT_EQ(ReadFile("paged.TMP"), whole) << e.name << " in " << slots << " blocks";
+      EXPECT_EQ(PendingErrorCode, 0) << e.name;
+    }
+  }
+  SetScanTraceMemoryBudget(0);
+  EXPECT_EQ(ScanBytes(), scanBefore);
+}
+
+// Each step of the follower is drawn as it is taken: at zoom 2 the line runs
+// through the pixel centres of the block's outline (columns 6 to 8, rows 3
+// to 5 at 12 to 16 and 6 to 10), not along the traced edge half a pixel out.
+TEST_F(ScanTraceTest, EachFollowedStepIsDrawnOverThePreview) {
+  testing::EnsureHeadlessWindow();
+  const int16_t kept[4] = {ScreenLeft, ScreenTop, ScreenRight, ScreenBottom};
+  ScreenLeft = 10, ScreenTop = 10, ScreenRight = 399, ScreenBottom = 299;
+  PutScan(kBlock);
+  ScanContourKind = 1;
+  ScanSmoothing = 0;
+  const int32_t left = ScreenLeft, first = ScreenTop + 20;
+  auto pixel = [&](int32_t x, int32_t y) {
+    return platform::Framebuffer().At(left + x, first + y) & platform::kPixelMask;
+  };
+  // Colour 1 as the screen shows it, from a line of our own beside the block.
+  SetColorMode(platform::kRop2CopyPen, 1);
+  DrawLine(left + 40, first + 40, left + 42, first + 40);
+  const uint32_t ink = pixel(40, 40);
+  ASSERT_NE(pixel(14, 8), ink);
+  auto drawn = [&](int32_t x, int32_t y) { return pixel(x, y) == ink; };
+  ASSERT_FALSE(drawn(14, 8));
+  ASSERT_FALSE(drawn(12, 8));
+  TraceScanEdges(2, first, 0, Path("out.TMP"), -0.5f, 0.5f, 1.0f, 1.0f);
+  for (const auto& [x, y] : {std::pair{12, 6}, {14, 6}, {16, 6}, {16, 8}, {16, 10}, {14, 10},
+                            {12, 10}, {12, 8}})
+    EXPECT_TRUE(drawn(x, y)) << x << ", " << y;
+  EXPECT_FALSE(drawn(14, 8));  // the block's middle
+  EXPECT_FALSE(drawn(11, 8));  // where the edge contour lies
+  EXPECT_FALSE(drawn(17, 8));
+  ScreenLeft = kept[0], ScreenTop = kept[1], ScreenRight = kept[2], ScreenBottom = kept[3];
 }
 
 }  // namespace ZARN_UNITY_ID

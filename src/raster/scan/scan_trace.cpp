@@ -5,6 +5,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <utility>
+
+#include <unistd.h>
 
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
@@ -23,34 +26,225 @@ constexpr int kRowStep[8] = {0, -1, -1, -1, 0, 1, 1, 1};
 constexpr int kStartRunDefault = 6;
 constexpr int kMaxRunLength = 126;
 
-// The raster with its border cleared and the visit marks, both in memory.
+// The budget for the scan and its visit marks in memory; 0 takes the default.
+size_t TraceBudget = 0;
+
+size_t EffectiveTraceBudget() {
+  if (TraceBudget > 0) return TraceBudget;
+  const long pages = sysconf(_SC_AVPHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+  const size_t freeBytes =
+      pages > 0 && pageSize > 0 ? size_t(pages) * size_t(pageSize) : size_t(256) << 20;
+  return std::clamp(freeBytes / 2, size_t(16) << 20, size_t(1) << 30);
+}
+
+// The raster with its border cleared and the visit marks, in blocks of whole
+// rows of at most 65535 bytes. When not all blocks fit into the budget, the
+// resident ones form a window that slides with the walk: block b lives in
+// slot b mod (resident count), so a needed block displaces the one as many
+// blocks away on the side the walk comes from; displaced marks go to
+// Scan1.TMP and come back from there. Scan0.TMP is only read.
 class TraceRaster {
  public:
-  explicit TraceRaster(const TScanImage& image) : img_(image) {
-    const int32_t h = img_.height, w = img_.width;
-    if (h > 0) std::fill(img_.Row(0), img_.Row(0) + img_.rowBytes, uint8_t(0));
-    if (h > 1) std::fill(img_.Row(h - 1), img_.Row(h - 1) + img_.rowBytes, uint8_t(0));
-    for (int32_t r = 0; r < h && w > 0; ++r) {
-      img_.Set(0, r, false);
-      img_.Set(w - 1, r, false);
-    }
-    marks_.Resize(img_.width, img_.height);
+  // An image in memory: one block, always resident.
+  explicit TraceRaster(const TScanImage& image)
+      : w_(image.width), h_(image.height), rowBytes_(image.rowBytes), rowsPerBlock_(image.height),
+        blockCount_(image.height > 0 ? 1 : 0), slots_(1) {
+    Allocate();
+    std::copy(image.bits.begin(), image.bits.end(), img_.begin());
+    if (blockCount_ > 0) Place(0, 0);
+    opened_ = true;
   }
-  const TScanImage& Image() const { return img_; }
-  bool Black(int32_t c, int32_t r) const { return img_.Get(c, r); }
-  bool Marked(int32_t c, int32_t r) const { return marks_.Get(c, r); }
+
+  // Scan0.TMP of the given size, paged within the budget when needed.
+  TraceRaster(int32_t width, int32_t height, size_t budget)
+      : w_(width), h_(height), rowBytes_(width / 8) {
+    if (w_ <= 0 || h_ <= 0) return;
+    rowsPerBlock_ = std::max<int32_t>(1, 524280 / w_);
+    blockCount_ = int32_t((int64_t(h_) + rowsPerBlock_ - 1) / rowsPerBlock_);
+    const size_t blockBytes = BlockBytes();
+    slots_ = int32_t(std::clamp<size_t>(budget / (2 * blockBytes), 1, size_t(blockCount_)));
+    Allocate();
+    Assign(scan_, ScanFilePath());
+    const uint8_t mode = FileMode;
+    FileMode = 0;
+    unchecked::Reset(scan_, 1);
+    FileMode = mode;
+    if (!scan_.IsOpen()) return;
+    opened_ = true;
+    if (slots_ < blockCount_) {
+      // Every block's marks start cleared in the scratch file.
+      Assign(scratch_, ScanScratchPath());
+      unchecked::Rewrite(scratch_, 1);
+      const std::vector<uint8_t> clear(blockBytes, 0);
+      for (int32_t b = 0; b < blockCount_ && !failed_; ++b)
+        failed_ = !scratch_.IsOpen() ||
+                  unchecked::BlockWriteAt(scratch_, int64_t(b) * int64_t(blockBytes), clear.data(),
+                                          uint32_t(blockBytes)) != blockBytes;
+    }
+    for (int32_t b = 0; b < slots_ && !failed_; ++b) Load(b);
+  }
+
+  ~TraceRaster() {
+    if (scan_.IsOpen()) unchecked::Close(scan_);
+    if (scratch_.IsOpen()) unchecked::Close(scratch_);
+  }
+  TraceRaster(const TraceRaster&) = delete;
+  TraceRaster& operator=(const TraceRaster&) = delete;
+
+  // False when Scan0.TMP could not be opened.
+  bool Opened() const { return opened_; }
+  // True once a transfer of the paging failed; the raster then reads white.
+  bool Failed() const { return failed_; }
+  int32_t Width() const { return w_; }
+  int32_t Height() const { return h_; }
+
+  const uint8_t* ImageRow(int32_t r) {
+    const uint8_t* p = imgRows_[size_t(r)];
+    return p ? p : Fetch(r).first;
+  }
+  bool Black(int32_t c, int32_t r) {
+    if (uint32_t(c) >= uint32_t(w_) || uint32_t(r) >= uint32_t(h_)) return false;
+    return (ImageRow(r)[c >> 3] >> (7 - (c & 7))) & 1;
+  }
+  bool Marked(int32_t c, int32_t r) {
+    if (uint32_t(c) >= uint32_t(w_) || uint32_t(r) >= uint32_t(h_)) return false;
+    return (MarkRow(r)[c >> 3] >> (7 - (c & 7))) & 1;
+  }
   void Mark(int32_t c, int32_t r) {
-    if (c >= 0 && r >= 0 && c < marks_.width && r < marks_.height) marks_.Set(c, r, true);
+    if (uint32_t(c) >= uint32_t(w_) || uint32_t(r) >= uint32_t(h_)) return;
+    MarkRow(r)[c >> 3] |= uint8_t(0x80u >> (c & 7));
   }
 
  private:
-  TScanImage img_;
-  TScanImage marks_;
+  size_t BlockBytes() const { return size_t(rowsPerBlock_) * size_t(rowBytes_); }
+  int32_t RowsOf(int32_t b) const { return std::min(rowsPerBlock_, h_ - b * rowsPerBlock_); }
+
+  void Allocate() {
+    img_.assign(size_t(slots_) * BlockBytes(), 0);
+    marks_.assign(img_.size(), 0);
+    slotBlock_.assign(size_t(slots_), -1);
+    imgRows_.assign(size_t(std::max(h_, 0)), nullptr);
+    markRows_.assign(imgRows_.size(), nullptr);
+    spare_.assign(size_t(std::max(rowBytes_, 1)), 0);
+  }
+
+  uint8_t* MarkRow(int32_t r) {
+    uint8_t* p = markRows_[size_t(r)];
+    return p ? p : Fetch(r).second;
+  }
+
+  std::pair<const uint8_t*, uint8_t*> Fetch(int32_t r) {
+    if (!failed_) Load(r / rowsPerBlock_);
+    if (failed_) {
+      // A failed transfer reads white and keeps no marks.
+      std::fill(spare_.begin(), spare_.end(), uint8_t(0));
+      return {spare_.data(), spare_.data()};
+    }
+    return {imgRows_[size_t(r)], markRows_[size_t(r)]};
+  }
+
+  // Brings block b into its slot, sending the slot's block's marks out.
+  void Load(int32_t b) {
+    const int32_t s = b % slots_;
+    const size_t blockBytes = BlockBytes();
+    uint8_t* img = img_.data() + size_t(s) * blockBytes;
+    uint8_t* marks = marks_.data() + size_t(s) * blockBytes;
+    const int32_t old = slotBlock_[size_t(s)];
+    if (old >= 0) {
+      for (int32_t r = old * rowsPerBlock_, e = r + RowsOf(old); r < e; ++r)
+        imgRows_[size_t(r)] = markRows_[size_t(r)] = nullptr;
+      slotBlock_[size_t(s)] = -1;
+      const size_t bytes = size_t(RowsOf(old)) * size_t(rowBytes_);
+      if (unchecked::BlockWriteAt(scratch_, int64_t(old) * int64_t(blockBytes), marks,
+                                  uint32_t(bytes)) != bytes) {
+        failed_ = true;
+        return;
+      }
+    }
+    const size_t bytes = size_t(RowsOf(b)) * size_t(rowBytes_);
+    // Bytes missing from a short scan file are white.
+    const uint32_t got = unchecked::BlockReadAt(scan_, int64_t(b) * int64_t(blockBytes), img,
+                                                uint32_t(bytes));
+    std::fill(img + std::min<size_t>(got, bytes), img + bytes, uint8_t(0));
+    if (scratch_.IsOpen()) {
+      if (unchecked::BlockReadAt(scratch_, int64_t(b) * int64_t(blockBytes), marks,
+                                 uint32_t(bytes)) != bytes) {
+        failed_ = true;
+        return;
+      }
+    } else {
+      std::fill(marks, marks + bytes, uint8_t(0));
+    }
+    Place(b, s);
+  }
+
+  // Clears the border of block b in slot s and points its rows there.
+  void Place(int32_t b, int32_t s) {
+    uint8_t* img = img_.data() + size_t(s) * BlockBytes();
+    uint8_t* marks = marks_.data() + size_t(s) * BlockBytes();
+    for (int32_t i = 0, n = RowsOf(b); i < n; ++i) {
+      const int32_t r = b * rowsPerBlock_ + i;
+      uint8_t* row = img + size_t(i) * size_t(rowBytes_);
+      if (r == 0 || r == h_ - 1) std::fill(row, row + rowBytes_, uint8_t(0));
+      if (w_ > 0) {
+        row[0] &= 0x7F;
+        row[(w_ - 1) >> 3] &= uint8_t(~(0x80u >> ((w_ - 1) & 7)));
+      }
+      imgRows_[size_t(r)] = row;
+      markRows_[size_t(r)] = marks + size_t(i) * size_t(rowBytes_);
+    }
+    slotBlock_[size_t(s)] = b;
+  }
+
+  int32_t w_ = 0, h_ = 0, rowBytes_ = 0;
+  int32_t rowsPerBlock_ = 1, blockCount_ = 0, slots_ = 1;
+  std::vector<uint8_t> img_, marks_, spare_;
+  std::vector<int32_t> slotBlock_;
+  std::vector<uint8_t*> imgRows_, markRows_;
+  TFileVar scan_, scratch_;
+  bool opened_ = false, failed_ = false;
+};
+
+// Draws each followed step over the scan's preview in colour 1: pixel
+// (c, r) at (c n, first + r n) when enlarging, (c / n, first + r / n) when
+// reducing, on the screen (the drawing area's view port puts its origin at
+// the area's corner). Inactive for a zoom below 1.
+class StepDrawing {
+ public:
+  StepDrawing(int32_t zoom, int32_t firstRow, uint8_t reduce)
+      : n_(zoom), first_(firstRow - ScreenTop), reduce_(reduce != 0) {
+    if (n_ < 1) return;
+    SetDrawingViewPort();
+    SetColorMode(platform::kRop2CopyPen, 1);
+  }
+  ~StepDrawing() {
+    if (n_ >= 1) SetFullViewPort();
+  }
+  StepDrawing* Active() { return n_ >= 1 ? this : nullptr; }
+  void Move(int32_t c, int32_t r) {
+    Place(c, r);
+    MoveToXY(x_, y_);
+  }
+  void Line(int32_t c, int32_t r) {
+    const int32_t x = x_, y = y_;
+    Place(c, r);
+    // Reduced, most steps stay on one screen point.
+    if (x != x_ || y != y_) LineToXY(x_, y_);
+  }
+
+ private:
+  void Place(int32_t c, int32_t r) {
+    x_ = reduce_ ? c / n_ : c * n_;
+    y_ = first_ + (reduce_ ? r / n_ : r * n_);
+  }
+  int32_t n_, first_;
+  bool reduce_;
+  int32_t x_ = 0, y_ = 0;
 };
 
 // Follows one contour from (c, r) with start direction s.
 void FollowContour(TraceRaster& t, int32_t c0, int32_t r0, int s, bool skipMarked,
-                   std::vector<TTracePoint>& out) {
+                   StepDrawing* draw, std::vector<TTracePoint>& out) {
   out.clear();
   int d = -1;
   for (int k = 1; k <= 8; ++k) {
@@ -66,8 +260,12 @@ void FollowContour(TraceRaster& t, int32_t c0, int32_t r0, int s, bool skipMarke
   int32_t c = c0 + kColumnStep[d], r = r0 + kRowStep[d];
   t.Mark(c, r);
   out.push_back({double(c), double(r), false});
+  if (draw) {
+    draw->Move(c0, r0);
+    draw->Line(c, r);
+  }
   // A closed walk never passes a pixel more than four times.
-  const int64_t limit = 4 * int64_t(t.Image().width) * int64_t(t.Image().height) + 16;
+  const int64_t limit = 4 * int64_t(t.Width()) * int64_t(t.Height()) + 16;
   for (int64_t steps = 0; steps < limit; ++steps) {
     if (c == c0 && r == r0) {
       int unmarked = 0, marked = 0;
@@ -97,6 +295,7 @@ void FollowContour(TraceRaster& t, int32_t c0, int32_t r0, int s, bool skipMarke
       t.Mark(c, r);
       out.push_back({double(c), double(r), false});
     }
+    if (draw) draw->Line(c, r);
   }
 }
 
@@ -296,9 +495,9 @@ bool WriteRecords(const std::string& name, const std::vector<TElementRec>& recs)
   return bool(out);
 }
 
-// Loads the scan for an engine; false (with the engine's report) when the
-// disk has not twice the scan's size free.
-bool PrepareTrace(TScanImage& image, bool smoothEngine) {
+// False (with the engine's report) when the disk has not twice the scan's
+// size free, or when there is no scan.
+bool PrepareTrace(bool smoothEngine) {
   PendingErrorCode = 0;
   std::error_code ec;
   const auto space = std::filesystem::space(WorkFolder.empty() ? "." : WorkFolder, ec);
@@ -308,27 +507,7 @@ bool PrepareTrace(TScanImage& image, bool smoothEngine) {
     else ShowError(59);
     return false;
   }
-  return LoadScanImage(image);
-}
-
-// Draws the traced contours over the scan's preview in colour 1, at the
-// preview's zoom: a point of column c and row r at (c n, first + r n) when
-// enlarging, (c / n, first + r / n) when reducing.
-void DrawTraced(const std::vector<TElementRec>& recs, const TTraceScale& s, int32_t height,
-                int32_t zoom, int32_t firstRow, uint8_t reduce) {
-  if (zoom < 1 || !(s.scaleX > 0) || !(s.scaleY > 0)) return;
-  SetDrawingViewPort();
-  SetColorMode(platform::kRop2CopyPen, 1);
-  for (const TElementRec& r : recs) {
-    const double c = (double(r.X) - s.offsetX) / s.scaleX;
-    const double row = double(height) - (double(r.Y) - s.offsetY) / s.scaleY;
-    const double f = reduce ? 1.0 / zoom : double(zoom);
-    const int32_t x = ScreenLeft + int32_t(std::lround(c * f));
-    const int32_t y = firstRow + int32_t(std::lround(row * f));
-    if (r.Op == kOpMove) MoveToXY(x, y);
-    else LineToXY(x, y);
-  }
-  SetFullViewPort();
+  return ScanWidth > 0 && ScanHeight > 0;
 }
 
 void Emit(const std::string& output, const std::vector<TElementRec>& recs, bool smoothEngine) {
@@ -477,30 +656,30 @@ std::vector<TElementRec> FinishSmoothContour(std::vector<TTracePoint> pts, float
   return recs;
 }
 
-}  // namespace
-
-std::vector<std::vector<TTracePoint>> FollowScanContours(const TScanImage& image, bool skipMarked,
-                                                         bool& stopped) {
+// Walks rows 1 to height - 2 and hands every followed contour to `take`
+// (contours of six points or fewer are dropped unless skipMarked). Esc is
+// tested before each row; `stopped` becomes true on a confirmed abort or a
+// failed transfer of the paging.
+template <class Take>
+void WalkContours(TraceRaster& t, bool skipMarked, StepDrawing* draw, bool& stopped, Take take) {
   stopped = false;
-  std::vector<std::vector<TTracePoint>> contours;
-  TraceRaster t(image);
-  const TScanImage& img = t.Image();
   std::vector<TTracePoint> pts;
-  auto take = [&]() {
+  auto hand = [&]() {
     if (pts.empty()) return;
     if (!skipMarked && pts.size() <= size_t(kStartRunDefault)) return;
-    contours.push_back(pts);
+    take(pts);
   };
-  for (int32_t r = 1; r + 1 < img.height; ++r) {
+  const int32_t width = t.Width();
+  for (int32_t r = 1; r + 1 < t.Height() && !t.Failed(); ++r) {
     if (CheckEscAbort()) {
       stopped = true;
       break;
     }
     bool inside = false;
-    const uint8_t* row = img.Row(r);
-    for (int32_t c = 0; c < img.width; ++c) {
+    for (int32_t c = 0; c < width; ++c) {
       if ((c & 7) == 0) {
-        const uint8_t b = row[c >> 3];
+        // Fetched again at each byte: following a contour may page the row out.
+        const uint8_t b = t.ImageRow(r)[c >> 3];
         if ((!inside && b == 0) || (inside && b == 0xFF)) {
           c += 7;
           continue;
@@ -509,20 +688,139 @@ std::vector<std::vector<TTracePoint>> FollowScanContours(const TScanImage& image
       const bool black = t.Black(c, r);
       if (!inside && black) {
         if (!t.Marked(c, r)) {
-          FollowContour(t, c, r, 4, skipMarked, pts);
-          take();
+          FollowContour(t, c, r, 4, skipMarked, draw, pts);
+          hand();
         }
         inside = true;
       } else if (inside && !black) {
         if (!t.Marked(c - 1, r)) {
-          FollowContour(t, c - 1, r, 0, skipMarked, pts);
-          take();
+          FollowContour(t, c - 1, r, 0, skipMarked, draw, pts);
+          hand();
         }
         inside = false;
       }
     }
   }
-  if (stopped) PendingErrorCode = 1;
+  if (t.Failed()) stopped = true;
+  if (stopped && !t.Failed()) PendingErrorCode = 1;
+}
+
+std::vector<TElementRec> RunCentres(TraceRaster& t, StepDrawing* draw, bool skipMarked,
+                                    uint8_t contourKind, uint8_t smoothing,
+                                    const TTraceScale& scale, bool& stopped) {
+  std::vector<TTracePoint> out;
+  RunSimplifier simplifier(contourKind, smoothing / 4.0, out);
+  WalkContours(t, skipMarked, draw, stopped,
+               [&](const std::vector<TTracePoint>& c) { simplifier.Contour(c); });
+  return ToRecords(out, scale, t.Height());
+}
+
+std::vector<TElementRec> RunEdges(TraceRaster& t, StepDrawing* draw, uint8_t contourKind,
+                                  uint8_t smoothing, const TTraceScale& scale, bool& stopped) {
+  std::vector<TTracePoint> out;
+  RunSimplifier simplifier(contourKind, smoothing / 4.0, out);
+  WalkContours(t, false, draw, stopped, [&](const std::vector<TTracePoint>& c) {
+    const auto moved = MoveOntoEdges(c, false);
+    if (!moved.empty()) simplifier.Contour(moved);
+  });
+  return ToRecords(out, scale, t.Height());
+}
+
+std::vector<TElementRec> RunCorners(TraceRaster& t, StepDrawing* draw, const TTraceScale& scale,
+                                    bool& stopped) {
+  std::vector<TElementRec> recs;
+  const int32_t height = t.Height();
+  auto cross = [](const TTracePoint& a, const TTracePoint& b, const TTracePoint& c) {
+    return std::fabs((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x));
+  };
+  WalkContours(t, false, draw, stopped, [&](const std::vector<TTracePoint>& c) {
+    const auto q = MoveOntoEdges(c, true);
+    if (q.empty()) return;
+    const size_t n = q.size();
+    auto at = [&](long i) -> const TTracePoint& { return q[size_t((i % long(n) + long(n)) % long(n))]; };
+    recs.push_back(Record(kOpMove, q[0].x, q[0].y, scale, height));
+    size_t kept = 0;
+    for (size_t i = 1; i + 1 < n; ++i) {
+      const long li = long(i);
+      const bool corner = cross(at(li - 1), at(li), at(li + 1)) > 0.001 &&
+                          cross(at(li - 2), at(li - 1), at(li)) < 0.001 &&
+                          cross(at(li), at(li + 1), at(li + 2)) < 0.001;
+      if (corner) {
+        recs.push_back(Record(kOpCurvePoint, q[i].x, q[i].y, scale, height));
+        kept = i;
+        continue;
+      }
+      if (cross(q[kept], q[i], q[i + 1]) < 0.001) continue;
+      recs.push_back(Record(kOpDraw, q[i].x, q[i].y, scale, height));
+      kept = i;
+    }
+    recs.push_back(Record(kOpDraw, q[n - 1].x, q[n - 1].y, scale, height));
+  });
+  return recs;
+}
+
+std::vector<TElementRec> RunSmooth(TraceRaster& t, StepDrawing* draw, int32_t capacity,
+                                   float cornerFactor, float limitFactor, int32_t strength,
+                                   float offsetDistance, int32_t startRun,
+                                   const TTraceScale& scale, bool& stopped) {
+  startRun = std::clamp(startRun, 6, 20);
+  offsetDistance = std::min<float>(offsetDistance, float(2.0 * scale.scaleX));
+  strength = std::min(strength, 200);
+  const double threshold = cornerFactor >= 2.0f ? 0.0 : double(cornerFactor) * scale.scaleX;
+  const int32_t height = t.Height();
+  std::vector<TElementRec> recs;
+  WalkContours(t, false, draw, stopped, [&](const std::vector<TTracePoint>& c) {
+    if (c.size() < size_t(startRun)) return;
+    std::vector<TTracePoint> world;
+    for (size_t i = 0; i < c.size() && i < size_t(std::max(capacity, 2)); ++i) {
+      world.push_back({c[i].x * scale.scaleX + scale.offsetX,
+                       (double(height) - c[i].y) * scale.scaleY + scale.offsetY, false});
+    }
+    const auto part = FinishSmoothContour(world, cornerFactor, limitFactor, strength,
+                                          offsetDistance, threshold);
+    recs.insert(recs.end(), part.begin(), part.end());
+  });
+  return recs;
+}
+
+// The file forms: Scan0.TMP traced within the memory budget, each step drawn
+// over the preview, the records written to the output file.
+template <class Engine>
+void TraceScanFile(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
+                   bool smoothEngine, Engine run) {
+  if (!PrepareTrace(smoothEngine)) return;
+  TraceRaster t(ScanWidth - ScanWidth % 8, ScanHeight, EffectiveTraceBudget());
+  if (!t.Opened()) return;
+  bool stopped = false;
+  std::vector<TElementRec> recs;
+  {
+    StepDrawing drawing(zoom, firstRow, reduce);
+    recs = run(t, drawing.Active(), stopped);
+  }
+  if (t.Failed()) {
+    // The scratch file could not keep the marks: nothing traced is trusted.
+    if (smoothEngine) PendingErrorCode = 50;
+    else ShowError(8);
+    return;
+  }
+  if (smoothEngine && stopped) return;
+  Emit(output, recs, smoothEngine);
+}
+
+}  // namespace
+
+size_t SetScanTraceMemoryBudget(size_t bytes) {
+  const size_t previous = TraceBudget;
+  TraceBudget = bytes;
+  return previous;
+}
+
+std::vector<std::vector<TTracePoint>> FollowScanContours(const TScanImage& image, bool skipMarked,
+                                                         bool& stopped) {
+  std::vector<std::vector<TTracePoint>> contours;
+  TraceRaster t(image);
+  WalkContours(t, skipMarked, nullptr, stopped,
+               [&](const std::vector<TTracePoint>& c) { contours.push_back(c); });
   return contours;
 }
 
@@ -552,131 +850,71 @@ void SmoothClosedContour(std::vector<double>& xs, std::vector<double>& ys, int l
 std::vector<TElementRec> TraceImageCentres(const TScanImage& image, bool skipMarked,
                                            uint8_t contourKind, uint8_t smoothing,
                                            const TTraceScale& scale, bool& stopped) {
-  const auto contours = FollowScanContours(image, skipMarked, stopped);
-  std::vector<TTracePoint> out;
-  RunSimplifier simplifier(contourKind, smoothing / 4.0, out);
-  for (const auto& c : contours) simplifier.Contour(c);
-  return ToRecords(out, scale, image.height);
+  TraceRaster t(image);
+  return RunCentres(t, nullptr, skipMarked, contourKind, smoothing, scale, stopped);
 }
 
 std::vector<TElementRec> TraceImageEdges(const TScanImage& image, uint8_t contourKind,
                                          uint8_t smoothing, const TTraceScale& scale,
                                          bool& stopped) {
-  const auto contours = FollowScanContours(image, false, stopped);
-  std::vector<TTracePoint> out;
-  RunSimplifier simplifier(contourKind, smoothing / 4.0, out);
-  for (const auto& c : contours) {
-    const auto moved = MoveOntoEdges(c, false);
-    if (!moved.empty()) simplifier.Contour(moved);
-  }
-  return ToRecords(out, scale, image.height);
+  TraceRaster t(image);
+  return RunEdges(t, nullptr, contourKind, smoothing, scale, stopped);
 }
 
 std::vector<TElementRec> TraceImageCorners(const TScanImage& image, const TTraceScale& scale,
                                            bool& stopped) {
-  const auto contours = FollowScanContours(image, false, stopped);
-  std::vector<TElementRec> recs;
-  auto cross = [](const TTracePoint& a, const TTracePoint& b, const TTracePoint& c) {
-    return std::fabs((b.x - a.x) * (c.y - b.y) - (b.y - a.y) * (c.x - b.x));
-  };
-  for (const auto& c : contours) {
-    const auto q = MoveOntoEdges(c, true);
-    if (q.empty()) continue;
-    const size_t n = q.size();
-    auto at = [&](long i) -> const TTracePoint& { return q[size_t((i % long(n) + long(n)) % long(n))]; };
-    recs.push_back(Record(kOpMove, q[0].x, q[0].y, scale, image.height));
-    size_t kept = 0;
-    for (size_t i = 1; i + 1 < n; ++i) {
-      const long li = long(i);
-      const bool corner = cross(at(li - 1), at(li), at(li + 1)) > 0.001 &&
-                          cross(at(li - 2), at(li - 1), at(li)) < 0.001 &&
-                          cross(at(li), at(li + 1), at(li + 2)) < 0.001;
-      if (corner) {
-        recs.push_back(Record(kOpCurvePoint, q[i].x, q[i].y, scale, image.height));
-        kept = i;
-        continue;
-      }
-      if (cross(q[kept], q[i], q[i + 1]) < 0.001) continue;
-      recs.push_back(Record(kOpDraw, q[i].x, q[i].y, scale, image.height));
-      kept = i;
-    }
-    recs.push_back(Record(kOpDraw, q[n - 1].x, q[n - 1].y, scale, image.height));
-  }
-  return recs;
+  TraceRaster t(image);
+  return RunCorners(t, nullptr, scale, stopped);
 }
 
 std::vector<TElementRec> TraceImageSmooth(const TScanImage& image, int32_t capacity,
                                           float cornerFactor, float limitFactor, int32_t strength,
                                           float offsetDistance, int32_t startRun,
                                           const TTraceScale& scale, bool& stopped) {
-  startRun = std::clamp(startRun, 6, 20);
-  offsetDistance = std::min<float>(offsetDistance, float(2.0 * scale.scaleX));
-  strength = std::min(strength, 200);
-  const double threshold = cornerFactor >= 2.0f ? 0.0 : double(cornerFactor) * scale.scaleX;
-  const auto contours = FollowScanContours(image, false, stopped);
-  std::vector<TElementRec> recs;
-  for (const auto& c : contours) {
-    if (c.size() < size_t(startRun)) continue;
-    std::vector<TTracePoint> world;
-    for (size_t i = 0; i < c.size() && i < size_t(std::max(capacity, 2)); ++i) {
-      world.push_back({c[i].x * scale.scaleX + scale.offsetX,
-                       (double(image.height) - c[i].y) * scale.scaleY + scale.offsetY, false});
-    }
-    const auto part = FinishSmoothContour(world, cornerFactor, limitFactor, strength,
-                                          offsetDistance, threshold);
-    recs.insert(recs.end(), part.begin(), part.end());
-  }
-  return recs;
+  TraceRaster t(image);
+  return RunSmooth(t, nullptr, capacity, cornerFactor, limitFactor, strength, offsetDistance,
+                   startRun, scale, stopped);
 }
 
 void TraceScanCentres(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
                       uint8_t skipMarked, float offsetY, float offsetX, float scaleY,
                       float scaleX) {
-  TScanImage image;
-  if (!PrepareTrace(image, false)) return;
-  bool stopped = false;
   const TTraceScale scale{offsetY, offsetX, scaleY, scaleX};
-  const auto recs = TraceImageCentres(image, skipMarked != 0, ScanContourKind, ScanSmoothing,
-                                      scale, stopped);
-  DrawTraced(recs, scale, image.height, zoom, firstRow, reduce);
-  Emit(output, recs, false);
+  TraceScanFile(zoom, firstRow, reduce, output, false,
+                [&](TraceRaster& t, StepDrawing* draw, bool& stopped) {
+                  return RunCentres(t, draw, skipMarked != 0, ScanContourKind, ScanSmoothing,
+                                    scale, stopped);
+                });
 }
 
 void TraceScanEdges(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
                     float offsetY, float offsetX, float scaleY, float scaleX) {
-  TScanImage image;
-  if (!PrepareTrace(image, false)) return;
-  bool stopped = false;
   const TTraceScale scale{offsetY, offsetX, scaleY, scaleX};
-  const auto recs = TraceImageEdges(image, ScanContourKind, ScanSmoothing, scale, stopped);
-  DrawTraced(recs, scale, image.height, zoom, firstRow, reduce);
-  Emit(output, recs, false);
+  TraceScanFile(zoom, firstRow, reduce, output, false,
+                [&](TraceRaster& t, StepDrawing* draw, bool& stopped) {
+                  return RunEdges(t, draw, ScanContourKind, ScanSmoothing, scale, stopped);
+                });
 }
 
 void TraceScanCorners(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
                       float offsetY, float offsetX, float scaleY, float scaleX) {
-  TScanImage image;
-  if (!PrepareTrace(image, false)) return;
-  bool stopped = false;
   const TTraceScale scale{offsetY, offsetX, scaleY, scaleX};
-  const auto recs = TraceImageCorners(image, scale, stopped);
-  DrawTraced(recs, scale, image.height, zoom, firstRow, reduce);
-  Emit(output, recs, false);
+  TraceScanFile(zoom, firstRow, reduce, output, false,
+                [&](TraceRaster& t, StepDrawing* draw, bool& stopped) {
+                  return RunCorners(t, draw, scale, stopped);
+                });
 }
 
 void TraceScanSmooth(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
                      int32_t capacity, float cornerFactor, float limitFactor, int32_t strength,
                      float offsetDistance, int32_t startRun, float offsetY, float offsetX,
                      float scaleY, float scaleX) {
-  TScanImage image;
-  if (!PrepareTrace(image, true)) return;
-  bool stopped = false;
   const TTraceScale scale{offsetY, offsetX, scaleY, scaleX};
-  const auto recs = TraceImageSmooth(image, capacity, cornerFactor, limitFactor, strength,
-                                     offsetDistance, startRun, scale, stopped);
-  if (stopped) return;
-  DrawTraced(recs, scale, image.height, zoom, firstRow, reduce);
-  Emit(output, recs, true);
+  TraceScanFile(zoom, firstRow, reduce, output, true,
+                [&](TraceRaster& t, StepDrawing* draw, bool& stopped) {
+                  return RunSmooth(t, draw, capacity, cornerFactor, limitFactor, strength,
+                                   offsetDistance, startRun, scale, stopped);
+                });
 }
 
 void TraceScanSmoothDefault(const std::string& output, float offsetY, float offsetX, float scaleY,

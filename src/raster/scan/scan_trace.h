@@ -9,10 +9,15 @@
 // detected corners). Pixel (column c, row r from the top) lies at
 // X = c scaleX + offsetX, Y = (height - r) scaleY + offsetY.
 //
-// The raster is traced in memory; the border rows and columns are taken as
-// white there, and Scan0.TMP is never changed.
+// The raster is held in blocks of whole rows, all of them in memory when the
+// memory budget allows, else in a window that slides with the walk while the
+// other blocks' visit marks wait in Scan1.TMP; the output does not depend on
+// it. The border rows and columns are taken as white in memory, and
+// Scan0.TMP is never changed. The file forms draw each followed step over the
+// scan's preview.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,13 +43,18 @@ struct TTracePoint {
 std::vector<std::vector<TTracePoint>> FollowScanContours(const TScanImage& image, bool skipMarked,
                                                          bool& stopped);
 
+// The memory the file forms may hold for the scan and its visit marks (0:
+// half the free memory, 16 MiB to 1 GiB); returns the earlier setting.
+size_t SetScanTraceMemoryBudget(size_t bytes);
+
 struct TTraceScale {
   double offsetY, offsetX, scaleY, scaleX;
 };
 
-// The file forms trace Scan0.TMP into the output element file and draw the
-// contours over the scan's preview (its zoom n, first screen row and reduce
-// flag); a zoom of 0 draws nothing.
+// The file forms trace Scan0.TMP into the output element file and draw each
+// followed step over the scan's preview (its zoom n, first screen row and
+// reduce flag): a line to (c n, first + r n) enlarged, (c / n, first + r / n)
+// reduced; a zoom of 0 draws nothing.
 void TraceScanCentres(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
                       uint8_t skipMarked, float offsetY, float offsetX, float scaleY, float scaleX);
 void TraceScanEdges(int32_t zoom, int32_t firstRow, uint8_t reduce, const std::string& output,
