@@ -89,21 +89,23 @@ void FirstToolLine(TNcWriterState& nc, const std::string& a, const std::string& 
 
 void FeedMoveToPoint(TNcWriterState& nc, const TElementRec& point, const TElementRec& anglePoint,
                      float feed) {
-  std::string words;
+  std::string& words = nc.NcMoveWordsBuffer;
+  words.clear();
   if (nc.NcLatheCylinder) {
     words = LatheIncrementWords(nc, point);
   } else if (nc.NcDialect == 39 || nc.NcDialect == 108) {
-    words = MoveWords(nc, point);
+    AppendMoveWords(nc, point, words);
     words += AngleWords(nc, anglePoint);
   } else if (nc.NcDialect == 100) {
     // This lathe moves in its plane only.
     TElementRec inPlane = point;
     inPlane.Z = nc.NcLastPos.Z;
-    words = MoveWords(nc, inPlane);
+    AppendMoveWords(nc, inPlane, words);
   } else {
-    words = MoveWords(nc, point);
+    AppendMoveWords(nc, point, words);
   }
-  WriteFeedMove(nc, words.substr(0, kMostMoveWords), feed);
+  if (words.size() > kMostMoveWords) words.resize(kMostMoveWords);
+  WriteFeedMove(nc, words, feed);
 }
 
 void AddPathLength(TNcWriterState& nc, const TElementRec& point) {

@@ -29,8 +29,9 @@ enum KeptSlot { kKeptSpindle, kKeptFeed, kKeptCoolant };
 // One run of a template set: the move words (which the feed-move templates
 // may extend or empty), the tool-call flag bookkeeping and the kept texts.
 struct Run {
+  Run(TNcWriterState& state, std::string& moveWords) : nc(state), words(moveWords) {}
   TNcWriterState& nc;
-  std::string words;
+  std::string& words;
   bool autoToolCallFlag = false;  // set ToolChangeWritten before the first C or at the end
   bool toolCallFlagDone = false;
   std::string kept[3];
@@ -413,14 +414,39 @@ bool Expand(Run& run, const TemplateLine& line, std::string& text) {
   return !line.braceUnclosed;
 }
 
+// A text buffer of the writer, reused while nobody else holds it (a feed
+// move is written without allocating); a holder within a holder gets a
+// fresh one.
+class SharedText {
+ public:
+  SharedText(std::string& kept, bool& busy) : kept_(kept), busy_(busy), shared_(!busy) {
+    busy_ = true;
+    if (shared_) kept_.clear();
+  }
+  ~SharedText() {
+    if (shared_) busy_ = false;
+  }
+  SharedText(const SharedText&) = delete;
+  SharedText& operator=(const SharedText&) = delete;
+  std::string& operator*() { return shared_ ? kept_ : own_; }
+
+ private:
+  std::string& kept_;
+  bool& busy_;
+  bool shared_;
+  std::string own_;
+};
+
 void RunTemplate(Run& run, const Template& lines) {
+  SharedText buffer(run.nc.NcLineBuffer, run.nc.NcLineBufferBusy);
+  std::string& text = *buffer;
   for (const TemplateLine& line : lines) {
     if (!Conditions(run, line)) continue;
     if (line.dest == LineDest::Routine) {
       LineRoutine(run.nc, line.routine);
       continue;
     }
-    std::string text;
+    text.clear();
     if (!Expand(run, line, text)) continue;
     if (line.dest == LineDest::AppendToWords) {
       run.words += text;
@@ -429,7 +455,7 @@ void RunTemplate(Run& run, const Template& lines) {
       run.kept[run.slot] = text.substr(0, kMostKeptText);
     } else {
       if (text.size() > kMostLine) text.resize(kMostLine);
-      NcLineWrite(run.nc, std::move(text));
+      NcLineWrite(run.nc, text);
     }
   }
 }
@@ -448,7 +474,10 @@ void WriteToolChange(TNcWriterState& nc, const std::string& moveWords) {
   nc.NcNumberNextBlock = true;
   const TNcDialectTraits& row = DialectTraits(nc.NcDialect);
   const MotionTemplates& m = Templates(nc.NcDialect);
-  Run run{nc, moveWords.substr(0, kMostLine)};
+  SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
+  std::string& words = *buffer;
+  words.assign(moveWords, 0, kMostLine);
+  Run run{nc, words};
   if (nc.NcToolNumber != nc.NcToolCallNumber)
     ToolChangeSequence(run, row, m);
   else if (!moveWords.empty())
@@ -459,7 +488,10 @@ void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed)
   if (moveWords.empty()) return;
   const TNcDialectTraits& row = DialectTraits(nc.NcDialect);
   const MotionTemplates& m = Templates(nc.NcDialect);
-  Run run{nc, moveWords.substr(0, kMostLine)};
+  SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
+  std::string& words = *buffer;
+  words.assign(moveWords, 0, kMostLine);
+  Run run{nc, words};
   RunTemplate(run, m.feedStart);
 
   run.slot = kKeptSpindle;

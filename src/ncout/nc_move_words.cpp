@@ -14,90 +14,108 @@ namespace {
 
 constexpr double kRadiansPerDegree = 0.017453292519943295;
 
-// The rotary word of a wrapped axis; empty when the letter names no axis
-// (then the caller writes the linear word).
-std::string RotaryWord(const TNcWriterState& nc, float v) {
+// The word of a letter (with its leading space) and a number.
+void Append(std::string& out, const char* letters, const TNcWriterState& nc, float v) {
+  out += letters;
+  AppendNcNumber(nc, v, out);
+}
+
+// The rotary word of a wrapped axis appended; false when the letter names no
+// axis (then the caller writes the linear word).
+bool AppendRotaryWord(const TNcWriterState& nc, float v, std::string& out) {
   const char* letter = nullptr;
   switch (nc.NcRotaryAxisLetter) {
     case 1: letter = " A"; break;
     case 2: letter = " B"; break;
     case 3: letter = " C"; break;
-    default: return {};
+    default: return false;
   }
-  return letter + NcNumberFormat(nc, v * nc.NcDegPerMm);
+  Append(out, letter, nc, v * nc.NcDegPerMm);
+  return true;
 }
 
-std::string DepthWord(TNcWriterState& nc, float z, bool afterWords) {
-  const std::string neg = NcNumberFormatNeg(nc, z);
+void AppendDepthWord(TNcWriterState& nc, float z, bool afterWords, std::string& out) {
   switch (DialectTraits(nc.NcDialect).depthWord) {
-    case NcDepthWordKind::NegZ: return " Z" + neg;
-    case NcDepthWordKind::NegAsY: return " Y" + neg;
-    case NcDepthWordKind::PositiveZ: return " Z" + NcNumberFormat(nc, z);
-    case NcDepthWordKind::Lathe: return (nc.NcLatheCylinder ? " X" : " Z") + neg;
-    case NcDepthWordKind::None: return {};
-    case NcDepthWordKind::Spaced: return (afterWords ? ", Z " : "Z ") + neg;
-    case NcDepthWordKind::NegAsX: return " X" + neg;
-    case NcDepthWordKind::NegZToolOffset: return " Z" + neg + ToolOffsetWord(nc.NcToolCallNumber);
-    case NcDepthWordKind::DiameterX: return " X" + NcNumberFormat(nc, nc.NcSetup.RotaryDiameter - z);
-    case NcDepthWordKind::Spindle: return DepthAsSpindleWord(z);
+    case NcDepthWordKind::NegZ: return Append(out, " Z", nc, -z);
+    case NcDepthWordKind::NegAsY: return Append(out, " Y", nc, -z);
+    case NcDepthWordKind::PositiveZ: return Append(out, " Z", nc, z);
+    case NcDepthWordKind::Lathe: return Append(out, nc.NcLatheCylinder ? " X" : " Z", nc, -z);
+    case NcDepthWordKind::None: return;
+    case NcDepthWordKind::Spaced: return Append(out, afterWords ? ", Z " : "Z ", nc, -z);
+    case NcDepthWordKind::NegAsX: return Append(out, " X", nc, -z);
+    case NcDepthWordKind::NegZToolOffset:
+      Append(out, " Z", nc, -z);
+      out += ToolOffsetWord(nc.NcToolCallNumber);
+      return;
+    case NcDepthWordKind::DiameterX:
+      return Append(out, " X", nc, nc.NcSetup.RotaryDiameter - z);
+    case NcDepthWordKind::Spindle: out += DepthAsSpindleWord(z); return;
   }
-  return {};
 }
 
 }  // namespace
 
-std::string XWord(const TNcWriterState& nc, float x) {
-  if (nc.NcCylinderMode && nc.NcWrapAxis == 1) {
-    std::string word = RotaryWord(nc, x);
-    if (!word.empty()) return word;
-  }
+void AppendXWord(const TNcWriterState& nc, float x, std::string& out) {
+  if (nc.NcCylinderMode && nc.NcWrapAxis == 1 && AppendRotaryWord(nc, x, out)) return;
   switch (DialectTraits(nc.NcDialect).xWord) {
-    case NcXWordKind::Negated: return " X" + NcNumberFormatNeg(nc, x);
-    case NcXWordKind::Spaced: return " X " + NcNumberFormat(nc, x);
-    case NcXWordKind::AsZ: return " Z" + NcNumberFormat(nc, x);
-    case NcXWordKind::Diameter: return " X" + NcNumberFormat(nc, 2 * x);
+    case NcXWordKind::Negated: return Append(out, " X", nc, -x);
+    case NcXWordKind::Spaced: return Append(out, " X ", nc, x);
+    case NcXWordKind::AsZ: return Append(out, " Z", nc, x);
+    case NcXWordKind::Diameter: return Append(out, " X", nc, 2 * x);
     case NcXWordKind::Plain: break;
   }
-  return " X" + NcNumberFormat(nc, x);
+  Append(out, " X", nc, x);
+}
+
+void AppendYWord(const TNcWriterState& nc, float y, std::string& out) {
+  if (nc.NcCylinderMode && nc.NcWrapAxis == 2) {
+    if (nc.NcRotaryAxisLetter == 100) return Append(out, " Z", nc, y);
+    if (AppendRotaryWord(nc, y, out)) return;
+  }
+  switch (DialectTraits(nc.NcDialect).yWord) {
+    case NcYWordKind::AsZ: return Append(out, " Z", nc, y);
+    case NcYWordKind::Spaced: return Append(out, " Y ", nc, y);
+    case NcYWordKind::Negated: return Append(out, " Y", nc, -y);
+    case NcYWordKind::RotaryC: return Append(out, " C", nc, y * nc.NcDegPerMm);
+    case NcYWordKind::PlainC: return Append(out, " C", nc, y);
+    case NcYWordKind::Plain: break;
+  }
+  Append(out, " Y", nc, y);
+}
+
+std::string XWord(const TNcWriterState& nc, float x) {
+  std::string word;
+  AppendXWord(nc, x, word);
+  return word;
 }
 
 std::string YWord(const TNcWriterState& nc, float y) {
-  if (nc.NcCylinderMode && nc.NcWrapAxis == 2) {
-    if (nc.NcRotaryAxisLetter == 100) return " Z" + NcNumberFormat(nc, y);
-    std::string word = RotaryWord(nc, y);
-    if (!word.empty()) return word;
-  }
-  switch (DialectTraits(nc.NcDialect).yWord) {
-    case NcYWordKind::AsZ: return " Z" + NcNumberFormat(nc, y);
-    case NcYWordKind::Spaced: return " Y " + NcNumberFormat(nc, y);
-    case NcYWordKind::Negated: return " Y" + NcNumberFormatNeg(nc, y);
-    case NcYWordKind::RotaryC: return " C" + NcNumberFormat(nc, y * nc.NcDegPerMm);
-    case NcYWordKind::PlainC: return " C" + NcNumberFormat(nc, y);
-    case NcYWordKind::Plain: break;
-  }
-  return " Y" + NcNumberFormat(nc, y);
+  std::string word;
+  AppendYWord(nc, y, word);
+  return word;
 }
 
-std::string MoveWords(TNcWriterState& nc, TElementRec p) {
+void AppendMoveWords(TNcWriterState& nc, TElementRec p, std::string& words) {
   const TNcDialectTraits& traits = DialectTraits(nc.NcDialect);
   TElementRec& last = nc.NcLastPos;
   if (traits.skipTinyMoves && std::fabs(p.X - last.X) < 0.001f &&
       std::fabs(p.Y - last.Y) < 0.001f && std::fabs(p.Z - last.Z) < 0.001f)
-    return {};
+    return;
+  const size_t start = words.size();
   const bool forced = traits.allAxes;
   const bool spaced = traits.xWord == NcXWordKind::Spaced;
   float x = p.X, y = p.Y, z = p.Z;
-  std::string words;
 
   RoundToGrid(nc, x);
   if (x != last.X || forced) {
     last.X = x;
-    if (nc.NcLatheCylinder)
-      words += " Z" + NcNumberFormat(nc, x);
-    else if (spaced)
-      words += XWord(nc, x).substr(1);
-    else
-      words += XWord(nc, x);
+    if (nc.NcLatheCylinder) {
+      Append(words, " Z", nc, x);
+    } else {
+      const size_t at = words.size();
+      AppendXWord(nc, x, words);
+      if (spaced) words.erase(at, 1);
+    }
   }
 
   if (nc.NcDialect == 18 && nc.NcCylinderMode) {
@@ -105,14 +123,14 @@ std::string MoveWords(TNcWriterState& nc, TElementRec p) {
     RoundToGrid(nc, z);
     if (z != last.Z) {
       last.Z = z;
-      words += " Z" + NcNumberFormatNeg(nc, z);
+      Append(words, " Z", nc, -z);
     }
     RoundToGrid(nc, y);
     if (y != last.Y) {
       last.Y = y;
-      words += YWord(nc, y);
+      AppendYWord(nc, y, words);
     }
-    return words;
+    return;
   }
 
   RoundToGrid(nc, y);
@@ -123,22 +141,27 @@ std::string MoveWords(TNcWriterState& nc, TElementRec p) {
       RoundToGrid(nc, d);
       if (d != 0) {
         last.Y = last.Y + d;
-        words += " H" + NcNumberFormat(nc, -nc.NcDegPerMm * d);
+        Append(words, " H", nc, -nc.NcDegPerMm * d);
       }
     } else {
       last.Y = y;
-      if (spaced)
-        words += words.empty() ? YWord(nc, y).substr(1) : "," + YWord(nc, y);
-      else
-        words += YWord(nc, y);
+      const size_t at = words.size();
+      if (spaced && words.size() > start) words += ",";
+      AppendYWord(nc, y, words);
+      if (spaced && at == start) words.erase(at, 1);
     }
   }
 
   RoundToGrid(nc, z);
   if (z != last.Z || forced) {
     last.Z = z;
-    words += DepthWord(nc, z, !words.empty());
+    AppendDepthWord(nc, z, words.size() > start, words);
   }
+}
+
+std::string MoveWords(TNcWriterState& nc, TElementRec p) {
+  std::string words;
+  AppendMoveWords(nc, p, words);
   return words;
 }
 

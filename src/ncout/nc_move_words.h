@@ -13,10 +13,14 @@
 namespace zarn {
 
 std::string XWord(const TNcWriterState& nc, float x);
+void AppendXWord(const TNcWriterState& nc, float x, std::string& out);
 std::string YWord(const TNcWriterState& nc, float y);
+void AppendYWord(const TNcWriterState& nc, float y, std::string& out);
 // The words of the point's X, Y and depth Z that must be written; keeps
 // NcLastPos up to date for every axis it writes.
 std::string MoveWords(TNcWriterState& nc, TElementRec point);
+// MoveWords appended to `words` (a buffer the caller reuses).
+void AppendMoveWords(TNcWriterState& nc, TElementRec point, std::string& words);
 // Dialects 39 and 108: " A" and " B" words of the tilt angles in the
 // point's X and Y (radians), each when it changed; empty for the others.
 std::string AngleWords(TNcWriterState& nc, const TElementRec& point);

@@ -1,9 +1,12 @@
 #include "ncout/nc_numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
+#include "foundation/rounding.h"
 #include "ncout/nc_dialects.h"
 #include "ui/number_fields.h"
 
@@ -11,9 +14,13 @@ namespace zarn {
 
 namespace {
 
-// Fixed-point text of v with the given decimals; a non-finite value counts
-// as 0 so that a damaged coordinate never prints as "nan".
-std::string FixedText(double v, int decimals) {
+// Room for any number text: a double's fixed-point form with six decimals.
+constexpr size_t kNumberRoom = 400;
+
+// Fixed-point text of v with the given decimals into `out`; its length. A
+// non-finite value counts as 0 so that a damaged coordinate never prints as
+// "nan".
+size_t FixedChars(double v, int decimals, char* out) {
   if (!std::isfinite(v)) v = 0;
   // The common case without the formatted-print machinery: away from a tie
   // the scaled value rounds exactly as the decimal expansion does, so the
@@ -22,13 +29,13 @@ std::string FixedText(double v, int decimals) {
   static constexpr int64_t kIntScale[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
   if (decimals >= 0 && decimals <= 6 && std::fabs(v) < 1.0e9) {
     const double scaled = v * kScale[decimals];
-    const double r = std::nearbyint(scaled);
+    const double r = RoundHalfEven(scaled);
     if (std::fabs(std::fabs(scaled - r) - 0.5) > 1.0e-6) {
       const int64_t magnitude = int64_t(std::fabs(r));
       const int64_t whole = magnitude / kIntScale[decimals];
       int64_t fraction = magnitude % kIntScale[decimals];
-      char out[40];
-      char* end = out + sizeof out;
+      char digits[40];
+      char* end = digits + sizeof digits;
       char* p = end;
       for (int i = 0; i < decimals; ++i) {
         *--p = char('0' + fraction % 10);
@@ -41,25 +48,73 @@ std::string FixedText(double v, int decimals) {
         w /= 10;
       } while (w != 0);
       if (std::signbit(v)) *--p = '-';
-      return std::string(p, size_t(end - p));
+      const size_t n = size_t(end - p);
+      std::memcpy(out, p, n);
+      return n;
     }
   }
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-  return buffer;
+  const int n = std::snprintf(out, kNumberRoom, "%.*f", decimals, v);
+  return n < 0 ? 0 : std::min(size_t(n), kNumberRoom - 1);
+}
+
+// The default notation (three decimals, trailing zeros and a lone point
+// dropped, no negative zero) of the common values straight into `out`; 0
+// where the general route must decide (ties, large or non-finite values).
+size_t DefaultChars(float x, char* out, bool& point) {
+  const double v = x;
+  if (!(std::fabs(v) < 1.0e9)) return 0;
+  const double scaled = v * 1000.0;
+  const double r = RoundHalfEven(scaled);
+  if (!(std::fabs(std::fabs(scaled - r) - 0.5) > 1.0e-6)) return 0;
+  const int64_t magnitude = int64_t(std::fabs(r));
+  int64_t whole = magnitude / 1000;
+  int64_t fraction = magnitude % 1000;
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  point = fraction != 0;
+  if (point) {
+    int decimals = 3;
+    while (fraction % 10 == 0) {
+      fraction /= 10;
+      --decimals;
+    }
+    for (int i = 0; i < decimals; ++i) {
+      *--p = char('0' + fraction % 10);
+      fraction /= 10;
+    }
+    *--p = '.';
+  }
+  do {
+    *--p = char('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  if (magnitude != 0 && std::signbit(v)) *--p = '-';
+  const size_t n = size_t(end - p);
+  std::memcpy(out, p, n);
+  return n;
 }
 
 // Drops up to `most` trailing zeros of the decimals; with `dropPoint` a
 // point left without decimals goes too.
-void DropTrailingZeros(std::string& s, size_t most, bool dropPoint) {
-  const size_t point = s.find('.');
-  if (point == std::string::npos) return;
+void DropTrailingZeros(const char* s, size_t& n, size_t most, bool dropPoint) {
+  const void* found = std::memchr(s, '.', n);
+  if (!found) return;
+  const size_t point = size_t(static_cast<const char*>(found) - s);
   size_t dropped = 0;
-  while (dropped < most && s.size() > point + 1 && s.back() == '0') {
-    s.pop_back();
+  while (dropped < most && n > point + 1 && s[n - 1] == '0') {
+    --n;
     ++dropped;
   }
-  if (dropPoint && s.size() == point + 1) s.pop_back();
+  if (dropPoint && n == point + 1) --n;
+}
+
+// "-" followed only by zeros and a point loses its sign.
+size_t SkipNegativeZero(const char* s, size_t n) {
+  if (n == 0 || s[0] != '-') return 0;
+  for (size_t i = 1; i < n; ++i)
+    if (s[i] != '0' && s[i] != '.') return 0;
+  return 1;
 }
 
 // The nearest 64-bit integer, ties to even; NaN gives 0, values beyond the
@@ -73,55 +128,102 @@ int64_t RoundToInt64(double v, double limit) {
 }  // namespace
 
 void DropNegativeZero(std::string& s) {
-  if (s.empty() || s[0] != '-') return;
-  if (s.find_first_not_of("0.", 1) == std::string::npos) s.erase(0, 1);
+  if (SkipNegativeZero(s.data(), s.size())) s.erase(0, 1);
 }
 
-std::string NcNumberFormat(const TNcWriterState& nc, float x) {
+namespace {
+
+// The number as the dialect writes it, into `buffer` (kNumberRoom bytes and
+// two more for a sign or a suffix); returns where the text starts and sets
+// its length.
+const char* NumberChars(const TNcWriterState& nc, float x, char* buffer, size_t& n) {
   const TNcDialectTraits& traits = DialectTraits(nc.NcDialect);
-  std::string s;
+  // One byte in front for the plus sign of the signed notation.
+  char* s = buffer + 1;
   switch (traits.notation) {
     case NcNotation::Micrometres: {
       // The product is taken as a Single before it is rounded.
       const float product = x * 1000.0f;
-      return std::to_string(RoundToInt64(product, 9.0e17));
+      const auto result = std::to_chars(s, s + kNumberRoom, RoundToInt64(product, 9.0e17));
+      n = size_t(result.ptr - s);
+      return s;
     }
-    case NcNotation::SignedMicrometres:
-      s = FixedText(double(x) * 1000.0, 0);
-      DropNegativeZero(s);
-      return s[0] == '-' ? s : "+" + s;
+    case NcNotation::SignedMicrometres: {
+      n = FixedChars(double(x) * 1000.0, 0, s);
+      const size_t skip = SkipNegativeZero(s, n);
+      s += skip;
+      n -= skip;
+      if (n > 0 && s[0] == '-') return s;
+      *--s = '+';
+      ++n;
+      return s;
+    }
     case NcNotation::ThreeKeepOne:
-      s = FixedText(x, 3);
-      DropTrailingZeros(s, 2, false);
+      n = FixedChars(x, 3, s);
+      DropTrailingZeros(s, n, 2, false);
       break;
     case NcNotation::FourKeepPoint:
-      s = FixedText(x, 4);
-      DropTrailingZeros(s, 4, false);
+      n = FixedChars(x, 4, s);
+      DropTrailingZeros(s, n, 4, false);
       break;
     case NcNotation::FourKeepOne:
-      s = FixedText(x, 4);
-      DropTrailingZeros(s, 3, false);
+      n = FixedChars(x, 4, s);
+      DropTrailingZeros(s, n, 3, false);
       break;
     case NcNotation::TwoFixed:
-      s = FixedText(x, 2);
+      n = FixedChars(x, 2, s);
       break;
     case NcNotation::Inches:
-      s = FixedText(double(x) / 25.4, 4);
-      DropTrailingZeros(s, 4, true);
+      n = FixedChars(double(x) / 25.4, 4, s);
+      DropTrailingZeros(s, n, 4, true);
       break;
     case NcNotation::Default:
+      if (bool point = false; size_t fast = DefaultChars(x, s, point)) {
+        // Already without trailing zeros or a negative zero.
+        n = fast;
+        if (!point) {
+          if (traits.wholeSuffix == NcWholeSuffix::Point) s[n++] = '.';
+          if (traits.wholeSuffix == NcWholeSuffix::PointZero) {
+            s[n++] = '.';
+            s[n++] = '0';
+          }
+        }
+        return s;
+      }
+      [[fallthrough]];
     case NcNotation::EightCharacters:
-      s = FixedText(x, 3);
-      DropTrailingZeros(s, 3, true);
+      n = FixedChars(x, 3, s);
+      DropTrailingZeros(s, n, 3, true);
       break;
   }
-  DropNegativeZero(s);
-  if (traits.notation == NcNotation::EightCharacters && s.size() > 8) s.resize(8);
-  if (traits.notation == NcNotation::Default && s.find('.') == std::string::npos) {
-    if (traits.wholeSuffix == NcWholeSuffix::Point) s += ".";
-    if (traits.wholeSuffix == NcWholeSuffix::PointZero) s += ".0";
+  const size_t skip = SkipNegativeZero(s, n);
+  s += skip;
+  n -= skip;
+  if (traits.notation == NcNotation::EightCharacters && n > 8) n = 8;
+  if (traits.notation == NcNotation::Default && !std::memchr(s, '.', n)) {
+    if (traits.wholeSuffix == NcWholeSuffix::Point) s[n++] = '.';
+    if (traits.wholeSuffix == NcWholeSuffix::PointZero) {
+      s[n++] = '.';
+      s[n++] = '0';
+    }
   }
   return s;
+}
+
+}  // namespace
+
+std::string NcNumberFormat(const TNcWriterState& nc, float x) {
+  char buffer[kNumberRoom + 4];
+  size_t n = 0;
+  const char* s = NumberChars(nc, x, buffer, n);
+  return std::string(s, n);
+}
+
+void AppendNcNumber(const TNcWriterState& nc, float x, std::string& out) {
+  char buffer[kNumberRoom + 4];
+  size_t n = 0;
+  const char* s = NumberChars(nc, x, buffer, n);
+  out.append(s, n);
 }
 
 std::string NcNumberFormatNeg(const TNcWriterState& nc, float x) { return NcNumberFormat(nc, -x); }
@@ -129,7 +231,7 @@ std::string NcNumberFormatNeg(const TNcWriterState& nc, float x) { return NcNumb
 void RoundToGrid(const TNcWriterState& nc, float& x) {
   if (!std::isfinite(x)) return;
   const double k = DialectTraits(nc.NcDialect).gridFactor;
-  x = float(std::nearbyint(double(x) * k) / k);
+  x = float(RoundHalfEven(double(x) * k) / k);
 }
 
 std::string RoundedIntText(float x) {

@@ -14,6 +14,8 @@ namespace zarn {
 
 // The value (mm) in the running dialect's notation, without leading blanks.
 std::string NcNumberFormat(const TNcWriterState& nc, float x);
+// NcNumberFormat appended to `out`, without a text of its own.
+void AppendNcNumber(const TNcWriterState& nc, float x, std::string& out);
 // NcNumberFormat of -x (a depth written as an NC Z value).
 std::string NcNumberFormatNeg(const TNcWriterState& nc, float x);
 // "-0", "-0.00" and the like lose their sign.

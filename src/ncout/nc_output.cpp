@@ -148,7 +148,7 @@ std::string BlockNumber4Digits(TNcWriterState& nc) {
   return ZeroPadded(nc.NcBlockNumber++, 4);
 }
 
-void NcLineWrite(TNcWriterState& nc, std::string text) {
+void NcLineWrite(TNcWriterState& nc, std::string_view text) {
   std::string_view body = text;
   if (!body.empty() && body[0] == ' ') body.remove_prefix(1);
   if (body.empty()) return;

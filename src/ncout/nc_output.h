@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "ncout/nc_writer_state.h"
 
@@ -19,7 +20,7 @@ namespace zarn {
 // Writes one NC line: one leading blank is dropped; an empty text writes
 // nothing and uses no block number; otherwise block number + text + line
 // end, cut to 255 characters.
-void NcLineWrite(TNcWriterState& nc, std::string text);
+void NcLineWrite(TNcWriterState& nc, std::string_view text);
 // Appends the text unchanged (at most 255 characters); flushes first when
 // the buffer would reach 5000 bytes.
 void NcOutputAppend(TNcWriterState& nc, const std::string& text);

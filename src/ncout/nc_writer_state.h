@@ -125,6 +125,13 @@ struct TNcWriterState {
   bool NcToolNameWarned = false;     // also ToolNameWarned
   bool NcSpeedLimitWarned = false;   // also SpeedLimitWarned
   uint16_t NcNutzeCounter = 0;       // also ToolCallCounter
+
+  // --- Reused text buffers of the feed moves (no text of their own per line) ---
+  std::string NcMoveWordsBuffer;     // the words of the move being written
+  std::string NcRunWordsBuffer;      // the template run's copy of them
+  std::string NcLineBuffer;          // the line a template builds
+  bool NcRunWordsBusy = false;       // held by a template run
+  bool NcLineBufferBusy = false;     // held by a template run
 };
 
 // Sets the state up for an export of the path file into the NC file in
