@@ -133,32 +133,37 @@ int64_t WalkLine(int64_t x0, int64_t y0, int64_t x1, int64_t y1, bool includeLas
   const int64_t minHi = (xMajor ? clip.bottom : clip.right) - 1;
 
   int64_t iBegin = 0, iLast = count - 1;
-  // Major axis: the coordinate moves one pixel per step.
-  if (majStep > 0) {
-    iBegin = std::max(iBegin, majLo - maj0);
-    iLast = std::min(iLast, majHi - maj0);
-  } else {
-    iBegin = std::max(iBegin, maj0 - majHi);
-    iLast = std::min(iLast, maj0 - majLo);
-  }
-  if (iBegin > iLast) return count;
-  // Minor axis: the offset q(i) must stay within [a, b].
-  const int64_t a = minStep > 0 ? minLo - min0 : min0 - minHi;
-  const int64_t b = minStep > 0 ? minHi - min0 : min0 - minLo;
-  if (mnr == 0) {
-    if (a > 0 || b < 0) return count;
-  } else {
-    const Int128 den = Int128(2) * mnr;
-    Int128 lo = CeilDiv<Int128>((Int128(2) * a - 1) * n, den);
-    Int128 hi = CeilDiv<Int128>((Int128(2) * b + 1) * n, den) - 1;
-    if (lo > iBegin) iBegin = lo > Int128(iLast) ? iLast + 1 : int64_t(lo);
-    if (hi < iLast) iLast = hi < Int128(iBegin) ? iBegin - 1 : int64_t(hi);
-    if (iBegin > iLast) return count;
-  }
   const int64_t twoN = 2 * n, twoM = 2 * mnr;
-  const Int128 start = Int128(2) * iBegin * mnr + n;
-  int64_t q = int64_t(start / twoN);
-  int64_t rem = int64_t(start % twoN);
+  // Pixel 0 has offset 0 and the remainder n: a line whose ends both lie in
+  // the clip lies in it whole, and needs none of the divisions below.
+  int64_t q = 0, rem = n;
+  if (!(clip.Contains(x0, y0) && clip.Contains(x1, y1))) {
+    // Major axis: the coordinate moves one pixel per step.
+    if (majStep > 0) {
+      iBegin = std::max(iBegin, majLo - maj0);
+      iLast = std::min(iLast, majHi - maj0);
+    } else {
+      iBegin = std::max(iBegin, maj0 - majHi);
+      iLast = std::min(iLast, maj0 - majLo);
+    }
+    if (iBegin > iLast) return count;
+    // Minor axis: the offset q(i) must stay within [a, b].
+    const int64_t a = minStep > 0 ? minLo - min0 : min0 - minHi;
+    const int64_t b = minStep > 0 ? minHi - min0 : min0 - minLo;
+    if (mnr == 0) {
+      if (a > 0 || b < 0) return count;
+    } else {
+      const Int128 den = Int128(2) * mnr;
+      Int128 lo = CeilDiv<Int128>((Int128(2) * a - 1) * n, den);
+      Int128 hi = CeilDiv<Int128>((Int128(2) * b + 1) * n, den) - 1;
+      if (lo > iBegin) iBegin = lo > Int128(iLast) ? iLast + 1 : int64_t(lo);
+      if (hi < iLast) iLast = hi < Int128(iBegin) ? iBegin - 1 : int64_t(hi);
+      if (iBegin > iLast) return count;
+    }
+    const Int128 start = Int128(2) * iBegin * mnr + n;
+    q = int64_t(start / twoN);
+    rem = int64_t(start % twoN);
+  }
   int64_t maj = maj0 + majStep * iBegin;
   for (int64_t i = iBegin; i <= iLast; ++i) {
     const int64_t mn = min0 + minStep * q;
