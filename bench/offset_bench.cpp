@@ -4,12 +4,16 @@
 // joins, arcs as fine as the engine's), and the ratio of the two rates.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <thread>
 #include <vector>
 
 #include "letter_outline.h"
@@ -124,6 +128,40 @@ void BM_OffsetEngineSign(benchmark::State& state) {
   state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_OffsetEngineSign)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same while another writer fills a large file in the same folder as
+// fast as it can (a copy or a render beside the program): once the disk
+// lags, every writer of the system waits for its share of the dirty pages,
+// so the engine's wall time shows what its own work files cost on a busy
+// disk while its CPU time stays what it was.
+void BM_OffsetEngineSignBusyDisk(benchmark::State& state) {
+  const double points = double(PointCount(Sign())) * 2;
+  EnsureSignFile();
+  std::atomic<bool> stop{false};
+  std::thread writer([&stop] {
+    const int fd = ::open("BUSY.BIN", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    const std::vector<char> piece(size_t(1) << 20, 'x');
+    off_t written = 0;
+    while (!stop.load()) {
+      if (::write(fd, piece.data(), piece.size()) <= 0) break;
+      written += off_t(piece.size());
+      // Starts again at 256 MB so that the disk never fills.
+      if (written >= (off_t(256) << 20)) {
+        ::ftruncate(fd, 0);
+        ::lseek(fd, 0, SEEK_SET);
+        written = 0;
+      }
+    }
+    ::close(fd);
+    ::unlink("BUSY.BIN");
+  });
+  for (auto _ : state) RunEngine(uint8_t(state.range(0)));
+  stop = true;
+  writer.join();
+  state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_OffsetEngineSignBusyDisk)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 #ifdef ZARN_HAVE_POLYCLIPPING
 void BM_PolygonClipperSign(benchmark::State& state) {

@@ -217,7 +217,7 @@ void OffsetContours(const std::string& second, const std::string& result, uint8_
                     float maxDistance, float distance, float secondDistance,
                     uint8_t crossingsOnly, int16_t pen, int16_t spacingIndex) {
   if (pen >= 0) ReliefSetColor(platform::kRop2CopyPen, pen);
-  const std::vector<TEngineVertexRec> points = LoadWorkRecords<TEngineVertexRec>(kOffsetPointsFile);
+  const std::vector<TEngineVertexRec>& points = OffsetEngine.Points;
   const std::vector<TEngineVertexRec> bounds = LoadWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile);
   const std::vector<int32_t> index = LoadWorkRecords<int32_t>(kOffsetIndexFile);
   const bool corners = secondDistance > 0.0f;

@@ -96,7 +96,7 @@ struct Loader {
   int32_t entryCode = 0;
   float cornerAngle = 0.0f;
   float angleLimit = 0.0f;
-  std::vector<TEngineVertexRec> points;  // "VekAR7.TMP"
+  std::vector<TEngineVertexRec> points;  // OffsetEngine.Points
 };
 
 void StoreContour(Loader& ld, TOffsetTable& ring) {
@@ -212,7 +212,7 @@ void LoadOffsetContours(const std::string& source, float cornerAngle, float angl
   }
   if (PendingErrorCode <= 0) e.FirstSegment.push_back(e.TotalSegments);
   ld.points.push_back({kOpMove, 0.0, 0.0, 0.0});
-  SaveWorkRecords(kOffsetPointsFile, ld.points);
+  e.Points = std::move(ld.points);
 }
 
 }  // namespace
@@ -427,6 +427,7 @@ TOffsetTable OffsetContourTable(const TOffsetTable& ring, uint8_t sideFlag, doub
 void PrepareContourOffset(const std::string& source, uint8_t side, float distance,
                           float cornerAngle, float angleLimit) {
   TOffsetEngine& e = OffsetEngine;
+  e.Points.clear();
   e.Distance = distance;
   e.SideFlag = side ^ 1;
   e.Xmin = e.Ymin = 1000000.0;

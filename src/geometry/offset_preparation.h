@@ -32,7 +32,7 @@ struct TOffsetEntryRec {
 };
 static_assert(sizeof(TOffsetEntryRec) == 48);
 
-// The record of the work files "VekAR6.TMP" and "VekAR7.TMP".
+// The record of the boundary work file "VekAR6.TMP" and of the prepared points.
 struct TEngineVertexRec {
   uint8_t Op;
   double X;
@@ -64,7 +64,6 @@ constexpr int32_t kCandidateListMax = 32767;
 constexpr int32_t kChainPointsMax = 7998;
 
 // Work files of the engine.
-inline constexpr const char* kOffsetPointsFile = "VekAR7.TMP";
 inline constexpr const char* kOffsetBoundaryFile = "VekAR6.TMP";
 inline constexpr const char* kOffsetIndexFile = "VekAR5.TMP";
 
@@ -83,12 +82,17 @@ struct TOffsetEngine {
   std::vector<int32_t> FirstSegment;
   std::vector<TOffsetTable> Contours;
   std::vector<TOffsetTable> Offsets;
+  // The prepared contours' points (each contour from its move, a closing
+  // move at the end), which only the offset stage reads: kept here rather
+  // than in a work file, so that a run writes less on a busy disk.
+  std::vector<TEngineVertexRec> Points;
 };
 extern TOffsetEngine OffsetEngine;
 
 // Prepares the contours of the source (closed, each beginning with a move-to)
 // for offsets to the side (0 left, 1 right of the travel) up to the distance
-// D: writes "VekAR7.TMP", "VekAR6.TMP" and "VekAR5.TMP" for the third stage.
+// D: keeps the points in OffsetEngine.Points and writes "VekAR6.TMP" and
+// "VekAR5.TMP" for the third stage.
 // Convex corners turning by at least the corner angle are rounded; concave
 // corners sharper than the angle limit are kind 1 (angles in radians).
 // Reports through the pending error code.

@@ -94,7 +94,7 @@ TEST_F(OffsetStages, TooFewRecordsIsCode100WithoutWorkFiles) {
   PutRecords("IN.TMP", {Move(0, 0), Draw(1, 0), Draw(1, 1)});
   PrepareContourOffset("IN.TMP", 0, 1.0f, 0.3f, kPi);
   EXPECT_EQ(PendingErrorCode, kOffsetNoData);
-  EXPECT_FALSE(Exists(kOffsetPointsFile));
+  EXPECT_TRUE(OffsetEngine.Points.empty());
   EXPECT_FALSE(Exists(kOffsetBoundaryFile));
 }
 
@@ -103,7 +103,7 @@ TEST_F(OffsetStages, CrowdedPointsAreDroppedOnLoad) {
   PutRecords("IN.TMP", {Move(0, 0), Draw(10, 0), Draw(10.002f, 0.0025f), Draw(10, 10), Draw(0, 10), Draw(0, 0)});
   PrepareContourOffset("IN.TMP", 0, 1.0f, 2.0f, kPi);
   EXPECT_LE(PendingErrorCode, 0);
-  const auto pts = LoadWorkRecords<TEngineVertexRec>(kOffsetPointsFile);
+  const auto& pts = OffsetEngine.Points;
   ASSERT_EQ(pts.size(), 5u);  // four corners and the closing op 11
   EXPECT_EQ(+pts[0].Op, kOpMove);
   EXPECT_EQ(+pts[4].Op, kOpMove);
@@ -129,7 +129,7 @@ TEST_F(OffsetStages, DenseContourIsThinnedUntilItsCornersFit) {
   PutRecords("IN.TMP", r);
   PrepareContourOffset("IN.TMP", 1, 0.2f, 5 * kPi / 180, kPi);
   EXPECT_LE(PendingErrorCode, 0);
-  const auto pts = LoadWorkRecords<TEngineVertexRec>(kOffsetPointsFile);
+  const auto& pts = OffsetEngine.Points;
   EXPECT_GT(pts.size(), 4u);
   EXPECT_LE(pts.size(), size_t(kContourEntriesMax) + 1);
 }
@@ -261,7 +261,6 @@ TEST_F(OffsetStages, DamagedWorkFilesDoNotCrash) {
   SaveWorkRecords<int32_t>(kOffsetIndexFile, {5, 2, 999999, -7, 3});
   OffsetContours("", "OUT.TMP", 0, 1.0f, 0.5f, 0, 1, -1, 1);
   WriteFile(kOffsetBoundaryFile, ReadFile(kOffsetBoundaryFile).substr(0, 60));
-  WriteFile(kOffsetPointsFile, "garbage");
   OffsetContours("", "OUT.TMP", 0, 1.0f, 0.5f, 0, 1, -1, 1);
   SUCCEED();
 }
