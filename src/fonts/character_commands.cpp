@@ -188,7 +188,7 @@ std::vector<float> CollectSnapValues(const std::vector<TElementRec>& records) {
       case 10:
       case 11:
       case 16:
-      case 18: values.push_back(r.X); break;
+      case 18: values.push_back(float(r.X)); break;
       case 13: {
         const double previous = values.empty() ? 0.0 : values.back();
         values.push_back(float(previous - std::cos(double(r.Y)) * r.X +

@@ -495,14 +495,13 @@ void DrawCharacterFile(const std::string& fileName, int32_t rasterMode, int16_t 
 // --- Extents -----------------------------------------------------------------------------
 
 TBoxRec RecordExtents(const std::vector<TElementRec>& records) {
-  TBoxRec box{};
-  box.Min = {kOpBoxMin, 900.0f, 900.0f};
-  box.Max = {kOpBoxMax, -900.0f, -900.0f};
+  // Kept apart from the packed box until the end.
+  float minX = 900.0f, minY = 900.0f, maxX = -900.0f, maxY = -900.0f;
   auto extend = [&](float x, float y) {
-    box.Min.X = std::min(box.Min.X, x);
-    box.Min.Y = std::min(box.Min.Y, y);
-    box.Max.X = std::max(box.Max.X, x);
-    box.Max.Y = std::max(box.Max.Y, y);
+    minX = std::min(minX, x);
+    minY = std::min(minY, y);
+    maxX = std::max(maxX, x);
+    maxY = std::max(maxY, y);
   };
   bool movePending = false;
   PointXY movePoint;
@@ -533,6 +532,9 @@ TBoxRec RecordExtents(const std::vector<TElementRec>& records) {
     walker.Record(r);
   }
   walker.Finish();
+  TBoxRec box{};
+  box.Min = {kOpBoxMin, minX, minY};
+  box.Max = {kOpBoxMax, maxX, maxY};
   return box;
 }
 
