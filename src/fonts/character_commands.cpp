@@ -49,7 +49,7 @@ constexpr int16_t kTextNamePath = 429;
 constexpr int16_t kTextNameKerning = 431;
 constexpr int16_t kTextNameLabel = 432;
 constexpr int16_t kGuideColour = 13;
-constexpr int16_t kCharacterColour = 511;
+constexpr int16_t kCharacterColour = 12;
 constexpr float kGuideBottom = -3.0f, kGuideTop = 12.0f;
 
 // The vertical guide line in XOR: drawing it twice removes it.

@@ -34,8 +34,8 @@ constexpr int16_t kPanelOutline = 8;
 constexpr int16_t kArcArrowColour = 10;
 constexpr int16_t kCurveArrowColour = 9;
 constexpr int16_t kSplineColour = 14;
-// The marker colour of the colour scheme (configured colour 511).
-constexpr int16_t kMarkerColour = 511;
+// The marker colour of the colour scheme (light red, as the construction marks).
+constexpr int16_t kMarkerColour = 12;
 constexpr int16_t kStartMarker = 11;
 constexpr float kArcStepLimit = 56.0f;
 constexpr float kSkipDistance = 0.002f;

@@ -48,8 +48,8 @@ namespace {
 constexpr int16_t kCellLineColour = 11;
 constexpr int16_t kOriginColour = 13;
 constexpr uint8_t kCellDotGrey = 0x80;
-// The marker colour of the colour scheme (configured colour 511).
-constexpr int16_t kCharacterColour = 511;
+// The marker colour of the colour scheme (light red, as the construction marks).
+constexpr int16_t kCharacterColour = 12;
 constexpr int16_t kExpandColour = 12;
 constexpr uint8_t kEditorMenuFlags = 0;
 constexpr uint8_t kNormalMenuFlags = 7;
@@ -253,10 +253,12 @@ void NewFontFile() {
   FontEditState.FontPath = name;
   FontEditState.CharCode = 1;
   FontEditState.FontState = 1;
+  // Fonts are files of the program folder, whatever folder was shown.
+  const std::string file = FontFileName(name);
   ResetCurrentFont();
-  WriteEmptyFontFile(name);
-  SetCurrentFontFile(name);
-  LoadFontFile(name);
+  WriteEmptyFontFile(file);
+  SetCurrentFontFile(file);
+  LoadFontFile(file);
   FontCatalogueMenu();
   ShowEditorView();
 }
