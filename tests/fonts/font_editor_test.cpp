@@ -384,6 +384,30 @@ TEST_F(FontEditorTest, CopiedCharactersLandOnConsecutiveTargetsAndAFontNotOntoIt
   EXPECT_EQ(ReadFile("S.ZZE"), before);
 }
 
+TEST_F(FontEditorTest, TheFontNameDialogRenamesOnOkAndLeavesTheFileOnEscape) {
+  FontFixture font;
+  font.name = "Fixture";
+  font.glyphs[65] = Stroke(0, 0, 1, 1);
+  EditFont(font);
+  const std::string before = ReadFile("T.ZZE");
+  std::deque<platform::Message> steps;
+  Keys(steps, "X");
+  steps.push_back(Char(27));
+  testing::UseScriptedInput(steps);
+  FontNameDialog();
+  testing::SettleInput();
+  EXPECT_EQ(ReadFile("T.ZZE"), before);
+
+  steps.clear();
+  Keys(steps, "X");
+  Key(steps, "F1");
+  testing::UseScriptedInput(steps);  // the font list menu then closes by the right button
+  FontNameDialog();
+  const std::string after = ReadFile("T.ZZE");
+  EXPECT_EQ(HeaderString(Header(after).FontName, 33), "FixtureX");
+  EXPECT_EQ(after.substr(kFontHeaderSize), before.substr(kFontHeaderSize));
+}
+
 // --- Font-wide operations ---------------------------------------------------------------------
 
 TEST(FontShift, TheListNamesTheShiftAndEverySourceWrapsRound) {
