@@ -455,7 +455,7 @@ void DrawCharacterFile(const std::string& fileName, int32_t rasterMode, int16_t 
     afterMove = true;
   };
   cb.draw = [&](const TElementRec& r) {
-    if (afterMove && arrows) {
+    if (afterMove) {
       SetColorMode(rasterMode, kMarkerColour);
       DrawMarker(kStartMarker, pen.X, pen.Y);
       SetColorMode(rasterMode, colour);
