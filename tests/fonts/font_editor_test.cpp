@@ -289,6 +289,38 @@ TEST_F(FontEditorTest, ATypedWidthIsStoredOnYesAndNothingOnNo) {
   }
 }
 
+// The guide line is drawn in XOR and gone again however the command ends:
+// the cell looks as a fresh drawing of it does.
+TEST_F(FontEditorTest, TheGuideLineLeavesNoTraceWhenTheWidthIsCancelledOrDeclined) {
+  FontFixture font;
+  font.glyphs[65] = Stroke(0, 0, 5, 10);
+  EditFont(font);
+  auto drawingArea = [] {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = 60; y < 760; ++y)
+      for (int32_t x = 0; x < 840; ++x) pixels.push_back(platform::Framebuffer().At(x, y));
+    return pixels;
+  };
+  for (bool declined : {false, true}) {
+    std::deque<platform::Message> steps;
+    Keys(steps, "\n");
+    for (int i = 0; i < 4; ++i) steps.push_back(testing::MoveTo(300 + 20 * i, 400));
+    if (declined) {
+      for (const auto& m : testing::ClickAt(420, 400)) steps.push_back(m);
+      steps.push_back(Char('N'));
+    } else {
+      for (const auto& m : testing::RightClickAt(420, 400)) steps.push_back(m);
+    }
+    testing::UseScriptedInput(steps);
+    FontEditState.CharCode = 65;
+    SetAdvanceWidth();
+    testing::SettleInput();
+    const std::vector<uint32_t> after = drawingArea();
+    ShowEditorView();
+    EXPECT_TRUE(after == drawingArea()) << (declined ? "declined" : "cancelled");
+  }
+}
+
 TEST(CharacterLeftEdge, SnapValuesAndTheNearestOfThem) {
   EXPECT_FLOAT_EQ(NearestSnapValue({2.0f, 2.1f}, 2.06f), 2.1f);
   EXPECT_FLOAT_EQ(NearestSnapValue({3.0f, 3.1f}, 3.04f), 3.0f);
