@@ -24,6 +24,7 @@
 #include "exchange/dispatch/exchange_menus.h"
 #include "exchange/output/layer_track_preview.h"
 #include "exchange/output/machining_output.h"
+#include "fonts/font_editor.h"
 #include "fonts/font_file.h"
 #include "geometry/boolean_merge.h"
 #include "geometry/contour_simplify.h"

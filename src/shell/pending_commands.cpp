@@ -55,12 +55,6 @@ void SetZWarning(uint8_t on) {
   ZWarning = on;
 }
 
-// --- Vector fonts and text ----------------------------------------------------------------
-
-void RunFontEditor() {
-  CommandNotAvailable();
-}
-
 // --- Toolpath generators ------------------------------------------------------------------
 
 void WhirlMillingMenu() {

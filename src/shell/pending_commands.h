@@ -33,10 +33,6 @@ void ResetProjectionDefaults();     // code 8795 (also called LayeredViewDefault
 // Stores the Z-warning flag in settings section 3 (byte 81) and in ZWarning.
 void SetZWarning(uint8_t on);
 
-// --- Vector fonts and text ----------------------------------------------------------------
-
-void RunFontEditor();  // code 9911 (also called FontEditor)
-
 // --- Toolpath generators -----------------------------------------------------------------
 
 void WhirlMillingMenu();                      // code 862

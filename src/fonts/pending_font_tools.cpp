@@ -1,0 +1,22 @@
+// The least forms of the font editor's later commands (see
+// pending_font_tools.h).
+#include "fonts/pending_font_tools.h"
+
+#include "shell/pending_commands.h"
+
+namespace zarn {
+
+void ImportType1Font(TFontEditState&) { ShowNotAvailableNote(); }
+void ImportWindowsFont() { ShowNotAvailableNote(); }
+void ConvertBinFont(uint8_t, TFontEditState&) { ShowNotAvailableNote(); }
+void ConvertZeiFont(TFontEditState&) { ShowNotAvailableNote(); }
+void ConvertLz1Font(TFontEditState&) { ShowNotAvailableNote(); }
+
+void ConvertToPathFont(TFontEditState&) { ShowNotAvailableNote(); }
+void AutoKerningCommand(TFontEditState&) { ShowNotAvailableNote(); }
+void ShowFontOverview(TFontEditState&) { ShowNotAvailableNote(); }
+
+// No ZEI file can be loaded yet.
+bool ZeiCharPresent(int32_t) { return false; }
+
+}  // namespace zarn
