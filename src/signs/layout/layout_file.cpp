@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "drawing/undo.h"
 #include "fonts/text_line_file.h"
@@ -33,8 +34,9 @@ const char* const kMagics[] = {"VORNEK_S", "VORNEK_K", "VORNEK_M"};
 
 class Writer {
  public:
+  // By value: the fields of the packed records are not aligned.
   template <typename T>
-  void Put(const T& v) {
+  void Put(T v) {
     const auto* p = reinterpret_cast<const uint8_t*>(&v);
     bytes.insert(bytes.end(), p, p + sizeof v);
   }
@@ -98,14 +100,26 @@ void PutTableTemplate(Writer& w, const TSignLayoutRec& s, const TLayoutColumnRec
   for (int32_t i = 1; i <= s.ColumnCount; ++i) w.Put(columns[i]);
 }
 
+// Reads into a field of a packed record through an aligned copy; the
+// enclosing function fails on a short read.
+#define ZARN_GET(reader, field)                                  \
+  do {                                                           \
+    std::remove_reference_t<decltype(field)> value_{};           \
+    if (!(reader).Get(value_)) return false;                     \
+    (field) = value_;                                            \
+  } while (0)
+
 bool In(float v, float lo, float hi) { return std::isfinite(v) && v >= lo && v <= hi; }
 
 bool Letter(char c) { return c == 'L' || c == 'Z' || c == 'R'; }
 
 bool GetPlate(Reader& r, TSignLayoutRec& s) {
-  if (!r.Get(s.PlateWidth) || !r.Get(s.PlateHeight) || !r.Get(s.MarginLeft) ||
-      !r.Get(s.MarginBottom) || !r.Get(s.MarginRight) || !r.Get(s.MarginTop))
-    return false;
+  ZARN_GET(r, s.PlateWidth);
+  ZARN_GET(r, s.PlateHeight);
+  ZARN_GET(r, s.MarginLeft);
+  ZARN_GET(r, s.MarginBottom);
+  ZARN_GET(r, s.MarginRight);
+  ZARN_GET(r, s.MarginTop);
   return In(s.PlateWidth, 1, 10000) && In(s.PlateHeight, 1, 10000) && In(s.MarginLeft, 0, 1000) &&
          In(s.MarginBottom, 0, 1000) && In(s.MarginRight, 0, 1000) && In(s.MarginTop, 0, 1000);
 }
@@ -118,9 +132,11 @@ bool GetFont(Reader& r, TSignLayoutRec& s) {
 // the caller from what is left.
 bool GetRowTemplate(Reader& r, TLayoutFileData& d, size_t tail) {
   TSignLayoutRec& s = d.Settings;
-  if (!GetPlate(r, s) || !r.Get(s.RowCount) || !r.Get(s.Percent) || !r.Get(s.Alignment) ||
-      !GetFont(r, s))
-    return false;
+  if (!GetPlate(r, s)) return false;
+  ZARN_GET(r, s.RowCount);
+  ZARN_GET(r, s.Percent);
+  ZARN_GET(r, s.Alignment);
+  if (!GetFont(r, s)) return false;
   if (s.RowCount < 1 || s.RowCount > kLayoutMaxRows || !In(s.Percent, 10, 99) ||
       !Letter(s.Alignment))
     return false;
@@ -137,10 +153,16 @@ bool GetRowTemplate(Reader& r, TLayoutFileData& d, size_t tail) {
 
 bool GetTableTemplate(Reader& r, TLayoutFileData& d, size_t tail) {
   TSignLayoutRec& s = d.Settings;
-  if (!GetPlate(r, s) || !r.Get(s.ColumnCount) || !r.Get(s.TableRows) || !r.Get(s.HeaderHeight) ||
-      !r.Get(s.HeaderGap) || !r.Get(s.FooterGap) || !r.Get(s.FooterHeight) ||
-      !r.Get(d.RowHeight) || !r.Get(d.RowGap) || !GetFont(r, s))
-    return false;
+  if (!GetPlate(r, s)) return false;
+  ZARN_GET(r, s.ColumnCount);
+  ZARN_GET(r, s.TableRows);
+  ZARN_GET(r, s.HeaderHeight);
+  ZARN_GET(r, s.HeaderGap);
+  ZARN_GET(r, s.FooterGap);
+  ZARN_GET(r, s.FooterHeight);
+  ZARN_GET(r, d.RowHeight);
+  ZARN_GET(r, d.RowGap);
+  if (!GetFont(r, s)) return false;
   const float half = s.PlateHeight / 2;
   if (s.ColumnCount < 1 || s.ColumnCount > kLayoutMaxColumns || s.TableRows < 1 ||
       s.TableRows > kLayoutMaxRows / s.ColumnCount || !In(s.HeaderHeight, 0, half) ||
@@ -159,10 +181,17 @@ bool GetTableTemplate(Reader& r, TLayoutFileData& d, size_t tail) {
 }
 
 bool GetMatrix(Reader& r, TSignLayoutRec& s) {
-  if (!r.Get(s.SheetWidth) || !r.Get(s.SheetHeight) || !r.Get(s.SheetLeft) ||
-      !r.Get(s.SheetBottom) || !r.Get(s.SheetRight) || !r.Get(s.SheetTop) || !r.Get(s.SpacingX) ||
-      !r.Get(s.SpacingY) || !r.Get(s.BorderKind) || !r.Get(s.BorderLayer) || !r.Get(s.SignCount))
-    return false;
+  ZARN_GET(r, s.SheetWidth);
+  ZARN_GET(r, s.SheetHeight);
+  ZARN_GET(r, s.SheetLeft);
+  ZARN_GET(r, s.SheetBottom);
+  ZARN_GET(r, s.SheetRight);
+  ZARN_GET(r, s.SheetTop);
+  ZARN_GET(r, s.SpacingX);
+  ZARN_GET(r, s.SpacingY);
+  ZARN_GET(r, s.BorderKind);
+  ZARN_GET(r, s.BorderLayer);
+  ZARN_GET(r, s.SignCount);
   return In(s.SheetWidth, 1, 10000) && In(s.SheetHeight, 1, 10000) && In(s.SheetLeft, 0, 1000) &&
          In(s.SheetBottom, 0, 1000) && In(s.SheetRight, 0, 1000) && In(s.SheetTop, 0, 1000) &&
          In(s.SpacingX, 0, 1000) && In(s.SpacingY, 0, 1000) && s.BorderKind >= 0 &&
