@@ -6,7 +6,11 @@
 #include <set>
 
 #include "fonts/text_line_file.h"
+#include "fonts/text_lists.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
 #include "foundation/settings_file.h"
+#include "signs/editor/layout_panel.h"
 #include "signs/layout/layout_engine.h"
 #include "signs/layout/layout_file.h"
 #include "signs/layout/layout_lines.h"
@@ -292,6 +296,28 @@ TEST_F(SerialSignTest, ANumberedRunStopsAt4000Lines) {
   const std::vector<std::string> texts = Texts();
   EXPECT_EQ(std::set<std::string>(texts.begin(), texts.end()).size(), 4000u);
   EXPECT_EQ(texts.back(), "L19-200");
+}
+
+
+// Before a template was made the matrix, editor, text and text-list items
+// of the panel open nothing and change nothing.
+TEST_F(LayoutFileTest, PanelItemsWaitForATemplate) {
+  InitLayoutState();
+  const std::vector<uint8_t> sign = Bytes(kTextLineFileName);
+  const std::vector<uint8_t> settings = Section68();
+  for (int16_t item = 4; item <= 8; ++item) {
+    int32_t made = 0;
+    EXPECT_EQ(testing::CountMessageBoxes([&] { LayoutPanelItem(item, made); }), 0u) << item;
+    EXPECT_EQ(made, 0) << item;
+  }
+  // Item 7 also waits while only a matrix is made, item 8 without one.
+  int32_t made = kMadeRows | kMadeMatrix;
+  LayoutPanelItem(7, made);
+  made = kMadeRows;
+  LayoutPanelItem(8, made);
+  EXPECT_EQ(Bytes(kTextLineFileName), sign);
+  EXPECT_EQ(Section68(), settings);
+  EXPECT_FALSE(FileExists(WorkFolder + kTextListName));
 }
 
 }  // namespace ZARN_UNITY_ID
