@@ -9,6 +9,7 @@
 #include "drawing/undo.h"
 #include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "signs/layout/layout_lines.h"
@@ -274,7 +275,10 @@ void ChooseLayoutFileName(std::string& name, int16_t mode) {
   name.clear();
   uint8_t folder[256] = {};
   ReadSection(kFolderSection, folder, sizeof folder);
-  const std::string start(reinterpret_cast<const char*>(folder) + 1, folder[0]);
+  std::string start(reinterpret_cast<const char*>(folder) + 1, folder[0]);
+  // A remembered folder that is gone (or the one the settings are created
+  // with, before it exists) starts in the working folder.
+  if (!start.empty() && !PathFolderExists(start)) start = WorkFolder;
   SelectFileName(start, ".SLA", 10, uint8_t(mode), name);
   if (name.empty()) return;
   const size_t slash = name.find_last_of('/');

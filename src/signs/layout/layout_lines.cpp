@@ -329,6 +329,28 @@ void FitLayoutTexts(bool afterRowDialog) {
   ReplaceFileBytes(SignPath(), image.Bytes);
 }
 
+namespace {
+
+// The list shows a placeholder as nothing, so text typed into its line
+// arrives behind the placeholder's character; that character goes.
+void DropTypedPlaceholders() {
+  TLinesImage image = LoadLines();
+  bool changed = false;
+  for (int32_t i = 0; i < image.Count; ++i) {
+    TTextLineRec line;
+    if (!image.Read(i, line)) continue;
+    const std::string text = TextLineText(line);
+    if (text.size() > 1 && text[0] == kPlaceholderChar) {
+      SetTextLineText(line, text.substr(1));
+      image.Write(i, line, nullptr);
+      changed = true;
+    }
+  }
+  if (changed) ReplaceFileBytes(SignPath(), image.Bytes);
+}
+
+}  // namespace
+
 void EditLayoutTexts() {
   TSignLayoutRec s;
   ReadLayoutSettings(s);
@@ -338,8 +360,10 @@ void EditLayoutTexts() {
   SaveUndo(kUndoTextLines);
   if (count > 0)
     ImportTextList(SignPath(), false, s.NumberedList == 1, 0, int16_t(count - 1));
+  DropTypedPlaceholders();
   LoadSignHeader();
-  RedrawSignTexts();
+  // The layers too: a matrix's cut lines stay in view.
+  RedrawCurrentView();
 }
 
 void FillLayoutFromTextList(bool matrix) {

@@ -421,7 +421,7 @@ bool SignMatrixMenu() {
         BuildSignMatrix(LayoutState->MatrixKind, LayoutState->Columns.get(),
                         LayoutState->Rows.get(), s);
         if (s.BorderKind != 0) UpdateLayerCount(s.BorderLayer);
-        RequestRedraw(kViewDrawing);
+        RedrawCurrentView();
         return true;
       }
       default:
