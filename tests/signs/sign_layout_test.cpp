@@ -374,6 +374,30 @@ TEST_F(SignLayoutTest, DamagedExistingLinesAreRepairedNotCut) {
   EXPECT_EQ(TextLineText(StoredLine(2)), "B");
 }
 
+
+// Text sizing over all lines (usable width 80): the sign font's "z" is 50 mm
+// and "A" 6 mm wide at height 10.
+TEST_F(SignLayoutTest, TextSizeModesShrinkToTheUsableWidth) {
+  struct Case {
+    int16_t mode;
+    float factors[3];
+  } cases[] = {
+      {2, {0.8f, 0.8f, 0.8f}},  // the widest (100) sets one factor
+      {3, {0.8f, 0.8f, 1.6f}},  // per height: 100 at 20, 50 at 10
+  };
+  for (const Case& c : cases) {
+    TSignLayoutRec s = Plate();
+    s.SizeMode = c.mode;
+    s.SizeScope = 2;
+    WriteLayoutSettings(s);
+    WriteSign({testing::SignLine("z", 10, 50, 20), testing::SignLine("A", 10, 30, 20),
+               testing::SignLine("z", 10, 10, 10)});
+    FitLayoutTexts(false);
+    for (int n = 1; n <= 3; ++n)
+      EXPECT_NEAR(StoredLine(n).WidthFactor, c.factors[n - 1], 1e-4) << c.mode << " " << n;
+  }
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
