@@ -398,6 +398,29 @@ TEST_F(SignLayoutTest, TextSizeModesShrinkToTheUsableWidth) {
   }
 }
 
+
+// The table dialog's edits: a new row count starts the columns afresh; a
+// width edit stays in the column list (Cancel keeps it, nothing restores).
+TEST_F(SignLayoutTest, TableEditsReinitialiseOnARowCountChange) {
+  TSignLayoutRec s = Plate();
+  s.ColumnCount = 2;
+  s.TableRows = 4;
+  s.Percent = 50;
+  InitLayoutState();
+  EnsureLayoutColumns();
+  TLayoutStateRec& state = *LayoutState;
+  InitLayoutColumns(s, state.ColumnShare, state.Columns.get());
+  EXPECT_FALSE(ApplyTableEdit(s, state, TableField::Width, 1, 40));  // the gap gives 8
+  EXPECT_FLOAT_EQ(state.Columns[1].Width, 40);
+  EXPECT_FLOAT_EQ(state.Columns[1].Gap, 8);
+  ApplyTableEdit(s, state, TableField::Rows, 0, 2);
+  EXPECT_EQ(+s.TableRows, 2);
+  EXPECT_FLOAT_EQ(state.Columns[1].Width, 32);
+  EXPECT_FLOAT_EQ(state.Columns[1].Gap, 16);
+  EXPECT_FLOAT_EQ(state.TableRowHeight, 20);  // 80 / 2 x 50 %
+  EXPECT_FLOAT_EQ(state.TableRowGap, 40);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
