@@ -56,6 +56,7 @@
 #include "shell/screen_layout.h"
 #include "toolpaths/contour_milling.h"
 #include "shell/session_log.h"
+#include "signs/layout/layout_engine.h"
 #include "shell/side_menu.h"
 #include "shell/tab_menu.h"
 #include "ui/calculator.h"
@@ -620,6 +621,7 @@ void EndSession() {
   // A port left open and a driver's state go with the session.
   CloseComPort();
   FreeMachineStateAtExit();
+  FreeLayoutState();
   AppendLogLineStamped("Ende: ");
   CreateEmptyFile(WorkFolder + "RELAR0.BAK");
   CloseOpenElementFiles();

@@ -25,12 +25,15 @@
 #include "shell/dispatcher.h"
 #include "shell/pending_commands.h"
 #include "shell/side_menu.h"
+#include "signs/editor/layout_panel.h"
 #include "signs/editor/line_picking.h"
 #include "signs/editor/line_properties.h"
 #include "signs/editor/line_submode.h"
 #include "signs/editor/sign_fitting.h"
 #include "signs/editor/text_blocks.h"
 #include "signs/editor/sign_editor.h"
+#include "signs/layout/serial_signs.h"
+#include "ui/field_dialogs.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_drawing.h"
 #include "ui/pointer_input.h"
@@ -89,8 +92,10 @@ void SignTextJob(uint8_t outputTarget) {
 void SerialSignJob() {
   R().ExitCheck(0, 1);
   R().WorkAreaCommand();
-  // The serial sign dialog comes with the serial signs; the job stops here.
-  CommandNotAvailable();
+  SerialSignDialog();
+  int16_t tool = CurrentLayer;
+  if (ToolTableEditorHook) ToolTableEditorHook(tool, 0);
+  R().OutputMachiningJob(kOutputFlags);
 }
 
 void TextIntoSelectionBox() {
@@ -206,10 +211,14 @@ bool SignModuleCommand() {
   const int16_t page = SideMenuPage;
   bool known = true;
   switch (uint16_t(CommandCode)) {
-    // The layout panel, serial signs, the text-list menu, the scale list and
-    // the scale generator come with their own modules.
     case 1319:
+      AutoSignLayout();
+      break;
     case 1381:
+      SerialSignDialog();
+      break;
+    // The text-list menu, the scale list and the scale generator come with
+    // their own modules.
     case 1382:
     case 1384:
     case 9912:
