@@ -148,8 +148,11 @@ void BeginProjection(const TBox3DRec& box, TProjectionState& state, bool output,
     for (int level = 0; level < 2; ++level) {
       TProfilePointRec& p = state.Corners[size_t(2 * k + level)];
       p.Op = kOpDraw;
-      ProjectPoint(state, cornerX[k], cornerY[k], level == 0 ? box.Min.Z : box.Max.Z, p.X, p.Y);
-      e.Add(p.X, p.Y);
+      float px = 0, py = 0;
+      ProjectPoint(state, cornerX[k], cornerY[k], level == 0 ? box.Min.Z : box.Max.Z, px, py);
+      p.X = px;
+      p.Y = py;
+      e.Add(px, py);
     }
   }
   if (fit) {
@@ -256,8 +259,12 @@ void QuickProjectionView(const std::string& fileName, const TBox3DRec& box, bool
   for (int k = 0; k < 4; ++k) {
     for (int level = 0; level < 2; ++level) {
       TProfilePointRec& p = c[size_t(2 * k + level)];
-      PreviewPoint(cornerX[k], cornerY[k], level == 0 ? box.Min.Z : box.Max.Z, centre, p.X, p.Y);
-      e.Add(p.X, p.Y);
+      float px = 0, py = 0;
+      PreviewPoint(cornerX[k], cornerY[k], level == 0 ? box.Min.Z : box.Max.Z, centre, px, py);
+      p.Op = kOpDraw;
+      p.X = px;
+      p.Y = py;
+      e.Add(px, py);
     }
   }
   WidenToDrawingArea(e);

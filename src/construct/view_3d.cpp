@@ -17,6 +17,7 @@
 #include "machining/header_tools.h"
 #include "machining/tool_table.h"
 #include "relief/model/raster/facet_raster.h"
+#include "ui/drawing_frame.h"
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
 #include "ui/field_dialogs.h"
@@ -90,7 +91,7 @@ void SetupViewProjection(TView3DState& v, float tilt, float turn) {
     if (v.Content == 6) {
       TToolRec tool{};
       GetToolRec(tool, CurrentLayer);
-      box.Max.Z = std::max(box.Max.Z, tool.PlungeDepth);
+      box.Max.Z = std::max(float(box.Max.Z), float(tool.PlungeDepth));
     }
   } else {
     bool any = false;
@@ -108,6 +109,8 @@ void SetupViewProjection(TView3DState& v, float tilt, float turn) {
     }
   }
   v.Extents = box;
+  // A kept zoom is not fitted, and only the fit clears the area.
+  if ((v.Flags & kView3DKeepZoom) && !(v.Flags & kView3DOutput)) ClearDrawingArea();
   if (!(v.Flags & kView3DWalls)) {
     BeginProjection(box, v.Projection, (v.Flags & kView3DOutput) != 0,
                     !(v.Flags & kView3DKeepZoom), 'J', tilt, turn);

@@ -67,10 +67,10 @@ void AppendLayerBlock(TFileVar& target, const std::string& name, int16_t layer) 
       } else {
         LineToWorld(r.X, r.Y);
       }
-      minX = std::min(minX, r.X);
-      minY = std::min(minY, r.Y);
-      maxX = std::max(maxX, r.X);
-      maxY = std::max(maxY, r.Y);
+      minX = std::min(minX, float(r.X));
+      minY = std::min(minY, float(r.Y));
+      maxX = std::max(maxX, float(r.X));
+      maxY = std::max(maxY, float(r.Y));
     }
     written = 0;
     if (got > 0) BlockWrite(target, block.data(), got, written);
