@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "construct/view_rotation_panel.h"
+#include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
 #include "machining/header_tools.h"
 #include "machining/tool_table.h"
@@ -191,6 +194,109 @@ TEST_F(ReliefProjectionTest, ProjectionHeaderNamesAnUnnamedToolAndLeavesTheTable
   std::vector<TElementRec> second(r.begin() + 12, r.end());
   ReadToolFromHeaderRecords(second.data(), read);
   EXPECT_EQ(ToolName(read), "Ball 2");
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+TEST_F(ReliefProjectionTest, SourceExistsByModeLetterAndLayerKind) {
+  EXPECT_FALSE(ProjectionSourceExists(false, 'H'));
+  EXPECT_FALSE(ProjectionSourceExists(false, 'W'));
+  EXPECT_FALSE(ProjectionSourceExists(true, 'H'));
+  PutRecords(kProjectionSourceFile, {});
+  EXPECT_TRUE(ProjectionSourceExists(false, 'H'));
+  EXPECT_FALSE(ProjectionSourceExists(false, 'W'));
+  std::string tool;
+  ToolpathLayerFileName(15, tool);
+  PutRecords(tool, {});
+  EXPECT_TRUE(ProjectionSourceExists(false, 'W'));
+  EXPECT_FALSE(ProjectionSourceExists(false, 'X'));
+  EXPECT_FALSE(ProjectionSourceExists(true, 'W'));
+  std::string path;
+  PathLayerFilePath(0, path);
+  PutRecords(path, {});
+  EXPECT_TRUE(ProjectionSourceExists(true, 'X'));
+}
+
+TEST_F(ReliefProjectionTest, PreparationClearsItsBytesAndCreatesTheToolpathLayers) {
+  std::vector<uint8_t> s = Section(kViewSettingsSection, kViewSettingsSize);
+  s[kProjModeByte] = 'W';
+  s[kProjMade3DByte] = 1;
+  s[kProjClear1Byte] = 5;
+  s[kProjClear2Byte] = 6;
+  const float f = 3;
+  std::memcpy(&s[kProjClearFloatByte], &f, 4);
+  WriteSection(kViewSettingsSection, s.data(), kViewSettingsSize);
+  std::string layer3;
+  ToolpathLayerFileName(3, layer3);
+  PutRecords(layer3, {Move(1, 1)});
+  TReliefSettingsBytes got;
+  PrepareReliefProjection(got);
+  ASSERT_EQ(got.size(), size_t(kViewSettingsSize));
+  EXPECT_EQ(got[kProjMade3DByte], 0);
+  EXPECT_EQ(got[kProjClear1Byte], 0);
+  EXPECT_EQ(got[kProjClear2Byte], 0);
+  float cleared = -1;
+  std::memcpy(&cleared, &got[kProjClearFloatByte], 4);
+  EXPECT_EQ(cleared, 0.0f);
+  for (int16_t n = 0; n < 16; ++n) {
+    std::string name;
+    ToolpathLayerFileName(n, name);
+    EXPECT_TRUE(FileExists(name)) << n;
+  }
+  EXPECT_EQ(GetRecords(layer3).size(), 1u);  // an existing layer stays as it is
+  // Mode "W" empties the source file.
+  EXPECT_TRUE(FileExists(kProjectionSourceFile));
+  EXPECT_EQ(GetRecords(kProjectionSourceFile).size(), 0u);
+}
+
+TEST_F(ReliefProjectionTest, ValuesDialogStoresTheShownValuesAndTheYesNoAnswer) {
+  std::array<float, 4> values = {1, 2, 3, 0};
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "4\r5\rJ\r");
+  Feed(steps);
+  uint8_t exitCode = 0;
+  // Two values and the yes/no field; the third value is not shown.
+  ProjectionValuesDialog(values, 2, true, exitCode);
+  testing::SettleInput();
+  EXPECT_NE(exitCode, 3);
+  EXPECT_EQ(values[0], 4.0f);
+  EXPECT_EQ(values[1], 5.0f);
+  EXPECT_EQ(values[2], 3.0f);
+  EXPECT_EQ(values[3], 1.0f);
+
+  std::deque<platform::Message> cancel;
+  testing::AppendTyped(cancel, "7");
+  cancel.push_back(platform::Message{MainWindow, platform::kMsgChar, 27, 1, 0});
+  Feed(cancel);
+  ProjectionValuesDialog(values, 2, true, exitCode);
+  testing::SettleInput();
+  EXPECT_EQ(exitCode, 3);
+  EXPECT_EQ(values[0], 4.0f);
+}
+
+TEST_F(ReliefProjectionTest, ToolCheckLeavesOnlyTheYesNoFieldOutsideModeH) {
+  std::vector<uint8_t> s = Section(kViewSettingsSection, kViewSettingsSize);
+  s[kProjModeByte] = 'W';
+  WriteSection(kViewSettingsSection, s.data(), kViewSettingsSize);
+  std::array<float, 4> values = {1, 2, 3, 1};
+  int16_t count = 3;
+  uint8_t exitCode = 0;
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "\r");
+  Feed(steps);
+  CheckProjectionTool(false, values, count, exitCode, true);
+  testing::SettleInput();
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(values[0], 0.0f);
+  EXPECT_EQ(values[1], 0.0f);
+  EXPECT_EQ(values[2], 0.0f);
+  EXPECT_NE(exitCode, 3);
 }
 
 }  // namespace ZARN_UNITY_ID

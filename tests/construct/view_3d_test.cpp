@@ -236,3 +236,51 @@ TEST_F(View3DTest, LayerFileNamesFollowTheContent) {
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+// The docked rotation panel loop: each turn redraws the view and calls the
+// panel again, which keeps the changed angle; OK ends it, Esc cancels.
+TEST_F(View3DTest, DockedPanelLoopRedrawsAfterEachChangeUntilOk) {
+  const TScreenAreaRec kept = DrawingArea();
+  SetDrawingArea(TScreenAreaRec{1, 40, 60, 600, 580});
+  PutRecords(CurrentFile(), {Move(0, 0), Draw(10, 0), Draw(10, 10)});
+  TViewSettings s = ReadViewSettings();
+  s.Turn = 10;
+  s.Tilt = 20;
+  s.Placement = 0;
+  s.DisplayMode = 1;
+  WriteViewSettings(s);
+  const TRotationPanelLayout l = LayOutRotationPanel(true, false);
+  auto clickOn = [&](std::deque<platform::Message>& steps, int n) {
+    const TButtonRec& b = l.Buttons[size_t(n)];
+    const int32_t x = (b.X1 + b.X2) / 2, y = (b.Y1 + b.Y2) / 2;
+    for (int i = 0; i < 3; ++i) steps.push_back(testing::MoveTo(x, y));
+    steps.push_back(testing::LeftDown(x, y));
+    steps.push_back(testing::LeftUp(x, y));
+  };
+  std::deque<platform::Message> steps;
+  clickOn(steps, kRotRight);
+  clickOn(steps, kRotRight);
+  clickOn(steps, kRotOk);
+  testing::UseScriptedInput(std::move(steps));
+  EXPECT_FALSE(Show3DView(kView3DPanelLoop | 6));
+  testing::SettleInput();
+  EXPECT_FLOAT_EQ(View3D.Turn, 20);
+  EXPECT_FLOAT_EQ(ReadViewSettings().Turn, 20);
+  EXPECT_FLOAT_EQ(View3D.Projection.Turn, 20 * std::numbers::pi_v<float> / 180);
+  EXPECT_EQ(RotationPanel, nullptr);
+
+  std::deque<platform::Message> esc;
+  clickOn(esc, kRotEsc);
+  testing::UseScriptedInput(std::move(esc));
+  EXPECT_TRUE(Show3DView(kView3DPanelLoop | 6));
+  testing::SettleInput();
+  SetDrawingArea(kept);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
