@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -25,11 +28,14 @@ class ProjectionTest : public testing::DialogFolder {
     keepBackground_ = BackgroundColour;
     keepPalette_ = PaletteSize;
     BackgroundColour = 261;
+    keepArea_ = DrawingArea();
+    SetDrawingArea(TScreenAreaRec{1, 40, 60, 600, 580});
   }
   void TearDown() override {
     RecordDrawing(nullptr);
     BackgroundColour = keepBackground_;
     PaletteSize = keepPalette_;
+    SetDrawingArea(keepArea_);
     DialogFolder::TearDown();
   }
   static TBox3DRec Box(float x1, float y1, float z1, float x2, float y2, float z2) {
@@ -47,6 +53,7 @@ class ProjectionTest : public testing::DialogFolder {
 
   int16_t keepBackground_ = 0;
   int16_t keepPalette_ = 0;
+  TScreenAreaRec keepArea_{};
 };
 
 TEST_F(ProjectionTest, PointsAreTurnedAboutTheBoxCentreThenTilted) {
@@ -160,6 +167,51 @@ TEST_F(ProjectionTest, HeightColourSegmentStepsThroughThePaletteIndices) {
   EXPECT_EQ(Colours(log), (std::vector<int>{16}));
   // Far above the range: not below index 0.
   EXPECT_EQ(HeightPaletteIndex(100, 0, 4), 0);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+TEST_F(ProjectionTest, QuickPreviewDrawsThePathAndLabelsTwoCorners) {
+  // A move and a draw on the same point only move; the next draw is a line.
+  testing::PutRecords("Q.TMP", {testing::Move(1, 1), testing::Draw(1, 1), testing::Draw(5, 1)});
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  bool escaped = true;
+  QuickProjectionView("Q.TMP", Box(0, 0, 0, 10, 10, 2), escaped);
+  RecordDrawing(nullptr);
+  EXPECT_FALSE(escaped);
+  std::vector<std::string> labels;
+  for (const TDrawCall& c : log)
+    if (c.op == "OutTextXY") labels.push_back(c.text);
+  EXPECT_EQ(labels, (std::vector<std::string>{"lu", "ro"}));
+  // The pen ends on (5, 1, 0) turned by 20 degrees about (5, 5) and tilted
+  // by 60: x = 5 + 4 sin 20, y = (5 - 4 cos 20) * 0.5.
+  const float ex = 5 + 4 * std::sin(0.34906585f);
+  const float ey = (5 - 4 * std::cos(0.34906585f)) * 0.5f;
+  bool reached = false;
+  for (const TDrawCall& c : log) {
+    if (c.op != "LineToXY") continue;
+    int16_t sx = 0, sy = 0;
+    WorldToScreen(sx, sy, ex, ey);
+    if (std::abs(c.args[0] - sx) <= 1 && std::abs(c.args[1] - sy) <= 1) reached = true;
+  }
+  EXPECT_TRUE(reached);
+}
+
+TEST_F(ProjectionTest, RotatedBoxIsFittedToItsTurnedCorners) {
+  // Turned by 90 degrees about the origin, (0..10, 0..4) becomes (-4..0, 0..10).
+  DrawRotatedBox(Box(0, 0, 0, 10, 4, 0), 0, std::numbers::pi_v<float> / 2);
+  EXPECT_LE(ViewLeft, -4.0f);
+  EXPECT_GE(ViewRight, 0.0f);
+  EXPECT_LE(ViewBottom, 0.0f);
+  EXPECT_GE(ViewTop, 10.0f);
+  EXPECT_LT(ViewRight - ViewLeft, 20.0f);
 }
 
 }  // namespace ZARN_UNITY_ID
