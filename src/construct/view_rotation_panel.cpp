@@ -329,11 +329,13 @@ void ViewRotationPanel(float& turn, float& tilt, int16_t& projectionKind, uint8_
   } while (MouseButtonState != kButtonRight && exitCode == 0);
   if (exitCode == 0) exitCode = kRotExitCancel;
 
+  // A zoom without projection kinds comes back for the next call; the path
+  // layers' view (kind -1) ends its loop on a zoom, so the panel goes.
   const bool stays = exitCode == kRotExitRedraw || exitCode == kRotExitDocked ||
-                     (exitCode == kRotExitZoom && projectionKind <= 0);
+                     (exitCode == kRotExitZoom && projectionKind == 0);
   const bool closes = exitCode == kRotExitOk || exitCode == kRotExitCancel ||
                       exitCode == kRotExitOkDocked ||
-                      (exitCode == kRotExitZoom && projectionKind > 0);
+                      (exitCode == kRotExitZoom && projectionKind != 0);
   if (stays) {
     RotationPanel->LastChangeMs = Now();
   } else if (closes) {

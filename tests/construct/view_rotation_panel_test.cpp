@@ -196,6 +196,11 @@ TEST_F(RotationPanelTest, ZoomButtonDocksTheFloatingPanelAndAsksForTheWindow) {
   ASSERT_NE(RotationPanel, nullptr);
   EXPECT_NE(ReadViewSettings().Placement, 1);
   RotationPanel.reset();
+  // The path layers' view (kind -1) ends on a zoom: the panel goes.
+  Store(0, 30, 1, 0);
+  const Result paths = Run({kRotZoom}, false, -1);
+  EXPECT_EQ(paths.exit, kRotExitZoom);
+  EXPECT_EQ(RotationPanel, nullptr);
 }
 
 TEST_F(RotationPanelTest, HeldButtonRepeatsAfterAPauseOf500ThenEvery70Ms) {
