@@ -284,3 +284,33 @@ TEST_F(View3DTest, DockedPanelLoopRedrawsAfterEachChangeUntilOk) {
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+// In display mode 2 a tool-direction record (op 131, both angles 0: the
+// tool stands upright) adds a line of 20 pixels down onto every point.
+TEST_F(View3DTest, ToolDirectionLinesFollowEachPointInDisplayModeTwo) {
+  PutRecords(CurrentFile(), {TElementRec{131, 0, 0, 0}, Move(0, 0), TElementRec{kOpDraw3D, 10, 0, 1}});
+  SetDepth(0, 0);
+  PrepareCurrentLayerView(2);
+  DrawView3D(90, 0);
+  // Seen from the front (tilt 90) a point (x, 0, z) is drawn at (x, -z);
+  // the direction line starts h = 20 pixels higher in Z.
+  const float h = 20.0f / ScaleX;
+  const std::vector<Projected> want = {{11, 0, 0},      {11, 0, h},   {10, 0, 0},
+                                       {10, 10, -1},    {11, 10, h - 1}, {10, 10, -1},
+                                       {11, 10, -1}};
+  const auto r = GetRecords(kProjectionOutputFile);
+  ASSERT_EQ(r.size(), want.size());
+  for (size_t i = 0; i < r.size(); ++i) {
+    EXPECT_EQ(r[i].Op, want[i].op) << i;
+    EXPECT_NEAR(r[i].X, want[i].x, 1e-4) << i;
+    EXPECT_NEAR(r[i].Y, want[i].y, 1e-3) << i;
+  }
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
