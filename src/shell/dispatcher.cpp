@@ -5,6 +5,8 @@
 
 #include "construct/construction.h"
 #include "construct/help_lines.h"
+#include "construct/relief_projection.h"
+#include "construct/view_3d.h"
 #include "drawing/contour_cutting.h"
 #include "drawing/corner_restore.h"
 #include "drawing/contour_joining.h"

@@ -38,22 +38,6 @@ void CommandNotAvailable() {
 
 
 
-// --- Drawing construction and views -------------------------------------------------------
-
-bool Show3DView(uint16_t) {
-  CommandNotAvailable();
-  return false;
-}
-void ResetProjectionDefaults() {
-  CommandNotAvailable();
-}
-void SetZWarning(uint8_t on) {
-  uint8_t display[122];
-  ReadSection(3, display, sizeof display);
-  display[81] = on;
-  WriteSection(3, display, sizeof display);
-  ZWarning = on;
-}
 
 // --- Toolpath generators ------------------------------------------------------------------
 

@@ -26,12 +26,6 @@ void CommandNotAvailable();
 void ShowNotAvailableNote();
 extern uint8_t NotAvailableNoted;
 
-// --- Drawing construction and views ------------------------------------------------------
-
-bool Show3DView(uint16_t flags);  // code 1202; true when the rotation panel was cancelled
-void ResetProjectionDefaults();     // code 8795 (also called LayeredViewDefaults)
-// Stores the Z-warning flag in settings section 3 (byte 81) and in ZWarning.
-void SetZWarning(uint8_t on);
 
 // --- Toolpath generators -----------------------------------------------------------------
 

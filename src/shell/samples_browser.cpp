@@ -21,6 +21,7 @@
 #include "foundation/texts.h"
 #include "platform/downloads.h"
 #include "shell/pending_commands.h"
+#include "construct/relief_projection.h"
 #include "shell/pending_startup.h"
 #include "shell/side_menu.h"
 #include "shell/module_view.h"

@@ -53,6 +53,7 @@
 #include "shell/path_layers.h"
 #include "shell/pending_startup.h"
 #include "shell/pending_commands.h"
+#include "construct/view_3d.h"
 #include "shell/screen_layout.h"
 #include "toolpaths/contour_milling.h"
 #include "shell/session_log.h"

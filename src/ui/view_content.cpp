@@ -30,6 +30,7 @@ uint8_t LayerVisible[kLayerTableSize] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 
                                          1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
 uint8_t CursorModeForView = 0;
 uint8_t SelectionShown = 0;
+uint8_t View3DShown = 0;
 uint32_t ViewRedrawCount = 0;
 std::function<void()> RedrawHook = RedrawCurrentView;
 
@@ -344,6 +345,7 @@ void ShowNormalView(const TBoxRec& box, uint8_t type) {
 
 void DrawAllLayers(uint8_t mode) {
   HideCursor();
+  View3DShown = 0;
   DrawGridDots();
   PendingErrorCode = 0;
   if (mode & 1) {

@@ -73,6 +73,8 @@ extern uint8_t LayerVisible[kLayerTableSize];
 extern uint8_t CursorModeForView;
 // Set to 1 each time a redraw has drawn the selection.
 extern uint8_t SelectionShown;
+// 2 while the rotated 3D view is on the screen; a normal redraw clears it.
+extern uint8_t View3DShown;
 // Counts the redraws of the drawing area, so that XOR marks drawn before a
 // redraw are known to be gone.
 extern uint32_t ViewRedrawCount;

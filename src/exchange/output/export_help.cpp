@@ -20,6 +20,7 @@
 #include "machining/vector_optimisation.h"
 #include "platform/canvas.h"
 #include "shell/pending_commands.h"
+#include "construct/view_3d.h"
 #include "shell/side_menu.h"
 #include "shell/vector_data_browser.h"
 #include "toolpaths/layer_report.h"
