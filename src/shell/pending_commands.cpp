@@ -36,9 +36,6 @@ void CommandNotAvailable() {
   CommandCode = 0;
 }
 
-
-
-
 // --- Toolpath generators ------------------------------------------------------------------
 
 void WhirlMillingMenu() {

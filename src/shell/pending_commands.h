@@ -26,7 +26,6 @@ void CommandNotAvailable();
 void ShowNotAvailableNote();
 extern uint8_t NotAvailableNoted;
 
-
 // --- Toolpath generators -----------------------------------------------------------------
 
 void WhirlMillingMenu();                      // code 862
