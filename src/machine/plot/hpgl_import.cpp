@@ -480,6 +480,7 @@ void ImportHpglFile(const std::string& layerFileName, const std::string& hpglFil
     AllocRecordBuffer(1, 0);
     return;
   }
+  bool stopped = false;
   {
     HpglImport import(layerFileName, s.Step, display[8]);
     OpenProgressBar(int32_t(std::min<int64_t>(FileSize64(in), INT32_MAX)));
@@ -487,12 +488,8 @@ void ImportHpglFile(const std::string& layerFileName, const std::string& hpglFil
     import.Finish();
     ClearProgressBar();
     LastHpglNotConverted = import.NotConverted();
-    if (import.Stopped()) {
-      ShowError(kTextBadData);
-      PendingErrorCode = 1;
-    } else {
-      PendingErrorCode = 0;
-    }
+    stopped = import.Stopped();
+    if (stopped) ShowError(kTextBadData);
   }
   WaitMouseRelease();
   ClearKeyQueue();
@@ -500,6 +497,7 @@ void ImportHpglFile(const std::string& layerFileName, const std::string& hpglFil
   AllocRecordBuffer(1, 0);
   UpdateAllLayerCounts();
   ZoomToExtents(layerFileName, 2);
+  PendingErrorCode = stopped ? 1 : 0;
 }
 
 }  // namespace zarn

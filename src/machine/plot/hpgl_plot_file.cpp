@@ -114,7 +114,7 @@ bool WriteHpglPlotFile(const std::string& fileName, const std::string& target) {
       });
   if (walked) {
     if (aborted) {
-      ShowError(kTextWriteError + 0);
+      ShowError(kTextWriteError);
     } else {
       out.Line("PU0" + std::string(1, s.Separator) + "0;");
       out.Line("SP0;");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 
 #include "foundation/element_files.h"
 #include "foundation/error_report.h"
@@ -58,9 +59,11 @@ bool TPlotChannel::Close() {
   const int32_t before = PendingErrorCode;
   PendingErrorCode = 0;
   zarn::Close(file_);
-  ReNameFile(temporary, name_);
+  // A file that could not be written whole never replaces the one of its name.
+  if (PendingErrorCode == 0 && !WriteFailed) ReNameFile(temporary, name_);
+  else std::remove(temporary.c_str());
   const bool done = PendingErrorCode == 0 && !WriteFailed;
-  if (PendingErrorCode == 0) PendingErrorCode = before;
+  if (PendingErrorCode == 0) PendingErrorCode = done ? before : 102;
   return done;
 }
 

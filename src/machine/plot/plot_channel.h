@@ -38,8 +38,10 @@ class TPlotChannel {
   // Writes the buffer out; a short write sets WriteFailed.
   void Flush();
   // File: flushes, closes and renames the temporary file to its name (what
-  // was written stays, also after a stop). Serial: nothing. False when any
-  // write, the close or the rename failed.
+  // was written stays, also after a stop by the user). After a short write
+  // the temporary file is deleted, the older file of the name stays, and the
+  // pending code is 102 unless a file wrapper left its own. Serial: nothing.
+  // False when any write, the close or the rename failed.
   bool Close();
 
   bool WriteFailed = false;
