@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "support/element_file_io.h"
 #include "support/headless_window.h"
 #include "support/plot_fixture.h"
+#include "support/run_program.h"
 #include "support/simulated_controller.h"
 #include "support/text_file.h"
 #include "ui/status_line.h"
@@ -104,6 +107,55 @@ TEST_F(HpglOutputTest, HalfTurnPlotsAScratchCopyAndLeavesTheJobAlone) {
   const Lines lines = CrLfLines(first);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "GA-40 -80 -20;"), lines.end()) << first;
   EXPECT_EQ(lines[2], "T10;");
+}
+
+// Another program's reading of what we write: hp2xx renders the dialect -1
+// plot of a square with one diagonal, scaled to fill its picture. The
+// diagonal must run from the lower left to the upper right (Y up), the
+// square's edges must be drawn and its two halves left empty.
+TEST_F(HpglOutputTest, AnotherRendererDrawsTheShapesWeWrote) {
+  if (testing::RunProgram({"/bin/sh", "-c", "command -v hp2xx"}) != 0)
+    GTEST_SKIP() << "hp2xx is not installed";
+  Plotter([](TPlotterSettingsRec& s) { s.Separator = ','; });
+  Run({Move(0, 0), Draw(40, 0), Draw(40, 40), Draw(0, 40), Draw(0, 0), Draw(40, 40)}, -1, "square.plt");
+  ASSERT_EQ(testing::RunProgram({"hp2xx", "-q", "-m", "pbm", "-f", Path("square.pbm"), Path("square.plt")}), 0);
+  const std::string pbm = ReadFile("square.pbm");
+  ASSERT_EQ(pbm.substr(0, 3), "P4\n");
+  int w = 0, h = 0, used = 0;
+  ASSERT_EQ(std::sscanf(pbm.c_str() + 3, "%d %d%n", &w, &h, &used), 2);
+  const size_t start = 3 + size_t(used) + 1;
+  const int row = (w + 7) / 8;
+  ASSERT_GT(w, 100);
+  ASSERT_GE(pbm.size(), start + size_t(row) * size_t(h));
+  auto dark = [&](int x, int y) {  // any black pixel within 2 pixels
+    for (int yy = std::max(0, y - 2); yy <= std::min(h - 1, y + 2); ++yy)
+      for (int xx = std::max(0, x - 2); xx <= std::min(w - 1, x + 2); ++xx)
+        if ((uint8_t(pbm[start + size_t(yy * row + xx / 8)]) >> (7 - xx % 8)) & 1) return true;
+    return false;
+  };
+  auto black = [&](int x, int y) {
+    return ((uint8_t(pbm[start + size_t(y * row + x / 8)]) >> (7 - x % 8)) & 1) != 0;
+  };
+  // The drawing's box in the picture (the picture may be wider by padding).
+  int x0 = w, x1 = -1, y0 = h, y1 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (black(x, y)) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  ASSERT_GT(x1 - x0, 100);
+  EXPECT_NEAR(double(x1 - x0), double(y1 - y0), 3.0);  // a square stays square
+  const int bw = x1 - x0, bh = y1 - y0;
+  // Picture rows run downwards: the lower left corner is (x0, y1).
+  EXPECT_TRUE(dark(x0 + bw / 4, y1 - bh / 4));  // on the diagonal, lower left
+  EXPECT_TRUE(dark(x0 + 3 * bw / 4, y0 + bh / 4));  // on the diagonal, upper right
+  EXPECT_FALSE(dark(x0 + bw / 4, y0 + bh / 4));  // upper left half: empty
+  EXPECT_FALSE(dark(x0 + 3 * bw / 4, y1 - bh / 4));  // lower right half: empty
+  EXPECT_TRUE(dark(x0, y0 + bh / 2));  // the four edges
+  EXPECT_TRUE(dark(x1, y0 + bh / 2));
+  EXPECT_TRUE(dark(x0 + bw / 2, y0));
+  EXPECT_TRUE(dark(x0 + bw / 2, y1));
 }
 
 class HpglSerialTest : public HpglOutputTest {
