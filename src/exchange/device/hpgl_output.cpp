@@ -1,5 +1,6 @@
 #include "exchange/device/hpgl_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -141,12 +142,8 @@ void TakeRecord(THpglRun& r, const TElementRec& rec) {
     case 157:
       ReadToolFromHeader(rec, r.Tool);
       if (rec.Op == 152 || rec.Op == 153) {
-        const char* text = reinterpret_cast<const char*>(&rec.X);
-        std::string piece(text, 12);
-        piece = piece.substr(0, 10);
-        if (const size_t nul = piece.find('\0'); nul != std::string::npos) piece.resize(nul);
-        if (rec.Op == 152) r.ToolName = piece;
-        else r.ToolName = (r.ToolName + piece).substr(0, 40);
+        // The two name records build the tool's name; the run keeps a copy.
+        r.ToolName.assign(reinterpret_cast<const char*>(r.Tool.Name + 1), std::min<size_t>(r.Tool.Name[0], 40));
       } else if (rec.Op == 155) {
         r.PlungeFeed = rec.Z;
       } else if (rec.Op == 156) {
