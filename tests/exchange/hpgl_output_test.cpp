@@ -109,6 +109,82 @@ TEST_F(HpglOutputTest, HalfTurnPlotsAScratchCopyAndLeavesTheJobAlone) {
   EXPECT_EQ(lines[2], "T10;");
 }
 
+// The commands of single operations in one dialect: step 0.025, comma.
+class HpglDialectTest : public HpglOutputTest {
+ protected:
+  template <typename F>
+  Lines Commands(int16_t dialect, F f) {
+    THpglRun r;
+    r.Dialect = dialect;
+    ReadPlotterSettings(r.S);
+    r.S.Separator = ',';
+    r.S.SafetyHeight = 2;
+    EXPECT_TRUE(r.Out.OpenFile("ops.plt"));
+    f(r);
+    EXPECT_TRUE(r.Out.Close());
+    return CrLfLines(ReadFile("ops.plt"));
+  }
+};
+
+TEST_F(HpglDialectTest, MovesSpeedsAndToolChanges) {
+  // Relative steps: the first draw after a move switches the pen, the next
+  // draws only step, a draw that does not move is left out.
+  EXPECT_EQ(Commands(2,
+                     [](THpglRun& r) {
+                       WriteHpglMove(r, kOpDraw, 1, 0, 0);
+                       WriteHpglMove(r, kOpDraw, 2, 0, 0);
+                       WriteHpglMove(r, kOpDraw, 2, 0, 0);
+                     }),
+            (Lines{"PD; PR 40,0;", "PR 40,0;"}));
+  // After a speed command (1.2 m/min is 20 mm/s) the next move and draw
+  // carry the pen commands again.
+  EXPECT_EQ(Commands(4,
+                     [](THpglRun& r) {
+                       r.P.Op = 0;
+                       WriteHpglSpeed(r, 1.2f);
+                       WriteHpglMove(r, kOpMove, 1, 1, 0);
+                       WriteHpglSpeed(r, 0.6f);
+                       WriteHpglMove(r, kOpDraw, 2, 1, 0.5f);
+                       WriteHpglMove(r, kOpDraw, 3, 1, 0.5f);
+                     }),
+            (Lines{"VS20;", "PD;PU;PA40,40,0;", "VS10;", "PD;PA80,40,20;", "PA120,40,20;"}));
+  // The first move goes up to the safety height in the machine's upward Z.
+  EXPECT_EQ(Commands(8, [](THpglRun& r) { WriteHpglMove(r, kOpMove, 1, 1, 0); }),
+            (Lines{"V 100", "F 100", "Z 40,40,80"}));
+  // A tool change with 5000 rpm raises the speed to the machine's least.
+  float spindle = 0;
+  EXPECT_EQ(Commands(8,
+                     [&](THpglRun& r) {
+                       r.CurrentTool = 1;
+                       r.Spindle = 5000;
+                       WriteHpglToolChange(r, 2);
+                       spindle = r.Spindle;
+                     }),
+            (Lines{"!MC 0", "!ZM 0", "!NR", "!MC 1", "!RC 8000"}));
+  EXPECT_EQ(spindle, 8000.0f);
+  // The Y axis of the vav controller points the other way.
+  EXPECT_EQ(Commands(10, [](THpglRun& r) { WriteHpglMove(r, kOpDraw, 1, 2, 0.5f); }),
+            (Lines{"PA40,-80,20;"}));
+  // "ZP" follows every tool call, also without a change.
+  EXPECT_EQ(Commands(15,
+                     [](THpglRun& r) {
+                       WriteHpglToolChange(r, 1);
+                       WriteHpglToolChange(r, 1);
+                     }),
+            (Lines{"SP1;", "ZT1;", "SD0;", "ZP20,0;", "ZP20,0;"}));
+  // Only Z changed: two separators before it.
+  EXPECT_EQ(Commands(17, [](THpglRun& r) { WriteHpglMove(r, kOpMove, 0, 0, 1); }), (Lines{"GA,,40;"}));
+  // The raw end block of dialect 5 without park moves: 102 characters.
+  const Lines end = Commands(5, [](THpglRun& r) {
+    r.Aborted = true;
+    WriteHpglEnd(r);
+  });
+  ASSERT_EQ(end.size(), 1u);
+  EXPECT_EQ(end[0].size(), 102u);
+  EXPECT_EQ(end[0].substr(0, 4), std::string(1, char(3)) + "D1,");
+  EXPECT_EQ(end[0].substr(89), std::string(13, ';'));
+}
+
 // Another program's reading of what we write: hp2xx renders the dialect -1
 // plot of a square with one diagonal, scaled to fill its picture. The
 // diagonal must run from the lower left to the upper right (Y up), the
@@ -195,11 +271,14 @@ TEST_F(HpglSerialTest, ThePortGetsTheBytesOfTheFile) {
   const std::string file = Run(job, -1);
   ASSERT_FALSE(file.empty());
   testing::SimulatedController sim(1, &clock_);
+  // A rule, so that every step of the link's clock lets the plotter take in
+  // what was sent: the end of the plot must be taken before the close.
+  sim.OnReceive("never sent", "");
   UseSerial();
   testing::PutRecords("JOB.TMP", job);
   OutputHpglJob("JOB.TMP", "", -1);
   EXPECT_EQ(LinkState, 0);
-  ASSERT_TRUE(sim.WaitForReceived(file.size()));
+  ASSERT_TRUE(sim.WaitForReceived(file.size())) << sim.Received();
   EXPECT_EQ(sim.Received(), file);
 }
 

@@ -34,6 +34,7 @@ constexpr uint16_t kTextLinkFailed = 1612;
 constexpr float kPortatecStep = 0.0025f;
 constexpr const char* kFittedFile = "VekAR2.TMP";
 constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kDrainLimitMs = 60000;
 constexpr int16_t kPreviewColour = 13;
 
 // Arc fitting for the dialects that write arcs, when settings section 0
@@ -286,6 +287,8 @@ void OutputHpglJob(const std::string& machiningFile, const std::string& outputFi
   std::ifstream probe(job, std::ios::binary | std::ios::ate);
   if (probe && probe.tellg() > std::streamoff(sizeof(TElementRec))) WriteHpglEnd(r);
   if (r.Mode == THpglMode::Serial) {
+    // The end of the job must leave the port before the close purges it.
+    DrainComPort(kDrainLimitMs);
     ReapplyComState();
     CloseComPort();
   } else {

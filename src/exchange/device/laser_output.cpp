@@ -31,6 +31,7 @@ namespace zarn {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kDrainLimitMs = 60000;
 constexpr int16_t kTextExport = 193;
 constexpr uint16_t kTextLinkFailed = 1612;
 constexpr const char* kFittedFile = "VekAR2.TMP";
@@ -276,6 +277,8 @@ void OutputLaserJob(const std::string& machiningFile, const std::string& outputF
   if (fileMode) {
     run.Out.Close();
   } else {
+    // The end of the job must leave the port before the close purges it.
+    DrainComPort(kDrainLimitMs);
     ReapplyComState();
     CloseComPort();
     if (LinkState > 0) ShowWarning(GetText(kTextLinkFailed, -39));
