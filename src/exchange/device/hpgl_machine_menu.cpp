@@ -44,6 +44,8 @@ void StatusExport(const std::string& tail) {
 void YesNoField(TFieldDescArray& f, int i, int16_t text, char value) {
   f[size_t(i)].Label = GetText(text, -39);
   f[size_t(i)].Kind = 'B';
+  f[size_t(i)].Width = 5;
+  f[size_t(i)].Max = 1;
   f[size_t(i)].Value = value == 'J' ? 1.0f : 0.0f;
 }
 char YesNoValue(const TFieldDescRec& f) { return f.Value == 1.0f ? 'J' : 'N'; }

@@ -344,6 +344,8 @@ void Number(TFieldDescRec& d, int16_t text, float value, float min, float max, u
 void YesNo(TFieldDescRec& d, int16_t text, uint8_t value) {
   d.Label = GetText(text, -39);
   d.Kind = 'B';
+  d.Width = 5;
+  d.Max = 1;
   d.Value = value ? 1.0f : 0.0f;
 }
 

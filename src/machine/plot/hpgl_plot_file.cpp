@@ -265,6 +265,8 @@ void EditPlotterOutput() {
   TFieldDescRec& option = f[0];
   option.Label = GetText(1814, -39);
   option.Kind = 'B';
+  option.Width = 5;
+  option.Max = 1;
   option.Value = s.OutputMode == 'J' ? 1.0f : 0.0f;
   TextField(f, 1, 1112, PlotterExtension(s), 3);
   TextField(f, 2, 1113, std::string(1, s.Separator), 1);
