@@ -20,10 +20,6 @@ void ImportPdfVectors(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ImportHpglCommand(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ImportAsciiVectors(const std::string&) {
   ShowNotAvailableNote();
 }
@@ -52,19 +48,11 @@ void ImportLogFile() {
   ShowNotAvailableNote();
 }
 
-void ReadBackRotaryPlot(const std::string&, const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ExportCharacterFile(const std::string&) {
   ShowNotAvailableNote();
 }
 
 void ExportEps(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void PlotHpglFile(const std::string&, uint8_t) {
   ShowNotAvailableNote();
 }
 
@@ -76,27 +64,7 @@ void ExportLg1Layers(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ExportOutFile(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void OutputHpglLastMachine(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void HpglMachineMenu(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ExportZ2R(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void OutputLaserLastModel(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void LaserMenu(const std::string&) {
   ShowNotAvailableNote();
 }
 
@@ -105,10 +73,6 @@ void ExportDatronMcr(const std::string&) {
 }
 
 void ExportSorProgram(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void RolandPrinterMenu(const std::string&) {
   ShowNotAvailableNote();
 }
 

@@ -14,7 +14,6 @@ void ImportCharacterFile(const std::string& fileName);     // .ZEI character fil
 void ImportCharacterProject(const std::string& fileName);  // .ZEI character project
 void ImportPostScriptVectors(const std::string& fileName); // Illustrator, EPS, PostScript
 void ImportPdfVectors(const std::string& fileName);        // PDF and Illustrator
-void ImportHpglCommand(const std::string& fileName);       // HP-GL file
 void ImportAsciiVectors(const std::string& fileName);      // ASCII vector text
 void ImportCaddMacro(const std::string& fileName);         // Generic CADD MCR
 void ImportWmf(const std::string& fileName);               // WMF
@@ -22,23 +21,15 @@ void ImportBaublysDig(const std::string& fileName);        // Baublys DIG
 void ImportSorProgram();                                   // Kuhlmann SOR
 void ImportBaublysVn3(const std::string& fileName);        // Baublys VN3
 void ImportLogFile();                                      // engraving-machine LOG
-void ReadBackRotaryPlot(const std::string& source, const std::string& target);
 
 // Exports and devices.
 void ExportCharacterFile(const std::string& fileName);
 void ExportEps(const std::string& fileName);
-void PlotHpglFile(const std::string& fileName, uint8_t mode);
 void ExportAsciiVectors(const std::string& fileName);
 void ExportLg1Layers(const std::string& fileName);
-void ExportOutFile(const std::string& fileName);
-void OutputHpglLastMachine(const std::string& fileName);
-void HpglMachineMenu(const std::string& fileName);
 void ExportZ2R(const std::string& fileName);
-void OutputLaserLastModel(const std::string& fileName);
-void LaserMenu(const std::string& fileName);
 void ExportDatronMcr(const std::string& fileName);
 void ExportSorProgram(const std::string& fileName);
-void RolandPrinterMenu(const std::string& fileName);
 void ExportBaublysDig(const std::string& fileName);
 void ExportCaddMacro(const std::string& fileName);
 void ExportBaublysVn3(const std::string& fileName, uint8_t variant);

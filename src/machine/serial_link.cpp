@@ -360,6 +360,15 @@ void SendByte(uint8_t byte) {
   WriteByteRaw(byte);
 }
 
+void DrainComPort(int32_t limitMs) {
+  if (!ComPortOpen || LinkState != kLinkReady) return;
+  const uint32_t start = GetTicks();
+  do {
+    Delay(10);
+  } while (g_port.BytesQueuedToSend() > 0 && !g_port.HungUp() &&
+           int64_t(GetTicks() - start) < int64_t(limitMs));
+}
+
 void PurgeComPort() {
   if (ComPortOpen) g_port.Purge(true, true);
 }

@@ -79,6 +79,10 @@ void OpenComPort(uint8_t port, int32_t baud, char parity, uint8_t stopBits, uint
 bool ReapplyComState();
 // Purges both directions and closes the port; nothing when none is open.
 void CloseComPort();
+// Waits (at least 10 ms, at most limitMs) until what was handed to the port
+// has left it, so that a close does not purge the end of a job; nothing when
+// no port is open or the link state is not 0.
+void DrainComPort(int32_t limitMs);
 uint16_t BytesWaiting();
 // Waits until a byte is there: after 30 s link state 5; the waiting
 // message after the busy message delay, and then Escape gives 1000.

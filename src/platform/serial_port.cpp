@@ -130,6 +130,12 @@ void SerialPort::Purge(bool input, bool output) {
   if (input) input_.clear();
 }
 
+uint32_t SerialPort::BytesQueuedToSend() const {
+  int n = 0;
+  if (fd_ < 0 || ::ioctl(fd_, TIOCOUTQ, &n) != 0 || n < 0) return 0;
+  return uint32_t(n);
+}
+
 bool SerialPort::RaiseDtrRts() {
   if (fd_ < 0) return false;
   int bits = TIOCM_DTR | TIOCM_RTS;

@@ -54,6 +54,8 @@ class SerialPort {
 
   // Discards what was received and what waits to be sent.
   void Purge(bool input, bool output);
+  // Bytes handed to the port and not sent yet (0 when the port cannot say).
+  uint32_t BytesQueuedToSend() const;
   void PurgeInput() { Purge(true, false); }
   bool RaiseDtrRts();
   // The modem lines; false when the port cannot report them (a

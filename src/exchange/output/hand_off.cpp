@@ -5,6 +5,7 @@
 
 #include "exchange/dispatch/import_export.h"
 #include "exchange/exchange_settings.h"
+#include "exchange/device/hpgl_output.h"
 #include "exchange/dxf_export.h"
 #include "exchange/pending_exchange_formats.h"
 #include "foundation/element_file_utils.h"
@@ -32,9 +33,8 @@ THandOffRoutines& Table() {
 }
 bool TableFilled = false;
 
-// Until the plotter and DXF writers are in this version, their least forms.
-void OutputHpglFileDefault(const std::string& source, const std::string&, int16_t) {
-  PlotHpglFile(source, 1);
+void OutputHpglFileDefault(const std::string& source, const std::string& target, int16_t dialect) {
+  OutputHpglJob(source, target, dialect);
 }
 void ExportDxfFileDefault(const std::string& source, const std::string& target) {
   ExportDxfRemembered(source, target);
