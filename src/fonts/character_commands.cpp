@@ -311,22 +311,33 @@ void SetLeftEdgeCommand() {
 
 // --- Moving, copying and deleting -----------------------------------------------------------
 
+namespace {
+
+// Asks for the character to work on (preset s) and shows it; false when the
+// choice was cancelled.
+bool ChooseSourceCharacter(int32_t& s) {
+  ClearCell();
+  Prompt(2, 4, kTextSourcePrompt);
+  uint16_t code = uint16_t(s);
+  ChooseCharacter(1, FontEditState, code);
+  if (code < 32) return false;
+  s = code;
+  ReadGlyphToElementFile(EditorFile(kCharacterFile), s);
+  DrawLoaded();
+  return true;
+}
+
+}  // namespace
+
 void TransferCharacters(uint8_t mode) {
   if (!RequireEditorFont()) return;
   LoadFontFile(FontEditState.FontPath);
   int32_t s = 65, t = 65;
   SetEditorViewBox();
   while (s >= 32 && s <= 255) {
-    ClearCell();
-    Prompt(2, 4, kTextSourcePrompt);
-    uint16_t code = uint16_t(s);
-    ChooseCharacter(1, FontEditState, code);
-    if (code < 32) return;
-    s = code;
-    ReadGlyphToElementFile(EditorFile(kCharacterFile), s);
-    DrawLoaded();
+    if (!ChooseSourceCharacter(s)) return;
     Prompt(2, 4, kTextTargetPrompt);
-    code = uint16_t(t);
+    uint16_t code = uint16_t(t);
     ChooseCharacter(1, FontEditState, code);
     if (code >= 32) t = code;
     if (code >= 32 && t != s && ConfirmOverwrite(t)) {
@@ -344,14 +355,7 @@ void DeleteCharacters() {
   int32_t s = 65;
   SetEditorViewBox();
   while (s >= 32 && s <= 255) {
-    ClearCell();
-    Prompt(2, 4, kTextSourcePrompt);
-    uint16_t code = uint16_t(s);
-    ChooseCharacter(1, FontEditState, code);
-    if (code < 32) return;
-    s = code;
-    ReadGlyphToElementFile(EditorFile(kCharacterFile), s);
-    DrawLoaded();
+    if (!ChooseSourceCharacter(s)) return;
     bool yes = false;
     AskYesNoText(kTextDeleteQuestion, yes);
     if (yes) WriteEmptyGlyph(s);

@@ -163,4 +163,16 @@ TLayoutField PlaceRowLine(const TSignLayoutRec& s, const TLayoutRowRec* rows, in
 TLayoutField PlaceTableLine(const TSignLayoutRec& s, const TLayoutColumnRec* columns,
                             float rowHeight, float rowGap, int32_t i, float ox, float oy);
 
+// A box of the layout (its corners as records of op 1 and op 5).
+inline TBoxRec LayoutBox(float x1, float y1, float x2, float y2) {
+  TBoxRec b{};
+  b.Min.Op = 1;
+  b.Max.Op = 5;
+  b.Min.X = x1;
+  b.Min.Y = y1;
+  b.Max.X = x2;
+  b.Max.Y = y2;
+  return b;
+}
+
 }  // namespace zarn

@@ -67,20 +67,9 @@ void FillWorldBox(const TBoxRec& box, uint32_t rgb) {
   DrawBox(box);
 }
 
-TBoxRec Box(float x1, float y1, float x2, float y2) {
-  TBoxRec b{};
-  b.Min.Op = 1;
-  b.Max.Op = 5;
-  b.Min.X = x1;
-  b.Min.Y = y1;
-  b.Max.X = x2;
-  b.Max.Y = y2;
-  return b;
-}
-
 void DrawPlate(const TSignLayoutRec& s) {
   ClearDrawingArea();
-  FillWorldBox(Box(0, 0, s.PlateWidth, s.PlateHeight), 0xD2FFD2);
+  FillWorldBox(LayoutBox(0, 0, s.PlateWidth, s.PlateHeight), 0xD2FFD2);
   DrawWorkAreaFrame(false);
 }
 
@@ -109,7 +98,7 @@ TBoxRec FieldBox(const TLayoutField& f) {
     x1 -= f.MaxWidth / 2;
   else if (f.Alignment == 'R')
     x1 -= f.MaxWidth;
-  return Box(x1, f.Y, x1 + f.MaxWidth, f.Y + f.Height);
+  return LayoutBox(x1, f.Y, x1 + f.MaxWidth, f.Y + f.Height);
 }
 
 }  // namespace
@@ -420,7 +409,7 @@ void DrawTextLineFrames() {
       y1 = std::min(y1, p.Y);
       y2 = std::max(y2, p.Y);
     }
-    const TBoxRec box = Box(x1, y1, x2, y2);
+    const TBoxRec box = LayoutBox(x1, y1, x2, y2);
     FillWorldBox(box, 0xEBEBF0);
     LabelLayoutBox(i + 1, box, line.Alignment);
   }
@@ -432,7 +421,7 @@ void DrawRowLayoutPreview(const TLayoutRowRec* rows, const TSignLayoutRec& s) {
   float top = s.PlateHeight - s.MarginTop;
   for (int32_t i = 1; i <= n; ++i) {
     const float y2 = top - rows[i].Gap / 2;
-    const TBoxRec box = Box(s.MarginLeft, y2 - rows[i].Height, s.PlateWidth - s.MarginRight, y2);
+    const TBoxRec box = LayoutBox(s.MarginLeft, y2 - rows[i].Height, s.PlateWidth - s.MarginRight, y2);
     FillWorldBox(box, 0xD2D2FF);
     LabelLayoutBox(i, box, uint8_t(s.Alignment));
     top -= rows[i].Height + rows[i].Gap;

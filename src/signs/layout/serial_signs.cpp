@@ -93,21 +93,10 @@ std::string DataPath() { return WorkFolder + kSerialDataName; }
 void ReadSerialRecord(TSerialSignRec& r) { ReadSection(kSerialSection, &r, sizeof r); }
 void WriteSerialRecord(const TSerialSignRec& r) { WriteSection(kSerialSection, &r, sizeof r); }
 
-TBoxRec Box(float x1, float y1, float x2, float y2) {
-  TBoxRec b{};
-  b.Min.Op = 1;
-  b.Max.Op = 5;
-  b.Min.X = x1;
-  b.Min.Y = y1;
-  b.Max.X = x2;
-  b.Max.Y = y2;
-  return b;
-}
-
 // The text area of a sign box by the record's margins in percent.
 TBoxRec TextArea(const TSerialSignRec& r, const TBoxRec& b) {
   const float w = b.Max.X - b.Min.X, h = b.Max.Y - b.Min.Y;
-  return Box(b.Min.X + w * r.LeftPercent / 100, b.Min.Y + h * r.BottomPercent / 100,
+  return LayoutBox(b.Min.X + w * r.LeftPercent / 100, b.Min.Y + h * r.BottomPercent / 100,
              b.Max.X - w * r.RightPercent / 100, b.Max.Y - h * r.TopPercent / 100);
 }
 
@@ -231,7 +220,7 @@ std::vector<TBoxRec> SerialSignPlaces(const TSerialSignRec& r, const TBoxRec& ar
       const float x1 = area.Min.X + float(c) * px;
       const float y2 = r.RowOrder == 1 ? area.Min.Y + float(row + 1) * py
                                        : area.Max.Y - float(row) * py;
-      places.push_back(Box(x1, y2 - r.SignHeight, x1 + r.SignWidth, y2));
+      places.push_back(LayoutBox(x1, y2 - r.SignHeight, x1 + r.SignWidth, y2));
     }
   return places;
 }

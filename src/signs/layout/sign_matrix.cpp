@@ -32,17 +32,6 @@ constexpr uint16_t kTextLimitSigns = 3850;
 constexpr uint16_t kTextBorderTitle = 1171;
 constexpr float kCutLimit = 10000.0f;
 
-TBoxRec Box(float x1, float y1, float x2, float y2) {
-  TBoxRec b{};
-  b.Min.Op = 1;
-  b.Max.Op = 5;
-  b.Min.X = x1;
-  b.Min.Y = y1;
-  b.Max.X = x2;
-  b.Max.Y = y2;
-  return b;
-}
-
 TElementRec Rec(uint8_t op, float x, float y) { return TElementRec{op, x, y, 0.0f}; }
 
 // Appends the records to the layer file (none: only drawn) and draws them.
@@ -144,7 +133,7 @@ void SelectTemplateSource() {
 }
 
 TBoxRec MatrixBorderBox(const TSignLayoutRec& s, TFramePoint place) {
-  return Box(place.X - s.SpacingX / 2, place.Y - s.SpacingY / 2,
+  return LayoutBox(place.X - s.SpacingX / 2, place.Y - s.SpacingY / 2,
              place.X + s.PlateWidth + s.SpacingX / 2, place.Y + s.PlateHeight + s.SpacingY / 2);
 }
 
@@ -262,7 +251,7 @@ bool BuildSignMatrix(int16_t templateKind, const TLayoutColumnRec* columns,
 }
 
 void DrawSignMatrixPreview(const TSignLayoutRec& s) {
-  WorkArea = Box(0, 0, s.SheetWidth, s.SheetHeight);
+  WorkArea = LayoutBox(0, 0, s.SheetWidth, s.SheetHeight);
   FitViewToBox(WorkArea);
   ClearDrawingArea();
   int16_t x1, y1, x2, y2;
@@ -275,7 +264,7 @@ void DrawSignMatrixPreview(const TSignLayoutRec& s) {
   std::vector<TFramePoint> corners;
   int32_t number = 0;
   for (const TFramePoint& p : places) {
-    const TBoxRec box = Box(p.X, p.Y, p.X + s.PlateWidth, p.Y + s.PlateHeight);
+    const TBoxRec box = LayoutBox(p.X, p.Y, p.X + s.PlateWidth, p.Y + s.PlateHeight);
     WorldToScreen(x1, y1, box.Min.X, box.Min.Y);
     WorldToScreen(x2, y2, box.Max.X, box.Max.Y);
     FillBarRGB(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), 0xFFE6E6);
