@@ -12,6 +12,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "relief/model/profiles/polyline_editor.h"
+#include "relief/model/profiles/preview_fit.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "ui/dialog_frames.h"
 #include "ui/help_viewer.h"
@@ -77,26 +78,6 @@ std::string Compact(float v) {
   return t;
 }
 
-// World-to-pixel mapping of a box into a pixel area at one scale.
-struct TPixelFit {
-  double Scale = 1, Left = 0, Bottom = 0;
-  int32_t X0 = 0, Y0 = 0;
-  int32_t X(double x) const { return X0 + int32_t(std::lround((x - Left) * Scale)); }
-  int32_t Y(double y) const { return Y0 - int32_t(std::lround((y - Bottom) * Scale)); }
-};
-
-TPixelFit FitBox(double left, double bottom, double right, double top, int32_t x1, int32_t y1,
-                 int32_t x2, int32_t y2, int32_t spare) {
-  TPixelFit f;
-  const double w = std::max(right - left, 1e-6), h = std::max(top - bottom, 1e-6);
-  f.Scale = std::min((x2 - x1 - 2.0 * spare) / w, (y2 - y1 - 2.0 * spare) / h);
-  f.Left = left;
-  f.Bottom = bottom;
-  f.X0 = x1 + spare;
-  f.Y0 = y2 - spare;
-  return f;
-}
-
 void DrawCurvePreview(const TCurveDialog& d) {
   const TWindowRec& w = d.Window;
   const int32_t x1 = w.X1 + 8, y1 = w.Y1 + 48, x2 = w.X2 - 8, y2 = w.Y1 + 194;
@@ -123,7 +104,7 @@ void DrawCurvePreview(const TCurveDialog& d) {
   }
   if (bottom > 0) bottom = 0;
   if (right - left < 0.01 || top - bottom < 0.01) return;
-  const TPixelFit f = FitBox(left, bottom, right, top, x1, y1, x2, y2, 5);
+  const TPixelFit f = FitBoxToPixels(left, bottom, right, top, x1, y1, x2, y2, 5);
   SetColor(kArmColour);
   DrawLine(f.X(P0.X), f.Y(P0.Y), f.X(P1.X), f.Y(P1.Y));
   DrawLine(f.X(P3.X), f.Y(P3.Y), f.X(P2.X), f.Y(P2.Y));
