@@ -47,6 +47,9 @@ constexpr int16_t kMarkColour = 13;
 constexpr uint8_t kCancelled = 3;
 constexpr float kFieldMax = 9999.99f;
 constexpr int32_t kMonotonyRecords = 5000;
+// Texts of our own where the numbered ones already say something else.
+constexpr int16_t kTextLeadInRaised = 5352;
+constexpr int16_t kTextMoveToOrigin = 5351;
 
 int32_t RecordsOf(const std::string& name) { return ProfileWorkFileRecords(name); }
 
@@ -175,7 +178,7 @@ bool ShapeDialog(int button, TProfileShapeRec& s) {
   s.Tail = 0;
   if (button == 2 && s.LeadIn < 0.001f && s.Angle < 0.01f) {
     s.LeadIn = 0.01f;
-    ShowWarning(GetText(1610, -39));
+    ShowWarning(GetText(kTextLeadInRaised, -39));
   }
   return true;
 }
@@ -525,7 +528,7 @@ void ExportPolyline() {
   TBoxRec box{};
   GetFileBox(kSelectionFileName, true, box);
   if (std::fabs(box.Min.X) > 0.001f || std::fabs(box.Min.Y) > 0.001f) {
-    if (AskYesNo(GetText(1813, -39) + "\r\n" + GetText(1674, -39))) {
+    if (AskYesNo(GetText(1813, -39) + "\r\n" + GetText(kTextMoveToOrigin, -39))) {
       const TProfilePointRec shift{0, -box.Min.X, -box.Min.Y};
       TransformElementFile(kSelectionFileName, TProfilePointRec{}, shift, 1);
       GetFileBox(kSelectionFileName, true, box);
