@@ -41,6 +41,8 @@ namespace zarn {
 
 namespace {
 
+constexpr int16_t kButtonFill = 260;
+
 constexpr uint8_t kProfileFileKind = 5;
 constexpr int16_t kFrameColour = 12;
 constexpr int16_t kMarkColour = 13;
@@ -93,19 +95,29 @@ void YesNoField(TFieldDescRec& f, int16_t text, uint8_t value) {
   f.Value = value != 0 ? 1.0f : 0.0f;
 }
 
-void ClampControl(float& x, float& y, float endX, float height) {
-  if (x < 0) x = 0;
-  if (x > endX) x = endX;
-  if (y < 0) y = 0;
-  if (y > height) y = height;
-}
-
+// The control points held within the shape: X from 0 to EndX, Y from 0 to
+// the height (the record is packed, so the fields are copied).
 void ClampControls(TProfileShapeRec& s, bool cubic) {
+  auto clamp = [&](float x, float y, float& outX, float& outY) {
+    if (x < 0) x = 0;
+    if (x > s.EndX) x = s.EndX;
+    if (y < 0) y = 0;
+    if (y > s.Height) y = s.Height;
+    outX = x;
+    outY = y;
+  };
+  float x = 0, y = 0;
   if (cubic) {
-    ClampControl(s.Ctrl1X, s.Ctrl1Y, s.EndX, s.Height);
-    ClampControl(s.Ctrl2X, s.Ctrl2Y, s.EndX, s.Height);
+    clamp(s.Ctrl1X, s.Ctrl1Y, x, y);
+    s.Ctrl1X = x;
+    s.Ctrl1Y = y;
+    clamp(s.Ctrl2X, s.Ctrl2Y, x, y);
+    s.Ctrl2X = x;
+    s.Ctrl2Y = y;
   } else {
-    ClampControl(s.CtrlX, s.CtrlY, s.EndX, s.Height);
+    clamp(s.CtrlX, s.CtrlY, x, y);
+    s.CtrlX = x;
+    s.CtrlY = y;
   }
 }
 
@@ -115,7 +127,11 @@ bool ShapeDialog(int button, TProfileShapeRec& s) {
                                             "PolyRadius", "PolyRadiusE", "PolyRadiusSW",
                                             "PolyParabel", "PolyBezier"};
   if (button == 5) {
-    if (!ArcInputDialog(s.DiskRadius, s.DiskDepth, s.DiskScale)) return false;
+    float radius = s.DiskRadius, depth = s.DiskDepth, scale = s.DiskScale;
+    if (!ArcInputDialog(radius, depth, scale)) return false;
+    s.DiskRadius = radius;
+    s.DiskDepth = depth;
+    s.DiskScale = scale;
     s.Mode = 7;
     s.LeadIn = 0;
     s.Tail = 0;
@@ -340,7 +356,7 @@ constexpr const char* kPaletteIcons[9] = {"",           "",            "PolyDiag
                                           "PolyParabel", "PolyBezier",  "PolyDraw"};
 
 void DrawPaletteButton(const TButtonRec& b, int index, bool pressed) {
-  DrawIconOnlyButton("", b, 12, pressed);
+  DrawIconOnlyButton("", b, kButtonFill, pressed);
   DrawBitmapResource(b.X1 + 4, b.Y1 + 4, 80, 48, kPaletteIcons[index], platform::kRop3SrcCopy);
 }
 
@@ -362,6 +378,7 @@ void ShapePalette(int32_t paletteMode) {
   OpenWindow(w);
   DrawPalette(w, b, n);
   ShowArrowCursor();
+  WaitMouseRelease();
   CreateEmptyFile(kShapeFile);
   TProfileSettingsRec settings{};
   ReadProfileSettings(settings);

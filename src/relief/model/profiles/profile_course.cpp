@@ -41,6 +41,8 @@ namespace zarn {
 
 namespace {
 
+constexpr int16_t kButtonFill = 260;
+
 constexpr int16_t kBlack = 274;
 constexpr int16_t kWhite = 15;
 constexpr int16_t kGreyValue = 260;
@@ -82,6 +84,14 @@ void WriteRecords(const std::string& name, const std::vector<TElementRec>& recor
 }
 
 bool IsDrawOp(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
+
+// The box grown to take the point (the record is packed: values, no references).
+void WidenBox(TBoxRec& box, float x, float y) {
+  if (x < box.Min.X) box.Min.X = x;
+  if (y < box.Min.Y) box.Min.Y = y;
+  if (x > box.Max.X) box.Max.X = x;
+  if (y > box.Max.Y) box.Max.Y = y;
+}
 
 }  // namespace
 
@@ -126,12 +136,7 @@ void CheckProfileCourse(int16_t& errorCode, TBoxRec& box, float& startX) {
     return;
   }
   startX = r[i].X;
-  auto take = [&](const TElementRec& p) {
-    box.Min.X = std::min(box.Min.X, p.X);
-    box.Min.Y = std::min(box.Min.Y, p.Y);
-    box.Max.X = std::max(box.Max.X, p.X);
-    box.Max.Y = std::max(box.Max.Y, p.Y);
-  };
+  auto take = [&](const TElementRec& p) { WidenBox(box, p.X, p.Y); };
   take(r[i]);
   for (++i; i < r.size() && errorCode == 0; ++i) {
     if (IsDrawOp(r[i].Op)) {
@@ -187,10 +192,7 @@ void OffsetProfileByTool(const std::string& source, const std::string& destinati
   TElementRec first{}, right{};
   bool haveFirst = false, above = false;
   auto take = [&](const TElementRec& p) {
-    box.Min.X = std::min(box.Min.X, p.X);
-    box.Min.Y = std::min(box.Min.Y, p.Y);
-    box.Max.X = std::max(box.Max.X, p.X);
-    box.Max.Y = std::max(box.Max.Y, p.Y);
+    WidenBox(box, p.X, p.Y);
     if (!haveFirst) {
       first = p;
       right = p;
@@ -255,8 +257,9 @@ int32_t BuildProfilePasses(std::vector<TElementRec>& path, int32_t n, int32_t mo
   if (n < 1 || !(step > 0)) return int32_t(passes.size());
   float minX = path[0].X, maxX = path[0].X;
   for (int32_t k = 0; k < n; ++k) {
-    minX = std::min(minX, path[size_t(k)].X);
-    maxX = std::max(maxX, path[size_t(k)].X);
+    const float x = path[size_t(k)].X;
+    minX = std::min(minX, x);
+    maxX = std::max(maxX, x);
   }
   const double g = std::max((double(maxX) - minX) / 4999.0, 0.01);
 
@@ -283,10 +286,10 @@ int32_t BuildProfilePasses(std::vector<TElementRec>& path, int32_t n, int32_t mo
     q = p;
   }
 
-  // Passes along the resampled path from its point 1 on.
+  // Passes along the resampled path from its first point on.
   double position = rises ? 0.0 : double(step);
   double walked = 0;
-  for (int32_t k = 2; k < filled; ++k) {
+  for (int32_t k = 1; k < filled; ++k) {
     const TElementRec& a = res[size_t(k - 1)];
     const TElementRec& b = res[size_t(k)];
     const double len = std::max(std::hypot(double(b.X) - a.X, double(b.Y) - a.Y), 0.0001);
@@ -494,8 +497,8 @@ void DrawCourseDialog(TCourseDialog& d) {
   DrawCancelButton(int16_t(w.X2 - 26), int16_t(w.Y1 + 4), d.Cancel);
   DrawOkButton(int16_t(w.X2 - 48), int16_t(w.Y1 + 4), d.Ok);
   DrawSunkenFrame(int16_t(w.X1 + 4), int16_t(w.Y1 + 183), int16_t(w.X2 - 4), int16_t(w.Y2 - 4));
-  DrawButton(GetText(1456, -39), d.Parameter, 12, kBlack, d.Field == -1);
-  DrawButton(GetText(720, -39), d.Open, 12, kBlack, d.Field == 0);
+  DrawButton(GetText(1456, -39), d.Parameter, kButtonFill, kBlack, d.Field == -1);
+  DrawButton(GetText(720, -39), d.Open, kButtonFill, kBlack, d.Field == 0);
   std::vector<std::pair<int16_t, int16_t>> labels = {{714, 13}, {715, 14}};
   if (d.Variant == 0) {
     labels.insert(labels.end(), {{716, 15}, {1373, 16}, {1374, 17}, {1375, 18}, {1376, 19},
@@ -516,18 +519,18 @@ void EditCourseField(TCourseDialog& d, uint8_t& exit) {
   const int16_t col = FieldColumn(d, d.Field), row = FieldRow(d, d.Field);
   switch (d.Field) {
     case 0:
-      DrawButton(GetText(720, -39), d.Open, 12, kBlack, true);
+      DrawButton(GetText(720, -39), d.Open, kButtonFill, kBlack, true);
       OpenProfileCourse();
       DrawToolAndPreview(d);
       exit = kExitAccept;
-      DrawButton(GetText(720, -39), d.Open, 12, kBlack, false);
+      DrawButton(GetText(720, -39), d.Open, kButtonFill, kBlack, false);
       break;
     case -1:
       WriteCourseValues(v);
-      DrawButton(GetText(1456, -39), d.Parameter, 12, kBlack, true);
+      DrawButton(GetText(1456, -39), d.Parameter, kButtonFill, kBlack, true);
       EditCorrectionSettings(0, 0);
       ReadCourseValues(v);
-      DrawButton(GetText(1456, -39), d.Parameter, 12, kBlack, false);
+      DrawButton(GetText(1456, -39), d.Parameter, kButtonFill, kBlack, false);
       d.Field = 0;
       exit = kExitAccept;
       break;
@@ -635,6 +638,7 @@ void ProfileCurveEditor(uint8_t& exitCode, float& cosFlankAngle, int32_t variant
   d->Field = 1;
   DrawCourseDialog(*d);
   ShowArrowCursor();
+  WaitMouseRelease();
 
   exitCode = 0;
   while (exitCode != kCourseCancelled && exitCode != kCourseAccepted) {

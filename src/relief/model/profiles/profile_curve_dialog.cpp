@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <memory>
 
 #include "foundation/drawing_device.h"
@@ -26,6 +28,8 @@ namespace zarn {
 
 namespace {
 
+constexpr int16_t kButtonFill = 260;
+
 constexpr int16_t kBlack = 274;
 constexpr int16_t kWhite = 15;
 constexpr int16_t kArmColour = 13;
@@ -33,6 +37,7 @@ constexpr int16_t kCurveColour = 1;
 constexpr int16_t kRunColour = 7;
 constexpr int16_t kHelpPage = 7806;
 constexpr int32_t kNameLength = 255;
+constexpr int32_t kSizeTextBand = 16;
 
 struct TFieldRange {
   float Min, Max, Step;
@@ -104,7 +109,8 @@ void DrawCurvePreview(const TCurveDialog& d) {
   }
   if (bottom > 0) bottom = 0;
   if (right - left < 0.01 || top - bottom < 0.01) return;
-  const TPixelFit f = FitBoxToPixels(left, bottom, right, top, x1, y1, x2, y2, 5);
+  // The size text keeps the top band of the area to itself.
+  const TPixelFit f = FitBoxToPixels(left, bottom, right, top, x1, y1 + kSizeTextBand, x2, y2, 5);
   SetColor(kArmColour);
   DrawLine(f.X(P0.X), f.Y(P0.Y), f.X(P1.X), f.Y(P1.Y));
   DrawLine(f.X(P3.X), f.Y(P3.Y), f.X(P2.X), f.Y(P2.Y));
@@ -155,7 +161,7 @@ void DrawCurveDialog(TCurveDialog& d) {
   for (int i = 0; i < 5; ++i)
     OutTextArial(w.X1 + 16, (d.FirstRow + i) * 16, GetText(int16_t(2169 + i), -39));
   DrawCurveValues(d);
-  DrawButton(GetText(1936, -39), d.Buttons[11], 12, kBlack, false);
+  DrawButton(GetText(1936, -39), d.Buttons[11], kButtonFill, kBlack, false);
 }
 
 void RunCurveSpinner(TCurveDialog& d, int field) {
@@ -199,13 +205,26 @@ void WriteCurve(TCurveDialog& d, bool valid) {
 
 }  // namespace
 
-float* CurveSlot(TProfileSettingsRec& s, int32_t kind) {
+namespace {
+
+size_t SlotOffset(int32_t kind) {
   switch (kind) {
-    case 0: return s.CurveKind0;
-    case 1: return s.CurveKind1;
-    case 3: return s.CurveKind3;
-    default: return nullptr;
+    case 0: return offsetof(TProfileSettingsRec, CurveKind0);
+    case 1: return offsetof(TProfileSettingsRec, CurveKind1);
+    default: return offsetof(TProfileSettingsRec, CurveKind3);
   }
+}
+
+}  // namespace
+
+void ReadCurveSlot(const TProfileSettingsRec& s, int32_t kind, TCurveParams& params) {
+  std::memcpy(params.data(), reinterpret_cast<const uint8_t*>(&s) + SlotOffset(kind),
+              sizeof(float) * 5);
+}
+
+void WriteCurveSlot(TProfileSettingsRec& s, int32_t kind, const TCurveParams& params) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&s) + SlotOffset(kind), params.data(),
+              sizeof(float) * 5);
 }
 
 void PlaceCurveDialog(int16_t clientWidth, int16_t drawingTop, TWindowRec& w,
@@ -242,7 +261,7 @@ TCurveResult ProfileCurveChooser(std::string& name, int32_t maxLength,
   DefaultProfileName(d->Name, kNameLength, kind == 0 ? 0 : 1);
   TProfileSettingsRec settings{};
   ReadProfileSettings(settings);
-  std::copy_n(CurveSlot(settings, kind), 5, d->Params.begin());
+  ReadCurveSlot(settings, kind, d->Params);
 
   HideCursor();
   PlaceCurveDialog(ClientWidth(), ScreenTop, d->Window, d->Buttons, d->FirstRow);
@@ -252,6 +271,7 @@ TCurveResult ProfileCurveChooser(std::string& name, int32_t maxLength,
   TCurveParams remembered = d->Params;
   DrawCurveDialog(*d);
   ShowArrowCursor();
+  WaitMouseRelease();  // the click that opened the dialog is not one of its own
 
   TCurveResult result = kCurveResultNone;
   while (result == kCurveResultNone) {
@@ -310,7 +330,7 @@ TCurveResult ProfileCurveChooser(std::string& name, int32_t maxLength,
           ShowHelp(kHelpPage);
           break;
         case 11: {
-          DrawButton(GetText(1936, -39), d->Buttons[11], 12, kBlack, true);
+          DrawButton(GetText(1936, -39), d->Buttons[11], kButtonFill, kBlack, true);
           WaitMouseRelease();
           ShapePalette(2);
           TProfileSettingsRec s{};
@@ -369,7 +389,7 @@ TCurveResult ProfileCurveChooser(std::string& name, int32_t maxLength,
   if (result == kCurveResultOk) {
     TProfileSettingsRec s{};
     ReadProfileSettings(s);
-    std::copy(d->Params.begin(), d->Params.end(), CurveSlot(s, kind));
+    WriteCurveSlot(s, kind, d->Params);
     WriteProfileSettings(s);
   } else if (result == kCurveResultOpened) {
     TProfileSettingsRec s{};

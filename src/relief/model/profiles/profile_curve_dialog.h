@@ -34,7 +34,9 @@ TCurveResult ProfileCurveChooser(std::string& name, int32_t maxLength,
 void PlaceCurveDialog(int16_t clientWidth, int16_t drawingTop, TWindowRec& w,
                       TButtonRec (&buttons)[12], int16_t& firstRow);
 
-// The slot of section 45 that remembers a kind's parameters.
-float* CurveSlot(TProfileSettingsRec& s, int32_t kind);
+// The slot of section 45 that remembers a kind's parameters (the record is
+// packed: the values are copied).
+void ReadCurveSlot(const TProfileSettingsRec& s, int32_t kind, TCurveParams& params);
+void WriteCurveSlot(TProfileSettingsRec& s, int32_t kind, const TCurveParams& params);
 
 }  // namespace zarn

@@ -133,10 +133,11 @@ void BuildProfileCurve(int32_t kind, TProfilePointRec& P0, TProfilePointRec& P1,
       add(0, p0, kOpMove);
       break;
   }
-  uint16_t n = uint16_t(count);
+  uint16_t n = 0;  // the generator writes from the start of the span it gets
   AppendCubicBezier({P0.X, P0.Y}, {P1.X, P1.Y}, {P2.X, P2.Y}, {P3.X, P3.Y}, kCurveSegments,
-                    std::span<TElementRec>(points.data(), points.size()), n);
-  count = n;
+                    std::span<TElementRec>(points.data() + count, points.size() - size_t(count)),
+                    n);
+  count += n;
   if (kind == 2 && p1 > 0) add(p2, 0, kOpDraw);
   if (count > 2) status = kCurveBuilt;
 }
