@@ -227,9 +227,12 @@ void BuildPreviewAndSave(TProfileShapeRec& s, std::vector<TElementRec>& buffer) 
   {
     const TButtonRec inner{1, int16_t(preview.X1 + 4), int16_t(preview.Y1 + 28),
                            int16_t(preview.X2 - 4), int16_t(preview.Y2 - 4)};
+    FillBarRGB(inner.X1, inner.Y1, inner.X2, inner.Y2, 0x00FFFFFF);
     PreviewBoxViewport viewport(inner);
-    DrawFilePreview(TButtonRec{1, 0, 0, int16_t(inner.X2 - inner.X1), int16_t(inner.Y2 - inner.Y1)},
-                    kShapeFile);
+    DrawElementPreview(kShapeFile,
+                       TButtonRec{1, 2, 2, int16_t(inner.X2 - inner.X1 - 2),
+                                  int16_t(inner.Y2 - inner.Y1 - 2)},
+                       kDialogPreviewFill, true);
   }
   std::string name;
   ProfileFileDialog(ProjectFolder(), ".PLI", kProfileFileKind, kFileModeSave, name);

@@ -218,7 +218,8 @@ TEST_F(ProfileCurveFilesTest, HeadersAreReadBackByTheKindThatWroteThem) {
   WriteProfileCurveAny({0.8f, 0.2f, 1.2f, -30, 60}, 1, true, "CURVE.TMP");
   ReadProfileHeader(p, 1, valid, "CURVE.TMP");
   EXPECT_FLOAT_EQ(p[4], 60);
-  EXPECT_EQ(ReadFile("CURVE.TMP").size(), 25u * 13);
+  // Four header records, the start, the flat run to (0.2, 0.8), 20 curve points.
+  EXPECT_EQ(ReadFile("CURVE.TMP").size(), 26u * 13);
 }
 
 TEST_F(ProfileCurveFilesTest, NewNamesTakeTheNextFreeNumber) {
