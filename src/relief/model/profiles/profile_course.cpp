@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <optional>
 
 #include "drawing/clip_window.h"
 #include "foundation/checked_files.h"
@@ -322,24 +323,28 @@ int16_t PreviewProfilePasses(TCourseValues& v, float ballRadius, const TButtonRe
   if (code == 0) {
     const bool rises = ProfileFileRises(kCourseFile);
     OffsetProfileByTool(kCourseFile, kToolPathFile, v.Mode == 2 || v.Mode == 6, r);
+    // The drawing goes through a viewport on the area: (0, 0) is its corner.
     TPixelFit fit;
+    std::optional<PreviewBoxViewport> viewport;
     if (area != nullptr) {
       const double left = box.Min.X - 2 * r, bottom = box.Min.Y - 0.1 * dy;
       const double top = std::max(double(box.Max.Y) + r, bottom + 0.001);
-      fit = FitBoxToPixels(left, bottom, std::max(double(box.Max.X), left + 1e-6), top,
-                           area->X1, area->Y1, area->X2, area->Y2, 0);
-      IntersectClip(area->X1, area->Y1, area->X2 + 1, area->Y2 + 1);
+      fit = FitBoxToPixels(left, bottom, std::max(double(box.Max.X), left + 1e-6), top, 0, 0,
+                           area->X2 - area->X1, area->Y2 - area->Y1, 0);
+      viewport.emplace(TButtonRec{1, int16_t(area->X1 - 1), int16_t(area->Y1 - 1),
+                                  int16_t(area->X2 + 1), int16_t(area->Y2 + 1)});
     }
     std::vector<TElementRec> path = ReadRecords(kToolPathFile, kCourseRecords);
     std::vector<TElementRec> passes{{kOpMove, 0, 0, 0}};
     if (!path.empty()) {
       TPassDrawer draw;
       if (area != nullptr) {
+        // A stroke as wide as the tool from the top of the preview down to the pass.
         const int32_t width = std::max<int32_t>(1, int32_t(std::lround(2 * r * fit.Scale)));
-        draw = [&fit, area, width](float x, float y) {
+        draw = [&fit, width](float x, float y) {
           SetColor(kPassColour);
           SetLineStyle(0, 0, width);
-          DrawLine(fit.X(x), area->Y1, fit.X(x), fit.Y(y));
+          DrawLine(fit.X(x), 0, fit.X(x), fit.Y(y));
           SetLineStyle(0, 0, 1);
         };
       }
@@ -363,7 +368,6 @@ int16_t PreviewProfilePasses(TCourseValues& v, float ballRadius, const TButtonRe
         if (IsDrawOp(course[i].Op))
           DrawLine(fit.X(course[i - 1].X), fit.Y(course[i - 1].Y), fit.X(course[i].X),
                    fit.Y(course[i].Y));
-      SetFullViewPort();
     }
   }
   if (area != nullptr) {
