@@ -137,10 +137,16 @@ void CheckProfileCourse(int16_t& errorCode, TBoxRec& box, float& startX) {
     return;
   }
   startX = r[i].X;
+  if (!(std::isfinite(r[i].X) && std::isfinite(r[i].Y))) {
+    errorCode = kCourseGoesLeft;
+    return;
+  }
   auto take = [&](const TElementRec& p) { WidenBox(box, p.X, p.Y); };
   take(r[i]);
   for (++i; i < r.size() && errorCode == 0; ++i) {
-    if (IsDrawOp(r[i].Op)) {
+    if (IsDrawOp(r[i].Op) && !(std::isfinite(r[i].X) && std::isfinite(r[i].Y))) {
+      errorCode = kCourseGoesLeft;  // a damaged point cannot be part of a course
+    } else if (IsDrawOp(r[i].Op)) {
       if (r[i].X < startX) errorCode = kCourseGoesLeft;
       take(r[i]);
     } else if (r[i].Op == kOpMove) {

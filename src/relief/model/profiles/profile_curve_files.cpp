@@ -171,6 +171,10 @@ void ParseProfileHeader(TCurveParams& params, int32_t kind, bool& valid,
                         const TCurveHeader& header) {
   const bool known = kind == 0 || kind == 1 || kind == 3;
   for (const TProfilePointRec& r : header) {
+    if (r.Op >= 135 && r.Op <= 139 && !(std::isfinite(r.X) && std::isfinite(r.Y))) {
+      valid = false;  // a damaged header gives no parameters
+      return;
+    }
     switch (r.Op) {
       case 135:
         if (!(r.X >= 7.0f)) {

@@ -37,6 +37,8 @@ constexpr int32_t kPathBlock = 5000;
 constexpr int16_t kHatchColour = 13;
 constexpr int16_t kWeightMarkColour = 12;
 constexpr float kNoHeight = -9999.0f;
+// Samples of one segment at most (a segment of 10 m at a step of 1 micron).
+constexpr double kMostSamples = 1e7;
 
 }  // namespace
 
@@ -149,7 +151,10 @@ struct TDepthPathContext {
   void Walk(const TElementRec& p, const TElementRec& q, float step, Sample sample) {
     const float dx = std::fabs(q.X - p.X), dy = std::fabs(q.Y - p.Y);
     if (dx == 0 && dy == 0) return;
-    const int32_t n = int32_t(std::max(dx, dy) / step);
+    // A damaged path file may hold values that are no coordinates at all.
+    const double steps = double(std::max(dx, dy)) / step;
+    if (!std::isfinite(steps) || steps > kMostSamples) return;
+    const int32_t n = int32_t(steps);
     const float ix = (q.X - p.X) / float(n + 1), iy = (q.Y - p.Y) / float(n + 1);
     for (int32_t k = 1; k <= n + 1; ++k) sample(p.X + float(k) * ix, p.Y + float(k) * iy);
   }

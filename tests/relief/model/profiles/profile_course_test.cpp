@@ -78,6 +78,7 @@ TEST_F(ProfileCourseTest, TheCheckFindsEmptyBackwardAndDoubleCourses) {
       {"back left of the start", {Move(0, 0), Draw(1, 0.5f), Draw(-0.2f, 1)}, kCourseGoesLeft},
       {"a second contour", {Move(0, 0), Draw(1, 0.5f), Move(2, 0), Draw(3, 1)},
        kCourseTwoContours},
+      {"a damaged point", {Move(0, 0), Draw(std::nanf(""), 0.5f)}, kCourseGoesLeft},
       {"usable", {Move(0, 0), Draw(1, 0.5f), Draw(2, 0.25f)}, 0},
   };
   for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -205,6 +206,13 @@ TEST_F(ProfileCurveFilesTest, HeadersAreReadBackByTheKindThatWroteThem) {
   EXPECT_FALSE(valid);
   EXPECT_FLOAT_EQ(p[0], 1);
   EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
+  // A header whose numbers are damaged gives no parameters.
+  TCurveHeader damaged{{{135, 7, 1}, {136, std::nanf(""), 5}, {137, 5, 5}, {139, 5, 0}}};
+  valid = true;
+  ParseProfileHeader(p, 0, valid, damaged);
+  EXPECT_FALSE(valid);
+  EXPECT_FLOAT_EQ(p[0], 1);
+  EXPECT_FLOAT_EQ(p[2], 2);
   valid = true;
   ReadProfileHeader(p, 0, valid, ProjectFolder() + "NONE.PLI");
   EXPECT_TRUE(valid);

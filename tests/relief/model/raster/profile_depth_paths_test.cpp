@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,20 @@ TEST_F(ProfileDepthPathsTest, ALineFarFromTheContoursKeepsOnlyItsEnds) {
   EXPECT_FLOAT_EQ(float(r[1].X), 0);
   EXPECT_FLOAT_EQ(float(r[2].X), 5);
   EXPECT_FLOAT_EQ(float(r[2].Z), 1);
+}
+
+TEST_F(ProfileDepthPathsTest, DamagedPathRecordsAreWalkedOver) {
+  // A point 10^30 away and one that is no number give no samples: only the
+  // start and its depth are written.
+  PutRecords("CONT.TMP", {Move(0, 0), Draw(5, 0)});
+  PutPoints("PATH.Z2R", {{kOpMove, 0, 10}, {kOpDraw, 1e30f, 10}, {kOpDraw, std::nanf(""), 10}});
+  PutRecords(kDepthProfileFile, {Move(0, 0), Draw(1, 0.5f), Draw(2, 1.0f)});
+  ProfileDepthPaths("CONT.TMP", "PATH.Z2R", "NEW.TMP", 0.5f);
+  const testing::Records r = GetRecords("NEW.TMP");
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].Op, kOpMove);
+  EXPECT_EQ(r[1].Op, kOpDraw3D);
+  EXPECT_FLOAT_EQ(float(r[1].Z), 1);
 }
 
 TEST_F(ProfileDepthPathsTest, FewerThanFourContourRecordsMakeNoClearingLines) {
