@@ -45,6 +45,7 @@
 #include "ncout/nc_handoff_setup.h"
 #include "platform/canvas.h"
 #include "raster/scan/scanner_mode.h"
+#include "relief/model/profiles/polyline_editor.h"
 #include "shell/context_menu.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"

@@ -21,7 +21,6 @@
 #include "shell/startup.h"
 #include "machining/tool_table.h"
 #include "relief/model/files/relief_commands.h"
-#include "relief/model/pending_relief_services.h"
 #include "ui/field_dialogs.h"
 #include "ui/info_panel.h"
 #include "ui/view_content.h"

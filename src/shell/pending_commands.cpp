@@ -48,12 +48,6 @@ void OutputMachiningTiles() {
   CommandNotAvailable();
 }
 
-// --- Relief model and files ---------------------------------------------------------------
-
-void PolylineCommand() {
-  CommandNotAvailable();
-}
-
 // --- Relief textures and editing ----------------------------------------------------------
 
 void ReliefWizardStepMenu(bool, int16_t) {

@@ -34,10 +34,6 @@ void WhirlMillingMenu();                      // code 862
 
 void OutputMachiningTiles();               // code 3197 (also called ExportMaxFieldCommand)
 
-// --- Relief model and files ----------------------------------------------------------------
-
-void PolylineCommand();  // code 699 (also called PolylineEditor)
-
 // --- Relief textures and editing ----------------------------------------------------------
 
 // codes 6005 (also called ReliefWizardStep)

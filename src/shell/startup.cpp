@@ -83,7 +83,6 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/relief_commands.h"
-#include "relief/model/pending_relief_services.h"
 #include "relief/model/profiles/profile_curves.h"
 
 namespace zarn {

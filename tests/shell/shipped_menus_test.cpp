@@ -158,9 +158,11 @@ TEST_F(ShippedMenusTest, LabelsSayWhatTheirCodesRun) {
       {119, "Rect. centre/corner"},  {120, "Rect. centre/size"},
   };
   for (const auto& c : cases) EXPECT_EQ(CommandName(c.code), c.label) << "code " << c.code;
-  // The profile-curve editor of the reliefs is no drawing command.
+  // The profile-curve editor of the reliefs is no drawing command: where the
+  // Draw pages offer it, it says so.
   for (int page : {4, 5, 6, 9})
-    for (const ShownRecord& r : Shown(page)) EXPECT_NE(r.code, 699) << "page " << page;
+    for (const ShownRecord& r : Shown(page))
+      if (r.code == 699) EXPECT_EQ(r.text, "Profile polyline") << "page " << page;
 }
 
 // Every tab shows every command of its pages that is not marked to be left

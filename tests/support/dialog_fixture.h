@@ -26,11 +26,13 @@ namespace zarn::testing {
 
 class DialogFolder : public TempProgramFolder {
  protected:
-  explicit DialogFolder(std::map<int, std::string> texts) : texts_(std::move(texts)) {}
+  // The text file holds `records` texts (numbers from 0).
+  explicit DialogFolder(std::map<int, std::string> texts, int records = 5000)
+      : texts_(std::move(texts)), records_(records) {}
   void SetUp() override {
     TempProgramFolder::SetUp();
     EnsureHeadlessWindow(800, 600);
-    WriteFile(kTextFileName, MakeTextFile(texts_, 5000));
+    WriteFile(kTextFileName, MakeTextFile(texts_, records_));
     OpenTextFile();
     WriteDefaultSettings();
     InitOwnWindows();
@@ -63,6 +65,7 @@ class DialogFolder : public TempProgramFolder {
 
  private:
   std::map<int, std::string> texts_;
+  int records_;
 };
 
 }  // namespace zarn::testing
