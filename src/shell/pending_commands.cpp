@@ -61,12 +61,6 @@ void RunFontEditor() {
   CommandNotAvailable();
 }
 
-// --- Toolpath generators ------------------------------------------------------------------
-
-void WhirlMillingMenu() {
-  CommandNotAvailable();
-}
-
 // --- File exchange and device output ------------------------------------------------------
 
 void OutputMachiningTiles() {

@@ -37,10 +37,6 @@ void SetZWarning(uint8_t on);
 
 void RunFontEditor();  // code 9911 (also called FontEditor)
 
-// --- Toolpath generators -----------------------------------------------------------------
-
-void WhirlMillingMenu();                      // code 862
-
 // --- File exchange and device output -----------------------------------------------------
 
 void OutputMachiningTiles();               // code 3197 (also called ExportMaxFieldCommand)
