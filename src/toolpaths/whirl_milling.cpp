@@ -132,7 +132,8 @@ void RunFunction(Function function) {
     default: break;
   }
   TToolRec tool{};
-  GetToolRec(tool, std::clamp<int16_t>(run.Milling.Tool, 0, 199));
+  const int16_t number = run.Milling.Tool;
+  GetToolRec(tool, std::clamp<int16_t>(number, 0, 199));
   if (!CheckToolValues(tool, 31)) return;
   // A ball radius passes the check; loops and rings need the tip radius.
   if (!(tool.TipRadius > 0.0f)) {

@@ -43,10 +43,12 @@ constexpr float kSpiralMinimumSpacing = 0.1f;
 constexpr float kNoPoint = -9999.999f;
 
 void Grow(TBoxRec& box, float x, float y) {
-  box.Min.X = std::min(box.Min.X, x);
-  box.Min.Y = std::min(box.Min.Y, y);
-  box.Max.X = std::max(box.Max.X, x);
-  box.Max.Y = std::max(box.Max.Y, y);
+  // The box is packed: its fields are copied, never bound.
+  const float x0 = box.Min.X, y0 = box.Min.Y, x1 = box.Max.X, y1 = box.Max.Y;
+  box.Min.X = x < x0 ? x : x0;
+  box.Min.Y = y < y0 ? y : y0;
+  box.Max.X = x > x1 ? x : x1;
+  box.Max.Y = y > y1 ? y : y1;
 }
 
 bool IsDraw(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
@@ -414,8 +416,8 @@ TCorrectionSettingsRec ReadCorrection() {
 // array capacity; 0 when the selection is too large (code 124).
 int32_t PrepareSelection(TWhirlRun& run) {
   PendingErrorCode = 0;
-  float& corner = run.Milling.CornerAngle;
-  corner = std::isfinite(corner) ? std::clamp(corner, 5.0f, 180.0f) : 5.0f;
+  const float corner = run.Milling.CornerAngle;
+  run.Milling.CornerAngle = std::isfinite(corner) ? std::clamp(corner, 5.0f, 180.0f) : 5.0f;
   CreateEmptyFileQuiet(kOrientedFile);
   AppendOrientedContours(kSelectionFile, kOrientedFile, false, false, 0);
   const int64_t c = 4 * int64_t(CountElementRecordsQuiet(kOrientedFile)) + 10000;
