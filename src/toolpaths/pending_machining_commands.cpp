@@ -4,7 +4,6 @@
 
 namespace zarn {
 
-void MillingPathMenu() { CommandNotAvailable(); }
 void InlayMenu() { CommandNotAvailable(); }
 void ContourPathsCommand() { CommandNotAvailable(); }
 void DepthInfeedPath() { CommandNotAvailable(); }

@@ -6,7 +6,6 @@
 
 namespace zarn {
 
-void MillingPathMenu();           // code 700
 void InlayMenu();                 // code 709
 void ContourPathsCommand();       // code 713
 void DepthInfeedPath();           // code 796
