@@ -19,6 +19,7 @@
 #include "toolpaths/hatch_command.h"
 #include "toolpaths/laser_hatching.h"
 #include "toolpaths/layer_parameters.h"
+#include "toolpaths/depth_infeed.h"
 #include "toolpaths/milling_paths.h"
 #include "toolpaths/pending_machining_commands.h"
 #include "ui/buttons.h"

@@ -6,6 +6,5 @@ namespace zarn {
 
 void InlayMenu() { CommandNotAvailable(); }
 void ContourPathsCommand() { CommandNotAvailable(); }
-void DepthInfeedPath() { CommandNotAvailable(); }
 
 }  // namespace zarn

@@ -8,6 +8,5 @@ namespace zarn {
 
 void InlayMenu();                 // code 709
 void ContourPathsCommand();       // code 713
-void DepthInfeedPath();           // code 796
 
 }  // namespace zarn
