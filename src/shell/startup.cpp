@@ -399,7 +399,7 @@ void StartUpInit() {
     low = h.MinHeight;
     high = h.MaxHeight;
     step = h.HeightStep;
-    return std::isfinite(step);
+    return step == step;  // not NaN
   };
   PlanReliefInfoHook = [](bool open) { open ? ShowCurrentReliefInfo(0) : CloseReliefInfo(); };
   JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
