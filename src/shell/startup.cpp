@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -399,7 +400,7 @@ void StartUpInit() {
     low = h.MinHeight;
     high = h.MaxHeight;
     step = h.HeightStep;
-    return step == step;  // not NaN
+    return std::isfinite(step);
   };
   PlanReliefInfoHook = [](bool open) { open ? ShowCurrentReliefInfo(0) : CloseReliefInfo(); };
   JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
