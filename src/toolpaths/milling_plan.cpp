@@ -451,7 +451,9 @@ struct PlanEditor {
         switch (row) {
           case 1: {
             int16_t t = p.Tool;
-            EditIntField(t, 199, -1, kPlanCell, Column(column), kToolRow, exit);
+            // The number editor keeps at most 10 characters of a number: the
+            // field is narrower than its 12-wide cell.
+            EditIntField(t, 199, -1, 8, Column(column), kToolRow, exit);
             if (exit == kExitF2) {
               int16_t n = std::max<int16_t>(t, 0);
               EditToolTable(n, 199, 0);
