@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
 #include "fonts/font_file.h"
 #include "fonts/text_line_file.h"
 #include "fonts/text_records.h"
@@ -51,7 +53,7 @@ class Letters {
     WorkArea = TBoxRec{{kOpBoxMin, -20, -20}, {kOpBoxMax, 220, 120}};
     HighestLayer = 15;
     NewSign();
-    const std::string text = "ZARN WHIRLS AND DIGS ";
+    const std::string text = "ZARN WHIRLS O0O DOB8";
     for (int k = 0; k < kLines; ++k) {
       TTextLineRec line{};
       ReadSection(38, &line, sizeof line);
@@ -76,7 +78,7 @@ class Letters {
       while (j < strokes.size() && strokes[j].Op != kOpMove) ++j;
       const TElementRec& a = strokes[i];
       const TElementRec& b = strokes[j - 1];
-      if (j - i >= 4 && a.X == b.X && a.Y == b.Y)
+      if (j - i >= 4 && std::fabs(a.X - b.X) < 0.01f && std::fabs(a.Y - b.Y) < 0.01f)
         closed.emplace_back(strokes.begin() + long(i), strokes.begin() + long(j));
       i = j - 1;
     }
