@@ -1,7 +1,8 @@
 // A new user's run of the real program with a script: a 60 x 40 rectangle
 // in layer 0 is picked for whirl milling, and a spiral pocket is made with
 // the shipped "End Mill 6mm" (tool 6) into layer 16, without helical
-// entry. The snapshots show the menu, the dialog and the spiral.
+// entry. The snapshots show the menu with its picture, the dialog and the
+// spiral.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -103,6 +104,15 @@ TEST(WhirlRun, SpiralPocketOfARectangleWithTheShippedEndMill) {
     blue += (p & 0xFF) > ((p >> 16) & 0xFF) + 40 ? 1 : 0;
   }
   EXPECT_GE(blue, 200);
+  // Its picture from the program-picture archive: the brown work piece
+  // left of the items.
+  int tan = 0;
+  for (int32_t x = 150; x < 290; ++x) {
+    const uint32_t p = menu.At(x, 400);
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    tan += r > 150 && g > 100 && b < 170 && r > b + 40 ? 1 : 0;
+  }
+  EXPECT_GE(tan, 40);
   // The dialog's tool picture: the cyan shank of the end mill.
   int cyan = 0;
   for (int32_t y = 200; y < 320; ++y) {
