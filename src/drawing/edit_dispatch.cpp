@@ -19,7 +19,9 @@
 #include "toolpaths/hatch_command.h"
 #include "toolpaths/laser_hatching.h"
 #include "toolpaths/layer_parameters.h"
-#include "toolpaths/pending_machining_commands.h"
+#include "toolpaths/depth_infeed.h"
+#include "toolpaths/milling_paths.h"
+#include "toolpaths/inlay.h"
 #include "ui/buttons.h"
 #include "ui/picture_menus.h"
 #include "ui/pointer_input.h"
@@ -103,7 +105,7 @@ void EditCommandDispatch() {
     case 710: r.LaserDirections(); break;
     case 711: r.OffsetSideMenu(); break;
     case 712: r.OutlineCommand(); break;
-    case 713: r.ContourPathsCommand(); break;
+    case 713: r.InlayClearingCommand(); break;
     case 796: r.DepthInfeedPath(); break;
     case 797: r.ContourMillCommand(); break;
     case 798: r.EngraveOnLine(); break;

@@ -51,7 +51,7 @@ namespace zarn {
   X(LaserDirections, void())                                    \
   X(OffsetSideMenu, void())                                     \
   X(OutlineCommand, void())                                     \
-  X(ContourPathsCommand, void())                                \
+  X(InlayClearingCommand, void())                               \
   X(DepthInfeedPath, void())                                    \
   X(EngraveOnLine, void())                                      \
   X(InsertFileIntoSelection, void())

@@ -395,6 +395,18 @@ void OffsetRingsFromContour(const std::string& contour, const std::string& resul
   CopyFileBytesQuiet(contour, kRingFileA, FileExistsQuiet(kRingFileA));
 }
 
+void MultiParallelContours(const std::string& source, const std::string& target,
+                           TCorrectionSettingsRec& settings, int16_t colour, float step,
+                           float width) {
+  const int16_t n = RingsPerPass(width, step);
+  ClampCornerAngle(settings);
+  CreateEmptyFileQuiet(target);
+  CreateEmptyFileQuiet(kRingFileA);
+  PendingErrorCode = 0;
+  OffsetRingPass(source, target, kRingFileA, step, step, n, colour, 'E', settings);
+  if (PendingErrorCode == kRingsNothingLeft) PendingErrorCode = 0;
+}
+
 void ToolPocketFromContour(const std::string& contour, const std::string& result,
                            TCorrectionSettingsRec& settings, float firstDistance, float step,
                            int16_t colour) {

@@ -93,6 +93,12 @@ void RasterRingPocket(const std::string& ignored, const std::string& result,
 void OffsetRingsFromContour(const std::string& contour, const std::string& result,
                             TCorrectionSettingsRec& settings, float step, float width,
                             int16_t colour);
+// The source's parallel contours at step, 2 x step, ... (width / step of
+// them, rounded, 1 to 100) on the settings' side into the target (created
+// anew); the settings' corner angle is held to 10..30 degrees.
+void MultiParallelContours(const std::string& source, const std::string& target,
+                           TCorrectionSettingsRec& settings, int16_t colour, float step,
+                           float width);
 // A pocket that prepares its own tables from the contour file.
 void ToolPocketFromContour(const std::string& contour, const std::string& result,
                            TCorrectionSettingsRec& settings, float firstDistance, float step,

@@ -175,6 +175,15 @@ void DrawToolNumberPicture(uint16_t number, const TButtonRec& box, TToolRec& too
   DrawToolPicture(box.X1, box.Y1, box.X2, 0, tool, box.Y2);
 }
 
+void ShowToolInBox(int16_t number, const TButtonRec& box, TToolRec& tool) {
+  if (number < 0) {
+    DrawPanelBox(box.X1, box.Y1, box.X2, box.Y2);
+    tool = TToolRec{};
+    return;
+  }
+  DrawToolNumberPicture(uint16_t(number), box, tool);
+}
+
 void MachiningKindPictureName(uint8_t kind, std::string& name) {
   switch (kind) {
     case 10: name = "Stempel"; break;

@@ -43,6 +43,10 @@ void DrawToolPicture(int16_t x1, int16_t y1, int16_t x2, uint8_t kind, const TTo
 // (colour 0); otherwise tool n of the table, drawn with kind 0.
 void DrawToolNumberPicture(uint16_t number, const TButtonRec& box, TToolRec& tool);
 
+// Tool n of the table into the record, drawn into the box; a negative
+// number clears the box and zeroes the record.
+void ShowToolInBox(int16_t number, const TButtonRec& box, TToolRec& tool);
+
 // The names of the 16 x 16 pictures of a machining kind and of a
 // depth-pass marker ("leer" for any kind or marker without a picture).
 void MachiningKindPictureName(uint8_t kind, std::string& name);

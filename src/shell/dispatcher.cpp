@@ -56,6 +56,7 @@
 #include "toolpaths/lead_moves.h"
 #include "toolpaths/holding_tabs.h"
 #include "toolpaths/drill_patterns.h"
+#include "toolpaths/whirl_milling.h"
 #include "construct/layer_transforms.h"
 #include "construct/work_area_dialog.h"
 #include "machining/layout_menu.h"

@@ -36,12 +36,6 @@ void CommandNotAvailable() {
   CommandCode = 0;
 }
 
-// --- Toolpath generators ------------------------------------------------------------------
-
-void WhirlMillingMenu() {
-  CommandNotAvailable();
-}
-
 // --- File exchange and device output ------------------------------------------------------
 
 void OutputMachiningTiles() {

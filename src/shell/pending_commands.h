@@ -26,10 +26,6 @@ void CommandNotAvailable();
 void ShowNotAvailableNote();
 extern uint8_t NotAvailableNoted;
 
-// --- Toolpath generators -----------------------------------------------------------------
-
-void WhirlMillingMenu();                      // code 862
-
 // --- File exchange and device output -----------------------------------------------------
 
 void OutputMachiningTiles();               // code 3197 (also called ExportMaxFieldCommand)

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,6 +81,8 @@
 #include "toolpaths/helix_paths.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/offset_commands.h"
+#include "toolpaths/milling_plan.h"
+#include "relief/model/files/relief_info.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/relief_commands.h"
@@ -392,6 +395,15 @@ void StartUpInit() {
   CorrectOutlineHook = CorrectOutlineCommand;
   ObjectNumberOverlayHook = DrawObjectNumberOverlay;
   ContourMillForObjectHook = ContourMillForObject;
+  PlanReliefRangeHook = [](int16_t& low, int16_t& high, float& step) {
+    TReliefHeader h{};
+    ReadCurrentReliefHeader(h);
+    low = h.MinHeight;
+    high = h.MaxHeight;
+    step = h.HeightStep;
+    return std::isfinite(step);
+  };
+  PlanReliefInfoHook = [](bool open) { open ? ShowCurrentReliefInfo(0) : CloseReliefInfo(); };
   JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();

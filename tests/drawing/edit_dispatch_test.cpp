@@ -65,7 +65,7 @@ const std::map<int, std::string>& Rows() {
       {710, "LaserDirections()"},
       {711, "OffsetSideMenu()"},
       {712, "OutlineCommand()"},
-      {713, "ContourPathsCommand()"},
+      {713, "InlayClearingCommand()"},
       {796, "DepthInfeedPath()"},
       {797, "ContourMillCommand()"},
       {798, "EngraveOnLine()"},
@@ -107,7 +107,7 @@ TEST(EditDispatchTest, WithoutASelectionOnlyTheFreeCodesRun) {
   EXPECT_EQ(Dispatch(702, recorder), "WaitMouseRelease(); LayerMachiningParameters()");
   EXPECT_EQ(Dispatch(50, recorder), "WaitMouseRelease(); HatchCommand()");
   EXPECT_EQ(Dispatch(710, recorder), "WaitMouseRelease(); LaserDirections()");
-  EXPECT_EQ(Dispatch(713, recorder), "WaitMouseRelease(); ContourPathsCommand()");
+  EXPECT_EQ(Dispatch(713, recorder), "WaitMouseRelease(); InlayClearingCommand()");
   EXPECT_EQ(Dispatch(791, recorder), "WaitMouseRelease()");
   EXPECT_EQ(Dispatch(799, recorder), "WaitMouseRelease(); InsertFileIntoSelection()");
 }
