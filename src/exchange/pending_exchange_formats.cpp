@@ -12,27 +12,11 @@ void ImportCharacterProject(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ImportPostScriptVectors(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ImportPdfVectors(const std::string&) {
   ShowNotAvailableNote();
 }
 
 void ImportHpglCommand(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportAsciiVectors(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportCaddMacro(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportWmf(const std::string&) {
   ShowNotAvailableNote();
 }
 
@@ -60,15 +44,7 @@ void ExportCharacterFile(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ExportEps(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void PlotHpglFile(const std::string&, uint8_t) {
-  ShowNotAvailableNote();
-}
-
-void ExportAsciiVectors(const std::string&) {
   ShowNotAvailableNote();
 }
 
@@ -113,10 +89,6 @@ void RolandPrinterMenu(const std::string&) {
 }
 
 void ExportBaublysDig(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportCaddMacro(const std::string&) {
   ShowNotAvailableNote();
 }
 

@@ -12,12 +12,8 @@ namespace zarn {
 // Imports.
 void ImportCharacterFile(const std::string& fileName);     // .ZEI character file
 void ImportCharacterProject(const std::string& fileName);  // .ZEI character project
-void ImportPostScriptVectors(const std::string& fileName); // Illustrator, EPS, PostScript
 void ImportPdfVectors(const std::string& fileName);        // PDF and Illustrator
 void ImportHpglCommand(const std::string& fileName);       // HP-GL file
-void ImportAsciiVectors(const std::string& fileName);      // ASCII vector text
-void ImportCaddMacro(const std::string& fileName);         // Generic CADD MCR
-void ImportWmf(const std::string& fileName);               // WMF
 void ImportBaublysDig(const std::string& fileName);        // Baublys DIG
 void ImportSorProgram();                                   // Kuhlmann SOR
 void ImportBaublysVn3(const std::string& fileName);        // Baublys VN3
@@ -26,9 +22,7 @@ void ReadBackRotaryPlot(const std::string& source, const std::string& target);
 
 // Exports and devices.
 void ExportCharacterFile(const std::string& fileName);
-void ExportEps(const std::string& fileName);
 void PlotHpglFile(const std::string& fileName, uint8_t mode);
-void ExportAsciiVectors(const std::string& fileName);
 void ExportLg1Layers(const std::string& fileName);
 void ExportOutFile(const std::string& fileName);
 void OutputHpglLastMachine(const std::string& fileName);
@@ -40,7 +34,6 @@ void ExportDatronMcr(const std::string& fileName);
 void ExportSorProgram(const std::string& fileName);
 void RolandPrinterMenu(const std::string& fileName);
 void ExportBaublysDig(const std::string& fileName);
-void ExportCaddMacro(const std::string& fileName);
 void ExportBaublysVn3(const std::string& fileName, uint8_t variant);
 void ExportCharacterProject(const std::string& fileName);
 void ExportBaublys3(const std::string& fileName);
