@@ -127,9 +127,10 @@ class McrReader {
     const double cy = ((x2 - x1) / 2 + x1) * m1 + (y2 - y1) / 2 + y1 - m1 * cx;
     const double r = std::hypot(x1 - cx, y1 - cy);
     if (!std::isfinite(cx) || !std::isfinite(cy) || !(r > 0) || !std::isfinite(r)) return;
+    // The exact arc cosine: an argument guard that shifts it near 0 and pi
+    // would start the arc beside its point by up to r / 316.
     auto angle = [&](double px, double py) {
-      const double f = (px - cx) / r;
-      double a = kPi / 2 - std::atan(f / std::sqrt(std::fabs(1.00001 - f * f)));
+      double a = std::acos(std::clamp((px - cx) / r, -1.0, 1.0));
       if (py < cy) a = 2 * kPi - a;
       return a;
     };

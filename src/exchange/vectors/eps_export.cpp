@@ -231,14 +231,17 @@ void ExportEps(const std::string& source) {
   if (chosen.empty()) return;
   std::vector<uint8_t> section;
   ReadGeneral(section);
-  std::string from = source;
+  WriteEpsFile(EpsCurvePass(source), chosen, section[kPaintByte]);
+}
+
+std::string EpsCurvePass(const std::string& source) {
+  std::vector<uint8_t> section;
+  ReadGeneral(section);
   const float tolerance = ExportArcTolerance();
-  if (section[kCurvesByte] == kEpsBezierArcs && tolerance > 0) {
-    NormaliseAndFitArcs(source, kCurveFile, kFitFormArcs, kLargestSweep, tolerance, 10000);
-    ArcsToBeziers(kCurveFile);
-    from = kCurveFile;
-  }
-  WriteEpsFile(from, chosen, section[kPaintByte]);
+  if (section[kCurvesByte] != kEpsBezierArcs || !(tolerance > 0)) return source;
+  NormaliseAndFitArcs(source, kCurveFile, kFitFormArcs, kLargestSweep, tolerance, 10000);
+  ArcsToBeziers(kCurveFile);
+  return kCurveFile;
 }
 
 }  // namespace zarn

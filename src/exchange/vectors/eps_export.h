@@ -19,6 +19,10 @@ constexpr uint8_t kEpsBezierArcs = 2;
 void ExportEps(const std::string& source);
 // The options dialog; false when it was cancelled.
 bool EpsExportDialog();
+// With Bezier arcs chosen and an arc tolerance above 0, fits arcs to the
+// source and turns them into curve records in VekAR2.TMP, whose name is
+// returned; otherwise the source's name.
+std::string EpsCurvePass(const std::string& source);
 // The value in millimetres as points, held to -32768 .. 32767, with 3
 // decimals: 10 gives "28.346".
 std::string FormatEpsNumber(double mm);
