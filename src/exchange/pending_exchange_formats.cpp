@@ -12,10 +12,6 @@ void ImportCharacterProject(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ImportPdfVectors(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ImportHpglCommand(const std::string&) {
   ShowNotAvailableNote();
 }

@@ -12,7 +12,6 @@ namespace zarn {
 // Imports.
 void ImportCharacterFile(const std::string& fileName);     // .ZEI character file
 void ImportCharacterProject(const std::string& fileName);  // .ZEI character project
-void ImportPdfVectors(const std::string& fileName);        // PDF and Illustrator
 void ImportHpglCommand(const std::string& fileName);       // HP-GL file
 void ImportBaublysDig(const std::string& fileName);        // Baublys DIG
 void ImportSorProgram();                                   // Kuhlmann SOR

@@ -17,6 +17,7 @@
 #include "exchange/pending_exchange_formats.h"
 #include "exchange/print/bitmap_export.h"
 #include "exchange/print/print_job.h"
+#include "exchange/pdf/pdf_import.h"
 #include "exchange/vectors/ai_eps_import.h"
 #include "exchange/vectors/ascii_vectors.h"
 #include "exchange/vectors/cadd_macro.h"

@@ -296,10 +296,11 @@ void ReadAiPaths(const std::string& file, const std::string& target, int steps) 
   if (text != 0) {
     ShowError(uint16_t(text));
     ShowHelp(kHelpEntry);
-    PendingErrorCode = 1;
   }
   UpdateAllLayerCounts();
   ZoomToExtents("", kViewDrawing);
+  // Set last, so that the redraw's own file reports do not replace it.
+  if (text != 0) PendingErrorCode = 1;
 }
 
 void ImportPostScriptVectors(const std::string& target) {
