@@ -176,12 +176,13 @@ void PdfConverter::Add(uint16_t op, double x, double y) {
 void PdfConverter::Flush() {
   SetPenRGB(gPen);
   for (TPdfVectorRec& r : buffer_) {
-    r.X *= kPdfPointsToMm;
-    r.Y *= kPdfPointsToMm;
-    PdfDataBox.X1 = std::min(PdfDataBox.X1, r.X);
-    PdfDataBox.Y1 = std::min(PdfDataBox.Y1, r.Y);
-    PdfDataBox.X2 = std::max(PdfDataBox.X2, r.X);
-    PdfDataBox.Y2 = std::max(PdfDataBox.Y2, r.Y);
+    const float x = r.X * kPdfPointsToMm, y = r.Y * kPdfPointsToMm;
+    r.X = x;
+    r.Y = y;
+    PdfDataBox.X1 = std::min(PdfDataBox.X1, x);
+    PdfDataBox.Y1 = std::min(PdfDataBox.Y1, y);
+    PdfDataBox.X2 = std::max(PdfDataBox.X2, x);
+    PdfDataBox.Y2 = std::max(PdfDataBox.Y2, y);
     DrawPdfRecord(r);
   }
   if (!buffer_.empty() &&
