@@ -280,7 +280,7 @@ void PdfImportDriver(IPdfSource& src, const std::string& source, const std::stri
   const bool sized = src.PageSize(page, w, h);
   if (!preview.empty() && sized && w > 0 && h > 0) {
     const double dpi = std::min(PdfPreviewWidth / w * 72, PdfPreviewHeight / h * 72);
-    if (std::isfinite(dpi)) PdfPreviewRenderer(source, page, int(std::nearbyint(dpi)), preview);
+    if (std::isfinite(dpi) && PdfPreviewRenderer) PdfPreviewRenderer(source, page, int(std::nearbyint(dpi)), preview);
   }
   TPdfBox box;
   if (!src.PageBox(page, box)) box = TPdfBox{0, 0, w, h};

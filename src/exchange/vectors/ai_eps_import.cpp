@@ -295,7 +295,8 @@ void ReadAiPaths(const std::string& file, const std::string& target, int steps) 
   else if (reader.written == 0) text = kTextNoData;
   if (text != 0) {
     ShowError(uint16_t(text));
-    ShowHelp(kHelpEntry);
+    // The help page goes with the error box, and is silenced with it.
+    if (SilentMode == 0) ShowHelp(kHelpEntry);
   }
   UpdateAllLayerCounts();
   ZoomToExtents("", kViewDrawing);
