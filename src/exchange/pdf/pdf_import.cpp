@@ -83,6 +83,16 @@ void DrawPdfRecord(const TPdfVectorRec& r) {
 
 uint32_t gPen = kNavy;
 
+// Drawing stays inside the paint box.
+class PaintBoxClip {
+ public:
+  PaintBoxClip() {
+    const TPdfView& v = PdfViewState;
+    SetViewPort(v.ScreenX + v.Left, v.ScreenY + v.Top, v.ScreenX + v.Right, v.ScreenY + v.Bottom);
+  }
+  ~PaintBoxClip() { SetFullViewPort(); }
+};
+
 }  // namespace
 
 std::function<bool(const std::string&, int, int, const std::string&)> PdfPreviewRenderer = RenderWithPdftoppm;
@@ -174,6 +184,7 @@ void PdfConverter::Add(uint16_t op, double x, double y) {
 }
 
 void PdfConverter::Flush() {
+  PaintBoxClip clip;
   SetPenRGB(gPen);
   for (TPdfVectorRec& r : buffer_) {
     const float x = r.X * kPdfPointsToMm, y = r.Y * kPdfPointsToMm;
@@ -232,7 +243,8 @@ void ClearPdfView() {
 void FitPdfView(const TPdfMmBox& box) {
   TPdfView& v = PdfViewState;
   v.YOrigin = 0;
-  const int32_t w = v.Right - v.Left, h = v.Bottom - v.Top;
+  const int32_t w = v.AreaWidth > 0 ? v.AreaWidth : v.Right - v.Left;
+  const int32_t h = v.AreaHeight > 0 ? v.AreaHeight : v.Bottom - v.Top;
   bool fitted = false;
   if (w > 9 && h > 9) {
     const double e = (double(box.X2) - box.X1) * h / w;
@@ -261,6 +273,7 @@ void DrawPdfResultFile(const std::string& name) {
   std::vector<TPdfVectorRec> records(bytes.size() / sizeof(TPdfVectorRec));
   if (records.empty()) return;
   std::memcpy(records.data(), bytes.data(), records.size() * sizeof(TPdfVectorRec));
+  PaintBoxClip clip;
   SetPenRGB(gPen);
   for (const TPdfVectorRec& r : records) DrawPdfRecord(r);
 }

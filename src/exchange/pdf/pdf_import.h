@@ -51,6 +51,9 @@ struct TPdfView {
   double Scale = 0.1;                // pixels per millimetre
   double OriginX = 0, OriginY = 0;   // millimetres at the view's corner
   int32_t DrawingWidth = 0, DrawingHeight = 0;
+  // The room the window has for the paint box (0: the viewport's size):
+  // every fit is made for it, not for a paint box an earlier fit shrank.
+  int32_t AreaWidth = 0, AreaHeight = 0;
 };
 
 // Module state, kept between conversions for the window.

@@ -82,6 +82,7 @@ class PdfWindow {
     Open();
     Loop();
     PdfFitCallback = nullptr;
+    PdfViewState.AreaWidth = PdfViewState.AreaHeight = 0;
     CloseWindow(w_);
     DeleteFileIfExists(PdfModuleFolder + kPdfPreviewName);
   }
@@ -119,6 +120,8 @@ class PdfWindow {
     areaWidth_ = kFormWidth - areaLeft_;
     areaTop_ = top;
     areaHeight_ = kFormHeight - kPagePanelHeight;
+    PdfViewState.AreaWidth = areaWidth_;
+    PdfViewState.AreaHeight = areaHeight_;
     SetPanel(areaLeft_, areaTop_, areaWidth_, areaHeight_);
     if (fit) {
       FitPdfView(PdfPageBox);
@@ -220,7 +223,7 @@ class PdfWindow {
     pageText_ = std::to_string(PdfCurrentPage);
     const int32_t x1 = 8 * column_, y1 = 16 * row_ + 4;
     FillBarRGB(x1, y1, x1 + 8 * 3 - 1, y1 + 11, PdfPageCount >= 2 ? kWhite : kSurface);
-    Text(x1 + 1, y1 - 1, pageText_, PdfPageCount >= 2 ? 0 : kGrey, true);
+    Text(x1 + 2, y1 + 1, pageText_, PdfPageCount >= 2 ? 0 : kGrey, true);
     Text(x1 + 8 * 3 + 4, fy_ + 4, "/" + std::to_string(PdfPageCount), 0, true);
   }
 

@@ -3,7 +3,9 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -26,6 +28,9 @@
 #include "support/paced_input.h"
 #include "support/quiet_backend.h"
 #include "support/temp_program_folder.h"
+#include "foundation/main_window.h"
+#include "platform/canvas.h"
+#include "platform/window.h"
 
 namespace zarn {
 namespace {
@@ -244,6 +249,79 @@ TEST(PdfPageField, TextsBecomePagesOfTheFile) {
   EXPECT_EQ(CorrectedPdfPage("", 4), 1);
   EXPECT_EQ(CorrectedPdfPage("9", 4), 4);
   EXPECT_EQ(CorrectedPdfPage("3", 4), 3);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+class PdfWindowTest : public testing::TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    testing::EnsureHeadlessWindow(800, 640);
+    PdfSourceFileName.clear();
+    PdfPageCount = PdfCurrentPage = 1;
+  }
+  void TearDown() override {
+    PdfChooseFileHook = nullptr;
+    testing::UseInput(std::make_unique<testing::QuietBackend>());
+    TempProgramFolder::TearDown();
+  }
+  // Runs the window on the file with the typed text and Enter in the page
+  // field; the screen as it stood when the steps had run out.
+  platform::Surface Run(const std::string& pdf, const std::string& typed) {
+    PdfChooseFileHook = [this, pdf](std::string& chosen) {
+      chosen = Path(pdf);
+      return true;
+    };
+    std::deque<platform::Message> steps;
+    testing::AppendTyped(steps, typed);
+    for (const platform::Message& m : testing::KeyStrokeOf("Enter")) steps.push_back(m);
+    platform::Surface shot;
+    testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(steps, shot, 2));
+    RunPdfImportWindow();
+    return shot;
+  }
+  // The page field's first cell, where the window puts it.
+  static platform::Pixel FieldPixel(const platform::Surface& s) {
+    int16_t lastColumn = 0, lastRow = 0;
+    GetClientSize(lastColumn, lastRow);
+    const int32_t x1 = std::max(0, (lastColumn - 632) / 2);
+    const int32_t y1 = std::max(0, (lastRow - 548 - 48) / 2);
+    const int32_t px = x1 + 1 + 316 - 68, fy = y1 + 48;
+    const int32_t column = (px + 42 + 7) / 8, row = (fy + 3) / 16;
+    if (s.pixels.empty()) return 0;
+    return s.pixels[size_t((16 * row + 10) * s.width + 8 * column + 20)];
+  }
+};
+
+TEST_F(PdfWindowTest, PageFieldTakesOnlyPagesOfTheFile) {
+  WritePdf("four.pdf", "100 100 m 300 400 l S 100 400 50 50 re f", "", "[1 0 0 1 0 0]", 4);
+  const platform::Surface shot = Run("four.pdf", "9");
+  EXPECT_EQ(PdfPageCount, 4);
+  EXPECT_EQ(PdfCurrentPage, 4);  // "19" and "9" are both beyond the file
+  EXPECT_EQ(FieldPixel(shot) & 0xFFFFFF, 0xFFFFFFu) << "enabled: white";
+  platform::SaveSurfaceBmp(shot, "/tmp/pdf_window.bmp");
+  // Text that is no number gives page 1.
+  Run("four.pdf", "abc");
+  EXPECT_EQ(PdfCurrentPage, 1);
+  // The preview picture was rendered by pdftoppm and deleted on closing.
+  EXPECT_FALSE(Exists(kPdfPreviewName));
+  // Closing takes the vectors of the last conversion: page 1's two contours.
+  EXPECT_EQ(ResultRecords(kPdfResultName).size(), 7u);
+}
+
+TEST_F(PdfWindowTest, OnePageFileDisablesThePageField) {
+  WritePdf("one.pdf", "0 0 m 100 100 l S");
+  const platform::Surface shot = Run("one.pdf", "3");
+  EXPECT_EQ(PdfPageCount, 1);
+  EXPECT_EQ(PdfCurrentPage, 1);
+  EXPECT_NE(FieldPixel(shot) & 0xFFFFFF, 0xFFFFFFu) << "disabled: not white";
 }
 
 }  // namespace ZARN_UNITY_ID
