@@ -69,20 +69,6 @@ void Log(const std::string& line) { PdfConversionLog += line + "\r\n"; }
 
 void ResetDataBox() { PdfDataBox = TPdfMmBox{100000, 100000, -100000, -100000}; }
 
-// The point of a record in the paint box.
-void DrawPdfRecord(const TPdfVectorRec& r) {
-  const TPdfView& v = PdfViewState;
-  const double px = std::nearbyint((double(r.X) - v.OriginX) * v.Scale);
-  const double py = std::nearbyint((double(r.Y) - v.OriginY) * v.Scale);
-  if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6 || std::fabs(py) > 1e6) return;
-  const int32_t x = int32_t(px) + v.Left + v.ScreenX;
-  const int32_t y = v.YOrigin - int32_t(py) + v.ScreenY;
-  if (r.Op == 10 || r.Op == 12) LineToXY(x, y);
-  else MoveToXY(x, y);
-}
-
-uint32_t gPen = kNavy;
-
 // Drawing stays inside the paint box.
 class PaintBoxClip {
  public:
@@ -92,6 +78,22 @@ class PaintBoxClip {
   }
   ~PaintBoxClip() { SetFullViewPort(); }
 };
+
+// The point of a record in the paint box.
+void DrawPdfRecord(const TPdfVectorRec& r) {
+  const TPdfView& v = PdfViewState;
+  const double px = std::nearbyint((double(r.X) - v.OriginX) * v.Scale);
+  const double py = std::nearbyint((double(r.Y) - v.OriginY) * v.Scale);
+  if (!std::isfinite(px) || !std::isfinite(py) || std::fabs(px) > 1e6 || std::fabs(py) > 1e6) return;
+  // Paint-box pixels: the callers draw inside PaintBoxClip, whose origin is
+  // the paint box's corner.
+  const int32_t x = int32_t(px) + v.Left;
+  const int32_t y = v.YOrigin - int32_t(py);
+  if (r.Op == 10 || r.Op == 12) LineToXY(x, y);
+  else MoveToXY(x, y);
+}
+
+uint32_t gPen = kNavy;
 
 }  // namespace
 

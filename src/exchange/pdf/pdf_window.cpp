@@ -299,9 +299,14 @@ class PdfWindow {
         EditField(column_, row_, 3, kFieldText, text, kFieldWhite, kFieldBlack, exit);
         PageChange(text);
       } else {
-        while (!KeyPressed() && PollMouseButtons() == kButtonNone) {
+        uint8_t buttons = kButtonNone;
+        while (!KeyPressed() && (buttons = PollMouseButtons()) == kButtonNone) {
         }
-        if (KeyPressed()) {
+        // As in the fields: the right button leaves like Escape.
+        if (buttons != kButtonNone && buttons != kButtonLeft) {
+          WaitMouseRelease();
+          exit = kExitCancel;
+        } else if (KeyPressed()) {
           const uint8_t key = ReadKey();
           if (key == 27) exit = kExitCancel;
           else if (key == 0 && KeyPressed()) ReadKey();

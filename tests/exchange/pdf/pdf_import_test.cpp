@@ -282,6 +282,9 @@ class PdfWindowTest : public testing::TempProgramFolder {
     std::deque<platform::Message> steps;
     testing::AppendTyped(steps, typed);
     for (const platform::Message& m : testing::KeyStrokeOf("Enter")) steps.push_back(m);
+    // Pointer moves outside the window let the conversion finish before
+    // the picture is taken.
+    for (int i = 0; i < 40; ++i) steps.push_back(testing::MoveTo(2, 2 + i % 2));
     platform::Surface shot;
     testing::UseInput(std::make_unique<testing::SnapshotWhenDone>(steps, shot, 2));
     RunPdfImportWindow();
