@@ -7,11 +7,12 @@
 
 namespace zarn {
 
-std::string ChooseExchangeFile(int16_t section, const std::string& ext, uint8_t mode) {
+std::string ChooseExchangeFile(int16_t section, const std::string& ext, uint8_t mode,
+                               uint8_t kind) {
   uint8_t folderField[256] = {};
   ReadSection(section, folderField, sizeof folderField);
   std::string chosen;
-  SelectFileName(StoredShortString(folderField), ext, 10, mode, chosen);
+  SelectFileName(StoredShortString(folderField), ext, kind, mode, chosen);
   if (chosen.empty()) return chosen;
   std::string folder;
   GetPathPart(chosen, 'D', folder);

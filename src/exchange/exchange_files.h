@@ -13,6 +13,8 @@ constexpr int16_t kLastImportFolderSection = 50;
 
 // The chosen path, empty when the user chose none (the section is then
 // left as it was). mode: that of SelectFileName (0 open, 1 save).
-std::string ChooseExchangeFile(int16_t section, const std::string& ext, uint8_t mode);
+// kind: the file kind of SelectFileName (10 the extension's own filter).
+std::string ChooseExchangeFile(int16_t section, const std::string& ext, uint8_t mode,
+                               uint8_t kind = 10);
 
 }  // namespace zarn

@@ -12,26 +12,6 @@ void ImportCharacterProject(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ImportPostScriptVectors(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportPdfVectors(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportAsciiVectors(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportCaddMacro(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportWmf(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ImportBaublysDig(const std::string&) {
   ShowNotAvailableNote();
 }
@@ -52,14 +32,6 @@ void ExportCharacterFile(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ExportEps(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportAsciiVectors(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ExportLg1Layers(const std::string&) {
   ShowNotAvailableNote();
 }
@@ -77,10 +49,6 @@ void ExportSorProgram(const std::string&) {
 }
 
 void ExportBaublysDig(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportCaddMacro(const std::string&) {
   ShowNotAvailableNote();
 }
 

@@ -12,11 +12,6 @@ namespace zarn {
 // Imports.
 void ImportCharacterFile(const std::string& fileName);     // .ZEI character file
 void ImportCharacterProject(const std::string& fileName);  // .ZEI character project
-void ImportPostScriptVectors(const std::string& fileName); // Illustrator, EPS, PostScript
-void ImportPdfVectors(const std::string& fileName);        // PDF and Illustrator
-void ImportAsciiVectors(const std::string& fileName);      // ASCII vector text
-void ImportCaddMacro(const std::string& fileName);         // Generic CADD MCR
-void ImportWmf(const std::string& fileName);               // WMF
 void ImportBaublysDig(const std::string& fileName);        // Baublys DIG
 void ImportSorProgram();                                   // Kuhlmann SOR
 void ImportBaublysVn3(const std::string& fileName);        // Baublys VN3
@@ -24,14 +19,11 @@ void ImportLogFile();                                      // engraving-machine 
 
 // Exports and devices.
 void ExportCharacterFile(const std::string& fileName);
-void ExportEps(const std::string& fileName);
-void ExportAsciiVectors(const std::string& fileName);
 void ExportLg1Layers(const std::string& fileName);
 void ExportZ2R(const std::string& fileName);
 void ExportDatronMcr(const std::string& fileName);
 void ExportSorProgram(const std::string& fileName);
 void ExportBaublysDig(const std::string& fileName);
-void ExportCaddMacro(const std::string& fileName);
 void ExportBaublysVn3(const std::string& fileName, uint8_t variant);
 void ExportCharacterProject(const std::string& fileName);
 void ExportBaublys3(const std::string& fileName);
