@@ -140,6 +140,10 @@ bool IsSharpTurn(PointXY p0, PointXY p1, PointXY p2, float threshold) {
   return sx * sx + sy * sy < threshold;
 }
 
+bool IsCornerPoint(PointXY a, PointXY b, PointXY c, float limit) {
+  return IsSharpTurn(a, b, c, limit);
+}
+
 float TurnThresholdForAngle(float degrees) {
   const LD s = std::sin((kPi - LD(degrees) * kPi / 180) / 2);
   return float(4 * s * s);

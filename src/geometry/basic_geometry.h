@@ -55,6 +55,9 @@ bool IsPointLeftOfLine(float x1, float y1, float x2, float y2, float px, float p
 // the other; else true when |u1 + u2|^2 < threshold for the unit
 // directions of P0P1 and P1P2.
 bool IsSharpTurn(PointXY p0, PointXY p1, PointXY p2, float threshold);
+// The corner test of three element points under its other name: the same
+// answer as IsSharpTurn with the limit as threshold.
+bool IsCornerPoint(PointXY a, PointXY b, PointXY c, float limit);
 // 4 sin^2((pi - angle) / 2), angle in degrees: the IsSharpTurn threshold
 // for a turn whose legs enclose that angle.
 float TurnThresholdForAngle(float degrees);

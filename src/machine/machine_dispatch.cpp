@@ -3,7 +3,13 @@
 #include <array>
 
 #include "machine/drivers/din_iso_driver.h"
-#include "machine/drivers/pending_machine_drivers.h"
+#include "machine/drivers/driver_transport.h"
+#include "machine/drivers/gravo_roland_driver.h"
+#include "machine/drivers/kuhlmann_driver.h"
+#include "machine/drivers/mcg_driver.h"
+#include "machine/drivers/mimaki_driver.h"
+#include "machine/drivers/pcnc_driver.h"
+#include "machine/drivers/vav_driver.h"
 #include "machine/serial_link.h"
 
 namespace zarn {
@@ -12,12 +18,18 @@ namespace {
 
 constexpr uint8_t kTypeMcg = 2;
 
-// The drivers by type; the types whose drivers are not in this version yet
-// have empty entries and give the default results.
+// The drivers by type; types 1 and 11 up have none.
 const std::array<TMachineDriverOps, 11>& DriverTable() {
   static const std::array<TMachineDriverOps, 11> table = [] {
     std::array<TMachineDriverOps, 11> t{};
+    t[0] = MimakiDriverOps();
+    t[2] = McgDriverOps();
     t[3] = DinIsoDriverOps();
+    t[4] = VavDriverOps();
+    t[5] = KuhlmannDriverOps();
+    t[6] = PcNcDriverOps();
+    t[7] = IselDriverOps();
+    t[8] = t[9] = t[10] = GravoRolandDriverOps();
     return t;
   }();
   return table;

@@ -8,7 +8,7 @@
 #include "foundation/folders.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
-#include "machine/drivers/pending_machine_drivers.h"
+#include "machine/drivers/vav_driver.h"
 
 namespace zarn {
 

@@ -124,9 +124,12 @@ bool SerialPort::SetState(const SerialState& s) {
 
 void SerialPort::Purge(bool input, bool output) {
   if (fd_ < 0) return;
-  if (input && output) ::tcflush(fd_, TCIOFLUSH);
-  else if (input) ::tcflush(fd_, TCIFLUSH);
-  else if (output) ::tcflush(fd_, TCOFLUSH);
+  // A write here returns once the kernel holds the bytes, not once they are
+  // on the line; the callers count them as sent (a machine's last command
+  // before a purge or a close). So only the input side is discarded and the
+  // output is left to go out.
+  (void)output;
+  if (input) ::tcflush(fd_, TCIFLUSH);
   if (input) input_.clear();
 }
 

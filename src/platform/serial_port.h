@@ -52,7 +52,8 @@ class SerialPort {
   // refuses them; the port then keeps its old settings.
   bool SetState(const SerialState& state);
 
-  // Discards what was received and what waits to be sent.
+  // Discards what was received; bytes written are never taken back (a write
+  // is complete once the kernel holds them), so `output` asks for nothing.
   void Purge(bool input, bool output);
   // Bytes handed to the port and not sent yet (0 when the port cannot say).
   uint32_t BytesQueuedToSend() const;

@@ -20,11 +20,14 @@ TEST_F(MachineDispatchTest, CapabilitiesAndDefaultResultsByType) {
     uint8_t type;
     bool feature1, feature2;
     float measureZ;
+    float probeMove = 0.0f;
+    bool handFails = false;  // the hand position is read and fails: outputs 0
   };
+  // Nothing is open: the measuring drivers give their failure values.
   const Case cases[] = {
-      {0, false, false, -1.0f}, {1, false, false, -1.0f}, {2, true, true, -1.0f},
-      {3, false, false, -1.0f}, {4, false, false, 0.0f},  {5, false, true, -1.0f},
-      {6, false, true, -1.0f},  {7, false, false, 0.0f},  {8, false, false, 0.0f},
+      {0, false, false, -1.0f}, {1, false, false, -1.0f}, {2, true, true, 0.0f, -1.0f, true},
+      {3, false, false, -1.0f}, {4, false, false, 0.0f},  {5, false, true, 0.0f},
+      {6, false, true, 0.0f},   {7, false, false, 0.0f},  {8, false, false, 0.0f},
       {9, false, false, 0.0f},  {10, false, false, 0.0f}, {11, false, false, -1.0f},
       {200, false, false, -1.0f},
   };
@@ -34,14 +37,13 @@ TEST_F(MachineDispatchTest, CapabilitiesAndDefaultResultsByType) {
     EXPECT_EQ(MachineCanDo(rec_, 1), c.feature1);
     EXPECT_EQ(MachineCanDo(rec_, 2), c.feature2);
     EXPECT_FALSE(MachineCanDo(rec_, 3));
-    // Types 2, 5 and 6 measure through drivers not in this version: no value yet.
     EXPECT_EQ(MachineMeasureZ(rec_), c.measureZ);
-    EXPECT_EQ(MachineProbeMove(rec_, 1, 2, 3), 0.0f);
+    EXPECT_EQ(MachineProbeMove(rec_, 1, 2, 3), c.probeMove);
     float x = 5, y = 6;
     int16_t counter = 0;
     EXPECT_EQ(MachineReadHandPosition(rec_, x, y, &counter), 0);
-    EXPECT_EQ(x, 5.0f);
-    EXPECT_EQ(y, 6.0f);
+    EXPECT_EQ(x, c.handFails ? 0.0f : 5.0f);
+    EXPECT_EQ(y, c.handFails ? 0.0f : 6.0f);
   }
   EXPECT_EQ(MachineTypeName(3), "DIN/ISO");
   EXPECT_EQ(MachineTypeName(1), "undef");

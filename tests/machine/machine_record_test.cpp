@@ -8,7 +8,7 @@
 
 #include "foundation/settings_defaults.h"
 #include "foundation/settings_file.h"
-#include "machine/drivers/pending_machine_drivers.h"
+#include "machine/drivers/vav_driver.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
 #include "support/headless_window.h"

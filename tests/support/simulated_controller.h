@@ -72,6 +72,17 @@ class LinkClock : public platform::ManualClock {
   std::vector<uint32_t> sleptMs_;
 };
 
+// The model of one controller's protocol: it takes every byte the link
+// sends, keeps the controller's state and answers through `answer` (reply
+// bytes, and the delay on the link's clock before they go out). It runs on
+// the controller's thread with the controller locked.
+class ControllerModel {
+ public:
+  using Answer = std::function<void(const std::string& reply, uint64_t delayMs)>;
+  virtual ~ControllerModel() = default;
+  virtual void Take(uint8_t byte, const Answer& answer) = 0;
+};
+
 class SimulatedController {
  public:
   enum class Fault { None, Silent, Garble, DropNext };
@@ -111,6 +122,12 @@ class SimulatedController {
   void OnReceive(const std::string& trigger, const std::string& reply, uint64_t delayMs = 0) {
     std::lock_guard<std::mutex> lock(mutex_);
     rules_.push_back({trigger, reply, delayMs});
+  }
+  // Hands every byte received to `model` (owned by the caller, which keeps
+  // it alive as long as the controller); nullptr takes it away.
+  void SetModel(ControllerModel* model) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    model_ = model;
   }
   void SetFault(Fault fault) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -175,7 +192,7 @@ class SimulatedController {
       std::lock_guard<std::mutex> lock(mutex_);
       now_ = now;
       SendDueLocked();
-      waitForThread = master_ >= 0 && (!rules_.empty() || closeAfter_ != 0);
+      waitForThread = master_ >= 0 && (!rules_.empty() || model_ || closeAfter_ != 0);
     }
     if (!waitForThread) return;
     const uint64_t asked = ++settleAsked_;
@@ -272,6 +289,9 @@ class SimulatedController {
               received_.compare(received_.size() - rule.trigger.size(), rule.trigger.size(),
                                 rule.trigger) == 0)
             AnswerLocked(rule.reply, rule.delayMs);
+        if (model_)
+          model_->Take(uint8_t(buffer[i]),
+                       [this](const std::string& reply, uint64_t delayMs) { AnswerLocked(reply, delayMs); });
         if (closeAfter_ != 0 && received_.size() >= closeAfter_) CloseMasterLocked();
       }
     }
@@ -289,6 +309,7 @@ class SimulatedController {
   std::mutex mutex_;
   std::string received_;
   std::vector<Rule> rules_;
+  ControllerModel* model_ = nullptr;
   std::multimap<uint64_t, std::string> late_;
   Fault fault_ = Fault::None;
   size_t closeAfter_ = 0;

@@ -7,6 +7,7 @@
 
 #include "foundation/checked_files.h"
 #include "foundation/platform_helpers.h"
+#include "machine/drivers/driver_transport.h"
 #include "machine/serial_link.h"
 #include "ui/number_fields.h"
 
@@ -61,14 +62,6 @@ TDinMachineStateRec* State() {
              : nullptr;
 }
 
-int32_t RoundToInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  v = std::nearbyint(v);
-  if (v > double(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
-  if (v < double(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
-  return int32_t(v);
-}
-
 float RoundMicro(float v) { return float(std::nearbyint(double(v) * 1000.0) / 1000.0); }
 
 std::string Num(const TDinMachineStateRec& s, double v) { return DinNumberText(v, s.Variant); }
@@ -118,7 +111,7 @@ std::string SpindleWord(TDinMachineStateRec& s) {
     case 4:
       speed = std::min(speed, int32_t(54000));
       s.LastSpindleWritten = speed;
-      return "S" + Int(RoundToInt(double(speed) * 100.0 / 54000.0));
+      return "S" + Int(RoundToInt32(double(speed) * 100.0 / 54000.0));
     case 7: s.LastSpindleWritten = speed; return "G11 S" + Int(speed);
     case 9: s.LastSpindleWritten = speed; return "SPINDLE CW RPM" + Int(speed) + " TIME2000";
     default: s.LastSpindleWritten = speed; return "S" + Int(speed);
@@ -131,7 +124,7 @@ std::string FeedWord(TDinMachineStateRec& s, float feed) {
   switch (s.Variant) {
     case 3: return "F" + Num(s, f);
     case 7: return "G11 F" + Num(s, double(f) * 1000.0);
-    case 9: return "VEL " + Int(RoundToInt(double(f) * 1000000.0 / 60.0));
+    case 9: return "VEL " + Int(RoundToInt32(double(f) * 1000000.0 / 60.0));
     case 13: return "F" + Num(s, double(f) / 0.06);
     default: return "F" + Num(s, double(f) * 1000.0);
   }
@@ -189,7 +182,7 @@ std::string MoveText(TDinMachineStateRec& s, float x, float y, float z) {
 }
 
 void SetSpindle(TDinMachineStateRec& s, const TMachineRec& rec, float speed) {
-  s.SpindleSpeed = rec.SpindleControl == 'J' ? RoundToInt(speed) : 0;
+  s.SpindleSpeed = rec.SpindleControl == 'J' ? RoundToInt32(speed) : 0;
 }
 
 // --- Program start -----------------------------------------------------------------
@@ -624,7 +617,7 @@ void DinClose(TMachineRec& rec, bool) {
 
 std::string DinNumberText(double value, int16_t variant) {
   if (!std::isfinite(value)) value = 0.0;
-  if (variant == 9) return std::to_string(RoundToInt(value * 1000.0));
+  if (variant == 9) return std::to_string(RoundToInt32(value * 1000.0));
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.3f", value);
   std::string t = buffer;
