@@ -594,7 +594,7 @@ TEST_F(ProgramRunTest, ThreeShuffledSquaresTakeTheirOrderFromLeftToRightAndTheRe
   // Extras, "Layer content".
   const RunResult run =
       Run(ThroughStartUp() + "click 264 10\n" + Idle(5) + "click 300 402\n" + Idle(30) +
-          shot("numbered.bmp") + "click 372 358\n" + Idle(40) + "move 700 500\n" + Idle(10) +
+          shot("numbered.bmp") + "click 372 392\n" + Idle(40) + "move 700 500\n" + Idle(10) +
           shot("ordered.bmp") + "key Esc\n" + Idle(20) + "click 16 10\n" + Idle(5) +
           "key Esc\n" + Idle(5) + "click 646 462\n" + Idle(40) + shot("report.bmp") +
           "key Esc\n" + Idle(10) + "close\n");
@@ -949,8 +949,8 @@ TEST_F(ProgramRunTest, ARectangleIsCutOutWithALeadInAndOutputAsAnNcProgram) {
       "text \"5\"\n" + Idle(5) + "key Enter\n" + Idle(5) + "text \"2\"\n" + Idle(5) +
       "key Enter\n" + Idle(5) + shot("dialog.bmp") + "key F1\n" + Idle(40) + shot("path.bmp") +
       // Layer 2 current; Toolpath, "Lead-in and out": the left side, OK.
-      click("10 100", 20) + click("264 10", 10) + click("320 334", 30) + click("400 411", 20) +
-      click("370 558", 30) +
+      click("10 100", 20) + click("264 10", 10) + click("320 334", 30) + click("400 445", 20) +
+      click("370 592", 30) +
       // The offset contour at world (40, 18.5); "Delete" the 3D points; done.
       click("250 499", 30) + click("420 373", 30) + "click 250 499 right\n" + Idle(30) +
       // Output, "Machining output", dialect 0, the name JOB.
