@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/element_records.h"
+#include "foundation/rounding.h"
 
 namespace zarn {
 
@@ -84,11 +85,10 @@ void ClearReliefState();
 #endif
 
 // A value well inside +-2^51 is rounded to the nearest integer, halves to
-// even as the default rounding mode does, without a library call, by adding
-// and taking away 1.5 * 2^52, which leaves no fraction bits. Loops that
-// must run on several cells at once write the two steps out themselves
-// (a call into them would not be inlined).
-inline constexpr double kCountRoundingShift = 6755399441055744.0;
+// even, by the add-and-subtract of foundation/rounding.h (no range check:
+// the callers clamp first). Loops that must run on several cells at once
+// write the two steps out themselves (a call into them would not be inlined).
+inline constexpr double kCountRoundingShift = kRoundingShift;
 inline int32_t RoundCount(double value) {
   return int32_t((value + kCountRoundingShift) - kCountRoundingShift);
 }
