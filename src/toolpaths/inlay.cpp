@@ -561,7 +561,7 @@ bool InlayClearingDialog(TInlayValues& v, TToolRec& tool) {
 namespace {
 
 constexpr int16_t kShoulderTop = 48;
-constexpr int16_t kShoulderFirstRow = 5;  // text row of row 1
+constexpr int16_t kShoulderFirstRow = 10;  // text row of row 1, below the picture
 constexpr int16_t kShoulderValueColumn = 26;
 
 struct ShoulderDialog {

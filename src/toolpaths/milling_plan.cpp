@@ -216,6 +216,7 @@ struct PlanEditor {
   std::vector<TToolRec> table;
   int16_t reliefMin = 0, reliefMax = 0;
   float reliefStep = 0;
+  bool repaintRequested = false;  // a repaint came while the editor ran
 
   int16_t Column(int16_t c) const { return kColumns[single ? 0 : c]; }
   int16_t Row(int16_t r) const { return r == 1 ? kToolRow : int16_t(kFirstLowerRow + r - 3); }
@@ -423,8 +424,10 @@ struct PlanEditor {
     return CheckPlanTools(used, size);
   }
 
-  // One run of the editor; the exit code 3 or 8.
+  // One run of the editor; the exit code 3 or 8, or no exit when a repaint
+  // asked for the editor to be rebuilt.
   uint8_t Run(const std::string& caption) {
+    repaintRequested = false;
     Open(caption);
     for (int16_t c = 0; c < columns; ++c) {
       RepairPlanCode(plan[c], finishing, single);
@@ -451,9 +454,7 @@ struct PlanEditor {
         switch (row) {
           case 1: {
             int16_t t = p.Tool;
-            // The number editor keeps at most 10 characters of a number: the
-            // field is narrower than its 12-wide cell.
-            EditIntField(t, 199, -1, 8, Column(column), kToolRow, exit);
+            EditIntField(t, 199, -1, 12, Column(column), kToolRow, exit);
             if (exit == kExitF2) {
               int16_t n = std::max<int16_t>(t, 0);
               EditToolTable(n, 199, 0);
@@ -507,6 +508,12 @@ struct PlanEditor {
         }
         DrawColumn(column);
       }
+      // A repaint under the editor ends the field it interrupted: the editor
+      // is then rebuilt from scratch by its caller, not cancelled.
+      if (ViewInterrupt != 0) {
+        repaintRequested = true;
+        break;
+      }
       int16_t x = 0, y = 0;
       const uint8_t button = PollMouse(x, y);
       if (button == kButtonRight) exit = kExitCancel;
@@ -549,6 +556,19 @@ struct PlanEditor {
   }
 };
 
+// The relief data window stands beside the editor; both are opened again
+// for as long as a repaint interrupts the editor.
+uint8_t RunPlanEditor(PlanEditor& editor, const std::string& caption) {
+  uint8_t exit = kExitNone;
+  do {
+    if (PlanReliefInfoHook) PlanReliefInfoHook(true);
+    ViewInterrupt = 0;
+    exit = editor.Run(caption);
+    if (PlanReliefInfoHook) PlanReliefInfoHook(false);
+  } while (editor.repaintRequested);
+  return exit;
+}
+
 void CopyTools(const TToolPlanRec* plan, int16_t columns, TToolRec* tools) {
   for (int16_t c = 0; c < columns; ++c)
     if (plan[c].Tool >= 0) GetToolRec(tools[c], plan[c].Tool);
@@ -560,9 +580,7 @@ void MillingPlanWizard(TToolPlanRec plan[3], bool finishing, TToolRec tools[3],
                        uint8_t& exitCode) {
   HideCursor();
   PlanEditor e{plan, 3, finishing, false, false, plan, 1757};
-  if (PlanReliefInfoHook) PlanReliefInfoHook(true);
-  exitCode = e.Run(GetText(686, -39));
-  if (PlanReliefInfoHook) PlanReliefInfoHook(false);
+  exitCode = RunPlanEditor(e, GetText(686, -39));
   if (exitCode == kExitCancel) {
     PendingErrorCode = 1;
     return;
@@ -575,9 +593,7 @@ void SingleToolPlanWizard(TToolPlanRec& plan, TToolRec& tool, uint8_t& exitCode,
   HideCursor();
   TToolPlanRec three[3] = {plan, plan, plan};
   PlanEditor e{&plan, 1, finishing, true, column3, three, helpEntry};
-  if (PlanReliefInfoHook) PlanReliefInfoHook(true);
-  exitCode = e.Run(GetText(titleText, -39));
-  if (PlanReliefInfoHook) PlanReliefInfoHook(false);
+  exitCode = RunPlanEditor(e, GetText(titleText, -39));
   if (exitCode == kExitCancel) {
     PendingErrorCode = 1;
     return;

@@ -94,8 +94,10 @@ void RunIntField(T& value, T max, T min, int16_t width, int16_t column, int16_t 
   int32_t errorPos = 0;
   do {
     v = Clamp<int32_t>(v, min, max);
+    // The text form keeps 10 characters; padded wider, the digits would be
+    // cut off and the field could only be left by typing a new number.
     std::string text;
-    LongToText(v, width, text);
+    LongToText(v, std::min<int16_t>(width, int16_t(kMaxLongText)), text);
     EditField(column, row, width, kFieldNumber, text, background, textColour, exit);
     v = ParseInt(text, errorPos);
     const bool checked = acceptOnly ? exit == kExitAccept : exit != kExitCancel;

@@ -9,6 +9,8 @@
 #include "support/element_file_io.h"
 #include "support/tool_fixture.h"
 #include "toolpaths/milling_plan.h"
+#include "foundation/main_window.h"
+#include "ui/pointer_input.h"
 
 namespace zarn {
 namespace {
@@ -27,6 +29,8 @@ class MillingPlan : public DialogFolder {
   }
   void TearDown() override {
     PlanReliefRangeHook = nullptr;
+    PlanReliefInfoHook = nullptr;
+    HelpHook = nullptr;
     DialogFolder::TearDown();
   }
   static TToolPlanRec Column(int16_t tool, char code) {
@@ -175,6 +179,32 @@ TEST_F(MillingPlan, WizardAcceptsShrinkingToolsAndCopiesThem) {
   EXPECT_EQ(V(plan[0].Strategy), 'A');
   EXPECT_EQ(V(plan[1].Strategy), 'A');
   EXPECT_EQ(V(plan[2].Strategy), 'A');
+}
+
+TEST_F(MillingPlan, ARepaintRebuildsTheEditorInsteadOfCancellingIt) {
+  Tool(1, 3.0f);
+  Tool(2, 2.0f);
+  Tool(3, 1.0f);
+  TToolPlanRec plan[3] = {Column(1, 'K'), Column(2, 'R'), Column(3, 'B')};
+  TToolRec tools[3]{};
+  int opened = 0, closed = 0;
+  PlanReliefInfoHook = [&](bool open) { ++(open ? opened : closed); };
+  // F9 in the tool field stands for a repaint arriving while it is edited:
+  // the repaint hook raises the flag that ends the field.
+  HelpHook = [] { ViewInterrupt = 2; };
+  std::deque<platform::Message> steps;
+  Key(steps, "F9");
+  Key(steps, "F1");  // OK in the rebuilt editor
+  Feed(steps);
+  uint8_t exit = 0;
+  PendingErrorCode = 0;
+  MillingPlanWizard(plan, false, tools, exit);
+  EXPECT_EQ(opened, 2);  // the relief data window too is opened again
+  EXPECT_EQ(closed, 2);
+  EXPECT_NE(exit, 3);
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_EQ(V(plan[0].Tool), 1);  // the interrupted field kept its value
+  EXPECT_FLOAT_EQ(V(tools[1].TipRadius), 2.0f);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -1,14 +1,17 @@
 // A new user's run of the real program with a script: a 60 x 40 rectangle
-// in layer 0 is picked for whirl milling, and a spiral pocket is made with
-// the shipped "End Mill 6mm" (tool 6) into layer 16, without helical
-// entry. The snapshots show the menu with its picture, the dialog and the
-// spiral.
+// is drawn in layer 0 and picked for whirl milling, a spiral pocket is made
+// with the shipped "End Mill 6mm" (tool 6) into layer 16, without helical
+// entry, and the job goes out as a DIN/ISO program. The snapshots show the
+// menu with its picture, the dialog and the spiral.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/build_paths.h"
+#include "support/rs274_check.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -36,27 +40,38 @@ std::vector<TElementRec> Records(const fs::path& p) {
   return out;
 }
 
-void Put(const fs::path& p, const std::vector<TElementRec>& r) {
-  std::ofstream(p, std::ios::binary)
-      .write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size() * sizeof(TElementRec)));
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 TEST(WhirlRun, SpiralPocketOfARectangleWithTheShippedEndMill) {
   const testing::ScriptedRun run("whirlrun");
-  Put(run.home / "Layer0.TMP", {{kOpMove, 20, 20, 0},
-                                {kOpDraw, 80, 20, 0},
-                                {kOpDraw, 80, 60, 0},
-                                {kOpDraw, 20, 60, 0},
-                                {kOpDraw, 20, 20, 0}});
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
+      // Draw menu, "Rectangle": the corners typed into the status line.
+      Click("60 10", 20) + Click("120 164", 30) + "text \"20 20\"\n" + Idle(5) + "key Enter\n" +
+      Idle(20) + "text \"80 60\"\n" + Idle(5) + "key Enter\n" + Idle(30) + "key Esc\n" + Idle(20) +
       // Toolpath menu, "Whirl milling"; the rectangle picked by its edge.
       Click("264 10", 5) + Click("297 249", 30) + Click("145 380", 30) + run.Shot("menu.bmp") +
       // "Spiral pocket": tool 6, layer 16, no helical entry; OK.
       Click("360 470", 30) + "text \"6\"\n" + Idle(5) + "key Tab\n" + Idle(5) + "text \"16\"\n" +
       Idle(5) + "key Tab\n" + Idle(5) + "key N\n" + Idle(5) + run.Shot("dialog.bmp") +
-      "key F1\n" + Idle(100) + run.Shot("spiral.bmp") + "close\n";
+      "key F1\n" + Idle(100) + run.Shot("spiral.bmp") +
+      // Output menu, "Machining output": Export, DIN/ISO, OK for the dialect
+      // "DIN / ISO", the name JOB.
+      Click("310 10", 5) + Click("368 96", 60) + Click("590 25", 40) + Click("720 104", 40) +
+      Click("625 335", 40) + "text \"JOB\"\n" + Idle(20) + "key Enter\n" + Idle(60) + "key Esc\n" +
+      Idle(30) + "close\n";
   EXPECT_EQ(run.Run(script), 0);
+
+  // The drawn rectangle, corner to corner.
+  const std::vector<TElementRec> drawn = Records(run.home / "Layer0.TMP");
+  ASSERT_EQ(drawn.size(), 5u);
+  for (const TElementRec& e : drawn) {
+    const float x = e.X, y = e.Y;
+    EXPECT_TRUE((x == 20.0f || x == 80.0f) && (y == 20.0f || y == 60.0f)) << x << " " << y;
+  }
 
   // One block in layer 16: the header of the 6 mm end mill, then the spiral.
   const std::vector<TElementRec> r = Records(run.home / "Layer16.TMP");
@@ -90,6 +105,50 @@ TEST(WhirlRun, SpiralPocketOfARectangleWithTheShippedEndMill) {
   EXPECT_GE(minX, 23.0f - 0.01f);
   EXPECT_LE(maxX, 77.0f + 0.01f);
   EXPECT_LT(minX, 24.0f);  // it reaches the offset contour
+
+  // The program: after the rectangle's engraving, the end mill's block is
+  // one spiral: positioned once over the centre line, then cut out to the
+  // offset contour 3 mm inside the rectangle.
+  const std::string nc = ReadAll(run.home / "JOB.TXT");
+  EXPECT_EQ(testing::CheckRs274(nc), std::vector<std::string>{}) << nc;
+  EXPECT_NE(nc.find("End Mill 6mm"), std::string::npos);
+  const size_t t7 = nc.find("\nN2 T7");
+  ASSERT_NE(t7, std::string::npos);
+  std::istringstream lines(nc.substr(t7));
+  int positionings = 0, cuts = 0;
+  bool retracted = false;
+  float x = 0, y = 0, firstX = 0, firstY = 0, lowX = 1e9f, highX = -1e9f;
+  for (std::string l; std::getline(lines, l);) {
+    const bool rapid = l.rfind("G0", 0) == 0, feed = l.rfind("G1", 0) == 0;
+    if (!rapid && !feed) continue;
+    bool xy = false;
+    for (size_t at = 0; (at = l.find_first_of("XY", at)) != std::string::npos; ++at) {
+      (l[at] == 'X' ? x : y) = std::strtof(l.c_str() + at + 1, nullptr);
+      xy = true;
+    }
+    if (rapid && cuts > 0) retracted = true;  // the park move follows the block
+    if (feed && retracted) ADD_FAILURE() << "a cut after the retract: " << l;
+    if (!xy) continue;
+    if (rapid && cuts == 0) {
+      ++positionings;
+      firstX = x;
+      firstY = y;
+    }
+    if (feed) {
+      ++cuts;
+      lowX = std::min(lowX, x);
+      highX = std::max(highX, x);
+      EXPECT_TRUE(x >= 23.0f - 0.01f && x <= 77.0f + 0.01f && y >= 23.0f - 0.01f &&
+                  y <= 57.0f + 0.01f)
+          << l;
+    }
+  }
+  EXPECT_EQ(positionings, 1);
+  EXPECT_NEAR(firstY, 40.0f, 0.01f);
+  EXPECT_TRUE(firstX >= 40.0f - 0.01f && firstX <= 60.0f + 0.01f) << firstX;
+  EXPECT_GE(cuts, 20);
+  EXPECT_LT(lowX, 24.0f);
+  EXPECT_GT(highX, 76.0f);
 
   platform::Surface menu, dialog, spiral;
   ASSERT_EQ(platform::ReadBmpFile((run.base / "menu.bmp").string(), menu), platform::BmpError::None);

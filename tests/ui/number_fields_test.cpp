@@ -246,6 +246,22 @@ TEST_F(NumberFieldTest, TheRefusedValueIsShownClampedInTheField) {
   EXPECT_EQ(seen, CellsText(5, 10, 7));
 }
 
+TEST_F(NumberFieldTest, AnIntegerFieldWiderThanTenShowsItsValue) {
+  // A 12-wide field (the plan wizard's tool row) shows 42 and Enter keeps it.
+  std::string seen;
+  HelpHook = [&] { seen = CellsText(5, 10, 10); };
+  int16_t value = 42;
+  uint8_t exit = 0;
+  PushExtendedKey(67);
+  Type("\r");
+  EditIntField(value, 199, -1, 12, 5, 10, exit);
+  HelpHook = nullptr;
+  EXPECT_EQ(exit, kExitAccept);
+  EXPECT_EQ(value, 42);
+  WriteTextCell(5, 10, "        42", false, kFieldWhite, kFieldBlack);
+  EXPECT_EQ(seen, CellsText(5, 10, 10));
+}
+
 TEST_F(NumberFieldTest, EscKeepsAnInRangeEntryButNotAnInvalidOne) {
   float value = 5.0f;
   uint8_t exit = 0;
