@@ -14,16 +14,29 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
+#include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
+#include "foundation/short_strings.h"
+#include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "signs/layout/sign_matrix.h"
+#include "ui/buttons.h"
+#include "ui/choice_fields.h"
+#include "ui/dialog_frames.h"
 #include "ui/drawing_frame.h"
+#include "ui/element_display.h"
 #include "ui/element_drawing.h"
 #include "ui/field_dialogs.h"
+#include "ui/layer_chooser.h"
+#include "ui/line_editor.h"
+#include "ui/number_fields.h"
+#include "ui/own_windows.h"
 #include "ui/picture_menus.h"
+#include "ui/pointer_input.h"
 #include "ui/status_line.h"
+#include "ui/text_cells.h"
 #include "ui/text_file_editing.h"
 #include "ui/world_view.h"
 
@@ -205,16 +218,35 @@ float TextBlockHeight(int32_t n, float h, float s) {
   return s >= 0 ? h + float(n - 1) * h * s / 10 : h + float(n - 1) * (h - s);
 }
 
+namespace {
+
+// Whole signs with their spacing across and up the area (0 when none fits).
+void SerialSignGrid(const TSerialSignRec& r, const TBoxRec& area, int32_t& columns,
+                    int32_t& rows) {
+  columns = rows = 0;
+  const float px = r.SignWidth + r.SpacingX, py = r.SignHeight + r.SpacingY;
+  if (!(px > 0) || !(py > 0)) return;
+  const float cf = std::trunc((area.Max.X - area.Min.X) / px);
+  const float rf = std::trunc((area.Max.Y - area.Min.Y) / py);
+  if (!(cf >= 1) || !(rf >= 1)) return;
+  columns = int32_t(std::min(cf, 100000.0f));
+  rows = int32_t(std::min(rf, 100000.0f));
+}
+
+}  // namespace
+
+int64_t SerialSignPlaceCount(const TSerialSignRec& r, const TBoxRec& area) {
+  int32_t columns = 0, rows = 0;
+  SerialSignGrid(r, area, columns, rows);
+  return int64_t(columns) * rows;
+}
+
 std::vector<TBoxRec> SerialSignPlaces(const TSerialSignRec& r, const TBoxRec& area,
                                       int32_t count) {
   std::vector<TBoxRec> places;
   const float px = r.SignWidth + r.SpacingX, py = r.SignHeight + r.SpacingY;
-  if (!(px > 0) || !(py > 0)) return places;
-  const float cf = std::trunc((area.Max.X - area.Min.X) / px);
-  const float rf = std::trunc((area.Max.Y - area.Min.Y) / py);
-  if (!(cf >= 1) || !(rf >= 1)) return places;
-  const int32_t columns = int32_t(std::min(cf, 100000.0f));
-  const int32_t rows = int32_t(std::min(rf, 100000.0f));
+  int32_t columns = 0, rows = 0;
+  SerialSignGrid(r, area, columns, rows);
   for (int32_t row = 0; row < rows && int32_t(places.size()) < count; ++row)
     for (int32_t c = 0; c < columns && int32_t(places.size()) < count; ++c) {
       const float x1 = area.Min.X + float(c) * px;
@@ -416,107 +448,327 @@ void RunSerialGeneration(int16_t mode, TSerialSignRec& r, bool& closeMenu, bool&
   }
 }
 
-bool EditSerialSignParameters(TSerialSignRec& r) {
-  const TSerialSignRec before = r;
-  int page = 0;
-  for (;;) {
-    TFieldDescArray f;
-    auto number = [&](int i, int16_t label, float v, float lo, float hi) {
-      f[size_t(i)] = TFieldDescRec{};
-      f[size_t(i)].Label = GetText(label, -39);
-      f[size_t(i)].Kind = 'R';
-      f[size_t(i)].Width = 9;
-      f[size_t(i)].Decimals = 3;
-      f[size_t(i)].Min = lo;
-      f[size_t(i)].Max = hi;
-      f[size_t(i)].Value = std::isfinite(v) ? std::clamp(v, lo, hi) : lo;
-    };
-    auto integer = [&](int i, int16_t label, float v, float lo, float hi) {
-      number(i, label, v, lo, hi);
-      f[size_t(i)].Kind = 'I';
-      f[size_t(i)].Decimals = 0;
-    };
-    int n = 0;
-    TTextLineRec& t = r.Template;
-    if (page == 0) {
-      number(n++, 1177, r.SignWidth, 0.1f, 1000);
-      number(n++, 1178, r.SignHeight, 0.1f, 1000);
-      number(n++, 1179, r.SpacingX, 0, 1000);
-      number(n++, 1180, r.SpacingY, 0, 1000);
-      number(n++, 1181, r.LeftPercent, 0, 49.99f);
-      number(n++, 1182, r.BottomPercent, 0, 49.99f);
-      number(n++, 1183, r.RightPercent, 0, 49.99f);
-      number(n++, 1184, r.TopPercent, 0, 49.99f);
-      integer(n++, 1186, r.SignCount, 1, 900);
-      integer(n++, 1187, r.LinesPerSign, 1, 20);
-      integer(n++, 3524, r.RowOrder, 0, 1);
-      integer(n++, 1188, r.BorderKind, 0, 3);
-      integer(n++, 1189, r.BorderLayer, 0, float(HighestLayer));
-    } else {
-      number(n++, 1192, t.Height, 0.1f, 100);
-      number(n++, 1193, t.WidthFactor, -10, 10);
-      number(n++, 1195, t.SlantAngle, -45, 45);
-      number(n++, 1196, t.CharSpacing, 0, 10);
-      number(n++, 1197, t.LineSpacing, 0, 100);
-      integer(n++, 1198, t.Layer, 0, float(HighestLayer));
+namespace {
+
+// The parameter window: one field a text row, grouped in framed panels.
+constexpr int16_t kParamX2 = 336;
+constexpr int16_t kParamY1 = 32;
+constexpr int16_t kParamHeight = 511;
+constexpr int16_t kParamLabelColumn = 2;
+constexpr int16_t kParamValueColumn = 31;
+constexpr int16_t kParamWidth = 8;
+constexpr int16_t kParamCountRow = 30;
+// The dialog rows that hold a field; 6, 12, 16 and 19 separate the panels.
+constexpr int16_t kParamRows[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 13, 14, 15,
+                                  17, 18, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+constexpr int16_t kParamPanels[][2] = {{2, 5}, {7, 11}, {13, 15}, {17, 18}, {20, 28}};
+constexpr uint16_t kTextWidthTooWide = 1201;
+constexpr uint16_t kTextValueTooSmall = 1610;
+
+struct SerialParameterWindow {
+  TSerialSignRec& r;
+  TWindowRec window{};
+  TButtonRec cancel{}, ok{};
+
+  static int16_t ScreenRow(int16_t row) { return int16_t(kParamY1 / 16 + row); }
+  TTextLineRec& T() { return r.Template; }
+
+  float TextAreaWidth() const { return r.SignWidth * (100 - r.LeftPercent - r.RightPercent) / 100; }
+  bool Grey(int16_t row) const {
+    if (row == 18) return r.BorderKind == 0;
+    if (row == 23) return r.Template.FrameType != 'V';
+    if (row == 24) return r.Template.FrameType != 'B';
+    return false;
+  }
+  static std::string Number(float v) {
+    std::string t;
+    RealToText(8, 3, t, v);
+    return t;
+  }
+  std::string Value(int16_t row) const {
+    const TTextLineRec& t = r.Template;
+    switch (row) {
+      case 2: return Number(r.SignWidth);
+      case 3: return Number(r.SignHeight);
+      case 4: return Number(r.SpacingX);
+      case 5: return Number(r.SpacingY);
+      case 7: return Number(r.LeftPercent);
+      case 8: return Number(r.BottomPercent);
+      case 9: return Number(r.RightPercent);
+      case 10: return Number(r.TopPercent);
+      case 11: {
+        std::string name;
+        AttributeName(t.Alignment, name);
+        return PadRight(name, kParamWidth);
+      }
+      case 13: return PadLeft(std::to_string(r.SignCount), kParamWidth);
+      case 14: return PadLeft(std::to_string(r.LinesPerSign), kParamWidth);
+      case 15: return PadRight(GetText(r.RowOrder == 1 ? 362 : 360, -8), kParamWidth);
+      case 17: return BorderKindName(r.BorderKind);
+      case 18: return PadLeft(std::to_string(r.BorderLayer), kParamWidth);
+      case 20: return PadRight(GetText(t.CaseMode == 'K' ? 100 : 101, -8), kParamWidth);
+      case 21: {
+        std::string font = TextLineFont(t);
+        const size_t dot = font.find('.');
+        if (dot != std::string::npos) font.resize(dot);
+        return PadRight(font.substr(0, 8), kParamWidth);
+      }
+      case 22: return Number(t.Height);
+      case 23: return Number(t.WidthFactor);
+      case 24: return Number(t.FrameWidth);
+      case 25: return Number(t.SlantAngle);
+      case 26: return Number(t.CharSpacing);
+      case 27: return Number(t.LineSpacing);
+      default: return PadLeft(std::to_string(t.Layer), kParamWidth);
     }
-    uint8_t exit = 0;
-    RunFieldDialog(GetText(1176, -39), f, uint16_t(n), 5, exit);
-    if (exit == 3) {
-      r = before;
-      return false;
+  }
+  static int16_t Label(int16_t row) {
+    switch (row) {
+      case 15: return 3524;
+      case 13: return 1186;
+      case 14: return 1187;
+      case 17: return 1188;
+      case 18: return 1189;
+      default: break;
     }
-    if (page == 0) {
-      r.SignWidth = f[0].Value;
-      r.SignHeight = f[1].Value;
-      r.SpacingX = f[2].Value;
-      r.SpacingY = f[3].Value;
-      r.LeftPercent = f[4].Value;
-      r.BottomPercent = f[5].Value;
-      r.RightPercent = f[6].Value;
-      r.TopPercent = f[7].Value;
-      r.SignCount = int16_t(std::lround(f[8].Value));
-      r.LinesPerSign = int16_t(std::lround(f[9].Value));
-      r.RowOrder = int16_t(std::lround(f[10].Value));
-      r.BorderKind = int16_t(std::lround(f[11].Value));
-      r.BorderLayer = int16_t(std::lround(f[12].Value));
-    } else {
-      t.Height = f[0].Value;
-      if (std::fabs(f[1].Value) < 0.01f) {
-        ShowWarning(GetText(1610, -39));
-      } else if (f[1].Value != t.WidthFactor) {
-        t.WidthFactor = f[1].Value;
+    if (row <= 5) return int16_t(1177 + row - 2);
+    if (row <= 11) return int16_t(1181 + row - 7);
+    return int16_t(1190 + row - 20);  // rows 20 to 28: texts 1190 to 1198
+  }
+  void ShowRow(int16_t row) {
+    const bool grey = Grey(row);
+    WriteTextCellPlain(kParamLabelColumn, ScreenRow(row),
+                       PadRight(GetText(Label(row), -28), 28), grey ? 7 : 0, 260);
+    DrawInsetCellField(kParamValueColumn, ScreenRow(row), kParamWidth);
+    int16_t back = 15, fore = grey ? 7 : 0;
+    if ((row == 18 && !grey) || row == 28) {
+      const int16_t layer = row == 18 ? r.BorderLayer : r.Template.Layer;
+      back = LayerColour(layer);
+      fore = ContrastTextColour(layer);
+    }
+    WriteTextCellPlain(kParamValueColumn, ScreenRow(row), Value(row), fore, back);
+  }
+  void ShowCount() {
+    const int64_t n = std::min<int64_t>(SerialSignPlaceCount(r, WorkArea), 9999);
+    WriteTextCellPlain(kParamLabelColumn, ScreenRow(kParamCountRow),
+                       PadRight(GetText(2846, -30) + " " + PadLeft(std::to_string(n), 4), 38), 0,
+                       260);
+  }
+  void ShowHint() {
+    WriteTextCellPlain(kParamLabelColumn, ScreenRow(kParamCountRow),
+                       PadRight(GetText(1200, -38), 38), 0, 260);
+  }
+  void Open() {
+    window.X1 = 0;
+    window.X2 = kParamX2;
+    window.Y1 = kParamY1;
+    window.Y2 = int16_t(kParamY1 + kParamHeight);
+    window.Rows = int16_t(kParamHeight / 16 + 1);
+    OpenWindow(window);
+    DrawDialogFrame(window, GetText(1176, -39), false, cancel, ok);
+    for (const auto& p : kParamPanels)
+      DrawGrooveFrame(4, int16_t(ScreenRow(p[0]) * 16 - 3), int16_t(kParamX2 - 4),
+                      int16_t(ScreenRow(p[1]) * 16 + 18));
+    for (int16_t row : kParamRows) ShowRow(row);
+    ShowCount();
+  }
+  void CheckBlock() {
+    if (TextBlockHeight(r.LinesPerSign, r.Template.Height, r.Template.LineSpacing) >
+        TextAreaHeight(r))
+      ShowError(kTextBlockTooTall);
+  }
+  void EditNumber(float& value, float lo, float hi, int16_t row, uint8_t& exit) {
+    EditRealField3(value, kParamValueColumn, ScreenRow(row), hi, lo, exit);
+  }
+  void EditLayer(int16_t& layer, int16_t row, uint8_t& exit) {
+    ShowHint();
+    EditIntField(layer, HighestLayer, 0, kParamWidth, kParamValueColumn, ScreenRow(row), exit);
+    if (exit == kExitPageDown) layer = int16_t(std::max(0, layer - 1));
+    if (exit == kExitPageUp) layer = int16_t(std::min<int>(HighestLayer, layer + 1));
+    if (exit == kExitF2) ChooseLayerNumber(layer);
+  }
+  void ChooseRowOrder() {
+    TMenuRec menu;
+    InitMenu(menu);
+    menu.X = int16_t(kParamValueColumn * 8);
+    menu.Y = int16_t(ScreenRow(15) * 16);
+    menu.Title = GetText(1987, -39);
+    menu.Items[1] = GetText(3328, -20) + " " + GetText(3331, -20);
+    menu.Items[2] = GetText(3328, -20) + " " + GetText(3329, -20);
+    menu.Selected = r.RowOrder == 1 ? 2 : 1;
+    RunMenu(menu);
+    if (menu.Selected == 1 || menu.Selected == 2) r.RowOrder = int16_t(menu.Selected - 1);
+  }
+  // One field; the exit code moves the cursor.
+  void Edit(int16_t row, uint8_t entered, uint8_t& exit) {
+    TTextLineRec& t = T();
+    const uint8_t onward = entered == kExitUp ? kExitUp : kExitDown;
+    // The record is packed: its fields are edited through copies.
+    auto number = [&](float v, float lo, float hi, auto store) {
+      EditNumber(v, lo, hi, row, exit);
+      store(v);
+    };
+    auto integer = [&](int16_t v, int16_t hi, int16_t lo, auto store) {
+      EditIntField(v, hi, lo, kParamWidth, kParamValueColumn, ScreenRow(row), exit);
+      store(v);
+    };
+    auto layer = [&](int16_t v, auto store) {
+      EditLayer(v, row, exit);
+      store(v);
+    };
+    switch (row) {
+      case 2: number(r.SignWidth, 0.1f, 1000, [&](float v) { r.SignWidth = v; }); break;
+      case 3: number(r.SignHeight, 0.1f, 1000, [&](float v) { r.SignHeight = v; }); break;
+      case 4: number(r.SpacingX, 0, 1000, [&](float v) { r.SpacingX = v; }); break;
+      case 5: number(r.SpacingY, 0, 1000, [&](float v) { r.SpacingY = v; }); break;
+      case 7: number(r.LeftPercent, 0, 49.99f, [&](float v) { r.LeftPercent = v; }); break;
+      case 8: number(r.BottomPercent, 0, 49.99f, [&](float v) { r.BottomPercent = v; }); break;
+      case 9: number(r.RightPercent, 0, 49.99f, [&](float v) { r.RightPercent = v; }); break;
+      case 10: number(r.TopPercent, 0, 49.99f, [&](float v) { r.TopPercent = v; }); break;
+      case 11: {
+        uint8_t alignment = t.Alignment;
+        ChooseTextAlignment(GetText(1199, -39), alignment);
+        t.Alignment = alignment;
+        exit = onward;
+        break;
+      }
+      case 13:
+        integer(r.SignCount, 900, 1, [&](int16_t v) { r.SignCount = v; });
+        break;
+      case 14:
+        integer(r.LinesPerSign, 20, 1, [&](int16_t v) { r.LinesPerSign = v; });
+        if (exit != kExitCancel) CheckBlock();
+        break;
+      case 15: ChooseRowOrder(); exit = onward; break;
+      case 17: {
+        int16_t kind = r.BorderKind;
+        ChooseSerialBorder(kind);
+        r.BorderKind = kind;
+        exit = onward;
+        break;
+      }
+      case 18:
+        if (r.BorderKind == 0) {
+          exit = onward;
+          break;
+        }
+        layer(r.BorderLayer, [&](int16_t v) { r.BorderLayer = v; });
+        break;
+      case 20: {
+        std::string yes, no;
+        YesNoText('J', yes);
+        YesNoText('N', no);
+        char ch = t.CaseMode == 'K' ? 'J' : 'N';
+        EditLetterChoice(ch, 'J', yes, 'N', no, '\0', "", '\0', "", '\0', "", '\0', "",
+                         kParamValueColumn, ScreenRow(row), exit);
+        if (ch == 'J') t.CaseMode = 'K';
+        if (ch == 'N') t.CaseMode = 'G';
+        break;
+      }
+      case 21: {
+        std::string font = TextLineFont(t);
+        ChooseFont(font, "ABC abc 123");
+        const size_t slash = font.find_last_of('/');
+        if (slash != std::string::npos) font = font.substr(slash + 1);
+        if (!font.empty()) SetTextLineFont(t, font.substr(0, 12));
+        exit = onward;
+        break;
+      }
+      case 22:
+        number(t.Height, 0.1f, 100, [&](float v) { t.Height = v; });
+        if (exit != kExitCancel) CheckBlock();
+        break;
+      case 23: {
+        const float before = t.WidthFactor;
+        float v = before;
+        EditNumber(v, -10, 10, row, exit);
+        if (exit == kExitCancel || (v == before && exit != kExitAccept)) break;
+        if (std::fabs(v) < 0.01f) {
+          ShowWarning(GetText(kTextValueTooSmall, -39));
+          break;
+        }
+        t.WidthFactor = v;
         t.FrameWidth = 0;
         t.FrameType = 'V';
+        break;
       }
-      t.SlantAngle = f[2].Value;
-      t.CharSpacing = f[3].Value;
-      t.LineSpacing = f[4].Value;
-      t.Layer = int16_t(std::lround(f[5].Value));
+      case 24: {
+        const float before = t.FrameWidth;
+        float v = before;
+        EditNumber(v, -999, 999, row, exit);
+        if (exit == kExitCancel || (v == before && exit != kExitAccept)) break;
+        if (std::fabs(v) < 0.1f) {
+          ShowWarning(GetText(kTextValueTooSmall, -39));
+          break;
+        }
+        t.FrameWidth = v;
+        t.WidthFactor = 0;
+        t.FrameType = 'B';
+        if (v > TextAreaWidth()) ShowError(kTextWidthTooWide);
+        break;
+      }
+      case 25: number(t.SlantAngle, -45, 45, [&](float v) { t.SlantAngle = v; }); break;
+      case 26: number(t.CharSpacing, 0, 10, [&](float v) { t.CharSpacing = v; }); break;
+      case 27: number(t.LineSpacing, 0, 100, [&](float v) { t.LineSpacing = v; }); break;
+      default: layer(t.Layer, [&](int16_t v) { t.Layer = v; }); break;
     }
-    if (TextBlockHeight(r.LinesPerSign, t.Height, t.LineSpacing) > TextAreaHeight(r))
-      ShowError(kTextBlockTooTall);
-    if (exit == 10) {
-      page = 1 - page;
-      continue;
-    }
-    if (exit == 9 && page == 1) {
-      std::string font = TextLineFont(t);
-      ChooseFont(font, "ABC abc 123");
-      const size_t slash = font.find_last_of('/');
-      if (slash != std::string::npos) font = font.substr(slash + 1);
-      if (!font.empty()) SetTextLineFont(t, font.substr(0, 12));
-      continue;
-    }
-    if (exit == 9 && page == 0) {
-      uint8_t alignment = t.Alignment;
-      ChooseTextAlignment(GetText(1199, -39), alignment);
-      t.Alignment = alignment;
-      continue;
-    }
-    DrawSerialPreview(r);
-    return true;
   }
+  // The field row under a click in the value or label column, else 0.
+  static int16_t RowAt(int16_t x, int16_t y) {
+    if (x < 8 || x >= (kParamValueColumn + kParamWidth) * 8) return 0;
+    for (int16_t row : kParamRows)
+      if (y >= ScreenRow(row) * 16 && y < ScreenRow(row) * 16 + 16) return row;
+    return 0;
+  }
+};
+
+}  // namespace
+
+bool EditSerialSignParameters(TSerialSignRec& r) {
+  const TSerialSignRec before = r;
+  HideCursor();
+  SerialParameterWindow d{r};
+  d.Open();
+  SetArrowCursor();
+  size_t at = 0;
+  uint8_t exit = kExitNone, entered = kExitNone;
+  while (true) {
+    const int16_t row = kParamRows[at];
+    exit = kExitNone;
+    d.Edit(row, entered, exit);
+    for (int16_t k : kParamRows) d.ShowRow(k);
+    d.ShowCount();
+    int16_t x = 0, y = 0;
+    const uint8_t button = PollMouse(x, y);
+    if (button == kButtonRight) exit = kExitCancel;
+    if (button == kButtonLeft) {
+      if (ButtonContains(d.cancel, x, y)) {
+        exit = kExitCancel;
+      } else if (ButtonContains(d.ok, x, y)) {
+        exit = kExitF1;
+      } else if (const int16_t hit = SerialParameterWindow::RowAt(x, y); hit != 0) {
+        at = size_t(std::find(std::begin(kParamRows), std::end(kParamRows), hit) -
+                    std::begin(kParamRows));
+        entered = kExitNone;
+        WaitMouseRelease();
+        continue;
+      }
+    }
+    if (exit == kExitCancel || exit == kExitF1) break;
+    entered = exit;
+    if (exit == kExitAccept || exit == kExitDown) {
+      if (at + 1 < std::size(kParamRows)) ++at;
+    } else if (exit == kExitUp) {
+      if (at > 0) --at;
+    }
+  }
+  CloseWindow(d.window);
+  if (exit == kExitCancel) {
+    r = before;
+    return false;
+  }
+  DrawSerialPreview(r);
+  return true;
 }
 
 void EditSerialMarkers(TSerialSignRec& r) {
@@ -593,6 +845,32 @@ void DrawSerialPreview(const TSerialSignRec& r) {
   if (int32_t(places.size()) < r.SignCount) ShowError(1169);
 }
 
+void OpenSerialDataPreview(TWindowRec& window) {
+  constexpr int16_t kWidth = 220, kHeight = 160;
+  window = TWindowRec{};
+  window.X2 = int16_t(ScreenLastColumn);
+  window.X1 = int16_t(window.X2 - kWidth);
+  window.Y1 = 0;
+  window.Y2 = kHeight;
+  window.Rows = int16_t(kHeight / 16 + 1);
+  OpenWindow(window);
+  DrawWindowPanel(window.X1, window.Y1, window.X2, window.Y2, GetText(2428, -39), 4);
+  const std::vector<uint8_t> raw =
+      FileExists(DataPath()) ? ReadFileBytes(DataPath()) : std::vector<uint8_t>{};
+  const std::vector<std::string> lines = SerialDataLines(std::string(raw.begin(), raw.end()));
+  const int32_t room = window.X2 - window.X1 - 12;
+  SetColor(0);
+  SetTransparentText(true);
+  int32_t y = window.Y1 + 28;
+  for (const std::string& line : lines) {
+    if (y + 11 > window.Y2 - 2) break;
+    std::string shown = line;
+    while (!shown.empty() && TextWidthArialSized(shown, 0, 11) > room) shown.pop_back();
+    OutTextArialSized(window.X1 + 6, y, shown, 0, 11);
+    y += 11;
+  }
+}
+
 void SerialSignDialog() {
   TSerialSignRec r;
   ReadSerialRecord(r);
@@ -622,7 +900,10 @@ void SerialSignDialog() {
       menu.Items[i + 1] = GetText(items[i].first, -39);
       menu.Icons[i + 1] = items[i].second;
     }
+    TWindowRec preview;
+    OpenSerialDataPreview(preview);
     RunMenu(menu);
+    CloseWindow(preview);
     switch (menu.Selected) {
       case 1:
         EditSerialSignParameters(r);

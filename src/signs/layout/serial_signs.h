@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fonts/text_records.h"
+#include "ui/own_windows.h"
 #include "foundation/element_records.h"
 
 namespace zarn {
@@ -89,6 +90,8 @@ void SubstituteCounter(std::string& line, TSerialRunState& run, int32_t step, bo
 // shorter than 100 characters; cut at 100).
 void InsertDataLines(std::string& text, SerialDataReader& data, char marker);
 float TextBlockHeight(int32_t n, float height, float spacing);
+// The number of sign places the area holds (columns times rows).
+int64_t SerialSignPlaceCount(const TSerialSignRec& r, const TBoxRec& area);
 // The sign rectangles over the work area, at most `count`.
 std::vector<TBoxRec> SerialSignPlaces(const TSerialSignRec& r, const TBoxRec& area, int32_t count);
 
@@ -96,6 +99,8 @@ std::vector<TBoxRec> SerialSignPlaces(const TSerialSignRec& r, const TBoxRec& ar
 TSerialRunState GenerateSerialSigns(TSerialSignRec& r, int16_t mode);
 void RunSerialGeneration(int16_t mode, TSerialSignRec& r, bool& closeMenu, bool& changed);
 void SerialSignDialog();
+// The window at the top right that shows the lines of SERTXT.TXT.
+void OpenSerialDataPreview(TWindowRec& window);
 bool EditSerialSignParameters(TSerialSignRec& r);
 void EditSerialMarkers(TSerialSignRec& r);
 void EditSerialDataFile();
