@@ -137,8 +137,8 @@ void DrawOriginGrid(TWorkAreaDialog& d) {
 }
 
 void DrawScopeButton(TWorkAreaDialog& d) {
-  DrawIconButton("", AllLayersMode == 1 ? "LayerNummer" : "AktLayerNr", d.buttons[kScopeButton],
-                 260, kLabelColour, false);
+  DrawIconOnlyButton(AllLayersMode == 1 ? "LayerNummer" : "AktLayerNr", d.buttons[kScopeButton],
+                     260, false);
 }
 
 void Paint() {
@@ -146,8 +146,8 @@ void Paint() {
   TWorkAreaDialog& d = *Open;
   const TWindowRec& w = d.window;
   DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, GetText(89, -30));
-  DrawIconButton("", "Abbruch", d.buttons[1], 260, kLabelColour, false);
-  DrawIconButton("", "OK", d.buttons[2], 260, kLabelColour, false);
+  DrawIconOnlyButton("Abbruch", d.buttons[1], 260, false);
+  DrawIconOnlyButton("OK", d.buttons[2], 260, false);
   const bool actionsOff = (d.options & 4) != 0;
   for (int i = 3; i <= 6; ++i)
     DrawButton(GetText(int16_t(771 + i), -20), d.buttons[size_t(i)], 260,
@@ -169,8 +169,8 @@ void Layout(TWorkAreaDialog& d) {
   w.X1 = 0;
   w.X2 = 496;
   w.Y1 = 48;
-  w.Y2 = 301;
-  w.Rows = 16;
+  w.Y2 = 313;  // room for the frame-file row (text row 18) inside the field
+  w.Rows = 17;
   w.CellAligned = 1;
   const int16_t r = w.X2, t = w.Y1;
   // The title band ends left of the three buttons in it.
