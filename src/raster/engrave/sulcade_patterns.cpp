@@ -53,6 +53,14 @@ class TPatternOutput {
   bool cut_ = false;
 };
 
+// Turns a record's point about (cx, cy); the packed fields go through copies.
+void Turn(TElementRec& r, float cx, float cy, float angle) {
+  float x = r.X, y = r.Y;
+  RotatePointAbout(x, y, PointXY(cx, cy), angle);
+  r.X = x;
+  r.Y = y;
+}
+
 // Cohen-Sutherland outcodes: 1 left, 2 right, 4 below, 8 above.
 int32_t OutCode(double x, double y, const TSulcadeBox& b) {
   int32_t c = 0;
@@ -343,13 +351,13 @@ bool BuildWavePattern(const TSulcadeBox& box, int16_t code, bool alternate, bool
   }
   RepeatPatternLine(line, ys, ye, spacing, alternate, cross, output);
   if (angle != 0) {
-    for (TElementRec& r : out) RotatePointAbout(r.X, r.Y, PointXY(cx, cy), angle);
+    for (TElementRec& r : out) Turn(r, cx, cy, angle);
   }
   if (cross) {
     const size_t n = out.size();
     for (size_t i = 0; i < n && int64_t(out.size()) < kPatternRecordLimit; ++i) {
       TElementRec r = out[i];
-      RotatePointAbout(r.X, r.Y, PointXY(cx, cy), float(kPi / 2));
+      Turn(r, cx, cy, float(kPi / 2));
       out.push_back(r);
     }
   }
