@@ -16,7 +16,7 @@
 #include "geometry/basic_geometry.h"
 #include "machining/tool_list.h"
 #include "machining/tool_table.h"
-#include "raster/engrave/pending_gradation.h"
+#include "raster/engrave/gradation_curve.h"
 #include "raster/engrave/sulcade_patterns.h"
 #include "raster/patterns/depth_bands.h"
 #include "raster/patterns/pattern_files.h"
