@@ -79,13 +79,7 @@ void ProjectOntoRelief() {
 
 // --- Raster pictures and scanning ---------------------------------------------------------
 
-void RasterModuleLoop() {
-  CommandNotAvailable();
-}
 void QuickRasterMilling(int16_t) {
-  CommandNotAvailable();
-}
-void QuickSandrivolett() {
   CommandNotAvailable();
 }
 

@@ -50,9 +50,7 @@ void ProjectOntoRelief();         // code 8795
 
 // --- Raster pictures and scanning ----------------------------------------------------------
 
-void RasterModuleLoop();              // codes 1754, 9923
 void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
-void QuickSandrivolett();             // code 1792 (also called QuickRasterSettings)
 
 // --- Signs and layouts ---------------------------------------------------------------------
 
