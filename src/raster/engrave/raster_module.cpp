@@ -20,6 +20,7 @@
 #include "raster/engrave/photo_engraving.h"
 #include "raster/engrave/raster_engraving.h"
 #include "raster/engrave/raster_settings.h"
+#include "raster/engrave/sulcade.h"
 #include "relief/construct/pending_toolpath_simulation.h"
 #include "relief/filter/pending_picture_relief.h"
 #include "relief/model/files/relief_commands.h"
@@ -593,11 +594,14 @@ void RunRasterCommand(int16_t code, TRasterLoopState& state) {
       RunMethod(state, 2, RasterEngraveCommand(1));
       break;
     case 1765: RunMethod(state, 3, Tonavera()); break;
-    // Picture hatching and Sulcade have their own modules, not in this version.
+    // Picture hatching has its own module, not in this version.
     case 1790:
-    case 1798:
       CheckRasterTool();
       RunMethod(state, 3, MethodNotAvailable());
+      break;
+    case 1798:
+      CheckRasterTool();
+      RunMethod(state, 3, SulcadeCommand(state.SimulationValue));
       break;
     case 1793:
       CheckRasterTool();

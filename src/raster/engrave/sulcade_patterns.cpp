@@ -22,17 +22,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-template <typename T>
-T FieldAt(const uint8_t* bytes, size_t offset) {
-  T v;
-  std::memcpy(&v, bytes + offset, sizeof(T));
-  return v;
-}
-template <typename T>
-void PutField(uint8_t* bytes, size_t offset, T v) {
-  std::memcpy(bytes + offset, &v, sizeof(T));
-}
-
 // The pattern collected with its record limit; a record beyond it is
 // dropped and remembered, so the caller can say the pattern was cut.
 class TPatternOutput {
@@ -267,44 +256,44 @@ void BuildCircle(std::vector<TElementRec>& line, int16_t position, float cx, flo
 }  // namespace
 
 TSulcadeSettings ReadSulcadeSettings() {
-  uint8_t b[kRasterSettingsSize] = {};
-  ReadSection(kRasterSettingsSection, b, kRasterSettingsSize);
+  namespace f = raster_field;
+  const TRasterSettings b = ReadRasterSettings();
   TSulcadeSettings s;
-  s.Gradation = FieldAt<float>(b, 310);
-  s.Invert = b[314];
-  s.ToolIndex = FieldAt<int16_t>(b, 315);
-  s.LineWidth = FieldAt<float>(b, 317);
-  s.Spacing = FieldAt<float>(b, 321);
-  s.Wavelength = FieldAt<float>(b, 325);
-  s.Amplitude = FieldAt<float>(b, 329);
-  s.XOffset = FieldAt<float>(b, 333);
-  s.CornerDistance = FieldAt<float>(b, 337);
-  s.Alternate = b[341];
-  s.Cross = b[342];
-  s.Pattern = FieldAt<int16_t>(b, 343);
-  s.Angle = FieldAt<float>(b, 345);
-  s.InfeedStep = FieldAt<float>(b, 351);
+  s.Gradation = b.GetFloat(f::kGradation);
+  s.Invert = b.GetByte(f::kInvert);
+  s.ToolIndex = b.GetInt16(f::kToolIndex);
+  s.LineWidth = b.GetFloat(f::kLineWidth);
+  s.Spacing = b.GetFloat(f::kLineSpacing);
+  s.Wavelength = b.GetFloat(f::kWavelength);
+  s.Amplitude = b.GetFloat(f::kAmplitude);
+  s.XOffset = b.GetFloat(f::kWaveOffset);
+  s.CornerDistance = b.GetFloat(f::kCornerDistance);
+  s.Alternate = b.GetByte(f::kAlternate);
+  s.Cross = b.GetByte(f::kCross);
+  s.Pattern = b.GetInt16(f::kLinePattern);
+  s.Angle = b.GetFloat(f::kLineAngle);
+  s.InfeedStep = b.GetFloat(f::kInfeedStep);
   return s;
 }
 
 void WriteSulcadeSettings(const TSulcadeSettings& s) {
-  uint8_t b[kRasterSettingsSize] = {};
-  ReadSection(kRasterSettingsSection, b, kRasterSettingsSize);
-  PutField(b, 310, s.Gradation);
-  b[314] = s.Invert;
-  PutField(b, 315, s.ToolIndex);
-  PutField(b, 317, s.LineWidth);
-  PutField(b, 321, s.Spacing);
-  PutField(b, 325, s.Wavelength);
-  PutField(b, 329, s.Amplitude);
-  PutField(b, 333, s.XOffset);
-  PutField(b, 337, s.CornerDistance);
-  b[341] = s.Alternate;
-  b[342] = s.Cross;
-  PutField(b, 343, s.Pattern);
-  PutField(b, 345, s.Angle);
-  PutField(b, 351, s.InfeedStep);
-  WriteSection(kRasterSettingsSection, b, kRasterSettingsSize);
+  namespace f = raster_field;
+  TRasterSettings b = ReadRasterSettings();
+  b.SetFloat(f::kGradation, s.Gradation);
+  b.SetByte(f::kInvert, s.Invert);
+  b.SetInt16(f::kToolIndex, s.ToolIndex);
+  b.SetFloat(f::kLineWidth, s.LineWidth);
+  b.SetFloat(f::kLineSpacing, s.Spacing);
+  b.SetFloat(f::kWavelength, s.Wavelength);
+  b.SetFloat(f::kAmplitude, s.Amplitude);
+  b.SetFloat(f::kWaveOffset, s.XOffset);
+  b.SetFloat(f::kCornerDistance, s.CornerDistance);
+  b.SetByte(f::kAlternate, s.Alternate);
+  b.SetByte(f::kCross, s.Cross);
+  b.SetInt16(f::kLinePattern, s.Pattern);
+  b.SetFloat(f::kLineAngle, s.Angle);
+  b.SetFloat(f::kInfeedStep, s.InfeedStep);
+  WriteRasterSettings(b);
 }
 
 void ClipPatternToBox(std::vector<TElementRec>& records, const TSulcadeBox& box) {

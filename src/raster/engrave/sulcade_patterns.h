@@ -9,8 +9,24 @@
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "raster/engrave/raster_settings.h"
 
 namespace zarn {
+
+// Offsets of the Sulcade's own fields in the raster settings.
+namespace raster_field {
+inline constexpr size_t kLineWidth = 317;       // f32 percent
+inline constexpr size_t kLineSpacing = 321;     // f32 mm
+inline constexpr size_t kWavelength = 325;      // f32 mm
+inline constexpr size_t kAmplitude = 329;       // f32 percent of the wavelength
+inline constexpr size_t kWaveOffset = 333;      // f32
+inline constexpr size_t kCornerDistance = 337;  // f32 mm
+inline constexpr size_t kAlternate = 341;       // byte
+inline constexpr size_t kCross = 342;           // byte
+inline constexpr size_t kLinePattern = 343;     // i16
+inline constexpr size_t kLineAngle = 345;       // f32 degrees
+inline constexpr size_t kInfeedStep = 351;      // f32 mm
+}  // namespace raster_field
 
 // The Sulcade fields of the raster settings (section 27), by their offsets.
 struct TSulcadeSettings {
@@ -29,9 +45,6 @@ struct TSulcadeSettings {
   float Angle = 45;         // 345, degrees
   float InfeedStep = 1;     // 351
 };
-
-inline constexpr int16_t kRasterSettingsSection = 27;
-inline constexpr uint16_t kRasterSettingsSize = 365;
 
 // The fields from and into the section's bytes (the other bytes kept).
 TSulcadeSettings ReadSulcadeSettings();
