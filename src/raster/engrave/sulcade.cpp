@@ -70,14 +70,15 @@ TPictureSize CurrentPictureSize() {
 // The information window at the right screen edge.
 void ShowSulcadeInfo(TWindowRec& w, const TPictureSize& p, const TToolRec& tool,
                      const TSulcadeSettings& s) {
+  // At the bottom right, below the menu of the dialog.
   w.X2 = ScreenLastColumn;
   w.X1 = int16_t(w.X2 - 248);
-  w.Y1 = int16_t(DrawingArea().Top + 360);
-  w.Y2 = int16_t(w.Y1 + 8 * 16);
-  w.Rows = 9;
+  w.Y2 = int16_t(ScreenLastRow - 2);
+  w.Y1 = int16_t(w.Y2 - 118);
+  w.Rows = 8;
   OpenWindow(w);
   DrawWindowFrame(w, GetText(4149, -20));
-  FillBarRGB(w.X1 + 4, w.Y1 + 34, w.X2 - 4, w.Y2 - 4, 0xDCDCDC);
+  FillBarRGB(w.X1 + 4, w.Y1 + 30, w.X2 - 4, w.Y2 - 4, 0xDCDCDC);
   const std::string rows[4][2] = {
       {GetText(3486, -16) + " X [mm]:", Fixed(p.Width, 3)},
       {GetText(3486, -16) + " Y [mm]:", Fixed(p.Height, 3)},
@@ -86,7 +87,7 @@ void ShowSulcadeInfo(TWindowRec& w, const TPictureSize& p, const TToolRec& tool,
   SetColor(0);
   SetTransparentText(true);
   for (int i = 0; i < 4; ++i) {
-    const int32_t y = w.Y1 + 40 + i * 20;
+    const int32_t y = w.Y1 + 34 + i * 20;
     OutTextTahoma(w.X1 + 8, y, rows[i][0]);
     OutTextTahoma(w.X1 + 240 - TextWidthTahoma(rows[i][1]), y, rows[i][1]);
   }
