@@ -138,6 +138,37 @@ TEST_F(PatternGeneratorTest, ArcCornerSpiralKeepsToTheBoxAndRunsInwardOrOutward)
   EXPECT_FLOAT_EQ(out.back().Y, in.front().Y);
 }
 
+TEST_F(PatternGeneratorTest, ConcentricFiguresAndCurveCornersKeepToTheBox) {
+  const TPatternBox box{0, 0, 12, 8};
+  auto within = [](const Records& r, float grow) {
+    for (const TElementRec& p : r) {
+      const float x = p.X, y = p.Y;
+      if (x < -grow || x > 12 + grow || y < -grow || y > 8 + grow) return false;
+    }
+    return true;
+  };
+  for (char direction : {'A', 'I'}) {
+    SCOPED_TRACE(direction);
+    WriteConcentricPattern('k', direction, "k.TMP", box, 1);
+    const Records k = GetRecords("k.TMP");
+    ASSERT_GT(k.size(), 20u);
+    EXPECT_TRUE(within(k, 0.001f));
+    WriteRoundedSpiral('C', direction, "c.TMP", box, 1, 0);
+    const Records c = GetRecords("c.TMP");
+    ASSERT_GT(c.size(), 20u);
+    // From the outside the spiral enters from one step below the box.
+    EXPECT_TRUE(within(Records(c.begin() + 1, c.end()), 0.001f));
+  }
+  // Rectangles from the inside outward end with one beyond the box.
+  WriteConcentricPattern('t', 'A', "t.TMP", box, 1);
+  EXPECT_TRUE(within(GetRecords("t.TMP"), 0.001f));
+  WriteConcentricPattern('t', 'I', "t.TMP", box, 1);
+  const Records out = GetRecords("t.TMP");
+  ASSERT_GE(out.size(), 5u);
+  EXPECT_FALSE(within(out, 0.001f));
+  EXPECT_TRUE(within(Records(out.begin(), out.end() - 5), 0.001f));
+}
+
 TEST_F(PatternGeneratorTest, AHatchingFailureOfTheBoxLettersIsReportedAsAnEngineCode) {
   // An angle of 400 degrees is 6.98 rad, beyond the hatch engine's 2 pi:
   // code 25, reported as 45 and not as a user abort.

@@ -97,6 +97,18 @@ TEST_F(ReliefPatternMillingTest, BorderPassOnlyFromOutsideAndForAUsableInfeed) {
   }
 }
 
+TEST_F(ReliefPatternMillingTest, TheBlockVariantReadsTheRectangularSpiralAsLinePairs) {
+  for (char letter : {'R', 'S'}) {
+    PutRecords("path.TMP", {Move(-1, -1)});
+    MillReliefPatternBlocks("SRELAR1.TMR", "path.TMP", "", Params(letter));
+    WritePatternRecords(std::string(1, letter) + ".TMP", GetRecords(kFlatPatternFile), false);
+  }
+  EXPECT_EQ(ReadFile("R.TMP"), ReadFile("S.TMP"));
+  // The first variant keeps its rectangular spiral: one stroke, not pairs.
+  MillReliefPattern("SRELAR1.TMR", "path.TMP", "", Params('R'));
+  EXPECT_NE(ReadFile(kFlatPatternFile), ReadFile("S.TMP"));
+}
+
 TEST_F(ReliefPatternMillingTest, ExtentBecomesTheDepthRangeByTheDepthSwitch) {
   TElementRec e[2] = {{kOpDraw, 0, 0, 2}, {kOpDraw, 1, 1, 5}};
   ReliefExtentToDepthRange(e);
