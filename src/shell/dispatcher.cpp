@@ -44,6 +44,8 @@
 #include "machining/tool_list.h"
 #include "ncout/nc_handoff_setup.h"
 #include "platform/canvas.h"
+#include "raster/engrave/photo_engraving.h"
+#include "raster/engrave/raster_module.h"
 #include "raster/scan/scanner_mode.h"
 #include "relief/model/profiles/polyline_editor.h"
 #include "shell/context_menu.h"

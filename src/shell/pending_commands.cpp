@@ -76,20 +76,10 @@ void BackgroundCommand() {
 void ProjectOntoRelief() {
   CommandNotAvailable();
 }
-bool LoadPictureAsRelief(const std::string&, uint8_t) {
-  ShowNotAvailableNote();
-  return false;
-}
 
 // --- Raster pictures and scanning ---------------------------------------------------------
 
-void RasterModuleLoop() {
-  CommandNotAvailable();
-}
 void QuickRasterMilling(int16_t) {
-  CommandNotAvailable();
-}
-void QuickSandrivolett() {
   CommandNotAvailable();
 }
 

@@ -42,10 +42,6 @@ bool LoadPackedReliefFile(const std::string& fileName);
 
 // --- Relief filters, views and 3D exchange -------------------------------------------------
 
-// Turns a picture file into the current relief (keepView 1: height 0.5 mm
-// and a centred dialog); false when it could not be loaded.
-bool LoadPictureAsRelief(const std::string& fileName, uint8_t keepView);
-
 void ShowDrawing3DView();         // code 1201 (also called FacetViewCommand)
 void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)
 void MilledTrackMenu(const std::string& fileName);  // code 1003 (also called MilledTrackView)
@@ -54,9 +50,7 @@ void ProjectOntoRelief();         // code 8795
 
 // --- Raster pictures and scanning ----------------------------------------------------------
 
-void RasterModuleLoop();              // codes 1754, 9923
 void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
-void QuickSandrivolett();             // code 1792 (also called QuickRasterSettings)
 
 // --- Signs and layouts ---------------------------------------------------------------------
 

@@ -20,6 +20,8 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/downloads.h"
+#include "raster/engrave/raster_module.h"
+#include "relief/filter/pending_picture_relief.h"
 #include "shell/pending_commands.h"
 #include "construct/relief_projection.h"
 #include "shell/pending_startup.h"

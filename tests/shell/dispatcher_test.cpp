@@ -354,7 +354,7 @@ TEST_F(DispatcherTest, EveryCellOfTheShippedMenusRunsOrSaysItIsNotAvailable) {
   testing::EnsureHeadlessWindow();
   WriteNotAvailableText();
   ResetDispatchRoutines();
-  for (uint16_t code : {1751, 1821, 9932, 9946, 9944, 9923}) {
+  for (uint16_t code : {1751, 1821, 9932, 9946, 9944}) {
     StatusState = 0;
     CommandCode = int16_t(code);
     DispatchCommand(cursorMode);

@@ -1,0 +1,46 @@
+// The parameter dialogs of Stipplora (methods 1-4) and dithering (8-10):
+// picture menus over a working copy of the raster settings, with an
+// information window that shows the picture's size and what the values
+// give (pitch or hole diameter, depth, cells across the picture).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "raster/engrave/raster_settings.h"
+
+namespace zarn {
+
+struct TMenuRec;
+
+inline constexpr const char* kStipploraPictureMember = "Stipplora1.gif";
+inline constexpr const char* kDitherPictureMember = "DitherGrob0.gif";
+inline constexpr const char* kDialogPictureFile = "_BildDat1.gif";
+
+// The menu, the spinner and the help of the dialogs, with the real ones as
+// defaults (tests answer them).
+struct TRasterDialogRoutines {
+  std::function<void(TMenuRec&)> RunMenu;
+  std::function<void(const std::string& caption, float& value, float min, float max, float step,
+                     uint8_t& exit)>
+      AskRealSpinner;
+  std::function<void(int16_t)> ShowHelpEntry;
+};
+TRasterDialogRoutines& RasterDialogRoutines();
+void ResetRasterDialogRoutines();
+
+// Both end with exitState 2 (OK) or 3 (cancelled: the settings as they were).
+void StipploraDialog(TRasterSettings& settings, uint8_t& exitState);
+void DitherDialog(TRasterSettings& settings, uint8_t& exitState);
+
+std::string StipploraMethodName(int16_t method);
+std::string DitherMethodName(int16_t method);
+std::string FlagToYesNoText(uint8_t flag);
+
+// The cell pitch of a cell factor and tip width, and the cell factor that
+// gives a pitch.
+float StipploraPitch(float cellFactor, float tipWidth);
+float StipploraCellFactor(float pitch, float tipWidth);
+
+}  // namespace zarn

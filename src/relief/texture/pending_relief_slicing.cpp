@@ -1,0 +1,70 @@
+// Slicing a relief into a 1-bit raster (see pending_relief_slicing.h).
+#include "relief/texture/pending_relief_slicing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/checked_files.h"
+#include "relief/model/files/relief_file_access.h"
+#include "relief/model/files/relief_files.h"
+#include "ui/info_panel.h"
+
+namespace zarn {
+
+void (*SliceScanSizeHook)(int32_t width, int32_t height) = nullptr;
+
+int16_t SliceReliefToBits(const std::string& reliefName, bool fromZero, float depth,
+                          TSliceBits& bits) {
+  bits = TSliceBits{};
+  TFileVar in;
+  TReliefHeader h{};
+  if (!OpenByteFile(in, reliefName, 0)) return -1;
+  if (!ReadExactly(in, &h, sizeof h)) {
+    Close(in);
+    return -1;
+  }
+  CheckReliefHeaderQuiet(h);
+  if (!(h.HeightStep > 0) || !std::isfinite(depth)) {
+    Close(in);
+    return -1;
+  }
+  double level = fromZero ? std::nearbyint((-double(depth) - h.ZOffset) / h.HeightStep)
+                          : double(h.MaxHeight) - std::nearbyint(double(depth) / h.HeightStep);
+  if (level <= double(h.MinHeight) + 1) level = double(h.MinHeight) + 2;
+  if (level > h.MaxHeight) level = h.MaxHeight;
+  const int32_t columns = h.Columns;
+  bits.RowBytes = (columns + 2 + 7) / 8;
+  bits.Width = bits.RowBytes * 8;
+  bits.Height = int32_t(h.Rows) + 2;
+  bits.Bits.assign(size_t(bits.RowBytes) * size_t(bits.Height), 0);
+  std::vector<int16_t> row(static_cast<size_t>(columns), 0);
+  for (int32_t r = 0; r < h.Rows; ++r) {
+    if (!ReadExactly(in, row.data(), uint32_t(columns) * 2)) break;
+    uint8_t* out = bits.Bits.data() + size_t(r + 1) * size_t(bits.RowBytes);
+    for (int32_t j = 0; j < columns; ++j) {
+      if (row[size_t(j)] < level) continue;
+      const int32_t p = j + 1;
+      out[p >> 3] = uint8_t(out[p >> 3] | (0x80 >> (p & 7)));
+      ++bits.SetPixels;
+    }
+    if ((r & 63) == 63 && CheckEscAbort()) break;
+  }
+  Close(in);
+  return 1;
+}
+
+int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scanFileName,
+                          uint8_t fromZero, float depth) {
+  TSliceBits bits;
+  const int16_t result = SliceReliefToBits(reliefName, fromZero != 0, depth, bits);
+  if (result < 0) return result;
+  TFileVar out;
+  if (CreateByteFile(out, scanFileName)) {
+    WriteExactly(out, bits.Bits.data(), uint32_t(bits.Bits.size()));
+    Close(out);
+  }
+  if (SliceScanSizeHook) SliceScanSizeHook(bits.Width, bits.Height);
+  return result;
+}
+
+}  // namespace zarn
