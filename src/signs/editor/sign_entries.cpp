@@ -33,6 +33,7 @@
 #include "signs/editor/text_blocks.h"
 #include "signs/editor/sign_editor.h"
 #include "signs/layout/serial_signs.h"
+#include "signs/scale/scale_generator.h"
 #include "ui/field_dialogs.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_drawing.h"
@@ -217,12 +218,15 @@ bool SignModuleCommand() {
     case 1381:
       SerialSignDialog();
       break;
-    // The text-list menu, the scale list and the scale generator come with
-    // their own modules.
+    // The text-list menu and the scale list come with their own modules.
     case 1382:
     case 1384:
-    case 9912:
       ShowNotAvailableNote();
+      break;
+    case 9912:
+      R().ShowMenuPageWithPicture(kStraightScalePage, kScalePicture);
+      ScaleGenerator(1);
+      R().ShowMenuPage(page);
       break;
     case 9920:
       RunSignEditor();
