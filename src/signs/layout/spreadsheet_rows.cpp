@@ -180,50 +180,76 @@ void ImportRows(int32_t first, int32_t k) {
   FillSignFromList();
 }
 
-void LoadSpreadsheetText() {
+bool PrepareRowList(const std::vector<std::string>& lines) {
   TSignSettingsRec settings = ReadSignSettings();
+  settings.SpreadsheetRows = 0;
+  settings.SpreadsheetLastRow = 0;
+  WriteSignSettings(settings);
+  return TakeSpreadsheetLines(lines);
+}
+
+void FinishRowList() {
+  const int32_t rows = NumberSpreadsheetRows();
+  TSignSettingsRec settings = ReadSignSettings();
+  settings.SpreadsheetRows = rows;
+  settings.SpreadsheetLastRow = 0;
+  WriteSignSettings(settings);
+}
+
+int32_t ProposedRow() {
+  const TSignSettingsRec s = ReadSignSettings();
+  const int32_t rows = s.SpreadsheetRows, last = s.SpreadsheetLastRow;
+  return std::max(1, std::min(last + 1, rows));
+}
+
+void TakeRow(int32_t row) {
+  SaveUndo(8);
+  TSignSettingsRec settings = ReadSignSettings();
+  settings.SpreadsheetLastRow = row;
+  WriteSignSettings(settings);
+  ImportRow(row);
+}
+
+void TakeRows(int32_t first, int32_t k) {
+  SaveUndo(8);
+  TSignSettingsRec settings = ReadSignSettings();
+  const int32_t rows = settings.SpreadsheetRows;
+  settings.SpreadsheetLastRow = std::min(first + k - 1, rows);
+  WriteSignSettings(settings);
+  ImportRows(first, k);
+}
+
+void LoadSpreadsheetText() {
+  const TSignSettingsRec settings = ReadSignSettings();
   if (settings.SpreadsheetRows > 0 && settings.SpreadsheetLastRow < settings.SpreadsheetRows) {
     bool yes = false;
-    AskYesNoTwoLines(GetText(4001, -39), GetText(4002, -39) + "\n" + GetText(15, -39), yes);
+    AskYesNoTwoLines(GetText(4001, -39), GetText(4002, -39), yes);
     if (!yes) return;
   }
   std::string chosen;
   SelectFileName(ReadFolderSection(kListFolderSection), ".TXT", 10, 0, chosen);
   if (chosen.empty()) return;
   StoreFolderSection(kListFolderSection, chosen);
-  settings = ReadSignSettings();
-  settings.SpreadsheetRows = 0;
-  settings.SpreadsheetLastRow = 0;
   const std::vector<uint8_t> raw = ReadFileBytes(chosen);
-  const std::vector<std::string> lines =
-      SerialDataLines(std::string(raw.begin(), raw.end()));
-  if (!TakeSpreadsheetLines(lines)) {
-    WriteSignSettings(settings);
-    return;
-  }
+  const std::vector<std::string> lines = SerialDataLines(std::string(raw.begin(), raw.end()));
+  if (!PrepareRowList(lines)) return;
   size_t longest = 0;
   for (const std::string& l : lines) longest = std::max(longest, l.size());
   EditTextFile(RowList(), int16_t(std::min<size_t>(longest, 255)), 0);
-  settings.SpreadsheetRows = NumberSpreadsheetRows();
-  WriteSignSettings(settings);
+  FinishRowList();
   ImportNextRow();
 }
 
 void ImportNextRow() {
   const int32_t rows = CountSpreadsheetRows();
-  TSignSettingsRec settings = ReadSignSettings();
   if (rows <= 0) {
     NoListWarning();
     return;
   }
-  int32_t row = std::min(settings.SpreadsheetLastRow + 1, rows);
+  int32_t row = ProposedRow();
   ShowSpreadsheetRow(row);
   if (!ChooseRowDialog(GetText(3999, -39) + " " + SpinCaption(rows), rows, row)) return;
-  SaveUndo(8);
-  settings = ReadSignSettings();
-  settings.SpreadsheetLastRow = row;
-  WriteSignSettings(settings);
-  ImportRow(row);
+  TakeRow(row);
 }
 
 void ImportRowsPerSign() {
@@ -234,16 +260,11 @@ void ImportRowsPerSign() {
   }
   int32_t k = 0;
   if (!RowsPerSign(k)) return;
-  TSignSettingsRec settings = ReadSignSettings();
-  int32_t first = std::min(settings.SpreadsheetLastRow + 1, rows);
+  int32_t first = ProposedRow();
   ShowSpreadsheetRow(first);
   const std::string heading = std::to_string(k) + " " + GetText(4012, -30);
   if (!ChooseRowDialog(heading + " " + SpinCaption(rows), rows, first)) return;
-  SaveUndo(8);
-  settings = ReadSignSettings();
-  settings.SpreadsheetLastRow = std::min(first + k - 1, rows);
-  WriteSignSettings(settings);
-  ImportRows(first, k);
+  TakeRows(first, k);
 }
 
 }  // namespace zarn

@@ -29,10 +29,21 @@ int32_t CountSpreadsheetRows();
 void ShowSpreadsheetRow(int32_t n);
 
 // The source lines (decoded into the program's code page) as the row
-// list: false when no line holds a tab (warning 4003, rows 0).
+// list: false when no line holds a tab (warning 4003).
 bool TakeSpreadsheetLines(const std::vector<std::string>& lines);
 // Puts the prefixes in front of every line of the row list; the count.
 int32_t NumberSpreadsheetRows();
+// Loading without the dialogs: the list reset to no rows and the lines
+// taken (false when they hold no tab); then, after the user's edit, the
+// rows numbered and counted with no row used yet.
+bool PrepareRowList(const std::vector<std::string>& lines);
+void FinishRowList();
+// The row after the one used last, within the rows.
+int32_t ProposedRow();
+// One row, or k rows from first, into the texts as the menu items do
+// after the row dialog (undo snapshot, the row used last stored).
+void TakeRow(int32_t row);
+void TakeRows(int32_t first, int32_t k);
 // The sign's lines filled from the fields of one row; false when the row
 // has no field.
 bool ImportRow(int32_t row);

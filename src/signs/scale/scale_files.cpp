@@ -73,7 +73,7 @@ std::vector<uint8_t> WorkFileBytes() {
   ScaleParams = s;
   std::memcpy(bytes.data(), &s, sizeof s);
   const int16_t n =
-      ScaleImage ? std::clamp<int16_t>(ScaleImage->Header.LineCount, 0, kMaxScaleTexts) : 0;
+      ScaleImage ? std::clamp<int16_t>(int16_t(ScaleImage->Header.LineCount), 0, kMaxScaleTexts) : 0;
   TDrawingHeaderRec header{};
   if (ScaleImage) header = ScaleImage->Header;
   header.LineCount = n;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 
 #include "drawing/undo.h"
@@ -98,17 +99,27 @@ const char* OrientationIcon(char c) {
   }
 }
 
+// A float field of the packed record by its offset.
+float FieldAt(const TScaleParamsRec& s, size_t offset) {
+  float v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&s) + offset, sizeof v);
+  return v;
+}
+void SetFieldAt(TScaleParamsRec& s, size_t offset, float v) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&s) + offset, &v, sizeof v);
+}
+
 // Value entry through a spinner beside its button.
-void EditScaleValue(float& field, int16_t button, float min, float max, float step) {
+void EditScaleValue(size_t offset, int16_t button, float min, float max, float step) {
   const TScaleParamsRec kept = ScaleParams;
-  float value = field;
+  float value = FieldAt(ScaleParams, offset);
   uint8_t exit = 0;
   AskRealSpinner(Caption(button), int16_t(button + 2), value, min, max, step, exit);
   Erase();
   if (exit == kExitCancel) {
     ScaleParams = kept;
   } else {
-    field = std::clamp(value, min, max);
+    SetFieldAt(ScaleParams, offset, std::clamp(value, min, max));
   }
   Show();
 }
@@ -140,7 +151,7 @@ void ChooseScaleOption(int16_t title, char& letter, std::initializer_list<Option
 void ChooseScaleMapping() {
   TMenuRec menu;
   InitMenuAtPointer(menu, 2060);
-  menu.Items[1] = GetText(1733, 20);
+  menu.Items[1] = "linear";
   menu.Icons[1] = "StrichOben";
   menu.Items[2] = "Wx = ASin(x/as)";
   menu.Icons[2] = "StrichSonder";
@@ -393,9 +404,9 @@ void ScaleGeneratorCommand(int32_t code) {
       ScaleViewCommand(code);
       break;
     case 1510: PlaceScaleOrigin(); break;
-    case 1511: EditScaleValue(s.Length, 2, 1, 9999.999f, ScaleValueStep()); break;
-    case 1512: EditScaleValue(s.Angle, 3, -360, 360, 1); break;
-    case 1513: EditScaleValue(s.TextOffset, circular ? 12 : 11, -100, 100, 0.5f); break;
+    case 1511: EditScaleValue(offsetof(TScaleParamsRec, Length), 2, 1, 9999.999f, ScaleValueStep()); break;
+    case 1512: EditScaleValue(offsetof(TScaleParamsRec, Angle), 3, -360, 360, 1); break;
+    case 1513: EditScaleValue(offsetof(TScaleParamsRec, TextOffset), circular ? 12 : 11, -100, 100, 0.5f); break;
     case 1514:
       ChooseScaleOption(2627, s.TickPosition,
                         {{360, "StrichOben", 'O'}, {338, "StrichZentr", 'Z'}, {362, "StrichUnten", 'U'}});
@@ -423,9 +434,9 @@ void ScaleGeneratorCommand(int32_t code) {
       ChooseScaleOption(2629, s.TextDirection, {{356, "TestGKNeg", 'P'}, {357, "TestGK", 'N'}});
       break;
     case 1529: WriteScaleToLayer(); break;
-    case 1531: EditScaleValue(s.Radius, 2, 0, 9999.999f, 1); break;
-    case 1532: EditScaleValue(s.StartAngle, 3, -360, 360, ScaleValueStep()); break;
-    case 1533: EditScaleValue(s.EndAngle, 4, -360, 360, ScaleValueStep()); break;
+    case 1531: EditScaleValue(offsetof(TScaleParamsRec, Radius), 2, 0, 9999.999f, 1); break;
+    case 1532: EditScaleValue(offsetof(TScaleParamsRec, StartAngle), 3, -360, 360, ScaleValueStep()); break;
+    case 1533: EditScaleValue(offsetof(TScaleParamsRec, EndAngle), 4, -360, 360, ScaleValueStep()); break;
     case 1534:
       ChooseScaleOption(2627, s.RingPosition,
                         {{571, "StrichInnen", 'I'}, {338, "StrichKZentr", 'Z'}, {572, "StrichAussen", 'A'}});

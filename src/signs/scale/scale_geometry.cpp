@@ -271,7 +271,12 @@ void PlaceScaleTick(int level, char position, bool circular, bool numbered, bool
         r.Y = baseY + r.Y;
         break;
     }
-    if (angle != 0.0f) RotatePointAbout(r.X, r.Y, origin, angle);
+    if (angle != 0.0f) {
+      float x = r.X, y = r.Y;
+      RotatePointAbout(x, y, origin, angle);
+      r.X = x;
+      r.Y = y;
+    }
   }
   DrawRecords(records, colour);
 
@@ -427,7 +432,7 @@ void FitScaleTextToTick(TTextLineRec& line, TTextFrameRec& frame, char orientati
 
 void DrawScaleTexts(int16_t colour, char orientation, bool write, float textOffset) {
   if (!ScaleImage) return;
-  const int16_t n = std::clamp<int16_t>(ScaleImage->Header.LineCount, 0, kMaxScaleTexts);
+  const int16_t n = std::clamp<int16_t>(int16_t(ScaleImage->Header.LineCount), 0, kMaxScaleTexts);
   RecordBufferScope buffer;
   const int16_t handle = write ? OpenLayerForAppend() : 0;
   for (int16_t i = 0; i < n; ++i) {

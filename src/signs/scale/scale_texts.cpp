@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include "fonts/font_catalogue.h"
@@ -43,7 +45,7 @@ constexpr int32_t kLimit = 99999999;
 TDispatchRoutines& R() { return DispatchRoutines(); }
 
 int16_t LineCount() {
-  return ScaleImage ? std::clamp<int16_t>(ScaleImage->Header.LineCount, 0, kMaxScaleTexts) : 0;
+  return ScaleImage ? std::clamp<int16_t>(int16_t(ScaleImage->Header.LineCount), 0, kMaxScaleTexts) : 0;
 }
 
 TTextLineRec& Current() { return ScaleImage->Lines[ScaleTextLine]; }
@@ -109,8 +111,17 @@ void StepLine(int delta) {
 struct SpinField {
   int16_t button;
   float min, max;
-  float TTextLineRec::*field;
+  size_t offset;  // of the float in the packed line
 };
+
+float LineField(const TTextLineRec& l, size_t offset) {
+  float v;
+  std::memcpy(&v, reinterpret_cast<const uint8_t*>(&l) + offset, sizeof v);
+  return v;
+}
+void SetLineField(TTextLineRec& l, size_t offset, float v) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&l) + offset, &v, sizeof v);
+}
 
 float StepFor(int16_t code, float v) {
   const float a = std::fabs(v);
@@ -126,16 +137,16 @@ float StepFor(int16_t code, float v) {
 void EditScaleTextNumber(int16_t code) {
   SpinField f{};
   switch (code) {
-    case 1322: f = {3, 0.1f, 9999.99f, &TTextLineRec::Height}; break;
-    case 1324: f = {4, -100, 100, &TTextLineRec::WidthFactor}; break;
-    case 1325: f = {5, -9999.999f, 9999.999f, &TTextLineRec::FrameWidth}; break;
-    case 1326: f = {6, -50, 50, &TTextLineRec::SlantAngle}; break;
-    default: f = {7, -100, 100, &TTextLineRec::CharSpacing}; break;
+    case 1322: f = {3, 0.1f, 9999.99f, offsetof(TTextLineRec, Height)}; break;
+    case 1324: f = {4, -100, 100, offsetof(TTextLineRec, WidthFactor)}; break;
+    case 1325: f = {5, -9999.999f, 9999.999f, offsetof(TTextLineRec, FrameWidth)}; break;
+    case 1326: f = {6, -50, 50, offsetof(TTextLineRec, SlantAngle)}; break;
+    default: f = {7, -100, 100, offsetof(TTextLineRec, CharSpacing)}; break;
   }
   if (code == 1324) Current().FrameType = 'V';
   if (code == 1325) Current().FrameType = 'B';
   const TTextLineRec kept = Current();
-  float value = kept.*f.field;
+  float value = LineField(kept, f.offset);
   uint8_t exit = 0;
   std::string caption = SideMenu[size_t(f.button)].label;
   if (size_t colon = caption.find(':'); colon != std::string::npos) caption.resize(colon + 1);
@@ -146,7 +157,7 @@ void EditScaleTextNumber(int16_t code) {
     Current() = kept;
   } else {
     value = std::clamp(value, f.min, f.max);
-    SetForCurrentAndEmpty([&](TTextLineRec& l) { l.*f.field = value; });
+    SetForCurrentAndEmpty([&](TTextLineRec& l) { SetLineField(l, f.offset, value); });
   }
   HighlightScaleTextLine(12, kScalePreviewColour);
 }
