@@ -63,7 +63,8 @@ bool AskClear(int16_t text) {
 
 std::string NextRowLabel(int16_t text) {
   const TSignSettingsRec s = ReadSignSettings();
-  const int32_t next = s.SpreadsheetRows > 0 ? std::max(s.SpreadsheetLastRow, -1) + 1 : 0;
+  const int32_t rows = s.SpreadsheetRows, last = s.SpreadsheetLastRow;
+  const int32_t next = rows > 0 ? std::max(last, -1) + 1 : 0;
   return GetText(text, -30) + "#:" + std::to_string(next);
 }
 
