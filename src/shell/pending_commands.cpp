@@ -91,9 +91,6 @@ void QuickSandrivolett() {
 
 // --- Signs and layouts --------------------------------------------------------------------
 
-void SignProductionMenu() {
-  CommandNotAvailable();
-}
 void RhinestoneLayout() {
   CommandNotAvailable();
 }
