@@ -107,15 +107,15 @@ bool EditScaleTextSizes(TSignSettingsRec& settings) {
     d.Max = max;
     d.Value = v;
   };
-  real(f[1], "Versalh\x94he gro\xE1" "e Schrift  [mm]:", settings.ScaleListLargeHeight, 1, 10);
-  real(f[2], "Versalh\x94he kleine Schrift [mm]:", settings.ScaleListSmallHeight, 1, 10);
-  real(f[3], "Rundgravier Durchmesser   [mm]:", settings.ScaleListDiameter, 10, 1000);
+  real(f[0], "Versalh\x94he gro\xE1" "e Schrift  [mm]:", settings.ScaleListLargeHeight, 1, 10);
+  real(f[1], "Versalh\x94he kleine Schrift [mm]:", settings.ScaleListSmallHeight, 1, 10);
+  real(f[2], "Rundgravier Durchmesser   [mm]:", settings.ScaleListDiameter, 10, 1000);
   uint8_t exit = 0;
   RunFieldDialog(GetText(1456, 20), f, 3, 0, exit);
   if (exit == kExitCancel) return false;
-  settings.ScaleListLargeHeight = f[1].Value;
-  settings.ScaleListSmallHeight = f[2].Value;
-  settings.ScaleListDiameter = f[3].Value;
+  settings.ScaleListLargeHeight = f[0].Value;
+  settings.ScaleListSmallHeight = f[1].Value;
+  settings.ScaleListDiameter = f[2].Value;
   WriteSignSettings(settings);
   return true;
 }

@@ -218,9 +218,9 @@ void DrawOutline(const std::vector<TFramePoint>& p) {
 }
 
 TFramePoint ClampToWorkArea(float x, float y) {
-  const TBoxRec& b = WorkArea;
-  return {std::clamp(x, std::min(b.Min.X, b.Max.X), std::max(b.Min.X, b.Max.X)),
-          std::clamp(y, std::min(b.Min.Y, b.Max.Y), std::max(b.Min.Y, b.Max.Y))};
+  const float x0 = WorkArea.Min.X, x1 = WorkArea.Max.X, y0 = WorkArea.Min.Y, y1 = WorkArea.Max.Y;
+  return {std::clamp(x, std::min(x0, x1), std::max(x0, x1)),
+          std::clamp(y, std::min(y0, y1), std::max(y0, y1))};
 }
 
 void RunTextMode() {
@@ -255,7 +255,7 @@ void RelabelScaleMenu() {
     if (!MappingLabel().empty()) SetSideButtonValue(11, MappingLabel());
     SetSideButtonValue(12, Number3(s.TextOffset));
     SetSideButtonPicture(13, OrientationIcon(s.TextOrientation), 16, 16);
-    SetSideButtonPicture(14, direction, 40, 16);
+    SetSideButtonPicture(14, direction, 16, 16);
   } else {
     SetSideButtonValue(2, Number3(s.Length));
     SetSideButtonValue(3, Number3(s.Angle));
@@ -264,7 +264,7 @@ void RelabelScaleMenu() {
     if (!MappingLabel().empty()) SetSideButtonValue(10, MappingLabel());
     SetSideButtonValue(11, Number3(s.TextOffset));
     SetSideButtonPicture(12, OrientationIcon(s.TextOrientation), 16, 16);
-    SetSideButtonPicture(13, direction, 40, 16);
+    SetSideButtonPicture(13, direction, 16, 16);
   }
 }
 
@@ -350,29 +350,30 @@ bool EditScaleLevel(int level) {
     d.Max = max;
     d.Value = v;
   };
-  real(f[1], 560, lv.Interval, 180.999f);
-  f[2].Label = GetText(561, 24);
-  f[2].Kind = 'I';
-  f[2].Width = 8;
-  f[2].Min = 0;
-  f[2].Max = 5;
-  f[2].Value = lv.Shape;
-  real(f[3], 562, lv.TickLength, 99.999f);
-  real(f[4], 563, lv.TickWidth, 9.999f);
-  f[5].Label = GetText(588, 24);
-  f[5].Kind = 'B';
-  f[5].Value = ScaleFlagIsYes(lv.NumberFlag) ? 1.0f : 0.0f;
+  real(f[0], 560, lv.Interval, 180.999f);
+  f[1].Label = GetText(561, 24);
+  f[1].Kind = 'I';
+  f[1].Width = 8;
+  f[1].Min = 0;
+  f[1].Max = 5;
+  f[1].Value = lv.Shape;
+  real(f[2], 562, lv.TickLength, 99.999f);
+  real(f[3], 563, lv.TickWidth, 9.999f);
+  f[4].Label = GetText(588, 24);
+  f[4].Kind = 'B';
+  f[4].Width = 8;
+  f[4].Value = ScaleFlagIsYes(lv.NumberFlag) ? 1.0f : 0.0f;
   uint8_t exit = 0;
-  RunFieldDialog(GetText(559, -29) + " " + std::to_string(level), f, 5, 8, exit);
+  RunFieldDialog(GetText(559, -29) + " " + std::to_string(level), f, 5, 2, exit);
   if (exit == kExitCancel) return false;
   TScaleLevelRec next = lv;
-  next.Interval = std::clamp(f[1].Value, 0.0f, 180.999f);
+  next.Interval = std::clamp(f[0].Value, 0.0f, 180.999f);
   // Three decimals, as the field shows: a smaller interval is no interval.
   if (next.Interval < 0.001f) next.Interval = 0;
-  next.Shape = uint8_t(std::clamp(std::lround(f[2].Value), 0L, 5L));
-  next.TickLength = std::clamp(f[3].Value, 0.0f, 99.999f);
-  next.TickWidth = std::clamp(f[4].Value, 0.0f, 9.999f);
-  next.NumberFlag = f[5].Value == 1.0f ? 'Y' : 'N';
+  next.Shape = uint8_t(std::clamp(std::lround(f[1].Value), 0L, 5L));
+  next.TickLength = std::clamp(f[2].Value, 0.0f, 99.999f);
+  next.TickWidth = std::clamp(f[3].Value, 0.0f, 9.999f);
+  next.NumberFlag = f[4].Value == 1.0f ? 'Y' : 'N';
   if (std::memcmp(&next, &lv, sizeof next) == 0) return false;
   Erase();
   lv = next;

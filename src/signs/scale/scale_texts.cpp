@@ -82,13 +82,13 @@ void RelabelTextMenu() {
   std::snprintf(b, sizeof b, "%3d/%3d", ScaleTextLine + 1, LineCount());
   SetSideButtonValue(0, b);
   const TTextLineRec& l = Current();
-  SetSideButtonValue(2, TextLineFont(l));
-  SetSideButtonValue(3, Number3(l.Height));
-  SetSideButtonValue(4, Number3(l.WidthFactor));
-  SetSideButtonValue(5, Number3(l.FrameWidth));
-  SetSideButtonValue(6, Number3(l.SlantAngle));
-  SetSideButtonValue(7, Number3(l.CharSpacing));
-  SetSideButtonValue(8, GetText(l.CaseMode == 'G' ? 354 : 355, 8));
+  SetSideButtonValue(3, TextLineFont(l));
+  SetSideButtonValue(4, Number3(l.Height));
+  SetSideButtonValue(5, Number3(l.WidthFactor));
+  SetSideButtonValue(6, Number3(l.FrameWidth));
+  SetSideButtonValue(7, Number3(l.SlantAngle));
+  SetSideButtonValue(8, Number3(l.CharSpacing));
+  SetSideButtonValue(9, GetText(l.CaseMode == 'G' ? 354 : 355, 8));
   std::string text = TextLineText(l);
   WriteStatusLine(0, text.substr(0, 100), -1, -1);
 }
@@ -137,11 +137,11 @@ float StepFor(int16_t code, float v) {
 void EditScaleTextNumber(int16_t code) {
   SpinField f{};
   switch (code) {
-    case 1322: f = {3, 0.1f, 9999.99f, offsetof(TTextLineRec, Height)}; break;
-    case 1324: f = {4, -100, 100, offsetof(TTextLineRec, WidthFactor)}; break;
-    case 1325: f = {5, -9999.999f, 9999.999f, offsetof(TTextLineRec, FrameWidth)}; break;
-    case 1326: f = {6, -50, 50, offsetof(TTextLineRec, SlantAngle)}; break;
-    default: f = {7, -100, 100, offsetof(TTextLineRec, CharSpacing)}; break;
+    case 1322: f = {4, 0.1f, 9999.99f, offsetof(TTextLineRec, Height)}; break;
+    case 1324: f = {5, -100, 100, offsetof(TTextLineRec, WidthFactor)}; break;
+    case 1325: f = {6, -9999.999f, 9999.999f, offsetof(TTextLineRec, FrameWidth)}; break;
+    case 1326: f = {7, -50, 50, offsetof(TTextLineRec, SlantAngle)}; break;
+    default: f = {8, -100, 100, offsetof(TTextLineRec, CharSpacing)}; break;
   }
   if (code == 1324) Current().FrameType = 'V';
   if (code == 1325) Current().FrameType = 'B';
@@ -230,15 +230,15 @@ void NumberScaleTexts() {
     f.Max = float(kLimit);
     f.Value = v;
   };
-  integer(fields[1], GetText(2006, 20), float(settings.Scale.NumberStart));
-  integer(fields[2], GetText(2007, 20), float(settings.Scale.NumberStep));
-  integer(fields[3], GetText(2008, 20), float(LineCount()));
-  fields[3].Disabled = [] { return true; };
+  integer(fields[0], GetText(2006, 20), float(settings.Scale.NumberStart));
+  integer(fields[1], GetText(2007, 20), float(settings.Scale.NumberStep));
+  integer(fields[2], GetText(2008, 20), float(LineCount()));
+  fields[2].Disabled = [] { return true; };
   uint8_t exit = 0;
   RunFieldDialog(GetText(2005, -29), fields, 3, 0, exit);
   if (exit == kExitCancel) return;
   HighlightScaleTextLine(BackgroundColour, kScalePreviewColour);
-  ApplyScaleNumbers(int32_t(std::lround(fields[1].Value)), int32_t(std::lround(fields[2].Value)));
+  ApplyScaleNumbers(int32_t(std::lround(fields[0].Value)), int32_t(std::lround(fields[1].Value)));
   HighlightScaleTextLine(12, kScalePreviewColour);
 }
 
