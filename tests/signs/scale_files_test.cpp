@@ -143,6 +143,19 @@ TEST_F(ScaleFiles, SavedScaleOpensAgainWithItsTicksTextsAndKind) {
   for (int i = 0; i < 5; ++i) EXPECT_EQ(TextLineText(ScaleImage->Lines[i]), texts[i]);
 }
 
+TEST_F(ScaleFiles, DamagedWorkFileIsRefusedAndKeepsTheParameters) {
+  WriteFile(kScaleWorkFile, ScaleBytes(3, 5));
+  const std::string before = ReadFile(kScaleWorkFile);
+  const TScaleParamsRec params = ScaleParams;
+  bool read = true;
+  const uint32_t boxes = testing::CountMessageBoxes([&] { read = SyncScaleWorkFile(0); });
+  EXPECT_FALSE(read);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(std::memcmp(&ScaleParams, &params, sizeof params), 0);
+  EXPECT_EQ(ReadFile(kScaleWorkFile), before);
+  EXPECT_EQ(V(ScaleImage->Header.LineCount), 0);
+}
+
 TEST_F(ScaleFiles, MissingWorkFileIsCreatedEmpty) {
   const TScaleParamsRec before = ScaleParams;
   EXPECT_TRUE(SyncScaleWorkFile(0));

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
+
+#include "fonts/text_layout.h"
 
 #include "signs/scale/scale_texts.h"
 #include "signs/scale_fixture.h"
@@ -190,6 +194,56 @@ TEST_F(ScaleGeometry, TickShapes) {
   for (const TElementRec& p : r) {
     EXPECT_LE(std::fabs(p.X), 1.0f + 1e-4f);
     EXPECT_NEAR(p.X * p.X + (p.Y - 2) * (p.Y - 2) / 4, 1.0, 1e-3);
+  }
+}
+
+TEST_F(ScaleGeometry, NumbersFitBesideTheirTicks) {
+  struct Case {
+    const char* what;
+    char orientation;
+    float tickAngle, offset;
+    // Which point of the fitted frame lands on the anchor (50, 50).
+    enum { BottomMiddle, RightMiddle, TopMiddle } at;
+  };
+  const Case cases[] = {
+      {"horizontal on a scale at 0", 'H', 0.0f, 10, Case::BottomMiddle},
+      {"horizontal on a scale at 90", 'H', float(std::numbers::pi / 2), 10, Case::RightMiddle},
+      {"horizontal, offset below", 'H', 0.0f, -10, Case::TopMiddle},
+  };
+  for (const Case& c : cases) {
+    TTextLineRec line = ScaleImage->Lines[0];
+    SetTextLineFont(line, testing::kSignFont);
+    SetTextLineText(line, "AA");
+    line.Alignment = 90;
+    line.X = 50;
+    line.Y = 50;
+    line.LineSpacing = c.tickAngle;
+    TTextFrameRec frame{};
+    TextLineFrame(ScaleImage->Header, line, frame, false, 13, 0);
+    FitScaleTextToTick(line, frame, c.orientation, c.offset);
+    float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (const TFramePoint& p : frame.Corners) {
+      minX = std::min(minX, p.X);
+      maxX = std::max(maxX, p.X);
+      minY = std::min(minY, p.Y);
+      maxY = std::max(maxY, p.Y);
+    }
+    ASSERT_GT(maxX - minX, 1.0f) << c.what;
+    const float midX = (minX + maxX) / 2, midY = (minY + maxY) / 2;
+    switch (c.at) {
+      case Case::BottomMiddle:
+        EXPECT_NEAR(midX, 50, 1e-3) << c.what;
+        EXPECT_NEAR(minY, 50, 1e-3) << c.what;
+        break;
+      case Case::RightMiddle:
+        EXPECT_NEAR(maxX, 50, 1e-3) << c.what;
+        EXPECT_NEAR(midY, 50, 1e-3) << c.what;
+        break;
+      case Case::TopMiddle:
+        EXPECT_NEAR(midX, 50, 1e-3) << c.what;
+        EXPECT_NEAR(maxY, 50, 1e-3) << c.what;
+        break;
+    }
   }
 }
 
