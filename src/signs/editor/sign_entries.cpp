@@ -226,8 +226,10 @@ bool SignModuleCommand() {
       ImportScaleList();
       break;
     case 9912:
+      R().SetMenuFlags(0);
       R().ShowMenuPageWithPicture(kStraightScalePage, kScalePicture);
       ScaleGenerator(1);
+      R().SetMenuFlags(7);
       R().ShowMenuPage(page);
       break;
     case 9920:
