@@ -109,17 +109,35 @@ void SetFieldAt(TScaleParamsRec& s, size_t offset, float v) {
   std::memcpy(reinterpret_cast<uint8_t*>(&s) + offset, &v, sizeof v);
 }
 
-// Value entry through a spinner beside its button.
+// Value entry through a spinner beside its button; the preview follows
+// every step.
 void EditScaleValue(size_t offset, int16_t button, float min, float max, float step) {
   const TScaleParamsRec kept = ScaleParams;
-  float value = FieldAt(ScaleParams, offset);
-  uint8_t exit = 0;
-  AskRealSpinner(Caption(button), int16_t(button + 2), value, min, max, step, exit);
+  TSpinnerRec s;
+  s.Value = FieldAt(ScaleParams, offset);
+  s.Min = min;
+  s.Max = max;
+  s.Step = step;
+  s.Decimals = 3;
+  OpenSpinnerWindow(int16_t(ScreenLastColumn / 8), int16_t(button + 1), 1, s, true,
+                    Caption(button));
+  WaitMouseRelease();
+  ClearKeyQueue();
+  do {
+    SpinnerStep(s, true);
+    const float v = std::clamp(s.Value, min, max);
+    if (s.Result == 0 && v != FieldAt(ScaleParams, offset)) {
+      Erase();
+      SetFieldAt(ScaleParams, offset, v);
+      Show();
+    }
+  } while (s.Result == 0);
+  CloseWindow(s.Window);
   Erase();
-  if (exit == kExitCancel) {
+  if (s.Result == kExitCancel) {
     ScaleParams = kept;
   } else {
-    SetFieldAt(ScaleParams, offset, std::clamp(value, min, max));
+    SetFieldAt(ScaleParams, offset, std::clamp(s.Value, min, max));
   }
   Show();
 }
