@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/undo.h"
 #include "fonts/text_line_file.h"
 #include "signs/scale_fixture.h"
 #include "signs/sign_settings.h"
+#include "support/message_boxes.h"
 
 namespace zarn {
 namespace {
@@ -18,6 +20,10 @@ using testing::V;
 
 class TextListMenuLists : public testing::ScaleFolder {
  protected:
+  void TearDown() override {
+    FreeUndoStores();
+    ScaleFolder::TearDown();
+  }
   void FourLines() {
     WriteSign({SignLine("one", 10, 90), SignLine("two", 10, 75), SignLine("three", 10, 60),
                SignLine("four", 10, 45)});
@@ -52,6 +58,28 @@ TEST_F(TextListMenuLists, AppendedListKeepsEveryTextAndAddsItsLinesAfter) {
   EXPECT_EQ(V(StoredHeader().LineCount), 6);
   const char* want[] = {"one", "two", "three", "four", "M\x81ller", "End"};
   for (int n = 1; n <= 6; ++n) EXPECT_EQ(Text(n), want[n - 1]) << n;
+}
+
+TEST_F(TextListMenuLists, EmptyingAllTextsKeepsTheLinesTheirFontsAndPlaces) {
+  FourLines();
+  const TTextLineRec before = StoredLine(3);
+  bool done = false;
+  const uint32_t boxes = testing::CountMessageBoxes([&] { done = EmptyAllTexts(); });
+  ASSERT_TRUE(done);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(V(StoredHeader().LineCount), 4);
+  for (int n = 1; n <= 4; ++n) EXPECT_EQ(Text(n), " ") << n;
+  const TTextLineRec after = StoredLine(3);
+  EXPECT_EQ(V(after.X), V(before.X));
+  EXPECT_EQ(V(after.Y), V(before.Y));
+  EXPECT_EQ(V(after.Height), V(before.Height));
+  EXPECT_EQ(TextLineFont(after), TextLineFont(before));
+
+  // Without lines there is no question and nothing happens.
+  WriteSign({});
+  const uint32_t none = testing::CountMessageBoxes([&] { done = EmptyAllTexts(); });
+  EXPECT_FALSE(done);
+  EXPECT_EQ(none, 0u);
 }
 
 TEST_F(TextListMenuLists, RowItemsShowTheNextRowNumber) {

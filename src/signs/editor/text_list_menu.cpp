@@ -84,6 +84,13 @@ void AppendLinesFromFile(const std::string& raw) {
   ImportTextList(SignPath(), true, false, 0, 3999);
 }
 
+bool EmptyAllTexts() {
+  if (!AskClear(3308)) return false;
+  BlankAllTexts();
+  Redraw();
+  return true;
+}
+
 void OpenTextList() {
   std::string raw;
   if (!ChooseListFile(raw)) return;
@@ -129,10 +136,7 @@ void TextListMenu() {
       }
       break;
     case 2:
-      if (AskClear(3308)) {
-        BlankAllTexts();
-        Redraw();
-      }
+      EmptyAllTexts();
       break;
     case 3: OpenTextList(); break;
     case 4: AppendTextList(); break;

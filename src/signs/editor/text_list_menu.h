@@ -12,6 +12,9 @@ inline constexpr int16_t kTextListMenuTitle = 2632;
 
 // Code 1382.
 void TextListMenu();
+// Item 2: after the question (only when there are lines) every line's text
+// becomes a single blank; the lines and their settings stay. True when done.
+bool EmptyAllTexts();
 // Item 3: a chosen file fills the lines in order; lines beyond the list
 // get a single blank, list lines beyond the lines are appended.
 void OpenTextList();
