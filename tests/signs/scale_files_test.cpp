@@ -11,6 +11,7 @@
 
 #include "foundation/settings_file.h"
 #include "signs/editor/line_submode.h"
+#include "signs/layout/scale_list.h"
 #include "signs/layout/spreadsheet_rows.h"
 #include "signs/scale/scale_texts.h"
 #include "signs/scale_fixture.h"
@@ -202,6 +203,18 @@ TEST_F(ScaleFiles, EachSignCommandKeepsTheOthersBytesOfSectionFour) {
   const Case cases[] = {
       {"numbering", 9, 130, [] { ApplyScaleNumbers(3, 2); }},
       {"spreadsheet row count", 177, 185, [] { CountSpreadsheetRows(); }},
+      {"round-engraving sizes", 185, 197,
+       [] {
+         TSignSettingsRec s = ReadSignSettings();
+         s.ScaleListLargeHeight = 3.25f;
+         s.ScaleListSmallHeight = 2.0f;
+         s.ScaleListDiameter = 86.8f;
+         for (uint8_t key : {uint8_t('5'), uint8_t(13), uint8_t(13), uint8_t(13)}) PushKey(key);
+         EXPECT_TRUE(EditScaleTextSizes(s));
+         ClearKeyQueue();
+         EXPECT_EQ(V(ReadSignSettings().ScaleListLargeHeight), 5.0f);
+         EXPECT_EQ(V(ReadSignSettings().ScaleListDiameter), 86.8f);
+       }},
       {"font by height", 130, 177,
        [] { WriteFontByHeight(TFontByHeightRec{3, 6, {"A.ZZE", "B.ZZE", "C.ZZE"}}); }},
   };

@@ -96,6 +96,8 @@ std::string TickText(const TScaleListEntryRec& e) {
   return std::string(1, char(e.TickMark == 1 ? kLongTickChar : kTickChar));
 }
 
+}  // namespace
+
 bool EditScaleTextSizes(TSignSettingsRec& settings) {
   TFieldDescArray f;
   auto real = [](TFieldDescRec& d, const char* label, float v, float min, float max) {
@@ -119,6 +121,8 @@ bool EditScaleTextSizes(TSignSettingsRec& settings) {
   WriteSignSettings(settings);
   return true;
 }
+
+namespace {
 
 void KeepToolTableOverNewDrawing() {
   std::vector<uint8_t> tools(kToolTableBytes);

@@ -50,6 +50,11 @@ double ScaleArcLength(double angleDegrees, double diameter);
 void WriteScaleTextLines(const std::vector<TScaleListEntryRec>& entries, float large,
                          float small, float diameter);
 
+struct TSignSettingsRec;
+// The dialog of the cap heights and the diameter; false when cancelled,
+// else the values are stored in settings section 4.
+bool EditScaleTextSizes(TSignSettingsRec& settings);
+
 // Command 1384.
 void ImportScaleList();
 
