@@ -1,7 +1,7 @@
 // Builds a stroke-font file (".ZZE") from a Hershey font in the ".jhf"
 // format of the hershey-fonts-data package.
 //
-//   zarn_make_fonts SOURCE.jhf TARGET.ZZE "font name"
+//   zarn_make_fonts SOURCE.jhf TARGET.ZZE "font name" [--scale-marks]
 //
 // A .jhf file holds the glyphs of the codes 32 to 126 in order (one more
 // may follow; it is not taken). Each glyph
@@ -15,6 +15,11 @@
 // width is the distance of the two bounds. The letters with a diaeresis of
 // code page 850 are the base letter with two dots taken from the face's own
 // full stop; sharp s is the face's "B", narrowed.
+//
+// With --scale-marks the font also gets the marks of engraved scales, our
+// own drawings: an infinity sign at 133 and the short and long tick marks
+// at 150 and 151 (horizontal strokes at half the cap height, so that a
+// tick set middle-left starts at its anchor).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -123,6 +128,39 @@ Glyph WithDiaeresis(const Glyph& base, const Glyph& stop, double capHeight, bool
   return g;
 }
 
+// A glyph drawn in cap units (cap height 10, Y up, X from 0) put into the
+// face's own coordinates.
+Glyph FromCapUnits(const std::vector<std::vector<Point>>& strokes, double advance,
+                   double capHeight, double baseline) {
+  const double k = capHeight / 10.0;
+  Glyph g;
+  g.left = 0.0;
+  g.right = advance * k;
+  for (const std::vector<Point>& s : strokes) {
+    Stroke out;
+    for (Point p : s) out.push_back({p.x * k, baseline - p.y * k});
+    g.strokes.push_back(out);
+  }
+  return g;
+}
+
+// The lemniscate x = a cos t / (1 + sin^2 t), y = a sin t cos t / (1 + sin^2 t),
+// 14 units wide, centred at half the cap height.
+Glyph Infinity(double capHeight, double baseline) {
+  const double pi = 3.14159265358979323846;
+  std::vector<Point> loop;
+  for (int i = 0; i <= 48; ++i) {
+    const double t = 2.0 * pi * i / 48.0;
+    const double d = 1.0 + std::sin(t) * std::sin(t);
+    loop.push_back({8.0 + 7.0 * std::cos(t) / d, 5.0 + 7.0 * std::sin(t) * std::cos(t) / d});
+  }
+  return FromCapUnits({loop}, 16.0, capHeight, baseline);
+}
+
+Glyph TickMark(double length, double capHeight, double baseline) {
+  return FromCapUnits({{{0.0, 5.0}, {length, 5.0}}}, length, capHeight, baseline);
+}
+
 Glyph Narrowed(const Glyph& base, double factor) {
   Glyph g = base;
   for (Stroke& s : g.strokes)
@@ -135,8 +173,10 @@ Glyph Narrowed(const Glyph& base, double factor) {
 
 int main(int argc, char** argv) {
   using namespace zarn;
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: zarn_make_fonts SOURCE.jhf TARGET.ZZE \"font name\"\n");
+  const bool scaleMarks = argc == 5 && std::string(argv[4]) == "--scale-marks";
+  if (argc != 4 && !scaleMarks) {
+    std::fprintf(stderr,
+                 "usage: zarn_make_fonts SOURCE.jhf TARGET.ZZE \"font name\" [--scale-marks]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -172,6 +212,11 @@ int main(int argc, char** argv) {
     glyphs[size_t(u.code)] =
         WithDiaeresis(*glyphs[size_t(u.base)], stop, capHeight, u.base >= 'A' && u.base <= 'Z');
   glyphs[225] = Narrowed(*glyphs['B'], 0.85);
+  if (scaleMarks) {
+    glyphs[133] = Infinity(capHeight, baseline);
+    glyphs[150] = TickMark(6.0, capHeight, baseline);
+    glyphs[151] = TickMark(10.0, capHeight, baseline);
+  }
 
   TFontFileHeaderRec header = DefaultFontHeader();
   SetHeaderString(header.FontName, sizeof header.FontName, argv[3]);

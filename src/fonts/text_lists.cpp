@@ -41,6 +41,8 @@ void MapBytes(std::string& text, const uint8_t* from, const uint8_t* to) {
 
 std::string ListFile() { return WorkFolder + kTextListName; }
 
+}  // namespace
+
 // The lines of a text file (CR LF or LF); empty when it is missing.
 std::vector<std::string> ReadLines(const std::string& name) {
   std::vector<std::string> lines;
@@ -67,6 +69,8 @@ void WriteLines(const std::string& name, const std::vector<std::string>& lines) 
   for (const std::string& line : lines) unchecked::WriteLn(f, line);
   Close(f);
 }
+
+namespace {
 
 bool HasNumber(const std::string& text) {
   return text.size() >= 4 && std::isdigit(uint8_t(text[0])) && std::isdigit(uint8_t(text[1])) &&

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zarn {
 
@@ -15,6 +16,11 @@ inline constexpr const char* kTextListName = "ZS05.TMP";
 inline constexpr int kMaxFields = 41;
 using TFieldArray = std::array<std::string, kMaxFields>;
 
+// The lines of a text file (CR LF or LF, the bytes as stored); empty when
+// it is missing.
+std::vector<std::string> ReadLines(const std::string& name);
+// Rewrites the file with the lines, each ended by CR LF.
+void WriteLines(const std::string& name, const std::vector<std::string>& lines);
 // Writes the texts of the sign file's lines into the text list; count is
 // the number of lines written.
 void ExportTextList(const std::string& signFile, bool numbered, int32_t& count);

@@ -74,6 +74,7 @@
 #include "shell/side_menu.h"
 #include "shell/startup.h"
 #include "signs/editor/sign_editor.h"
+#include "signs/editor/production_menu.h"
 #include "signs/editor/sign_entries.h"
 #include "toolpaths/contour_order.h"
 #include "toolpaths/layer_report.h"

@@ -85,9 +85,6 @@ void QuickRasterMilling(int16_t) {
 
 // --- Signs and layouts --------------------------------------------------------------------
 
-void SignProductionMenu() {
-  CommandNotAvailable();
-}
 void RhinestoneLayout() {
   CommandNotAvailable();
 }

@@ -54,7 +54,6 @@ void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
 
 // --- Signs and layouts ---------------------------------------------------------------------
 
-void SignProductionMenu();     // code 1318 (also called SignLayoutCommand)
 void RhinestoneLayout();       // code 803
 void RhinestoneFromPicture();  // code 804
 void StampModuleLoop(int16_t menuPage);  // code 9929

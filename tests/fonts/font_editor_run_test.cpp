@@ -74,9 +74,10 @@ TEST(FontEditorRun, ALetterDrawnInTheDrawingBecomesALetterOfANewFont) {
       Click("911 126", 30) + "text \"T\"\n" + Idle(20) + run.Shot("chooser.bmp") +
       "key Enter\n" + Idle(30) +
       // "Leave editor"; Text, "Text": the sign editor, its font MYFONT (the
-      // second of the list), "T" typed, typing and editor ended.
+      // third of the list, after G1500010 and LG1052), "T" typed, typing and
+      // editor ended.
       Click("904 500", 30) + Click("139 10", 5) + Click("172 28", 30) + Click("900 126", 30) +
-      "key Down\n" + Idle(5) + "key Enter\n" + Idle(30) + "text \"T\"\n" + Idle(20) +
+      "key Down\n" + Idle(5) + "key Down\n" + Idle(5) + "key Enter\n" + Idle(30) + "text \"T\"\n" + Idle(20) +
       "key Esc\n" + Idle(10) + "key B\n" + Idle(30) + run.Shot("plate.bmp") + "close\n";
   EXPECT_EQ(run.Run(script, "1024x768"), 0);
 

@@ -54,7 +54,8 @@ class ShippedFontTest : public testing::TempProgramFolder {
   void SetUp() override {
     TempProgramFolder::SetUp();
     InitFontUnit();
-    for (const char* name : {"G1500010.ZZE", "ROMAND.ZZE", "ROMANT.ZZE", "SCRIPTS.ZZE"})
+    for (const char* name :
+         {"G1500010.ZZE", "ROMAND.ZZE", "ROMANT.ZZE", "SCRIPTS.ZZE", "LG1052.ZZE"})
       fs::copy_file(fs::path(ZARN_SHIPPED) / name, root_ / name);
   }
   void TearDown() override {
@@ -118,6 +119,45 @@ TEST_F(ShippedFontTest, WidthsAreTheHersheyBoundsAtCapitalHeightTen) {
       EXPECT_NEAR(CharAdvance(c), w, 0.011) << face.file << " " << c;
     }
   }
+}
+
+TEST_F(ShippedFontTest, TheScaleListFaceCarriesTheScaleMarks) {
+  LoadFontFile("LG1052");
+  ASSERT_EQ(CurrentFontFile, +("LG1052.ZZE"));
+  for (int c = 32; c <= 126; ++c) EXPECT_TRUE(CharDefined(c)) << c;
+  // The tick marks: one horizontal stroke at half the capital height, 6
+  // and 10 units long, as wide as they advance.
+  for (auto [c, length] : {std::pair{150, 6.0f}, {151, 10.0f}}) {
+    ASSERT_TRUE(CharDefined(c)) << c;
+    EXPECT_NEAR(CharAdvance(c), length, 0.011) << c;
+    ReadGlyphToElementFile("GLYPH.TMP", c);
+    const auto r = testing::DecodeElementRecords(ReadFile("GLYPH.TMP"));
+    ASSERT_EQ(r.size(), 2u) << c;
+    EXPECT_NEAR(r[0].X, 0.0f, 0.005f);
+    EXPECT_NEAR(r[1].X, length, 0.005f);
+    EXPECT_NEAR(r[0].Y, 5.0f, 0.005f);
+    EXPECT_NEAR(r[1].Y, 5.0f, 0.005f);
+  }
+  // The infinity sign: a closed figure 14 units wide about half the height,
+  // inside an advance of 16, crossing itself at its middle.
+  ASSERT_TRUE(CharDefined(133));
+  EXPECT_NEAR(CharAdvance(133), 16.0f, 0.011);
+  ReadGlyphToElementFile("GLYPH.TMP", 133);
+  const auto r = testing::DecodeElementRecords(ReadFile("GLYPH.TMP"));
+  ASSERT_GT(r.size(), 20u);
+  float low = 1e9f, high = -1e9f, left = 1e9f, right = -1e9f;
+  for (const TElementRec& p : r) {
+    low = std::min(low, float(p.Y));
+    high = std::max(high, float(p.Y));
+    left = std::min(left, float(p.X));
+    right = std::max(right, float(p.X));
+  }
+  EXPECT_NEAR(left, 1.0f, 0.01f);
+  EXPECT_NEAR(right, 15.0f, 0.01f);
+  EXPECT_NEAR((low + high) / 2, 5.0f, 0.01f);
+  EXPECT_LT(high - low, 6.0f);
+  EXPECT_NEAR(r.front().X, r.back().X, 0.005f);
+  EXPECT_NEAR(r.front().Y, r.back().Y, 0.005f);
 }
 
 TEST_F(ShippedFontTest, HalloWithTheDefaultLineSettingsReachesTheScreen) {

@@ -438,11 +438,19 @@ TEST_F(SignEditor, SignTextJobStopsOnACancelledQuestionOrToolList) {
 }
 
 TEST_F(SignEditor, SignModuleCommandAnswersForItsCodes) {
-  for (int16_t code : {int16_t(1319), int16_t(1381), int16_t(1382), int16_t(1384), int16_t(9912)}) {
+  for (int16_t code : {int16_t(1319), int16_t(1381), int16_t(1382), int16_t(1384)}) {
     CommandCode = code;
     EXPECT_TRUE(SignModuleCommand()) << code;
     EXPECT_EQ(recorder.Count("MainInputLoop"), 0u) << code;
   }
+  // The scale generator waits for its commands and leaves on 9900 ("Back"),
+  // keeping the scale in its work file.
+  CommandCode = 9912;
+  EXPECT_TRUE(SignModuleCommand());
+  EXPECT_EQ(recorder.Count("MainInputLoop"), 1u);
+  EXPECT_TRUE(FileExists(WorkFolder + "ZS07.TMP"));
+  EXPECT_EQ(ModuleMode, 0);
+  recorder.calls.clear();
   CommandCode = 5;
   EXPECT_FALSE(SignModuleCommand());
   UseScriptedInput({});

@@ -13,6 +13,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/error_report.h"
+#include "foundation/folders.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
 #include "geometry/record_lists.h"
@@ -21,6 +22,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_views.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "ui/drawing_frame.h"
 #include "ui/info_panel.h"
@@ -591,5 +593,27 @@ void WriteDepthPath(const std::string& contourFile, const std::string& pathFile,
     AppendRecordList(pathFile, path);
   }
 }
+
+bool LoadBackgroundPicture() {
+  std::string name;
+  if (!ChoosePictureFile(name, 255) || name.empty()) return false;
+  const std::string target = WorkFolder + kBackgroundReliefName;
+  const std::string ext = UpperExtension(name);
+  if (ext == ".BMP") {
+    PictureFileToRelief(name, 0, target);
+  } else if (ext == ".GIF") {
+    PictureFileToRelief(name, 1, target);
+  } else if (ext == ".JPG" || ext == ".JPEG") {
+    PictureFileToRelief(name, 2, target);
+  } else if (ext == ".PCX") {
+    PcxToRelief(name, target);
+  } else {
+    return false;
+  }
+  TReliefFrameInfo info;
+  return ReadReliefFrameInfo(target, info) && info.rows > 0 && info.columns > 0;
+}
+
+bool AskBackgroundDisplay() { return true; }
 
 }  // namespace zarn

@@ -91,4 +91,14 @@ void ApplyReliefFilterMethod(int16_t method);
 void WriteDepthPath(const std::string& contourFile, const std::string& pathFile, bool newFile,
                     float depth, int16_t colour);
 
+// --- Background pictures ---------------------------------------------------------------------
+
+inline constexpr const char* kBackgroundReliefName = "Hintergr.TMH";
+// Asks a picture (BMP, GIF, JPEG, PCX) and writes it as the background
+// relief "Hintergr.TMH"; true when that relief holds cells.
+bool LoadBackgroundPicture();
+// The background settings dialog: true, without a dialog, the stored
+// value unchanged.
+bool AskBackgroundDisplay();
+
 }  // namespace zarn

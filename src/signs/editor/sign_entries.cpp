@@ -23,7 +23,6 @@
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
 #include "shell/dispatcher.h"
-#include "shell/pending_commands.h"
 #include "shell/side_menu.h"
 #include "signs/editor/layout_panel.h"
 #include "signs/editor/line_picking.h"
@@ -33,6 +32,9 @@
 #include "signs/editor/text_blocks.h"
 #include "signs/editor/sign_editor.h"
 #include "signs/layout/serial_signs.h"
+#include "signs/editor/text_list_menu.h"
+#include "signs/layout/scale_list.h"
+#include "signs/scale/scale_generator.h"
 #include "ui/field_dialogs.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_drawing.h"
@@ -217,12 +219,18 @@ bool SignModuleCommand() {
     case 1381:
       SerialSignDialog();
       break;
-    // The text-list menu, the scale list and the scale generator come with
-    // their own modules.
     case 1382:
+      TextListMenu();
+      break;
     case 1384:
+      ImportScaleList();
+      break;
     case 9912:
-      ShowNotAvailableNote();
+      R().SetMenuFlags(0);
+      R().ShowMenuPageWithPicture(kStraightScalePage, kScalePicture);
+      ScaleGenerator(1);
+      R().SetMenuFlags(7);
+      R().ShowMenuPage(page);
       break;
     case 9920:
       RunSignEditor();
