@@ -51,6 +51,7 @@
 #include "shell/input_loop.h"
 #include "shell/menu_file.h"
 #include "shell/pending_commands.h"
+#include "signs/rhinestone/rhinestone_layout.h"
 #include "toolpaths/area_clearing.h"
 #include "toolpaths/contour_machining.h"
 #include "toolpaths/lead_moves.h"

@@ -98,9 +98,6 @@ void QuickSandrivolett() {
 void SignProductionMenu() {
   CommandNotAvailable();
 }
-void RhinestoneLayout() {
-  CommandNotAvailable();
-}
 void RhinestoneFromPicture() {
   CommandNotAvailable();
 }

@@ -61,7 +61,6 @@ void QuickSandrivolett();             // code 1792 (also called QuickRasterSetti
 // --- Signs and layouts ---------------------------------------------------------------------
 
 void SignProductionMenu();     // code 1318 (also called SignLayoutCommand)
-void RhinestoneLayout();       // code 803
 void RhinestoneFromPicture();  // code 804
 void StampModuleLoop(int16_t menuPage);  // code 9929
 
