@@ -45,10 +45,10 @@ constexpr float kOneDegree = 0.017453292f;
 float Radians(float degrees) { return float(double(degrees) * std::numbers::pi / 180.0); }
 
 void JoinBox(TBoxRec& a, const TBoxRec& b) {
-  a.Min.X = std::min(a.Min.X, b.Min.X);
-  a.Min.Y = std::min(a.Min.Y, b.Min.Y);
-  a.Max.X = std::max(a.Max.X, b.Max.X);
-  a.Max.Y = std::max(a.Max.Y, b.Max.Y);
+  if (b.Min.X < a.Min.X) a.Min.X = b.Min.X;
+  if (b.Min.Y < a.Min.Y) a.Min.Y = b.Min.Y;
+  if (b.Max.X > a.Max.X) a.Max.X = b.Max.X;
+  if (b.Max.Y > a.Max.Y) a.Max.Y = b.Max.Y;
 }
 
 void GrowBy(TBoxRec& b, float m) {
@@ -204,6 +204,9 @@ void RingAreaGuideLines(const TRhinestoneParamRec& p, TCorrectionSettingsRec set
   JoinBox(box, WorkArea);
   std::string frame;
   FrameFileName(frame);
+  // The first ring is the inset outline itself; the pocket adds the rings
+  // inward from it.
+  AppendRecordList(kStoneGuideFile, LoadRecordList(kInsetFile));
   ContourParallelPocket(kStoneGuideFile, frame, 1, t, edge, p.Distance, p.Distance, settings,
                         box, CurrentLayerColour());
 }

@@ -41,6 +41,8 @@ class StoneFolder : public TempProgramFolder {
     TempProgramFolder::TearDown();
   }
 
+
+ public:
   // The n stone points as a layer's records.
   static Records StonePoints(const std::vector<std::pair<float, float>>& at) {
     Records r;
