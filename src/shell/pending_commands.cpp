@@ -76,10 +76,6 @@ void BackgroundCommand() {
 void ProjectOntoRelief() {
   CommandNotAvailable();
 }
-bool LoadPictureAsRelief(const std::string&, uint8_t) {
-  ShowNotAvailableNote();
-  return false;
-}
 
 // --- Raster pictures and scanning ---------------------------------------------------------
 

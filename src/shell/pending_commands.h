@@ -42,10 +42,6 @@ bool LoadPackedReliefFile(const std::string& fileName);
 
 // --- Relief filters, views and 3D exchange -------------------------------------------------
 
-// Turns a picture file into the current relief (keepView 1: height 0.5 mm
-// and a centred dialog); false when it could not be loaded.
-bool LoadPictureAsRelief(const std::string& fileName, uint8_t keepView);
-
 void ShowDrawing3DView();         // code 1201 (also called FacetViewCommand)
 void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)
 void MilledTrackMenu(const std::string& fileName);  // code 1003 (also called MilledTrackView)

@@ -20,6 +20,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/downloads.h"
+#include "relief/filter/pending_picture_relief.h"
 #include "shell/pending_commands.h"
 #include "construct/relief_projection.h"
 #include "shell/pending_startup.h"

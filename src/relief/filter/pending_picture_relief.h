@@ -1,0 +1,94 @@
+// Reliefs from pictures and the few relief-filter routines that the raster
+// module and the picture commands need before the relief-filter module
+// arrives: each has the name and arguments it will keep there and the least
+// behaviour its callers rely on. Move each to its own unit (and delete it
+// here) when that is built.
+//
+// A picture becomes the current relief cell for pixel, its grey value (or,
+// for PCX and 8-bit BMP pictures read directly, its pixel value) the
+// height. The scale dialog that follows a picture import elsewhere is not
+// here: keepView 1 makes the relief span 0.5 mm and keeps the picture's own
+// cell sizes. A picture that yields no relief leaves the previous relief in
+// place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "relief/model/files/relief_header.h"
+
+namespace zarn {
+
+// --- Pictures into reliefs ---------------------------------------------------------------
+
+// The file dialog for a picture (folder from settings section 10, stored
+// back when a file was chosen); name is empty when cancelled. True when a
+// file was chosen.
+bool ChoosePictureFile(std::string& name, int32_t maxLength);
+// Asks a picture and turns it into the current relief; true when a relief
+// resulted.
+bool PictureToReliefDialog(uint8_t keepView);
+// True when a relief resulted; otherwise the previous relief is back.
+bool LoadPictureAsRelief(const std::string& name, uint8_t keepView);
+// By the extension (upper-cased): .BMP, .GIF, .JPG/.JPEG through the grey
+// loaders, .PCX, .TIF/.TIFF; anything else does nothing.
+void PictureToRelief(const std::string& name);
+// kind 0 BMP, 1 GIF, 2 JPEG. Heights are the fine-mode grey values; the
+// step is 0.02 when the highest is below 256, else 0.0002.
+void PictureFileToRelief(const std::string& pictureName, int16_t kind,
+                         const std::string& reliefName);
+// 1, 4 and 8 bits per pixel; error text 28 for other depths or a truncated
+// file.
+void PcxToRelief(const std::string& pictureName, const std::string& reliefName);
+// Uncompressed 8-bit BMP read directly: the palette indices are the
+// heights (also called BmpToRelief). Any other BMP: warning text 26.
+void Bmp8ToRelief(const std::string& pictureName, const std::string& reliefName);
+
+// The cell sizes the grey loaders' pictures get (BMP by its pixels per
+// metre, GIF 100 mm along the longer side, JPEG by its density fields).
+void PictureCellSizes(const std::string& pictureName, int16_t kind, int32_t width,
+                      int32_t height, float& cellX, float& cellY);
+
+// --- Relief headers and the view ----------------------------------------------------------
+
+// Mode 'M': cell X = x / (columns - 1), cell Y = y / (rows - 1), step =
+// z / (max - min), each only where its divisor is at least 1. Other modes
+// leave the header alone.
+void ScaleReliefHeader(char mode, float x, float y, float z);
+// Step := height / (max - min) when max - min is 2 or more, else height.
+void SetReliefHeightStep(float height);
+// Copies the current relief to RELAR0.BAK, then writes the header over the
+// current relief's (error text 8, nothing written, when the copy fails).
+// Also called WriteCurrentReliefHeader.
+void WriteReliefHeaderKeepingBackup(const TReliefHeader& header);
+// The work area becomes the relief's frame and the view is fitted to it,
+// redrawn for view type 7 when asked (also called FitViewToRelief).
+void FitWorkAreaToRelief(bool redraw);
+void RestoreReliefView();
+
+// --- Filters --------------------------------------------------------------------------------
+
+// Kind 3 only: every height h becomes max + min - h (-h when max - min is
+// 32768 or more). Other kinds write nothing.
+void MirrorReliefFile(const std::string& sourceName, const std::string& targetName, uint8_t kind);
+// Mirrors a relief file in place by kind 3, keeping the unmirrored relief
+// as its backup (RELAR0.BAK for the current relief, else <name>.BAK).
+// Other kinds leave the file as it is.
+void MirrorRelief(const std::string& name, uint8_t kind);
+// Smooths with the 5 x 5 or 7 x 7 kernel (any other size means 5); reliefs
+// with fewer than k + 1 rows or k columns are copied unchanged.
+void SmoothReliefFile(const std::string& sourceName, const std::string& targetName,
+                      uint8_t kernel);
+// Method n: smoothing with kernel n of the current relief, from its backup,
+// then a redraw for view type 7.
+void ApplyReliefFilterMethod(int16_t method);
+
+// --- Paths ------------------------------------------------------------------------------------
+
+// The contours of contourFile as a path at the depth: every contour starts
+// with a move at Z 0 and a plunge at its first point (op 12); a move with
+// no draw behind it gives nothing. Drawn in the colour as it is written.
+void WriteDepthPath(const std::string& contourFile, const std::string& pathFile, bool newFile,
+                    float depth, int16_t colour);
+
+}  // namespace zarn

@@ -1,0 +1,333 @@
+#include "relief/filter/pending_picture_relief.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "foundation/settings_file.h"
+#include "relief/model/files/relief_commands.h"
+#include "relief/model/relief_fixture.h"
+#include "support/element_file_io.h"
+#include "support/message_boxes.h"
+#include "ui/picture_builders.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::BmpSpec;
+using testing::MakeBmp;
+using testing::Put16;
+using testing::Put32;
+
+// An 8-bit BMP whose palette entry i is the grey i, so that grey value and
+// palette index agree.
+std::string GreyBmp8(int width, int height, const std::function<uint32_t(int, int)>& value) {
+  BmpSpec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.bits = 8;
+  for (uint32_t i = 0; i < 256; ++i) spec.palette.push_back(i << 16 | i << 8 | i);
+  return MakeBmp(spec, value);
+}
+
+// A 128-byte PCX header.
+std::string PcxHeader(uint8_t encoding, uint8_t bits, int xmax, int ymax, uint8_t planes,
+                      int bytesPerLine, int dpi) {
+  std::string s(128, '\0');
+  s[0] = 10;
+  s[2] = char(encoding);
+  s[3] = char(bits);
+  auto put = [&s](size_t at, int v) {
+    s[at] = char(v & 0xFF);
+    s[at + 1] = char((v >> 8) & 0xFF);
+  };
+  put(8, xmax);
+  put(10, ymax);
+  put(12, dpi);
+  put(14, dpi);
+  s[65] = char(planes);
+  put(66, bytesPerLine);
+  return s;
+}
+
+std::string Text(const std::vector<TElementRec>& records) {
+  std::string s;
+  for (const TElementRec& r : records)
+    s += std::to_string(r.Op) + " " + std::to_string(r.X) + " " + std::to_string(r.Y) + " " +
+         std::to_string(r.Z) + "\n";
+  return s;
+}
+
+class PictureReliefTest : public testing::ReliefFixture {
+ protected:
+  void SetUp() override {
+    ReliefFixture::SetUp();
+    CloseTextFile();
+    WriteFile(kTextFileName, testing::MakeTextFile({{8, "Error writing the file!"},
+                                           {26, "Not an 8-bit picture!"},
+                                           {28, "The file cannot be read!"},
+                                           {29, "Abort?"},
+                                           {58, testing::kInvalidDataWording},
+                                           {697, "Relief"},
+                                           {4019, "Picture refused"}},
+                                          4200));
+    OpenTextFile();
+    WriteDefaultSettings();
+    ResetReliefFileRoutines();
+    ReliefFileRoutines().SelectFileName = [this](const std::string&, const std::string&,
+                                                 uint8_t kind, uint8_t, std::string& name) {
+      kinds.push_back(kind);
+      name = chosen;
+    };
+    ReliefFileRoutines().SetViewAndRedraw = [this](const std::string&, const TBoxRec& box,
+                                                   uint8_t type) {
+      redraws.push_back(type);
+      shownBox = box;
+    };
+    ReliefFileRoutines().RedrawDrawing = [this](const std::string&, uint8_t type) {
+      redraws.push_back(type);
+    };
+  }
+  std::string Current() const { return CurrentReliefName(); }
+  std::string chosen;
+  std::vector<int> kinds;
+  std::vector<int> redraws;
+  TBoxRec shownBox{};
+};
+
+TEST_F(PictureReliefTest, GreyBmpBecomesTopRowFirstReliefWithFineValuesAndStep) {
+  // 8-bit grey keeps 0..255 in fine mode: step 0.02. A 24-bit pixel gives
+  // 11 b + 59 g + 30 r: (10, 20, 30) -> 2190, so the step is 0.0002.
+  WriteFile("grey.bmp", GreyBmp8(2, 2, [](int x, int y) { return uint32_t(y == 0 ? (x ? 255 : 0) : (x ? 50 : 100)); }));
+  PictureFileToRelief(Path("grey.bmp"), 0, Current());
+  TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(h.Rows, 2);
+  EXPECT_EQ(h.Columns, 2);
+  EXPECT_EQ(h.MinHeight, 0);
+  EXPECT_EQ(h.MaxHeight, 255);
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.02f);
+  EXPECT_FLOAT_EQ(h.CellX, 1000.0f / 2835.0f);
+  EXPECT_FLOAT_EQ(h.CellY, 1000.0f / 2835.0f);
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 2), (std::vector<std::vector<int16_t>>{{0, 255}, {100, 50}}));
+
+  BmpSpec spec;
+  spec.width = 1;
+  spec.height = 1;
+  spec.bits = 24;
+  WriteFile("colour.bmp", MakeBmp(spec, [](int, int) { return 0x1E140Au; }));
+  PictureFileToRelief(Path("colour.bmp"), 0, Current());
+  h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(h.MaxHeight, 2190);
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.0002f);
+}
+
+TEST_F(PictureReliefTest, GifLongerSideSpansOneHundredMillimetres) {
+  WriteFile("wide.gif", testing::MakeGif(600, 400, {0x000000, 0xFFFFFF},
+                                         [](int x, int) { return uint8_t(x & 1); }));
+  PictureFileToRelief(Path("wide.gif"), 1, Current());
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(h.Rows, 400);
+  EXPECT_EQ(h.Columns, 600);
+  EXPECT_FLOAT_EQ(h.CellX, 100.0f / 599.0f);
+  EXPECT_FLOAT_EQ(h.CellY, 100.0f / 599.0f);
+  EXPECT_EQ(h.MaxHeight, 255);
+}
+
+TEST_F(PictureReliefTest, CellSizesFromBmpResolutionAndJpegDensity) {
+  // A BMP header of 3000 x 2000 pixels at 1 pixel per metre: 1000 mm cells
+  // shrink by ten until 3000 cells fit into 10000 mm.
+  std::string bmp = "BM";
+  Put32(bmp, 54);
+  Put32(bmp, 0);
+  Put32(bmp, 54);
+  Put32(bmp, 40);
+  Put32(bmp, 3000);
+  Put32(bmp, 2000);
+  Put16(bmp, 1);
+  Put16(bmp, 24);
+  Put32(bmp, 0);
+  Put32(bmp, 0);
+  Put32(bmp, 1);
+  Put32(bmp, 1);
+  Put32(bmp, 0);
+  Put32(bmp, 0);
+  WriteFile("big.bmp", bmp);
+  float cx = 0, cy = 0;
+  PictureCellSizes(Path("big.bmp"), 0, 3000, 2000, cx, cy);
+  EXPECT_FLOAT_EQ(cx, 1.0f);
+  EXPECT_FLOAT_EQ(cy, 1.0f);
+
+  struct Case {
+    int density;
+    float cell;
+  };
+  for (const Case c : {Case{300, 0.0846667f}, Case{1, 0.35277778f}}) {
+    std::string jpeg = "\xFF\xD8\xFF\xE0";
+    jpeg += std::string("\x00\x10JFIF\x00\x01\x01\x01", 10);
+    jpeg += char(c.density >> 8);
+    jpeg += char(c.density & 0xFF);
+    jpeg += char(c.density >> 8);
+    jpeg += char(c.density & 0xFF);
+    jpeg += std::string("\x00\x00\xFF\xD9", 4);
+    WriteFile("dense.jpg", jpeg);
+    PictureCellSizes(Path("dense.jpg"), 2, 10, 10, cx, cy);
+    EXPECT_NEAR(cx, c.cell, 1e-6) << c.density;
+    EXPECT_NEAR(cy, c.cell, 1e-6) << c.density;
+  }
+}
+
+TEST_F(PictureReliefTest, PcxDepthsAndRuns) {
+  // 1 bit, 4 planes, 2 pixels: plane bytes C0, 80, C0, 80 (C0 coded as a run
+  // of one): pixel 0 has every plane (15), pixel 1 planes 1 and 3 (1 + 4).
+  WriteFile("planes.pcx", PcxHeader(1, 1, 1, 0, 4, 1, 254) + "\xC1\xC0\x80\xC1\xC0\x80");
+  PcxToRelief(Path("planes.pcx"), Current());
+  TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 2), (std::vector<std::vector<int16_t>>{{15, 5}}));
+  EXPECT_EQ(h.MaxHeight, 15);
+  EXPECT_FLOAT_EQ(h.CellX, 0.1f);
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.01f);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(h.Tag + 1), h.Tag[0]), "planes");
+
+  // 8 bits with encoding byte 0: 200 is a pixel, not a run.
+  WriteFile("plain.pcx", PcxHeader(0, 8, 2, 0, 1, 3, 0) + "\xC8\x07\x09");
+  PcxToRelief(Path("plain.pcx"), Current());
+  h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 3), (std::vector<std::vector<int16_t>>{{200, 7, 9}}));
+  EXPECT_EQ(h.MaxHeight, 200);
+  EXPECT_FLOAT_EQ(h.CellX, 1.0f);
+
+  // A run whose value is missing: error text 28.
+  WriteFile("short.pcx", PcxHeader(1, 8, 2, 0, 1, 3, 0) + "\xC5");
+  const uint32_t boxes = testing::CountMessageBoxes([&] { PcxToRelief(Path("short.pcx"), Current()); });
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_NE(LastMessageBox().text.find("cannot be read"), std::string::npos);
+}
+
+TEST_F(PictureReliefTest, Bmp8ReadsPaletteIndicesTopRowFirstAndRefusesWidePictures) {
+  WriteFile("idx.bmp", GreyBmp8(3, 2, [](int x, int y) { return uint32_t(10 * (x + 1) + 30 * y); }));
+  Bmp8ToRelief(Path("idx.bmp"), Current());
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 3), (std::vector<std::vector<int16_t>>{{10, 20, 30}, {40, 50, 60}}));
+  EXPECT_EQ(h.MinHeight, 10);
+  EXPECT_EQ(h.MaxHeight, 60);
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.01f);
+
+  const std::string before = ReadFile("RELAR0.TMR");
+  WriteFile("wide.bmp", GreyBmp8(8192, 1, [](int, int) { return 1u; }));
+  const uint32_t boxes = testing::CountMessageBoxes([&] { Bmp8ToRelief(Path("wide.bmp"), Current()); });
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_NE(LastMessageBox().text.find("Not an 8-bit"), std::string::npos);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+}
+
+TEST_F(PictureReliefTest, LoadingSpansHalfMillimetreOrBringsThePreviousReliefBack) {
+  WritePlate("RELAR0.TMR");
+  const std::string plate = ReadFile("RELAR0.TMR");
+  WriteFile("bad.bmp", "BM not a picture at all");
+  EXPECT_FALSE(LoadPictureAsRelief(Path("bad.bmp"), 1));
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+  EXPECT_FALSE(LoadPictureAsRelief(Path("missing.bmp"), 1));
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+
+  WriteFile("ramp.bmp", GreyBmp8(256, 2, [](int x, int) { return uint32_t(x); }));
+  chosen = Path("ramp.bmp");
+  EXPECT_TRUE(PictureToReliefDialog(1));
+  EXPECT_EQ(kinds, (std::vector<int>{15}));
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.5f / 255.0f);
+  EXPECT_FLOAT_EQ(h.CellX, 1000.0f / 2835.0f);  // no scale dialog: the picture's cells
+  // The work area becomes the relief's frame: 255 cells wide, 1 high.
+  EXPECT_FLOAT_EQ(WorkArea.Max.X, 255.0f * h.CellX);
+  EXPECT_FLOAT_EQ(WorkArea.Max.Y, h.CellY);
+  EXPECT_EQ(redraws.back(), 7);
+  EXPECT_NE(ReadFolderSection(10).find(root_.filename().string()), std::string::npos);
+
+  chosen.clear();
+  EXPECT_FALSE(PictureToReliefDialog(1));
+}
+
+TEST_F(PictureReliefTest, HeaderRewritesScaleAndHeightStep) {
+  WritePlate("RELAR0.TMR");  // 3 rows x 5 columns, counts -40 .. 300
+  ScaleReliefHeader('M', 40.0f, 30.0f, 1.7f);
+  TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_FLOAT_EQ(h.CellX, 10.0f);
+  EXPECT_FLOAT_EQ(h.CellY, 15.0f);
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.005f);
+
+  struct Case {
+    int16_t min, max;
+    float step;
+  };
+  for (const Case c : {Case{0, 255, 0.5f / 255.0f}, Case{7, 8, 0.5f}}) {
+    WriteRelief("RELAR0.TMR", Header16(1, 2, c.min, c.max, 1.0f), {{c.min, c.max}});
+    SetReliefHeightStep(0.5f);
+    EXPECT_FLOAT_EQ(HeaderOf("RELAR0.TMR").HeightStep, c.step) << c.min << ".." << c.max;
+  }
+
+  WritePlate("RELAR0.TMR");
+  const std::string plate = ReadFile("RELAR0.TMR");
+  h = PlateHeader();
+  h.OriginX = 3.0f;
+  WriteReliefHeaderKeepingBackup(h);
+  EXPECT_EQ(ReadFile("RELAR0.BAK"), plate);
+  EXPECT_FLOAT_EQ(HeaderOf("RELAR0.TMR").OriginX, 3.0f);
+  EXPECT_EQ(ReadFile("RELAR0.TMR").substr(128), plate.substr(128));
+}
+
+TEST_F(PictureReliefTest, MirrorInZKeepsTheUnmirroredReliefAsBackup) {
+  WriteRelief("RELAR0.TMR", Header16(1, 3, 10, 40, 0.1f), {{10, 20, 40}});
+  const std::string before = ReadFile("RELAR0.TMR");
+  MirrorRelief(Current(), 3);
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 3), (std::vector<std::vector<int16_t>>{{40, 30, 10}}));
+  EXPECT_EQ(ReadFile("RELAR0.BAK"), before);
+
+  WriteRelief("other.TMR", Header16(1, 2, 0, 5, 0.1f), {{0, 5}});
+  MirrorRelief(Path("other.TMR"), 3);
+  EXPECT_EQ(RowsOf("other.TMR", 2), (std::vector<std::vector<int16_t>>{{5, 0}}));
+  EXPECT_TRUE(Exists("other.BAK"));
+}
+
+TEST_F(PictureReliefTest, SmoothingMethodWorksFromTheBackup) {
+  // One spike of 7188 (the 5 x 5 divisor x 1000) in a 6 x 5 relief: the
+  // centre becomes 1000, its neighbours 0.7 x 1000; rows 0, 1, 4, 5 and the
+  // first and last two columns stay.
+  std::vector<std::vector<int16_t>> rows(6, std::vector<int16_t>(5, 0));
+  rows[2][2] = 7188;
+  WriteRelief("RELAR0.TMR", Header16(6, 5, 0, 7188, 0.001f), rows);
+  const std::string before = ReadFile("RELAR0.TMR");
+  ApplyReliefFilterMethod(5);
+  const auto out = RowsOf("RELAR0.TMR", 5);
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out[2][2], 1000);
+  EXPECT_EQ(out[3][2], 700);
+  EXPECT_EQ(out[2][1], 0);  // column 1 is inside the copied border
+  EXPECT_EQ(out[1], rows[1]);
+  EXPECT_EQ(ReadFile("RELAR0.BAK"), before);
+  EXPECT_EQ(redraws.back(), 7);
+
+  // Kernel 7 on a flat relief keeps it flat.
+  WriteRelief("flat.TMR", Header16(8, 7, 100, 100, 0.01f),
+              std::vector<std::vector<int16_t>>(8, std::vector<int16_t>(7, 100)));
+  SmoothReliefFile(Path("flat.TMR"), Path("flat2.TMR"), 7);
+  EXPECT_EQ(ReadFile("flat2.TMR"), ReadFile("flat.TMR"));
+}
+
+TEST_F(PictureReliefTest, DepthPathStartsEachContourWithAMoveAndPlunge) {
+  using testing::Records;
+  testing::PutRecords(Path("contours.TMP"), Records{{11, 0, 0, 3}, {10, 1, 0, 3}, {12, 1, 1, 3},
+                                                      {11, 4, 4, 0}, {11, 5, 5, 0}, {10, 6, 5, 0}});
+  testing::PutRecords(Path("path.TMP"), Records{{1, 9, 9, 9}});
+  WriteDepthPath(Path("contours.TMP"), Path("path.TMP"), false, 0.4f, 3);
+  const Records expected{{1, 9, 9, 9},      {11, 0, 0, 0},    {12, 0, 0, 0.4f}, {12, 1, 0, 0.4f},
+                         {12, 1, 1, 0.4f},  {11, 5, 5, 0},    {12, 5, 5, 0.4f}, {12, 6, 5, 0.4f}};
+  EXPECT_EQ(Text(testing::GetRecords(Path("path.TMP"))), Text(expected));
+  WriteDepthPath(Path("contours.TMP"), Path("path.TMP"), true, 0.4f, 3);
+  EXPECT_EQ(testing::GetRecords(Path("path.TMP")).size(), 7u);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
