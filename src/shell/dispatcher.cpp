@@ -52,6 +52,7 @@
 #include "shell/menu_file.h"
 #include "shell/pending_commands.h"
 #include "signs/rhinestone/rhinestone_layout.h"
+#include "signs/rhinestone/stone_picture.h"
 #include "toolpaths/area_clearing.h"
 #include "toolpaths/contour_machining.h"
 #include "toolpaths/lead_moves.h"

@@ -94,9 +94,6 @@ void QuickSandrivolett() {
 void SignProductionMenu() {
   CommandNotAvailable();
 }
-void RhinestoneFromPicture() {
-  CommandNotAvailable();
-}
 void StampModuleLoop(int16_t) {
   CommandNotAvailable();
 }
