@@ -53,6 +53,7 @@
 #include "shell/pending_commands.h"
 #include "signs/rhinestone/rhinestone_layout.h"
 #include "signs/rhinestone/stone_picture.h"
+#include "signs/stamp/stamp_module.h"
 #include "toolpaths/area_clearing.h"
 #include "toolpaths/contour_machining.h"
 #include "toolpaths/lead_moves.h"

@@ -94,8 +94,5 @@ void QuickSandrivolett() {
 void SignProductionMenu() {
   CommandNotAvailable();
 }
-void StampModuleLoop(int16_t) {
-  CommandNotAvailable();
-}
 
 }  // namespace zarn

@@ -57,6 +57,5 @@ void QuickSandrivolett();             // code 1792 (also called QuickRasterSetti
 // --- Signs and layouts ---------------------------------------------------------------------
 
 void SignProductionMenu();     // code 1318 (also called SignLayoutCommand)
-void StampModuleLoop(int16_t menuPage);  // code 9929
 
 }  // namespace zarn
