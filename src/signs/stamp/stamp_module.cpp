@@ -28,6 +28,7 @@
 #include "shell/side_menu.h"
 #include "shell/startup.h"
 #include "signs/sign_render.h"
+#include "signs/stamp/profile_flanks.h"
 #include "signs/stamp/stamp_machining.h"
 #include "fonts/font_file.h"
 #include "toolpaths/layer_collection.h"
@@ -213,6 +214,7 @@ void RunStampCommand(int16_t code, TBoxRec& stampBox) {
     case 2005: ChooseShownToolpathLayers(); break;
     case 2006: r.DepthLayerCommand(true); break;
     case 2010: StampStrategyCommand(stampBox); break;
+    case 2011: ProfileFlankCommand(); break;
     case 2012:
       if (!ToolpathsPresent()) {
         ShowError(kTextNoToolpaths);
