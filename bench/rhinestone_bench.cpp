@@ -41,8 +41,9 @@ std::vector<TElementRec> Letters(int count) {
   return r;
 }
 
-// 200,000 stones 0.2 apart along the letters (about 40 per letter outline
-// of 8 mm length... the outline count follows from the total).
+// 200,000 stones 0.2 apart along 1,200 letter outlines (the list's size
+// ends it); the diameter 0.15 deletes only stones where outlines come close,
+// so the pairwise rule has to look at nearly every later stone.
 const std::vector<TStoneRec>& Stones() {
   static const std::vector<TStoneRec> stones = [] {
     SilentMode = 1;
@@ -58,7 +59,7 @@ void BM_StoneOverlapGrid(benchmark::State& state) {
   std::vector<TStoneRec> s;
   for (auto _ : state) {
     s.assign(all.begin(), all.end());
-    RemoveOverlappingStones(s, 0.25f);
+    RemoveOverlappingStones(s, 0.15f);
   }
   int kept = 0;
   for (const TStoneRec& x : s) kept += x.Weight > 0 ? 1 : 0;
@@ -72,7 +73,7 @@ void BM_StoneOverlapPairwise20k(benchmark::State& state) {
   std::vector<TStoneRec> s;
   for (auto _ : state) {
     s.assign(all.begin(), all.begin() + 20000);
-    RemoveOverlappingStonesPairwise(s, 0.25f);
+    RemoveOverlappingStonesPairwise(s, 0.15f);
   }
   state.counters["stones"] = double(s.size());
 }
@@ -83,7 +84,7 @@ void BM_StoneOverlapGrid20k(benchmark::State& state) {
   std::vector<TStoneRec> s;
   for (auto _ : state) {
     s.assign(all.begin(), all.begin() + 20000);
-    RemoveOverlappingStones(s, 0.25f);
+    RemoveOverlappingStones(s, 0.15f);
   }
 }
 BENCHMARK(BM_StoneOverlapGrid20k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
