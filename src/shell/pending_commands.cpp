@@ -83,16 +83,5 @@ void QuickRasterMilling(int16_t) {
   CommandNotAvailable();
 }
 
-// --- Signs and layouts --------------------------------------------------------------------
-
-void RhinestoneLayout() {
-  CommandNotAvailable();
-}
-void RhinestoneFromPicture() {
-  CommandNotAvailable();
-}
-void StampModuleLoop(int16_t) {
-  CommandNotAvailable();
-}
 
 }  // namespace zarn

@@ -52,10 +52,4 @@ void ProjectOntoRelief();         // code 8795
 
 void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
 
-// --- Signs and layouts ---------------------------------------------------------------------
-
-void RhinestoneLayout();       // code 803
-void RhinestoneFromPicture();  // code 804
-void StampModuleLoop(int16_t menuPage);  // code 9929
-
 }  // namespace zarn

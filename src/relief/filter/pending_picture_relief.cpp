@@ -24,6 +24,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_views.h"
 #include "relief/model/raster/raster_helpers.h"
+#include "relief/model/raster/relief_raster.h"
 #include "ui/drawing_frame.h"
 #include "ui/info_panel.h"
 #include "ui/picture_decoding.h"
@@ -615,5 +616,108 @@ bool LoadBackgroundPicture() {
 }
 
 bool AskBackgroundDisplay() { return true; }
+
+// --- Resampling and pictures of reliefs ------------------------------------------------
+
+void ResampleRaster(TReliefRaster& raster, float factor) {
+  if (!(factor > 0.0f) || factor > 1.0f || raster.Rows.empty()) return;
+  const TReliefHeader& old = raster.Header;
+  const int32_t rows = old.Rows, columns = old.Columns;
+  if (rows < 1 || columns < 1 || int32_t(raster.Rows.size()) < rows ||
+      raster.CellColumns < columns)
+    return;
+  const int32_t newRows = std::max<int32_t>(int32_t(std::nearbyint(double(rows) * factor)), 1);
+  const int32_t newColumns =
+      std::max<int32_t>(int32_t(std::nearbyint(double(columns) * factor)), 1);
+  TReliefRaster out;
+  out.Header = old;
+  out.Header.Rows = uint16_t(newRows);
+  out.Header.Columns = uint16_t(newColumns);
+  out.Header.CellX = float(double(columns) * old.CellX / newColumns);
+  out.Header.CellY = float(double(rows) * old.CellY / newRows);
+  if (!AllocRasterRows(out)) return;
+  FillRaster(out, 0);
+  std::vector<int32_t> map(size_t(newColumns) + 2);
+  for (size_t t = 0; t < map.size(); ++t)
+    map[t] = std::min<int32_t>(int32_t(std::nearbyint(double(t) / factor)), columns - 1);
+  int32_t n = 0;
+  for (int32_t s = 0; s < rows && n < newRows; ++s) {
+    if (int32_t(std::nearbyint(double(s) * factor)) < n) continue;
+    const int16_t* src = raster.Rows[size_t(s)].get();
+    int16_t* dst = out.Rows[size_t(n)].get();
+    int32_t p = -1;
+    for (int32_t t = 0; t < newColumns; ++t) {
+      const int32_t m = map[size_t(t)];
+      int16_t h = src[m];
+      for (int32_t c = p + 1; c <= m; ++c) h = std::max(h, src[c]);
+      dst[t] = h;
+      p = std::max(p, m);
+    }
+    ++n;
+  }
+  FreeRaster(raster);
+  raster = std::move(out);
+}
+
+bool SaveReliefAsPicture(const std::string& reliefName, const std::string& pictureName) {
+  TFileVar in;
+  if (!OpenByteFile(in, reliefName, 0)) return false;
+  TReliefHeader h{};
+  const bool headerRead = ReadExactly(in, &h, sizeof h);
+  const int32_t rows = h.Rows, columns = h.Columns;
+  // Rows as stored, top row first; a short file ends the picture there.
+  std::vector<std::vector<int16_t>> cells;
+  if (headerRead && h.Flag != 10 && rows >= 1 && columns >= 1) {
+    cells.reserve(size_t(rows));
+    for (int32_t r = 0; r < rows; ++r) {
+      std::vector<int16_t> row(static_cast<size_t>(columns));
+      if (!ReadExactly(in, row.data(), uint32_t(columns) * 2)) break;
+      cells.push_back(std::move(row));
+    }
+  }
+  Close(in);
+  if (int32_t(cells.size()) < rows || cells.empty()) return false;
+  const int32_t low = h.MinHeight, range = int32_t(h.MaxHeight) - low;
+  const int32_t padded = (columns + 3) / 4 * 4;
+  const uint32_t image = uint32_t(padded) * uint32_t(rows);
+  std::string b(1078 + size_t(image), '\0');
+  auto put16 = [&](size_t at, uint32_t v) {
+    b[at] = char(v & 255);
+    b[at + 1] = char((v >> 8) & 255);
+  };
+  auto put32 = [&](size_t at, uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+  };
+  put16(0, 19778);
+  put32(2, 1078 + image);
+  put32(10, 1078);
+  put32(14, 40);
+  put32(18, uint32_t(columns));
+  put32(22, uint32_t(rows));
+  put16(26, 1);
+  put16(28, 8);
+  put32(34, image);
+  const auto perMetre = [](float cell) {
+    return cell > 0 ? uint32_t(std::nearbyint(1000.0 / cell)) : 0u;
+  };
+  put32(38, perMetre(h.CellX));
+  put32(42, perMetre(h.CellY));
+  put32(46, 256);
+  for (uint32_t i = 0; i < 256; ++i) put32(54 + 4 * i, i | (i << 8) | (i << 16));
+  bool stopped = false;
+  for (int32_t row = 0; row < rows && !stopped; ++row) {
+    // The file keeps the bottom row first; the relief's top row is row 0.
+    const std::vector<int16_t>& cell = cells[size_t(rows - 1 - row)];
+    const size_t at = 1078 + size_t(row) * size_t(padded);
+    for (int32_t c = 0; c < columns; ++c) {
+      const int32_t g = range > 0 ? (int32_t(cell[size_t(c)]) - low) * 255 / range : 0;
+      b[at + size_t(c)] = char(g & 255);
+    }
+    stopped = CheckEscAbort();
+  }
+  if (stopped) return false;
+  return WriteFileAtomically(pictureName, b);
+}
 
 }  // namespace zarn

@@ -19,6 +19,8 @@
 
 namespace zarn {
 
+struct TReliefRaster;
+
 // --- Pictures into reliefs ---------------------------------------------------------------
 
 // The file dialog for a picture (folder from settings section 10, stored
@@ -100,5 +102,20 @@ bool LoadBackgroundPicture();
 // The background settings dialog: true, without a dialog, the stored
 // value unchanged.
 bool AskBackgroundDisplay();
+
+// --- Resampling and pictures of reliefs ------------------------------------------------
+
+// Coarsens a 16-bit raster by the factor (0 < factor <= 1): Round(rows x
+// factor) rows picked where Round(s x factor) reaches the next target row,
+// columns merged by their largest height through the column map Round(t /
+// factor); cell sizes grow to keep the frame, origin and step stay. A factor
+// outside that range, or a float raster, leaves the raster as it is.
+void ResampleRaster(TReliefRaster& raster, float factor);
+
+// Writes a 16-bit relief file as an 8-bit BMP with the 1078-byte header and
+// a grey palette, bottom row first, grey (h - min) x 255 div (max - min);
+// through a temporary file renamed when complete. Esc stops it (nothing is
+// written). False when nothing was written.
+bool SaveReliefAsPicture(const std::string& reliefName, const std::string& pictureName);
 
 }  // namespace zarn

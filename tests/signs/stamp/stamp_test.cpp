@@ -1,0 +1,281 @@
+// The stamp module: the contour statistics, leaving the module, machining
+// by a strategy table into the toolpath layers, the ring clearing's step
+// and the special cutter's depth passes.
+#include "signs/stamp/stamp_module.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
+#include "foundation/settings_file.h"
+#include "geometry/correction_settings.h"
+#include "geometry/record_lists.h"
+#include "machining/tool_table.h"
+#include "shell/dispatcher.h"
+#include "ui/drawing_frame.h"
+#include "signs/stamp/stamp_machining.h"
+#include "support/element_file_io.h"
+#include "support/headless_window.h"
+#include "support/temp_program_folder.h"
+#include "support/text_file.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using namespace zarn::testing;
+
+class Stamp : public TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    EnsureHeadlessWindow(800, 600);
+    WriteFile(kTextFileName, MakeTextFile({{42, "No data!"}}, 5000));
+    OpenTextFile();
+    WriteDefaultSettings();
+    // Tools 3 and 4: flat cutters of radius 1.5 and 1, with stations.
+    for (int16_t n : {3, 4}) {
+      TToolRec t{};
+      GetToolRec(t, n);
+      t.TipRadius = n == 3 ? 1.5f : 1.0f;
+      t.FlankAngle = 0;
+      t.BallRadius = 0;
+      t.ShaftRadius = 3;
+      t.PlungeDepth = 1;
+      t.Station = uint16_t(n);
+      t.FeedXY = 100;
+      t.PlungeFeed = 50;
+      SetToolRec(t, n);
+    }
+    WorkArea.Min.X = WorkArea.Min.Y = 0;
+    WorkArea.Max.X = WorkArea.Max.Y = 100;
+  }
+  void TearDown() override {
+    ResetDispatchRoutines();
+    CloseTextFile();
+    TempProgramFolder::TearDown();
+  }
+
+  static std::string WLayer(int16_t n) {
+    std::string name;
+    ToolpathLayerFileName(n, name);
+    return name;
+  }
+  static TBoxRec BoxOf(float x0, float y0, float x1, float y1) {
+    TBoxRec b{};
+    b.Min = TProfilePointRec{1, x0, y0};
+    b.Max = TProfilePointRec{5, x1, y1};
+    return b;
+  }
+  static TStrategyToolRec Entry(int16_t tool, float radius, float offset, uint8_t role) {
+    TStrategyToolRec e{};
+    e.Tool = tool;
+    e.Colour = uint16_t(tool);
+    e.PlungeDepth = 1;
+    e.TipRadius = radius;
+    e.Width = offset;
+    e.Role = role;
+    return e;
+  }
+  // Blocks (header op 1 ... op 9) and the path contours in each.
+  static std::vector<int> ContoursPerBlock(const Records& r) {
+    std::vector<int> out;
+    for (const TElementRec& e : r) {
+      if (e.Op == 1) out.push_back(0);
+      if (e.Op == kOpMove && !out.empty()) ++out.back();
+    }
+    return out;
+  }
+};
+
+TEST(StampStatistics, ClosedAndOpenContours) {
+  Records layer;
+  for (float x : {0.0f, 20.0f, 40.0f})
+    for (const TElementRec& r : Square(x, 0, x + 10, 10)) layer.push_back(r);
+  layer.insert(layer.end(), {Move(0, 30), Draw(50, 30), Move(0, 40), Draw(20, 45), Draw(40, 40)});
+  layer.push_back(Move(90, 90));  // a move without a draw is no contour
+  const TStampStatistics s = CountStampContours(layer);
+  EXPECT_EQ(s.Closed, 3);
+  EXPECT_EQ(s.Open, 2);
+  EXPECT_EQ(s.Points, 3 * 5 + 5 + 1);
+}
+
+TEST_F(Stamp, LeavingRemovesTheStampDrawingAndKeepsTheToolpathLayers) {
+  std::string layer;
+  CurrentLayerFileName(layer);
+  PutRecords(layer, Square(10, 10, 20, 20));
+  for (int16_t n = 0; n < 16; ++n) PutRecords(WLayer(n), {Move(float(n), 0), Draw(float(n), 5)});
+  TDispatchRoutines& r = DispatchRoutines();
+  r.ShowMenuPageWithPicture = [](int16_t, const std::string&) {};
+  int16_t modeInside = 0;
+  bool drawingInside = false;
+  r.MainInputLoop = [&] {
+    modeInside = ModuleMode;
+    drawingInside = RecordCountQuiet(kStampDrawingFile) == 5;
+    CommandCode = kLeaveStampCode;
+  };
+  StampModuleLoop(29);
+  EXPECT_EQ(modeInside, kStampModuleMode);
+  EXPECT_TRUE(drawingInside);
+  EXPECT_EQ(ModuleMode, 0);
+  EXPECT_FALSE(std::filesystem::exists(Path(kStampDrawingFile)));
+  for (int16_t n = 0; n < 16; ++n) EXPECT_EQ(GetRecords(WLayer(n)).size(), 2u) << n;
+}
+
+TEST_F(Stamp, StrategyEntriesFillTheirLayersAndLayerTenTheClearing) {
+  PutRecords(kStampDrawingFile, Square(30, 30, 50, 50));
+  TStrategyResults table{};
+  for (TStrategyToolRec& e : table) e.Tool = -1;
+  table[0] = Entry(4, 1.0f, 1.0f, '2');
+  table[1] = Entry(3, 1.5f, 2.5f, '2');
+  TStampStrategyValues v;
+  v.Method = 'A';
+  v.Artwork = 'E';
+  MachineStampByStrategy(table, v, BoxOf(30, 30, 50, 50));
+  EXPECT_EQ(PendingErrorCode, 0);
+  // Layers 0 and 1: each its tool's header (12 records) and one contour.
+  const Records l0 = GetRecords(WLayer(0)), l1 = GetRecords(WLayer(1)), l10 = GetRecords(WLayer(10));
+  ASSERT_GT(l0.size(), 13u);
+  ASSERT_GT(l1.size(), 13u);
+  ASSERT_GT(l10.size(), 13u);
+  EXPECT_EQ(V(l0[0].Op), 1);
+  EXPECT_EQ(V(l0[4].Op), 150);
+  EXPECT_EQ(V(l0[12].Op), kOpMove);
+  EXPECT_EQ(V(l1[12].Op), kOpMove);
+  // The header of layer 10 is that of entry 1's tool: the tool records
+  // match those of layer 1.
+  for (size_t i = 4; i < 12; ++i) {
+    EXPECT_EQ(V(l10[i].Op), V(l1[i].Op)) << i;
+    EXPECT_EQ(V(l10[i].X), V(l1[i].X)) << i;
+  }
+  EXPECT_EQ(V(l10[12].Op), kOpMove);
+  for (int16_t n = 2; n < 16; ++n) {
+    if (n == 10) continue;
+    EXPECT_TRUE(GetRecords(WLayer(n)).empty()) << n;
+  }
+}
+
+TEST(StampRings, StepAndCountOfTheRingClearing) {
+  struct Case {
+    float width, radius, overlap;
+    int32_t rings;
+    float step;
+    int32_t code;
+  } cases[] = {
+      {5, 1.5f, 20, 4, 1.25f, 0},  // q 1.2, trunc(5 / 1.2) = 4
+      {3, 1.0f, 10, 3, 1.0f, 0},   // q 0.9, trunc(3 / 0.9) = 3
+      {1, 1.5f, 20, 0, 0, 105},    // narrower than one step
+      {0, 1.5f, 20, 0, 0, 0},      // no width: nothing
+      {5, 0.005f, 0, 0, 0, 0},     // a step below 0.01: nothing
+  };
+  for (const Case& c : cases) {
+    const TRingClearing r = RingClearingStep(c.width, c.radius, c.overlap);
+    EXPECT_EQ(r.Rings, c.rings) << c.width;
+    EXPECT_NEAR(r.Step, c.step, 1e-6) << c.width;
+    EXPECT_EQ(r.Code, c.code) << c.width;
+  }
+}
+
+TEST_F(Stamp, RingClearingMakesItsRingsAroundTheArtwork) {
+  PutRecords("VekAR1.TMP", Square(30, 30, 50, 50));
+  TCorrectionSettingsRec c{};
+  ReadSection(kCorrectionSection, &c, kCorrectionSectionSize);
+  c.RingOverlap = 20;
+  c.KeepClearingApart = 0;
+  TStrategyResults table{};
+  table[0] = Entry(3, 1.5f, 1.5f, '2');
+  CreateEmptyFile("T.TMP");
+  ClearStampBackground(table, c, BoxOf(30, 30, 50, 50), "T.TMP", "", 'E', 'B', 3, 0, 1.6f, 1.5f,
+                       5.0f, 0);
+  EXPECT_EQ(PendingErrorCode, 0);
+  // Rings at 1.5 + 1.25 k for k = 1..4 about the square, whichever side
+  // the correction takes: four contours, the last 6.5 from the square.
+  const Records r = GetRecords("T.TMP");
+  int rings = 0;
+  float lo = 1e9f, hi = -1e9f;
+  for (const TElementRec& e : r) {
+    rings += e.Op == kOpMove ? 1 : 0;
+    lo = std::min(lo, V(e.X));
+    hi = std::max(hi, V(e.X));
+  }
+  EXPECT_EQ(rings, 4);
+  // Outward the last ring reaches 30 - 6.5; inward the first lies at 30 + 2.75.
+  EXPECT_TRUE(std::fabs(lo - 23.5f) < 0.05f || std::fabs(lo - 32.75f) < 0.05f) << lo;
+
+  CreateEmptyFile("T.TMP");
+  ClearStampBackground(table, c, BoxOf(30, 30, 50, 50), "T.TMP", "", 'E', 'B', 3, 0, 1.6f, 1.5f,
+                       1.0f, 0);
+  EXPECT_EQ(PendingErrorCode, 105);
+  EXPECT_TRUE(GetRecords("T.TMP").empty());
+  PendingErrorCode = 0;
+}
+
+TEST(StampPasses, DepthPassesOfTheSpecialCutter) {
+  struct Case {
+    float height, perPass;
+    std::vector<float> ends;
+  } cases[] = {
+      {9, 2, {2, 4, 6, 8, 9}},
+      {10, 2.5f, {2.5f, 5, 7.5f, 10}},
+      {10, 3, {3, 6, 9, 10}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<float> ends = SpecialCutterPasses(c.height, c.perPass);
+    ASSERT_EQ(ends.size(), c.ends.size()) << c.height << " " << c.perPass;
+    for (size_t i = 0; i < ends.size(); ++i) EXPECT_NEAR(ends[i], c.ends[i], 1e-5);
+  }
+  TCorrectionSettingsRec s{};
+  s.CutterHeight = 9;
+  s.CutterPasses = 4;
+  s.CutterPassRule = 2;
+  ConsistentPassValues(s);
+  EXPECT_FLOAT_EQ(V(s.CutterPassDepth), 2.25f);
+  s.CutterHeight = 10;
+  s.CutterPasses = 3;
+  ConsistentPassValues(s);
+  EXPECT_NEAR(V(s.CutterPassDepth), 3.3333f, 1e-4);
+  s.CutterPassRule = 1;
+  s.CutterPassDepth = 3;
+  ConsistentPassValues(s);
+  EXPECT_EQ(V(s.CutterPasses), 4);
+}
+
+TEST_F(Stamp, EachPassBehindItsOwnHeaderClearingOnlyInTheLast) {
+  PutRecords(kStampDrawingFile, Square(30, 30, 50, 50));
+  TCorrectionSettingsRec s{};
+  ReadSection(kCorrectionSection, &s, kCorrectionSectionSize);
+  s.CutterTool = 3;
+  s.CutterHeight = 9;
+  s.CutterPassDepth = 2;
+  s.CutterAngle = 10;
+  s.CutterTipWidth = 1.5f;
+  s.CutterTipOffset = 0;
+  s.CutterPlungeAngle = 90;
+  s.CutterClearScope = 2;
+  s.CutterArtwork = 'E';
+  s.CutterClearing = 'Y';
+  s.KeepClearingApart = 0;
+  struct Case {
+    uint8_t method;
+    bool lastHasMore;
+  } cases[] = {{'Y', true}, {'K', false}};
+  for (const Case& c : cases) {
+    s.CutterClearing = c.method;
+    CutWithSpecialCutter(s, BoxOf(30, 30, 50, 50));
+    EXPECT_EQ(PendingErrorCode, 0) << c.method;
+    const std::vector<int> blocks = ContoursPerBlock(GetRecords(WLayer(0)));
+    ASSERT_EQ(blocks.size(), 5u) << c.method;  // passes to 2, 4, 6, 8 and 9
+    for (size_t i = 1; i < 4; ++i) EXPECT_EQ(blocks[i], blocks[0]) << c.method << i;
+    EXPECT_GE(blocks[0], 1);
+    EXPECT_EQ(blocks[4] > blocks[0], c.lastHasMore) << c.method;
+    EXPECT_TRUE(GetRecords(WLayer(1)).empty());
+    EXPECT_TRUE(GetRecords(WLayer(10)).empty());
+  }
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
