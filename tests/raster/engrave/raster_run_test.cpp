@@ -63,9 +63,14 @@ TEST(RasterRun, GreyPictureBecomesDitherHolesAndAnNcProgram) {
   ASSERT_TRUE(in) << nc;
   std::string line;
   int moves = 0, plunges = 0, outside = 0;
+  float x = 0, y = 0;
   while (std::getline(in, line)) {
-    float x = 0, y = 0;
-    if (std::sscanf(line.c_str(), "G0 X%f Y%f", &x, &y) == 2 && !(x == 0 && y == 0)) {
+    // A rapid move names only the axes that change.
+    const size_t ax = line.find('X'), ay = line.find('Y');
+    if (line.rfind("G0 ", 0) == 0 && (ax != std::string::npos || ay != std::string::npos)) {
+      if (ax != std::string::npos) x = std::stof(line.substr(ax + 1));
+      if (ay != std::string::npos) y = std::stof(line.substr(ay + 1));
+      if (x == 0 && y == 0) continue;  // the start position
       ++moves;
       if (x < 0 || x > 12 || y < 0 || y > 8) ++outside;
     }
