@@ -87,6 +87,40 @@ TEST_F(ReliefLevelsRunTest, ContoursOfEachLevelGoToThePathAndTheScanStays) {
   EXPECT_EQ(depths, (std::vector<float>{0.5f, 1.0f}));
 }
 
+TEST_F(ReliefLevelsRunTest, LinesAndRingsClearAroundTheCrossSection) {
+  // The plateau of the run above, one level (cut 1.0): strategy 'N' hatches
+  // the box around the plateau at step 0.5 (angle 0, lines along X),
+  // strategy 'J' rings it; both cut at depth 1.0, and no cut enters the
+  // plateau (X and Y 2.5 to 7).
+  std::vector<std::vector<int16_t>> rows(20, std::vector<int16_t>(20, 0));
+  for (int r = 5; r < 15; ++r)
+    for (int c = 5; c < 15; ++c) rows[size_t(r)][size_t(c)] = 10;
+  TReliefHeader h = Header16(20, 20, 0, 10, 0.1f);
+  h.CellX = h.CellY = 0.5f;
+  WriteRelief("RELIEF.TMR", h, rows);
+  for (char strategy : {'N', 'J'}) {
+    testing::PutRecords(Path("PATH.TMP"), {});
+    TReliefLevelParams p = Range(0, 1, 1, 0);
+    p.DepthRange[1].X = p.DepthRange[1].Y = 9.5f;
+    p.Header = h;
+    p.Strategy = strategy;
+    p.Step = 0.5f;
+    MillReliefLevels(Path("RELIEF.TMR"), Path("PATH.TMP"), p);
+    const Records path = testing::GetRecords(Path("PATH.TMP"));
+    int cutsAround = 0, inside = 0;
+    for (const TElementRec& r : path) {
+      if (r.Op != 12) continue;
+      const float x = r.X, y = r.Y, z = r.Z;
+      EXPECT_FLOAT_EQ(z, 1.0f) << strategy;
+      if (x > 3.0f && x < 6.5f && y > 3.0f && y < 6.5f) ++inside;
+      if (x < 2.0f || y < 2.0f) ++cutsAround;
+    }
+    EXPECT_GT(cutsAround, 4) << strategy;
+    EXPECT_EQ(inside, 0) << strategy;
+    EXPECT_EQ(PendingErrorCode, 0) << strategy;
+  }
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
