@@ -73,13 +73,13 @@ TEST_F(ProgramPicturesTest, RasterPicturesAreShippedInTheirSizes) {
 }
 
 TEST_F(ProgramPicturesTest, BmpBecomesJpegAndPaletteEntriesAreRgb) {
-  testing::BmpSpec spec;
-  spec.width = 8;
-  spec.height = 4;
-  spec.palette = {0x000000, 0x808080};
-  spec.coloursUsed = 2;
-  spec.bits = 8;
-  WriteFile("grey.bmp", testing::MakeBmp(spec, [](int, int) { return 1u; }));
+  testing::BmpSpec layout;
+  layout.width = 8;
+  layout.height = 4;
+  layout.palette = {0x000000, 0x808080};
+  layout.coloursUsed = 2;
+  layout.bits = 8;
+  WriteFile("grey.bmp", testing::MakeBmp(layout, [](int, int) { return 1u; }));
   ASSERT_TRUE(ConvertBmpToJpeg(Path("grey.bmp"), Path("grey.jpg"), 90));
   std::vector<uint8_t> bytes;
   std::string error;

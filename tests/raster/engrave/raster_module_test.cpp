@@ -141,11 +141,11 @@ TEST_F(RasterModuleTest, JobRepeatWithoutAStoredPictureSaysSo) {
 TEST_F(RasterModuleTest, JobRepeatSizesTheStoredPictureAndWritesTheProgram) {
   // 201 x 151 pixels with the values 0..255, sized to 40 x 30 mm: cells of
   // 40 / 200 and 30 / 150 = 0.2 mm, height step 1 / (255 - 0 - 1).
-  testing::BmpSpec spec;
-  spec.width = 201;
-  spec.height = 151;
-  for (uint32_t i = 0; i < 256; ++i) spec.palette.push_back(i << 16 | i << 8 | i);
-  WriteFile("job.bmp", testing::MakeBmp(spec, [](int x, int y) {
+  testing::BmpSpec layout;
+  layout.width = 201;
+  layout.height = 151;
+  for (uint32_t i = 0; i < 256; ++i) layout.palette.push_back(i << 16 | i << 8 | i);
+  WriteFile("job.bmp", testing::MakeBmp(layout, [](int x, int y) {
               return uint32_t(x == 0 && y == 0 ? 0 : (x == 1 && y == 0 ? 255 : 128 + (x + y) % 64));
             }));
   EditSettings([this](TRasterSettings& s) {
