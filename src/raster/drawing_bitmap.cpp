@@ -10,6 +10,8 @@
 
 #include "foundation/drawing_device.h"
 #include "platform/files.h"
+#include "ui/picture_decoding.h"
+#include "ui/picture_files.h"
 
 namespace zarn {
 
@@ -111,6 +113,25 @@ bool SaveDrawingBitmap(TDrawingBitmap& bitmap, const std::string& fileName, int1
     return platform::WriteThroughTemporary(
         fileName, [&](const std::string& temp) { return SaveSurfaceGif(picture, temp); });
   return true;
+}
+
+bool ConvertBmpToJpeg(const std::string& bmpName, const std::string& jpegName, int16_t quality) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  TDecodedPicture picture;
+  if (!ReadPictureFile(bmpName, bytes, error) || !DecodeBmp(bytes, picture, error)) return false;
+  platform::Surface surface(picture.Width, picture.Height, 0);
+  const size_t n = size_t(picture.Width) * size_t(picture.Height);
+  for (size_t i = 0; i < n; ++i) {
+    if (picture.Indexed()) {
+      surface.pixels[i] = PaletteEntryColour(picture.Palette, picture.Indices[i]);
+    } else {
+      const uint8_t* bgr = picture.Bgr.data() + i * 3;
+      surface.pixels[i] = uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
+    }
+  }
+  return platform::WriteThroughTemporary(
+      jpegName, [&](const std::string& temp) { return SaveSurfaceJpeg(surface, temp, quality); });
 }
 
 bool SaveSurfaceJpeg(const platform::Surface& s, const std::string& path, int quality) {

@@ -25,6 +25,10 @@ void CreateDrawingBitmap(TDrawingBitmap& bitmap, int32_t width, int32_t height);
 // nothing and counts as done. False when the write failed.
 bool SaveDrawingBitmap(TDrawingBitmap& bitmap, const std::string& fileName, int16_t quality);
 
+// Loads the BMP file and writes it as a JPEG of the quality (1 to 100),
+// through a temporary file; false when it could not be read or written.
+bool ConvertBmpToJpeg(const std::string& bmpName, const std::string& jpegName, int16_t quality);
+
 // The writers (true when the whole file was written).
 bool SaveSurfaceJpeg(const platform::Surface& s, const std::string& path, int quality);
 bool SaveSurfaceGif(const platform::Surface& s, const std::string& path);

@@ -201,6 +201,12 @@ void ConvertGifToBmp(const std::string& gifName, const std::string& bmpName) {
   Close(f);
 }
 
+uint32_t PaletteEntryColour(const TPicturePalette& palette, int32_t index) {
+  if (index < 0 || index > 255) return 0;
+  const platform::PaletteEntry& e = palette[size_t(index)];
+  return uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+}
+
 // --- Picture archives --------------------------------------------------------------------
 
 void UpperCaseString(std::string& s) {
@@ -228,9 +234,13 @@ int32_t ExtractArchiveMember(const std::string& archiveName, const std::string& 
   int64_t start = 0, end = 0;
   uint8_t entry[kEntry];
   uint16_t got = 0;
+  int64_t size = 0;
   if (archive.IsOpen()) {
+    size = FileSize64(archive);
     uint8_t header[kHeader];
     if (BlockRead(archive, header, uint16_t(kHeader), got) == kHeader) count = int32_t(U32(header + 7));
+    // The count is held to the entries the file can hold.
+    count = std::min<int64_t>(count, (size - kHeader) / kEntry - 1);
     // Entry 0 up to the closing entry, until one's name is the member's.
     for (int64_t k = 0; k <= count; ++k) {
       if (BlockRead(archive, entry, uint16_t(kEntry), got) != kEntry) break;
@@ -250,8 +260,11 @@ int32_t ExtractArchiveMember(const std::string& archiveName, const std::string& 
   TFileVar destination;
   Assign(destination, destinationName);
   Rewrite(destination, 1);
+  // A member must lie inside the file, its end not before its start.
+  const int64_t base = kHeader + kEntry * count;
+  if (found >= 0 && (start < 0 || end < start || base + end > size)) found = -1;
   if (found >= 0 && destination.IsOpen()) {
-    const int64_t position = kHeader + kEntry * count + start;
+    const int64_t position = base + start;
     if (end > start && position >= 0 && position <= INT32_MAX) {
       Seek(archive, int32_t(position));
       std::vector<uint8_t> buffer(kPiece);

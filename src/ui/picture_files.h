@@ -66,6 +66,10 @@ void FreeGreyRaster(int32_t width, int32_t height, TRasterRows& rows);
 // palette; nothing is written when the GIF cannot be read.
 void ConvertGifToBmp(const std::string& gifName, const std::string& bmpName);
 
+// The colour of entry `index` of a 256-entry palette as 0x00RRGGBB (red in
+// bits 16-23); an index outside 0..255 gives black.
+uint32_t PaletteEntryColour(const TPicturePalette& palette, int32_t index);
+
 // --- Picture archives ---------------------------------------------------------------------
 
 // The archive of dialog and about-window pictures, and that of the module

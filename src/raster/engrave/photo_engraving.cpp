@@ -270,16 +270,23 @@ void HatchAllSlices(const TTonaveraRec& p, int32_t n, const std::vector<float>& 
 
 }  // namespace
 
+TTonaveraDialogs& TonaveraDialogs() {
+  static TTonaveraDialogs dialogs{EditTonaveraParameters, EditTonaveraTool};
+  return dialogs;
+}
+
+void ResetTonaveraDialogs() { TonaveraDialogs() = TTonaveraDialogs{EditTonaveraParameters, EditTonaveraTool}; }
+
 bool Tonavera() {
   if (!ReliefPresent()) return false;
   TTonaveraRec p{};
   TToolRec tool{};
   ReadTonaveraSettings(p, tool);
-  if (!EditTonaveraParameters(p)) {
+  if (!TonaveraDialogs().EditParameters(p)) {
     PendingErrorCode = 1;
     return false;
   }
-  if (!EditTonaveraTool(tool)) {
+  if (!TonaveraDialogs().EditTool(tool)) {
     PendingErrorCode = 1;
     return false;
   }
@@ -291,7 +298,7 @@ bool Tonavera() {
   ReliefFrame(h, frame, false);
   const int32_t n = std::clamp<int32_t>(p.Slices, 1, kMaxTonaveraSlices);
   const std::vector<float> levels = TonaveraSliceLevels(frame[0].Z, frame[1].Z, n);
-  if (levels.empty()) {
+  if (levels.empty() || h.MaxHeight <= h.MinHeight) {
     // A flat relief has no tones to slice.
     ShowError(kTextNoRelief);
     return false;
@@ -299,14 +306,20 @@ bool Tonavera() {
   SaveReliefBackup();
   MirrorReliefFile(ReliefBackupName(), CurrentReliefName(), 3);
   UpdateReliefMinMax(CurrentReliefName());
+  // A height h became max + min - h; the slicer measures its depths from
+  // the mirrored relief's highest cell, which the rescan may have lowered.
+  TReliefHeader mirrored{};
+  ReadCurrentReliefHeader(mirrored);
+  const float shift =
+      float(int32_t(h.MaxHeight) + h.MinHeight - mirrored.MaxHeight) * h.HeightStep;
   OpenProgressBar(n);
   PendingErrorCode = 0;
   int32_t c = 1;
   for (float level : levels) {
     AdvanceProgressBar(c);
     // The slice holds the cells at or below the level: in the mirrored
-    // relief those at least (level - lowest Z) below its highest cell.
-    SliceReliefLevel(int16_t(c % 15 + 1), h, frame, TonaveraSliceName(c), level - frame[0].Z);
+    // relief those at most (level - shift) below its highest cell.
+    SliceReliefLevel(int16_t(c % 15 + 1), h, frame, TonaveraSliceName(c), level - shift);
     if (PendingErrorCode != 0) break;
     ++c;
   }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,15 @@ float TonaveraSpacing(int32_t i, int32_t n, float densityA, float densityB, floa
 float TonaveraAngle(int32_t i, int32_t n, int16_t angle);
 // The hatch directions (degrees) of a slice: D of them 180 / D apart.
 std::vector<float> TonaveraDirections(float angle, int32_t d);
+
+// Tonavera's two dialogs (the parameters, the tool), true when confirmed;
+// the real ones by default (tests answer them).
+struct TTonaveraDialogs {
+  std::function<bool(TTonaveraRec&)> EditParameters;
+  std::function<bool(TToolRec&)> EditTool;
+};
+TTonaveraDialogs& TonaveraDialogs();
+void ResetTonaveraDialogs();
 
 // 1765. True when slices were hatched into toolpath layer 0.
 bool Tonavera();

@@ -25,12 +25,12 @@ using testing::Put32;
 // An 8-bit BMP whose palette entry i is the grey i, so that grey value and
 // palette index agree.
 std::string GreyBmp8(int width, int height, const std::function<uint32_t(int, int)>& value) {
-  BmpSpec spec;
-  spec.width = width;
-  spec.height = height;
-  spec.bits = 8;
-  for (uint32_t i = 0; i < 256; ++i) spec.palette.push_back(i << 16 | i << 8 | i);
-  return MakeBmp(spec, value);
+  BmpSpec layout;
+  layout.width = width;
+  layout.height = height;
+  layout.bits = 8;
+  for (uint32_t i = 0; i < 256; ++i) layout.palette.push_back(i << 16 | i << 8 | i);
+  return MakeBmp(layout, value);
 }
 
 // A 128-byte PCX header.
@@ -113,11 +113,11 @@ TEST_F(PictureReliefTest, GreyBmpBecomesTopRowFirstReliefWithFineValuesAndStep) 
   EXPECT_FLOAT_EQ(h.CellY, 1000.0f / 2835.0f);
   EXPECT_EQ(RowsOf("RELAR0.TMR", 2), (std::vector<std::vector<int16_t>>{{0, 255}, {100, 50}}));
 
-  BmpSpec spec;
-  spec.width = 1;
-  spec.height = 1;
-  spec.bits = 24;
-  WriteFile("colour.bmp", MakeBmp(spec, [](int, int) { return 0x1E140Au; }));
+  BmpSpec layout;
+  layout.width = 1;
+  layout.height = 1;
+  layout.bits = 24;
+  WriteFile("colour.bmp", MakeBmp(layout, [](int, int) { return 0x1E140Au; }));
   PictureFileToRelief(Path("colour.bmp"), 0, Current());
   h = HeaderOf("RELAR0.TMR");
   EXPECT_EQ(h.MaxHeight, 2190);
