@@ -11,6 +11,7 @@
 #include "fonts/font_file.h"
 #include "fonts/font_format.h"
 #include "fonts/font_wide_ops.h"
+#include "fonts/auto_kerning.h"
 #include "fonts/pending_font_tools.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"

@@ -13,7 +13,6 @@ void ConvertZeiFont(TFontEditState&) { ShowNotAvailableNote(); }
 void ConvertLz1Font(TFontEditState&) { ShowNotAvailableNote(); }
 
 void ConvertToPathFont(TFontEditState&) { ShowNotAvailableNote(); }
-void AutoKerningCommand(TFontEditState&) { ShowNotAvailableNote(); }
 void ShowFontOverview(TFontEditState&) { ShowNotAvailableNote(); }
 
 // No ZEI file can be loaded yet.

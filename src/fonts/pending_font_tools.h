@@ -25,7 +25,6 @@ void ConvertLz1Font(TFontEditState& state);
 // --- Font-wide tools -----------------------------------------------------------------------
 
 void ConvertToPathFont(TFontEditState& state);  // code 8978
-void AutoKerningCommand(TFontEditState& state);  // code 8986
 void ShowFontOverview(TFontEditState& state);    // code 8988
 
 // --- The ZEI character buffer ---------------------------------------------------------------
