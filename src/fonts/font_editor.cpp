@@ -12,6 +12,7 @@
 #include "fonts/font_format.h"
 #include "fonts/font_wide_ops.h"
 #include "fonts/auto_kerning.h"
+#include "fonts/type1_import.h"
 #include "fonts/pending_font_tools.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"

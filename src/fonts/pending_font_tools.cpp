@@ -6,7 +6,6 @@
 
 namespace zarn {
 
-void ImportType1Font(TFontEditState&) { ShowNotAvailableNote(); }
 void ImportWindowsFont() { ShowNotAvailableNote(); }
 void ConvertBinFont(uint8_t, TFontEditState&) { ShowNotAvailableNote(); }
 void ConvertZeiFont(TFontEditState&) { ShowNotAvailableNote(); }

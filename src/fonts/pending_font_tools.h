@@ -15,7 +15,6 @@ namespace zarn {
 
 // --- Conversions of foreign font files (import menu of the editor) ---------------------
 
-void ImportType1Font(TFontEditState& state);
 void ImportWindowsFont();
 // mode 0 and 1: the two kinds of engraving-machine fonts (.BIN).
 void ConvertBinFont(uint8_t mode, TFontEditState& state);
