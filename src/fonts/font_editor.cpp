@@ -12,6 +12,8 @@
 #include "fonts/font_format.h"
 #include "fonts/font_wide_ops.h"
 #include "fonts/auto_kerning.h"
+#include "fonts/path_font.h"
+#include "fonts/truetype_import.h"
 #include "fonts/type1_import.h"
 #include "fonts/pending_font_tools.h"
 #include "foundation/checked_files.h"

@@ -6,12 +6,10 @@
 
 namespace zarn {
 
-void ImportWindowsFont() { ShowNotAvailableNote(); }
 void ConvertBinFont(uint8_t, TFontEditState&) { ShowNotAvailableNote(); }
 void ConvertZeiFont(TFontEditState&) { ShowNotAvailableNote(); }
 void ConvertLz1Font(TFontEditState&) { ShowNotAvailableNote(); }
 
-void ConvertToPathFont(TFontEditState&) { ShowNotAvailableNote(); }
 void ShowFontOverview(TFontEditState&) { ShowNotAvailableNote(); }
 
 // No ZEI file can be loaded yet.

@@ -15,7 +15,6 @@ namespace zarn {
 
 // --- Conversions of foreign font files (import menu of the editor) ---------------------
 
-void ImportWindowsFont();
 // mode 0 and 1: the two kinds of engraving-machine fonts (.BIN).
 void ConvertBinFont(uint8_t mode, TFontEditState& state);
 void ConvertZeiFont(TFontEditState& state);
@@ -23,7 +22,6 @@ void ConvertLz1Font(TFontEditState& state);
 
 // --- Font-wide tools -----------------------------------------------------------------------
 
-void ConvertToPathFont(TFontEditState& state);  // code 8978
 void ShowFontOverview(TFontEditState& state);    // code 8988
 
 // --- The ZEI character buffer ---------------------------------------------------------------

@@ -54,6 +54,10 @@ bool ConvertTrueTypeFont(const std::string& face, const std::string& target,
                          const std::string& flaggedData, bool italic, bool bold);
 // The four steps of the import for a chosen row.
 void RunWindowsFontImport(const std::string& display, const std::string& fontData);
+// The choice form of the import menu, then the import of the chosen row.
+void ImportWindowsFont();
+extern std::string ChosenFontDisplay;
+extern std::string ChosenFontData;
 // The target font name of a family and style code.
 std::string TrueTypeTargetName(const std::string& family, const std::string& style);
 
