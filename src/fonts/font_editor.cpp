@@ -10,6 +10,7 @@
 #include "fonts/font_catalogue.h"
 #include "fonts/font_file.h"
 #include "fonts/font_format.h"
+#include "fonts/font_overview.h"
 #include "fonts/font_wide_ops.h"
 #include "fonts/pending_font_tools.h"
 #include "foundation/checked_files.h"

@@ -14,7 +14,6 @@ void ConvertLz1Font(TFontEditState&) { ShowNotAvailableNote(); }
 
 void ConvertToPathFont(TFontEditState&) { ShowNotAvailableNote(); }
 void AutoKerningCommand(TFontEditState&) { ShowNotAvailableNote(); }
-void ShowFontOverview(TFontEditState&) { ShowNotAvailableNote(); }
 
 // No ZEI file can be loaded yet.
 bool ZeiCharPresent(int32_t) { return false; }

@@ -1,6 +1,6 @@
 // Commands of the font editor whose own units come with later work: the
 // font conversions and imports, the tool-path copy of a font, automatic
-// kerning, the font overview and the ZEI character buffer. Each keeps the
+// kerning and the ZEI character buffer. Each keeps the
 // name and signature it will have; until then the commands only tell the
 // user in the status line that they are not available, and the queries
 // answer as an empty buffer would. Remove a routine here when its unit
@@ -26,7 +26,6 @@ void ConvertLz1Font(TFontEditState& state);
 
 void ConvertToPathFont(TFontEditState& state);  // code 8978
 void AutoKerningCommand(TFontEditState& state);  // code 8986
-void ShowFontOverview(TFontEditState& state);    // code 8988
 
 // --- The ZEI character buffer ---------------------------------------------------------------
 
