@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drawing/import_postprocess.h"
+#include "fonts/bin_font.h"
 #include "fonts/character_commands.h"
 #include "fonts/character_direction.h"
 #include "fonts/character_view.h"
@@ -12,7 +13,9 @@
 #include "fonts/font_format.h"
 #include "fonts/font_overview.h"
 #include "fonts/font_wide_ops.h"
+#include "fonts/lz1_font.h"
 #include "fonts/pending_font_tools.h"
+#include "fonts/zei_font.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"

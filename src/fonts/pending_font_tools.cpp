@@ -8,14 +8,8 @@ namespace zarn {
 
 void ImportType1Font(TFontEditState&) { ShowNotAvailableNote(); }
 void ImportWindowsFont() { ShowNotAvailableNote(); }
-void ConvertBinFont(uint8_t, TFontEditState&) { ShowNotAvailableNote(); }
-void ConvertZeiFont(TFontEditState&) { ShowNotAvailableNote(); }
-void ConvertLz1Font(TFontEditState&) { ShowNotAvailableNote(); }
 
 void ConvertToPathFont(TFontEditState&) { ShowNotAvailableNote(); }
 void AutoKerningCommand(TFontEditState&) { ShowNotAvailableNote(); }
-
-// No ZEI file can be loaded yet.
-bool ZeiCharPresent(int32_t) { return false; }
 
 }  // namespace zarn

@@ -16,6 +16,7 @@
 #include "foundation/settings_file.h"
 #include "geometry/record_lists.h"
 #include "shell/screen_layout.h"
+#include "support/font_editor_screen.h"
 #include "support/font_fixture.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
@@ -33,31 +34,11 @@ namespace ZARN_UNITY_ID {
 using testing::FloatRecord;
 using testing::FontFixture;
 
-class FontOverviewTest : public testing::TempProgramFolder {
+class FontOverviewTest : public testing::FontEditorScreen {
  protected:
-  void SetUp() override {
-    TempProgramFolder::SetUp();
-    testing::EnsureHeadlessWindow(1024, 768);
-    testing::OpenShippedTexts();
-    WriteDefaultSettings();
-    InitOwnWindows();
-    BuildBasePalette();
-    SetupScreen();
-    FullDrawingAreaLayout();
-    ViewInterrupt = 0;
-    ClearKeyQueue();
-    InitFontUnit();
-    ResetCurrentFont();
-    ResetFontEditState();
-  }
   void TearDown() override {
-    testing::SettleInput();
     RecordDrawing(nullptr);
-    FreeFontData();
-    ResetCurrentFont();
-    ResetFontEditState();
-    CloseTextFile();
-    TempProgramFolder::TearDown();
+    FontEditorScreen::TearDown();
   }
   void EditFont(const FontFixture& font) {
     font.Write(Path("T.ZZE"));
