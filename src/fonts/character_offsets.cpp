@@ -208,7 +208,7 @@ void EditCharacterOffsets(const TTextLineRec& line, int32_t position) {
     menu.Items[4] = "Esc";
     menu.Selected = 1;
     RunMenu(menu);
-    if (menu.Selected == 1 || menu.Selected == 2) {
+      if (menu.Selected == 1 || menu.Selected == 2) {
       const bool start = menu.Selected == 1;
       SpinOffset(start ? "AnfangsOffset:" : "EndOffset", start ? s : e, start, preview, chars, s,
                  e);
