@@ -532,11 +532,11 @@ void ZeiProjectImport(const std::string& target) {
     for (size_t i = kHeaderRecords; i < block.size(); ++i) {
       const TElementRec& r = block[i];
       if (r.Op != 10 && r.Op != 11 && r.Op != 12) continue;
-      lx = std::min(lx, r.X);
-      ly = std::min(ly, r.Y);
-      hx = std::max(hx, r.X);
-      hy = std::max(hy, r.Y);
-      hz = std::max(hz, r.Z);
+      lx = std::min(lx, float(r.X));
+      ly = std::min(ly, float(r.Y));
+      hx = std::max(hx, float(r.X));
+      hy = std::max(hy, float(r.Y));
+      hz = std::max(hz, float(r.Z));
     }
     if (hx < lx) lx = ly = hx = hy = hz = 0.0f;
     block.push_back(TElementRec{kOpBlockEnd, 0.0f, 0.0f, 0.0f});

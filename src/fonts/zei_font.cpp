@@ -75,7 +75,7 @@ float LeftmostX(const std::vector<TElementRec>& records) {
       case 18:
         if (movePending) lo = std::min(lo, float(cx));
         movePending = false;
-        lo = std::min(lo, r.X);
+        lo = std::min(lo, float(r.X));
         cx = r.X;
         cy = r.Y;
         break;
