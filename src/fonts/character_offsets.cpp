@@ -96,7 +96,16 @@ void DrawOffsetPreview(const TTextLineRec& preview, const TOffsetCharacters& cha
   const int16_t x2 = int16_t(x1 + kPreviewWidth - 1), y2 = int16_t(y1 + kPreviewHeight - 1);
   const TOffsetPreviewPlaces at = OffsetPreviewPlaces(preview, chars, s, e);
 
+  HideCursor();
+  TViewStateRec kept;
+  SaveViewState(kept);
+  const float scale = std::min(float(kPreviewWidth) / (kPreviewRight - kPreviewLeft),
+                               float(kPreviewHeight) / (kPreviewTop - kPreviewBottom));
+  UseOwnView(x1, y1, x2, y2, kPreviewLeft, kPreviewBottom, scale);
+  FillBarRGB(x1, y1, x2, y2, 0xFFFFFF);
+  // Rendered inside the preview's own view, where the layout draws as it goes.
   const std::string file = WorkFolder + kPreviewFile;
+  SetColorMode(platform::kRop2CopyPen, kPreviewColour);
   AllocRecordBuffer(1, 1);
   int16_t h = 0;
   OpenElementFile(file, 2, h, 0);
@@ -107,14 +116,6 @@ void DrawOffsetPreview(const TTextLineRec& preview, const TOffsetCharacters& cha
     CloseFile(h);
   }
   AllocRecordBuffer(1, 0);
-
-  HideCursor();
-  TViewStateRec kept;
-  SaveViewState(kept);
-  const float scale = std::min(float(kPreviewWidth) / (kPreviewRight - kPreviewLeft),
-                               float(kPreviewHeight) / (kPreviewTop - kPreviewBottom));
-  UseOwnView(x1, y1, x2, y2, kPreviewLeft, kPreviewBottom, scale);
-  FillBarRGB(x1, y1, x2, y2, 0xFFFFFF);
   DrawElementFile(file, platform::kRop2CopyPen, kPreviewColour, 0);
   SetColorMode(platform::kRop2CopyPen, kMarkColour);
   for (float x : {at.Mark1, at.Mark2}) {
