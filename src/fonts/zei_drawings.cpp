@@ -454,6 +454,7 @@ void ZeiCharacterImport(const std::string& target) {
   LoadZeiFile(file);
   uint16_t code = 65;
   TFontEditState state;
+  state.FontPath = file;  // the chooser names the file in its first row
   ChooseCharacter(2, state, code);
   if (code < 32) {
     ReleaseZeiBuffer();

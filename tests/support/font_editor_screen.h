@@ -1,7 +1,10 @@
 // A temporary program folder with the headless screen the font editor and
 // its windows draw on: texts, settings, palette and layout set up, no
-// current font and no edited font; both are reset again afterwards.
+// current font and no edited font; both are reset again afterwards, and
+// the input goes back to a backend that gives none.
 #pragma once
+
+#include <memory>
 
 #include "fonts/font_editor.h"
 #include "fonts/font_file.h"
@@ -10,6 +13,7 @@
 #include "shell/screen_layout.h"
 #include "support/headless_window.h"
 #include "support/paced_input.h"
+#include "support/quiet_backend.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
 #include "ui/drawing_frame.h"
@@ -37,6 +41,8 @@ class FontEditorScreen : public TempProgramFolder {
   }
   void TearDown() override {
     SettleInput();
+    // No steps or rescue clicks of this test reach the next one.
+    UseInput(std::make_unique<QuietBackend>());
     FreeFontData();
     ResetCurrentFont();
     ResetFontEditState();
