@@ -5,7 +5,6 @@
 #include <string>
 
 #include "fonts/truetype_import.h"
-#include "fonts/pending_font_tools.h"
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
