@@ -7,6 +7,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cmath>
 #include <tuple>
 
@@ -74,6 +75,13 @@ std::vector<TrueTypeStyle> ListTrueTypeStyles() {
     config = FcInitLoadConfigAndFonts();
   } else {
     config = FcConfigCreate();
+    // A cache folder of its own keeps fontconfig from asking for one.
+    const std::string cache = (std::filesystem::temp_directory_path() / "zarn-fontconfig").string();
+    const std::string text = "<?xml version=\"1.0\"?><fontconfig><cachedir>" + cache +
+                             "</cachedir></fontconfig>";
+    if (config)
+      FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(text.c_str()),
+                                     FcFalse);
     if (config) FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(gFolder.c_str()));
   }
   if (!config) return styles;

@@ -17,6 +17,7 @@
 #include "platform/truetype_faces.h"
 #include "shell/screen_layout.h"
 #include "support/headless_window.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
@@ -143,6 +144,31 @@ TEST_F(TrueTypeImportTest, BoldFaceBecomesAStrokeFontOfCapHeightTen) {
     EXPECT_NEAR(g.back().X, start.X, 1e-4) << c;
     EXPECT_NEAR(g.back().Y, start.Y, 1e-4) << c;
   }
+}
+
+TEST_F(TrueTypeImportTest, NoToReplacingEndsTheImportQuietly) {
+  WriteFile("DejaVu SansB.ZZE", "kept as it was");
+  std::vector<std::string> families, data;
+  EnumerateTrueTypeFamilies(families, data);
+  ASSERT_FALSE(data.empty());
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('N'));
+  const uint32_t before = LastMessageBox().shownCount;
+  RunWindowsFontImport("DejaVu Sans\tB ", data[0].substr(4));
+  // Only the question was shown: no overview error, kerning, catalogue or
+  // completion message followed, and the file is untouched.
+  EXPECT_EQ(LastMessageBox().shownCount, before + 1);
+  EXPECT_NE(LastMessageBox().text.find("DejaVu SansB.ZZE"), std::string::npos);
+  EXPECT_EQ(ReadFile("DejaVu SansB.ZZE"), "kept as it was");
+  EXPECT_FALSE(fs::exists("ZARNZZE.PAR"));
+}
+
+TEST_F(TrueTypeImportTest, NoFacesCloseTheChoiceAndTheProgramGoesOn) {
+  platform::UseTrueTypeFolder(Path("empty"));
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('O'));
+  ImportWindowsFont();
+  EXPECT_EQ(LastMessageBox().text, "Keine Fonts gefunden!");
+  EXPECT_TRUE(ChosenFontDisplay.empty());
+  EXPECT_TRUE(GetCurrentFontFile().empty());
 }
 
 }  // namespace ZARN_UNITY_ID
