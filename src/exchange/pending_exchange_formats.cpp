@@ -4,14 +4,6 @@
 
 namespace zarn {
 
-void ImportCharacterFile(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportCharacterProject(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 void ImportBaublysDig(const std::string&) {
   ShowNotAvailableNote();
 }
@@ -25,10 +17,6 @@ void ImportBaublysVn3(const std::string&) {
 }
 
 void ImportLogFile() {
-  ShowNotAvailableNote();
-}
-
-void ExportCharacterFile(const std::string&) {
   ShowNotAvailableNote();
 }
 
@@ -53,10 +41,6 @@ void ExportBaublysDig(const std::string&) {
 }
 
 void ExportBaublysVn3(const std::string&, uint8_t) {
-  ShowNotAvailableNote();
-}
-
-void ExportCharacterProject(const std::string&) {
   ShowNotAvailableNote();
 }
 

@@ -6,7 +6,7 @@
 
 #include "fonts/font_file.h"
 #include "fonts/glyph_render.h"
-#include "fonts/pending_font_tools.h"
+#include "fonts/zei_font.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"

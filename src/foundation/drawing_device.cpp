@@ -389,6 +389,11 @@ void OutTextArialSized(int32_t x, int32_t y, const std::string& s, int32_t charW
   TextInFont(f, x, y, Ansi(s));
 }
 
+void OutTextInFont(int32_t x, int32_t y, const std::string& s, const FontRec& font) {
+  Recorded rec("OutTextInFont", {x, y}, s);
+  TextInFont(font, x, y, Ansi(s));
+}
+
 void OutTextOpaque(int32_t x, int32_t y, const std::string& s) {
   Recorded rec("OutTextOpaque", {x, y}, s);
   Canvas& c = CurrentCanvas();

@@ -115,6 +115,8 @@ void OutTextTahomaBold(int32_t x, int32_t y, const std::string& s);
 void OutTextArialSized(int32_t x, int32_t y, const std::string& s, int32_t charWidth,
                        int32_t charHeight);
 void OutTextOpaque(int32_t x, int32_t y, const std::string& s);
+// Text in a font of its own (a face name, or the path of a font file).
+void OutTextInFont(int32_t x, int32_t y, const std::string& s, const platform::FontRec& font);
 int16_t TextWidth(const std::string& s);
 int16_t TextWidthArial(const std::string& s);
 int16_t TextWidthTahoma(const std::string& s);

@@ -377,6 +377,8 @@ class TextEngine {
   std::mutex mutex;
 
   std::string FaceFile(const std::string& face, bool bold) {
+    // A face given as the path of a font file is drawn from that file.
+    if (!face.empty() && face[0] == '/' && Readable(face)) return face;
     const std::string key = Lower(Trimmed(face));
     auto found = files_.find({key, bold});
     if (found != files_.end()) return found->second;

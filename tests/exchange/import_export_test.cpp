@@ -60,7 +60,7 @@ class ImportExportTest : public testing::TempProgramFolder {
 TEST_F(ImportExportTest, ImportsDeselectAndTakeTheirSnapshotBeforeTheImporter) {
   const std::vector<std::pair<int16_t, std::string>> cases = {
       {3026, "Deselect(); SaveUndo(12); ImportDxf(); ShowEngineError()"},
-      {3002, "Deselect(); SaveUndo(1); ImportCharacterFile(Layer3.TMP); ShowEngineError()"},
+      {3002, "Deselect(); SaveUndo(1); ZeiCharacterImport(Layer3.TMP); ShowEngineError()"},
       {3008, "Deselect(); SaveUndo(4); ImportHpglCommand(Layer3.TMP); ShowEngineError()"},
       {3014, "Deselect(); SaveUndo(12); OpenDrawingDialog(1); ShowEngineError()"},
       {3030, "Deselect(); SaveUndo(1); ReadBackRotaryPlot(Layer3.TMP,Layer3.TMP); "

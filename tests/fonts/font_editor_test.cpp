@@ -26,6 +26,7 @@
 #include "shell/dispatcher.h"
 #include "shell/screen_layout.h"
 #include "support/file_size_limit.h"
+#include "support/font_editor_screen.h"
 #include "support/font_fixture.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
@@ -57,31 +58,11 @@ platform::Message Char(char c) {
   return platform::Message{MainWindow, platform::kMsgChar, uint8_t(c), 1, 0};
 }
 
-class FontEditorTest : public testing::TempProgramFolder {
+class FontEditorTest : public testing::FontEditorScreen {
  protected:
   void SetUp() override {
-    TempProgramFolder::SetUp();
-    testing::EnsureHeadlessWindow(1024, 768);
-    testing::OpenShippedTexts();
-    WriteDefaultSettings();
-    InitOwnWindows();
-    BuildBasePalette();
-    SetupScreen();
-    FullDrawingAreaLayout();
-    ViewInterrupt = 0;
-    ClearKeyQueue();
-    InitFontUnit();
-    ResetCurrentFont();
-    ResetFontEditState();
+    FontEditorScreen::SetUp();
     CurveQuality = 4;
-  }
-  void TearDown() override {
-    testing::SettleInput();
-    FreeFontData();
-    ResetCurrentFont();
-    ResetFontEditState();
-    CloseTextFile();
-    TempProgramFolder::TearDown();
   }
 
   // A font file in the program folder, made the edited and current font.

@@ -26,11 +26,19 @@ uint32_t CountMessageBoxes(F f) {
 
 // A backend that answers every message box the moment it is shown, with
 // one typed letter (J: yes), however many input polls the routine made
-// before it; other input it gives none. Install it with UseInput.
+// before it; other input it gives none but the messages handed in first,
+// one per poll (the keys that end a dialog before the boxes come). Install
+// it with UseInput.
 class AnswerEachBox : public QuietBackend {
  public:
-  explicit AnswerEachBox(char letter) : letter_(letter) {}
+  explicit AnswerEachBox(char letter, std::deque<platform::Message> first = {})
+      : letter_(letter), first_(std::move(first)) {}
   void Poll(std::deque<platform::Message>& queue, uint32_t) override {
+    if (!first_.empty()) {
+      queue.push_back(first_.front());
+      first_.pop_front();
+      return;
+    }
     const uint32_t shown = LastMessageBox().shownCount;
     if (shown == answered_) return;
     answered_ = shown;
@@ -39,6 +47,7 @@ class AnswerEachBox : public QuietBackend {
 
  private:
   char letter_;
+  std::deque<platform::Message> first_;
   uint32_t answered_ = LastMessageBox().shownCount;
 };
 

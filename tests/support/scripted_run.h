@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/build_paths.h"
 #include "support/run_program.h"
@@ -40,13 +41,17 @@ class ScriptedRun {
   // The script step that saves the window as <base>/name.
   std::string Shot(const char* name) const { return "snapshot " + (base / name).string() + "\n"; }
   // Runs the program on the script in a window of the size; its exit code.
-  int Run(const std::string& script, const std::string& size = "800x600") const {
+  // Further environment settings ("NAME=value") go to the program too.
+  int Run(const std::string& script, const std::string& size = "800x600",
+          const std::vector<std::string>& environment = {}) const {
     const std::filesystem::path scriptFile = base / "run.zs";
     std::ofstream(scriptFile) << script;
     std::string output;
-    return RunProgram({"/usr/bin/env", "ZARN_HOME=" + home.string(),
-                       "ZARN_SCRIPT=" + scriptFile.string(), "ZARN_SIZE=" + size, ZARN_BINARY},
-                      output, (base / "stdout.txt").string());
+    std::vector<std::string> argv = {"/usr/bin/env", "ZARN_HOME=" + home.string(),
+                                     "ZARN_SCRIPT=" + scriptFile.string(), "ZARN_SIZE=" + size};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.push_back(ZARN_BINARY);
+    return RunProgram(argv, output, (base / "stdout.txt").string());
   }
 
   const std::filesystem::path base;

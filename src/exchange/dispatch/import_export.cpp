@@ -18,6 +18,7 @@
 #include "exchange/ncimport/nci_exchange.h"
 #include "exchange/ncimport/point_lists.h"
 #include "exchange/pending_exchange_formats.h"
+#include "fonts/zei_drawings.h"
 #include "exchange/print/bitmap_export.h"
 #include "exchange/print/print_job.h"
 #include "exchange/pdf/pdf_import.h"
@@ -127,8 +128,8 @@ bool ImportCommand(int16_t code, const std::string& fileName) {
   uint16_t flags = kUndoLayer;
   std::function<void()> run;
   switch (code) {
-    case 3002: run = [&] { r.ImportCharacterFile(fileName); }; break;
-    case 3003: run = [&] { r.ImportCharacterProject(fileName); }; break;
+    case 3002: run = [&] { r.ZeiCharacterImport(fileName); }; break;
+    case 3003: run = [&] { r.ZeiProjectImport(fileName); }; break;
     case 3006: run = [&] { r.ImportPostScriptVectors(fileName); }; break;
     case 3007: run = [&] { r.ImportPdfVectors(fileName); }; break;
     case 3008: flags = kUndoAllLayers; run = [&] { r.ImportHpglCommand(fileName); }; break;
@@ -162,7 +163,7 @@ bool ExportCommand(int16_t code, const std::string& fileName, bool direct) {
   if (!label.empty())
     r.WriteStatusLine(1, GetText(kTextExport, -8) + label, kStatusBackground, kStatusText);
   switch (code) {
-    case 3101: r.ExportCharacterFile(fileName); break;
+    case 3101: r.ZeiExport(fileName); break;
     case 3102: r.ExportEps(fileName); break;
     case 3103: r.PlotHpglFile(fileName, 1); break;
     case 3104: r.ExportDxf(fileName); break;
@@ -193,7 +194,7 @@ bool ExportCommand(int16_t code, const std::string& fileName, bool direct) {
     case 3124: r.ExportCaddMacro(fileName); break;
     case 3125: r.ExportNci(fileName); break;
     case 3126: r.ExportBaublysVn3(fileName, 2); break;
-    case 3127: r.ExportCharacterProject(fileName); break;
+    case 3127: r.ZeiBlockExport(fileName); break;
     case 3128: r.ExportBaublys3(fileName); break;
     case 3129: r.ExportLogFile(fileName); break;
     case 3130: r.ExportLdpProject(fileName); break;

@@ -45,8 +45,8 @@ inline constexpr const char* kLogFormatFirm = "Engraver";
   X(ChooseActiveLayer, void(bool))                                       \
   X(ClearDirectionDisplay, void())                                       \
   /* imports */                                                          \
-  X(ImportCharacterFile, void(const std::string&))                       \
-  X(ImportCharacterProject, void(const std::string&))                    \
+  X(ZeiCharacterImport, void(const std::string&))                        \
+  X(ZeiProjectImport, void(const std::string&))                         \
   X(ImportPostScriptVectors, void(const std::string&))                   \
   X(ImportPdfVectors, void(const std::string&))                          \
   X(ImportHpglCommand, void(const std::string&))                         \
@@ -66,7 +66,7 @@ inline constexpr const char* kLogFormatFirm = "Engraver";
   X(ImportLogFile, void())                                               \
   X(ReadBackRotaryPlot, void(const std::string&, const std::string&))    \
   /* exports */                                                          \
-  X(ExportCharacterFile, void(const std::string&))                       \
+  X(ZeiExport, void(const std::string&))                                 \
   X(ExportEps, void(const std::string&))                                 \
   X(PlotHpglFile, void(const std::string&, uint8_t))                     \
   X(ExportDxf, void(const std::string&))                                 \
@@ -89,7 +89,7 @@ inline constexpr const char* kLogFormatFirm = "Engraver";
   X(ExportCaddMacro, void(const std::string&))                           \
   X(ExportNci, void(const std::string&))                                 \
   X(ExportBaublysVn3, void(const std::string&, uint8_t))                 \
-  X(ExportCharacterProject, void(const std::string&))                    \
+  X(ZeiBlockExport, void(const std::string&))                           \
   X(ExportBaublys3, void(const std::string&))                            \
   X(ExportLogFile, void(const std::string&))                             \
   X(ExportLdpProject, void(const std::string&))                          \

@@ -7,6 +7,8 @@
 #include <span>
 
 #include "drawing/undo.h"
+#include "fonts/character_offsets.h"
+#include "fonts/font_overview.h"
 #include "fonts/sign_text_list.h"
 #include "fonts/text_line_file.h"
 #include "foundation/checked_files.h"
@@ -18,7 +20,6 @@
 #include "foundation/texts.h"
 #include "platform/clock.h"
 #include "shell/dispatcher.h"
-#include "shell/pending_commands.h"
 #include "signs/editor/line_picking.h"
 #include "signs/editor/line_properties.h"
 #include "signs/editor/line_submode.h"
@@ -101,6 +102,13 @@ void Insert(TLineEditBuffer& b, uint8_t c) {
   ++b.Cursor;
 }
 
+// A character picked from the line's font; codes below 32 (cancelled) insert nothing.
+void PickCharacter(TLineEditBuffer& b) {
+  uint8_t c = 0;
+  ChooseCharacterFromGrid(TextLineFont(CurrentTextLine), c);
+  if (c >= 32) Insert(b, c);
+}
+
 bool BlockLineBelow() { return BlockMode != 0 && CurrentTextLineNumber < SignHeader.LineCount; }
 
 void ExtendedKey(TLineEditBuffer& b, uint8_t scan, uint8_t& exit) {
@@ -126,8 +134,7 @@ void ExtendedKey(TLineEditBuffer& b, uint8_t scan, uint8_t& exit) {
     case kScanPageUp: exit = kSignExitPageUp; return;
     case kScanPageDown: exit = kSignExitPageDown; return;
     case kScanF2: LineMenu(b, exit); return;
-    // The character picker comes with the font editor.
-    case kScanF5: ShowNotAvailableNote(); return;
+    case kScanF5: PickCharacter(b); return;
     case kScanF9: exit = kSignExitHelp; return;
     case kScanCtrlHome: exit = kSignExitFirstLine; return;
     case kScanCtrlEnd: exit = kSignExitLastLine; return;
@@ -298,7 +305,7 @@ void LineMenu(TLineEditBuffer& b, uint8_t& exit) {
   RunMenu(menu);
   WaitMouseRelease();
   switch (menu.Selected) {
-    case 1: ShowNotAvailableNote(); break;  // the character picker comes with the font editor
+    case 1: PickCharacter(b); break;
     case 2: exit = uint8_t(std::min(255, kSignExitKerning + int32_t(b.Cursor))); break;
     case 3: exit = kSignExitFirstLine; break;
     case 4: exit = kSignExitLastLine; break;
@@ -615,10 +622,12 @@ void TypeIntoLine() {
         DrawBlockFrame(CurrentTextLineNumber);
         break;
       default:
-        // The kerning editor comes with the font editor.
         if (exit >= kSignExitKerning) {
-          ShowNotAvailableNote();
-          DrawBlockFrame(CurrentTextLineNumber);
+          const int16_t n = CurrentTextLineNumber;
+          DrawTextLines(n, n, BackgroundColour);
+          EditCharacterOffsets(CurrentTextLine, exit - kSignExitKerning);
+          DrawTextLines(n, n, LayerColour(CurrentTextLine.Layer));
+          DrawBlockFrame(n);
         }
         break;
     }
