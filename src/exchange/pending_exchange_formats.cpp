@@ -12,22 +12,6 @@ void ImportCharacterProject(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ImportBaublysDig(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportSorProgram() {
-  ShowNotAvailableNote();
-}
-
-void ImportBaublysVn3(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ImportLogFile() {
-  ShowNotAvailableNote();
-}
-
 void ExportCharacterFile(const std::string&) {
   ShowNotAvailableNote();
 }
@@ -40,35 +24,7 @@ void ExportZ2R(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void ExportDatronMcr(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportSorProgram(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportBaublysDig(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportBaublysVn3(const std::string&, uint8_t) {
-  ShowNotAvailableNote();
-}
-
 void ExportCharacterProject(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportBaublys3(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportLogFile(const std::string&) {
-  ShowNotAvailableNote();
-}
-
-void ExportLdpProject(const std::string&) {
   ShowNotAvailableNote();
 }
 

@@ -1,4 +1,4 @@
-#include "exchange/pending_sor_reader.h"
+#include "exchange/machines/sor_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +98,16 @@ TEST_F(SorReaderTest, SubprogramsRunScaledTurnedAndRepeated) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(Points(r.records), (std::vector<std::array<double, 3>>{
                                    {11, 0, 0}, {10, 2, 0}, {10, 2, 2}}));
-  // A program that calls itself ends at a depth limit; unknown names are skipped.
-  const Result loop = Run("PR MAIN\nCALL SELF 1 1 0 0 0 0\nCALL NONE\nEND\n"
+  // Unknown names are skipped without a failure.
+  const Result none = Run("PR MAIN\nM 0 0\nCALL NONE 1 1 0 0 0 0\nD 1 0\nEND\n");
+  EXPECT_EQ(none.code, 0);
+  EXPECT_EQ(none.records.size(), 2u);
+  // A program that calls itself stops at the depth limit with its own code:
+  // the runs at depths 1 to 64 each drew one step, and what was drawn stays.
+  const Result loop = Run("PR MAIN\nCALL SELF 1 1 0 0 0 0\nEND\n"
                           "PR SELF\nDR 1 0\nCALL SELF 1 1 0 0 0 0\nEND\n");
-  EXPECT_EQ(loop.code, 0);
-  EXPECT_GT(loop.records.size(), 10u);
-  EXPECT_LT(loop.records.size(), 40u);
+  EXPECT_EQ(loop.code, kSorCallsTooDeep);
+  EXPECT_EQ(loop.records.size(), 64u);
 }
 
 TEST_F(SorReaderTest, FailuresHaveTheirCodes) {
