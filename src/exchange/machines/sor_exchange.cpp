@@ -105,9 +105,7 @@ class SorWriter {
   }
 
   void Flat(const std::vector<TElementRec>& all, size_t i) {
-    TElementRec r = all[i];
-    r.X = float(Thousandths(r.X));
-    r.Y = float(Thousandths(r.Y));
+    const TElementRec r = Rounded(all[i]);
     if (r.Op == kOpMove) {
       last_ = r;
     } else if (IsDraw(r.Op)) {
@@ -136,9 +134,7 @@ class SorWriter {
   }
 
   void Spatial(const TElementRec& in) {
-    TElementRec r = in;
-    r.X = float(Thousandths(r.X));
-    r.Y = float(Thousandths(r.Y));
+    const TElementRec r = Rounded(in);
     const double f = factor_;
     switch (r.Op) {
       case kOpDraw:
@@ -181,6 +177,14 @@ class SorWriter {
 
  private:
   static constexpr uint8_t kOpArc = 13;
+  // Points go to thousandths; an arc keeps its angles.
+  static TElementRec Rounded(TElementRec r) {
+    if (r.Op == kOpMove || IsDraw(r.Op)) {
+      r.X = float(Thousandths(r.X));
+      r.Y = float(Thousandths(r.Y));
+    }
+    return r;
+  }
   static long NearestLong(float v) {
     const double d = std::isfinite(v) ? std::nearbyint(double(v)) : 0.0;
     return long(std::clamp(d, -1e9, 1e9));
@@ -289,18 +293,14 @@ bool WriteSorProgram(const std::string& elementFileName, const std::string& sorF
   return ok;
 }
 
-void ExportSorProgram(const std::string& elementFileName) {
-  if (CountElementRecords(elementFileName) < 1) return;
-  const std::string target = ChooseExchangeFile(kLastExportFolderSection, ".SOR", kFileModeSave, 0);
-  if (target.empty()) return;
+bool AskSorExportOptions(bool depthMode, bool& frameOption, int16_t& depthFactor) {
   uint8_t recent[kRecentSettingsSize];
   ReadSection(kRecentSettingsSection, recent, sizeof recent);
   int16_t factor = 0;
   std::memcpy(&factor, recent + kDepthFactorByte, sizeof factor);
-  const bool depth = HasDepthRecords(elementFileName);
   TFieldDescArray fields;
   size_t n = 0;
-  if (!depth) {
+  if (!depthMode) {
     TFieldDescRec& frame = fields[n++];
     frame.Label = GetText(kTextFrame, -39);
     frame.Kind = 'B';
@@ -318,12 +318,24 @@ void ExportSorProgram(const std::string& elementFileName) {
   f.Max = 1.0f;
   f.Min = -1.0f;
   RunFieldDialogPlain(GetText(kTextTitle, -39), fields, uint16_t(n));
-  if (fields[kFieldRecordCount - 1].Decimals == 3) return;
+  if (fields[kFieldRecordCount - 1].Decimals == 3) return false;
   const float chosen = fields[n - 1].Value;
   factor = int16_t(std::clamp(std::isfinite(chosen) ? std::nearbyint(double(chosen)) : 0.0, -1.0, 1.0));
   std::memcpy(recent + kDepthFactorByte, &factor, sizeof factor);
   WriteSection(kRecentSettingsSection, recent, sizeof recent);
-  const bool frame = !depth && fields[0].Value != 0.0f;
+  depthFactor = factor;
+  frameOption = !depthMode && fields[0].Value != 0.0f;
+  return true;
+}
+
+void ExportSorProgram(const std::string& elementFileName) {
+  if (CountElementRecords(elementFileName) < 1) return;
+  const std::string target = ChooseExchangeFile(kLastExportFolderSection, ".SOR", kFileModeSave, 0);
+  if (target.empty()) return;
+  const bool depth = HasDepthRecords(elementFileName);
+  bool frame = false;
+  int16_t factor = 0;
+  if (!AskSorExportOptions(depth, frame, factor)) return;
   WriteSorProgram(elementFileName, target, frame, factor, depth);
 }
 

@@ -25,6 +25,11 @@ void AppendSorResult(const std::string& sourceFileName, const std::string& layer
 // Export command 3118: asks for the target and the options, then
 // WriteSorProgram.
 void ExportSorProgram(const std::string& elementFileName);
+// The options dialog: with depth content only the depth factor (-1, 0, 1),
+// otherwise first the RE/RA frame question. The factor starts from and goes
+// back to settings section 21 (byte 4); false, and nothing stored, when the
+// dialog was cancelled.
+bool AskSorExportOptions(bool depthMode, bool& frameOption, int16_t& depthFactor);
 // True as soon as a draw (op 10 or 12) lies above 0 other than at 1.0, or a
 // tool record (ops 150 to 157) is met.
 bool HasDepthRecords(const std::string& elementFileName);
