@@ -77,9 +77,9 @@ TEST_F(LogFormatTest, HeaderScaleMirrorAndOffset) {
     const Records r = Import(std::string(">\tKOPF\r\n{\r\n") + c.header + "}\r\nGD\t1\t2\t0.5\r\n");
     ASSERT_EQ(r.size(), 1u) << c.header;
     EXPECT_EQ(int(r[0].Op), int(kOpDraw3D)) << c.header;
-    EXPECT_FLOAT_EQ(r[0].X, c.x) << c.header;
-    EXPECT_FLOAT_EQ(r[0].Y, c.y) << c.header;
-    EXPECT_FLOAT_EQ(r[0].Z, c.z) << c.header;
+    EXPECT_FLOAT_EQ(testing::V(r[0].X), c.x) << c.header;
+    EXPECT_FLOAT_EQ(testing::V(r[0].Y), c.y) << c.header;
+    EXPECT_FLOAT_EQ(testing::V(r[0].Z), c.z) << c.header;
   }
 }
 
@@ -137,8 +137,8 @@ TEST_F(LogFormatTest, CurvesOfAtMostSevenPoints) {
   ExpectEnd(Records(curve.begin(), curve.end() - 1), 10, 0);
   ExpectEnd(curve, 20, 0);
   for (size_t i = 1; i + 1 < curve.size(); ++i) {
-    EXPECT_GT(curve[i].Y, -1e-3);
-    EXPECT_LE(curve[i].Y, 10.0f + 1e-3f);
+    EXPECT_GT(testing::V(curve[i].Y), -1e-3);
+    EXPECT_LE(testing::V(curve[i].Y), 10.0f + 1e-3f);
   }
   // More than seven points do not fit the store: the curve is refused and the
   // points are drawn as lines.
@@ -157,12 +157,12 @@ TEST_F(LogFormatTest, ToolLinesWriteOneHeaderPerChange) {
     return *std::find_if(r.begin(), r.end(), [&](const TElementRec& x) { return x.Op == op; });
   };
   EXPECT_EQ(int(r[0].Op), 1);
-  EXPECT_FLOAT_EQ(at(156).X, 6.0f);      // 100 per second, in metres per minute
-  EXPECT_FLOAT_EQ(at(156).Y, 0.5f);      // plunge depth
-  EXPECT_FLOAT_EQ(at(156).Z, 1000.0f);   // clearance held to its limit
-  EXPECT_FLOAT_EQ(at(157).Z, 3.0f);      // station
-  EXPECT_FLOAT_EQ(at(150).Y, 0.25f);     // tip radius
-  EXPECT_FLOAT_EQ(at(150).Z, 30.0f);     // half the angle
+  EXPECT_FLOAT_EQ(testing::V(at(156).X), 6.0f);      // 100 per second, in metres per minute
+  EXPECT_FLOAT_EQ(testing::V(at(156).Y), 0.5f);      // plunge depth
+  EXPECT_FLOAT_EQ(testing::V(at(156).Z), 1000.0f);   // clearance held to its limit
+  EXPECT_FLOAT_EQ(testing::V(at(157).Z), 3.0f);      // station
+  EXPECT_FLOAT_EQ(testing::V(at(150).Y), 0.25f);     // tip radius
+  EXPECT_FLOAT_EQ(testing::V(at(150).Z), 30.0f);     // half the angle
   EXPECT_EQ(int(r[12].Op), int(kOpMove));
   EXPECT_EQ(int(r.back().Op), int(kOpBlockEnd));
 }
@@ -175,14 +175,14 @@ TEST_F(LogFormatTest, ScaleZeroAndHostileNumbersReadSafely) {
             }), 1u);
   SilentMode = 1;
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_FLOAT_EQ(r[0].X, 1.0f);
-  EXPECT_FLOAT_EQ(r[0].Y, 2.0f);
+  EXPECT_FLOAT_EQ(testing::V(r[0].X), 1.0f);
+  EXPECT_FLOAT_EQ(testing::V(r[0].Y), 2.0f);
   // A number too large for a double reads as 0; a file without the header's
   // end imports nothing.
   const std::string huge(400, '9');
   r = Import(">\tKOPF\r\n{\r\nOFFSET=" + huge + ",0,0\r\n}\r\nGE 1 2\r\nKV " + huge + " 0 0\r\nGE " + huge + " 1\r\n");
   ASSERT_FALSE(r.empty());
-  EXPECT_FLOAT_EQ(r[0].X, 1.0f);
+  EXPECT_FLOAT_EQ(testing::V(r[0].X), 1.0f);
   for (const TElementRec& p : r) EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y) && std::isfinite(p.Z));
   EXPECT_TRUE(Import(">\tKOPF\r\n{\r\nSCALE=1000\r\nGE 1 2\r\n").empty());
 }
@@ -233,14 +233,14 @@ TEST_F(LogFormatTest, ExportedMachiningFileImportsBackWithOneHeaderPerTool) {
   ASSERT_EQ(geometry.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
     EXPECT_EQ(int(geometry[i].Op), int(want[i].Op)) << i;
-    EXPECT_FLOAT_EQ(geometry[i].X, want[i].X) << i;
-    EXPECT_FLOAT_EQ(geometry[i].Y, want[i].Y) << i;
+    EXPECT_FLOAT_EQ(testing::V(geometry[i].X), testing::V(want[i].X)) << i;
+    EXPECT_FLOAT_EQ(testing::V(geometry[i].Y), testing::V(want[i].Y)) << i;
   }
   std::vector<float> stations, depths, flanks;
   for (const TElementRec& r : back) {
-    if (r.Op == 157) stations.push_back(r.Z);
-    if (r.Op == 156) depths.push_back(r.Y);
-    if (r.Op == 150) flanks.push_back(r.Z);
+    if (r.Op == 157) stations.push_back(testing::V(r.Z));
+    if (r.Op == 156) depths.push_back(testing::V(r.Y));
+    if (r.Op == 150) flanks.push_back(testing::V(r.Z));
   }
   EXPECT_EQ(stations, (std::vector<float>{3, 5}));
   EXPECT_EQ(depths, (std::vector<float>{0.5f, 1.0f}));
