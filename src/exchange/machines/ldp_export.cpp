@@ -15,6 +15,7 @@
 #include "geometry/basic_geometry.h"
 #include "geometry/record_lists.h"
 #include "machining/header_tools.h"
+#include "machining/toolpath_header.h"
 #include "ui/file_selection.h"
 #include "ncout/nc_settings.h"
 #include "ui/picture_menus.h"
@@ -54,7 +55,7 @@ struct Entry {
   }
 };
 
-void FillTool(Entry& e, TToolRec tool, int32_t rgb) {
+void FillTool(Entry& e, TToolRec tool, int32_t rgb, const std::string& name) {
   std::vector<uint8_t>& b = e.bytes;
   PutF32(b, 0, tool.ShaftRadius);
   PutF32(b, 4, tool.TipRadius);
@@ -66,10 +67,10 @@ void FillTool(Entry& e, TToolRec tool, int32_t rgb) {
   PutF32(b, 32, tool.ToolLife);
   PutI16(b, 40, Rounded(tool.FlankAngle, -32768, 32767));
   PutI16(b, 42, int32_t(tool.Station));
-  const size_t n = std::min<size_t>(tool.Name[0], 21);
+  const size_t n = std::min<size_t>(name.size(), 21);
   b[72] = uint8_t(n);
   std::memset(b.data() + 73, ' ', 21);
-  std::memcpy(b.data() + 73, tool.Name + 1, n);
+  std::memcpy(b.data() + 73, name.data(), n);
   PutI32(b, 98, rgb);
   PutI16(b, 124, Rounded(tool.PlungeFeed * 1000.0f, -32768, 32767));
   PutF32(b, 24, ToolWidthAtDepth(tool));
@@ -120,6 +121,7 @@ bool WriteLdpProject(const std::string& elementFileName, const std::string& ldpF
   bool headerDone = false;
   TToolRec tool{};
   int32_t rgb = 0;
+  std::string toolName;
   TElementRec previous{0, 0, 0, 0};
   bool havePrevious = false;
   for (const TElementRec& r : records) {
@@ -148,8 +150,17 @@ bool WriteLdpProject(const std::string& elementFileName, const std::string& ldpF
       if (r.Op == 150) InitToolRec(tool, 0);
       ReadToolFromHeader(r, tool);
       if (r.Op == 151) rgb = ElementRecRawZ(r);
+      if (r.Op == 152 || r.Op == 153) {
+        // The second piece goes behind the first without its trailing blanks.
+        uint8_t piece[10];
+        uint8_t length = 0;
+        NamePieceOfRecord(r, piece, length);
+        if (r.Op == 152) toolName.clear();
+        while (!toolName.empty() && toolName.back() == ' ') toolName.pop_back();
+        toolName.append(reinterpret_cast<const char*>(piece), length);
+      }
       if (r.Op == 157) {
-        if (e) FillTool(*e, tool, rgb);
+        if (e) FillTool(*e, tool, rgb, toolName);
         headerDone = true;
       }
     } else if (r.Op == kOpBlockEnd) {
