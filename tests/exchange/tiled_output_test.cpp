@@ -147,7 +147,7 @@ TEST_F(TiledOutputTest, TheHandOffTargetGoesThroughTheDispatcher) {
 
 TEST_F(TiledOutputTest, TheDialogKeepsItsSettingsWhenLeftWithEscOrTheRightButton) {
   ResetTileRoutines();
-  PutRecords(WorkFolder + "VekAR3.TMP", {Move(10, 10), Draw(150, 50)});
+  PutRecords(WorkFolder + "VekTiles.TMP", {Move(10, 10), Draw(150, 50)});
   // The second corner button (top right), then Esc.
   const int32_t x1 = ScreenLastColumn - 176;
   std::deque<platform::Message> steps;

@@ -45,7 +45,7 @@ constexpr size_t kOutBuffer = 5000;
 constexpr size_t kLineLength = 4096;
 constexpr int kCurveStore = 8;
 // A file that would give more records than this is refused as damaged.
-constexpr size_t kMaxRecords = 20'000'000;
+constexpr size_t kMaxRecords = 5'000'000;
 constexpr float kImportedKind = 80.0f;
 
 constexpr int16_t kTextWriteError = 8;

@@ -26,7 +26,7 @@ constexpr int32_t kSubprograms = 1000;
 // A program that repeats calls without end stops here (code 5) instead of
 // running out of memory or time.
 constexpr size_t kMaxOutput = 4'000'000;
-constexpr uint64_t kMaxSteps = 20'000'000;
+constexpr uint64_t kMaxSteps = 2'000'000;
 constexpr double kPi = std::numbers::pi;
 
 struct Subprogram {

@@ -37,7 +37,9 @@ namespace {
 
 constexpr const char* kTextLineFile = "ZS01.TMP";
 constexpr const char* kTileFile = "VekAR1.TMP";
-constexpr const char* kJobFile = "VekAR3.TMP";
+// The whole job stays in a file of this command's own: the NC writer that a
+// tile goes to works in VekAR3.TMP and would empty the job after one tile.
+constexpr const char* kJobFile = "VekTiles.TMP";
 
 constexpr uint16_t kWidthByte = 8, kHeightByte = 12, kOverlapXByte = 16, kOverlapYByte = 20,
                    kCornerByte = 24;
@@ -168,7 +170,7 @@ void RunTileLoop(TTileRoutines& r) {
   bool aborted = false;
   for (size_t i = 0; i < tiles.size() && !aborted; ++i) {
     const float x = tiles[i].X, y = tiles[i].Y;
-    ClipToWindow(WorkFolder + kJobFile, WorkFolder + kTileFile, true, x, y, x + t.Width,
+    ClipToWindow(WorkFolder + kJobFile, WorkFolder + kTileFile, false, x, y, x + t.Width,
                  y + t.Height, x, y);
     SendTile(r, int32_t(i + 1), aborted);
     SentTiles = int32_t(i + 1);
@@ -308,12 +310,12 @@ bool TileOutputDialog() {
   window.X2 = int16_t(ScreenLastColumn);
   window.X1 = int16_t(window.X2 - kDialogWidth);
   window.Y1 = kDialogTop;
-  window.Y2 = int16_t(kDialogTop + 16 * 17);
-  window.Rows = 19;
+  window.Y2 = int16_t(kDialogTop + 16 * 19);
+  window.Rows = 21;
   OpenWindow(window);
   DrawWindowFrame(window, GetText(kTextCaption, -16));
   TTileSettings t = ReadTileSettings();
-  const int16_t column = int16_t(window.X1 / 8 + 1);
+  const int16_t column = int16_t(window.X1 / 8 + 2);
   const int16_t firstRow = int16_t(window.Y1 / 16 + 3);
   auto number = [](float v) {
     char text[32];
@@ -322,7 +324,7 @@ bool TileOutputDialog() {
   };
   float* values[4] = {&t.Width, &t.Height, &t.OverlapX, &t.OverlapY};
   const int16_t labels[4] = {kTextTileWidth, kTextTileHeight, kTextOverlapX, kTextOverlapY};
-  const int16_t valueColumn = int16_t(column + 10);
+  const int16_t valueColumn = int16_t(column + 9);
   auto fieldRow = [&](int k) { return int16_t(firstRow + 3 + k); };
   auto drawValues = [&] {
     WriteTextCell(column, firstRow, GetText(kTextAreaWidth, -9), false, 0, 260);
