@@ -50,14 +50,28 @@ bool Finite(const TElementRec& r) {
   return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Z);
 }
 
-// The whole file's bytes; false when it cannot be read.
+// The whole file's bytes; false, with the error box, when it cannot be read.
 bool ReadAll(const std::string& name, std::vector<uint8_t>& bytes) {
   const std::string found = platform::FindFileCaseInsensitive(platform::ToHostPath(name));
-  if (found.empty()) return false;
-  std::ifstream in(found, std::ios::binary);
-  if (!in) return false;
+  std::ifstream in;
+  if (!found.empty()) in.open(found, std::ios::binary);
+  if (found.empty() || !in) {
+    ShowError(kTextWriteError);
+    return false;
+  }
   bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  if (!in.bad()) return true;
+  ShowError(kTextWriteError);
+  return false;
+}
+
+// The export's target, when its folder has room for the file; empty when
+// none was chosen or there is no room (the error box then says so).
+std::string ChooseTargetWithSpace(const std::string& ext, int64_t bytes) {
+  const std::string target = ChooseExchangeFile(kLastExportFolderSection, ext, kFileModeSave, 0);
+  if (target.empty() || EnoughFreeSpaceFor(target, bytes)) return target;
+  ShowError(kTextNoSpace);
+  return {};
 }
 
 // Draws the records in the current layer's colour and appends them.
@@ -142,21 +156,13 @@ void ExportBaublysVn3(const std::string& elementFileName, uint8_t) {
   const int32_t count = CountElementRecords(elementFileName);
   if (count < 2) return;
   ShowInputPrompt(GetText(HasDepthRecords(elementFileName) ? kText3D : kText2D, -39));
-  const std::string target = ChooseExchangeFile(kLastExportFolderSection, ".VN3", kFileModeSave, 0);
-  if (target.empty()) return;
-  if (!EnoughFreeSpaceFor(target, int64_t(count) * 13)) {
-    ShowError(kTextNoSpace);
-    return;
-  }
-  WriteVn3File(elementFileName, target);
+  const std::string target = ChooseTargetWithSpace(".VN3", int64_t(count) * int64_t(kElementRecSize));
+  if (!target.empty()) WriteVn3File(elementFileName, target);
 }
 
 bool ImportVn3(const std::string& vn3FileName, const std::string& layerFileName) {
   std::vector<uint8_t> bytes;
-  if (!ReadAll(vn3FileName, bytes)) {
-    ShowError(kTextWriteError);
-    return false;
-  }
+  if (!ReadAll(vn3FileName, bytes)) return false;
   std::vector<TElementRec> out;
   bool damaged = bytes.size() % kElementRecSize != 0;
   int16_t layer = 0;
@@ -234,21 +240,13 @@ bool WriteDigFile(const std::string& elementFileName, const std::string& digFile
 void ExportBaublysDig(const std::string& elementFileName) {
   const int32_t count = CountElementRecords(elementFileName);
   if (count < 2) return;
-  const std::string target = ChooseExchangeFile(kLastExportFolderSection, ".DIG", kFileModeSave, 0);
-  if (target.empty()) return;
-  if (!EnoughFreeSpaceFor(target, int64_t(count) * int64_t(kDigRecord))) {
-    ShowError(kTextNoSpace);
-    return;
-  }
-  WriteDigFile(elementFileName, target);
+  const std::string target = ChooseTargetWithSpace(".DIG", int64_t(count) * int64_t(kDigRecord));
+  if (!target.empty()) WriteDigFile(elementFileName, target);
 }
 
 bool ImportDig(const std::string& digFileName, const std::string& layerFileName) {
   std::vector<uint8_t> bytes;
-  if (!ReadAll(digFileName, bytes)) {
-    ShowError(kTextWriteError);
-    return false;
-  }
+  if (!ReadAll(digFileName, bytes)) return false;
   if (bytes.size() % kDigRecord != 0) {
     ShowErrorText(GetText(kTextDamaged, -39));
     return false;

@@ -12,6 +12,7 @@
 #include "foundation/texts.h"
 #include "machining/header_tools.h"
 #include "support/element_file_io.h"
+#include "support/export_files.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 
@@ -34,11 +35,7 @@ class DatronTest : public testing::SilentProgramFolder {
     testing::EnsureHeadlessWindow();
     savedArea_ = WorkArea;
     WorkArea = TBoxRec{{1, 0, 0}, {5, 100, 50}};
-    std::vector<uint8_t> general(kSectionSizes[0]);
-    ReadSection(0, general.data(), uint16_t(general.size()));
-    const float none = 0;
-    std::memcpy(general.data() + 27, &none, sizeof none);
-    WriteSection(0, general.data(), uint16_t(general.size()));
+    testing::SetExportArcTolerance(0);
   }
   void TearDown() override {
     WorkArea = savedArea_;
@@ -47,13 +44,7 @@ class DatronTest : public testing::SilentProgramFolder {
   Lines Write(const Records& records, const TElementRec& start, char tools, const TElementRec& park) {
     PutRecords("job.TMP", records);
     EXPECT_TRUE(WriteDatronProgram("job.TMP", Path("out.MCR"), start, tools, park));
-    Lines out;
-    const std::string text = ReadFile("out.MCR");
-    size_t from = 0;
-    for (size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
-      out.push_back(text.substr(from, end - from));
-    EXPECT_EQ(from, text.size()) << "every line ends with CR LF";
-    return out;
+    return testing::CrLfLines(ReadFile("out.MCR"));
   }
   // The lines after the "wdef" line.
   static Lines Body(const Lines& all) {

@@ -13,6 +13,7 @@
 #include "foundation/texts.h"
 #include "machining/toolpath_header.h"
 #include "support/element_file_io.h"
+#include "support/export_files.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
@@ -35,11 +36,7 @@ class LogFormatTest : public testing::SilentProgramFolder {
   void SetUp() override {
     SilentProgramFolder::SetUp();
     testing::EnsureHeadlessWindow();
-    std::vector<uint8_t> general(kSectionSizes[0]);
-    ReadSection(0, general.data(), uint16_t(general.size()));
-    const float none = 0;
-    std::memcpy(general.data() + 27, &none, sizeof none);
-    WriteSection(0, general.data(), uint16_t(general.size()));
+    testing::SetExportArcTolerance(0);
   }
   Records Import(const std::string& text) {
     WriteFile("in.LOG", text);
@@ -191,11 +188,7 @@ TEST_F(LogFormatTest, ExportWritesTheHeaderObjectsAndArcs) {
   PutRecords("job.TMP", {Move(0, 0), Draw(1, 0), Draw(1, 0), {13, 5, 0, 1.57079633f}});
   TBox3DRec box{{1, 0, 0, 0}, {5, 1, 0, 0}};
   ASSERT_TRUE(WriteLog("job.TMP", Path("out.LOG"), box));
-  Lines lines;
-  const std::string text = ReadFile("out.LOG");
-  size_t from = 0;
-  for (size_t end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
-    lines.push_back(text.substr(from, end - from));
+  const Lines lines = testing::CrLfLines(ReadFile("out.LOG"));
   ASSERT_EQ(lines.size(), 15u);
   EXPECT_EQ(lines[0], ">\tKOPF");
   EXPECT_EQ(lines[1], "{");

@@ -12,6 +12,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "support/element_file_io.h"
+#include "support/export_files.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "ui/text_cells.h"
@@ -37,11 +38,7 @@ class SorExchangeTest : public testing::SilentProgramFolder {
     savedHighest_ = HighestLayer;
     savedLayer_ = CurrentLayer;
     // Arcs are written as they stand, not fitted first.
-    std::vector<uint8_t> general(kSectionSizes[0]);
-    ReadSection(0, general.data(), uint16_t(general.size()));
-    const float none = 0;
-    std::memcpy(general.data() + 27, &none, sizeof none);
-    WriteSection(0, general.data(), uint16_t(general.size()));
+    testing::SetExportArcTolerance(0);
   }
   void TearDown() override {
     HighestLayer = savedHighest_;
@@ -51,13 +48,7 @@ class SorExchangeTest : public testing::SilentProgramFolder {
   Lines Export(const Records& records, bool frame, int16_t factor, bool depth = false) {
     PutRecords("job.TMP", records);
     EXPECT_TRUE(WriteSorProgram("job.TMP", Path("out.SOR"), frame, factor, depth));
-    Lines out;
-    const std::string text = ReadFile("out.SOR");
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2)
-      out.push_back(text.substr(start, end - start));
-    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
-    return out;
+    return testing::CrLfLines(ReadFile("out.SOR"));
   }
   int16_t savedHighest_ = 0, savedLayer_ = 0;
 };
