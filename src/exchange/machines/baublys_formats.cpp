@@ -157,7 +157,8 @@ void ExportBaublysVn3(const std::string& elementFileName, uint8_t) {
   if (count < 2) return;
   ShowInputPrompt(GetText(HasDepthRecords(elementFileName) ? kText3D : kText2D, -39));
   const std::string target = ChooseTargetWithSpace(".VN3", int64_t(count) * int64_t(kElementRecSize));
-  if (!target.empty()) WriteVn3File(elementFileName, target);
+  if (target.empty()) ClearStatusLine();
+  else WriteVn3File(elementFileName, target);
 }
 
 bool ImportVn3(const std::string& vn3FileName, const std::string& layerFileName) {
