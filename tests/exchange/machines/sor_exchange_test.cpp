@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,11 @@
 #include "support/element_file_io.h"
 #include "support/export_files.h"
 #include "support/headless_window.h"
+#include "support/message_boxes.h"
+#include "support/paced_input.h"
+#include "support/quiet_backend.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/text_cells.h"
 
 namespace zarn {
@@ -165,6 +170,46 @@ TEST_F(SorExchangeTest, CancellingTheOptionsKeepsTheSettings) {
   EXPECT_TRUE(frame);
   EXPECT_EQ(factor, 1);
   ClearKeyQueue();
+}
+
+TEST_F(SorExchangeTest, ImportAppendsOnlyAProgramThatRanThrough) {
+  CurrentLayer = 2;
+  HighestLayer = 15;
+  std::string layer;
+  CurrentLayerFileName(layer);
+  PutRecords(layer, {Move(9, 9)});
+  WriteFile("good.sor", "PR MAIN\nM 0 0\nD 5 0\nN10 G1\nEND\n");
+  WriteFile("nested.sor", "PR MAIN\nPR OTHER\nD 5 0\nEND\n");
+  WriteFile("deep.sor", "PR MAIN\nM 0 0\nCALL S 1 1 0 0 0 0\nEND\nPR S\nD 1 0\nCALL S 1 1 0 0 0 0\nEND\n");
+  // Texts of their own, so that the boxes tell the failures apart.
+  WriteFile(kTextFileName, testing::MakeTextFile({{28, "cannot be read"}, {5500, "calls too deep"}}, 5501));
+  OpenTextFile();
+  SilentMode = 0;
+  // The reader looks for Esc after every line, so each box is answered as
+  // it comes up rather than from keys queued beforehand.
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  auto boxes = [&](const char* name) {
+    const uint32_t before = LastMessageBox().shownCount;
+    ImportSorFile(Path(name));
+    return LastMessageBox().shownCount - before;
+  };
+  // A failure is shown once and appends nothing: a nested program, calls
+  // too deep (the drawn part stays out too), a file that cannot be read.
+  EXPECT_EQ(boxes("nested.sor"), 1u);
+  EXPECT_EQ(LastMessageBox().text, "Schleifenfehler im SOR-Format");
+  EXPECT_EQ(boxes("deep.sor"), 1u);
+  EXPECT_EQ(LastMessageBox().text, "calls too deep");
+  EXPECT_EQ(boxes("missing.sor"), 1u);
+  EXPECT_EQ(LastMessageBox().text, "cannot be read");
+  EXPECT_EQ(GetRecords(layer).size(), 1u);
+  // Unknown keywords are no failure: no box, the geometry is appended.
+  EXPECT_EQ(boxes("good.sor"), 0u);
+  testing::UseInput(std::make_unique<testing::QuietBackend>());
+  SilentMode = 1;
+  CloseTextFile();
+  const Records after = GetRecords(layer);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(testing::V(after[2].X), 5.0f);
 }
 
 }  // namespace ZARN_UNITY_ID
