@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/selection.h"
 #include "exchange/exchange_settings.h"
 #include "exchange/machines/sor_reader.h"
 #include "foundation/element_file_utils.h"
@@ -175,6 +176,13 @@ TEST_F(SorExchangeTest, CancellingTheOptionsKeepsTheSettings) {
 TEST_F(SorExchangeTest, ImportAppendsOnlyAProgramThatRanThrough) {
   CurrentLayer = 2;
   HighestLayer = 15;
+  SelectionActive = 0;  // no selection whose file the view would look for
+  // The drawing's layer files, as the program keeps them.
+  for (int16_t n = 0; n <= HighestLayer; ++n) {
+    std::string name;
+    LayerFileName(n, name);
+    PutRecords(name, {});
+  }
   std::string layer;
   CurrentLayerFileName(layer);
   PutRecords(layer, {Move(9, 9)});
