@@ -9,6 +9,7 @@
 #include "foundation/texts.h"
 #include "machining/toolpath_header.h"
 #include "ui/element_display.h"
+#include "ui/number_fields.h"
 #include "ui/status_line.h"
 
 namespace zarn {
@@ -171,6 +172,19 @@ void CollectFileTools(TToolArray& tools, TRecordNumbers& records, uint16_t& coun
     } while (n == kElementBlock);
   }
   ClearStatusLine();
+}
+
+void FormatToolLine(const TToolRec& tool, std::string& text) {
+  auto number = [](float v) {
+    std::string t;
+    RealToText(0, 3, t, v);
+    return t;
+  };
+  text = "T" + std::to_string(tool.Station) + " FrS=" + number(tool.TipRadius);
+  if (tool.BallRadius > 0.0f) text += " FrK=" + number(tool.BallRadius);
+  text += " FWi=" + number(tool.FlankAngle) + " SnR=" + number(tool.ShaftRadius) +
+          " FEt=" + number(tool.PlungeDepth) + "  " +
+          std::string(reinterpret_cast<const char*>(tool.Name + 1), std::min<size_t>(tool.Name[0], 40));
 }
 
 }  // namespace zarn

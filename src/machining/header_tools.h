@@ -41,4 +41,10 @@ using TToolArray = std::array<TToolRec, kToolCount>;
 using TRecordNumbers = std::array<int32_t, kToolCount>;
 void CollectFileTools(TToolArray& tools, TRecordNumbers& records, uint16_t& count, int16_t handle);
 
+// One line naming a tool and its shape: "T" and the changer station, then
+// " FrS=" tip radius, " FrK=" ball radius (only when above 0), " FWi="
+// flank angle, " SnR=" shaft radius, " FEt=" plunge depth (numbers with at
+// most three decimals), two blanks and the tool name.
+void FormatToolLine(const TToolRec& tool, std::string& text);
+
 }  // namespace zarn

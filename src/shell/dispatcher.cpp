@@ -26,6 +26,7 @@
 #include "exchange/dispatch/exchange_menus.h"
 #include "exchange/output/layer_track_preview.h"
 #include "exchange/output/machining_output.h"
+#include "exchange/output/tiled_output.h"
 #include "fonts/font_editor.h"
 #include "fonts/font_file.h"
 #include "geometry/boolean_merge.h"

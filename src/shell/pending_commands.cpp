@@ -36,12 +36,6 @@ void CommandNotAvailable() {
   CommandCode = 0;
 }
 
-// --- File exchange and device output ------------------------------------------------------
-
-void OutputMachiningTiles() {
-  CommandNotAvailable();
-}
-
 // --- Relief textures and editing ----------------------------------------------------------
 
 void ReliefWizardStepMenu(bool, int16_t) {

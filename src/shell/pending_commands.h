@@ -26,10 +26,6 @@ void CommandNotAvailable();
 void ShowNotAvailableNote();
 extern uint8_t NotAvailableNoted;
 
-// --- File exchange and device output -----------------------------------------------------
-
-void OutputMachiningTiles();               // code 3197 (also called ExportMaxFieldCommand)
-
 // --- Relief textures and editing ----------------------------------------------------------
 
 // codes 6005 (also called ReliefWizardStep)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "exchange/pending_sor_reader.h"
+#include "exchange/machines/sor_reader.h"
 #include "fonts/font_file.h"
 #include "fonts/text_layout.h"
 #include "fonts/text_line_file.h"

@@ -517,7 +517,7 @@ TEST_F(DispatcherTest, ACommandOfALaterVersionSaysSoAndAsksForNothing) {
   testing::EnsureHeadlessWindow();
   WriteNotAvailableText();
   ResetDispatchRoutines();
-  for (uint16_t code : {1201, 3197}) {
+  for (uint16_t code : {1201, 1203}) {
     StatusState = 0;
     CommandCode = int16_t(code);
     DispatchCommand(cursorMode);

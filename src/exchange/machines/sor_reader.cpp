@@ -1,33 +1,75 @@
-#include "exchange/pending_sor_reader.h"
+#include "exchange/machines/sor_reader.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <numbers>
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "foundation/folders.h"
 #include "foundation/settings_file.h"
 #include "geometry/arc_points.h"
 #include "platform/files.h"
+#include "ui/relief_bridge.h"
 
 namespace zarn {
 
 namespace {
 
 constexpr size_t kLineLength = 59;
+constexpr size_t kLineRecord = 60;
 constexpr int32_t kSubprograms = 1000;
-// A program that calls itself, or repeats a call without end, stops here
-// instead of running out of memory or time.
-constexpr int kMaxCallDepth = 32;
+// A program that repeats calls without end stops here (code 5) instead of
+// running out of memory or time.
 constexpr size_t kMaxOutput = 4'000'000;
-constexpr uint64_t kMaxSteps = 20'000'000;
+constexpr uint64_t kMaxSteps = 2'000'000;
 constexpr double kPi = std::numbers::pi;
 
 struct Subprogram {
   std::string Name;
   int32_t Line = -1;
+};
+
+// The program's lines in fixed 60-byte records (a length byte and 59
+// characters), so that a call can seek straight to a subprogram's line.
+class LineWorkFile {
+ public:
+  explicit LineWorkFile(const std::string& name)
+      : name_(platform::ResolvePathForCreate(platform::ToHostPath(name))) {
+    f_.open(name_, std::ios::binary | std::ios::in | std::ios::out | std::ios::trunc);
+  }
+  ~LineWorkFile() {
+    f_.close();
+    std::remove(name_.c_str());
+  }
+  bool Ok() const { return bool(f_); }
+  void Append(const std::string& line) {
+    char rec[kLineRecord] = {};
+    rec[0] = char(line.size());
+    std::memcpy(rec + 1, line.data(), line.size());
+    f_.seekp(std::streamoff(count_) * std::streamoff(kLineRecord));
+    f_.write(rec, kLineRecord);
+    ++count_;
+  }
+  size_t Count() const { return count_; }
+  std::string Line(size_t i) {
+    char rec[kLineRecord] = {};
+    f_.clear();
+    f_.seekg(std::streamoff(i) * std::streamoff(kLineRecord));
+    f_.read(rec, kLineRecord);
+    if (!f_) return {};
+    const size_t n = std::min<size_t>(uint8_t(rec[0]), kLineLength);
+    return std::string(rec + 1, n);
+  }
+
+ private:
+  std::string name_;
+  std::fstream f_;
+  size_t count_ = 0;
 };
 
 // One program line with its cursor.
@@ -84,7 +126,7 @@ struct LineCursor {
 
 class SorRun {
  public:
-  SorRun(const std::vector<std::string>& lines, const std::vector<Subprogram>& subs,
+  SorRun(LineWorkFile& lines, const std::vector<Subprogram>& subs,
          int16_t& code, std::string& unknown)
       : lines_(lines), subs_(subs), code_(code), unknown_(unknown) {}
 
@@ -100,19 +142,21 @@ class SorRun {
 
  private:
   void RunLines(int32_t first, int depth) {
-    for (size_t i = size_t(first); i < lines_.size() && code_ == 0; ++i) {
+    for (size_t i = size_t(first); i < lines_.Count() && code_ == 0; ++i) {
       if (++steps_ > kMaxSteps || out.size() > kMaxOutput) {
-        code_ = 5;
+        code_ = kSorWriteFailed;
         return;
       }
-      LineCursor c{lines_[i], 0, code_};
+      const std::string line = lines_.Line(i);
+      LineCursor c{line, 0, code_};
       const std::string k = c.Keyword();
       if (k == "END") return;
       Execute(k, c, depth);
+      if (code_ == 0 && ReliefEscPressed()) code_ = kSorAborted;
     }
   }
 
-  const std::vector<std::string>& lines_;
+  LineWorkFile& lines_;
   const std::vector<Subprogram>& subs_;
   int16_t& code_;
   std::string& unknown_;
@@ -310,7 +354,11 @@ class SorRun {
     if (!(s >= 0.0001 && s <= 10000)) s = 1;
     if (!(f >= 0.0001 && f <= 10000)) f = 1;
     double ox = cur_.X, oy = cur_.Y;
-    if (code_ != 0 || sub == nullptr || depth >= kMaxCallDepth) return;
+    if (code_ != 0 || sub == nullptr) return;
+    if (depth >= kSorMaxCallDepth) {
+      code_ = kSorCallsTooDeep;
+      return;
+    }
     const bool mx = mirror.find('X') != std::string::npos, my = mirror.find('Y') != std::string::npos;
     const long runs = std::lround(std::clamp(n, -1.0, 1e6));
     size_t from = start;
@@ -350,45 +398,53 @@ void ReadSorProgram(const std::string& sorFile, const std::string& elementFile,
                     std::string& unknown, int16_t& code, int32_t maxLength) {
   code = 0;
   unknown.clear();
-  std::vector<std::string> lines;
   std::vector<Subprogram> subs(1);
-  {
-    const std::string found = platform::FindFileCaseInsensitive(platform::ToHostPath(sorFile));
-    std::ifstream in(found);
+  std::vector<TElementRec> records;
+  const std::string found = platform::FindFileCaseInsensitive(platform::ToHostPath(sorFile));
+  std::ifstream in;
+  if (!found.empty()) in.open(found, std::ios::binary);
+  if (found.empty() || !in) {
+    code = kSorFileUnreadable;
+  } else {
+    LineWorkFile lines(WorkFolder + kSorLineWorkFile);
+    if (!lines.Ok()) code = kSorWriteFailed;
     std::string line;
     bool inside = false;
-    while (!found.empty() && std::getline(in, line) && code == 0) {
+    while (code == 0 && std::getline(in, line)) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.size() > kLineLength) line.resize(kLineLength);
-      lines.push_back(line);
-      LineCursor c{lines.back(), 0, code};
+      lines.Append(line);
+      LineCursor c{line, 0, code};
       const std::string k = c.Keyword();
       if (k == "PR") {
         if (inside) {
-          code = 2;
+          code = kSorNestedProgram;
         } else if (subs.size() >= size_t(kSubprograms)) {
-          code = 3;
+          code = kSorTooManyPrograms;
         } else {
           const std::string name = c.Name().substr(0, 8);
-          if (name == "MAIN")
-            subs[0] = Subprogram{name, int32_t(lines.size() - 1)};
-          else
-            subs.push_back(Subprogram{name, int32_t(lines.size() - 1)});
+          const int32_t at = int32_t(lines.Count() - 1);
+          if (name == "MAIN") subs[0] = Subprogram{name, at};
+          else subs.push_back(Subprogram{name, at});
         }
         inside = true;
       } else if (k == "END") {
         inside = false;
       }
+      if (code == 0 && ReliefEscPressed()) code = kSorAborted;
     }
+    SorRun run(lines, subs, code, unknown);
+    if (code == 0 && subs[0].Line < 0) code = kSorNoMain;
+    if (code == 0) run.Run(subs[0].Line, 0);
+    records = std::move(run.out);
   }
-  SorRun run(lines, subs, code, unknown);
-  if (code == 0 && subs[0].Line < 0) code = 4;
-  if (code == 0) run.Run(subs[0].Line, 0);
+  // Written also when nothing ran, so that no caller finds an older file.
   std::ofstream out(platform::ResolvePathForCreate(platform::ToHostPath(elementFile)),
                     std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(run.out.data()),
-            static_cast<std::streamsize>(run.out.size() * sizeof(TElementRec)));
-  if (!out && code == 0) code = 5;
+  out.write(reinterpret_cast<const char*>(records.data()),
+            static_cast<std::streamsize>(records.size() * sizeof(TElementRec)));
+  out.close();
+  if (!out && code == 0) code = kSorWriteFailed;
   if (maxLength >= 0 && unknown.size() > size_t(maxLength)) unknown.resize(size_t(maxLength));
 }
 

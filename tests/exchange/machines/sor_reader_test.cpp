@@ -1,4 +1,4 @@
-#include "exchange/pending_sor_reader.h"
+#include "exchange/machines/sor_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -98,12 +98,16 @@ TEST_F(SorReaderTest, SubprogramsRunScaledTurnedAndRepeated) {
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(Points(r.records), (std::vector<std::array<double, 3>>{
                                    {11, 0, 0}, {10, 2, 0}, {10, 2, 2}}));
-  // A program that calls itself ends at a depth limit; unknown names are skipped.
-  const Result loop = Run("PR MAIN\nCALL SELF 1 1 0 0 0 0\nCALL NONE\nEND\n"
+  // Unknown names are skipped without a failure.
+  const Result none = Run("PR MAIN\nM 0 0\nCALL NONE 1 1 0 0 0 0\nD 1 0\nEND\n");
+  EXPECT_EQ(none.code, 0);
+  EXPECT_EQ(none.records.size(), 2u);
+  // A program that calls itself stops at the depth limit with its own code:
+  // the runs at depths 1 to 64 each drew one step, and what was drawn stays.
+  const Result loop = Run("PR MAIN\nCALL SELF 1 1 0 0 0 0\nEND\n"
                           "PR SELF\nDR 1 0\nCALL SELF 1 1 0 0 0 0\nEND\n");
-  EXPECT_EQ(loop.code, 0);
-  EXPECT_GT(loop.records.size(), 10u);
-  EXPECT_LT(loop.records.size(), 40u);
+  EXPECT_EQ(loop.code, kSorCallsTooDeep);
+  EXPECT_EQ(loop.records.size(), 64u);
 }
 
 TEST_F(SorReaderTest, FailuresHaveTheirCodes) {
@@ -118,6 +122,42 @@ TEST_F(SorReaderTest, FailuresHaveTheirCodes) {
   std::string junk = "PR MAIN\n";
   for (int i = 0; i < 3000; ++i) junk += char((i * 53 + 7) & 0xFF);
   EXPECT_NO_FATAL_FAILURE(Run(junk + "\nEND\n"));
+}
+
+TEST_F(SorReaderTest, RoundedCornerAndTurnedRepeatsOfTheWorkedExamples) {
+  // R 5 at the corner (20, 0): the tangent points lie 5 before and after it,
+  // the arc about (15, 5) joins them.
+  const Result corner = Run("PR MAIN\nM 0 0\nD 20 0\nR 5\nD 20 20\nEND\n");
+  EXPECT_EQ(corner.code, 0);
+  ASSERT_GE(corner.records.size(), 5u);
+  EXPECT_EQ(Points({corner.records[0], corner.records[1]}),
+            (std::vector<std::array<double, 3>>{{11, 0, 0}, {10, 15, 0}}));
+  for (size_t i = 2; i + 1 < corner.records.size(); ++i)
+    EXPECT_NEAR(std::hypot(corner.records[i].X - 15.0, corner.records[i].Y - 5.0), 5.0, 1e-3);
+  EXPECT_EQ(Points({corner.records[corner.records.size() - 2], corner.records.back()}),
+            (std::vector<std::array<double, 3>>{{10, 20, 5}, {10, 20, 20}}));
+
+  // Three runs of a one-line side, turned by 0, 120 and 240 degrees, each
+  // from where the last ended: an equilateral triangle back to the start.
+  const Result turned =
+      Run("PR MAIN\nM 0 0\nCALL SUB 1 1 0 120 0 2\nEND\nPR SUB\nD 10 0\nEND\n");
+  EXPECT_EQ(turned.code, 0);
+  EXPECT_EQ(Points(turned.records), (std::vector<std::array<double, 3>>{
+                                        {11, 0, 0}, {10, 10, 0}, {10, 5, 8.66f}, {10, 0, 0}}));
+}
+
+TEST_F(SorReaderTest, AnUnreadableProgramGivesTheFileCodeAndAnEmptyOutput) {
+  // An older result of the same name must not survive.
+  WriteFile("out.tmp", std::string(26, 'x'));
+  std::string unknown;
+  int16_t code = 0;
+  ReadSorProgram(Path("missing.sor"), Path("out.tmp"), unknown, code, 255);
+  EXPECT_EQ(code, kSorFileUnreadable);
+  EXPECT_TRUE(Exists("out.tmp"));
+  EXPECT_EQ(ReadFile("out.tmp"), "");
+  // A program that ran leaves no line work file behind.
+  EXPECT_EQ(Run("PR MAIN\nM 0 0\nD 1 0\nEND\n").code, 0);
+  EXPECT_FALSE(Exists(kSorLineWorkFile));
 }
 
 }  // namespace ZARN_UNITY_ID
