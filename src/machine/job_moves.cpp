@@ -210,8 +210,8 @@ void MarkCopy() {
   s.Status.ToolLifePath = tool.ToolLife > 1.0f ? tool.ToolLife : INFINITY;
   s.Status.PathLength = tool.PathUsed;
   s.RapidSpeed = m.RapidSpeed / 0.06f;
-  s.FeedXY = std::min(s.FeedXY, m.MaxFeed) / 0.06f;
-  s.PlungeFeed = std::min(s.PlungeFeed, m.MaxFeed) / 0.06f;
+  s.FeedXY = std::min(s.FeedXY, float(m.MaxFeed)) / 0.06f;
+  s.PlungeFeed = std::min(s.PlungeFeed, float(m.MaxFeed)) / 0.06f;
   if (m.ClearanceOverrideOn == 'J') {
     s.ClearanceZ = -m.ClearanceOverride;
     s.SurfaceZ = 0;

@@ -45,7 +45,7 @@ std::string NamePiece(const TElementRec& r) {
 }
 
 void ClosePassDepths(TToolRec& tool, float maxDepth) {
-  for (float& d : tool.Infeed) d = maxDepth;
+  for (int i = 0; i < 5; ++i) tool.Infeed[i] = maxDepth;
 }
 
 // Reads the whole of a file in blocks of 5000 records; false when it cannot
@@ -169,10 +169,10 @@ void AnalyseJobFile(TMachineJobRec& job, uint8_t includeHeaderBoxes, float clear
   int32_t index = 0;
 
   auto extendXY = [&](const TElementRec& r) {
-    job.Extents.Min.X = std::min(job.Extents.Min.X, r.X);
-    job.Extents.Min.Y = std::min(job.Extents.Min.Y, r.Y);
-    job.Extents.Max.X = std::max(job.Extents.Max.X, r.X);
-    job.Extents.Max.Y = std::max(job.Extents.Max.Y, r.Y);
+    job.Extents.Min.X = std::min(float(job.Extents.Min.X), float(r.X));
+    job.Extents.Min.Y = std::min(float(job.Extents.Min.Y), float(r.Y));
+    job.Extents.Max.X = std::max(float(job.Extents.Max.X), float(r.X));
+    job.Extents.Max.Y = std::max(float(job.Extents.Max.Y), float(r.Y));
   };
   auto closeTool = [&]() {
     const size_t k = size_t(job.ToolCount);
@@ -207,7 +207,7 @@ void AnalyseJobFile(TMachineJobRec& job, uint8_t includeHeaderBoxes, float clear
             penDown = true;
             tool.PathUsed += tool.PlungeDepth;
             ++run.PlungeCount;
-            run.MaxDepth = std::max(run.MaxDepth, tool.PlungeDepth);
+            run.MaxDepth = std::max(run.MaxDepth, float(tool.PlungeDepth));
           }
           tool.PathUsed += float(std::hypot(double(r.X) - last.X, double(r.Y) - last.Y));
           last = TElementRec{0, r.X, r.Y, 0};
@@ -227,9 +227,9 @@ void AnalyseJobFile(TMachineJobRec& job, uint8_t includeHeaderBoxes, float clear
           tool.PathUsed += float(std::sqrt(dx * dx + dy * dy + dz * dz));
           last = r;
           extendXY(r);
-          run.MaxDepth = std::max(run.MaxDepth, r.Z);
-          job.Extents.Min.Z = std::min(job.Extents.Min.Z, r.Z + tool.ClearanceHeight);
-          job.Extents.Max.Z = std::max(job.Extents.Max.Z, r.Z + tool.ClearanceHeight);
+          run.MaxDepth = std::max(run.MaxDepth, float(r.Z));
+          job.Extents.Min.Z = std::min(float(job.Extents.Min.Z), r.Z + tool.ClearanceHeight);
+          job.Extents.Max.Z = std::max(float(job.Extents.Max.Z), r.Z + tool.ClearanceHeight);
           break;
         }
         case 150:
@@ -250,7 +250,7 @@ void AnalyseJobFile(TMachineJobRec& job, uint8_t includeHeaderBoxes, float clear
           tool.FeedXY = r.X;
           tool.PlungeDepth = r.Y;
           tool.ClearanceHeight = clearanceOverride > 0 ? clearanceOverride : r.Z;
-          job.Extents.Max.Z = std::max(job.Extents.Max.Z, tool.PlungeDepth + tool.ClearanceHeight);
+          job.Extents.Max.Z = std::max(float(job.Extents.Max.Z), tool.PlungeDepth + tool.ClearanceHeight);
           break;
         case 157: {
           tool.SpindleSpeed = r.X;
@@ -294,7 +294,7 @@ void AnalyseJobFile(TMachineJobRec& job, uint8_t includeHeaderBoxes, float clear
       int16_t current = 0;
       if (ShowToolList(GetText(540, -39), job.Tools.data(), current, 128, 0) && ToolValuesComplete(tool)) {
         ClosePassDepths(tool, tool.PlungeDepth);
-        job.Extents.Max.Z = std::max(job.Extents.Max.Z, tool.PlungeDepth + tool.ClearanceHeight);
+        job.Extents.Max.Z = std::max(float(job.Extents.Max.Z), tool.PlungeDepth + tool.ClearanceHeight);
         if (AddDefaultToolHeader(job)) job.JobState = 0;
       }
     }

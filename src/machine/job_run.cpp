@@ -324,8 +324,8 @@ void StartJobTool(uint8_t& firstEntry) {
   s.Status.MaxDepth = CurrentToolRun().MaxDepth;
   s.ContourCount = 0;
   s.RapidSpeed = m.RapidSpeed / 0.06f;
-  s.FeedXY = std::min(s.FeedXY, m.MaxFeed) / 0.06f;
-  s.PlungeFeed = std::min(s.PlungeFeed, m.MaxFeed) / 0.06f;
+  s.FeedXY = std::min(s.FeedXY, float(m.MaxFeed)) / 0.06f;
+  s.PlungeFeed = std::min(s.PlungeFeed, float(m.MaxFeed)) / 0.06f;
   ChangeJobTool();
   if (MachineErrorWord != 0) return;
   if (s.StartPass > 1) {
@@ -549,7 +549,7 @@ void RunMachineJob(TMachineJobRec& job, uint8_t drive, TMachineRec& machine) {
           RunJobPass(m.ParkAtEnd == 'J', 1, 0, 0);
         }
       } else if (m.StepRepeat == 'J') {
-        const int16_t columns = std::max<int16_t>(m.Columns, 1), rows = std::max<int16_t>(m.Rows, 1);
+        const int16_t columns = std::max<int16_t>(int16_t(m.Columns), 1), rows = std::max<int16_t>(int16_t(m.Rows), 1);
         if (m.PreviewTravelBox != 'J') {
           s.PreviewBox.Max.X += float(columns - 1) * m.PitchX;
           s.PreviewBox.Max.Y += float(rows - 1) * m.PitchY;

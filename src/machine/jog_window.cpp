@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
@@ -31,6 +32,8 @@ constexpr uint8_t kStartStep = 7, kLastStep = 13;
 constexpr uint32_t kFirstRepeatMs = 800, kRepeatMs = 50;
 constexpr int16_t kColourActive = 12, kColourPanel = 260, kColourBlack = 274, kColourWhite = 15;
 constexpr int kButtons = 27;
+
+TJogWindowRecord JogRecord;
 
 enum Result : uint8_t { kRunning = 0, kAccepted = 2, kCancelled = 3 };
 
@@ -422,7 +425,7 @@ struct TJogWindow {
   void IdleResend() {
     if (M.Type != 0) return;
     const uint32_t now = GetTicks();
-    if (now - LastIdleSend > uint32_t(std::max<int16_t>(M.MimakiResendMs, 0))) {
+    if (now - LastIdleSend > uint32_t(std::max<int16_t>(int16_t(M.MimakiResendMs), 0))) {
       LastIdleSend = now;
       SendPosition();
     }
@@ -491,10 +494,17 @@ void JogWindow(const std::string& title, const std::string& prompt, float& x, fl
   const uint8_t savedCursor = CursorMode;
   TJogWindow w(machine, mode, flags, {x, y, z, a});
   w.Open(title, prompt);
+  JogRecord.title = title;
+  JogRecord.prompt = prompt;
+  JogRecord.open = true;
+  ++JogRecord.openedCount;
   w.Loop();
   w.Close(x, y, z, a);
+  JogRecord.open = false;
   CursorMode = savedCursor;
 }
+
+const TJogWindowRecord& LastJogWindow() { return JogRecord; }
 
 void InputPointPosition(TMachineRec& machine, TElementRec& point) {
   float a = 0;

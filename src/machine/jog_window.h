@@ -38,4 +38,14 @@ void JogWindow(const std::string& title, const std::string& prompt, float& x, fl
                float& a, TMachineRec& machine, uint8_t mode, uint8_t flags);
 void InputPointPosition(TMachineRec& machine, TElementRec& point);
 
+// What the last jog window showed, kept for diagnostics and tests (the
+// window never reads it): its title, its prompt, whether it is open now.
+struct TJogWindowRecord {
+  std::string title;
+  std::string prompt;
+  bool open = false;
+  uint32_t openedCount = 0;
+};
+const TJogWindowRecord& LastJogWindow();
+
 }  // namespace zarn
