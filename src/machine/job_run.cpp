@@ -51,6 +51,13 @@ void CloseJobFile() {
   if (JobRun.File.is_open()) JobRun.File.close();
 }
 
+bool ParkSends(uint8_t type) {
+  switch (type) {
+    case 0: case 2: case 4: case 5: case 8: case 9: case 10: return true;
+    default: return false;
+  }
+}
+
 bool SpindleSwitched() { return JobRun.Drive && JobRun.Machine->SpindleControl == 'J'; }
 
 // The machine call with the error word kept aside, so that the drivers send.
@@ -236,7 +243,9 @@ void UnwindAfterError(bool park) {
   const bool send = s.Drive && word != 0 && (word & 0xFF) != kKindLink;
   MachineErrorWord = 0;
   if (send) {
-    MachineMoveDirect(1, s.LastMachine[0], s.LastMachine[1], 0);
+    // Parking lifts first on the machines it drives; the others are lifted
+    // here all the same.
+    if (!park || !ParkSends(s.Machine->Type)) MachineMoveDirect(1, s.LastMachine[0], s.LastMachine[1], 0);
     if (park) ParkMachine();
     if (s.Machine->SpindleControl == 'J') MachineSpindleOff(*s.Machine);
     MachineWorkOff(*s.Machine);

@@ -190,9 +190,14 @@ TEST_F(JobRunDinTest, DefaultToolHeaderIsWrittenWholeOrNotAtAll) {
   const std::string before = ReadFile("JOB.VEK");
   job_.JobFile = "JOB.VEK";
   // The question of text 841 answered yes, the tool list confirmed.
-  testing::UseInput(std::make_unique<testing::AnswerEachBox>('J'));
-  PushKey(13);
+  const uint32_t shown = LastMessageBox().shownCount;
+  std::deque<testing::GatedInput::Step> steps;
+  steps.push_back({[shown] { return LastMessageBox().shownCount > shown; }, testing::CharKey('J')});
+  for (const platform::Message& m : testing::KeyStrokeOf("F1")) steps.push_back({nullptr, m});
+  auto* input = testing::UseInput(std::make_unique<testing::GatedInput>(std::move(steps)));
   AnalyseJobFile(job_, 0, 0);
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(input->rescues, 0);
   testing::SettleInput();
   ASSERT_EQ(job_.JobState, 0);
   const std::string after = ReadFile("JOB.VEK");

@@ -366,8 +366,8 @@ void McgSpeedZ(TMachineRec& rec, float v) {
 }
 
 void McgSpindleSpeed(TMachineRec& rec, float speed) {
-  speed = std::min(speed, rec.MaxSpindle);
-  speed = std::max(speed, rec.MinSpindle);
+  speed = std::min(speed, float(rec.MaxSpindle));
+  speed = std::max(speed, float(rec.MinSpindle));
   if (rec.SpindleOutput > 0) SpindleSpeedCommand(rec.SpindleControl == 'J' ? double(speed) : 0.0);
   MachineWait(RoundToInt32(double(rec.SpindleRunUp) * 1000.0));
 }
