@@ -246,7 +246,9 @@ TEST_F(JobRunMcgTest, LostLineIsReportedAndTheNextRunReferencesFirst) {
   {
     SimulatedController sim(1, &clock_);
     sim.SetModel(&model_);
-    // The plunge of contour B is the last move the controller takes.
+    // The plunge of contour B is the last move the controller takes; a
+    // pause before every byte lets it catch up, so the cut falls there.
+    rec_.ByteDelay = 1;
     sim.CloseWhen([this] { return model_.Feeds().size() >= 4; });
     Run({{BoxShowing(1), CharKey('\r')}});
     EXPECT_EQ(model_.Feeds().size(), 4u);
@@ -255,6 +257,7 @@ TEST_F(JobRunMcgTest, LostLineIsReportedAndTheNextRunReferencesFirst) {
     EXPECT_EQ(MachineErrorWord, 0);
     EXPECT_FALSE(ComPortOpen);
   }
+  rec_.ByteDelay = 0;
   McgModel again;
   SimulatedController sim(1, &clock_);
   sim.SetModel(&again);

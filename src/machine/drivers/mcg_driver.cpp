@@ -153,8 +153,12 @@ void CloseDisplay(TMcgStateRec& s) {
 
 // --- Commands --------------------------------------------------------------------
 
+// A failed link leaves the controller's state unknown, the position
+// included: the next open references first.
 void CheckLink() {
-  if (LinkState != kLinkReady) SetLinkErrorWord();
+  if (LinkState == kLinkReady) return;
+  SetLinkErrorWord();
+  if (TMcgStateRec* s = State()) s->ReferencePending = 1;
 }
 
 // A command byte and its arguments; nothing while the machine error word is
