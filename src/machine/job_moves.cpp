@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/drawing_device.h"
 #include "foundation/settings_file.h"
 #include "machine/job_run.h"
 #include "machine/job_tool_change.h"
 #include "machine/machine_dispatch.h"
 #include "machine/serial_link.h"
 #include "machining/tool_table.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 
@@ -45,6 +47,10 @@ bool PickAxis(char letter, float x, float y, float z, float& out) {
 bool PreviewOn() { return JobRun.PreviewOpen && JobRun.Machine->Preview == 'J'; }
 
 void DrawPreview(uint8_t rapid, float x, float y, float z) {
+  // The status window and the pointer draw between two moves: each segment
+  // starts again from the preview's own pen, in copy mode.
+  MovePending = 1;
+  ResetWriteMode();
   const TElementRec p{0, x, y, z};
   if (rapid) RunPreviewMove(JobRun.Preview, p);
   else RunPreviewLine(JobRun.Preview, p);

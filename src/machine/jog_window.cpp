@@ -32,6 +32,9 @@ constexpr uint8_t kStartStep = 7, kLastStep = 13;
 constexpr uint32_t kFirstRepeatMs = 800, kRepeatMs = 50;
 constexpr int16_t kColourActive = 12, kColourPanel = 260, kColourBlack = 274, kColourWhite = 15;
 constexpr int kButtons = 27;
+constexpr int32_t kTextTop = 2;
+// The values stand where the labels' "0000.000" stands.
+constexpr int16_t kValueColumn = 7;
 
 TJogWindowRecord JogRecord;
 
@@ -94,15 +97,16 @@ struct TJogWindow {
     if (n == 2 || n == 14) {
       const uint8_t pad = n == 2 ? 0 : 1;
       DrawValueBar(b.X1, b.Y1, b.X2, b.Y2, JogStepSize(Step[pad]), JogStepSize(kLastStep));
+      SetTextJustify(0, kTextTop);
       return;
     }
     const bool disabled = ((n == 25 || (n >= 13 && n <= 20)) && !(Flags & kJogZ) && !(Flags & kJogA) && n != 26) ||
                           (n == 25 && !(Flags & kJogZ)) || (n == 26 && !(Flags & kJogA));
     SetColor(disabled ? 8 : kColourBlack);
     if (!b.Caption.empty()) {
-      SetTextJustify(1, 0);
-      OutTextXY((b.X1 + b.X2) / 2, (b.Y1 + b.Y2) / 2 - 6, b.Caption);
-      SetTextJustify(0, 0);
+      SetTextJustify(1, kTextTop);
+      OutTextXY((b.X1 + b.X2) / 2, (b.Y1 + b.Y2) / 2 - 4, b.Caption);
+      SetTextJustify(0, kTextTop);
     } else {
       DrawArrow(n, b, disabled);
     }
@@ -135,18 +139,21 @@ struct TJogWindow {
 
   void DrawPadFrames() {
     for (uint8_t pad = 0; pad < 2; ++pad) {
+      // From the step row's "<-" to its "+>" and down to the lowest arrow.
       const TJogButton& first = B[pad == 0 ? 1 : 13];
-      const TJogButton& last = B[pad == 0 ? 12 : 20];
+      const TJogButton& right = B[pad == 0 ? 3 : 15];
+      const TJogButton& bottom = B[pad == 0 ? 12 : 20];
       SetColor(pad == ActivePad ? kColourActive : kColourPanel);
-      DrawRectOutline(first.X1 - 3, first.Y1 - 3, last.X2 + 3, last.Y2 + 3);
+      DrawRectOutline(first.X1 - 2, first.Y1 - 2, right.X2 + 2, bottom.Y2 + 2);
     }
   }
 
   void ShowRow(int row) {
     HideCursor();
-    const int16_t x = int16_t(W.TextX + 6 * 8);
-    SetFillStyle(1, kColourPanel);
-    DrawFilledRect(x, RowY(row), x + 8 * 8, RowY(row) + kRowHeight - 2);
+    const int16_t x = int16_t(W.TextX + kValueColumn * 8);
+    SetFillStyle(1, kColourWhite);
+    DrawFilledRect(x - 2, RowY(row) - 2, x + 8 * 8 + 2, RowY(row) + kRowHeight - 3);
+    SetTextJustify(0, kTextTop);
     SetColor(kColourBlack);
     OutTextXY(x, RowY(row), Value8(Cur[row - 2]));
   }
@@ -157,7 +164,7 @@ struct TJogWindow {
   }
 
   void Layout() {
-    const int16_t padLeft[2] = {int16_t(W.X1 + 8), int16_t(W.X1 + 8 + kPadOffset)};
+    const int16_t padLeft[2] = {int16_t(W.X1 + 6), int16_t(W.X1 + 6 + kPadOffset)};
     const int16_t stepY = RowY(7);
     const int16_t fieldY = int16_t(stepY + 28);
     for (uint8_t pad = 0; pad < 2; ++pad) {
@@ -212,6 +219,7 @@ struct TJogWindow {
     OpenWindow(W);
     DrawWindowFrame(W, title);
     Layout();
+    SetTextJustify(0, kTextTop);
     SetColor(kColourBlack);
     OutTextXY(W.TextX, RowY(1), prompt);
     static const char* const kLabels[4] = {"X =    0000.000", "Y =    0000.000", "Z =    0000.000",

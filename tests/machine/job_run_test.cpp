@@ -169,6 +169,35 @@ TEST_F(JobArrayTest, CopiesLiePitchApartEachWithItsFrame) {
                {true, 40, 10, 5.2f}, {true, 50, 10, 5.2f}, {true, 50, 15, 5.2f}, {true, 40, 15, 5.2f}, {true, 40, 10, 5.2f}});
 }
 
+TEST_F(JobArrayTest, PreviewDrawsEveryCopyInTheToolColour) {
+  LastPaletteIndex = 245;
+  BuildBasePalette();
+  SetDrawingArea(TScreenAreaRec{1, 35, 65, 623, 580});
+  rec_.CopyMark = 0;
+  rec_.Preview = 'J';
+  rec_.PreviewTravelBox = 'N';
+  rec_.PreviewLineStyle = 1;
+  Run();
+  PumpMessages();
+  // The middle of each copy's first cut, (15, 10) at depth 1 and 30 mm on,
+  // in the tool's colour (0): the status window drawn between the copies
+  // leaves no other write mode behind for the later ones.
+  platform::PaletteEntry e;
+  GetPaletteColours(0, 1, &e);
+  const platform::Pixel black = platform::RgbToPixel(platform::MakeRgb(e.red, e.green, e.blue)) & platform::kPixelMask;
+  for (float x : {15.0f, 45.0f}) {
+    float px = 0, py = 0;
+    ProjectPoint(JobRun.Preview, x, 10, 1, px, py);
+    int16_t sx, sy;
+    WorldToScreen(sx, sy, px, py);
+    int hits = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        hits += (platform::Framebuffer().At(sx + dx, sy + dy) & platform::kPixelMask) == black;
+    EXPECT_GT(hits, 0) << x;
+  }
+}
+
 TEST_F(JobArrayTest, UnknownMarkStopsAndLiftsBeforeTheProgramEnds) {
   rec_.CopyMark = 4;
   Run();

@@ -180,7 +180,7 @@ TEST_F(JogMcgTest, HeldArrowRepeatsAfterEightTenthsThenEveryTwentieth) {
   // The right arrow of the XY pad: window at x 448, caption and five text
   // rows, the step row, then the 54 x 48 cells; the right arrow is the third
   // cell of the middle row.
-  const int32_t ax = 448 + 8 + 2 * 54 + 27, ay = 68 + 38 + 6 * 16 + 28 + 48 + 24;
+  const int32_t ax = 448 + 6 + 2 * 54 + 27, ay = 68 + 38 + 6 * 16 + 28 + 48 + 24;
   size_t atPress = 0;
   uint64_t pressed = 0;
   std::deque<GatedInput::Step> steps;
