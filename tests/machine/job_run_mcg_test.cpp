@@ -268,6 +268,23 @@ TEST_F(JobRunMcgTest, LostLineIsReportedAndTheNextRunReferencesFirst) {
   EXPECT_EQ(again.Feeds().size(), ToolOneFeeds().size());
 }
 
+TEST_F(JobRunMcgTest, ChangerRefusesToPutBackAToolWithoutStation) {
+  SimulatedController sim(1, &clock_);
+  sim.SetModel(&model_);
+  rec_.ToolChanger = 'J';
+  rec_.StationInSpindle = 120;  // inserted by hand, no station holds it
+  PrepareJob(ToolOne());
+  Run({{BoxShowing(1), CharKey('\r')}});
+  sim.Settle(clock_.NowMs());
+  // The operator is told; the run stops before any cut and reports nothing more.
+  EXPECT_EQ(Boxes(), 1u);
+  EXPECT_EQ(LastMessageBox().text, "No station for the tool: 120");
+  EXPECT_TRUE(model_.Feeds().empty());
+  EXPECT_EQ(MachineErrorWord, 0);
+  EXPECT_EQ(int(rec_.StationInSpindle), 120);
+  EXPECT_FALSE(ComPortOpen);
+}
+
 TEST_F(JobRunMcgTest, UnknownCopyMarkSwitchesOffAndLiftsBeforeTheLinkCloses) {
   SimulatedController sim(1, &clock_);
   sim.SetModel(&model_);

@@ -71,6 +71,11 @@ TEST_F(JobRunDinTest, PassDepthsCutTheToolInThreePasses) {
   // 0.5, 1.25 and 2 below it, each followed by the cut to (20, 10).
   ExpectFeeds(ProgramFeeds(), {{true, 10, 10, 0.5f}, {true, 20, 10, 0.5f}, {true, 10, 10, 1.25f},
                                {true, 20, 10, 1.25f}, {true, 10, 10, 2}, {true, 20, 10, 2}});
+  // The feeds reach the driver as mm/s: 0.6 m/min / 0.06 = 10 mm/s for the
+  // plunge, 1.2 / 0.06 = 20 for the cut; variant 0 writes them in mm/min.
+  const std::string text = ReadFile("JOB.NC");
+  EXPECT_NE(text.find("G1 Z-0.5 F600"), std::string::npos);
+  EXPECT_NE(text.find("G1 X20 F1200"), std::string::npos);
 }
 
 TEST_F(JobRunDinTest, NextPassFollowsTheRoundedPassDepths) {
