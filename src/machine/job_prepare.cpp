@@ -37,7 +37,7 @@ constexpr int32_t kNoEndRecord = 2147483647;
 constexpr int16_t kTextRewriteFailed = 5401;
 
 // Characters 1 to 10 of the short string stored from the record's X on.
-std::string NamePiece(const TElementRec& r) {
+std::string NameChars(const TElementRec& r) {
   uint8_t bytes[12];
   std::memcpy(bytes, &r.X, sizeof bytes);
   const size_t length = std::min<size_t>(bytes[0], 10);
@@ -243,8 +243,8 @@ void AnalyseJobFile(TMachineJobRec& job, uint8_t includeHeaderBoxes, float clear
           tool.BallRadius = r.X;
           tool.Colour = uint16_t(ToolRecordColour(r));
           break;
-        case 152: SetToolName(tool, NamePiece(r)); break;
-        case 153: SetToolName(tool, (ToolName(tool) + NamePiece(r)).substr(0, 40)); break;
+        case 152: SetToolName(tool, NameChars(r)); break;
+        case 153: SetToolName(tool, (ToolName(tool) + NameChars(r)).substr(0, 40)); break;
         case 155: tool.PlungeFeed = r.Z; break;
         case 156:
           tool.FeedXY = r.X;

@@ -380,12 +380,16 @@ void RunJobPass(uint8_t parkAtEnd, uint8_t firstEntry, float rowOffset, float co
     if (max3 > m.TravelZ) word = 0x604;
     if (word != 0) {
       MachineErrorWord = word;
+      // A later copy that leaves the travel stops a machine that has been
+      // cutting the copies before it.
+      if (s.PassesStarted > 0) UnwindAfterError(false);
       return;
     }
   } else {
     MachineErrorWord = 0;
   }
 
+  ++s.PassesStarted;
   s.CentreX = centreX == 'J' ? zeroX - (min1 + max1) / 2 : 0.0f;
   s.CentreY = centreY == 'J' ? zeroY - (min2 + max2) / 2 : 0.0f;
 
@@ -483,6 +487,7 @@ void RunMachineJob(TMachineJobRec& job, uint8_t drive, TMachineRec& machine) {
   s.Machine = &machine;
   s.Drive = drive;
   s.PreviewOpen = 0;
+  s.PassesStarted = 0;
   TMachineRec& m = machine;
 
   if (job.JobState != 0) {

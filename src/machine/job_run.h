@@ -58,6 +58,7 @@ struct TJobRunState {
   uint8_t ToolLifeDue = 0, SpindleRunning = 0, StatusForced = 0;
   std::string ToolName;
   TRunStatusRec Status;
+  int16_t PassesStarted = 0;  // passes of this run that got past the work-area check
   // The run preview.
   TProjectionState Preview;
   uint8_t PreviewOpen = 0;

@@ -203,6 +203,20 @@ TEST_F(JobArrayTest, PreviewDrawsEveryCopyInTheToolColour) {
   }
 }
 
+TEST_F(JobArrayTest, CopyBeyondTheTravelStopsTheRunLifted) {
+  rec_.CopyMark = 0;
+  rec_.TravelX = 45;  // the second copy reaches X 50
+  Run();
+  ExpectFeeds(ProgramFeeds(), {{true, 10, 10, 6}, {true, 20, 10, 6}, {true, 20, 15, 6}});
+  EXPECT_EQ(boxes_, 1u);
+  EXPECT_NE(LastMessageBox().text.find("XMax > travel!"), std::string::npos);
+  const std::string text = ReadFile("JOB.NC");
+  const size_t end = text.find("M9\r\n");
+  ASSERT_NE(end, std::string::npos);
+  const size_t lift = text.rfind("\r\n", end - 3);
+  EXPECT_EQ(text.substr(lift + 2, end - lift - 4), "G0 Z0");
+}
+
 TEST_F(JobArrayTest, UnknownMarkStopsAndLiftsBeforeTheProgramEnds) {
   rec_.CopyMark = 4;
   Run();
