@@ -462,8 +462,25 @@ struct TJogWindow {
     LastIdleSend = GetTicks();
     while (Result == kRunning) {
       const int16_t oldX = MouseX, oldY = MouseY;
+      const int32_t pending = PendingErrorCode;
       TrackMouse();
-      const uint8_t buttons = MouseButtonState;
+      uint8_t buttons = MouseButtonState;
+      // The poll turns Enter, J, O and Y into a left click and Escape and N
+      // into a right one; here they are keys of the window's own table.
+      if (ExtendedKey == 0 && InputKey != kNoKey) {
+        switch (InputKey) {
+          case 13: case 'J': case 'O': case 'Y':
+            buttons = uint8_t(buttons & ~kButtonLeft);
+            MouseButtonState = buttons;
+            break;
+          case 27: case 'N':
+            buttons = uint8_t(buttons & ~kButtonRight);
+            MouseButtonState = buttons;
+            PendingErrorCode = pending;
+            break;
+          default: break;
+        }
+      }
       int hit = 0;
       if (buttons & kButtonLeft)
         for (int n = 1; n <= kButtons && hit == 0; ++n)

@@ -63,22 +63,28 @@ TEST_F(JogWindowTest, StepsStayBetweenZeroAndTheTravel) {
     float x;
     const char* keys;  // typed before X is taken and OK
     float expected;
+    bool asks = false;  // all values as given: OK asks first
   };
   const Case cases[] = {
       {"XYZA", 298.5f, "+6", 300},  // step 5: 303.5 is cut to the travel
       {"XYZA", 1.2f, "4", 0},       // step 2: -0.8 becomes 0
       {"XYZA", 0.3f, "4", 0},
-      {"XYZA", 300, "6", 300},      // at the travel: stays
+      {"XYZA", 300, "6", 300, true},  // at the travel: stays
       {"xYZA", 10, "6", 8},         // a reversed X: the right arrow lowers X
       {"XYZA", 10, "-66", 12},      // step 1, twice
   };
   for (const Case& c : cases) {
     std::memcpy(rec_.AxisLetters, c.letters, 4);
-    auto* input = Keys(std::string(c.keys) + "XE");
+    std::deque<GatedInput::Step> answer;
+    if (c.asks) answer.push_back({BoxAfter(LastMessageBox().shownCount), CharKey('J')});
+    auto* input = Keys(std::string(c.keys) + "XE", std::move(answer));
+    const uint32_t shown = LastMessageBox().shownCount;
     float x = c.x, y = 5, z = 1, a = 0;
     JogWindow("Jog", "Input X", x, y, z, a, rec_, 0, 15);
     testing::SettleInput();
     EXPECT_TRUE(input->Exhausted()) << c.keys;
+    EXPECT_EQ(LastMessageBox().shownCount - shown, c.asks ? 1u : 0u) << c.keys;
+    EXPECT_EQ(input->rescues, 0) << c.keys;
     EXPECT_FLOAT_EQ(x, c.expected) << c.x << " " << c.keys;
     EXPECT_FLOAT_EQ(y, 5) << c.keys;
   }
@@ -161,6 +167,40 @@ TEST_F(JogMcgTest, ALinkFailingBeforeTheWindowIsClosedAndReported) {
   EXPECT_FALSE(ComPortOpen);
   EXPECT_FLOAT_EQ(x, 10);
   EXPECT_FLOAT_EQ(y, 20);
+}
+
+TEST_F(JogMcgTest, FollowModeClampsTheHandPositionToTheTravel) {
+  SimulatedController sim(1, &clock_);
+  sim.SetModel(&model_);
+  // The hand control stands at X -5 mm and Y 250 mm (travel 300 x 200).
+  model_.SetPositionReply(testing::Bytes({0xFF, 0xFE, 0x0C, 0x00, 0x61, 0xA8, 0, 0, 0}));
+  MachineOpen(rec_, nullptr);
+  ASSERT_EQ(MachineErrorWord, 0);
+  // The follow button: left of Esc and OK below the pads (window at x 448,
+  // y 68; caption and text rows, step row, three rows of 48).
+  const int32_t bx = 448 + 6 + 54, by = 68 + 38 + 6 * 16 + 28 + 3 * 48 + 6 + 12;
+  std::deque<GatedInput::Step> steps;
+  steps.push_back({JogOpen, testing::MoveTo(bx, by)});
+  steps.push_back({nullptr, testing::LeftDown(bx, by)});
+  steps.push_back({nullptr, testing::LeftUp(bx, by)});
+  for (char c : std::string("XYE")) steps.push_back({nullptr, CharKey(c)});
+  auto* input = testing::UseInput(std::make_unique<GatedInput>(std::move(steps)));
+  float x = 10, y = 20, z = 0, a = 0;
+  JogWindow("Jog", "Input XY", x, y, z, a, rec_, kJogFollowMode, 15);
+  testing::SettleInput();
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_FLOAT_EQ(x, 0);
+  EXPECT_FLOAT_EQ(y, 200);
+  // Follow mode was switched on and ended with the window.
+  sim.Settle(clock_.NowMs());
+  bool on = false, off = false;
+  for (const auto& c : model_.Commands()) {
+    on = on || c.code == 'D';
+    off = off || (on && c.code == 'E');
+  }
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(off);
+  MachineCloseFinal(rec_);
 }
 
 TEST_F(JogMcgTest, HeldArrowRepeatsAfterEightTenthsThenEveryTwentieth) {
