@@ -88,9 +88,10 @@ void DrawValueBar(int16_t x1, int16_t y1, int16_t x2, int16_t y2, float value, f
   SetFillStyle(1, kColourPanel);
   if (x1 + 1 + f < x2 - 1) DrawFilledRect(x1 + 1 + f, y1 + 2, x2 - 1, y2 - 2);
   SetColor(kColourBlack);
-  SetTextJustify(1, 0);
+  // Top-aligned, so that the value stands inside the bar it describes.
+  SetTextJustify(1, 2);
   OutTextXY((x1 + x2) / 2, (y1 + y2) / 2 - 4, Real(5, 2, value));
-  SetTextJustify(0, 0);
+  SetTextJustify(0, 2);
 }
 
 bool RunTimeEstimate(float done, float total, uint32_t elapsedMs, int32_t& totalMs) {

@@ -59,6 +59,14 @@ class McgModel : public ControllerModel {
   void SetBusyPolls(int n) { busyPolls_ = n; }
 
   const std::vector<Command>& Commands() const { return commands_; }
+  struct Position {
+    int32_t x, y, z;
+    bool operator==(const Position&) const = default;
+  };
+  // Where the machine stood after each relative move (the feed moves of a
+  // job), and after every move of any kind, in steps.
+  const std::vector<Position>& Feeds() const { return feeds_; }
+  const std::vector<Position>& Path() const { return path_; }
   int32_t X() const { return pos_[0]; }
   int32_t Y() const { return pos_[1]; }
   int32_t Z() const { return pos_[2]; }
@@ -112,7 +120,10 @@ class McgModel : public ControllerModel {
                                : uint8_t(c.args[i]);
         pos_[i] += (code & (0x04 >> i)) ? -d : d;
       }
+      feeds_.push_back({pos_[0], pos_[1], pos_[2]});
     }
+    if (code == 'A' || code == '0' || (code >= 0x18 && code <= 0x1F) || (code >= 0x28 && code <= 0x2F))
+      path_.push_back({pos_[0], pos_[1], pos_[2]});
     if (code == 'l') {
       if (busyPolls_ > 0) {
         --busyPolls_;
@@ -128,6 +139,7 @@ class McgModel : public ControllerModel {
   }
 
   std::vector<Command> commands_;
+  std::vector<Position> feeds_, path_;
   Command current_{};
   bool inCommand_ = false;
   int need_ = 0;

@@ -158,6 +158,48 @@ class PacedInput : public QuietBackend {
   uint32_t idle_ = 0;
 };
 
+// Input for long runs that poll on their own (a machine job, say) and would
+// swallow a key meant for a window that is not open yet: each step waits
+// for its gate (a box showing, a window open, the run at a point), an empty
+// key queue and two empty polls; an action step runs inside the poll. Once
+// the steps are used up a loop still waiting long after is rescued with
+// Escape and "J" in turn, so that a failing test fails instead of hanging.
+class GatedInput : public QuietBackend {
+ public:
+  struct Step {
+    std::function<bool()> gate;
+    InputStep input;
+  };
+  explicit GatedInput(std::deque<Step> steps) : steps_(std::move(steps)) {}
+
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    if (KeyCount > 0) return;
+    if (!steps_.empty()) {
+      Step& step = steps_.front();
+      if (waiting < 2 || (step.gate && !step.gate())) return;
+      InputStep input = std::move(step.input);
+      steps_.pop_front();
+      if (auto* action = std::get_if<std::function<void()>>(&input)) (*action)();
+      else queue.push_back(std::get<platform::Message>(input));
+      return;
+    }
+    if (waiting < 20000 || waiting % 1000 != 0) return;
+    ++rescues;
+    queue.push_back(platform::Message{MainWindow, platform::kMsgChar, rescues % 2 ? 27u : uint32_t('J'), 1, 0});
+  }
+
+  bool Exhausted() const { return steps_.empty(); }
+  int rescues = 0;
+
+ private:
+  std::deque<Step> steps_;
+};
+
+// A typed character as a step's input.
+inline platform::Message CharKey(char c) {
+  return platform::Message{MainWindow, platform::kMsgChar, uint8_t(c), 1, 0};
+}
+
 // Installs a backend as the main window's input and returns it (owned by
 // the platform layer until the next backend replaces it).
 template <typename T>

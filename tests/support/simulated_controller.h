@@ -142,6 +142,14 @@ class SimulatedController {
     closeAfter_ = count;
   }
 
+  // Closes the master once `when` holds after a byte was taken in (it runs
+  // on the controller's thread with the controller locked, so it may read
+  // the model).
+  void CloseWhen(std::function<bool()> when) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closeWhen_ = std::move(when);
+  }
+
   // Writes to the link now and returns once the slave side holds the bytes.
   bool Send(const std::string& bytes) {
     int before = 0;
@@ -192,7 +200,7 @@ class SimulatedController {
       std::lock_guard<std::mutex> lock(mutex_);
       now_ = now;
       SendDueLocked();
-      waitForThread = master_ >= 0 && (!rules_.empty() || model_ || closeAfter_ != 0);
+      waitForThread = master_ >= 0 && (!rules_.empty() || model_ || closeAfter_ != 0 || closeWhen_);
     }
     if (!waitForThread) return;
     const uint64_t asked = ++settleAsked_;
@@ -293,6 +301,7 @@ class SimulatedController {
           model_->Take(uint8_t(buffer[i]),
                        [this](const std::string& reply, uint64_t delayMs) { AnswerLocked(reply, delayMs); });
         if (closeAfter_ != 0 && received_.size() >= closeAfter_) CloseMasterLocked();
+        if (closeWhen_ && closeWhen_()) CloseMasterLocked();
       }
     }
   }
@@ -313,6 +322,7 @@ class SimulatedController {
   std::multimap<uint64_t, std::string> late_;
   Fault fault_ = Fault::None;
   size_t closeAfter_ = 0;
+  std::function<bool()> closeWhen_;
   uint64_t now_ = 0;
 };
 

@@ -153,8 +153,12 @@ void CloseDisplay(TMcgStateRec& s) {
 
 // --- Commands --------------------------------------------------------------------
 
+// A failed link leaves the controller's state unknown, the position
+// included: the next open references first.
 void CheckLink() {
-  if (LinkState != kLinkReady) SetLinkErrorWord();
+  if (LinkState == kLinkReady) return;
+  SetLinkErrorWord();
+  if (TMcgStateRec* s = State()) s->ReferencePending = 1;
 }
 
 // A command byte and its arguments; nothing while the machine error word is
@@ -366,8 +370,8 @@ void McgSpeedZ(TMachineRec& rec, float v) {
 }
 
 void McgSpindleSpeed(TMachineRec& rec, float speed) {
-  speed = std::min(speed, rec.MaxSpindle);
-  speed = std::max(speed, rec.MinSpindle);
+  speed = std::min(speed, float(rec.MaxSpindle));
+  speed = std::max(speed, float(rec.MinSpindle));
   if (rec.SpindleOutput > 0) SpindleSpeedCommand(rec.SpindleControl == 'J' ? double(speed) : 0.0);
   MachineWait(RoundToInt32(double(rec.SpindleRunUp) * 1000.0));
 }

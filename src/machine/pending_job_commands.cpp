@@ -1,0 +1,10 @@
+#include "machine/pending_job_commands.h"
+
+namespace zarn {
+
+bool StartFromDialog(TMachineRec&, TMachineJobRec&) { return false; }
+void ManualToolChange(TMachineRec&, TMachineJobRec&) {}
+void ManualToolChangeVav(TMachineRec&, TMachineJobRec&) {}
+void SetSpindleStation(TMachineRec&, TMachineJobRec&) {}
+
+}  // namespace zarn
