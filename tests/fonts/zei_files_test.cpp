@@ -168,6 +168,11 @@ TEST_F(ZeiFilesTest, HostileTablesAndLongFilesStayInsideTheImage) {
   EXPECT_EQ(testing::CountMessageBoxes([&] { loaded = LoadZeiFile(Path("BIG.ZEI")); }), 1u);
   EXPECT_FALSE(loaded);
   EXPECT_TRUE(ZeiCharPresent(0));
+
+  // An empty file leaves the empty image: no character holds data.
+  Write("EMPTY.ZEI", {});
+  EXPECT_TRUE(LoadZeiFile(Path("EMPTY.ZEI")));
+  EXPECT_FALSE(ZeiCharPresent(0));
 }
 
 TEST_F(ZeiFilesTest, TheFontTakesWidthsShortRecordsAndWarnsOfRange) {
