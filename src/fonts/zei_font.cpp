@@ -122,7 +122,7 @@ bool LoadZeiFile(const std::string& path) {
   if (path.empty() || !IsFilePresent(path)) return true;
   const std::vector<uint8_t> bytes = ReadFileBytes(path);
   const size_t n = std::min(bytes.size(), size_t(kZeiReadLimit));
-  std::memcpy(ZeiBuffer.Image.get(), bytes.data(), n);
+  if (n > 0) std::memcpy(ZeiBuffer.Image.get(), bytes.data(), n);
   if (bytes.size() <= size_t(kZeiReadLimit)) return true;
   ShowWarning(path + "\r\n" + GetText(kTextCut1, -39) + "\r\n" + GetText(kTextCut2, -39));
   return false;

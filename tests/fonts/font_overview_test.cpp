@@ -191,6 +191,19 @@ TEST_F(CharacterPickerTest, HoverShowsTheCodeAndClicksAnswer) {
   EXPECT_EQ(c, 0);
 }
 
+TEST_F(CharacterPickerTest, AScreenTooNarrowOnlyWarns) {
+  WriteFont();
+  const int16_t kept = ScreenLastColumn;
+  ScreenLastColumn = int16_t(DrawingArea().Left + 656);  // one column short
+  uint8_t c = 77;
+  const uint32_t boxes =
+      testing::CountMessageBoxes([&] { ChooseCharacterFromGrid("P.ZZE", c); });
+  ScreenLastColumn = kept;
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, GetText(3722, -39) + "\r\n" + GetText(3723, -39));
+  EXPECT_EQ(c, 77);
+}
+
 TEST_F(CharacterPickerTest, GlyphsAreDrawnInsideTheirCells) {
   WriteFont();
   testing::UseScriptedInput(testing::RightClickAt(5, 5));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <vector>
 
@@ -30,6 +31,7 @@ namespace ZARN_UNITY_ID {
 
 constexpr float kPi = 3.14159265358979f;
 
+namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
 // A ZEI file: the name string, the table with the data offsets of every
@@ -169,6 +171,11 @@ TEST_F(ZeiFilesTest, HostileTablesAndLongFilesStayInsideTheImage) {
   EXPECT_EQ(testing::CountMessageBoxes([&] { loaded = LoadZeiFile(Path("BIG.ZEI")); }), 1u);
   EXPECT_FALSE(loaded);
   EXPECT_TRUE(ZeiCharPresent(0));
+
+  // An empty file leaves the empty image: no character holds data.
+  Write("EMPTY.ZEI", {});
+  EXPECT_TRUE(LoadZeiFile(Path("EMPTY.ZEI")));
+  EXPECT_FALSE(ZeiCharPresent(0));
 }
 
 TEST_F(ZeiFilesTest, TheFontTakesWidthsShortRecordsAndWarnsOfRange) {
@@ -287,6 +294,100 @@ TEST_F(ZeiFilesTest, AnExportedDrawingReadsBackThroughTheImport) {
   EXPECT_NEAR(back[back.size() - 2].X, endX, 0.02);
   EXPECT_NEAR(back[back.size() - 2].Y, endY, 0.02);
   ExpectRecords({back.back()}, {{10, 1, 2, 0}});
+}
+
+// The file dialog answered by typed keys (the name, Enter), then Enter for
+// any box that follows.
+void TypeIntoDialog(const std::string& name) {
+  ClearKeyQueue();
+  for (char c : name) PushKey(uint8_t(c));
+  PushKey(13);
+  PushKey(13);
+}
+
+// A toolpath block: the header with its path number in op 7 Z, a move, a
+// line, the end record.
+std::vector<TElementRec> Block(int32_t pathNumber, float x) {
+  std::vector<TElementRec> b;
+  for (uint8_t op : {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157})
+    b.push_back(TElementRec{op, 0, 0, 0});
+  SetElementRecRawZ(b[3], pathNumber);
+  b.push_back({11, x, 0, 0});
+  b.push_back({10, x + 1, 1, 0});
+  b.push_back({9, 0, 0, 0});
+  return b;
+}
+
+TEST_F(ZeiFilesTest, TheBlockExportNamesEachSeriesByItsPathNumber) {
+  std::vector<TElementRec> src = Block(12, 1);
+  const std::vector<TElementRec> second = Block(30, 5);
+  src.insert(src.end(), second.begin(), second.end());
+  SaveRecordList(Path("BLOCKS.TMP"), src);
+  testing::UseScriptedInput({});
+  const int16_t kept = HighestLayer;
+  HighestLayer = 31;
+  TypeIntoDialog("PLATE");
+  ZeiBlockExport(Path("BLOCKS.TMP"));
+  // The name part is cut to 5 characters: PLATE + B (12) and U (30).
+  EXPECT_TRUE(fs::exists(Path("PLATEB01.ZEI")));
+  EXPECT_TRUE(fs::exists(Path("PLATEU01.ZEI")));
+  // With 20 layers the path number 30 is cut to 20: "J".
+  HighestLayer = 20;
+  TypeIntoDialog("OTHER");
+  ZeiBlockExport(Path("BLOCKS.TMP"));
+  HighestLayer = kept;
+  EXPECT_TRUE(fs::exists(Path("OTHERJ01.ZEI")));
+  EXPECT_FALSE(fs::exists(Path("OTHERU01.ZEI")));
+}
+
+TEST_F(ZeiFilesTest, AProjectImportAppendsOneBlockPerLetterGroup) {
+  // Groups "S" (files 01 to 03) and "A" (01) of the project SIGN.
+  for (const char* name : {"SIGNS", "SIGNA"}) {
+    SaveRecordList(Path("SRC.TMP"), {{11, 0, 0, 0}, {10, 2, 1, 0}});
+    int32_t n = 0;
+    bool error = false;
+    ElementsToZei(Path("SRC.TMP"), Path(name), n, error);
+  }
+  fs::copy_file(Path("SIGNS01.ZEI"), Path("SIGNS02.ZEI"));
+  fs::copy_file(Path("SIGNS01.ZEI"), Path("SIGNS03.ZEI"));
+  SaveRecordList(Path("TARGET.TMP"), {});
+  testing::UseScriptedInput({});
+  TypeIntoDialog("SIGNS01.ZEI");
+  ZeiProjectImport(Path("TARGET.TMP"));
+  const std::vector<TElementRec> got = LoadRecordList(Path("TARGET.TMP"));
+  // Each block: 12 header records, the path and the end record. Every file
+  // of a group gives its move and line: "S" 3 x 2, "A" 2 records.
+  ASSERT_EQ(got.size(), 19u + 15u);
+  const size_t starts[2] = {0, 19};
+  const int32_t counts[2] = {19, 15};
+  for (int b = 0; b < 2; ++b) {
+    const TElementRec* r = got.data() + starts[b];
+    EXPECT_EQ(int(r[0].Op), 1);
+    EXPECT_EQ(ElementRecRawZ(r[0]), counts[b]);
+    EXPECT_EQ(int(r[3].Op), 7);
+    EXPECT_FLOAT_EQ(float(r[3].X), float(b));
+    EXPECT_EQ(ElementRecRawZ(r[3]), b);
+    EXPECT_FLOAT_EQ(float(r[11].Z), float(b + 1));  // the changer station
+    EXPECT_FLOAT_EQ(float(r[1].X), 2.0f);           // highest corner
+    EXPECT_FLOAT_EQ(float(r[1].Y), 1.0f);
+    EXPECT_EQ(int(r[counts[b] - 1].Op), 9);
+  }
+}
+
+TEST_F(ZeiFilesTest, AProjectNameWithoutTheLetterPatternIsRefused) {
+  SaveRecordList(Path("SRC.TMP"), {{11, 0, 0, 0}, {10, 2, 1, 0}});
+  int32_t n = 0;
+  bool error = false;
+  ElementsToZei(Path("SRC.TMP"), Path("SIGNQ"), n, error);
+  SaveRecordList(Path("TARGET.TMP"), {});
+  // The box is answered the moment it shows.
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  TypeIntoDialog("SIGNQ01.ZEI");
+  const uint32_t before = LastMessageBox().shownCount;
+  ZeiProjectImport(Path("TARGET.TMP"));
+  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(LastMessageBox().text, GetText(3, -39));
+  EXPECT_TRUE(LoadRecordList(Path("TARGET.TMP")).empty());
 }
 
 }  // namespace ZARN_UNITY_ID
