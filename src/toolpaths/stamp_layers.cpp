@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "drawing/drawing_layers.h"
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "geometry/engine_files.h"
+#include "geometry/record_lists.h"
 #include "machining/toolpath_header.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
+#include "toolpaths/contour_order.h"
 #include "ui/relief_bridge.h"
 
 namespace zarn {
@@ -157,6 +160,23 @@ void RemoveSingleCuts() {
     if (CountElementRecordsQuiet(name) > kHeaderRecords) RemoveLayerCuts(name, marks);
   }
   WriteSection(kCrossingMarksSection, &marks, sizeof marks);
+}
+
+void SortLayerForTravel(int16_t layer) {
+  // The automatic order knows only contours, so the header waits aside.
+  constexpr const char* kBody = "VekARTS.TMP";
+  const std::string name = LayerName(layer);
+  std::vector<TElementRec> r = LoadRecordList(name);
+  if (r.size() <= size_t(kHeaderRecords)) return;
+  SaveRecordList(kBody, std::vector<TElementRec>(r.begin() + kHeaderRecords, r.end()));
+  ContourAutoOrder(kBody);
+  if (PendingErrorCode == 0) {
+    const std::vector<TElementRec> body = LoadRecordList(kBody);
+    r.resize(size_t(kHeaderRecords));
+    r.insert(r.end(), body.begin(), body.end());
+    ReplaceRecordList(name, r);
+  }
+  DeleteFileIfExists(kBody);
 }
 
 void GrowBoxToWorkArea(const TBoxRec& box, TBoxRec& result, float d) {

@@ -28,6 +28,10 @@ void SetUpSingleToolLayer(int16_t tool);
 // Removes the single cuts (move, plunge, draw) that connect to nothing
 // from layers 0-9, marking their starts in settings section 37.
 void RemoveSingleCuts();
+// Reorders the paths of toolpath layer n for the shortest rapid travel,
+// its tool header kept in front; the pending error code as the automatic
+// contour order leaves it (the layer keeps its order on failure).
+void SortLayerForTravel(int16_t layer);
 // The box grown by d on every side and extended over the work area.
 void GrowBoxToWorkArea(const TBoxRec& box, TBoxRec& result, float d);
 

@@ -29,6 +29,7 @@
 #include "machining/tool_table.h"
 #include "machining/toolpath_header.h"
 #include "toolpaths/contour_groups.h"
+#include "toolpaths/contour_order.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/hatch_wrappers.h"
 #include "toolpaths/region_hatching.h"
@@ -48,6 +49,7 @@ constexpr const char* kBandFile = "VekAR12.TMP";
 constexpr const char* kRingSource = "VekAR4.TMP";
 constexpr const char* kRingScratch = "VekAR3.TMP";
 constexpr const char* kGroupFile = "VekARH01.TMP";
+constexpr const char* kRounded = "VekAR2.TMP";
 constexpr const char* kHatchIn = "VekZ2R0.Z2R";
 constexpr const char* kHatchOut = "VekZ2R1.Z2R";
 constexpr float kAngleLimit = float(std::numbers::pi / 5);
@@ -278,6 +280,8 @@ bool EngraveEntryBand(const TStrategyToolRec& e, const TCorrectionSettingsRec& c
 void MachineContours(const TStrategyResults& table, const TStampStrategyValues& v,
                      TCorrectionSettingsRec& c, const TBoxRec& stampBox, float tolerance,
                      float s, int16_t sColour, int16_t last, char artwork, bool& bandWarning) {
+  // Inner contours before the outer ones that hold them.
+  if (c.OrderLevels > 1) ContourTreeSort(kPrepared, 0);
   CreateEmptyFile(kBandFile);
   PrepareContourOffset(kPrepared, c.Side, tolerance, Radians(c.CornerAngle), kAngleLimit);
   if (PendingErrorCode < 0) PendingErrorCode = 0;
@@ -373,8 +377,17 @@ void MachineStampByStrategy(const TStrategyResults& table, const TStampStrategyV
       }
     }
   }
+  const bool pathsCleared = v.Method == 'C' || v.Method == 'D' || v.Method == 'Z';
+  const float lastRadius = table[size_t(last)].TipRadius;
+  if (PendingErrorCode == 0 && c.TravelSort && !c.KeepClearingApart && pathsCleared)
+    SortLayerForTravel(last);
+  if (PendingErrorCode == 0 && v.Method == 'Z' && c.CornerRounding && !c.KeepClearingApart) {
+    RoundCorners(Layer(10), kRounded, 5, (2.0f - c.HatchOverlap / 50.0f) * lastRadius / 2.5f);
+    RenameWorkFile(kRounded, Layer(10));
+  }
   if (bandWarning) ShowWarning(GetText(628, -39) + "\r\n" + GetText(629, -39));
   DeleteFileIfExists(kGroupFile);
+  RemoveSingleCuts();
   RequestRedraw(kViewHelpLayer);
 }
 

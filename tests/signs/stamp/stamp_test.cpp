@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -156,6 +157,129 @@ TEST_F(Stamp, StrategyEntriesFillTheirLayersAndLayerTenTheClearing) {
     if (n == 10) continue;
     EXPECT_TRUE(GetRecords(WLayer(n)).empty()) << n;
   }
+}
+
+// Machining one '2' entry (tool 4, radius 1, offset 1) with the given
+// correction settings and clearing method.
+class StampOrder : public Stamp {
+ protected:
+  void Machine(const Records& artwork, const TCorrectionSettingsRec& c, char method, char artworkLetter) {
+    WriteSection(kCorrectionSection, &c, kCorrectionSectionSize);
+    PutRecords(kStampDrawingFile, artwork);
+    TStrategyResults table{};
+    for (TStrategyToolRec& e : table) e.Tool = -1;
+    table[0] = Entry(4, 1.0f, 1.0f, '2');
+    TStampStrategyValues v;
+    v.Method = method;
+    v.Artwork = artworkLetter;
+    MachineStampByStrategy(table, v, BoxOf(0, 0, 100, 100));
+  }
+  static TCorrectionSettingsRec Settings() {
+    TCorrectionSettingsRec c{};
+    ReadSection(kCorrectionSection, &c, kCorrectionSectionSize);
+    c.GroupingMode = 1;
+    c.OrderLevels = 1;
+    c.TravelSort = 0;
+    c.KeepClearingApart = 0;
+    c.CornerRounding = 0;
+    c.CrossingCheck = 0;
+    return c;
+  }
+  // The X of every contour start behind the header of a toolpath layer.
+  static std::vector<float> StartXs(const Records& r) {
+    std::vector<float> xs;
+    for (size_t i = 12; i < r.size(); ++i)
+      if (r[i].Op == kOpMove) xs.push_back(V(r[i].X));
+    return xs;
+  }
+  // The sharpest turn, in degrees, between consecutive segments of a path,
+  // leaving out the turn at each path's first draw (the rounding filter
+  // leaves that one as it is).
+  static double SharpestTurn(const Records& r) {
+    double worst = 0;
+    for (size_t i = 2; i < r.size(); ++i) {
+      const TElementRec &a = r[i - 2], &b = r[i - 1], &c = r[i];
+      if (a.Op == kOpMove || b.Op == kOpMove || c.Op == kOpMove) continue;
+      if ((b.Op != kOpDraw && b.Op != kOpDraw3D) || (c.Op != kOpDraw && c.Op != kOpDraw3D)) continue;
+      const double ux = V(b.X) - V(a.X), uy = V(b.Y) - V(a.Y);
+      const double wx = V(c.X) - V(b.X), wy = V(c.Y) - V(b.Y);
+      const double lu = std::hypot(ux, uy), lw = std::hypot(wx, wy);
+      if (lu < 1e-6 || lw < 1e-6) continue;
+      const double cosine = std::clamp((ux * wx + uy * wy) / (lu * lw), -1.0, 1.0);
+      worst = std::max(worst, std::acos(cosine) * 180 / 3.14159265358979);
+    }
+    return worst;
+  }
+};
+
+TEST_F(StampOrder, NestedContoursAreMachinedInnerFirstWhenLevelsAreOrdered) {
+  // A frame 10..60 with a hole 30..40, written outer first.
+  Records art = Square(10, 10, 60, 60);
+  const Records hole = Square(30, 30, 40, 40, false);
+  art.insert(art.end(), hole.begin(), hole.end());
+  TCorrectionSettingsRec c = Settings();
+  c.OrderLevels = 2;
+  Machine(art, c, 'K', 'E');
+  ASSERT_EQ(PendingErrorCode, 0);
+  std::vector<float> xs = StartXs(GetRecords(WLayer(0)));
+  ASSERT_EQ(xs.size(), 2u);
+  // The hole's path lies 1 from the hole: inside 29..41; the frame's 9..61.
+  EXPECT_GT(xs[0], 28.5f);
+  EXPECT_LT(xs[0], 41.5f);
+  EXPECT_TRUE(xs[1] < 11.5f || xs[1] > 58.5f) << xs[1];
+
+  c.OrderLevels = 1;  // one level: the file's own order
+  Machine(art, c, 'K', 'E');
+  xs = StartXs(GetRecords(WLayer(0)));
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_TRUE(xs[0] < 11.5f || xs[0] > 58.5f) << xs[0];
+}
+
+TEST_F(StampOrder, TravelSortOrdersTheLastEntrysPathsBehindItsHeader) {
+  // Three squares in a row, written left, right, middle.
+  Records art;
+  for (float x : {10.0f, 80.0f, 45.0f})
+    for (const TElementRec& r : Square(x, 40, x + 5, 45)) art.push_back(r);
+  TCorrectionSettingsRec c = Settings();
+  c.TravelSort = 1;
+  Machine(art, c, 'Z', 'V');
+  ASSERT_EQ(PendingErrorCode, 0);
+  const Records l0 = GetRecords(WLayer(0));
+  ASSERT_GT(l0.size(), 12u);
+  EXPECT_EQ(V(l0[0].Op), 1);
+  EXPECT_EQ(V(l0[4].Op), 150);
+  const std::vector<float> xs = StartXs(l0);
+  ASSERT_EQ(xs.size(), 3u);
+  // Visited in a row, from either end: travel about 70, not the 140 of the file's order.
+  const bool rising = xs[0] < xs[1] && xs[1] < xs[2];
+  const bool falling = xs[0] > xs[1] && xs[1] > xs[2];
+  EXPECT_TRUE(rising || falling) << xs[0] << " " << xs[1] << " " << xs[2];
+}
+
+TEST_F(StampOrder, LinkedHatchClearingGetsRoundedCorners) {
+  // Recessed square: the linked hatch inside turns by 90 degrees at every
+  // line end. Rounded with 5 steps at radius (2 - 30 / 50) x 1 / 2.5, no
+  // turn stays near a right angle.
+  TCorrectionSettingsRec c = Settings();
+  c.HatchOverlap = 30;
+  Machine(Square(20, 20, 50, 50), c, 'Z', 'V');
+  ASSERT_EQ(PendingErrorCode, 0);
+  const Records sharp = GetRecords(WLayer(10));
+  ASSERT_GT(sharp.size(), 20u);
+  EXPECT_GT(SharpestTurn(sharp), 80.0);
+
+  c.CornerRounding = 1;
+  Machine(Square(20, 20, 50, 50), c, 'Z', 'V');
+  ASSERT_EQ(PendingErrorCode, 0);
+  const Records round = GetRecords(WLayer(10));
+  EXPECT_GT(round.size(), sharp.size());
+  EXPECT_LT(SharpestTurn(round), 45.0);
+  for (size_t i = 0; i < 12; ++i) EXPECT_EQ(V(round[i].Op), V(sharp[i].Op)) << i;
+
+  c.KeepClearingApart = 1;  // kept apart, merged into layer 10: no rounding
+  c.MergeOrder = 1;
+  Machine(Square(20, 20, 50, 50), c, 'Z', 'V');
+  EXPECT_GT(SharpestTurn(GetRecords(WLayer(10))), 80.0);
 }
 
 TEST(StampRings, StepAndCountOfTheRingClearing) {
