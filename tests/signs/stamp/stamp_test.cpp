@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "foundation/element_file_utils.h"
+#include "foundation/contour_engine_hooks.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "geometry/correction_settings.h"
@@ -280,6 +281,30 @@ TEST_F(StampOrder, LinkedHatchClearingGetsRoundedCorners) {
   c.MergeOrder = 1;
   Machine(Square(20, 20, 50, 50), c, 'Z', 'V');
   EXPECT_GT(SharpestTurn(GetRecords(WLayer(10))), 80.0);
+}
+
+TEST_F(StampOrder, StrayCutsInTheToolpathLayersAreRemovedAfterMachining) {
+  // The crossing check runs once the layers hold their headers; here it
+  // also leaves a plunge-and-draw cut touching nothing in layer 0, as an
+  // engine might.
+  const auto saved = CheckContourCrossingsHook;
+  CheckContourCrossingsHook = [this](const std::string&, uint8_t, uint8_t, uint8_t) {
+    Records l0 = GetRecords(WLayer(0));
+    for (const TElementRec& e : {Move(80, 80), Draw3D(80, 80, 1), Draw(85, 80, 1)}) l0.push_back(e);
+    PutRecords(WLayer(0), l0);
+    return false;
+  };
+  TCorrectionSettingsRec c = Settings();
+  c.CrossingCheck = 1;
+  Machine(Square(20, 20, 40, 40), c, 'K', 'E');
+  CheckContourCrossingsHook = saved;
+  ASSERT_EQ(PendingErrorCode, 0);
+  // Left: the header and the square's offset path, no record at x 80..85.
+  const Records l0 = GetRecords(WLayer(0));
+  const std::vector<float> xs = StartXs(l0);
+  ASSERT_EQ(xs.size(), 1u);
+  EXPECT_LT(xs[0], 42.0f);
+  for (size_t i = 12; i < l0.size(); ++i) EXPECT_LT(V(l0[i].X), 79.0f) << i;
 }
 
 TEST(StampRings, StepAndCountOfTheRingClearing) {
