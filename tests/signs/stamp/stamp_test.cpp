@@ -164,7 +164,8 @@ TEST_F(Stamp, StrategyEntriesFillTheirLayersAndLayerTenTheClearing) {
 // correction settings and clearing method.
 class StampOrder : public Stamp {
  protected:
-  void Machine(const Records& artwork, const TCorrectionSettingsRec& c, char method, char artworkLetter) {
+  void Machine(const Records& artwork, const TCorrectionSettingsRec& c, char method,
+               char artworkLetter) {
     WriteSection(kCorrectionSection, &c, kCorrectionSectionSize);
     PutRecords(kStampDrawingFile, artwork);
     TStrategyResults table{};
@@ -201,7 +202,8 @@ class StampOrder : public Stamp {
     for (size_t i = 2; i < r.size(); ++i) {
       const TElementRec &a = r[i - 2], &b = r[i - 1], &c = r[i];
       if (a.Op == kOpMove || b.Op == kOpMove || c.Op == kOpMove) continue;
-      if ((b.Op != kOpDraw && b.Op != kOpDraw3D) || (c.Op != kOpDraw && c.Op != kOpDraw3D)) continue;
+      const auto draw = [](const TElementRec& e) { return e.Op == kOpDraw || e.Op == kOpDraw3D; };
+      if (!draw(b) || !draw(c)) continue;
       const double ux = V(b.X) - V(a.X), uy = V(b.Y) - V(a.Y);
       const double wx = V(c.X) - V(b.X), wy = V(c.Y) - V(b.Y);
       const double lu = std::hypot(ux, uy), lw = std::hypot(wx, wy);
@@ -251,7 +253,7 @@ TEST_F(StampOrder, TravelSortOrdersTheLastEntrysPathsBehindItsHeader) {
   EXPECT_EQ(V(l0[4].Op), 150);
   const std::vector<float> xs = StartXs(l0);
   ASSERT_EQ(xs.size(), 3u);
-  // Visited in a row, from either end: travel about 70, not the 140 of the file's order.
+  // Visited in a row, from either end: travel about 70 rather than about 105.
   const bool rising = xs[0] < xs[1] && xs[1] < xs[2];
   const bool falling = xs[0] > xs[1] && xs[1] > xs[2];
   EXPECT_TRUE(rising || falling) << xs[0] << " " << xs[1] << " " << xs[2];
