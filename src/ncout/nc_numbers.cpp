@@ -66,33 +66,24 @@ size_t DefaultChars(float x, char* out, bool& point) {
   const double scaled = v * 1000.0;
   const double r = RoundHalfEven(scaled);
   if (!(std::fabs(std::fabs(scaled - r) - 0.5) > 1.0e-6)) return 0;
-  const int64_t magnitude = int64_t(std::fabs(r));
-  int64_t whole = magnitude / 1000;
-  int64_t fraction = magnitude % 1000;
-  char digits[32];
-  char* end = digits + sizeof digits;
-  char* p = end;
+  const uint64_t magnitude = uint64_t(std::fabs(r));
+  const uint64_t whole = magnitude / 1000;
+  const uint32_t fraction = uint32_t(magnitude % 1000);
+  char* p = out;
+  if (magnitude != 0 && std::signbit(v)) *p++ = '-';
+  // Written forwards, straight into the line's buffer.
+  p = std::to_chars(p, p + 20, whole).ptr;
   point = fraction != 0;
   if (point) {
-    int decimals = 3;
-    while (fraction % 10 == 0) {
-      fraction /= 10;
-      --decimals;
-    }
-    for (int i = 0; i < decimals; ++i) {
-      *--p = char('0' + fraction % 10);
-      fraction /= 10;
-    }
-    *--p = '.';
+    *p++ = '.';
+    p[0] = char('0' + fraction / 100);
+    p[1] = char('0' + fraction / 10 % 10);
+    p[2] = char('0' + fraction % 10);
+    size_t digits = 3;
+    while (p[digits - 1] == '0') --digits;  // the fraction is not 0: a digit stays
+    p += digits;
   }
-  do {
-    *--p = char('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  if (magnitude != 0 && std::signbit(v)) *--p = '-';
-  const size_t n = size_t(end - p);
-  std::memcpy(out, p, n);
-  return n;
+  return size_t(p - out);
 }
 
 // Drops up to `most` trailing zeros of the decimals; with `dropPoint` a
