@@ -123,6 +123,7 @@ std::string ShownValue(const Dialog& d, const TFieldDescRec& f) {
 
 void DrawValue(Dialog& d, int i, bool highlighted) {
   TFieldDescRec& f = d.F(i);
+  if (f.Refresh) f.Refresh(f);
   int16_t ink = kBlack, box = kWhite;
   ValueColours(f, ink, box);
   WriteTextCell(I16(d.ValueColumn(i)), I16(d.RowOf(i)), ShownValue(d, f), highlighted, ink, box);
@@ -137,7 +138,10 @@ void DrawFieldPicture(Dialog& d, int current) {
   SetColor(kBlack);
   DrawLine(d.X1 + 6, band, d.X2 - 6, band);
   const TFieldDescRec& f = d.F(current);
-  if (!f.Picture.empty() && f.PictureWidth > 1 && f.PictureHeight > 1) {
+  if (f.DrawPicture && f.PictureWidth > 1 && f.PictureHeight > 1) {
+    f.DrawPicture(I16(d.X1 + 6), I16(band - f.PictureHeight), I16(d.X1 + 5 + f.PictureWidth),
+                  I16(band - 1));
+  } else if (!f.Picture.empty() && f.PictureWidth > 1 && f.PictureHeight > 1) {
     DrawDialogPicture(f.Picture, I16(d.X1 + 6), I16(band - f.PictureHeight), f.PictureWidth,
                       f.PictureHeight, 256);
   }
@@ -423,7 +427,7 @@ void RunFieldDialogIn(const std::string& title, TFieldDescArray& fields, uint16_
   }
   for (int i = 1; i <= n; ++i) {
     const TFieldDescRec& f = d.F(i);
-    if (f.Picture.empty()) continue;
+    if (f.Picture.empty() && !f.DrawPicture) continue;
     d.picW = std::max<int>(d.picW, f.PictureWidth);
     d.picH = std::max<int>(d.picH, f.PictureHeight);
   }

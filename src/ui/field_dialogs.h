@@ -59,6 +59,12 @@ struct TFieldDescRec {
   // When set and true, the field is shown grey and the cursor passes over it
   // (asked again after every edit, so it may follow another field's value).
   std::function<bool()> Disabled;
+  // When set, called before the value is drawn, so that a shown figure can
+  // follow the other fields (disabled fields are drawn after every edit).
+  std::function<void(TFieldDescRec&)> Refresh;
+  // When set, draws this field's picture into the box (x1, y1)-(x2, y2) of
+  // PictureWidth by PictureHeight pixels in place of a picture file.
+  std::function<void(int16_t x1, int16_t y1, int16_t x2, int16_t y2)> DrawPicture;
 };
 
 using TFieldDescArray = std::array<TFieldDescRec, kFieldRecordCount>;

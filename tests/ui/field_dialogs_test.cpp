@@ -160,6 +160,36 @@ TEST_F(FieldDialogsTest, F2InANumberFieldEndsWithNineAndMarksThatField) {
   EXPECT_EQ(Field(fields, 2).Value, 2.5f);
 }
 
+TEST_F(FieldDialogsTest, RefreshedFieldsFollowEditsAndOwnPicturesGetTheirBox) {
+  TFieldDescArray fields;
+  Number(Field(fields, 1), 'S', 1.0f, 0.0f, 100.0f);
+  Field(fields, 2).Label = "Doppelt";
+  Field(fields, 2).Kind = 'F';
+  Field(fields, 2).Width = 8;
+  Field(fields, 2).Disabled = [] { return true; };
+  Field(fields, 2).Refresh = [&fields](TFieldDescRec& f) {
+    f.Text = std::to_string(int(fields[0].Value * 2));
+  };
+  int boxes = 0, w = 0, h = 0;
+  Field(fields, 1).PictureWidth = 40;
+  Field(fields, 1).PictureHeight = 24;
+  Field(fields, 1).DrawPicture = [&](int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+    ++boxes;
+    w = x2 - x1 + 1;
+    h = y2 - y1 + 1;
+  };
+  std::deque<Message> steps;
+  Typed(steps, "7\r");
+  Feed(steps);
+  uint8_t exitCode = 0;
+  RunFieldDialog("Werte", fields, 2, 5, exitCode);
+  EXPECT_EQ(exitCode, kExitAccept);
+  EXPECT_EQ(Field(fields, 2).Text, "14");
+  EXPECT_GE(boxes, 1);
+  EXPECT_EQ(w, 40);
+  EXPECT_EQ(h, 24);
+}
+
 TEST_F(FieldDialogsTest, CancelAfterEditsPutsEveryTextAndValueBack) {
   TFieldDescArray fields;
   Number(Field(fields, 1), 'S', 5.0f, 0.0f, 100.0f);

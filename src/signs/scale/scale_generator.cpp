@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "drawing/undo.h"
 #include "foundation/drawing_device.h"
@@ -355,6 +356,37 @@ void PlaceScaleOrigin() {
   Show();
 }
 
+// The level dialog's picture of a tick shape in screen pixels, centred in
+// the box: the ellipse 6 by 7, the triangles 14 by 14 (screen Y runs
+// downward, so the triangle on its base is drawn from the one on its tip),
+// the line and the rectangle 5 by 14.
+void DrawTickShapePreview(uint8_t shape, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  float w = 5, l = 14;
+  if (shape == 3) {
+    w = 6;
+    l = 7;
+  } else if (shape == 4 || shape == 5) {
+    w = 14;
+    shape = shape == 4 ? 5 : 4;
+  }
+  std::vector<TElementRec> records;
+  if (!BuildTickShape(shape, w, l, records)) return;
+  // Centred on the outline's own extent.
+  float left = records.empty() ? 0 : records[0].X, right = left;
+  for (const TElementRec& r : records) {
+    const float x = r.X;  // a copy: the packed record's field is unaligned
+    left = std::min(left, x);
+    right = std::max(right, x);
+  }
+  const float cx = (x1 + x2) / 2.0f - (left + right) / 2;
+  const float top = (y1 + y2) / 2.0f - l / 2;
+  SetColor(kLevelPreviewInk);
+  for (size_t i = 1; i < records.size(); ++i) {
+    DrawLine(int16_t(std::lround(cx + records[i - 1].X)), int16_t(std::lround(top + records[i - 1].Y)),
+             int16_t(std::lround(cx + records[i].X)), int16_t(std::lround(top + records[i].Y)));
+  }
+}
+
 bool EditScaleLevel(int level) {
   if (level < 1 || level > kScaleLevels) return false;
   TScaleLevelRec& lv = ScaleParams.Levels[level - 1];
@@ -363,7 +395,6 @@ bool EditScaleLevel(int level) {
     d.Label = GetText(text, 24);
     d.Kind = 'S';
     d.Width = 8;
-    d.Decimals = 3;
     d.Min = 0;
     d.Max = max;
     d.Value = v;
@@ -381,8 +412,27 @@ bool EditScaleLevel(int level) {
   f[4].Kind = 'B';
   f[4].Width = 8;
   f[4].Value = ScaleFlagIsYes(lv.NumberFlag) ? 1.0f : 0.0f;
+  // Every row shows the shape as its shape field holds it just now.
+  for (int i = 0; i < 5; ++i) {
+    f[size_t(i)].PictureWidth = kLevelPreviewSize;
+    f[size_t(i)].PictureHeight = kLevelPreviewSize;
+    f[size_t(i)].DrawPicture = [&f](int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+      DrawTickShapePreview(uint8_t(std::clamp(std::lround(f[1].Value), 0L, 5L)), x1, y1, x2, y2);
+    };
+  }
   uint8_t exit = 0;
-  RunFieldDialog(GetText(559, -29) + " " + std::to_string(level), f, 5, 2, exit);
+  for (;;) {
+    // The engine hands the decimals back as exit codes; set them anew.
+    for (int i : {0, 2, 3}) f[size_t(i)].Decimals = 3;
+    RunFieldDialog(GetText(559, -29) + " " + std::to_string(level), f, 5, 2, exit);
+    if (exit != kExitF2) break;
+    // F2 on the shape row: the shape menu, then the dialog again.
+    if (std::lround(f[kFieldRecordCount - 1].Min) != 2) continue;
+    const int picked = RunMenuAtPointer(
+        1275, {{1276, "StrKein"}, {1277, "StrAkt"}, {kTextRectangleShape, "StrRechtE"},
+               {kTextEllipseShape, "StrEllipse"}, {1280, "StrDreiELi"}, {1281, "StrDreiESt"}});
+    if (picked > 0) f[1].Value = float(picked - 1);
+  }
   if (exit == kExitCancel) return false;
   TScaleLevelRec next = lv;
   next.Interval = std::clamp(f[0].Value, 0.0f, 180.999f);

@@ -32,7 +32,15 @@ void ScaleGeneratorCommand(int32_t code);
 float ScaleValueStep();
 // The origin from typed text or the pointer (ABSOLUT).
 void PlaceScaleOrigin();
-// The level dialog; true when the level changed.
+inline constexpr int16_t kTextRectangleShape = 5822;
+inline constexpr int16_t kTextEllipseShape = 5823;
+// The level dialog's shape picture: a square box of this many pixels, ink.
+inline constexpr int16_t kLevelPreviewSize = 32;
+inline constexpr int16_t kLevelPreviewInk = 274;
+// The tick shape (0..5) drawn in screen pixels centred in the box.
+void DrawTickShapePreview(uint8_t shape, int16_t x1, int16_t y1, int16_t x2, int16_t y2);
+// The level dialog; true when the level changed. F2 on the shape row opens
+// the shape menu; the dialog shows the shape as a picture.
 bool EditScaleLevel(int level);
 // "OK": the ticks and numbers appended to the current layer, code 9901.
 void WriteScaleToLayer();

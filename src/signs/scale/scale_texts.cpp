@@ -219,9 +219,7 @@ bool ApplyScaleNumbers(int32_t start, int32_t step) {
   return true;
 }
 
-void NumberScaleTexts() {
-  const TSignSettingsRec settings = ReadSignSettings();
-  TFieldDescArray fields;
+void NumberingFields(TFieldDescArray& fields, int32_t start, int32_t step, int16_t lines) {
   auto integer = [](TFieldDescRec& f, const std::string& label, float v) {
     f.Label = label;
     f.Kind = 'I';
@@ -230,12 +228,34 @@ void NumberScaleTexts() {
     f.Max = float(kLimit);
     f.Value = v;
   };
-  integer(fields[0], GetText(2006, 20), float(settings.Scale.NumberStart));
-  integer(fields[1], GetText(2007, 20), float(settings.Scale.NumberStep));
-  integer(fields[2], GetText(2008, 20), float(LineCount()));
+  integer(fields[0], GetText(2006, 20), float(start));
+  integer(fields[1], GetText(2007, 20), float(step));
+  integer(fields[2], GetText(2008, 20), float(lines));
   fields[2].Disabled = [] { return true; };
+  // The first and last numbers follow the start and step as they are typed;
+  // 64 bits, so that a last number beyond the 32-bit range shows as it is.
+  auto shown = [&fields, lines](TFieldDescRec& f, const std::string& label, bool last) {
+    f.Label = label;
+    f.Kind = 'F';
+    f.Width = 12;
+    f.Disabled = [] { return true; };
+    f.Refresh = [&fields, lines, last](TFieldDescRec& self) {
+      const int64_t s = std::lround(fields[0].Value), d = std::lround(fields[1].Value);
+      const int64_t v = last ? s + d * std::max<int64_t>(lines - 1, 0) : s;
+      self.Text = std::to_string(v);
+      self.Text.insert(0, self.Text.size() < self.Width ? self.Width - self.Text.size() : 0, ' ');
+    };
+  };
+  shown(fields[3], GetText(kTextFirstNumber, 20), false);
+  shown(fields[4], GetText(kTextLastNumber, 20), true);
+}
+
+void NumberScaleTexts() {
+  const TSignSettingsRec settings = ReadSignSettings();
+  TFieldDescArray fields;
+  NumberingFields(fields, settings.Scale.NumberStart, settings.Scale.NumberStep, LineCount());
   uint8_t exit = 0;
-  RunFieldDialog(GetText(2005, -29), fields, 3, 0, exit);
+  RunFieldDialog(GetText(2005, -29), fields, 5, 0, exit);
   if (exit == kExitCancel) return;
   HighlightScaleTextLine(BackgroundColour, kScalePreviewColour);
   ApplyScaleNumbers(int32_t(std::lround(fields[0].Value)), int32_t(std::lround(fields[1].Value)));

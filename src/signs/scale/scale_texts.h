@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "signs/scale/scale_params.h"
+#include "ui/field_dialogs.h"
 
 namespace zarn {
 
 inline constexpr int16_t kScaleTextPage = 14;
 inline constexpr uint16_t kTextNumbersOutOfRange = 5650;
+inline constexpr int16_t kTextFirstNumber = 5820;
+inline constexpr int16_t kTextLastNumber = 5821;
 
 // The current line of the text mode.
 extern int16_t ScaleTextLine;
@@ -24,6 +27,9 @@ bool ScaleNumberTexts(int32_t start, int32_t step, int32_t n, std::vector<std::s
 // The numbering with the given start and step written into the lines of
 // the image; false with the message when a number does not fit.
 bool ApplyScaleNumbers(int32_t start, int32_t step);
+// The numbering dialog's fields: start, step, the number of lines, and the
+// first and last numbers, which follow start and step while they are edited.
+void NumberingFields(TFieldDescArray& fields, int32_t start, int32_t step, int16_t lines);
 // The numbering dialog, then ApplyScaleNumbers.
 void NumberScaleTexts();
 // Every other line takes the current line's type settings.
