@@ -6,5 +6,6 @@ bool StartFromDialog(TMachineRec&, TMachineJobRec&) { return false; }
 void ManualToolChange(TMachineRec&, TMachineJobRec&) {}
 void ManualToolChangeVav(TMachineRec&, TMachineJobRec&) {}
 void SetSpindleStation(TMachineRec&, TMachineJobRec&) {}
+void CheckProbeLength(TMachineJobRec&, TMachineRec&, bool) {}
 
 }  // namespace zarn

@@ -13,5 +13,7 @@ bool StartFromDialog(TMachineRec& machine, TMachineJobRec& job);
 void ManualToolChange(TMachineRec& machine, TMachineJobRec& job);
 void ManualToolChangeVav(TMachineRec& machine, TMachineJobRec& job);
 void SetSpindleStation(TMachineRec& machine, TMachineJobRec& job);
+// Offers to put the probe in the spindle before probing; nothing yet.
+void CheckProbeLength(TMachineJobRec& job, TMachineRec& machine, bool park);
 
 }  // namespace zarn

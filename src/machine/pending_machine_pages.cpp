@@ -1,0 +1,13 @@
+#include "machine/pending_machine_pages.h"
+
+namespace zarn {
+
+void EditClampPositions(TMachineRec&, TMachineJobRec&) {}
+void RunToolLengthSetup(TMachineRec&) {}
+void EditToolChangePositions(TMachineRec&, TMachineJobRec&) {}
+void EditToolLengths(TMachineRec&) {}
+void DigitizeToLayer(TMachineRec&, TMachineJobRec&) {}
+void RunProbeAndMillMenu(TMachineRec&, TMachineJobRec&) {}
+void DigitizeSurfaceCommand() {}
+
+}  // namespace zarn
