@@ -2,10 +2,6 @@
 
 namespace zarn {
 
-void EditClampPositions(TMachineRec&, TMachineJobRec&) {}
-void RunToolLengthSetup(TMachineRec&) {}
-void EditToolChangePositions(TMachineRec&, TMachineJobRec&) {}
-void EditToolLengths(TMachineRec&) {}
 void DigitizeToLayer(TMachineRec&, TMachineJobRec&) {}
 void RunProbeAndMillMenu(TMachineRec&, TMachineJobRec&) {}
 void DigitizeSurfaceCommand() {}

@@ -9,13 +9,6 @@
 
 namespace zarn {
 
-// Clamping positions dialog (writes the record back on OK).
-void EditClampPositions(TMachineRec& machine, TMachineJobRec& job);
-// Tool-length measuring set-up, step by step.
-void RunToolLengthSetup(TMachineRec& machine);
-// Tool-changer station positions and the lengths of the tools kept there.
-void EditToolChangePositions(TMachineRec& machine, TMachineJobRec& job);
-void EditToolLengths(TMachineRec& machine);
 // Taught points into a drawing layer.
 void DigitizeToLayer(TMachineRec& machine, TMachineJobRec& job);
 // Probe-and-mill menu (projection onto a probed surface).

@@ -53,6 +53,12 @@ class McgModel : public ControllerModel {
     surface_ = steps;
     hasSurface_ = true;
   }
+  // A work piece standing on the table: contact while X and Y (in steps)
+  // lie inside the box, edges included, whatever the Z.
+  void SetWorkPieceXY(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    piece_[0] = x1, piece_[1] = y1, piece_[2] = x2, piece_[3] = y2;
+    hasPiece_ = true;
+  }
   // The reply to '5' in place of the position (cut to `length` bytes).
   void SetPositionReply(const std::string& reply) { positionReply_ = reply; }
   void SetMeasureReply(uint16_t steps) { measure_ = steps; }
@@ -132,10 +138,16 @@ class McgModel : public ControllerModel {
         answer(" ", 0);
       }
     }
-    if (code == 0x8E) answer(std::string(1, hasSurface_ && pos_[2] >= surface_ ? '\x20' : '\x00'), 0);
+    if (code == 0x8E) answer(std::string(1, Touching() ? '\x20' : '\x00'), 0);
     if (code == '5') answer(positionReply_.empty() ? To24(pos_[0]) + To24(pos_[1]) + To24(pos_[2])
                                                    : positionReply_, 0);
     if (code == '7') answer(Bytes({measure_ >> 8, measure_ & 0xFF}), 0);
+  }
+
+  bool Touching() const {
+    if (hasSurface_ && pos_[2] >= surface_) return true;
+    return hasPiece_ && pos_[0] >= piece_[0] && pos_[0] <= piece_[2] && pos_[1] >= piece_[1] &&
+           pos_[1] <= piece_[3];
   }
 
   std::vector<Command> commands_;
@@ -146,6 +158,8 @@ class McgModel : public ControllerModel {
   int32_t pos_[3] = {0, 0, 0};
   int32_t surface_ = 0;
   bool hasSurface_ = false;
+  int32_t piece_[4] = {0, 0, 0, 0};
+  bool hasPiece_ = false;
   std::string positionReply_;
   int measure_ = 0;
   int busyPolls_ = 0;

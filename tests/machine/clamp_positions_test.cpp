@@ -1,0 +1,181 @@
+// Clamping positions: the number arrows, a position taught by jogging on a
+// Gravograph and on a LANG MCG, Cancel putting the whole record back, and
+// Z-level probing against the LANG MCG simulator.
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "foundation/settings_file.h"
+#include "machine/clamp_positions.h"
+#include "machine/machine_job.h"
+#include "probe_fixture.h"
+#include "support/message_boxes.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::SimulatedController;
+
+class ClampPositionsTest : public testing::ProbeTest {
+ protected:
+  void SetUp() override {
+    ProbeTest::SetUp();
+    rec_.ClampIndex = 1;
+    rec_.ToolInUse = 3;
+    SetStationToolLength(rec_, 3, 40);
+    rec_.LastX = 12;
+    rec_.LastY = 34;
+    for (int k = 1; k <= 20; ++k) {
+      TClampPosRec& c = *MachineClamp(rec_, k);
+      c.X = c.Y = c.Z = 0;
+    }
+  }
+  // In the position window: the Z pad, one step (2 mm) down, take Z, OK;
+  // then No to parking.
+  void AddJogZ(std::deque<Step>& steps) {
+    AddKeys(steps, "\t2ZE", JogOpen());
+    const uint32_t shown = LastMessageBox().shownCount;
+    steps.push_back({[shown] { return !LastJogWindow().open && LastMessageBox().shownCount > shown; },
+                     testing::CharKey('N')});
+  }
+  TMachineJobRec job_;
+};
+
+TEST_F(ClampPositionsTest, ArrowsStopAtTheEndsWithASignal) {
+  struct Case {
+    int number, delta, expected;
+    bool signal;
+  };
+  const Case cases[] = {{18, 5, 20, true}, {3, -5, 1, true},  {16, 5, 20, true},
+                        {6, -5, 1, true},  {20, 1, 20, true}, {1, -1, 1, true},
+                        {14, 5, 19, false}, {7, -5, 2, false}, {10, 1, 11, false},
+                        {10, -1, 9, false}};
+  for (const Case& c : cases) {
+    bool signal = !c.signal;
+    EXPECT_EQ(StepClampNumber(c.number, c.delta, signal), c.expected) << c.number << " " << c.delta;
+    EXPECT_EQ(signal, c.signal) << c.number << " " << c.delta;
+  }
+}
+
+TEST_F(ClampPositionsTest, TaughtZAddsTheToolLengthOnlyWhereTheMachineNeedsIt) {
+  struct Case {
+    uint8_t type;
+    float z;
+  };
+  for (const Case c : {Case{8, 2}, Case{2, 42}}) {
+    if (c.type == 2) UseMcg();
+    else rec_.Type = c.type;
+    SimulatedController sim(1, &clock_);
+    if (c.type == 2) sim.SetModel(&model_);
+    std::deque<Step> steps;
+    AddJogZ(steps);
+    auto* input = Use(std::move(steps));
+    uint8_t exit = 0;
+    JogToClampPosition(rec_, job_, 4, exit, 5, 40);
+    EXPECT_TRUE(input->Exhausted()) << int(c.type);
+    EXPECT_EQ(exit, 0);
+    const TClampPosRec& clamp = *MachineClamp(rec_, 4);
+    EXPECT_FLOAT_EQ(clamp.X, 12) << int(c.type);
+    EXPECT_FLOAT_EQ(clamp.Y, 34) << int(c.type);
+    EXPECT_FLOAT_EQ(clamp.Z, c.z) << int(c.type);
+    EXPECT_EQ(rec_.KuhlmannStopOnClose, 'J');
+    FreeMcgState();
+    testing::SettleInput();
+  }
+}
+
+TEST_F(ClampPositionsTest, CancelPutsTheWholeRecordBack) {
+  rec_.Type = 8;
+  WriteMachineRec(rec_);
+  const TMachineRec before = rec_;
+  SimulatedController sim(1, &clock_);
+  std::deque<Step> steps;
+  // The next position, its X typed, its Z measured by jogging.
+  AddKey(steps, "PgDn");
+  AddKeys(steps, "\r123\r\r");
+  AddKey(steps, "F2");
+  AddJogZ(steps);
+  const uint32_t shown = LastMessageBox().shownCount;
+  // Parking was asked; then a right click, and Yes to stopping.
+  steps.push_back({[shown] { return !LastJogWindow().open && LastMessageBox().shownCount > shown; },
+                   testing::RightDown(5, 5)});
+  steps.push_back({nullptr, testing::RightUp(5, 5)});
+  steps.push_back({BoxAfter(shown + 1), testing::CharKey('J')});
+  auto* input = Use(std::move(steps));
+  EditClampPositions(rec_, job_);
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(LastMessageBox().text, "Stop?");
+  EXPECT_EQ(std::memcmp(&rec_, &before, sizeof rec_), 0);
+
+  // The same changes accepted with F1 are kept and saved.
+  testing::SettleInput();
+  std::deque<Step> again;
+  AddKey(again, "PgDn");
+  AddKeys(again, "\r123\r\r");
+  AddKey(again, "F2");
+  AddJogZ(again);
+  const uint32_t shownAgain = LastMessageBox().shownCount;
+  AddKey(again, "F1", [shownAgain] {
+    return !LastJogWindow().open && LastMessageBox().shownCount > shownAgain;
+  });
+  input = Use(std::move(again));
+  EditClampPositions(rec_, job_);
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(rec_.ClampIndex, 2);
+  TMachineRec saved{};
+  ReadMachineRec(saved);
+  EXPECT_EQ(saved.ClampIndex, 2);
+  EXPECT_FLOAT_EQ(MachineClamp(saved, 2)->X, 12);  // the jogging took X and Y again
+  EXPECT_FLOAT_EQ(MachineClamp(saved, 2)->Y, 34);
+  EXPECT_FLOAT_EQ(MachineClamp(saved, 2)->Z, 2);
+}
+
+TEST_F(ClampPositionsTest, ZLevelAddsTheProbeHeightOrStaysNotMeasured) {
+  // Refused where there is no automatic probing.
+  rec_.Type = 8;
+  float z = 9;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { ProbeZLevel(rec_, z, 10, 20); }), 1u);
+  EXPECT_EQ(z, 0);
+
+  UseMcg();
+  rec_.AxisFactor[2] = 0.001f;
+  testing::McgModel empty;  // no surface at all
+  SimulatedController sim(1, &clock_);
+  sim.SetModel(&model_);
+  model_.SetSurfaceZ(3200);  // 3.2 mm below the start at Z 0
+  std::deque<Step> steps;
+  AddKeys(steps, "\r\r\r1.5");
+  AddKey(steps, "F1");
+  auto* input = Use(std::move(steps));
+  TClampPosRec& clamp = *MachineClamp(rec_, 1);
+  clamp.X = 10;
+  clamp.Y = 20;
+  clamp.Z = 7;
+  ProbeClampZLevel(rec_, 1, 5, 40);
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_NEAR(clamp.Z, 3.2f + 1.5f, 0.001f);
+  EXPECT_FLOAT_EQ(rec_.ZProbeHeight, 1.5f);
+  sim.Settle(clock_.NowMs());
+  EXPECT_EQ(model_.X(), 1000);
+  EXPECT_EQ(model_.Y(), 2000);
+
+  // Started 5 mm down with the surface out of reach: Z stays as it was and
+  // the dialog says why.
+  testing::SettleInput();
+  sim.SetModel(&empty);
+  std::deque<Step> again;
+  AddKeys(again, "\r\r5\r");
+  AddKey(again, "F1");
+  const uint32_t shown = LastMessageBox().shownCount;
+  AddKeys(again, "O", BoxAfter(shown));
+  input = Use(std::move(again));
+  ProbeClampZLevel(rec_, 1, 5, 40);
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(LastMessageBox().text, "No contact");
+  EXPECT_NEAR(clamp.Z, 4.7f, 0.001f);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
