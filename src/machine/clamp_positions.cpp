@@ -35,7 +35,7 @@ namespace {
 
 int16_t I16(int32_t v) { return int16_t(v); }
 
-constexpr int16_t kBlack = 274, kWhite = 15, kPanel = 260;
+constexpr int16_t kBlack = 274, kWhite = 261;
 constexpr int kClampCount = 20;
 constexpr int16_t kNameWidth = 39;
 // Z-level probing found no surface within its travel.
@@ -140,7 +140,7 @@ class ClampDialog {
     W_.Rows = kRows;
     HideCursor();
     OpenWindow(W_);
-    DrawDialogFrame(W_, GetText(952, -39), false, Cancel_, Ok_);
+    DrawDialogFrame(W_, GetText(952, -39), true, Cancel_, Ok_);
     SetFillStyle(1, kWhite);
     DrawFilledRect(W_.X1 + 8, W_.Y1 + 32, W_.X1 + 107, W_.Y1 + 111);
     DrawBitmapResource(W_.X1 + 8, W_.Y1 + 32, 100, 80, "_Spannmittel", platform::kRop3SrcCopy);
@@ -152,13 +152,13 @@ class ClampDialog {
     for (int16_t i = 0; i < 6; ++i) {
       std::string label = GetText(kLabels[i], -28);
       label.resize(28, ' ');
-      WriteTextCellPlain(LabelColumn_, I16(FirstRow_ + i), label, kBlack, kPanel);
+      WriteTextCellPlain(LabelColumn_, I16(FirstRow_ + i), label, kBlack, kWhite);
       DrawInsetCellField(ValueColumn_, I16(FirstRow_ + i), 8);
     }
     DrawInsetCellField(LabelColumn_, I16(FirstRow_ + 6), kNameWidth);
     std::string hint = GetText(3036, -39);
     hint.resize(kNameWidth, ' ');
-    WriteTextCellPlain(LabelColumn_, I16(FirstRow_ + 7), hint, kBlack, kPanel);
+    WriteTextCellPlain(LabelColumn_, I16(FirstRow_ + 7), hint, kBlack, kWhite);
     DrawScrollBar(I16(W_.X2 - 6), I16(W_.Y1 + 30), I16(W_.Y2 - 6), 18, LineUp_, PageUp_,
                   PageDown_, LineDown_);
     Show();

@@ -25,7 +25,7 @@ int16_t I16(int32_t v) { return int16_t(v); }
 
 constexpr int16_t kDialogWidth = 384;
 constexpr int16_t kDialogRows = 20;
-constexpr int16_t kBlack = 274, kWhite = 15, kGrey = 8, kHighlight = 12, kPanel = 260;
+constexpr int16_t kBlack = 274, kWhite = 261, kGrey = 272, kHighlight = 512, kPanel = 260;
 // Edit values, probe, accept.
 constexpr int16_t kButtonTexts[3] = {5934, 2147, 787};
 
@@ -125,7 +125,7 @@ void OpenProbeDialog(const std::string& title, TProbeDialogRec& dialog) {
   w.Rows = kDialogRows;
   HideCursor();
   OpenWindow(w);
-  DrawDialogFrame(w, title, false, dialog.Cancel, dialog.Ok);
+  DrawDialogFrame(w, title, true, dialog.Cancel, dialog.Ok);
   dialog.PictureX = I16(w.X1 + 16);
   dialog.PictureY = I16(w.Y1 + 40);
   dialog.LabelColumn = I16(w.X1 / 8 + 2);
@@ -148,11 +148,19 @@ void WriteProbeValue(const TProbeDialogRec& dialog, int16_t row, bool highlighte
   WriteTextCellPlain(dialog.ValueColumn, r, text, colour, kWhite);
 }
 
+void ClearProbeRow(int16_t column, int16_t row, int16_t count) {
+  // The text cell's box is lower than the tallest letters: a changing text
+  // clears its whole band first.
+  SetFillStyle(1, kWhite);
+  DrawFilledRect(column * 8, row * 16 + 1, (column + count) * 8 - 1, row * 16 + 16);
+}
+
 void WriteProbeHint(const TProbeDialogRec& dialog, const std::string& text) {
   HideCursor();
   std::string shown = text.substr(0, std::min<size_t>(text.size(), 39));
   shown.resize(39, ' ');
-  WriteTextCellPlain(dialog.LabelColumn, I16(dialog.FirstRow + 9), shown, kBlack, kPanel);
+  ClearProbeRow(dialog.LabelColumn, I16(dialog.FirstRow + 9), 39);
+  WriteTextCellPlain(dialog.LabelColumn, I16(dialog.FirstRow + 9), shown, kBlack, kWhite);
 }
 
 void DrawProbeButton(TProbeDialogRec& dialog, int index, bool pressed) {

@@ -79,6 +79,8 @@ void OpenProbeDialog(const std::string& title, TProbeDialogRec& dialog);
 // Row 0..7: the value as 8.3 in the row's inset field; a value not measured
 // is a greyed 0.000.
 void WriteProbeValue(const TProbeDialogRec& dialog, int16_t row, bool highlighted, float value);
+// Clears the band of `count` text cells from (column, row) to white.
+void ClearProbeRow(int16_t column, int16_t row, int16_t count);
 // The hint row: the text padded or cut to 39 characters.
 void WriteProbeHint(const TProbeDialogRec& dialog, const std::string& text);
 // Draws button 0..2 (edit values, probe, accept) released or pressed.

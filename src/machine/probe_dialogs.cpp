@@ -23,7 +23,7 @@ namespace {
 
 int16_t I16(int32_t v) { return int16_t(v); }
 
-constexpr int16_t kBlack = 274, kWhite = 15, kGrey = 8, kHighlight = 12, kPanel = 260;
+constexpr int16_t kBlack = 274, kWhite = 261, kGrey = 272, kHighlight = 512, kPanel = 260;
 constexpr char kDegree = '\xF8';  // the degree sign of the code page
 // Shown when three circle points lie on one line.
 constexpr int16_t kTextCollinear = 5930;
@@ -239,7 +239,8 @@ class ProbeDialog {
   void Label(int16_t row, const std::string& text) {
     std::string shown = text.substr(0, 28);
     shown.resize(28, ' ');
-    WriteTextCellPlain(D_.LabelColumn, I16(D_.FirstRow + row), shown, kBlack, kPanel);
+    ClearProbeRow(D_.LabelColumn, I16(D_.FirstRow + row), 28);
+    WriteTextCellPlain(D_.LabelColumn, I16(D_.FirstRow + row), shown, kBlack, kWhite);
   }
 
   void DrawMarkers() {

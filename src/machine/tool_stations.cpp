@@ -22,7 +22,7 @@ namespace {
 
 int16_t I16(int32_t v) { return int16_t(v); }
 
-constexpr int16_t kBlack = 274, kWhite = 15, kPanel = 260;
+constexpr int16_t kBlack = 274, kWhite = 261;
 constexpr int16_t kWidth = 360;
 constexpr uint8_t kF1Key = 59;
 // Caption and labels of the station page.
@@ -90,6 +90,7 @@ struct TPage {
     HideCursor();
     OpenWindow(W);
     DrawWindowPanel(W.X1, W.Y1, W.X2, W.Y2, caption, 3);
+    DrawInsetField(I16(W.X1 + 4), I16(W.Y1 + 27), I16(W.X2 - 4), I16(W.Y2 - 4), 0);
     LabelColumn = I16(W.X1 / 8 + 2);
     ValueColumn = I16(W.X1 / 8 + 30);
   }
@@ -100,7 +101,7 @@ struct TPage {
   void Label(int16_t row, const std::string& text) const {
     std::string shown = text.substr(0, 26);
     shown.resize(26, ' ');
-    WriteTextCellPlain(LabelColumn, row, shown, kBlack, kPanel);
+    WriteTextCellPlain(LabelColumn, row, shown, kBlack, kWhite);
   }
   void Value(int16_t row, const std::string& text) const {
     HideCursor();
