@@ -213,6 +213,35 @@ TEST_F(ProbeDialogTest, SidesOutOfReachStayNotMeasured) {
   EXPECT_FALSE(ProbeMeasured(y));
 }
 
+// A bore from X 20 to 80 and Y 20 to 80 probed from (50, 50) at 0, 90 and
+// 180 degrees: contacts at (80, 50), (50, 80) and (20, 50).
+TEST_F(ProbeDialogTest, BoreInOnePressWithOneLiftEachEnd) {
+  model_.SetBoreXY(2000, 2000, 8000, 8000);
+  const float start[3] = {50, 50, 5};
+  std::memcpy(rec_.InnerCircleStart, start, sizeof start);
+  for (int k = 0; k < 3; ++k) rec_.CircleProbe[k][3] = float(90 * k);
+  rec_.ProbingTravel = 40;
+  SimulatedController sim(1, &clock_);
+  sim.SetModel(&model_);
+  std::deque<Step> steps;
+  const auto probe = DialogButton(1);
+  AddClick(steps, probe.x, probe.y);
+  const uint32_t shown = LastMessageBox().shownCount;
+  const auto accept = DialogButton(2);
+  AddClick(steps, accept.x, accept.y);
+  AddKeys(steps, "O", BoxAfter(shown));
+  auto* input = Use(std::move(steps));
+  float x = 0, y = 0;
+  ProbeInnerCircleDialog(rec_, x, y);
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_NEAR(x, 50, 0.002);
+  EXPECT_NEAR(y, 50, 0.002);
+  sim.Settle(clock_.NowMs());
+  int lifted = 0;
+  for (const auto& p : model_.Path()) lifted += p.x == 5000 && p.y == 5000 && p.z == 0;
+  EXPECT_EQ(lifted, 2);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

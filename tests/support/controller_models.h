@@ -58,6 +58,12 @@ class McgModel : public ControllerModel {
   void SetWorkPieceXY(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     piece_[0] = x1, piece_[1] = y1, piece_[2] = x2, piece_[3] = y2;
     hasPiece_ = true;
+    bore_ = false;
+  }
+  // A square bore: contact once X or Y (in steps) leaves the box.
+  void SetBoreXY(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    SetWorkPieceXY(x1, y1, x2, y2);
+    bore_ = true;
   }
   // The reply to '5' in place of the position (cut to `length` bytes).
   void SetPositionReply(const std::string& reply) { positionReply_ = reply; }
@@ -146,8 +152,10 @@ class McgModel : public ControllerModel {
 
   bool Touching() const {
     if (hasSurface_ && pos_[2] >= surface_) return true;
-    return hasPiece_ && pos_[0] >= piece_[0] && pos_[0] <= piece_[2] && pos_[1] >= piece_[1] &&
-           pos_[1] <= piece_[3];
+    if (!hasPiece_) return false;
+    const bool inside = pos_[0] >= piece_[0] && pos_[0] <= piece_[2] && pos_[1] >= piece_[1] &&
+                        pos_[1] <= piece_[3];
+    return bore_ ? !inside : inside;
   }
 
   std::vector<Command> commands_;
@@ -160,6 +168,7 @@ class McgModel : public ControllerModel {
   bool hasSurface_ = false;
   int32_t piece_[4] = {0, 0, 0, 0};
   bool hasPiece_ = false;
+  bool bore_ = false;
   std::string positionReply_;
   int measure_ = 0;
   int busyPolls_ = 0;
