@@ -61,9 +61,9 @@ float TurnProbeAngle(const TMachineRec& machine, float angle, bool& valid) {
 
 bool ProbeInDirection(uint8_t lift, TMachineRec& machine, float& x, float& y, float travel,
                       float angle, float startX, float startY, float startZ) {
-  if (machine.Type != 2) return false;
   x = startX;
   y = startY;
+  if (machine.Type != 2) return false;
   bool valid = true;
   const float turned = TurnProbeAngle(machine, angle, valid);
   if (!valid) {
