@@ -15,6 +15,7 @@
 #include "machine/jog_window.h"
 #include "support/controller_models.h"
 #include "support/paced_input.h"
+#include "support/quiet_backend.h"
 #include "ui/own_windows.h"
 
 namespace zarn::testing {
@@ -62,6 +63,9 @@ class ProbeTest : public DriverTest {
   void TearDown() override {
     FreeMcgState();
     SettleInput();
+    // No input of these tests (a backend that answers every box) stays
+    // for the next one.
+    UseInput(std::make_unique<QuietBackend>());
     DriverTest::TearDown();
   }
 
