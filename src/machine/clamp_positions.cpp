@@ -440,7 +440,7 @@ void ProbeZLevel(TMachineRec& machine, float& z, float startX, float startY) {
     return;
   }
   TFieldDescArray f;
-  const int16_t labels[4] = {3050, 3051, 3052, 3085};
+  const int16_t labels[4] = {3050, 3051, 3052, 5945};
   const float values[4] = {startX, startY, 0, m.ZProbeHeight};
   for (int i = 0; i < 4; ++i) {
     TFieldDescRec& d = f[size_t(i)];

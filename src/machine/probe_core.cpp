@@ -27,7 +27,7 @@ constexpr int16_t kDialogWidth = 384;
 constexpr int16_t kDialogRows = 20;
 constexpr int16_t kBlack = 274, kWhite = 261, kGrey = 272, kHighlight = 512, kPanel = 260;
 // Edit values, probe, accept.
-constexpr int16_t kButtonTexts[3] = {5934, 2147, 787};
+constexpr int16_t kButtonTexts[3] = {5934, 5941, 787};
 
 }  // namespace
 
