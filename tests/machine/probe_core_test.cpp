@@ -213,6 +213,30 @@ TEST_F(ProbeDialogTest, SidesOutOfReachStayNotMeasured) {
   EXPECT_FALSE(ProbeMeasured(y));
 }
 
+TEST_F(ProbeDialogTest, OffsetFieldOnlyForTheFrontSide) {
+  rec_.RectOffsetY = 0;
+  // Side 1: Enter runs from start X past the unused angle to the travel and
+  // stays there; the typed value is the travel.
+  std::deque<Step> steps;
+  AddKeys(steps, "\r\r\r\r\r33\x1b");
+  Use(std::move(steps));
+  float x = 0, y = 0;
+  ProbeRectangleOffsetDialog(rec_, x, y);
+  EXPECT_FLOAT_EQ(rec_.ProbingTravel, 33);
+  EXPECT_FLOAT_EQ(rec_.RectOffsetY, 0);
+  testing::SettleInput();
+
+  // Side 2: one field more, the Y offset.
+  std::deque<Step> again;
+  const auto side2 = Marker(46, 61);
+  AddClick(again, side2.x, side2.y);
+  AddKeys(again, "\r\r\r\r\r12\x1b");
+  Use(std::move(again));
+  ProbeRectangleOffsetDialog(rec_, x, y);
+  EXPECT_FLOAT_EQ(rec_.ProbingTravel, 33);
+  EXPECT_FLOAT_EQ(rec_.RectOffsetY, 12);
+}
+
 // A bore from X 20 to 80 and Y 20 to 80 probed from (50, 50) at 0, 90 and
 // 180 degrees: contacts at (80, 50), (50, 80) and (20, 50).
 TEST_F(ProbeDialogTest, BoreInOnePressWithOneLiftEachEnd) {
