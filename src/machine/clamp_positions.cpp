@@ -210,9 +210,8 @@ class ClampDialog {
 
   // True for a left click outside the window (taken as accepted).
   bool TestMouse(uint8_t& exit) {
-    int16_t x = MouseX, y = MouseY;
-    uint8_t button = MouseButtonState;
-    if (button == 0) button = PollMouse(x, y);
+    int16_t x = 0, y = 0;
+    const uint8_t button = ButtonsAfterField(x, y);
     if (button & kButtonRight) {
       WaitMouseRelease();
       Cancel(exit);

@@ -5,6 +5,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/software_cursor.h"
+#include "machine/probe_core.h"
 #include "ui/buttons.h"
 #include "ui/dialog_frames.h"
 #include "ui/line_editor.h"
@@ -53,9 +54,8 @@ void AskNameBox(const std::string& caption, const std::string& prompt, std::stri
   uint8_t exit = 0;
   do {
     EditField(column, row, width, kFieldText, edited, kFieldWhite, kFieldBlack, exit);
-    int16_t x = MouseX, y = MouseY;
-    uint8_t button = MouseButtonState;
-    if (button == 0) button = PollMouse(x, y);
+    int16_t x = 0, y = 0;
+    const uint8_t button = ButtonsAfterField(x, y);
     if (button & kButtonLeft) {
       WaitMouseRelease();
       if (ButtonContains(cancel, x, y)) exit = kExitCancel;

@@ -104,6 +104,13 @@ bool TeachProbePosition(const std::string& title, TMachineRec& machine, float& x
   return taken;
 }
 
+uint8_t ButtonsAfterField(int16_t& x, int16_t& y) {
+  x = MouseX;
+  y = MouseY;
+  const uint8_t button = MouseButtonState;
+  return button != 0 ? button : PollMouse(x, y);
+}
+
 void AskAbortProbing(uint8_t& exit) {
   bool yes = false;
   AskYesNoText(29, yes);

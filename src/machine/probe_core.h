@@ -57,6 +57,11 @@ bool ProbeInDirection(uint8_t lift, TMachineRec& machine, float& x, float& y, fl
 bool TeachProbePosition(const std::string& title, TMachineRec& machine, float& x, float& y,
                         float& z);
 
+// The mouse buttons that ended a field editor and where they went down; a
+// release that came in meanwhile does not lose the click. Shared by the
+// probing, clamping and station dialogs.
+uint8_t ButtonsAfterField(int16_t& x, int16_t& y);
+
 // Asks whether to abort (text 29): yes sets exit 3, no sets 0.
 void AskAbortProbing(uint8_t& exit);
 

@@ -420,9 +420,8 @@ class ProbeDialog {
 
   // A left click that ended the field makes the button under it current.
   void TestMouse() {
-    int16_t x = MouseX, y = MouseY;
-    uint8_t button = MouseButtonState;
-    if (button == 0) button = PollMouse(x, y);
+    int16_t x = 0, y = 0;
+    const uint8_t button = ButtonsAfterField(x, y);
     if (button & kButtonRight) {
       WaitMouseRelease();
       AskAbortProbing(Exit_);

@@ -8,6 +8,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "machine/jog_window.h"
+#include "machine/probe_core.h"
 #include "ui/buttons.h"
 #include "ui/choice_fields.h"
 #include "ui/line_editor.h"
@@ -44,9 +45,8 @@ struct TPageInput {
 // The click that ended a field editor, taken where it was pressed.
 TPageInput InputAfterField(uint8_t exit) {
   TPageInput in;
-  int16_t x = MouseX, y = MouseY;
-  uint8_t button = MouseButtonState;
-  if (button == 0) button = PollMouse(x, y);
+  int16_t x = 0, y = 0;
+  const uint8_t button = ButtonsAfterField(x, y);
   in.Left = (button & kButtonLeft) != 0;
   in.Right = (button & kButtonRight) != 0;
   in.F1 = exit == kExitF1;

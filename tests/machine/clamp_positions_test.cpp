@@ -39,6 +39,16 @@ class ClampPositionsTest : public testing::ProbeTest {
     steps.push_back({[shown] { return !LastJogWindow().open && LastMessageBox().shownCount > shown; },
                      testing::CharKey('N')});
   }
+  // In the dialog: the next position, its X typed, its Z measured by
+  // jogging (F2 on a Gravograph goes straight to the position window).
+  std::deque<Step> ChangeThePosition() {
+    std::deque<Step> steps;
+    AddKey(steps, "PgDn");
+    AddKeys(steps, "\r123\r\r");
+    AddKey(steps, "F2");
+    AddJogZ(steps);
+    return steps;
+  }
   TMachineJobRec job_;
 };
 
@@ -90,12 +100,7 @@ TEST_F(ClampPositionsTest, CancelPutsTheWholeRecordBack) {
   WriteMachineRec(rec_);
   const TMachineRec before = rec_;
   SimulatedController sim(1, &clock_);
-  std::deque<Step> steps;
-  // The next position, its X typed, its Z measured by jogging.
-  AddKey(steps, "PgDn");
-  AddKeys(steps, "\r123\r\r");
-  AddKey(steps, "F2");
-  AddJogZ(steps);
+  std::deque<Step> steps = ChangeThePosition();
   const uint32_t shown = LastMessageBox().shownCount;
   // Parking was asked; then a right click, and Yes to stopping.
   steps.push_back({[shown] { return !LastJogWindow().open && LastMessageBox().shownCount > shown; },
@@ -110,11 +115,7 @@ TEST_F(ClampPositionsTest, CancelPutsTheWholeRecordBack) {
 
   // The same changes accepted with F1 are kept and saved.
   testing::SettleInput();
-  std::deque<Step> again;
-  AddKey(again, "PgDn");
-  AddKeys(again, "\r123\r\r");
-  AddKey(again, "F2");
-  AddJogZ(again);
+  std::deque<Step> again = ChangeThePosition();
   const uint32_t shownAgain = LastMessageBox().shownCount;
   AddKey(again, "F1", [shownAgain] {
     return !LastJogWindow().open && LastMessageBox().shownCount > shownAgain;

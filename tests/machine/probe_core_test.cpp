@@ -160,6 +160,13 @@ class ProbeDialogTest : public testing::ProbeTest {
     std::memcpy(rec_.RectProbeStart, starts, sizeof starts);
     rec_.ProbingTravel = 20;
   }
+  // The accept button, and OK to the box it shows.
+  static void AddAccept(std::deque<Step>& steps) {
+    const uint32_t shown = LastMessageBox().shownCount;
+    const auto accept = DialogButton(2);
+    AddClick(steps, accept.x, accept.y);
+    AddKeys(steps, "O", BoxAfter(shown));
+  }
   std::deque<Step> ProbeAllSides() {
     static const int16_t kMarkers[4][2] = {{3, 36}, {46, 69}, {88, 36}, {46, 2}};
     std::deque<Step> steps;
@@ -177,10 +184,7 @@ TEST_F(ProbeDialogTest, FourSidesGiveTheCentre) {
   SimulatedController sim(1, &clock_);
   sim.SetModel(&model_);
   std::deque<Step> steps = ProbeAllSides();
-  const uint32_t shown = LastMessageBox().shownCount;
-  const auto accept = DialogButton(2);
-  AddClick(steps, accept.x, accept.y);
-  AddKeys(steps, "O", BoxAfter(shown));
+  AddAccept(steps);
   auto* input = Use(std::move(steps));
   float x = 0, y = 0;
   ProbeRectangleDialog(rec_, x, y);
@@ -200,10 +204,7 @@ TEST_F(ProbeDialogTest, SidesOutOfReachStayNotMeasured) {
   sim.SetModel(&model_);
   rec_.ProbingTravel = 5;  // every side lies 10 away
   std::deque<Step> steps = ProbeAllSides();
-  const uint32_t shown = LastMessageBox().shownCount;
-  const auto accept = DialogButton(2);
-  AddClick(steps, accept.x, accept.y);
-  AddKeys(steps, "O", BoxAfter(shown));
+  AddAccept(steps);
   auto* input = Use(std::move(steps));
   float x = 7, y = 7;  // preset by the dialog to "not measured"
   ProbeRectangleDialog(rec_, x, y);
@@ -250,10 +251,7 @@ TEST_F(ProbeDialogTest, BoreInOnePressWithOneLiftEachEnd) {
   std::deque<Step> steps;
   const auto probe = DialogButton(1);
   AddClick(steps, probe.x, probe.y);
-  const uint32_t shown = LastMessageBox().shownCount;
-  const auto accept = DialogButton(2);
-  AddClick(steps, accept.x, accept.y);
-  AddKeys(steps, "O", BoxAfter(shown));
+  AddAccept(steps);
   auto* input = Use(std::move(steps));
   float x = 0, y = 0;
   ProbeInnerCircleDialog(rec_, x, y);
