@@ -8,6 +8,8 @@
 #include "foundation/settings_file.h"
 #include "machine/clamp_positions.h"
 #include "machine/machine_job.h"
+#include "platform/canvas.h"
+#include "platform/window.h"
 #include "probe_fixture.h"
 #include "support/message_boxes.h"
 
@@ -130,6 +132,110 @@ TEST_F(ClampPositionsTest, CancelPutsTheWholeRecordBack) {
   EXPECT_FLOAT_EQ(MachineClamp(saved, 2)->X, 12);  // the jogging took X and Y again
   EXPECT_FLOAT_EQ(MachineClamp(saved, 2)->Y, 34);
   EXPECT_FLOAT_EQ(MachineClamp(saved, 2)->Z, 2);
+}
+
+// The probe menu opened with the pointer at (100, 300): its items stand 21
+// pixels apart from y 306 in the column from x 250 to 390; item 7 is last.
+constexpr int32_t kMenuItemX = 300;
+constexpr int32_t MenuItemY(int item) { return 306 + 21 * (item - 1); }
+
+TEST_F(ClampPositionsTest, ProbeMenuComesBackAfterSwitchingAutomaticProbing) {
+  UseMcg();
+  std::deque<Step> steps;
+  for (int i = 0; i < 3; ++i) AddClick(steps, kMenuItemX, MenuItemY(7));  // off, on, off
+  steps.push_back({nullptr, testing::RightDown(5, 5)});
+  steps.push_back({nullptr, testing::RightUp(5, 5)});
+  auto* input = Use(std::move(steps));
+  MouseX = 100;
+  MouseY = 300;
+  uint8_t exit = 0;
+  RunProbeMenu(rec_, job_, 1, exit, 5, 40);
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(input->rescues, 0);
+  EXPECT_EQ(rec_.AutoProbing, 'N');
+  EXPECT_EQ(exit, 0);
+}
+
+// The user's way: the clamping positions, F2, "Probe a rectangle", the four
+// sides of a piece from X 20 to 80 and Y 10 to 40 probed on the LANG MCG,
+// the centre accepted and kept as clamping position 1 with F1.
+TEST_F(ClampPositionsTest, RectangleFromTheProbeMenuBecomesThePosition) {
+  UseMcg();
+  WriteMachineRec(rec_);
+  model_.SetWorkPieceXY(2000, 1000, 8000, 4000);
+  const float starts[4][3] = {{10, 25, 5}, {50, 0, 5}, {90, 25, 5}, {50, 50, 5}};
+  std::memcpy(rec_.RectProbeStart, starts, sizeof starts);
+  rec_.ProbingTravel = 20;
+  SimulatedController sim(1, &clock_);
+  sim.SetModel(&model_);
+  platform::Surface before, probed;
+  std::deque<Step> steps;
+  steps.push_back({nullptr, testing::MoveTo(100, 300)});
+  AddKey(steps, "F2");
+  AddClick(steps, kMenuItemX, MenuItemY(2));
+  steps.push_back({nullptr, std::function<void()>([&] { before = platform::Framebuffer(); })});
+  static const int16_t kMarkers[4][2] = {{3, 36}, {46, 69}, {88, 36}, {46, 2}};
+  for (const auto& mk : kMarkers) {
+    const auto m = Marker(mk[0], mk[1]);
+    AddClick(steps, m.x, m.y);
+    const auto p = DialogButton(1);
+    AddClick(steps, p.x, p.y);
+  }
+  steps.push_back({[] { return !ComPortOpen; },
+                   std::function<void()>([&] { probed = platform::Framebuffer(); })});
+  const uint32_t shown = LastMessageBox().shownCount;
+  const auto accept = DialogButton(2);
+  AddClick(steps, accept.x, accept.y);
+  AddKeys(steps, "O", BoxAfter(shown));
+  AddKey(steps, "F1", BoxAfter(shown));
+  auto* input = Use(std::move(steps));
+  EditClampPositions(rec_, job_);
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(input->rescues, 0);
+
+  // Each side was probed from its start towards the piece: the probe came
+  // to rest on the left edge (X 20), the front (Y 10), the right edge (X 80)
+  // and the back (Y 40), each within the last step of 0.001 mm.
+  sim.Settle(clock_.NowMs());
+  bool left = false, front = false, right = false, back = false;
+  for (const auto& p : model_.Feeds()) {
+    left = left || (p.y == 2500 && p.x >= 2000 && p.x <= 2001);
+    right = right || (p.y == 2500 && p.x >= 7999 && p.x <= 8000);
+    front = front || (p.x == 5000 && p.y >= 1000 && p.y <= 1001);
+    back = back || (p.x == 5000 && p.y >= 3999 && p.y <= 4000);
+  }
+  EXPECT_TRUE(left && front && right && back) << left << front << right << back;
+
+  TMachineRec saved{};
+  ReadMachineRec(saved);
+  EXPECT_EQ(saved.ClampIndex, 1);
+  EXPECT_NEAR(MachineClamp(saved, 1)->X, 50, 0.002);
+  EXPECT_NEAR(MachineClamp(saved, 1)->Y, 25, 0.002);
+
+  // The dialog before and after: the centre X and Y fields grey 0.000, then
+  // the measured values in blue; the hint row holds its text.
+  int16_t x1 = 0, y1 = 0;
+  DialogCorner(x1, y1);
+  const int32_t valueX = (x1 + 384 - 80) / 8 * 8;
+  const int32_t firstRow = y1 / 16 + 8;
+  auto blue = [](const platform::Surface& s, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+    for (int32_t y = ya; y <= yb; ++y)
+      for (int32_t x = xa; x <= xb; ++x) {
+        const uint32_t p = s.At(x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        if (b > r + 40 && b > g + 20) return true;
+      }
+    return false;
+  };
+  for (int32_t row : {firstRow + 6, firstRow + 7}) {
+    EXPECT_FALSE(blue(before, valueX, row * 16 + 5, valueX + 63, row * 16 + 15)) << row;
+    EXPECT_TRUE(blue(probed, valueX, row * 16 + 5, valueX + 63, row * 16 + 15)) << row;
+  }
+  bool hint = false;
+  const int32_t hintY = (firstRow + 9) * 16;
+  for (int32_t y = hintY + 5; y <= hintY + 15; ++y)
+    for (int32_t x = x1 + 16; x < x1 + 200; ++x) hint = hint || (probed.At(x, y) & 0xFFFFFF) == 0;
+  EXPECT_TRUE(hint);
 }
 
 TEST_F(ClampPositionsTest, ZLevelAddsTheProbeHeightOrStaysNotMeasured) {
