@@ -157,6 +157,7 @@ void ClearStampBackground(const TStrategyResults& table, TCorrectionSettingsRec&
   const float hatchStep = (2.0f - settings.HatchOverlap / 50.0f) * r;
   const float ringStep = (1.0f - settings.RingOverlap / 100.0f) * r;
   const std::string entryLayer = Layer(entry);
+  const bool recessed = artwork == 'V';
   TBoxRec box = stampBox;
   box.Min.X -= tolerance;
   box.Min.Y -= tolerance;
@@ -211,13 +212,16 @@ void ClearStampBackground(const TStrategyResults& table, TCorrectionSettingsRec&
     case 'Y':
       offsetAtS();
       if (PendingErrorCode == 0)
-        HatchRegionOneWay(kScratch10, target, frame, artwork == 'V' ? 1 : 0, hatchStep,
+        HatchRegionOneWay(kScratch10, target, frame, recessed ? 1 : 0, hatchStep,
                           hatchAngle, box, colour);
       break;
     case 'Z':
+      // Recessed artwork is cleared inside its contours, raised artwork
+      // between them and the frame (or the grown stamp box).
       offsetAtS();
-      if (PendingErrorCode == 0) HatchRegionLinked(kScratch10, frame, 0, hatchStep, hatchAngle,
-                                                   box, colour);
+      if (PendingErrorCode == 0)
+        HatchRegionLinked(kScratch10, recessed ? std::string() : frame, recessed ? 1 : 0,
+                          hatchStep, hatchAngle, box, colour);
       if (PendingErrorCode == 0)
         OrderContoursNearest(kScratch10, target, entryLayer, hatchStep, colour,
                              settings.AlwaysLinkRings, 1);
@@ -368,9 +372,13 @@ void MachineStampByStrategy(const TStrategyResults& table, const TStampStrategyV
       if (PendingErrorCode == 1) PendingErrorCode = 0;
       int32_t position = 0;
       bool lastGroup = false;
+      // Raised artwork defers its outer contours (mark -4) to the ungrouped
+      // rest behind the last separator: the groups before it are led by
+      // holes and machined as recessed, the rest as raised.
       while (PendingErrorCode == 0 && !lastGroup &&
              CopyNextContourGroup(kGroupFile, kPrepared, position, lastGroup)) {
-        MachineContours(table, v, c, stampBox, tolerance, s, sColour, last, v.Artwork,
+        const char artwork = v.Artwork == 'E' && !lastGroup ? 'V' : v.Artwork;
+        MachineContours(table, v, c, stampBox, tolerance, s, sColour, last, artwork,
                         bandWarning);
         if (PendingErrorCode == kStampNothingLeft) PendingErrorCode = 0;
         if (ReliefState == 1103) ReliefState = 0;

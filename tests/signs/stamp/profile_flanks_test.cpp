@@ -52,7 +52,9 @@ TEST(FlankGroups, CurvedRingDepthAlongTheArc) {
   for (const Case& c : cases) {
     float depth = 0;
     EXPECT_EQ(CurvedRingDepth(c.a, c.b, c.u, depth), c.made) << c.a;
-    if (c.made) EXPECT_NEAR(depth, c.depth, 1e-4) << c.a << " " << c.u;
+    if (c.made) {
+      EXPECT_NEAR(depth, c.depth, 1e-4) << c.a << " " << c.u;
+    }
   }
 }
 

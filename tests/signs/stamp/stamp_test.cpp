@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "foundation/element_file_utils.h"
 #include "foundation/contour_engine_hooks.h"
@@ -283,6 +285,59 @@ TEST_F(StampOrder, LinkedHatchClearingGetsRoundedCorners) {
   c.MergeOrder = 1;
   Machine(Square(20, 20, 50, 50), c, 'Z', 'V');
   EXPECT_GT(SharpestTurn(GetRecords(WLayer(10))), 80.0);
+}
+
+// The long lines of a clearing layer (at least 0.5 long, any angle 0
+// line), by their middles.
+std::vector<std::pair<float, float>> LineMiddles(const Records& r) {
+  std::vector<std::pair<float, float>> out;
+  for (size_t i = 13; i < r.size(); ++i) {
+    const TElementRec &a = r[i - 1], &b = r[i];
+    if (b.Op != kOpDraw || std::fabs(V(a.Y) - V(b.Y)) > 1e-4f || std::fabs(V(a.X) - V(b.X)) < 0.5f)
+      continue;
+    out.emplace_back((V(a.X) + V(b.X)) / 2, V(a.Y));
+  }
+  return out;
+}
+
+TEST_F(StampOrder, RecessedArtworkIsClearedInsideItsContours) {
+  // A recessed square 20..50: the cutter path at offset 1 runs 21..49 and
+  // the lines lie within it; nothing of the work area around is touched.
+  Machine(Square(20, 20, 50, 50), Settings(), 'Z', 'V');
+  ASSERT_EQ(PendingErrorCode, 0);
+  const Records l10 = GetRecords(WLayer(10));
+  ASSERT_GT(l10.size(), 20u);
+  for (size_t i = 12; i < l10.size(); ++i) {
+    EXPECT_GT(V(l10[i].X), 20.99f) << i;
+    EXPECT_LT(V(l10[i].X), 49.01f) << i;
+    EXPECT_GT(V(l10[i].Y), 20.99f) << i;
+    EXPECT_LT(V(l10[i].Y), 49.01f) << i;
+  }
+  EXPECT_GT(LineMiddles(l10).size(), 10u);
+}
+
+TEST_F(StampOrder, RaisedGroupsClearTheirHolesInsideAndTheRestAround) {
+  // A raised frame 10..60 with a hole 30..40, machined group by group: the
+  // hole leads its own group, cleared inside (31..39); the frame comes
+  // last, cleared outside its path at 9..61. No line crosses the raised
+  // band between 9..61 and 31..39.
+  Records art = Square(10, 10, 60, 60);
+  const Records hole = Square(30, 30, 40, 40, false);
+  art.insert(art.end(), hole.begin(), hole.end());
+  TCorrectionSettingsRec c = Settings();
+  c.GroupingMode = 2;
+  Machine(art, c, 'Z', 'E');
+  ASSERT_EQ(PendingErrorCode, 0);
+  int inHole = 0, around = 0;
+  for (const auto& [x, y] : LineMiddles(GetRecords(WLayer(10)))) {
+    const bool inFrame = x > 9 && x < 61 && y > 9 && y < 61;
+    const bool inside = x > 31 && x < 39 && y > 31 && y < 39;
+    EXPECT_TRUE(!inFrame || inside) << x << " " << y;
+    inHole += inside ? 1 : 0;
+    around += inFrame ? 0 : 1;
+  }
+  EXPECT_GT(inHole, 0);
+  EXPECT_GT(around, 10);
 }
 
 TEST_F(StampOrder, StrayCutsInTheToolpathLayersAreRemovedAfterMachining) {
