@@ -102,24 +102,29 @@ class ProfileFlank : public TempProgramFolder {
     CloseTextFile();
     TempProgramFolder::TearDown();
   }
+  // The stepwise flank (profile value 0.5) of the square 40..60 along the
+  // profile; the records of toolpath layer 11.
+  static Records StepwiseFlankOfSquare(const Records& profile, float flankWidth) {
+    PutRecords("VekAR12.TMP", profile);
+    TCorrectionSettingsRec c{};
+    ReadSection(kCorrectionSection, &c, kCorrectionSectionSize);
+    c.FlankMethod = 2;
+    c.FlankWidth = flankWidth;
+    WriteSection(kCorrectionSection, &c, kCorrectionSectionSize);
+    FlankProfileValue = 0.5f;
+    PutRecords("G.TMP", Square(40, 40, 60, 60));
+    MakeProfileFlank("G.TMP");
+    std::string layer11;
+    ToolpathLayerFileName(11, layer11);
+    return GetRecords(layer11);
+  }
 };
 
 TEST_F(ProfileFlank, NegativeFirstPointGivesOutwardRingsFirst) {
-  // The profile: X -2, -1, 0, 1, 2 with depths 0, 0.5, 1, 1.5, 2.
-  PutRecords("VekAR12.TMP",
-             {Move(-2, 0), Draw(-1, 0.5f), Draw(0, 1), Draw(1, 1.5f), Draw(2, 2)});
-  TCorrectionSettingsRec c{};
-  ReadSection(kCorrectionSection, &c, kCorrectionSectionSize);
-  c.FlankMethod = 2;
-  c.FlankWidth = 3;
-  WriteSection(kCorrectionSection, &c, kCorrectionSectionSize);
-  FlankProfileValue = 0.5f;
-  PutRecords("G.TMP", Square(40, 40, 60, 60));
-  MakeProfileFlank("G.TMP");
-  // The rings, ordered from the first one on, lie in toolpath layer 11.
-  std::string layer11;
-  ToolpathLayerFileName(11, layer11);
-  const Records rings = GetRecords(layer11);
+  // The profile: X -2, -1, 0, 1, 2 with depths 0, 0.5, 1, 1.5, 2. The
+  // rings, ordered from the first one on, lie in toolpath layer 11.
+  const Records rings = StepwiseFlankOfSquare(
+      {Move(-2, 0), Draw(-1, 0.5f), Draw(0, 1), Draw(1, 1.5f), Draw(2, 2)}, 3);
   // The ordering links the rings into paths; along them the points outside
   // the square (1 mm out, at depth 0.5) come before those inside it.
   std::vector<std::pair<bool, float>> points;  // (outside, depth)
@@ -146,19 +151,10 @@ TEST_F(ProfileFlank, DeepProfileGoesOnInRoundsFromTheLastRing) {
   // the curved ring at 1 and the ring at 2 (depth 1); the second starts
   // from that ring and adds 1 and 2 more: insets 3 and 4 at depths 1.5
   // and 2 in the square 40..60.
-  PutRecords("VekAR12.TMP", {Move(0, 0), Draw(1, 0.5f), Draw(2, 1), Draw(3, 1.5f), Draw(4, 2)});
-  TCorrectionSettingsRec c{};
-  ReadSection(kCorrectionSection, &c, kCorrectionSectionSize);
-  c.FlankMethod = 2;
-  c.FlankWidth = 2;
-  WriteSection(kCorrectionSection, &c, kCorrectionSectionSize);
-  FlankProfileValue = 0.5f;
-  PutRecords("G.TMP", Square(40, 40, 60, 60));
-  MakeProfileFlank("G.TMP");
-  std::string layer11;
-  ToolpathLayerFileName(11, layer11);
+  const Records rings = StepwiseFlankOfSquare(
+      {Move(0, 0), Draw(1, 0.5f), Draw(2, 1), Draw(3, 1.5f), Draw(4, 2)}, 2);
   std::map<float, int> atDepth;
-  for (const TElementRec& r : GetRecords(layer11)) {
+  for (const TElementRec& r : rings) {
     if (r.Op != kOpDraw3D) continue;
     const float z = V(r.Z);
     if (z < 0.9f) continue;  // the curved ring
