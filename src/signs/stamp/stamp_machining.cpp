@@ -192,12 +192,13 @@ void ClearStampBackground(const TStrategyResults& table, TCorrectionSettingsRec&
     case 'C':
     case 'D':
       CreateEmptyFile(kScratch10);
+      // Recessed artwork is pocketed without the outer boundary.
       if (method == 'C')
-        ContourParallelPocket(kScratch10, frame, 0, tolerance, offset, ringStep, ringStep,
-                              settings, box, colour);
+        ContourParallelPocket(kScratch10, frame, recessed ? 1 : 0, tolerance, offset, ringStep,
+                              ringStep, settings, box, colour);
       else
-        WindowedParallelPocket("", kScratch10, frame, tolerance, offset, ringStep, 0, 0,
-                               settings, box, colour);
+        WindowedParallelPocket("", kScratch10, frame, tolerance, offset, ringStep, 0,
+                               recessed ? 1 : 0, settings, box, colour);
       if (PendingErrorCode == 0)
         OrderContoursNearest(kScratch10, target, entryLayer, 2 * r, colour,
                              settings.AlwaysLinkRings, 1);

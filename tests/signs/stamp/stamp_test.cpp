@@ -318,26 +318,34 @@ TEST_F(StampOrder, RecessedArtworkIsClearedInsideItsContours) {
 
 TEST_F(StampOrder, RaisedGroupsClearTheirHolesInsideAndTheRestAround) {
   // A raised frame 10..60 with a hole 30..40, machined group by group: the
-  // hole leads its own group, cleared inside (31..39); the frame comes
-  // last, cleared outside its path at 9..61. No line crosses the raised
-  // band between 9..61 and 31..39.
+  // hole leads its own group, cleared inside its path at 31..39; the frame
+  // comes last, cleared outside its path at 9..61. Nothing of the clearing
+  // lies on the raised band between, whichever way it clears.
   Records art = Square(10, 10, 60, 60);
   const Records hole = Square(30, 30, 40, 40, false);
   art.insert(art.end(), hole.begin(), hole.end());
   TCorrectionSettingsRec c = Settings();
   c.GroupingMode = 2;
-  Machine(art, c, 'Z', 'E');
-  ASSERT_EQ(PendingErrorCode, 0);
-  int inHole = 0, around = 0;
-  for (const auto& [x, y] : LineMiddles(GetRecords(WLayer(10)))) {
-    const bool inFrame = x > 9 && x < 61 && y > 9 && y < 61;
-    const bool inside = x > 31 && x < 39 && y > 31 && y < 39;
-    EXPECT_TRUE(!inFrame || inside) << x << " " << y;
-    inHole += inside ? 1 : 0;
-    around += inFrame ? 0 : 1;
+  auto onBand = [](float x, float y) {
+    const bool inFrame = x > 9.01f && x < 60.99f && y > 9.01f && y < 60.99f;
+    const bool inHole = x > 30.99f && x < 39.01f && y > 30.99f && y < 39.01f;
+    return inFrame && !inHole;
+  };
+  for (char method : {'Z', 'Y', 'C'}) {
+    Machine(art, c, method, 'E');
+    ASSERT_EQ(PendingErrorCode, 0) << method;
+    const Records l10 = GetRecords(WLayer(10));
+    std::vector<std::pair<float, float>> points = LineMiddles(l10);
+    for (size_t i = 12; i < l10.size(); ++i) points.emplace_back(V(l10[i].X), V(l10[i].Y));
+    int inHole = 0, around = 0;
+    for (const auto& [x, y] : points) {
+      EXPECT_FALSE(onBand(x, y)) << method << " " << x << " " << y;
+      inHole += x > 31.5f && x < 38.5f && y > 31.5f && y < 38.5f ? 1 : 0;
+      around += x < 9 || x > 61 || y < 9 || y > 61 ? 1 : 0;
+    }
+    EXPECT_GT(inHole, 0) << method;
+    EXPECT_GT(around, 10) << method;
   }
-  EXPECT_GT(inHole, 0);
-  EXPECT_GT(around, 10);
 }
 
 TEST_F(StampOrder, StrayCutsInTheToolpathLayersAreRemovedAfterMachining) {
