@@ -2,8 +2,9 @@
 // a block face (closed outlines, as a stamp needs), 15 high; the module from
 // the Modules menu, and "Stamp by strategy" with a two-row table (V-Cutter
 // 60 for the flanks, then End Mill 2mm). The toolpath layers hold the paths
-// around the four letters and their two counters, and the background
-// clearing of layer 10 stays off the raised letters.
+// around the four letters and their two counters, the background clearing
+// of layer 10 stays off the raised letters, and the side panel shows the
+// module's header picture.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,6 +206,12 @@ TEST(StampRun, TypedZarnGetsFlanksContoursAndTheBackgroundCleared) {
     }
   EXPECT_GT(orange, 500);
   EXPECT_GT(blue, 3000);
+  // Below the side menu the module's header picture: the tan floor,
+  // letters and stamp block of its drawing.
+  int tan = 0;
+  for (int32_t y = 432; y < 575; ++y)
+    for (int32_t x = 626; x < 800; ++x) tan += (shot.At(x, y) & 0xFFFFFF) == 0xD8A868 ? 1 : 0;
+  EXPECT_GT(tan, 2000);
   // The stamp drawing is gone once the module is left.
   EXPECT_FALSE(fs::exists(run.home / "VekARH0.TMP"));
 }
