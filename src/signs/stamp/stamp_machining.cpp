@@ -34,6 +34,7 @@
 #include "toolpaths/hatch_wrappers.h"
 #include "toolpaths/region_hatching.h"
 #include "toolpaths/stamp_layers.h"
+#include "ui/progress_bar.h"
 #include "ui/status_line.h"
 #include "ui/view_content.h"
 #include "ui/world_view.h"
@@ -371,19 +372,23 @@ void MachineStampByStrategy(const TStrategyResults& table, const TStampStrategyV
       OrderContoursForOutput(kPrepared, kGroupFile, -1, v.Artwork == 'V' ? 1 : -4,
                              uint8_t(c.GroupingMode - 2));
       if (PendingErrorCode == 1) PendingErrorCode = 0;
-      int32_t position = 0;
+      int32_t position = 0, previous = 0;
+      const int32_t groupRecords = RecordCountQuiet(kGroupFile);
       bool lastGroup = false;
       // Raised artwork defers its outer contours (mark -4) to the ungrouped
       // rest behind the last separator: the groups before it are led by
       // holes and machined as recessed, the rest as raised.
       while (PendingErrorCode == 0 && !lastGroup &&
              CopyNextContourGroup(kGroupFile, kPrepared, position, lastGroup)) {
+        BeginStagedProgress(previous, position, groupRecords);
+        previous = position;
         const char artwork = v.Artwork == 'E' && !lastGroup ? 'V' : v.Artwork;
         MachineContours(table, v, c, stampBox, tolerance, s, sColour, last, artwork,
                         bandWarning);
         if (PendingErrorCode == kStampNothingLeft) PendingErrorCode = 0;
         if (ReliefState == 1103) ReliefState = 0;
       }
+      EndStagedProgress();
     }
   }
   const bool pathsCleared = v.Method == 'C' || v.Method == 'D' || v.Method == 'Z';
