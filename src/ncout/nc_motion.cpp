@@ -168,11 +168,19 @@ TemplateLine ReadLine(std::string_view line) {
   return out;
 }
 
+// A line without conditions and without text neither writes nor changes
+// anything when it goes out or onto the move words.
+bool Inert(const TemplateLine& line) {
+  return line.conditions.empty() && !line.conditionUnclosed && line.pieces.empty() &&
+         (line.dest == LineDest::Write || line.dest == LineDest::AppendToWords);
+}
+
 Template ReadTemplate(std::string_view lines) {
   Template out;
   while (true) {
     const size_t bar = lines.find('|');
-    out.push_back(ReadLine(lines.substr(0, bar)));
+    TemplateLine line = ReadLine(lines.substr(0, bar));
+    if (!Inert(line)) out.push_back(std::move(line));
     if (bar == std::string_view::npos) break;
     lines.remove_prefix(bar + 1);
   }
@@ -438,6 +446,7 @@ class SharedText {
 };
 
 void RunTemplate(Run& run, const Template& lines) {
+  if (lines.empty()) return;
   SharedText buffer(run.nc.NcLineBuffer, run.nc.NcLineBufferBusy);
   std::string& text = *buffer;
   for (const TemplateLine& line : lines) {
@@ -472,7 +481,7 @@ void ToolChangeSequence(Run& run, const TNcDialectTraits& row, const MotionTempl
 
 void WriteToolChange(TNcWriterState& nc, const std::string& moveWords) {
   nc.NcNumberNextBlock = true;
-  const TNcDialectTraits& row = DialectTraits(nc.NcDialect);
+  const TNcDialectTraits& row = *nc.NcTraits;
   const MotionTemplates& m = Templates(nc.NcDialect);
   SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
   std::string& words = *buffer;
@@ -486,7 +495,7 @@ void WriteToolChange(TNcWriterState& nc, const std::string& moveWords) {
 
 void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed) {
   if (moveWords.empty()) return;
-  const TNcDialectTraits& row = DialectTraits(nc.NcDialect);
+  const TNcDialectTraits& row = *nc.NcTraits;
   const MotionTemplates& m = Templates(nc.NcDialect);
   SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
   std::string& words = *buffer;

@@ -1,6 +1,7 @@
 #include "ncout/nc_output.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -97,11 +98,19 @@ void NcOutputFlush(TNcWriterState& nc) {
 }
 
 std::string NcLineEnd(const TNcWriterState& nc) {
-  return std::string(LineEndText(DialectTraits(nc.NcDialect)));
+  return std::string(LineEndText(*nc.NcTraits));
 }
 
-std::string NcBlockNumber(TNcWriterState& nc) {
-  const TNcDialectTraits& traits = DialectTraits(nc.NcDialect);
+namespace {
+
+// Room for the longest block-number prefix: ":", the digits of a 64-bit
+// number with its sign, "0" and a blank.
+constexpr size_t kBlockPrefixRoom = 32;
+
+// The block-number prefix due for the next line into `out`; its length
+// (0 when no number is due). Advances the numbering.
+size_t BlockNumberChars(TNcWriterState& nc, char* out) {
+  const TNcDialectTraits& traits = *nc.NcTraits;
   const int16_t mode = nc.NcSetup.BlockNumbering;
   bool due = false;
   switch (mode) {
@@ -122,26 +131,54 @@ std::string NcBlockNumber(TNcWriterState& nc) {
   }
   if (due && mode == 1 && traits.blockDigits == NcBlockDigitsKind::NoneInMode1) due = false;
 
-  std::string prefix;
+  size_t n = 0;
   if (due) {
     const int64_t value = mode == 3 ? int64_t(nc.NcBlockNumber) * 10 : nc.NcBlockNumber;
-    std::string digits;
+    char digits[kBlockPrefixRoom];
+    size_t count = 0;
+    auto padded = [&](size_t width) {
+      const std::string text = ZeroPadded(value, width);
+      count = std::min(text.size(), sizeof digits);
+      std::memcpy(digits, text.data(), count);
+    };
     if (traits.blockDigits == NcBlockDigitsKind::Four)
-      digits = ZeroPadded(value, 4);
+      padded(4);
     else if (traits.blockDigits == NcBlockDigitsKind::SixInMode1 && mode == 1)
-      digits = ZeroPadded(value, 6);
+      padded(6);
     else
-      digits = std::to_string(value);
+      count = size_t(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     ++nc.NcBlockNumber;
+    auto put = [&](std::string_view piece) {
+      std::memcpy(out + n, piece.data(), piece.size());
+      n += piece.size();
+    };
     switch (traits.blockPrefix) {
       case NcBlockPrefixKind::None: break;
-      case NcBlockPrefixKind::Bare: prefix = digits + " "; break;
-      case NcBlockPrefixKind::Colon: prefix = ":" + digits + (mode == 3 ? " " : "0 "); break;
-      case NcBlockPrefixKind::Letter: prefix = "N" + digits + " "; break;
+      case NcBlockPrefixKind::Bare:
+        put({digits, count});
+        put(" ");
+        break;
+      case NcBlockPrefixKind::Colon:
+        put(":");
+        put({digits, count});
+        put(mode == 3 ? " " : "0 ");
+        break;
+      case NcBlockPrefixKind::Letter:
+        put("N");
+        put({digits, count});
+        put(" ");
+        break;
     }
   }
   if (nc.NcBlockNumber > nc.NcBlockNumberMax) nc.NcBlockNumber = 1;
-  return prefix;
+  return n;
+}
+
+}  // namespace
+
+std::string NcBlockNumber(TNcWriterState& nc) {
+  char prefix[kBlockPrefixRoom];
+  return std::string(prefix, BlockNumberChars(nc, prefix));
 }
 
 std::string BlockNumber4Digits(TNcWriterState& nc) {
@@ -152,8 +189,9 @@ void NcLineWrite(TNcWriterState& nc, std::string_view text) {
   std::string_view body = text;
   if (!body.empty() && body[0] == ' ') body.remove_prefix(1);
   if (body.empty()) return;
-  const std::string prefix = NcBlockNumber(nc);
-  AppendPieces(nc, {prefix, body, LineEndText(DialectTraits(nc.NcDialect))});
+  char prefix[kBlockPrefixRoom];
+  const size_t n = BlockNumberChars(nc, prefix);
+  AppendPieces(nc, {std::string_view(prefix, n), body, LineEndText(*nc.NcTraits)});
 }
 
 bool CoordinatesWritable(const TElementRec& r) {
