@@ -118,6 +118,10 @@ struct TemplatePiece {
 
 enum class LineDest : uint8_t { Write, AppendToWords, Keep, Routine };
 
+// Lines of at most this many pieces of text and move words go out without
+// being joined first.
+constexpr size_t kMostDirectPieces = 8;
+
 struct TemplateLine {
   std::vector<TemplateCondition> conditions;
   bool conditionUnclosed = false;  // a '[' without ']': the line never holds
@@ -125,6 +129,7 @@ struct TemplateLine {
   RoutineId routine = RoutineId::None;
   std::vector<TemplatePiece> pieces;
   bool braceUnclosed = false;  // a '{' without '}': the line is dropped after its words
+  bool direct = false;  // written, only text and move words: no word changes the state
 };
 
 using Template = std::vector<TemplateLine>;
@@ -165,6 +170,9 @@ TemplateLine ReadLine(std::string_view line) {
     line.remove_prefix(close + 1);
   }
   if (!line.empty()) out.pieces.push_back({line});
+  out.direct = out.dest == LineDest::Write && out.pieces.size() <= kMostDirectPieces;
+  for (const TemplatePiece& piece : out.pieces)
+    if (piece.isWord && piece.word != WordId::P) out.direct = false;
   return out;
 }
 
@@ -445,6 +453,25 @@ class SharedText {
   std::string own_;
 };
 
+// A direct line: its text and move words, cut to 255 characters, written
+// without joining them first; nothing when required words are empty.
+void WriteDirect(Run& run, const TemplateLine& line) {
+  std::string_view parts[kMostDirectPieces];
+  size_t count = 0;
+  size_t room = kMostLine;
+  for (const TemplatePiece& piece : line.pieces) {
+    std::string_view part = piece.text;
+    if (piece.isWord) {
+      if (piece.required && run.words.empty()) return;
+      part = run.words;
+    }
+    part = part.substr(0, room);
+    room -= part.size();
+    parts[count++] = part;
+  }
+  NcLineWriteParts(run.nc, parts, count);
+}
+
 void RunTemplate(Run& run, const Template& lines) {
   if (lines.empty()) return;
   SharedText buffer(run.nc.NcLineBuffer, run.nc.NcLineBufferBusy);
@@ -453,6 +480,10 @@ void RunTemplate(Run& run, const Template& lines) {
     if (!Conditions(run, line)) continue;
     if (line.dest == LineDest::Routine) {
       LineRoutine(run.nc, line.routine);
+      continue;
+    }
+    if (line.direct) {
+      WriteDirect(run, line);
       continue;
     }
     text.clear();
@@ -493,13 +524,13 @@ void WriteToolChange(TNcWriterState& nc, const std::string& moveWords) {
     RunTemplate(run, m.rapid);
 }
 
-void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed) {
-  if (moveWords.empty()) return;
+namespace {
+
+// The feed move of WriteFeedMove on words the run may change (at most 255
+// characters, not empty).
+void FeedMove(TNcWriterState& nc, std::string& words, float feed) {
   const TNcDialectTraits& row = *nc.NcTraits;
   const MotionTemplates& m = Templates(nc.NcDialect);
-  SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
-  std::string& words = *buffer;
-  words.assign(moveWords, 0, kMostLine);
   Run run{nc, words};
   RunTemplate(run, m.feedStart);
 
@@ -522,6 +553,22 @@ void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed)
     run.kept[kKeptCoolant] = " M";
 
   RunTemplate(run, m.feedLine);
+}
+
+}  // namespace
+
+void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed) {
+  if (moveWords.empty()) return;
+  SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
+  std::string& words = *buffer;
+  words.assign(moveWords, 0, kMostLine);
+  FeedMove(nc, words, feed);
+}
+
+void WriteFeedMoveWords(TNcWriterState& nc, std::string& moveWords, float feed) {
+  if (moveWords.empty()) return;
+  if (moveWords.size() > kMostLine) moveWords.resize(kMostLine);
+  FeedMove(nc, moveWords, feed);
 }
 
 }  // namespace zarn

@@ -63,7 +63,7 @@ constexpr char kDigitPairs[] =
     "8081828384858687888990919293949596979899";
 
 // The decimal digits of v, ending at `end`; returns where they start.
-char* DigitsBefore(uint64_t v, char* end) {
+char* DigitsBefore(uint32_t v, char* end) {
   while (v >= 100) {
     end -= 2;
     std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
@@ -88,14 +88,15 @@ constexpr size_t kDefaultRoom = 16;
 // starts, or nullptr where the general route must decide (ties, large or
 // non-finite values).
 char* DefaultCharsBefore(float x, NcWholeSuffix suffix, char* end) {
-  const double v = x;
-  if (!(std::fabs(v) < 1.0e9)) return nullptr;
-  const double scaled = v * 1000.0;
-  const double r = RoundHalfEven(scaled);
+  // The magnitude in thousandths is exact as a double (a Single times 1000);
+  // rounding it is rounding the value, ties to even being symmetric.
+  const double scaled = std::fabs(double(x)) * 1000.0;
+  if (!(scaled < 1.0e12)) return nullptr;  // also NaN
+  const double r = (scaled + kRoundingShift) - kRoundingShift;
   if (!(std::fabs(std::fabs(scaled - r) - 0.5) > 1.0e-6)) return nullptr;
-  const uint64_t magnitude = uint64_t(std::fabs(r));
-  const uint64_t whole = magnitude / 1000;
-  const uint32_t fraction = uint32_t(magnitude % 1000);
+  const uint64_t magnitude = uint64_t(int64_t(r));
+  const uint32_t whole = uint32_t(magnitude / 1000);
+  const uint32_t fraction = uint32_t(magnitude - uint64_t(whole) * 1000);
   char* p = end;
   if (fraction == 0) {
     if (suffix == NcWholeSuffix::PointZero) *--p = '0';
@@ -114,7 +115,7 @@ char* DefaultCharsBefore(float x, NcWholeSuffix suffix, char* end) {
     *--p = '.';
   }
   p = DigitsBefore(whole, p);
-  if (magnitude != 0 && std::signbit(v)) *--p = '-';
+  if (magnitude != 0 && std::signbit(x)) *--p = '-';
   return p;
 }
 

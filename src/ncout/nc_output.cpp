@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -59,20 +58,31 @@ uint16_t StationOf(float z) {
 
 namespace {
 
+// Copies n bytes; the one- and two-byte pieces of a line (line ends,
+// codes) without a call.
+uint8_t* Put(uint8_t* out, const char* text, size_t n) {
+  if (n <= 2) {
+    if (n > 0) out[0] = uint8_t(text[0]);
+    if (n > 1) out[1] = uint8_t(text[1]);
+  } else {
+    std::memcpy(out, text, n);
+  }
+  return out + n;
+}
+
 // Appends at most 255 bytes of the pieces, in their order, as one text;
-// flushes first when the buffer would reach 5000 bytes.
-void AppendPieces(TNcWriterState& nc, std::initializer_list<std::string_view> pieces) {
-  size_t total = 0;
-  for (std::string_view piece : pieces) total += piece.size();
+// flushes first when the buffer would reach 5000 bytes. `total` is the sum
+// of their lengths.
+void AppendPieces(TNcWriterState& nc, const std::string_view* pieces, size_t count,
+                  size_t total) {
   size_t n = std::min(total, kShortStringMax);
   if (size_t(nc.NcOutCount) + n >= kNcOutBufferSize) NcOutputFlush(nc);
   uint8_t* out = nc.NcOutBuffer.data() + nc.NcOutCount;
   nc.NcOutCount = uint16_t(nc.NcOutCount + n);
   nc.NcBytesWritten += int32_t(n);
-  for (std::string_view piece : pieces) {
-    const size_t take = std::min(piece.size(), n);
-    std::memcpy(out, piece.data(), take);
-    out += take;
+  for (size_t i = 0; i < count && n > 0; ++i) {
+    const size_t take = std::min(pieces[i].size(), n);
+    out = Put(out, pieces[i].data(), take);
     n -= take;
   }
 }
@@ -88,7 +98,10 @@ std::string_view LineEndText(const TNcDialectTraits& traits) {
 
 }  // namespace
 
-void NcOutputAppend(TNcWriterState& nc, const std::string& text) { AppendPieces(nc, {text}); }
+void NcOutputAppend(TNcWriterState& nc, const std::string& text) {
+  const std::string_view piece = text;
+  AppendPieces(nc, &piece, 1, piece.size());
+}
 
 void NcOutputFlush(TNcWriterState& nc) {
   uint32_t written = 0;
@@ -185,13 +198,35 @@ std::string BlockNumber4Digits(TNcWriterState& nc) {
   return ZeroPadded(nc.NcBlockNumber++, 4);
 }
 
-void NcLineWrite(TNcWriterState& nc, std::string_view text) {
-  std::string_view body = text;
-  if (!body.empty() && body[0] == ' ') body.remove_prefix(1);
-  if (body.empty()) return;
+void NcLineWrite(TNcWriterState& nc, std::string_view text) { NcLineWriteParts(nc, &text, 1); }
+
+void NcLineWriteParts(TNcWriterState& nc, const std::string_view* parts, size_t count) {
+  // The block number, the parts and the line end.
+  constexpr size_t kMostParts = 8;
+  if (count > kMostParts) {
+    std::string text;
+    for (size_t i = 0; i < count; ++i) text.append(parts[i]);
+    const std::string_view whole = text;
+    return NcLineWriteParts(nc, &whole, 1);
+  }
+  std::string_view pieces[kMostParts + 2];
+  // One leading blank of the joined text goes.
+  size_t total = 0;
+  bool first = true;
+  for (size_t i = 0; i < count; ++i) {
+    std::string_view part = parts[i];
+    if (first && !part.empty()) {
+      first = false;
+      if (part[0] == ' ') part.remove_prefix(1);
+    }
+    total += part.size();
+    pieces[i + 1] = part;
+  }
+  if (total == 0) return;
   char prefix[kBlockPrefixRoom];
-  const size_t n = BlockNumberChars(nc, prefix);
-  AppendPieces(nc, {std::string_view(prefix, n), body, LineEndText(*nc.NcTraits)});
+  pieces[0] = std::string_view(prefix, BlockNumberChars(nc, prefix));
+  pieces[count + 1] = LineEndText(*nc.NcTraits);
+  AppendPieces(nc, pieces, count + 2, pieces[0].size() + total + pieces[count + 1].size());
 }
 
 bool CoordinatesWritable(const TElementRec& r) {
