@@ -119,8 +119,8 @@ struct TemplatePiece {
 enum class LineDest : uint8_t { Write, AppendToWords, Keep, Routine };
 
 // Lines of at most this many pieces of text and move words go out without
-// being joined first.
-constexpr size_t kMostDirectPieces = 8;
+// being joined first (a move line is a code and the words).
+constexpr size_t kMostDirectPieces = 4;
 
 struct TemplateLine {
   std::vector<TemplateCondition> conditions;

@@ -252,7 +252,12 @@ void AppendNcWord(const TNcWriterState& nc, std::string_view letters, float x, s
     char* const end = text + sizeof text;
     if (char* p = DefaultCharsBefore(x, traits.wholeSuffix, end)) {
       p -= letters.size();
-      std::memcpy(p, letters.data(), letters.size());
+      if (letters.size() == 2) {  // " X" and the like, without a call
+        p[0] = letters[0];
+        p[1] = letters[1];
+      } else {
+        std::memcpy(p, letters.data(), letters.size());
+      }
       out.append(p, size_t(end - p));
       return;
     }

@@ -201,32 +201,36 @@ std::string BlockNumber4Digits(TNcWriterState& nc) {
 void NcLineWrite(TNcWriterState& nc, std::string_view text) { NcLineWriteParts(nc, &text, 1); }
 
 void NcLineWriteParts(TNcWriterState& nc, const std::string_view* parts, size_t count) {
-  // The block number, the parts and the line end.
-  constexpr size_t kMostParts = 8;
-  if (count > kMostParts) {
-    std::string text;
-    for (size_t i = 0; i < count; ++i) text.append(parts[i]);
-    const std::string_view whole = text;
-    return NcLineWriteParts(nc, &whole, 1);
-  }
-  std::string_view pieces[kMostParts + 2];
   // One leading blank of the joined text goes.
   size_t total = 0;
-  bool first = true;
+  size_t skip = 0;
   for (size_t i = 0; i < count; ++i) {
-    std::string_view part = parts[i];
-    if (first && !part.empty()) {
-      first = false;
-      if (part[0] == ' ') part.remove_prefix(1);
-    }
-    total += part.size();
-    pieces[i + 1] = part;
+    if (total == 0 && !parts[i].empty() && parts[i][0] == ' ') skip = 1;
+    total += parts[i].size();
   }
+  total -= skip;
   if (total == 0) return;
   char prefix[kBlockPrefixRoom];
-  pieces[0] = std::string_view(prefix, BlockNumberChars(nc, prefix));
-  pieces[count + 1] = LineEndText(*nc.NcTraits);
-  AppendPieces(nc, pieces, count + 2, pieces[0].size() + total + pieces[count + 1].size());
+  const size_t prefixSize = BlockNumberChars(nc, prefix);
+  const std::string_view end = LineEndText(*nc.NcTraits);
+  // Block number, text and line end: at most 255 bytes of them.
+  size_t n = std::min(prefixSize + total + end.size(), kShortStringMax);
+  if (size_t(nc.NcOutCount) + n >= kNcOutBufferSize) NcOutputFlush(nc);
+  uint8_t* out = nc.NcOutBuffer.data() + nc.NcOutCount;
+  nc.NcOutCount = uint16_t(nc.NcOutCount + n);
+  nc.NcBytesWritten += int32_t(n);
+  auto put = [&](const char* text, size_t size) {
+    const size_t take = std::min(size, n);
+    out = Put(out, text, take);
+    n -= take;
+  };
+  put(prefix, prefixSize);
+  for (size_t i = 0; i < count; ++i) {
+    if (parts[i].empty()) continue;
+    put(parts[i].data() + skip, parts[i].size() - skip);
+    skip = 0;
+  }
+  put(end.data(), end.size());
 }
 
 bool CoordinatesWritable(const TElementRec& r) {
