@@ -474,6 +474,12 @@ void WriteDirect(Run& run, const TemplateLine& line) {
 
 void RunTemplate(Run& run, const Template& lines) {
   if (lines.empty()) return;
+  if (lines.size() == 1 && lines[0].direct && lines[0].conditions.empty() &&
+      !lines[0].conditionUnclosed) {
+    // The move line of most dialects: no text to build at all.
+    WriteDirect(run, lines[0]);
+    return;
+  }
   SharedText buffer(run.nc.NcLineBuffer, run.nc.NcLineBufferBusy);
   std::string& text = *buffer;
   for (const TemplateLine& line : lines) {
