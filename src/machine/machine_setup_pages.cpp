@@ -435,11 +435,14 @@ void EditParkPage(TMachineRec& rec, TMachineWindowRec& window) {
     if (F2On(page, i)) flags |= kJogEnabled;
   }
   TakeFieldBit(page, kParkFields, 0, rec);
-  if (PositionInputType(window.Type))
+  if (PositionInputType(window.Type)) {
+    // The record is packed: the position input works on copies.
+    float x = rec.ParkX, y = rec.ParkY, z = rec.ParkZ, a = rec.ParkA;
     MachinePageRoutines().PositionInput(GetText(kTextParkTitle, -39), "",
-                                        uint8_t(flags + kJogCheckStation), FollowMode(rec),
-                                        rec.ParkX, rec.ParkY, rec.ParkZ, rec.ParkA, 0.0f, rec,
-                                        JobTools(window), 0);
+                                        uint8_t(flags + kJogCheckStation), FollowMode(rec), x, y,
+                                        z, a, 0.0f, rec, JobTools(window), 0);
+    rec.ParkX = x, rec.ParkY = y, rec.ParkZ = z, rec.ParkA = a;
+  }
   TakeFieldBit(page, kParkFields, 5, rec);
   if ((ExitOf(page) != kExitCancel && ChangedIn(page)) || (flags & kJogEnabled))
     WriteMachineRec(rec);
@@ -687,11 +690,11 @@ void EditToolProbePage(TMachineRec& rec, TMachineWindowRec& window) {
     if (F2On(page, i)) flags |= kJogEnabled;
   }
   if (PositionInputType(window.Type)) {
-    float z = 0.0f;
+    float x = rec.ToolProbeX, y = rec.ToolProbeY, z = 0.0f, a = rec.ParkA;
     MachinePageRoutines().PositionInput(GetText(kTextProbeTitle, -39), "",
-                                        uint8_t(flags + kJogCheckStation), FollowMode(rec),
-                                        rec.ToolProbeX, rec.ToolProbeY, z, rec.ParkA, 0.0f, rec,
-                                        JobTools(window), 1);
+                                        uint8_t(flags + kJogCheckStation), FollowMode(rec), x, y,
+                                        z, a, 0.0f, rec, JobTools(window), 1);
+    rec.ToolProbeX = x, rec.ToolProbeY = y, rec.ParkA = a;
     if (z > 0) rec.ToolProbeZ = z;
   }
   bool measured = false;
