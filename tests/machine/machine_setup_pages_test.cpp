@@ -91,8 +91,14 @@ class MachinePagesTest : public testing::SilentProgramFolder {
       if (!menuChoices_.empty()) menuChoices_.pop_front();
     };
     r.PositionInput = [this](const std::string&, const std::string&, uint8_t flags, uint8_t,
-                             float&, float&, float&, float&, float, TMachineRec&,
-                             const TToolRec*, uint8_t) { positionFlags_.push_back(flags); };
+                             float&, float&, float& z, float&, float, TMachineRec&,
+                             const TToolRec*, uint8_t) {
+      positionFlags_.push_back(flags);
+      if (!takenZ_.empty()) {
+        z = takenZ_.front();
+        takenZ_.pop_front();
+      }
+    };
     r.Warning = [this](const std::string& text) { warnings_.push_back(text); };
     r.AskYesNo = [](const std::string&) { return true; };
     r.VavInit = [] {};
@@ -126,6 +132,7 @@ class MachinePagesTest : public testing::SilentProgramFolder {
   std::vector<std::vector<std::string>> shown_;
   std::vector<std::array<std::string, kMenuItemCount + 1>> menus_;
   std::vector<uint8_t> positionFlags_;
+  std::deque<float> takenZ_;  // the Z each position input hands back
 };
 
 TEST_F(MachinePagesTest, AxisLettersAreStoredBySignAndAWrongSetShowsThePageAgain) {
@@ -304,6 +311,29 @@ TEST_F(MachinePagesTest, ParkPageOfAKuhlmannZeroesTheHiddenZAndA) {
   // X and Y were shown, F2 on Y asks for the position with the machine.
   ASSERT_EQ(positionFlags_.size(), 1u);
   EXPECT_EQ(positionFlags_[0], 1 + 2 + 16 + 64);
+}
+
+TEST_F(MachinePagesTest, ToolProbePageMeasuresTheLengthReferenceWithF2) {
+  // Kuhlmann (mask 0x7ED): mode, tool in use, probing travel, probing
+  // speed, probe check, probe X, Y, Z and the reference; the flap and the
+  // probe lift hidden.
+  UseType(5);
+  rec_.ToolInUse = 3;
+  SetStationToolLength(rec_, 3, 25.0f);
+  rec_.ToolProbeX = 7.0f;
+  // F2 on the reference (the last field); the page's own position input
+  // hands back no Z, the measuring one Z 12.5.
+  takenZ_ = {0.0f, 12.5f};
+  rounds_ = {{nullptr, 9, 8}};
+  EditToolProbePage(rec_, window_);
+  ASSERT_EQ(shown_.size(), 1u);
+  EXPECT_EQ(shown_[0].size(), 9u);
+  ASSERT_EQ(positionFlags_.size(), 2u);
+  EXPECT_EQ(positionFlags_[0], 1 + 2 + 4 + 64);  // X, Y, Z shown; no F2 on them
+  EXPECT_EQ(positionFlags_[1], 4 + 16 + 64);
+  // 12.5 + the length 25 of tool 3, written although nothing was typed.
+  EXPECT_FLOAT_EQ(+Stored().LengthReference, 37.5f);
+  EXPECT_FLOAT_EQ(+Stored().ToolProbeX, 7.0f);
 }
 
 TEST_F(MachinePagesTest, ChoosingTheTypeAppliesItsPresetsOnlyWhenItChanges) {
