@@ -144,7 +144,7 @@ constexpr int16_t kTextParams = 1456, kTextParamFile = 1681, kTextSaveAs = 739,
                   kTextDelete = 134, kTextMachineParams = 1256, kTextResetQuestion = 1019,
                   kTextKuhlmannParams = 5855, kTextKuhlmannTitle = 2525, kTextWrongCount = 1610;
 constexpr int16_t kTextMeasureTitle = 932, kTextNoLength1 = 1238, kTextNoLength2 = 1239,
-                  kTextGoOn = 5856;
+                  kTextGoOn = 5856, kTextNotWritten = 5858;
 constexpr int16_t kTextPort = 143, kTextBaud = 886, kTextParity = 887, kTextStopBits = 888,
                   kTextDataBits = 889, kTextHandshake = 890, kTextByteDelay = 1077;
 
@@ -604,7 +604,7 @@ void ParameterFileMenu(TMachineWindowRec& window) {
       r.SelectFile(ReadFolderSection(kParamFolderSection), ".PAM", 0, 1, chosen);
       if (chosen.empty()) return;
       StoreFolderSection(kParamFolderSection, chosen);
-      if (!SaveMachineParamFile(chosen, rec)) ShowError(1003);
+      if (!SaveMachineParamFile(chosen, rec)) r.Warning(GetText(kTextNotWritten, -39));
       return;
     case 3:
       if (!r.AskYesNo(GetText(kTextMachineParams, -39) + "\r\n" +

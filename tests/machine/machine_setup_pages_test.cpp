@@ -42,7 +42,8 @@ class MachinePagesTest : public testing::SilentProgramFolder {
     WriteFile(kTextFileName,
               testing::MakeTextFile({{143, "Port"}, {887, "Parity"}, {1077, "Delay"},
                                      {722, "X"}, {914, "Step and repeat off:"},
-                                     {915, "repeat count set."}, {2523, "Factor"}},
+                                     {915, "repeat count set."}, {2523, "Factor"},
+                                     {5858, "Not written."}},
                                     6000));
     OpenTextFile();
     std::memset(SettingsBlock.bytes, 0, sizeof SettingsBlock.bytes);
@@ -389,6 +390,14 @@ TEST_F(MachinePagesTest, ParameterFilesLoadSaveAndReset) {
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   ASSERT_EQ(bytes.size(), 4075u);
   EXPECT_EQ(std::memcmp(bytes.data(), &rec_, 4075), 0);
+
+  // A file that cannot be written is said so; the old one stays.
+  const std::string missing = Path("nowhere/SET.PAM");
+  MachinePageRoutines().SelectFile = [&](const std::string&, const std::string&, uint8_t,
+                                         uint8_t, std::string& chosen) { chosen = missing; };
+  menuChoices_ = {2};
+  ParameterFileMenu(window_);
+  EXPECT_EQ(warnings_, std::vector<std::string>{"Not written."});
 
   // Reset: the defaults come back (type 2, 'K' at byte 2815).
   menuChoices_ = {3};
