@@ -89,7 +89,7 @@ void ToolLengthStepReference(int16_t& step, TMachineRec& machine) {
   SetField(f[0], 'I', 934, 1, 99,
            float(machine.ToolInUse >= 1 && machine.ToolInUse <= 99 ? machine.ToolInUse : 1));
   SetField(f[1], 'S', 943, 0, 9999, 0);
-  RunFieldDialogPicture(GetText(1568, -39), f, 2, "WERKZEUGANTAST", 120, 90);
+  RunFieldDialogPicture(GetText(1568, -39), f, 2, "WERKZEUGANTAST", 79, 208);
   if (f[kFieldRecordCount - 1].Decimals == kCancelled) {
     --step;
     return;
