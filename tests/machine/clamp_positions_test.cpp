@@ -11,6 +11,7 @@
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "probe_fixture.h"
+#include "support/pixel_checks.h"
 #include "support/message_boxes.h"
 
 namespace zarn {
@@ -218,24 +219,12 @@ TEST_F(ClampPositionsTest, RectangleFromTheProbeMenuBecomesThePosition) {
   DialogCorner(x1, y1);
   const int32_t valueX = (x1 + 384 - 80) / 8 * 8;
   const int32_t firstRow = y1 / 16 + 8;
-  auto blue = [](const platform::Surface& s, int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
-    for (int32_t y = ya; y <= yb; ++y)
-      for (int32_t x = xa; x <= xb; ++x) {
-        const uint32_t p = s.At(x, y);
-        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-        if (b > r + 40 && b > g + 20) return true;
-      }
-    return false;
-  };
   for (int32_t row : {firstRow + 6, firstRow + 7}) {
-    EXPECT_FALSE(blue(before, valueX, row * 16 + 5, valueX + 63, row * 16 + 15)) << row;
-    EXPECT_TRUE(blue(probed, valueX, row * 16 + 5, valueX + 63, row * 16 + 15)) << row;
+    EXPECT_FALSE(testing::AnyBluish(before, valueX, row * 16 + 5, valueX + 63, row * 16 + 15)) << row;
+    EXPECT_TRUE(testing::AnyBluish(probed, valueX, row * 16 + 5, valueX + 63, row * 16 + 15)) << row;
   }
-  bool hint = false;
   const int32_t hintY = (firstRow + 9) * 16;
-  for (int32_t y = hintY + 5; y <= hintY + 15; ++y)
-    for (int32_t x = x1 + 16; x < x1 + 200; ++x) hint = hint || (probed.At(x, y) & 0xFFFFFF) == 0;
-  EXPECT_TRUE(hint);
+  EXPECT_TRUE(testing::AnyDark(probed, x1 + 16, hintY + 5, x1 + 200, hintY + 15));
 }
 
 TEST_F(ClampPositionsTest, ZLevelAddsTheProbeHeightOrStaysNotMeasured) {

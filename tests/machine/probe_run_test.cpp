@@ -19,12 +19,15 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/controller_models.h"
+#include "support/pixel_checks.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
+using testing::AnyBluish;
+using testing::AnyDark;
 using testing::Click;
 using testing::Idle;
 
@@ -33,25 +36,6 @@ std::string Key(const char* name, int idle = 3) {
 }
 std::string Typed(const char* text) {
   return Idle(10) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
-}
-
-bool Bluish(uint32_t p) {
-  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  return b > r + 40 && b > g + 20;
-}
-bool AnyBluish(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  for (int32_t y = y1; y <= y2; ++y)
-    for (int32_t x = x1; x <= x2; ++x)
-      if (Bluish(s.At(x, y))) return true;
-  return false;
-}
-bool AnyDark(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  for (int32_t y = y1; y <= y2; ++y)
-    for (int32_t x = x1; x <= x2; ++x) {
-      const uint32_t p = s.At(x, y);
-      if (((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) return true;
-    }
-  return false;
 }
 
 // A LANG MCG with automatic probing on port 1, 0.01 mm a step, the four
