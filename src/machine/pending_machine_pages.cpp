@@ -6,8 +6,5 @@ void EditClampPositions(TMachineRec&, TMachineJobRec&) {}
 void RunToolLengthSetup(TMachineRec&) {}
 void EditToolChangePositions(TMachineRec&, TMachineJobRec&) {}
 void EditToolLengths(TMachineRec&) {}
-void DigitizeToLayer(TMachineRec&, TMachineJobRec&) {}
-void RunProbeAndMillMenu(TMachineRec&, TMachineJobRec&) {}
-void DigitizeSurfaceCommand() {}
 
 }  // namespace zarn

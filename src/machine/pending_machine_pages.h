@@ -16,11 +16,5 @@ void RunToolLengthSetup(TMachineRec& machine);
 // Tool-changer station positions and the lengths of the tools kept there.
 void EditToolChangePositions(TMachineRec& machine, TMachineJobRec& job);
 void EditToolLengths(TMachineRec& machine);
-// Taught points into a drawing layer.
-void DigitizeToLayer(TMachineRec& machine, TMachineJobRec& job);
-// Probe-and-mill menu (projection onto a probed surface).
-void RunProbeAndMillMenu(TMachineRec& machine, TMachineJobRec& job);
-// Surface scan into a relief file.
-void DigitizeSurfaceCommand();
 
 }  // namespace zarn
