@@ -117,10 +117,12 @@ void ProbeGridPoint(TMachineRec& machine, TScanParamRec& p, ScanFile& file, floa
 
 bool ScanStopped() { return CheckEscAbort() || MachineErrorWord != 0; }
 
-// Round for a grid size kept in a float, inside 0..limit.
+// A grid size kept in a float, rounded; 0 when it is not a size of
+// 1..limit.
 int32_t GridSize(float v, int32_t limit) {
   if (!std::isfinite(v)) return 0;
-  return int32_t(std::clamp<double>(std::nearbyint(double(v)), 0.0, double(limit)));
+  const double n = std::nearbyint(double(v));
+  return n >= 1 && n <= double(limit) ? int32_t(n) : 0;
 }
 
 }  // namespace
