@@ -396,11 +396,10 @@ float ProfileHeight(const std::vector<TElementRec>& profile, const RunSettings& 
   size_t i = 1;
   while (i < profile.size() && profile[i].X < d) ++i;
   if (i >= profile.size()) return 0;
-  const TElementRec& a = profile[i - 1];
-  const TElementRec& b = profile[i];
-  const float t = std::max(d - a.X, 0.0001f);
-  const float length = std::max(b.X - a.X, t);
-  return -(a.Y + (b.Y - a.Y) * t / length);
+  const float ax = profile[i - 1].X, ay = profile[i - 1].Y, bx = profile[i].X, by = profile[i].Y;
+  const float t = std::max(d - ax, 0.0001f);
+  const float length = std::max(bx - ax, t);
+  return -(ay + (by - ay) * t / length);
 }
 
 std::unique_ptr<TProbePointList> NewList() { return std::make_unique<TProbePointList>(); }
@@ -538,13 +537,16 @@ void ProbeGridAndProject(const std::string& source, const std::string& result, i
     return;
   }
   float x1 = 100000, y1 = 100000, x2 = -100000, y2 = -100000, z1 = 0, z2 = 0;
+  // By value: the fields of the packed records are not aligned.
+  auto lo = [](float a, float b) { return a < b ? a : b; };
+  auto hi = [](float a, float b) { return a > b ? a : b; };
   for (const TElementRec& r : records) {
     if (IsDraw(r.Op) || r.Op == 11 || r.Op == 17 || r.Op == 18) {
-      x1 = std::min(x1, r.X), x2 = std::max(x2, r.X);
-      y1 = std::min(y1, r.Y), y2 = std::max(y2, r.Y);
+      x1 = lo(x1, r.X), x2 = hi(x2, r.X);
+      y1 = lo(y1, r.Y), y2 = hi(y2, r.Y);
     }
-    if (r.Op == 12) z1 = std::min(z1, r.Z), z2 = std::max(z2, r.Z);
-    if (r.Op == 156) z1 = std::min(z1, r.Y), z2 = std::max(z2, r.Y);
+    if (r.Op == 12) z1 = lo(z1, r.Z), z2 = hi(z2, r.Z);
+    if (r.Op == 156) z1 = lo(z1, r.Y), z2 = hi(z2, r.Y);
   }
   if (x1 > x2) x1 = x2 = 0;
   if (y1 > y2) y1 = y2 = 0;

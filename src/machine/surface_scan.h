@@ -13,7 +13,6 @@
 
 namespace zarn {
 
-#pragma pack(push, 1)
 // The digitizing and probing parameters: settings section 16, and the head
 // of the scan file.
 struct TScanParamRec {
@@ -26,7 +25,6 @@ struct TScanParamRec {
   float RefX, RefY;      // reference point of the contour probing and projection
   float ProbeLength;
 };
-#pragma pack(pop)
 static_assert(sizeof(TScanParamRec) == 60);
 static_assert(offsetof(TScanParamRec, StepX) == 24 && offsetof(TScanParamRec, Columns) == 40);
 static_assert(offsetof(TScanParamRec, RefX) == 48 && offsetof(TScanParamRec, ProbeLength) == 56);
