@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "foundation/checked_files.h"
@@ -278,6 +279,10 @@ void SaveProjectionAsDrawing(const std::string& description) {
   std::memcpy(folderBytes + 1, chosenFolder.data(), folderBytes[0]);
   WriteSection(kFolderSection, folderBytes, sizeof folderBytes);
 
+  if (!WriteProjectionDrawing(name, description)) ShowError(8);
+}
+
+bool WriteProjectionDrawing(const std::string& name, const std::string& description) {
   // The defaults of a drawing header, without touching the sign's own
   // header file.
   TDrawingHeaderRec header = DefaultSignHeader();
@@ -288,11 +293,11 @@ void SaveProjectionAsDrawing(const std::string& description) {
   const int32_t end = int32_t(sizeof header + records.size());
   header.SectionOffsets[0] = int32_t(sizeof header);
   for (int i = 1; i < 4; ++i) header.SectionOffsets[i] = end;
-  for (int32_t& offset : header.Reserved97) offset = end;
+  for (size_t i = 0; i < std::size(header.Reserved97); ++i) header.Reserved97[i] = end;
   std::vector<uint8_t> bytes(sizeof header);
   std::memcpy(bytes.data(), &header, sizeof header);
   bytes.insert(bytes.end(), records.begin(), records.end());
-  if (!WriteFileWhole(name, bytes)) ShowError(8);
+  return WriteFileWhole(name, bytes);
 }
 
 void RunProbeAndMillMenu(TMachineRec& machine, TMachineJobRec& job) {

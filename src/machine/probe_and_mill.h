@@ -40,6 +40,9 @@ void SaveProjection(const TProbeMillState& s, const TMachineJobRec& job);
 void UpdateProjectionInfo(const TProbeMillState& s);
 bool ConfirmProjectionData();
 void SaveProjectionAsDrawing(const std::string& description);
+// The drawing file of the projection under that name; false when it could
+// not be written whole (an older file stays).
+bool WriteProjectionDrawing(const std::string& name, const std::string& description);
 // The 104-character information text of a projection made now.
 std::string MakeProjectionInfo(float plungeOffset);
 // The first 104 bytes of the projection file; false when there is none.

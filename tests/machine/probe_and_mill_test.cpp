@@ -106,6 +106,33 @@ TEST_F(ProbeAndMillTest, RestoredProjectionRepeatsWithTheOffsetAddedToTheClampin
   EXPECT_FLOAT_EQ(MachineClamp(rec_, 1)->Z, 40);
 }
 
+TEST_F(ProbeAndMillTest, ProjectionSavedAsADrawingFile) {
+  WriteProjectionFile(MakeProjectionInfo(0), Projected());
+  const std::string description(60, 'd');
+  ASSERT_TRUE(WriteProjectionDrawing("PROJ.SLD", description));
+  const std::string b = FileText("PROJ.SLD");
+  const size_t records = Projected().size() * 13;
+  ASSERT_EQ(b.size(), 379 + records);
+  auto int32At = [&b](size_t at) {
+    int32_t v = 0;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(uint8_t(b[174]), 8);
+  // The first note holds the description cut to 50 characters, the others
+  // are empty.
+  EXPECT_EQ(uint8_t(b[175]), 50);
+  EXPECT_EQ(b.substr(176, 50), std::string(50, 'd'));
+  EXPECT_EQ(uint8_t(b[226]), 0);
+  EXPECT_EQ(uint8_t(b[277]), 0);
+  EXPECT_EQ(uint8_t(b[328]), 0);
+  EXPECT_EQ(int32At(77), 379);
+  const int32_t end = int32_t(379 + records);
+  for (size_t at : {81, 85, 89, 97, 101}) EXPECT_EQ(int32At(at), end) << at;
+  for (size_t at = 105; at <= 165; at += 4) EXPECT_EQ(int32At(at), end) << at;
+  EXPECT_EQ(b.substr(379), RecordBytes(Projected()));
+}
+
 TEST_F(ProbeAndMillTest, MissingProjectionIsReportedAndNothingRuns) {
   TProbeMillState s;
   job_.JobFile = job_.JobFileCopy = "JOB.VEK";
