@@ -14,6 +14,7 @@
 #include "machine/probe_and_mill.h"
 #include "machine/probe_projection.h"
 #include "platform/canvas.h"
+#include "ui/world_view.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
 #include "support/quiet_backend.h"
@@ -52,11 +53,19 @@ class Operator : public testing::QuietBackend {
     if (shown != answered_) {
       answered_ = shown;
       ++boxes;
+      boxShots.push_back(platform::Framebuffer());
       queue.push_back(testing::CharKey('\r'));
       return;
     }
     const bool menu = MenuShowing();
     ++idle_;
+    // While the probing runs (after the probe went in, before the tool
+    // change of the run) the screen shows the job and the probed points.
+    if (boxes == 1 && idle_ % 16 == 0) {
+      probing = platform::Framebuffer();
+      WorldToScreen(nodeX, nodeY, 20, 10);
+      WorldToScreen(lineX, lineY, 0, 5);
+    }
     switch (phase_) {
       case 0:  // the menu opens: pick the item
         if (!menu) break;
@@ -84,6 +93,11 @@ class Operator : public testing::QuietBackend {
     }
   }
   int boxes = 0;
+  std::vector<platform::Surface> boxShots;  // the screen as each box showed
+  platform::Surface probing;
+  // Where the view put the probed node (20, 10), which no stroke passes,
+  // and a point of the L's upright (0, 5).
+  int16_t nodeX = 0, nodeY = 0, lineX = 0, lineY = 0;
 
  private:
   std::vector<platform::Surface>* shots_;
@@ -115,6 +129,7 @@ TEST_F(ProbeAndMillRunTest, ProbeAndMillFollowsATiltedPlate) {
   PrepareJob(ToolBlock(JobToolRec({.plunge = 0.5f, .station = 1}),
                        {Move(0, 10), Draw(0, 0), Draw(6, 0), Move(10, 10), Draw(18, 10), Move(14, 10),
                         Draw(14, 0)}));
+  SetDrawingArea({1, 0, 60, 799, 580});
   MouseX = 300;
   MouseY = 200;
   std::vector<platform::Surface> shots;
@@ -123,7 +138,19 @@ TEST_F(ProbeAndMillRunTest, ProbeAndMillFollowsATiltedPlate) {
   testing::SettleInput();
   sim.Settle(clock_.NowMs());
   ASSERT_EQ(shots.size(), 2u);
-  platform::SaveSurfaceBmp(shots[1], "/tmp/d70/after.bmp");
+  // While probing, the screen showed the job and a marker at every probed
+  // node; a dark pixel near each place, on the light drawing area.
+  auto darkNear = [&](int16_t x, int16_t y) {
+    const platform::Surface& f = op->probing;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx)
+        if (f.Contains(x + dx, y + dy) && (f.At(x + dx, y + dy) & 0xFFFFFF) == 0) return true;
+    return false;
+  };
+  ASSERT_FALSE(op->probing.pixels.empty());
+  EXPECT_TRUE(darkNear(op->nodeX, op->nodeY));
+  EXPECT_TRUE(darkNear(op->lineX, op->lineY));
+  EXPECT_FALSE(darkNear(op->nodeX, int16_t(op->nodeY + 20)));
   EXPECT_GE(op->boxes, 1) << LastMessageBox().text;
   EXPECT_EQ(job_.JobFile, "JOB.VEK");  // the base job again once the menu closed
 
