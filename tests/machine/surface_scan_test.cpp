@@ -223,6 +223,21 @@ TEST_F(SurfaceScanTest, AFieldWithoutWidthEndsAtOnce) {
   EXPECT_FLOAT_EQ(p.Columns, 0);
 }
 
+TEST_F(SurfaceScanTest, LimitsKeepTheMaximumTravelAboveTheMinimum) {
+  TScanParamRec p = Field();
+  std::deque<GatedInput::Step> steps;
+  for (int i = 0; i < 6; ++i) steps.push_back({nullptr, CharKey('\r')});
+  for (char c : std::string("0.5\r0.5\r")) steps.push_back({nullptr, CharKey(c)});
+  auto* input = testing::UseInput(std::make_unique<GatedInput>(std::move(steps)));
+  EXPECT_TRUE(EditScanLimits(p));
+  testing::SettleInput();
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(input->rescues, 0);
+  EXPECT_FLOAT_EQ(p.MinTravel, 0.5f);
+  EXPECT_FLOAT_EQ(p.MaxTravel, 0.51f);
+  EXPECT_FLOAT_EQ(p.X2, 35);  // the fields passed over keep their values
+}
+
 TEST_F(SurfaceScanTest, DamagedScanFileMakesNoRelief) {
   struct Case {
     const char* what;
