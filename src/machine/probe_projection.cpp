@@ -411,6 +411,8 @@ std::unique_ptr<TProbePointList> NewList() { return std::make_unique<TProbePoint
 bool ScanProbeJob(const std::string& jobPath, std::string& copyName, TProbeJobScan& scan) {
   scan = TProbeJobScan{};
   MakeBakName(jobPath, copyName);
+  // A job that already has the copy's name would be emptied by the copy.
+  if (copyName == jobPath) return false;
   const int64_t size = RecordCount(jobPath);
   if (size < 0 || !CreateEmpty(copyName)) return false;
   int32_t tag = 0, blockStart = 0;
@@ -654,11 +656,12 @@ void ProjectAlongProbeContour(const std::string& source, const std::string& resu
   endPoint = std::clamp<int>(endPoint, first, int(scan.Points.size()));
   auto list = NewList();
   if (!ResampleProbeContour(scan.Points.data() + first, endPoint - first, params.StepX, *list)) return;
-  if (list->Count < 1) return;
-  if (IsMcgMachine(machine)) {
+  if (list->Count > 0 && IsMcgMachine(machine)) {
     ProbePointList(machine, params, *list);
     if (MachineErrorWord != 0) return;
   }
+  if (list->Count > 0 && MachineErrorWord == 0)
+    SetLastPositionXY(machine, list->X[list->Count - 1], list->Y[list->Count - 1]);
   float m = 0;
   for (int j = 0; j < list->Count; ++j) m = std::min(m, list->Z[j]);
   lowest = m;
