@@ -7,6 +7,7 @@
 
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
@@ -242,7 +243,9 @@ void EditProjectionProbeParams() {
   RealField(f, 3, GetText(3083, -39), p.MinTravel, 0.1f, 99.999f);
   RealField(f, 4, GetText(3084, -39), p.MaxTravel, 0.1f, 99.999f);
   RealField(f, 5, GetText(3085, -39), p.ProbeLength, 0.1f, 99.999f);
-  RunFieldDialogPicture(GetText(3086, -39), f, 6, "_Taster2_B.BMP", 0, 0);
+  // The dialog keeps room for its picture only when there is one.
+  if (FileExists("_Taster2_B.BMP")) RunFieldDialogPicture(GetText(3086, -39), f, 6, "_Taster2_B.BMP", 160, 120);
+  else RunFieldDialogPlain(GetText(3086, -39), f, 6);
   if (DialogChanged(f)) {
     p.RefX = f[0].Value;
     p.RefY = f[1].Value;
