@@ -6,8 +6,10 @@
 // splitting helpers below.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <deque>
 #include <string>
 #include <vector>
@@ -75,6 +77,11 @@ class McgModel : public ControllerModel {
     int32_t x, y, z;
     bool operator==(const Position&) const = default;
   };
+  // A modelled surface: its Z (in steps, positive downwards) under each X
+  // and Y. A measuring request ('7') then answers the travel from the
+  // present Z down to it, and the point is kept in Probes().
+  void SetSurface(std::function<int32_t(int32_t x, int32_t y)> surfaceZ) { surfaceAt_ = std::move(surfaceZ); }
+  const std::vector<Position>& Probes() const { return probes_; }
   // Where the machine stood after each relative move (the feed moves of a
   // job), and after every move of any kind, in steps.
   const std::vector<Position>& Feeds() const { return feeds_; }
@@ -147,7 +154,13 @@ class McgModel : public ControllerModel {
     if (code == 0x8E) answer(std::string(1, Touching() ? '\x20' : '\x00'), 0);
     if (code == '5') answer(positionReply_.empty() ? To24(pos_[0]) + To24(pos_[1]) + To24(pos_[2])
                                                    : positionReply_, 0);
-    if (code == '7') answer(Bytes({measure_ >> 8, measure_ & 0xFF}), 0);
+    if (code == '7' && surfaceAt_) {
+      probes_.push_back({pos_[0], pos_[1], pos_[2]});
+      const int32_t travel = std::clamp(surfaceAt_(pos_[0], pos_[1]) - pos_[2], 0, 65535);
+      answer(Bytes({travel >> 8, travel & 0xFF}), 0);
+    } else if (code == '7') {
+      answer(Bytes({measure_ >> 8, measure_ & 0xFF}), 0);
+    }
   }
 
   bool Touching() const {
@@ -172,6 +185,8 @@ class McgModel : public ControllerModel {
   std::string positionReply_;
   int measure_ = 0;
   int busyPolls_ = 0;
+  std::function<int32_t(int32_t, int32_t)> surfaceAt_;
+  std::vector<Position> probes_;
 };
 
 // Kuhlmann: commands found in the byte stream, answered as soon as " OS",

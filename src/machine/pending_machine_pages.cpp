@@ -1,9 +1,0 @@
-#include "machine/pending_machine_pages.h"
-
-namespace zarn {
-
-void DigitizeToLayer(TMachineRec&, TMachineJobRec&) {}
-void RunProbeAndMillMenu(TMachineRec&, TMachineJobRec&) {}
-void DigitizeSurfaceCommand() {}
-
-}  // namespace zarn
