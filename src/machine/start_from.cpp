@@ -373,6 +373,8 @@ constexpr int16_t kColourSkipped = 13, kColourMarker = 12;
 constexpr int16_t kMarkerType = 4;
 // Texts of this dialog without a number of the language file's own.
 constexpr int16_t kTextClickedStart = 5900, kTextLengthStart = 5901;
+// Copy, tool, passes, contour (845 names something else in this system).
+constexpr int16_t kValueLabels[4] = {842, 843, 844, 5902};
 
 TStartFromRecord DialogRecord;
 
@@ -463,6 +465,12 @@ struct TStartFromWindow {
     TBoxRec box{};
     box.Min = TProfilePointRec{1, Job.Extents.Min.X, Job.Extents.Min.Y};
     box.Max = TProfilePointRec{5, Job.Extents.Max.X, Job.Extents.Max.Y};
+    // Room on the right for the window, so that no part of the job lies
+    // under it.
+    const TScreenAreaRec area = DrawingArea();
+    const int32_t width = area.Right - area.Left, covered = area.Right - W.X1;
+    if (covered > 0 && width - covered > 40 && box.Max.X > box.Min.X)
+      box.Max.X = box.Min.X + (box.Max.X - box.Min.X) * float(width) / float(width - covered);
     FitViewToBox(box);
     DrawElementFile(Job.JobFile, platform::kRop2CopyPen, CurrentLayerColour(), 0);
     DrawPath(0, int32_t(Job.ResetStartRecord), kColourSkipped);
@@ -543,7 +551,7 @@ struct TStartFromWindow {
       DrawBitmapResource(b.Rect.X1 + 4, b.Rect.Y1 + 4, 16, 16, b.Icon, platform::kRop3SrcCopy);
       SetColor(enabled ? kColourBlack : kColourGrey);
       SetTextJustify(0, 2);
-      OutTextXY(b.Rect.X1 + 24, b.Rect.Y1 + 6, GetText(int16_t(842 + (n - 12)), 10));
+      OutTextXY(b.Rect.X1 + 24, b.Rect.Y1 + 6, GetText(kValueLabels[n - 12], 10));
       SetTextJustify(1, 2);
       OutTextXY((b.Rect.X1 + b.Rect.X2) / 2, b.Rect.Y1 + 23, ValueText(n));
       SetTextJustify(0, 2);
@@ -570,10 +578,12 @@ struct TStartFromWindow {
     W.Y1 = int16_t(std::max<int16_t>(TopBandHeight, 4));
     W.Rows = 19;
     W.Y2 = int16_t(W.Y1 + 38 + 118 + 96 + 32 + 23 + 8);
+    // The job first: fitting the view clears the drawing area, which the
+    // window overlaps.
+    ShowJob();
     OpenWindow(W);
     DrawWindowFrame(W, GetText(854, -39));
     Layout();
-    ShowJob();
     PassCount = StartPassCount(Job);
     for (int n = 1; n <= kButtons; ++n) DrawButton(n, false);
     DrawRowFrames();
@@ -685,14 +695,16 @@ struct TStartFromWindow {
     w.X1 = int16_t(W.X1 - 64);
     w.X2 = W.X2;
     w.Y1 = int16_t(W.Y1 + 40);
+    // The label and the field stand in text cells of 8 x 16 pixels.
+    const int16_t column = int16_t((w.X1 + 8 + 7) / 8), row = int16_t((w.Y1 + 38 + 15) / 16);
     w.Rows = 4;
-    w.Y2 = int16_t(w.Y1 + 4 * 16 + 14);
+    w.Y2 = int16_t(row * 16 + 16 + 8);
     OpenWindow(w);
     DrawWindowFrame(w, "Startweg [" + Compact(LastLength) + " / " + Compact(toolLength) + "]");
-    WriteTextCellPlain(int16_t(w.TextX / 8 + 1), int16_t(w.TextY / 16 + 1), "Fr\x84sen ab Weg [mm]:", kColourBlack, 15);
+    WriteTextCellPlain(column, row, "Fr\x84sen ab Weg [mm]:", kColourBlack, 15);
     float value = LastLength;
     uint8_t exit = 0;
-    EditRealFieldWidth(value, int16_t(w.TextX / 8 + 21), int16_t(w.TextY / 16 + 1), 100000000.0f, 0.0f, 10, 3, exit);
+    EditRealFieldWidth(value, int16_t(column + 20), row, 100000000.0f, 0.0f, 10, 3, exit);
     CloseWindow(w);
     if (exit == 3) return false;
     length = value;
