@@ -15,7 +15,11 @@
 #include "foundation/drawing_device.h"
 #include "foundation/texts.h"
 #include "job_fixture.h"
+#include "machine/drivers/mcg_driver.h"
+#include "machine/job_prepare.h"
 #include "machine/start_from.h"
+#include "support/controller_models.h"
+#include "support/simulated_controller.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "ui/own_windows.h"
@@ -411,6 +415,88 @@ TEST_F(StartFromTest, HeldPosButtonRepeatsAfterEightTenthsThenEveryTwentieth) {
   EXPECT_EQ(steps_at[1] - steps_at[0], 800u);
   for (size_t i = 2; i < steps_at.size(); ++i) EXPECT_EQ(steps_at[i] - steps_at[i - 1], 50u) << i;
   EXPECT_EQ(job_.StartRecord, 12 + int32_t(steps_at.size()));
+}
+
+// --- Resuming a stopped run -------------------------------------------------------------
+
+class ResumeMcgTest : public StartFromTest {
+ protected:
+  void SetUp() override {
+    StartFromTest::SetUp();
+    rec_.Type = 2;
+    rec_.McgOpenValue = 7;
+    rec_.ReferenceAtOpen = 'N';
+    rec_.SpindleOutput = 0;
+    rec_.McgFlapWhilePaused = 'N';
+    rec_.ToolLengthMode = 3;
+    rec_.ToolChanger = 'N';
+    rec_.GangOffsetX = 0;
+    rec_.StepRepeat = 'N';
+    rec_.RepeatCount = 0;
+    rec_.ParkAtEnd = 'J';
+    rec_.ParkX = 5;
+    rec_.ParkY = 7;
+    rec_.TravelX = rec_.TravelY = rec_.TravelZ = 300;
+    rec_.CheckWorkArea = 'N';
+    rec_.LengthReference = 30;
+    TClampPosRec& clamp = *MachineClamp(rec_, 1);
+    clamp.X = 100;
+    clamp.Y = 50;
+    clamp.Z = 40;
+    SetStationToolLength(rec_, 1, 1.0f);
+    WriteMachineRec(rec_);
+  }
+  void TearDown() override {
+    FreeMcgState();
+    StartFromTest::TearDown();
+  }
+  testing::McgModel model_;
+};
+
+TEST_F(ResumeMcgTest, StoppedRunResumesAtTheSecondContour) {
+  testing::SimulatedController sim(1, &clock_);
+  sim.SetModel(&model_);
+  // Contour A from (0, 0), contour B from (20, 0), 0.5 deep with tool 1.
+  PrepareJob(ToolBlock(JobToolRec({.plunge = 0.5f, .station = 1}),
+                       {Move(0, 0), Draw(10, 0), Draw(10, 10), Move(20, 0), Draw(30, 0)}));
+  // The run is stopped in the run status window while it cuts contour A.
+  uint32_t shown = LastMessageBox().shownCount;
+  auto* first = Input({{[] { return JobRun.ContourCount >= 1; }, testing::RightDown(700, 300)},
+                       {nullptr, testing::RightUp(700, 300)},
+                       {BoxAfter(shown), CharKey('J')}});
+  MachineJobCommand(rec_, job_, 1);
+  testing::SettleInput();
+  sim.Settle(clock_.NowMs());
+  EXPECT_TRUE(first->Exhausted());
+  EXPECT_EQ(first->rescues, 0);
+  const size_t stoppedAt = model_.Feeds().size();
+  ASSERT_LT(stoppedAt, 5u);  // contour B was not cut
+
+  // The start-from run: the choice opens at the pointer near the right
+  // screen edge, so that it stands against that edge with its first item
+  // below the title band; then the marker goes to the next contour, OK.
+  MouseX = int16_t(ScreenLastColumn - 20);
+  MouseY = 300;
+  const int32_t itemX = ScreenLastColumn - 1 - 12, itemY = 300 - 32 + 24 + 4 + 10;
+  auto* second = Input({{nullptr, testing::MoveTo(itemX, itemY)},
+                        {nullptr, testing::LeftDown(itemX, itemY)},
+                        {nullptr, testing::LeftUp(itemX, itemY)},
+                        {DialogOpen, CharKey('B')},
+                        {DialogOpen, CharKey('+')},
+                        {DialogOpen, CharKey('E')}});
+  MachineJobCommand(rec_, job_, 2);
+  testing::SettleInput();
+  sim.Settle(clock_.NowMs());
+  EXPECT_TRUE(second->Exhausted());
+  EXPECT_EQ(second->rescues, 0);
+  EXPECT_EQ(MachineErrorWord, 0);
+  EXPECT_EQ(job_.StartRecord, 15);
+  // The second recording begins at contour B: plunged at (20, 0) + the
+  // clamping position (100, 50), depth 0.5 + clamping Z 40 - tool length 1.
+  const std::vector<testing::McgModel::Position> resumed(model_.Feeds().begin() + long(stoppedAt),
+                                                         model_.Feeds().end());
+  const std::vector<testing::McgModel::Position> expected = {{12000, 5000, 3950}, {13000, 5000, 3950}};
+  EXPECT_EQ(resumed, expected);
 }
 
 }  // namespace ZARN_UNITY_ID
