@@ -4,6 +4,7 @@
 // station, and the probe-length check before probing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -14,6 +15,8 @@
 #include "foundation/texts.h"
 #include "job_fixture.h"
 #include "machine/drivers/mcg_driver.h"
+#include "machine/drivers/vav_driver.h"
+#include "machine/job_prepare.h"
 #include "machine/jog_window.h"
 #include "machine/machine_dispatch.h"
 #include "machine/manual_tool_change.h"
@@ -248,6 +251,36 @@ TEST_F(ManualToolChangeTest, ProbeLengthCheck) {
     EXPECT_EQ(int(rec_.StationInSpindle), 1);
   }
   MachineErrorWord = 0;
+}
+
+TEST_F(ManualToolChangeTest, VavControllerChangesToTheEmptyStation) {
+  // The vav cnc750 in export mode: what it is sent lands in its file.
+  rec_.Type = 4;
+  rec_.ComPort = 0;
+  rec_.StepRepeat = 'N';
+  rec_.ReferenceAtOpen = 'N';
+  rec_.StationInSpindle = 2;
+  rec_.ParkAtEnd = 'J';
+  rec_.ParkX = 250;
+  rec_.ParkY = 150;
+  VavInitRequest = 0;
+  std::deque<GatedInput::Step> steps;
+  TypeStation(steps, "0");  // station 0 is allowed here: the spindle is emptied
+  auto* input = Input(std::move(steps));
+  const uint32_t shown = LastMessageBox().shownCount;
+  MachineJobCommand(rec_, job_, 5);
+  testing::SettleInput();
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(LastMessageBox().shownCount, shown);
+  EXPECT_EQ(int(rec_.StationInSpindle), 0);
+  EXPECT_FLOAT_EQ(+rec_.LastX, 250);
+  EXPECT_FLOAT_EQ(+rec_.LastY, 150);
+  // The controller was told to put the tool away ("SP;" without a station).
+  const auto lines = testing::SplitTexts(ReadFile("MKontr_vav.DAT"), '\n');
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "SP;\r"), lines.end());
+  TMachineRec stored{};
+  ReadMachineRec(stored);
+  EXPECT_EQ(int(stored.StationInSpindle), 0);
 }
 
 }  // namespace ZARN_UNITY_ID
