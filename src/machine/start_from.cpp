@@ -414,17 +414,23 @@ struct TStartFromWindow {
     return r.empty() ? TElementRec{} : r[0];
   }
 
-  // The path between two records in one colour.
+  // The path between two records in one colour, from the first record's
+  // point on.
   void DrawPath(int32_t from, int32_t to, int16_t colour) {
     if (to < from) std::swap(from, to);
     SetColorMode(platform::kRop2CopyPen, colour);
+    bool penPlaced = false;
     for (int32_t at = from; at <= to; at += kBlockRecords) {
       const int32_t n = std::min<int32_t>(kBlockRecords, to - at + 1);
       const std::vector<TElementRec> r = ReadJobRecords(Job.JobFile, at, n);
       for (const TElementRec& rec : r) {
         const uint8_t op = PathOp(rec);
-        if (op == kMove) MoveToWorld(rec.X, rec.Y);
-        else if (IsDraw(op)) LineToWorld(rec.X, rec.Y);
+        if (op == kMove || (IsDraw(op) && !penPlaced)) {
+          MoveToWorld(rec.X, rec.Y);
+          penPlaced = true;
+        } else if (IsDraw(op)) {
+          LineToWorld(rec.X, rec.Y);
+        }
       }
       if (int32_t(r.size()) < n) break;
     }
@@ -454,7 +460,7 @@ struct TStartFromWindow {
     HideCursor();
     if (MarkerShown) ToggleMarker();
     MarkerShown = false;
-    if (s != oldStart) DrawPath(std::max(0, std::min(s, oldStart) - 1), std::max(s, oldStart),
+    if (s != oldStart) DrawPath(std::min(s, oldStart), std::max(s, oldStart),
                                 s > oldStart ? kColourSkipped : CurrentLayerColour());
     PlaceMarker(s);
     LastDrawnStart = s;

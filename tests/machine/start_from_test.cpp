@@ -326,6 +326,32 @@ TEST_F(StartFromTest, PosOnAHeaderRecordStaysAndCancelResets) {
   ExpectResetStart();
 }
 
+TEST_F(StartFromTest, ToolPassAndCopyDialogsSetTheirStarts) {
+  PrepareTwoTools();
+  // The array of the stored machine record: 3 columns, 2 rows.
+  rec_.StepRepeat = 'J';
+  rec_.Columns = 3;
+  rec_.Rows = 2;
+  WriteMachineRec(rec_);
+  std::deque<GatedInput::Step> steps{{DialogOpen, CharKey('W')}};
+  for (char c : std::string("2\r\r")) steps.push_back({nullptr, CharKey(c)});
+  steps.push_back({DialogOpen, CharKey('F')});
+  for (char c : std::string("3\r2\r")) steps.push_back({nullptr, CharKey(c)});
+  steps.push_back({DialogOpen, CharKey('E')});
+  auto* input = Input(std::move(steps));
+  EXPECT_TRUE(StartFromMarker(job_));
+  testing::SettleInput();
+  EXPECT_TRUE(input->Exhausted());
+  EXPECT_EQ(input->rescues, 0);
+  // Tool 2 starts at its first path record, 23 + 8.
+  EXPECT_EQ(job_.StartTool, 2);
+  EXPECT_EQ(job_.StartRecord, 31);
+  EXPECT_EQ(job_.StartPass, 1);
+  EXPECT_EQ(job_.StartContourCount, 1);
+  EXPECT_EQ(job_.StartColumn, 3);
+  EXPECT_EQ(job_.StartRow, 2);
+}
+
 TEST_F(StartFromTest, RolandTwoDGoesStraightToTheDialog) {
   PrepareTwoTools();
   rec_.Type = 10;
