@@ -108,6 +108,7 @@ TEST_F(StartFromTest, StepButtonsMoveTheStart) {
   const Case cases[] = {
       {12, 1, S::kRecordForward, 0, 13},
       {17, 1, S::kRecordForward, 0, 17},  // record 18 closes the block
+      {22, 2, S::kRecordForward, 0, 22},  // record 23 is tool 2's op 150
       {30, 2, S::kRecordForward, 0, 31},
       {13, 1, S::kRecordBack, 0, 12},
       {12, 1, S::kRecordBack, 0, 12},     // record 11 is a tool record
