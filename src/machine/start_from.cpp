@@ -866,6 +866,8 @@ bool StartFromMarker(TMachineJobRec& job) {
 }
 
 bool StartFromDialog(TMachineRec& machine, TMachineJobRec& job) {
+  // 2438 names keeping one tool of an NC output in this system.
+  constexpr int16_t kTextToolStart = 5903;
   if (machine.Type == 10) {
     const bool chosen = StartFromMarker(job);
     job.EndRecord = kNoEndRecord;
@@ -880,7 +882,7 @@ bool StartFromDialog(TMachineRec& machine, TMachineJobRec& job) {
   menu.InfoLines = &info;
   menu.Items[1] = GetText(854, -40);
   menu.Icons[1] = "AbMarke";
-  menu.Items[2] = GetText(2438, -40);
+  menu.Items[2] = GetText(kTextToolStart, -40);
   menu.Icons[2] = "WERKZEUGOBJ";
   RunMenu(menu);
   switch (menu.Selected) {
