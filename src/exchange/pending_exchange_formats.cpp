@@ -12,8 +12,4 @@ void ExportZ2R(const std::string&) {
   ShowNotAvailableNote();
 }
 
-void RunMachineWindow(const std::string&) {
-  ShowNotAvailableNote();
-}
-
 }  // namespace zarn

@@ -12,6 +12,5 @@ namespace zarn {
 // Exports and devices.
 void ExportLg1Layers(const std::string& fileName);
 void ExportZ2R(const std::string& fileName);
-void RunMachineWindow(const std::string& fileName);
 
 }  // namespace zarn

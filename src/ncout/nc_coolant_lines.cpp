@@ -50,7 +50,7 @@ OnOff FixedCoolantWords(NcCoolantKind kind, uint8_t code) {
 std::string CoolantWord(TNcWriterState& nc) {
   nc.NcToolCallWritten = false;
   const bool on = nc.NcSetup.CoolantOn != 0;
-  const NcCoolantKind kind = DialectTraits(nc.NcDialect).coolant;
+  const NcCoolantKind kind = nc.NcTraits->coolant;
   if (kind == NcCoolantKind::Isel) {
     if (on && nc.NcCoolantState == 0) {
       nc.NcCoolantState = 1;

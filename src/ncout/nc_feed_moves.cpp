@@ -105,7 +105,7 @@ void FeedMoveToPoint(TNcWriterState& nc, const TElementRec& point, const TElemen
     AppendMoveWords(nc, point, words);
   }
   if (words.size() > kMostMoveWords) words.resize(kMostMoveWords);
-  WriteFeedMove(nc, words, feed);
+  WriteFeedMoveWords(nc, words, feed);
 }
 
 void AddPathLength(TNcWriterState& nc, const TElementRec& point) {

@@ -118,6 +118,10 @@ struct TemplatePiece {
 
 enum class LineDest : uint8_t { Write, AppendToWords, Keep, Routine };
 
+// Lines of at most this many pieces of text and move words go out without
+// being joined first (a move line is a code and the words).
+constexpr size_t kMostDirectPieces = 4;
+
 struct TemplateLine {
   std::vector<TemplateCondition> conditions;
   bool conditionUnclosed = false;  // a '[' without ']': the line never holds
@@ -125,6 +129,7 @@ struct TemplateLine {
   RoutineId routine = RoutineId::None;
   std::vector<TemplatePiece> pieces;
   bool braceUnclosed = false;  // a '{' without '}': the line is dropped after its words
+  bool direct = false;  // written, only text and move words: no word changes the state
 };
 
 using Template = std::vector<TemplateLine>;
@@ -165,14 +170,25 @@ TemplateLine ReadLine(std::string_view line) {
     line.remove_prefix(close + 1);
   }
   if (!line.empty()) out.pieces.push_back({line});
+  out.direct = out.dest == LineDest::Write && out.pieces.size() <= kMostDirectPieces;
+  for (const TemplatePiece& piece : out.pieces)
+    if (piece.isWord && piece.word != WordId::P) out.direct = false;
   return out;
+}
+
+// A line without conditions and without text neither writes nor changes
+// anything when it goes out or onto the move words.
+bool Inert(const TemplateLine& line) {
+  return line.conditions.empty() && !line.conditionUnclosed && line.pieces.empty() &&
+         (line.dest == LineDest::Write || line.dest == LineDest::AppendToWords);
 }
 
 Template ReadTemplate(std::string_view lines) {
   Template out;
   while (true) {
     const size_t bar = lines.find('|');
-    out.push_back(ReadLine(lines.substr(0, bar)));
+    TemplateLine line = ReadLine(lines.substr(0, bar));
+    if (!Inert(line)) out.push_back(std::move(line));
     if (bar == std::string_view::npos) break;
     lines.remove_prefix(bar + 1);
   }
@@ -437,13 +453,43 @@ class SharedText {
   std::string own_;
 };
 
+// A direct line: its text and move words, cut to 255 characters, written
+// without joining them first; nothing when required words are empty.
+void WriteDirect(Run& run, const TemplateLine& line) {
+  std::string_view parts[kMostDirectPieces];
+  size_t count = 0;
+  size_t room = kMostLine;
+  for (const TemplatePiece& piece : line.pieces) {
+    std::string_view part = piece.text;
+    if (piece.isWord) {
+      if (piece.required && run.words.empty()) return;
+      part = run.words;
+    }
+    part = part.substr(0, room);
+    room -= part.size();
+    parts[count++] = part;
+  }
+  NcLineWriteParts(run.nc, parts, count);
+}
+
 void RunTemplate(Run& run, const Template& lines) {
+  if (lines.empty()) return;
+  if (lines.size() == 1 && lines[0].direct && lines[0].conditions.empty() &&
+      !lines[0].conditionUnclosed) {
+    // The move line of most dialects: no text to build at all.
+    WriteDirect(run, lines[0]);
+    return;
+  }
   SharedText buffer(run.nc.NcLineBuffer, run.nc.NcLineBufferBusy);
   std::string& text = *buffer;
   for (const TemplateLine& line : lines) {
     if (!Conditions(run, line)) continue;
     if (line.dest == LineDest::Routine) {
       LineRoutine(run.nc, line.routine);
+      continue;
+    }
+    if (line.direct) {
+      WriteDirect(run, line);
       continue;
     }
     text.clear();
@@ -472,7 +518,7 @@ void ToolChangeSequence(Run& run, const TNcDialectTraits& row, const MotionTempl
 
 void WriteToolChange(TNcWriterState& nc, const std::string& moveWords) {
   nc.NcNumberNextBlock = true;
-  const TNcDialectTraits& row = DialectTraits(nc.NcDialect);
+  const TNcDialectTraits& row = *nc.NcTraits;
   const MotionTemplates& m = Templates(nc.NcDialect);
   SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
   std::string& words = *buffer;
@@ -484,13 +530,13 @@ void WriteToolChange(TNcWriterState& nc, const std::string& moveWords) {
     RunTemplate(run, m.rapid);
 }
 
-void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed) {
-  if (moveWords.empty()) return;
-  const TNcDialectTraits& row = DialectTraits(nc.NcDialect);
+namespace {
+
+// The feed move of WriteFeedMove on words the run may change (at most 255
+// characters, not empty).
+void FeedMove(TNcWriterState& nc, std::string& words, float feed) {
+  const TNcDialectTraits& row = *nc.NcTraits;
   const MotionTemplates& m = Templates(nc.NcDialect);
-  SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
-  std::string& words = *buffer;
-  words.assign(moveWords, 0, kMostLine);
   Run run{nc, words};
   RunTemplate(run, m.feedStart);
 
@@ -513,6 +559,22 @@ void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed)
     run.kept[kKeptCoolant] = " M";
 
   RunTemplate(run, m.feedLine);
+}
+
+}  // namespace
+
+void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed) {
+  if (moveWords.empty()) return;
+  SharedText buffer(nc.NcRunWordsBuffer, nc.NcRunWordsBusy);
+  std::string& words = *buffer;
+  words.assign(moveWords, 0, kMostLine);
+  FeedMove(nc, words, feed);
+}
+
+void WriteFeedMoveWords(TNcWriterState& nc, std::string& moveWords, float feed) {
+  if (moveWords.empty()) return;
+  if (moveWords.size() > kMostLine) moveWords.resize(kMostLine);
+  FeedMove(nc, moveWords, feed);
 }
 
 }  // namespace zarn

@@ -28,5 +28,8 @@ void WriteToolChange(TNcWriterState& nc, const std::string& moveWords);
 // One feed move: spindle, feed and coolant words where the dialect puts
 // them, then the move line. Empty move words do nothing.
 void WriteFeedMove(TNcWriterState& nc, const std::string& moveWords, float feed);
+// The same on words the caller gives up: the templates may extend or empty
+// them in place.
+void WriteFeedMoveWords(TNcWriterState& nc, std::string& moveWords, float feed);
 
 }  // namespace zarn

@@ -16,8 +16,7 @@ constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // The word of a letter (with its leading space) and a number.
 void Append(std::string& out, const char* letters, const TNcWriterState& nc, float v) {
-  out += letters;
-  AppendNcNumber(nc, v, out);
+  AppendNcWord(nc, letters, v, out);
 }
 
 // The rotary word of a wrapped axis appended; false when the letter names no
@@ -35,7 +34,7 @@ bool AppendRotaryWord(const TNcWriterState& nc, float v, std::string& out) {
 }
 
 void AppendDepthWord(TNcWriterState& nc, float z, bool afterWords, std::string& out) {
-  switch (DialectTraits(nc.NcDialect).depthWord) {
+  switch (nc.NcTraits->depthWord) {
     case NcDepthWordKind::NegZ: return Append(out, " Z", nc, -z);
     case NcDepthWordKind::NegAsY: return Append(out, " Y", nc, -z);
     case NcDepthWordKind::PositiveZ: return Append(out, " Z", nc, z);
@@ -57,7 +56,7 @@ void AppendDepthWord(TNcWriterState& nc, float z, bool afterWords, std::string& 
 
 void AppendXWord(const TNcWriterState& nc, float x, std::string& out) {
   if (nc.NcCylinderMode && nc.NcWrapAxis == 1 && AppendRotaryWord(nc, x, out)) return;
-  switch (DialectTraits(nc.NcDialect).xWord) {
+  switch (nc.NcTraits->xWord) {
     case NcXWordKind::Negated: return Append(out, " X", nc, -x);
     case NcXWordKind::Spaced: return Append(out, " X ", nc, x);
     case NcXWordKind::AsZ: return Append(out, " Z", nc, x);
@@ -72,7 +71,7 @@ void AppendYWord(const TNcWriterState& nc, float y, std::string& out) {
     if (nc.NcRotaryAxisLetter == 100) return Append(out, " Z", nc, y);
     if (AppendRotaryWord(nc, y, out)) return;
   }
-  switch (DialectTraits(nc.NcDialect).yWord) {
+  switch (nc.NcTraits->yWord) {
     case NcYWordKind::AsZ: return Append(out, " Z", nc, y);
     case NcYWordKind::Spaced: return Append(out, " Y ", nc, y);
     case NcYWordKind::Negated: return Append(out, " Y", nc, -y);
@@ -96,7 +95,7 @@ std::string YWord(const TNcWriterState& nc, float y) {
 }
 
 void AppendMoveWords(TNcWriterState& nc, TElementRec p, std::string& words) {
-  const TNcDialectTraits& traits = DialectTraits(nc.NcDialect);
+  const TNcDialectTraits& traits = *nc.NcTraits;
   TElementRec& last = nc.NcLastPos;
   if (traits.skipTinyMoves && std::fabs(p.X - last.X) < 0.001f &&
       std::fabs(p.Y - last.Y) < 0.001f && std::fabs(p.Z - last.Z) < 0.001f)
@@ -166,7 +165,7 @@ std::string MoveWords(TNcWriterState& nc, TElementRec p) {
 }
 
 std::string AngleWords(TNcWriterState& nc, const TElementRec& point) {
-  if (!DialectTraits(nc.NcDialect).angleWords) return {};
+  if (!nc.NcTraits->angleWords) return {};
   std::string words;
   if (point.X != nc.NcLastAxes.X) {
     words += " A" + NcNumberFormat(nc, float(nc.NcAxisAFactor * point.X / kRadiansPerDegree));

@@ -57,33 +57,66 @@ size_t FixedChars(double v, int decimals, char* out) {
   return n < 0 ? 0 : std::min(size_t(n), kNumberRoom - 1);
 }
 
-// The default notation (three decimals, trailing zeros and a lone point
-// dropped, no negative zero) of the common values straight into `out`; 0
-// where the general route must decide (ties, large or non-finite values).
-size_t DefaultChars(float x, char* out, bool& point) {
-  const double v = x;
-  if (!(std::fabs(v) < 1.0e9)) return 0;
-  const double scaled = v * 1000.0;
-  const double r = RoundHalfEven(scaled);
-  if (!(std::fabs(std::fabs(scaled - r) - 0.5) > 1.0e-6)) return 0;
-  const uint64_t magnitude = uint64_t(std::fabs(r));
-  const uint64_t whole = magnitude / 1000;
-  const uint32_t fraction = uint32_t(magnitude % 1000);
-  char* p = out;
-  if (magnitude != 0 && std::signbit(v)) *p++ = '-';
-  // Written forwards, straight into the line's buffer.
-  p = std::to_chars(p, p + 20, whole).ptr;
-  point = fraction != 0;
-  if (point) {
-    *p++ = '.';
-    p[0] = char('0' + fraction / 100);
-    p[1] = char('0' + fraction / 10 % 10);
-    p[2] = char('0' + fraction % 10);
-    size_t digits = 3;
-    while (p[digits - 1] == '0') --digits;  // the fraction is not 0: a digit stays
-    p += digits;
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The decimal digits of v, ending at `end`; returns where they start.
+char* DigitsBefore(uint32_t v, char* end) {
+  while (v >= 100) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * (v % 100), 2);
+    v /= 100;
   }
-  return size_t(p - out);
+  if (v >= 10) {
+    end -= 2;
+    std::memcpy(end, kDigitPairs + 2 * v, 2);
+  } else {
+    *--end = char('0' + v);
+  }
+  return end;
+}
+
+// Room the default notation needs: sign, 9 whole digits, point, 3 decimals
+// or a ".0" suffix.
+constexpr size_t kDefaultRoom = 16;
+
+// The default notation (three decimals, trailing zeros and a lone point
+// dropped, no negative zero; a whole number gets the dialect's suffix) of
+// the common values, written so that it ends at `end`; returns where it
+// starts, or nullptr where the general route must decide (ties, large or
+// non-finite values).
+char* DefaultCharsBefore(float x, NcWholeSuffix suffix, char* end) {
+  // The magnitude in thousandths is exact as a double (a Single times 1000);
+  // rounding it is rounding the value, ties to even being symmetric.
+  const double scaled = std::fabs(double(x)) * 1000.0;
+  if (!(scaled < 1.0e12)) return nullptr;  // also NaN
+  const double r = (scaled + kRoundingShift) - kRoundingShift;
+  if (!(std::fabs(std::fabs(scaled - r) - 0.5) > 1.0e-6)) return nullptr;
+  const uint64_t magnitude = uint64_t(int64_t(r));
+  const uint32_t whole = uint32_t(magnitude / 1000);
+  const uint32_t fraction = uint32_t(magnitude - uint64_t(whole) * 1000);
+  char* p = end;
+  if (fraction == 0) {
+    if (suffix == NcWholeSuffix::PointZero) *--p = '0';
+    if (suffix != NcWholeSuffix::None) *--p = '.';
+  } else if (fraction % 100 == 0) {
+    *--p = char('0' + fraction / 100);
+    *--p = '.';
+  } else if (fraction % 10 == 0) {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (fraction / 10), 2);
+    *--p = '.';
+  } else {
+    p -= 2;
+    std::memcpy(p, kDigitPairs + 2 * (fraction % 100), 2);
+    *--p = char('0' + fraction / 100);
+    *--p = '.';
+  }
+  p = DigitsBefore(whole, p);
+  if (magnitude != 0 && std::signbit(x)) *--p = '-';
+  return p;
 }
 
 // Drops up to `most` trailing zeros of the decimals; with `dropPoint` a
@@ -127,8 +160,8 @@ namespace {
 // The number as the dialect writes it, into `buffer` (kNumberRoom bytes and
 // two more for a sign or a suffix); returns where the text starts and sets
 // its length.
-const char* NumberChars(const TNcWriterState& nc, float x, char* buffer, size_t& n) {
-  const TNcDialectTraits& traits = DialectTraits(nc.NcDialect);
+char* NumberChars(const TNcWriterState& nc, float x, char* buffer, size_t& n) {
+  const TNcDialectTraits& traits = *nc.NcTraits;
   // One byte in front for the plus sign of the signed notation.
   char* s = buffer + 1;
   switch (traits.notation) {
@@ -168,19 +201,14 @@ const char* NumberChars(const TNcWriterState& nc, float x, char* buffer, size_t&
       n = FixedChars(double(x) / 25.4, 4, s);
       DropTrailingZeros(s, n, 4, true);
       break;
-    case NcNotation::Default:
-      if (bool point = false; size_t fast = DefaultChars(x, s, point)) {
-        // Already without trailing zeros or a negative zero.
-        n = fast;
-        if (!point) {
-          if (traits.wholeSuffix == NcWholeSuffix::Point) s[n++] = '.';
-          if (traits.wholeSuffix == NcWholeSuffix::PointZero) {
-            s[n++] = '.';
-            s[n++] = '0';
-          }
-        }
+    case NcNotation::Default: {
+      char text[kDefaultRoom];
+      if (const char* fast = DefaultCharsBefore(x, traits.wholeSuffix, text + kDefaultRoom)) {
+        n = size_t(text + kDefaultRoom - fast);
+        std::memcpy(s, fast, n);
         return s;
       }
+    }
       [[fallthrough]];
     case NcNotation::EightCharacters:
       n = FixedChars(x, 3, s);
@@ -211,19 +239,43 @@ std::string NcNumberFormat(const TNcWriterState& nc, float x) {
 }
 
 void AppendNcNumber(const TNcWriterState& nc, float x, std::string& out) {
-  char buffer[kNumberRoom + 4];
+  AppendNcWord(nc, {}, x, out);
+}
+
+void AppendNcWord(const TNcWriterState& nc, std::string_view letters, float x, std::string& out) {
+  // The letters go in front of the number's text, so that the word is
+  // appended in one piece.
+  constexpr size_t kLettersRoom = 8;
+  const TNcDialectTraits& traits = *nc.NcTraits;
+  if (traits.notation == NcNotation::Default && letters.size() <= kLettersRoom) {
+    char text[kLettersRoom + kDefaultRoom];
+    char* const end = text + sizeof text;
+    if (char* p = DefaultCharsBefore(x, traits.wholeSuffix, end)) {
+      p -= letters.size();
+      if (letters.size() == 2) {  // " X" and the like, without a call
+        p[0] = letters[0];
+        p[1] = letters[1];
+      } else {
+        std::memcpy(p, letters.data(), letters.size());
+      }
+      out.append(p, size_t(end - p));
+      return;
+    }
+  }
+  char buffer[kLettersRoom + kNumberRoom + 4];
   size_t n = 0;
-  const char* s = NumberChars(nc, x, buffer, n);
-  out.append(s, n);
+  char* s = NumberChars(nc, x, buffer + kLettersRoom, n);
+  if (letters.size() <= kLettersRoom) {
+    char* word = s - letters.size();
+    std::memcpy(word, letters.data(), letters.size());
+    out.append(word, n + letters.size());
+  } else {
+    out.append(letters);
+    out.append(s, n);
+  }
 }
 
 std::string NcNumberFormatNeg(const TNcWriterState& nc, float x) { return NcNumberFormat(nc, -x); }
-
-void RoundToGrid(const TNcWriterState& nc, float& x) {
-  if (!std::isfinite(x)) return;
-  const double k = DialectTraits(nc.NcDialect).gridFactor;
-  x = float(RoundHalfEven(double(x) * k) / k);
-}
 
 std::string RoundedIntText(float x) {
   return std::to_string(RoundToInt64(x, 99999999999999.0));

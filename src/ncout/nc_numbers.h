@@ -5,9 +5,12 @@
 // values that will be printed. No notation ever prints "-0".
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "foundation/rounding.h"
 #include "ncout/nc_writer_state.h"
 
 namespace zarn {
@@ -16,6 +19,8 @@ namespace zarn {
 std::string NcNumberFormat(const TNcWriterState& nc, float x);
 // NcNumberFormat appended to `out`, without a text of its own.
 void AppendNcNumber(const TNcWriterState& nc, float x, std::string& out);
+// The letters (" X", ", Z " ...) and NcNumberFormat appended to `out`.
+void AppendNcWord(const TNcWriterState& nc, std::string_view letters, float x, std::string& out);
 // NcNumberFormat of -x (a depth written as an NC Z value).
 std::string NcNumberFormatNeg(const TNcWriterState& nc, float x);
 // "-0", "-0.00" and the like lose their sign.
@@ -25,7 +30,19 @@ void DropNegativeZero(std::string& s);
 std::string CompactNumberText(float v);
 // x := round(x * k) / k with the dialect's grid (k 1000, 10000 or 100),
 // ties to even, stored back as a Single. Non-finite values stay as they are.
-void RoundToGrid(const TNcWriterState& nc, float& x);
+// Below 10^6 mm the quotient is taken as a product with the rounded
+// reciprocal: for every Single in that range and each of the three grids
+// the Single that results is the quotient's, bit for bit (the product is
+// within two units of the last double place of the quotient, and no
+// quotient there lies that close to the midpoint of two Singles unless it
+// is a Single itself).
+inline void RoundToGrid(const TNcWriterState& nc, float& x) {
+  const double n = RoundHalfEven(double(x) * nc.NcGridFactor);
+  if (std::fabs(x) < 1.0e6f)
+    x = float(n * nc.NcGridStep);
+  else if (std::isfinite(x))
+    x = float(n / nc.NcGridFactor);
+}
 // x rounded to an integer (ties to even) as decimal text, at most 15
 // characters; values beyond are clamped, NaN gives 0.
 std::string RoundedIntText(float x);

@@ -1,9 +1,9 @@
 #include "ncout/nc_output.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -58,20 +58,31 @@ uint16_t StationOf(float z) {
 
 namespace {
 
+// Copies n bytes; the one- and two-byte pieces of a line (line ends,
+// codes) without a call.
+uint8_t* Put(uint8_t* out, const char* text, size_t n) {
+  if (n <= 2) {
+    if (n > 0) out[0] = uint8_t(text[0]);
+    if (n > 1) out[1] = uint8_t(text[1]);
+  } else {
+    std::memcpy(out, text, n);
+  }
+  return out + n;
+}
+
 // Appends at most 255 bytes of the pieces, in their order, as one text;
-// flushes first when the buffer would reach 5000 bytes.
-void AppendPieces(TNcWriterState& nc, std::initializer_list<std::string_view> pieces) {
-  size_t total = 0;
-  for (std::string_view piece : pieces) total += piece.size();
+// flushes first when the buffer would reach 5000 bytes. `total` is the sum
+// of their lengths.
+void AppendPieces(TNcWriterState& nc, const std::string_view* pieces, size_t count,
+                  size_t total) {
   size_t n = std::min(total, kShortStringMax);
   if (size_t(nc.NcOutCount) + n >= kNcOutBufferSize) NcOutputFlush(nc);
   uint8_t* out = nc.NcOutBuffer.data() + nc.NcOutCount;
   nc.NcOutCount = uint16_t(nc.NcOutCount + n);
   nc.NcBytesWritten += int32_t(n);
-  for (std::string_view piece : pieces) {
-    const size_t take = std::min(piece.size(), n);
-    std::memcpy(out, piece.data(), take);
-    out += take;
+  for (size_t i = 0; i < count && n > 0; ++i) {
+    const size_t take = std::min(pieces[i].size(), n);
+    out = Put(out, pieces[i].data(), take);
     n -= take;
   }
 }
@@ -87,7 +98,10 @@ std::string_view LineEndText(const TNcDialectTraits& traits) {
 
 }  // namespace
 
-void NcOutputAppend(TNcWriterState& nc, const std::string& text) { AppendPieces(nc, {text}); }
+void NcOutputAppend(TNcWriterState& nc, const std::string& text) {
+  const std::string_view piece = text;
+  AppendPieces(nc, &piece, 1, piece.size());
+}
 
 void NcOutputFlush(TNcWriterState& nc) {
   uint32_t written = 0;
@@ -97,11 +111,19 @@ void NcOutputFlush(TNcWriterState& nc) {
 }
 
 std::string NcLineEnd(const TNcWriterState& nc) {
-  return std::string(LineEndText(DialectTraits(nc.NcDialect)));
+  return std::string(LineEndText(*nc.NcTraits));
 }
 
-std::string NcBlockNumber(TNcWriterState& nc) {
-  const TNcDialectTraits& traits = DialectTraits(nc.NcDialect);
+namespace {
+
+// Room for the longest block-number prefix: ":", the digits of a 64-bit
+// number with its sign, "0" and a blank.
+constexpr size_t kBlockPrefixRoom = 32;
+
+// The block-number prefix due for the next line into `out`; its length
+// (0 when no number is due). Advances the numbering.
+size_t BlockNumberChars(TNcWriterState& nc, char* out) {
+  const TNcDialectTraits& traits = *nc.NcTraits;
   const int16_t mode = nc.NcSetup.BlockNumbering;
   bool due = false;
   switch (mode) {
@@ -122,38 +144,93 @@ std::string NcBlockNumber(TNcWriterState& nc) {
   }
   if (due && mode == 1 && traits.blockDigits == NcBlockDigitsKind::NoneInMode1) due = false;
 
-  std::string prefix;
+  size_t n = 0;
   if (due) {
     const int64_t value = mode == 3 ? int64_t(nc.NcBlockNumber) * 10 : nc.NcBlockNumber;
-    std::string digits;
+    char digits[kBlockPrefixRoom];
+    size_t count = 0;
+    auto padded = [&](size_t width) {
+      const std::string text = ZeroPadded(value, width);
+      count = std::min(text.size(), sizeof digits);
+      std::memcpy(digits, text.data(), count);
+    };
     if (traits.blockDigits == NcBlockDigitsKind::Four)
-      digits = ZeroPadded(value, 4);
+      padded(4);
     else if (traits.blockDigits == NcBlockDigitsKind::SixInMode1 && mode == 1)
-      digits = ZeroPadded(value, 6);
+      padded(6);
     else
-      digits = std::to_string(value);
+      count = size_t(std::to_chars(digits, digits + sizeof digits, value).ptr - digits);
     ++nc.NcBlockNumber;
+    auto put = [&](std::string_view piece) {
+      std::memcpy(out + n, piece.data(), piece.size());
+      n += piece.size();
+    };
     switch (traits.blockPrefix) {
       case NcBlockPrefixKind::None: break;
-      case NcBlockPrefixKind::Bare: prefix = digits + " "; break;
-      case NcBlockPrefixKind::Colon: prefix = ":" + digits + (mode == 3 ? " " : "0 "); break;
-      case NcBlockPrefixKind::Letter: prefix = "N" + digits + " "; break;
+      case NcBlockPrefixKind::Bare:
+        put({digits, count});
+        put(" ");
+        break;
+      case NcBlockPrefixKind::Colon:
+        put(":");
+        put({digits, count});
+        put(mode == 3 ? " " : "0 ");
+        break;
+      case NcBlockPrefixKind::Letter:
+        put("N");
+        put({digits, count});
+        put(" ");
+        break;
     }
   }
   if (nc.NcBlockNumber > nc.NcBlockNumberMax) nc.NcBlockNumber = 1;
-  return prefix;
+  return n;
+}
+
+}  // namespace
+
+std::string NcBlockNumber(TNcWriterState& nc) {
+  char prefix[kBlockPrefixRoom];
+  return std::string(prefix, BlockNumberChars(nc, prefix));
 }
 
 std::string BlockNumber4Digits(TNcWriterState& nc) {
   return ZeroPadded(nc.NcBlockNumber++, 4);
 }
 
-void NcLineWrite(TNcWriterState& nc, std::string_view text) {
-  std::string_view body = text;
-  if (!body.empty() && body[0] == ' ') body.remove_prefix(1);
-  if (body.empty()) return;
-  const std::string prefix = NcBlockNumber(nc);
-  AppendPieces(nc, {prefix, body, LineEndText(DialectTraits(nc.NcDialect))});
+void NcLineWrite(TNcWriterState& nc, std::string_view text) { NcLineWriteParts(nc, &text, 1); }
+
+void NcLineWriteParts(TNcWriterState& nc, const std::string_view* parts, size_t count) {
+  // One leading blank of the joined text goes.
+  size_t total = 0;
+  size_t skip = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (total == 0 && !parts[i].empty() && parts[i][0] == ' ') skip = 1;
+    total += parts[i].size();
+  }
+  total -= skip;
+  if (total == 0) return;
+  char prefix[kBlockPrefixRoom];
+  const size_t prefixSize = BlockNumberChars(nc, prefix);
+  const std::string_view end = LineEndText(*nc.NcTraits);
+  // Block number, text and line end: at most 255 bytes of them.
+  size_t n = std::min(prefixSize + total + end.size(), kShortStringMax);
+  if (size_t(nc.NcOutCount) + n >= kNcOutBufferSize) NcOutputFlush(nc);
+  uint8_t* out = nc.NcOutBuffer.data() + nc.NcOutCount;
+  nc.NcOutCount = uint16_t(nc.NcOutCount + n);
+  nc.NcBytesWritten += int32_t(n);
+  auto put = [&](const char* text, size_t size) {
+    const size_t take = std::min(size, n);
+    out = Put(out, text, take);
+    n -= take;
+  };
+  put(prefix, prefixSize);
+  for (size_t i = 0; i < count; ++i) {
+    if (parts[i].empty()) continue;
+    put(parts[i].data() + skip, parts[i].size() - skip);
+    skip = 0;
+  }
+  put(end.data(), end.size());
 }
 
 bool CoordinatesWritable(const TElementRec& r) {

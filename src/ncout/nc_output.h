@@ -21,6 +21,8 @@ namespace zarn {
 // nothing and uses no block number; otherwise block number + text + line
 // end, cut to 255 characters.
 void NcLineWrite(TNcWriterState& nc, std::string_view text);
+// NcLineWrite of the parts joined, without joining them first.
+void NcLineWriteParts(TNcWriterState& nc, const std::string_view* parts, size_t count);
 // Appends the text unchanged (at most 255 characters); flushes first when
 // the buffer would reach 5000 bytes.
 void NcOutputAppend(TNcWriterState& nc, const std::string& text);

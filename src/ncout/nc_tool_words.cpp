@@ -74,7 +74,7 @@ std::string ToolWord(TNcWriterState& nc) {
   const int32_t n = nc.NcToolCallNumber;
   const std::string t = std::to_string(n);
   std::string word;
-  switch (DialectTraits(nc.NcDialect).toolWord) {
+  switch (nc.NcTraits->toolWord) {
     case NcToolWordKind::Plain: word = "T" + t; break;
     case NcToolWordKind::ZeroWhenCode2: {
       const TDialectParamRec* params = DialectParams(nc.NcSetup, 2);
@@ -123,7 +123,7 @@ std::string NextToolWord(TNcWriterState& nc) {
 std::string ToolChangeCodeWord(const TNcWriterState& nc) {
   const TDialectParamRec* params = RunningDialectParams(nc);
   if (!params) return {};
-  const NcToolChangeKind kind = DialectTraits(nc.NcDialect).toolChange;
+  const NcToolChangeKind kind = nc.NcTraits->toolChange;
   if (kind == NcToolChangeKind::Silent) return {};
   switch (params->ToolChangeCode) {
     case 1:
@@ -146,7 +146,7 @@ std::string ToolOffsetWord(int32_t n) { return " D+" + ZeroPadded(n, 2); }
 std::string SpindleWord(TNcWriterState& nc) {
   float& speed = nc.NcSpindleOut;
   if (speed > kMostSpindleSpeed) speed = kMostSpindleSpeed;
-  const NcSpindleKind kind = DialectTraits(nc.NcDialect).spindle;
+  const NcSpindleKind kind = nc.NcTraits->spindle;
   if (speed == 0) return nc.NcDialect == 112 ? "S0 M22" : "";
   if (kind == NcSpindleKind::Percent) speed = std::min(speed, 54000.0f);
   if (kind == NcSpindleKind::Kosy) speed = std::clamp(speed, 4800.0f, 60000.0f);
@@ -158,7 +158,7 @@ std::string SpindleWord(TNcWriterState& nc) {
     }
   }
   // A speed is no length: the inch notation would turn 12000 into 472.4409.
-  const bool inches = DialectTraits(nc.NcDialect).notation == NcNotation::Inches;
+  const bool inches = nc.NcTraits->notation == NcNotation::Inches;
   const std::string f =
       inches ? RoundedIntText(speed) : NcNumberFormat(nc, std::nearbyint(speed));
   const std::string i = RoundedIntText(speed);
@@ -194,7 +194,7 @@ std::string FeedWord(const TNcWriterState& nc) {
   const auto f = [&](double value) { return NcNumberFormat(nc, float(value)); };
   const auto i = [&](double value) { return RoundedIntText(float(value)); };
   const std::string index = std::to_string(nc.NcBlockIndex + 1);
-  switch (DialectTraits(nc.NcDialect).feed) {
+  switch (nc.NcTraits->feed) {
     case NcFeedKind::MmPerMin: return " F" + f(v * 1000);
     case NcFeedKind::MPerMin: return " F" + f(v);
     case NcFeedKind::IntMmPerMin: return " F" + i(v * 1000);

@@ -70,6 +70,9 @@ void InitNcWriterState(TNcWriterState& nc, const std::string& pathFileName,
 
   SetUpRotaryAxis(nc);
   const TNcDialectTraits& traits = DialectTraits(dialect);
+  nc.NcTraits = &traits;
+  nc.NcGridFactor = traits.gridFactor;
+  nc.NcGridStep = 1.0 / nc.NcGridFactor;
   nc.NcBlockNumberMax = traits.blockLimit;
   nc.NcBlockNumber = traits.firstBlock;
   if (traits.numberingOverride == 0) nc.NcSetup.BlockNumbering = 0;

@@ -15,6 +15,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/element_records.h"
 #include "foundation/record_defaults.h"
+#include "ncout/nc_dialects.h"
 #include "ncout/nc_settings.h"
 
 namespace zarn {
@@ -29,6 +30,11 @@ constexpr double kNcLargestCoordinate = 1.0e6;
 struct TNcWriterState {
   // --- Run parameters ---
   int32_t NcDialect = 0;             // also DialectNumber
+  // The dialect's row and its output grid, looked up once per program
+  // (InitNcWriterState): every word and number of a line reads them.
+  const TNcDialectTraits* NcTraits = &DialectTraits(0);
+  double NcGridFactor = 1000.0;      // the grid is 1 / NcGridFactor mm
+  double NcGridStep = 1.0 / 1000.0;  // its reciprocal, rounded once
   bool NcAutoExport = false;
   std::string NcPathFileName;        // the path file that is read
   std::string NcOriginalPathName;

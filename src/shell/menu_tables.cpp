@@ -46,6 +46,7 @@ constexpr MenuOnlyRow kMenuOnlyPictures[] = {
     {2020, "REIHE"},              {2021, "_MenCopyTiles"},     {3189, "_MenDirectOutput"},
     {3190, "_MenExternalProg"},   {3191, "_MenAutoExport"},     {74, "_MenOffsetPath"},
     {7926, "_MenScanLayer"},      {8206, "_MenScanThin"},
+    {1101, "_MenJobView"},        {3229, "_MenDigitizeSurface"},
     // The font editor's page.
     {8976, "_MenLeftEdge"},       {8977, "_MenCharWidth"},     {8980, "_MenMoveChars"},
     {8981, "_MenCopyChars"},      {8982, "_MenDeleteChars"},   {8983, "_MenFontToFont"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "ncout/nc_numbers.h"
 #include "ncout/nc_test_state.h"
 
@@ -80,6 +83,54 @@ TEST(RoundToGrid, GridPerDialectTiesToEven) {
     float x = c.x;
     RoundToGrid(*nc, x);
     EXPECT_EQ(x, c.rounded) << "dialect " << c.dialect << ", " << c.x;
+  }
+}
+
+// Whole parts of one to eight digits, each count of decimals, a carry into
+// the whole part and a negative value that rounds to zero.
+TEST(NcNumberFormat, DefaultDigitsOfEveryLength) {
+  struct Case {
+    float x;
+    const char* text;
+  } cases[] = {
+      {7.006f, "7.006"},   {90.01f, "90.01"},     {-305.1f, "-305.1"},
+      {1000.5f, "1000.5"}, {0.05f, "0.05"},       {99.999f, "99.999"},
+      {99.9996f, "100"},   {-0.0004f, "0"},       {12345678.0f, "12345678"},
+      {-4321.0f, "-4321"}, {65432.125f, "65432.125"},
+  };
+  auto nc = MakeNcState(0);
+  for (const Case& c : cases) EXPECT_EQ(NcNumberFormat(*nc, c.x), c.text) << c.x;
+  // The same digits behind the letters of a word.
+  std::string words;
+  AppendNcWord(*nc, " X", 7.006f, words);
+  AppendNcWord(*nc, " Y", -305.1f, words);
+  AppendNcWord(*nc, ", Z ", 99.9996f, words);
+  EXPECT_EQ(words, " X7.006 Y-305.1, Z 100");
+}
+
+// Below 10^6 mm the grid rounding multiplies by the grid's reciprocal; the
+// Single must be the one the quotient round(x * k) / k gives, for values
+// spread over the whole range and each grid.
+TEST(RoundToGrid, ReciprocalGivesTheQuotientsSingle) {
+  for (int32_t dialect : {0, 25, 48}) {
+    auto nc = MakeNcState(dialect);
+    const double k = dialect == 0 ? 1000 : dialect == 25 ? 10000 : 100;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 200000; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      // Magnitudes from 10^-4 to 2 * 10^6, both signs.
+      const float x = float((seed & 1 ? -1.0 : 1.0) *
+                            std::pow(10.0, -4.0 + 10.3 * double(seed >> 8) / 16777216.0));
+      float rounded = x;
+      RoundToGrid(*nc, rounded);
+      const float quotient = float(std::nearbyint(double(x) * k) / k);
+      ASSERT_EQ(rounded, quotient) << "dialect " << dialect << ", " << x;
+    }
+    float inf = HUGE_VALF, nan = std::nanf("");
+    RoundToGrid(*nc, inf);
+    RoundToGrid(*nc, nan);
+    EXPECT_EQ(inf, HUGE_VALF);
+    EXPECT_TRUE(std::isnan(nan));
   }
 }
 

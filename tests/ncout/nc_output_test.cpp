@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/main_window.h"
@@ -139,6 +141,25 @@ TEST(NcLineWrite, LongLinesAreCutTo255WithTheLineEnd) {
   const std::string text = NcBufferText(*nc);
   ASSERT_EQ(text.size(), 255u);
   EXPECT_EQ(text.substr(0, 4), "N1 X");
+}
+
+TEST(NcLineWrite, PartsGoOutAsTheirJoinedText) {
+  auto nc = WithNumbering(0, 1);
+  // Only the joined text's first blank goes, in whichever part it stands.
+  const std::string_view first[] = {"", " G1", " X1"};
+  NcLineWriteParts(*nc, first, 3);
+  const std::string_view blank[] = {"", " ", ""};
+  NcLineWriteParts(*nc, blank, 3);  // nothing, and no number used up
+  const std::string_view second[] = {"G0", "", " Y2"};
+  NcLineWriteParts(*nc, second, 3);
+  EXPECT_EQ(NcBufferText(*nc), "N1 G1 X1\r\nN2 G0 Y2\r\n");
+
+  // Cut as one text: the number, 150 + 102 characters, no room for the line end.
+  auto cut = WithNumbering(0, 1);
+  const std::string a(150, 'A'), b(150, 'B');
+  const std::string_view halves[] = {a, b};
+  NcLineWriteParts(*cut, halves, 2);
+  EXPECT_EQ(NcBufferText(*cut), "N1 " + a + std::string(102, 'B'));
 }
 
 TEST(BlockNumber4Digits, PadsAndCounts) {

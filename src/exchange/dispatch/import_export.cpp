@@ -39,6 +39,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "machine/plot/hpgl_import.h"
+#include "machine/machine_window.h"
 #include "machine/plot/hpgl_plot_file.h"
 #include "shell/pending_commands.h"
 #include "shell/settings_panel.h"

@@ -167,6 +167,8 @@ bool ChooseOutputLayers(uint8_t kind, bool direct, TOutputLayers& selection,
   return true;
 }
 
+uint8_t OutputViewFlag = 1;
+
 void EnterOutputView() {
   TopBarSet = 2;
   RememberedMenuPage = SideMenuPage;
@@ -251,6 +253,7 @@ void OutputMachiningJob(int32_t flags) {
   const uint8_t kind = uint8_t(flags & 15);
   TLayerOrderList order;
   if (!PrepareJob(kind, false, order)) return;
+  OutputViewFlag = 0;
   r.EnterOutputView();
   r.BuildMachiningFile(kTextLineFile, kMachiningFile, order, (flags & 7) == 7, true);
   if (PendingErrorCode <= 0) {
@@ -261,6 +264,7 @@ void OutputMachiningJob(int32_t flags) {
   if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
   DiscardSelection();
   r.LeaveOutputView();
+  OutputViewFlag = 1;
 }
 
 void OutputMachiningDirect() {

@@ -72,5 +72,8 @@ int16_t AskCopyCount();
 // before they leave).
 void EnterOutputView();
 void LeaveOutputView();
+// 0 while the output menus of OutputMachiningJob run (and from the moment
+// the machine window opens), 1 once they are done.
+extern uint8_t OutputViewFlag;
 
 }  // namespace zarn

@@ -20,12 +20,14 @@
 #include "geometry/point_reduction.h"
 #include "geometry/record_lists.h"
 #include "geometry/tool_radius_correction.h"
+#include "machining/vector_optimisation.h"
 #include "relief/model/profiles/profile_course.h"
 #include "relief/model/raster/profile_depth_paths.h"
 #include "signs/stamp/stamp_machining.h"
 #include "toolpaths/region_hatching.h"
 #include "ui/element_drawing.h"
 #include "ui/info_panel.h"
+#include "ui/relief_bridge.h"
 #include "ui/view_content.h"
 
 namespace zarn {
@@ -43,6 +45,8 @@ constexpr const char* kProfileFile = "VekAR12.TMP";
 constexpr int16_t kTextProfileShort = 28;
 constexpr int16_t kTextNoDrawing = 42;
 constexpr int16_t kTextNoCurve = 5700;
+// The thinning of a round's last ring: the area limit's side, 1/12000 inch.
+constexpr float kThinArea = 25.4f / 12000.0f;
 
 std::string FlankResult() {
   std::string name;
@@ -135,19 +139,7 @@ bool MakeCurvedRing(const std::string& target, uint8_t side, float a, float b, f
     PendingErrorCode = kFlankRingOutside;
     return false;
   }
-  std::vector<TElementRec> out;
-  for (const TElementRec& r : LoadRecordList(kCurveScratch)) {
-    if (!IsPoint(r.Op)) continue;
-    float depth = b;
-    CurvedRingDepth(a, b, (r.Z - 1.0f) * scale + 1.0f, depth);
-    if (r.Op == kOpMove) {
-      out.push_back(TElementRec{kOpMove, r.X, r.Y, 0.0f});
-      out.push_back(TElementRec{kOpDraw3D, r.X, r.Y, depth});
-    } else {
-      out.push_back(TElementRec{kOpDraw3D, r.X, r.Y, depth});
-    }
-  }
-  AppendRecordList(target, out);
+  AppendRecordList(target, CurvedRingPaths(LoadRecordList(kCurveScratch), a, b, scale));
   return true;
 }
 
@@ -184,31 +176,47 @@ void StepwiseFlank(const std::string& file, const TCorrectionSettingsRec& c, flo
       }
     }
   }
-  // Inward rings up to the flank width, the first one curved.
+  // Inward rings, the first one curved. The offset tables hold good up to
+  // the flank width; a deeper profile goes on in rounds, each prepared
+  // afresh from the last ring of the round before, thinned.
   const float width = c.FlankWidth;
   const float limit = OffsetTolerance(WorkArea, width);
-  const TBoxRec box = GrownBox(kReduced, 0.01f);
-  PrepareContourOffset(kReduced, climb, limit, Radians(c.CornerAngle), float(std::numbers::pi));
-  if (PendingErrorCode < 0) PendingErrorCode = 0;
-  float distance = 0;
   bool first = true;
-  for (TProfileStep q; PendingErrorCode == 0 && n < points && ReadProfileStep(profile, n, q);
-       ++n) {
-    if (q.X <= 0.0001f) continue;
-    distance += q.Step;
-    if (distance > width + 0.0001f) break;
-    if (q.Step <= 0.0001f) continue;
-    if (firstStep == 0) firstStep = q.Step;
-    if (first) {
-      first = false;
-      MakeCurvedRing(kCollected, climb, profileValue, q.Y, 1.0f, q.Step, limit, box);
-    } else {
-      RingAt(climb, limit, distance, q.Y, box);
+  while (PendingErrorCode == 0 && n < points) {
+    const TBoxRec box = GrownBox(kReduced, 0.01f);
+    PrepareContourOffset(kReduced, climb, limit, Radians(c.CornerAngle), float(std::numbers::pi));
+    if (PendingErrorCode < 0) PendingErrorCode = 0;
+    float distance = 0, lastStep = 0;
+    bool ringMade = false;
+    CreateEmptyFile(kRingFile);
+    for (TProfileStep q; PendingErrorCode == 0 && n < points && ReadProfileStep(profile, n, q);
+         ++n) {
+      if (q.X <= 0.0001f) continue;
+      if (ringMade && distance + q.Step > width + 0.0001f) break;
+      distance += q.Step;
+      if (q.Step <= 0.0001f) continue;
+      if (firstStep == 0) firstStep = q.Step;
+      if (first) {
+        first = false;
+        if (MakeCurvedRing(kCollected, climb, profileValue, q.Y, 1.0f, q.Step, limit, box))
+          CopyFileBytesQuiet(kCurveScratch, kRingFile, false);
+      } else {
+        RingAt(climb, limit, distance, q.Y, box);
+      }
+      ringMade = true;
+      lastStep = q.Step;
+      if (ReliefEscPressed()) PendingErrorCode = 1;
     }
+    if (PendingErrorCode != 0 || n >= points || !ringMade) break;
+    CopyFileBytesQuiet(kRingFile, kReduced, false);
+    OptimizeVectorFile(kReduced, 3, 0, 0.0001f, 0.01f, kThinArea * kThinArea, 0.05f * lastStep,
+                       0.00555625f, 256);
+    if (RecordCountQuiet(kReduced) < 2) PendingErrorCode = kStampNothingLeft;
   }
   if (PendingErrorCode == kFlankRingOutside)
     ShowWarning("Fehler in den Daten.\r\n\x9a" "berpr\x81" "fen Sie das Ergebnis!");
-  if (PendingErrorCode == 0 || PendingErrorCode == kFlankRingOutside)
+  if (PendingErrorCode == 0 || PendingErrorCode == kStampNothingLeft ||
+      PendingErrorCode == kFlankRingOutside)
     OrderContoursNearest(kCollected, FlankResult(), "", 1.1f / 0.7f * std::max(firstStep, 0.01f),
                          CurrentLayerColour(), 1, 1);
 }
@@ -258,12 +266,63 @@ bool ReadProfileStep(const std::vector<TElementRec>& profile, int32_t n, TProfil
   return true;
 }
 
+namespace {
+
+bool CurvesAtAll(float a) { return a != 0 && std::fabs(a) < 1; }
+
+// The arc's depth at u before the limit.
+double ArcDepth(double a, double b, double u) {
+  const double r = b / (1 - std::sqrt(1 - a * a));
+  const double au = std::clamp(a * u, -1.0, 1.0);
+  return r * (1 - std::sqrt(1 - au * au));
+}
+
+}  // namespace
+
 bool CurvedRingDepth(float a, float b, float u, float& depth) {
-  if (a == 0 || !(std::fabs(a) < 1)) return false;
-  const double r = double(b) / (1 - std::sqrt(1 - double(a) * a));
-  const double au = std::clamp(double(a) * u, -1.0, 1.0);
-  depth = float(std::min(r * (1 - std::sqrt(1 - au * au)), double(b) - 0.005));
+  if (!CurvesAtAll(a)) return false;
+  depth = float(std::min(ArcDepth(a, b, u), double(b) - 0.005));
   return true;
+}
+
+std::vector<TElementRec> CurvedRingPaths(const std::vector<TElementRec>& ring, float a, float b,
+                                         float scale) {
+  std::vector<TElementRec> out;
+  if (!CurvesAtAll(a)) return out;
+  const double limit = double(b) - 0.005;
+  auto uOf = [scale](const TElementRec& r) { return (double(r.Z) - 1) * scale + 1; };
+  const TElementRec* previous = nullptr;
+  for (const TElementRec& r : ring) {
+    if (!IsPoint(r.Op)) continue;
+    const double u = uOf(r);
+    const float depth = float(std::min(ArcDepth(a, b, u), limit));
+    if (r.Op == kOpMove || !previous) {
+      out.push_back(TElementRec{kOpMove, r.X, r.Y, 0.0f});
+      out.push_back(TElementRec{kOpDraw3D, r.X, r.Y, depth});
+      previous = &r;
+      continue;
+    }
+    // The depth runs along the segment with u; where it passes the limit
+    // the path gets a point of its own, found by halving.
+    const double u0 = uOf(*previous);
+    const bool above0 = ArcDepth(a, b, u0) > limit, above1 = ArcDepth(a, b, u) > limit;
+    if (above0 != above1) {
+      double lo = 0, hi = 1;
+      for (int k = 0; k < 60; ++k) {
+        const double mid = (lo + hi) / 2;
+        ((ArcDepth(a, b, u0 + mid * (u - u0)) > limit) == above0 ? lo : hi) = mid;
+      }
+      const double t = (lo + hi) / 2;
+      const double x = previous->X + t * (double(r.X) - previous->X);
+      const double y = previous->Y + t * (double(r.Y) - previous->Y);
+      const TElementRec& last = out.back();
+      if (std::hypot(x - last.X, y - last.Y) >= 0.009)
+        out.push_back(TElementRec{kOpDraw3D, float(x), float(y), float(limit)});
+    }
+    out.push_back(TElementRec{kOpDraw3D, r.X, r.Y, depth});
+    previous = &r;
+  }
+  return out;
 }
 
 void AppendRingAtDepth(const std::string& ringFile, const std::string& target, float depth) {

@@ -33,6 +33,14 @@ std::vector<std::vector<TElementRec>> FlankContourGroups(const std::vector<TElem
 // and more in size, which makes no curve.
 bool CurvedRingDepth(float a, float b, float u, float& depth);
 
+// The records of an offset ring (Z the offset engine's ratio, u = (Z - 1)
+// scale + 1) as 3D paths along the curved ring's depth: each move at depth
+// 0 followed by a plunge; where a segment crosses the depth limit b - 0.005
+// the crossing point is inserted at the limit, unless it lies within
+// 0.009 of the point before. Empty for a profile value that makes no curve.
+std::vector<TElementRec> CurvedRingPaths(const std::vector<TElementRec>& ring, float a, float b,
+                                         float scale);
+
 // Appends the contours of the ring file to the target as 3D paths at the
 // depth: each contour's move at depth 0 followed by a plunge at its point.
 void AppendRingAtDepth(const std::string& ringFile, const std::string& target, float depth);

@@ -34,6 +34,7 @@
 #include "toolpaths/hatch_wrappers.h"
 #include "toolpaths/region_hatching.h"
 #include "toolpaths/stamp_layers.h"
+#include "ui/progress_bar.h"
 #include "ui/status_line.h"
 #include "ui/view_content.h"
 #include "ui/world_view.h"
@@ -157,6 +158,7 @@ void ClearStampBackground(const TStrategyResults& table, TCorrectionSettingsRec&
   const float hatchStep = (2.0f - settings.HatchOverlap / 50.0f) * r;
   const float ringStep = (1.0f - settings.RingOverlap / 100.0f) * r;
   const std::string entryLayer = Layer(entry);
+  const bool recessed = artwork == 'V';
   TBoxRec box = stampBox;
   box.Min.X -= tolerance;
   box.Min.Y -= tolerance;
@@ -191,12 +193,13 @@ void ClearStampBackground(const TStrategyResults& table, TCorrectionSettingsRec&
     case 'C':
     case 'D':
       CreateEmptyFile(kScratch10);
+      // Recessed artwork is pocketed without the outer boundary.
       if (method == 'C')
-        ContourParallelPocket(kScratch10, frame, 0, tolerance, offset, ringStep, ringStep,
-                              settings, box, colour);
+        ContourParallelPocket(kScratch10, frame, recessed ? 1 : 0, tolerance, offset, ringStep,
+                              ringStep, settings, box, colour);
       else
-        WindowedParallelPocket("", kScratch10, frame, tolerance, offset, ringStep, 0, 0,
-                               settings, box, colour);
+        WindowedParallelPocket("", kScratch10, frame, tolerance, offset, ringStep, 0,
+                               recessed ? 1 : 0, settings, box, colour);
       if (PendingErrorCode == 0)
         OrderContoursNearest(kScratch10, target, entryLayer, 2 * r, colour,
                              settings.AlwaysLinkRings, 1);
@@ -211,13 +214,16 @@ void ClearStampBackground(const TStrategyResults& table, TCorrectionSettingsRec&
     case 'Y':
       offsetAtS();
       if (PendingErrorCode == 0)
-        HatchRegionOneWay(kScratch10, target, frame, artwork == 'V' ? 1 : 0, hatchStep,
+        HatchRegionOneWay(kScratch10, target, frame, recessed ? 1 : 0, hatchStep,
                           hatchAngle, box, colour);
       break;
     case 'Z':
+      // Recessed artwork is cleared inside its contours, raised artwork
+      // between them and the frame (or the grown stamp box).
       offsetAtS();
-      if (PendingErrorCode == 0) HatchRegionLinked(kScratch10, frame, 0, hatchStep, hatchAngle,
-                                                   box, colour);
+      if (PendingErrorCode == 0)
+        HatchRegionLinked(kScratch10, recessed ? std::string() : frame, recessed ? 1 : 0,
+                          hatchStep, hatchAngle, box, colour);
       if (PendingErrorCode == 0)
         OrderContoursNearest(kScratch10, target, entryLayer, hatchStep, colour,
                              settings.AlwaysLinkRings, 1);
@@ -366,15 +372,23 @@ void MachineStampByStrategy(const TStrategyResults& table, const TStampStrategyV
       OrderContoursForOutput(kPrepared, kGroupFile, -1, v.Artwork == 'V' ? 1 : -4,
                              uint8_t(c.GroupingMode - 2));
       if (PendingErrorCode == 1) PendingErrorCode = 0;
-      int32_t position = 0;
+      int32_t position = 0, previous = 0;
+      const int32_t groupRecords = RecordCountQuiet(kGroupFile);
       bool lastGroup = false;
+      // Raised artwork defers its outer contours (mark -4) to the ungrouped
+      // rest behind the last separator: the groups before it are led by
+      // holes and machined as recessed, the rest as raised.
       while (PendingErrorCode == 0 && !lastGroup &&
              CopyNextContourGroup(kGroupFile, kPrepared, position, lastGroup)) {
-        MachineContours(table, v, c, stampBox, tolerance, s, sColour, last, v.Artwork,
+        BeginStagedProgress(previous, position, groupRecords);
+        previous = position;
+        const char artwork = v.Artwork == 'E' && !lastGroup ? 'V' : v.Artwork;
+        MachineContours(table, v, c, stampBox, tolerance, s, sColour, last, artwork,
                         bandWarning);
         if (PendingErrorCode == kStampNothingLeft) PendingErrorCode = 0;
         if (ReliefState == 1103) ReliefState = 0;
       }
+      EndStagedProgress();
     }
   }
   const bool pathsCleared = v.Method == 'C' || v.Method == 'D' || v.Method == 'Z';

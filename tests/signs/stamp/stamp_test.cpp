@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
+#include <vector>
 
 #include "foundation/element_file_utils.h"
 #include "foundation/contour_engine_hooks.h"
@@ -283,6 +285,67 @@ TEST_F(StampOrder, LinkedHatchClearingGetsRoundedCorners) {
   c.MergeOrder = 1;
   Machine(Square(20, 20, 50, 50), c, 'Z', 'V');
   EXPECT_GT(SharpestTurn(GetRecords(WLayer(10))), 80.0);
+}
+
+// The long lines of a clearing layer (at least 0.5 long, any angle 0
+// line), by their middles.
+std::vector<std::pair<float, float>> LineMiddles(const Records& r) {
+  std::vector<std::pair<float, float>> out;
+  for (size_t i = 13; i < r.size(); ++i) {
+    const TElementRec &a = r[i - 1], &b = r[i];
+    if (b.Op != kOpDraw || std::fabs(V(a.Y) - V(b.Y)) > 1e-4f || std::fabs(V(a.X) - V(b.X)) < 0.5f)
+      continue;
+    out.emplace_back((V(a.X) + V(b.X)) / 2, V(a.Y));
+  }
+  return out;
+}
+
+TEST_F(StampOrder, RecessedArtworkIsClearedInsideItsContours) {
+  // A recessed square 20..50: the cutter path at offset 1 runs 21..49 and
+  // the lines lie within it; nothing of the work area around is touched.
+  Machine(Square(20, 20, 50, 50), Settings(), 'Z', 'V');
+  ASSERT_EQ(PendingErrorCode, 0);
+  const Records l10 = GetRecords(WLayer(10));
+  ASSERT_GT(l10.size(), 20u);
+  for (size_t i = 12; i < l10.size(); ++i) {
+    EXPECT_GT(V(l10[i].X), 20.99f) << i;
+    EXPECT_LT(V(l10[i].X), 49.01f) << i;
+    EXPECT_GT(V(l10[i].Y), 20.99f) << i;
+    EXPECT_LT(V(l10[i].Y), 49.01f) << i;
+  }
+  EXPECT_GT(LineMiddles(l10).size(), 10u);
+}
+
+TEST_F(StampOrder, RaisedGroupsClearTheirHolesInsideAndTheRestAround) {
+  // A raised frame 10..60 with a hole 30..40, machined group by group: the
+  // hole leads its own group, cleared inside its path at 31..39; the frame
+  // comes last, cleared outside its path at 9..61. Nothing of the clearing
+  // lies on the raised band between, whichever way it clears.
+  Records art = Square(10, 10, 60, 60);
+  const Records hole = Square(30, 30, 40, 40, false);
+  art.insert(art.end(), hole.begin(), hole.end());
+  TCorrectionSettingsRec c = Settings();
+  c.GroupingMode = 2;
+  auto onBand = [](float x, float y) {
+    const bool inFrame = x > 9.01f && x < 60.99f && y > 9.01f && y < 60.99f;
+    const bool inHole = x > 30.99f && x < 39.01f && y > 30.99f && y < 39.01f;
+    return inFrame && !inHole;
+  };
+  for (char method : {'Z', 'Y', 'C'}) {
+    Machine(art, c, method, 'E');
+    ASSERT_EQ(PendingErrorCode, 0) << method;
+    const Records l10 = GetRecords(WLayer(10));
+    std::vector<std::pair<float, float>> points = LineMiddles(l10);
+    for (size_t i = 12; i < l10.size(); ++i) points.emplace_back(V(l10[i].X), V(l10[i].Y));
+    int inHole = 0, around = 0;
+    for (const auto& [x, y] : points) {
+      EXPECT_FALSE(onBand(x, y)) << method << " " << x << " " << y;
+      inHole += x > 31.5f && x < 38.5f && y > 31.5f && y < 38.5f ? 1 : 0;
+      around += x < 9 || x > 61 || y < 9 || y > 61 ? 1 : 0;
+    }
+    EXPECT_GT(inHole, 0) << method;
+    EXPECT_GT(around, 10) << method;
+  }
 }
 
 TEST_F(StampOrder, StrayCutsInTheToolpathLayersAreRemovedAfterMachining) {
