@@ -19,6 +19,9 @@ namespace {
 constexpr uint16_t kErrorToolLength = 8;
 constexpr uint16_t kErrorProbeLength = 11;
 constexpr uint8_t kCancelled = 3;
+// The question before measuring the tool in the spindle again (942 is the
+// probe page's title in this system).
+constexpr int16_t kTextMeasureAgain = 5904;
 
 bool Failed() { return MachineErrorWord != 0; }
 
@@ -128,7 +131,7 @@ void ManualToolChange(TMachineJobRec& job, TMachineRec& machine, bool ask, bool 
       ShowWarning(GetText(1785, -39) + "\r\n" + GetText(1786, -39));
       return;
     }
-    if (ask && !AskYesNo(GetText(942, 29) + " J/N?")) return;
+    if (ask && !AskYesNo(GetText(kTextMeasureAgain, 29) + " J/N?")) return;
   }
   {
     AuxOutputsOff off(m);

@@ -386,6 +386,10 @@ struct TStartButton {
   std::string Icon;
 };
 
+// The rows of 16 pixels a window's saved background must hold, its last
+// pixel row included.
+int16_t BandRows(const TWindowRec& w) { return int16_t((w.Y2 - w.Y1 + 1 + 15) / 16); }
+
 std::string Compact(float v) {
   std::string t;
   RealToText(0, 3, t, v);
@@ -582,8 +586,8 @@ struct TStartFromWindow {
     W.X2 = ScreenLastColumn;
     W.X1 = int16_t(ScreenLastColumn + 1 - kWindowWidth);
     W.Y1 = int16_t(std::max<int16_t>(TopBandHeight, 4));
-    W.Rows = 19;
     W.Y2 = int16_t(W.Y1 + 38 + 118 + 96 + 32 + 23 + 8);
+    W.Rows = BandRows(W);
     // The job first: fitting the view clears the drawing area, which the
     // window overlaps.
     ShowJob();
@@ -703,8 +707,8 @@ struct TStartFromWindow {
     w.Y1 = int16_t(W.Y1 + 40);
     // The label and the field stand in text cells of 8 x 16 pixels.
     const int16_t column = int16_t((w.X1 + 8 + 7) / 8), row = int16_t((w.Y1 + 38 + 15) / 16);
-    w.Rows = 4;
     w.Y2 = int16_t(row * 16 + 16 + 8);
+    w.Rows = BandRows(w);
     OpenWindow(w);
     DrawWindowFrame(w, "Startweg [" + Compact(LastLength) + " / " + Compact(toolLength) + "]");
     WriteTextCellPlain(column, row, "Fr\x84sen ab Weg [mm]:", kColourBlack, 15);

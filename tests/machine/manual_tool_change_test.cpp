@@ -54,7 +54,7 @@ class ManualToolChangeTest : public testing::JobRunTest {
                                                     {825, ": jog down"},
                                                     {835, "Serial link fault no."},
                                                     {855, "Take them as they were?"},
-                                                    {942, "Measure the same tool again"},
+                                                    {5904, "Measure the same tool again"},
                                                     {1240, "The length reference is not longer"},
                                                     {1241, "than the tool in use."},
                                                     {1242, "Measure the probe first."},
