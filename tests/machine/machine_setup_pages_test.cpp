@@ -337,6 +337,29 @@ TEST_F(MachinePagesTest, ToolProbePageMeasuresTheLengthReferenceWithF2) {
   EXPECT_FLOAT_EQ(+Stored().ToolProbeX, 7.0f);
 }
 
+TEST_F(MachinePagesTest, PreviewAnglesAreStoredOnlyWhenThePanelIsLeftWithOk) {
+  UseType(2);
+  uint8_t panelExit = 3;
+  MachinePageRoutines().ViewAnglePanel = [&](float& turn, float& tilt, int16_t& projection,
+                                             uint8_t& style, uint8_t& exitState) {
+    EXPECT_EQ(projection, -1);
+    turn = 30.0f, tilt = 50.0f, style = 2;
+    exitState = panelExit;
+  };
+  // Preview on, box and the angle question: three fields; yes to the angles.
+  rounds_ = {{[](TFieldDescArray& f) { f[2].Value = 1; }}};
+  EditPreviewPage(rec_);
+  ASSERT_EQ(shown_[0].size(), 3u);
+  EXPECT_FLOAT_EQ(+Stored().PreviewTurn, 20.0f);  // the panel was cancelled
+  panelExit = 2;
+  rounds_ = {{[](TFieldDescArray& f) { f[2].Value = 1; }}};
+  EditPreviewPage(rec_);
+  const TMachineRec s = Stored();
+  EXPECT_FLOAT_EQ(+s.PreviewTurn, 30.0f);
+  EXPECT_FLOAT_EQ(+s.PreviewTilt, 50.0f);
+  EXPECT_EQ(+s.PreviewLineStyle, 2);
+}
+
 TEST_F(MachinePagesTest, ChoosingTheTypeAppliesItsPresetsOnlyWhenItChanges) {
   UseType(2);
   rec_.AxisFactor[0] = rec_.AxisFactor[3] = 0.005f;

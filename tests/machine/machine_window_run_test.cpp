@@ -2,8 +2,10 @@
 // its toolpaths computed from an empty program folder, File -> Export with
 // the machine as the remembered export, the LANG MCG type chosen on the
 // type menu, port 1 set on the serial page (its device a simulated
-// controller on a pseudo-terminal), the job run. The controller records the
-// rectangle's moves in machine steps.
+// controller on a pseudo-terminal), the job run in two copies. The
+// controller records the rectangle's moves in machine steps; the snapshots
+// show the machine page, the serial page and the run status, taken while
+// the run waits between the copies.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,8 +97,10 @@ TEST(MachineWindowRun, ARectangleGoesToTheLangMcgControllerThroughTheWindow) {
       // The set-up pages: the general page left, port 1 on the serial page.
       Click("680 93", 20) + Key("Esc", 10) + Click("539 82", 20) + "text \"1\"\n" + Idle(10) +
       shot("serial.bmp") + Key("F1", 10) + Click("673 55", 10) +
-      // Run the job.
-      Click("660 211", 60) + shot("status.bmp") + Key("Y", 60) + shot("after.bmp") + "close\n";
+      // Run the job. The question between the copies waits for its key,
+      // however many rounds the first copy took: plenty of idle rounds
+      // before the snapshot and the answer.
+      Click("660 211", 300) + shot("status.bmp") + Key("Y", 300) + shot("after.bmp") + "close\n";
   EXPECT_EQ(run.Run(script), 0);
 
   // Both copies of the rectangle (10, 10) - (60, 40) at 0.01 mm a step, cut

@@ -48,6 +48,8 @@ class MachineWindowTest : public testing::JobRunTest {
     testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
   }
   void TearDown() override {
+    // Boxes answer themselves only in these tests.
+    testing::UseInput(std::make_unique<testing::QuietBackend>());
     ResetDispatchRoutines();
     JobRunTest::TearDown();
   }
