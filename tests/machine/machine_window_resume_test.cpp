@@ -84,9 +84,10 @@ TEST(MachineWindowResume, StoppedRunResumesAtTheNextContour) {
       // "Run from ...": the choice at the pointer, its first item (the menu
       // stands against the right screen edge), the dialog.
       Click("660 228", 20) + shot("choice.bmp") + Click("780 230", 30) +
-      // The record row, then the contour row: on to the next contour, OK.
+      // The contour row: on to the next contour, OK; then time enough for the
+      // resumed run to end before the window is closed.
       "text \"B\"\n" + Idle(5) + "text \"+\"\n" + Idle(10) + shot("startfrom.bmp") + "text \"E\"\n" +
-      Idle(200) + shot("resumed.bmp") + "close\n";
+      Idle(1500) + shot("resumed.bmp") + "close\n";
   EXPECT_EQ(run.Run(script), 0);
 
   // The two runs, told apart by the link opening ('U') before each: the
