@@ -8,12 +8,5 @@
 
 namespace zarn {
 
-// The start-from dialog; false (nothing chosen) until it is built.
-bool StartFromDialog(TMachineRec& machine, TMachineJobRec& job);
-void ManualToolChange(TMachineRec& machine, TMachineJobRec& job);
-void ManualToolChangeVav(TMachineRec& machine, TMachineJobRec& job);
-void SetSpindleStation(TMachineRec& machine, TMachineJobRec& job);
-// Offers to put the probe in the spindle before probing; nothing yet.
-void CheckProbeLength(TMachineJobRec& job, TMachineRec& machine, bool park);
 
 }  // namespace zarn
