@@ -1,6 +1,0 @@
-#include "machine/pending_job_commands.h"
-
-namespace zarn {
-
-
-}  // namespace zarn
