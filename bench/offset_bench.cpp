@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <numbers>
 #include <string>
 #include <fcntl.h>
@@ -81,6 +82,18 @@ struct WorkFolder {
 // drawing's scale; 5 at scale 1, which keeps the letters' points).
 void EnsureSignFile() { static WorkFolder folder; }
 
+// The bytes of page cache this thread has dirtied so far: what the kernel
+// charges a writer when it holds writers back on a busy disk (pages written
+// again while still dirty cost nothing).
+double DirtiedBytes() {
+  std::ifstream io("/proc/thread-self/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value)
+    if (key == "write_bytes:") return value;
+  return 0;
+}
+
 void RunEngine(uint8_t reduction) {
   EnsureSignFile();
   for (const uint8_t side : {uint8_t(1), uint8_t(0)}) {
@@ -124,8 +137,10 @@ ClipperLib::Paths ClipperSign() {
 void BM_OffsetEngineSign(benchmark::State& state) {
   const double points = double(PointCount(Sign())) * 2;
   EnsureSignFile();
+  const double dirtied = DirtiedBytes();
   for (auto _ : state) RunEngine(uint8_t(state.range(0)));
   state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["dirtied_MB"] = (DirtiedBytes() - dirtied) / 1e6 / double(state.iterations());
 }
 BENCHMARK(BM_OffsetEngineSign)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -133,30 +148,42 @@ BENCHMARK(BM_OffsetEngineSign)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->U
 // fast as it can (a copy or a render beside the program): once the disk
 // lags, every writer of the system waits for its share of the dirty pages,
 // so the engine's wall time shows what its own work files cost on a busy
-// disk while its CPU time stays what it was.
+// disk while its CPU time stays what it was. dirtied_MB is the page cache
+// the engine's thread dirtied per iteration: what such waits are charged by.
 void BM_OffsetEngineSignBusyDisk(benchmark::State& state) {
   const double points = double(PointCount(Sign())) * 2;
   EnsureSignFile();
   std::atomic<bool> stop{false};
-  std::thread writer([&stop] {
-    const int fd = ::open("BUSY.BIN", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return;
+  std::atomic<int64_t> total{0};
+  std::thread writer([&stop, &total] {
+    // Two files of 1 GB in turn: a file emptied while its pages are still
+    // dirty gives them up, so a single file cut short every few hundred MB
+    // never lets the dirty pages pile up the way a long copy does.
+    const char* names[2] = {"BUSY1.BIN", "BUSY2.BIN"};
     const std::vector<char> piece(size_t(1) << 20, 'x');
-    off_t written = 0;
-    while (!stop.load()) {
-      if (::write(fd, piece.data(), piece.size()) <= 0) break;
-      written += off_t(piece.size());
-      // Starts again at 256 MB so that the disk never fills.
-      if (written >= (off_t(256) << 20)) {
-        ::ftruncate(fd, 0);
-        ::lseek(fd, 0, SEEK_SET);
-        written = 0;
+    for (int turn = 0; !stop.load(); turn ^= 1) {
+      const int fd = ::open(names[turn], O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) break;
+      off_t written = 0;
+      while (!stop.load() && written < (off_t(1) << 30)) {
+        if (::write(fd, piece.data(), piece.size()) <= 0) {
+          stop = true;  // a full disk ends the writer
+          break;
+        }
+        written += off_t(piece.size());
+        total += int64_t(piece.size());
       }
+      ::close(fd);
     }
-    ::close(fd);
-    ::unlink("BUSY.BIN");
+    for (const char* name : names) ::unlink(name);
   });
+  // The engine starts once the writer has dirtied a good part of memory.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (total.load() < (int64_t(1) << 30) && std::chrono::steady_clock::now() < give_up)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const double dirtied = DirtiedBytes();
   for (auto _ : state) RunEngine(uint8_t(state.range(0)));
+  state.counters["dirtied_MB"] = (DirtiedBytes() - dirtied) / 1e6 / double(state.iterations());
   stop = true;
   writer.join();
   state.counters["points_per_s"] = benchmark::Counter(points, benchmark::Counter::kIsIterationInvariantRate);

@@ -29,17 +29,30 @@ std::vector<Rec> LoadWorkRecords(const std::string& name) {
   return records;
 }
 
-// Creates the file anew with the records; false when not all were written.
+// The file holding exactly the records; false when not all were written.
+// An existing file is written over in place and cut to length rather than
+// emptied first: its pages that are still waiting for the disk are reused
+// instead of dirtied anew, which is what a busy disk makes each writer wait
+// for, and a file emptied and closed would also be sent to the disk at once.
 template <typename Rec>
 bool SaveWorkRecords(const std::string& name, const Rec* records, size_t count) {
   TFileVar f;
   f.name = name;
-  RewriteFileQuiet(f, sizeof(Rec));
+  if (FileExistsQuiet(name)) {
+    const int16_t state = ReliefState;
+    ResetFileQuiet(f, sizeof(Rec), 2);
+    if (!f.IsOpen()) ReliefState = state;  // created anew below instead
+  }
+  if (!f.IsOpen()) RewriteFileQuiet(f, sizeof(Rec));
   if (!f.IsOpen()) return false;
   uint32_t written = 0;
   if (count > 0) BlockWriteQuiet(f, records, uint32_t(count), written);
+  LastIOResult = 0;
+  unchecked::Truncate(f);
+  const bool cut = LastIOResult == 0;
+  LastIOResult = 0;
   CloseFileQuiet(f);
-  return written == count;
+  return written == count && cut;
 }
 
 template <typename Rec>

@@ -218,8 +218,9 @@ void OffsetContours(const std::string& second, const std::string& result, uint8_
                     uint8_t crossingsOnly, int16_t pen, int16_t spacingIndex) {
   if (pen >= 0) ReliefSetColor(platform::kRop2CopyPen, pen);
   const std::vector<TEngineVertexRec>& points = OffsetEngine.Points;
-  const std::vector<TEngineVertexRec> bounds = LoadWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile);
-  const std::vector<int32_t> index = LoadWorkRecords<int32_t>(kOffsetIndexFile);
+  // The second stage's boundaries, as it left them in memory.
+  const std::vector<TEngineVertexRec>& bounds = OffsetEngine.Bounds;
+  const std::vector<int32_t>& index = OffsetEngine.Index;
   const bool corners = secondDistance > 0.0f;
   const double d = maxDistance;
   const double level = d != 0.0 ? double(float(distance / maxDistance)) : 0.0;

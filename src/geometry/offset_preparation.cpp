@@ -428,6 +428,8 @@ void PrepareContourOffset(const std::string& source, uint8_t side, float distanc
                           float cornerAngle, float angleLimit) {
   TOffsetEngine& e = OffsetEngine;
   e.Points.clear();
+  e.Bounds.clear();
+  e.Index.clear();
   e.Distance = distance;
   e.SideFlag = side ^ 1;
   e.Xmin = e.Ymin = 1000000.0;
@@ -439,8 +441,6 @@ void PrepareContourOffset(const std::string& source, uint8_t side, float distanc
   }
   LoadOffsetContours(source, cornerAngle, angleLimit);
   if (PendingErrorCode <= 0) {
-    SaveWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile, nullptr, 0);
-    SaveWorkRecords<int32_t>(kOffsetIndexFile, nullptr, 0);
     ReliefProgressStart(e.TotalSegments);
     ReliefSetColor(platform::kRop2CopyPen, kEngineColour);
     BuildSegmentGrid();
@@ -448,6 +448,15 @@ void PrepareContourOffset(const std::string& source, uint8_t side, float distanc
       ReliefProgressStart(e.TotalSegments);
       ReliefSetColor(platform::kRop2CopyPen, kEngineColour);
       TraceSegmentRegions();
+    }
+    // A run that stops after loading leaves no boundaries of an earlier one.
+    // Written only here, not emptied up front: each rewrite of a work file
+    // costs a wait on a busy disk.
+    if (PendingErrorCode > 0) {
+      e.Bounds.clear();
+      e.Index.clear();
+      SaveWorkRecords<TEngineVertexRec>(kOffsetBoundaryFile, nullptr, 0);
+      SaveWorkRecords<int32_t>(kOffsetIndexFile, nullptr, 0);
     }
   }
   FreeSegmentGrid();

@@ -86,13 +86,19 @@ struct TOffsetEngine {
   // move at the end), which only the offset stage reads: kept here rather
   // than in a work file, so that a run writes less on a busy disk.
   std::vector<TEngineVertexRec> Points;
+  // The region boundaries and their index as "VekAR6.TMP" and "VekAR5.TMP"
+  // hold them: the third stage cuts these copies, so the files are only
+  // written, once, for the commands that read them.
+  std::vector<TEngineVertexRec> Bounds;
+  std::vector<int32_t> Index;
 };
 extern TOffsetEngine OffsetEngine;
 
 // Prepares the contours of the source (closed, each beginning with a move-to)
 // for offsets to the side (0 left, 1 right of the travel) up to the distance
-// D: keeps the points in OffsetEngine.Points and writes "VekAR6.TMP" and
-// "VekAR5.TMP" for the third stage.
+// D: keeps the points in OffsetEngine.Points, the region boundaries in
+// OffsetEngine.Bounds and Index, and writes the latter once to "VekAR6.TMP"
+// and "VekAR5.TMP" (both empty when a later step fails).
 // Convex corners turning by at least the corner angle are rounded; concave
 // corners sharper than the angle limit are kind 1 (angles in radians).
 // Reports through the pending error code.
@@ -131,8 +137,8 @@ void CollectSegmentCandidates(const TOffsetEntryRec& segment, const TOffsetEntry
 // Frees the grid.
 void FreeSegmentGrid();
 
-// Writes the region boundary of every segment to "VekAR6.TMP" and the index
-// to "VekAR5.TMP".
+// The region boundary of every segment into OffsetEngine.Bounds and the index
+// into OffsetEngine.Index, both also written to "VekAR6.TMP" and "VekAR5.TMP".
 void TraceSegmentRegions();
 
 }  // namespace zarn

@@ -3,8 +3,8 @@
 // region is what remains of the swept area between the segment S and its
 // offset copy S' once every neighbour C has taken the part of the two swept
 // areas' overlap that lies nearer to C. Its upper boundary, seen from S,
-// goes to "VekAR6.TMP" with each point's distance from S's line as a
-// fraction T of D; the third stage cuts it at any level.
+// stays in memory and goes to "VekAR6.TMP" with each point's distance from
+// S's line as a fraction T of D; the third stage cuts it at any level.
 //
 // The boundary is found in the segment's own frame (u along S, t toward the
 // offset side) as the lowest of the upper edge of the swept area and the
@@ -454,7 +454,10 @@ void TraceSegmentRegions() {
   if (!SaveWorkRecords(kOffsetBoundaryFile, w.records) ||
       !SaveWorkRecords(kOffsetIndexFile, w.index)) {
     PendingErrorCode = kOffsetShortWrite;
+    return;
   }
+  OffsetEngine.Bounds = std::move(w.records);
+  OffsetEngine.Index = std::move(w.index);
 }
 
 }  // namespace zarn

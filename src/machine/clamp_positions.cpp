@@ -14,7 +14,7 @@
 #include "machine/jog_window.h"
 #include "machine/machine_dispatch.h"
 #include "machine/run_status.h"
-#include "machine/pending_job_commands.h"
+#include "machine/manual_tool_change.h"
 #include "machine/probe_core.h"
 #include "machine/probe_dialogs.h"
 #include "machine/serial_link.h"

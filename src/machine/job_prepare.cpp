@@ -14,9 +14,10 @@
 #include "foundation/texts.h"
 #include "machine/job_run.h"
 #include "machine/machine_dispatch.h"
-#include "machine/pending_job_commands.h"
+#include "machine/manual_tool_change.h"
 #include "machine/run_status.h"
 #include "machine/serial_link.h"
+#include "machine/start_from.h"
 #include "machining/tool_list.h"
 #include "machining/tool_table.h"
 #include "machining/toolpath_header.h"
@@ -438,9 +439,9 @@ void MachineJobCommand(TMachineRec& machine, TMachineJobRec& job, int16_t kind) 
     }
     case 5:
       switch (m.Type) {
-        case 0: case 2: case 5: case 6: case 7: ManualToolChange(m, job); break;
-        case 4: ManualToolChangeVav(m, job); break;
-        case 8: case 9: case 10: SetSpindleStation(m, job); break;
+        case 0: case 2: case 5: case 6: case 7: ManualToolChange(job, m, true, true); break;
+        case 4: ManualToolChangeVav(job, m, true); break;
+        case 8: case 9: case 10: SetSpindleStation(m); break;
         default: return;
       }
       WriteSection(kMachineSection, &m, uint16_t(kMachineRecSize));

@@ -19,7 +19,7 @@
 #include "machine/clamp_positions.h"
 #include "machine/job_prepare.h"
 #include "machine/machine_dispatch.h"
-#include "machine/pending_job_commands.h"
+#include "machine/manual_tool_change.h"
 #include "machine/probe_projection.h"
 #include "machine/serial_link.h"
 #include "machine/surface_scan.h"
@@ -136,8 +136,6 @@ void RunWithRaisedClamp(TProbeMillState& s, TMachineRec& machine, TMachineJobRec
   SetCurrentClampZ(machine, s.ClampZ);
 }
 
-// The manual tool change with its two options off.
-void ChangeToolNoOptions(TMachineRec& machine, TMachineJobRec& job) { ManualToolChange(machine, job); }
 
 }  // namespace
 
@@ -171,7 +169,7 @@ void RepeatProjectedMilling(TProbeMillState& s, TMachineRec& machine, TMachineJo
     ShowErrorText("Bitte zuerst Oberfl\x84" "che digitalisieren!");
     return;
   }
-  if (AskYesNo("Werkzeug einwechseln und vermessen?")) ChangeToolNoOptions(machine, job);
+  if (AskYesNo("Werkzeug einwechseln und vermessen?")) ManualToolChange(job, machine, false, false);
   RunWithRaisedClamp(s, machine, job, 1, false);
 }
 

@@ -48,6 +48,7 @@
 #include "raster/engrave/photo_engraving.h"
 #include "raster/engrave/raster_module.h"
 #include "raster/scan/scanner_mode.h"
+#include "relief/filter/background_picture.h"
 #include "relief/model/profiles/polyline_editor.h"
 #include "shell/context_menu.h"
 #include "shell/exit_check.h"

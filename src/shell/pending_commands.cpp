@@ -64,9 +64,6 @@ void VolumeViewLayerCommand() {
 void MilledTrackMenu(const std::string&) {
   CommandNotAvailable();
 }
-void BackgroundCommand() {
-  CommandNotAvailable();
-}
 void ProjectOntoRelief() {
   CommandNotAvailable();
 }

@@ -41,7 +41,6 @@ bool LoadPackedReliefFile(const std::string& fileName);
 void ShowDrawing3DView();         // code 1201 (also called FacetViewCommand)
 void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)
 void MilledTrackMenu(const std::string& fileName);  // code 1003 (also called MilledTrackView)
-void BackgroundCommand();         // code 1113 (also called BackgroundPictureMenu)
 void ProjectOntoRelief();         // code 8795
 
 // --- Raster pictures and scanning ----------------------------------------------------------

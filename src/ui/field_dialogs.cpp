@@ -67,6 +67,7 @@ struct Dialog {
   bool movable = false;
   int16_t placement = 0;
   int L = 15, M = 8, P = 0, rows = 0;
+  int H = 0;  // text columns of the hints right of the value cells, margins included
   // Fields stand in columns of `perColumn` rows, filled top to bottom and
   // left to right; one column holds them all.
   int columns = 1, perColumn = 1;
@@ -83,7 +84,7 @@ struct Dialog {
   int C0() const { return X1 / 8 + 1; }
   int R0() const { return Y1 / 16 + 1 + P; }
   // Text columns of one field column: margin, labels, gap, values, margin.
-  int Stride() const { return L + 3 + M; }
+  int Stride() const { return L + 3 + M + H; }
   int ColumnOf(int i) const { return (i - 1) / perColumn; }
   int RowOf(int i) const { return R0() + (i - 1) % perColumn + 1; }
   int LabelColumn(int i) const { return C0() + ColumnOf(i) * Stride(); }
@@ -160,8 +161,12 @@ void DrawFieldDialog(Dialog& d) {
     const int row = d.RowOf(i);
     const int right = d.X1 + (d.ColumnOf(i) + 1) * d.Stride() * 8;
     WriteTextCellTransparent(I16(d.LabelColumn(i)), I16(row), f.Label, false, kBlack, kBlack);
-    DrawInsetField(I16((d.LabelColumn(i) + d.L) * 8 + 6), I16(16 * row + 2), I16(right - 6),
-                   I16(16 * (row + 1) + 1), 0);
+    DrawInsetField(I16((d.LabelColumn(i) + d.L) * 8 + 6), I16(16 * row + 2),
+                   I16(right - 6 - 8 * d.H), I16(16 * (row + 1) + 1), 0);
+    if (!f.Hint.empty()) {
+      WriteTextCellTransparent(I16(d.LabelColumn(i) + d.L + d.M + 3), I16(row), f.Hint, false,
+                               kBlack, kBlack);
+    }
     DrawValue(d, i, false);
   }
   ResetWriteMode();
@@ -399,7 +404,7 @@ namespace {
 // column). In one column the page keys step like the arrow keys; in several
 // they go to the same row of the next or previous column.
 void RunFieldDialogIn(const std::string& title, TFieldDescArray& fields, uint16_t flags,
-                      int columnRows, int16_t placement, uint8_t& exitCode) {
+                      int columnRows, int16_t placement, int startField, uint8_t& exitCode) {
   const int16_t savedCommand = CommandCode;
   exitCode = kExitCancel;
   const int n = std::min<int>(flags & kFieldCountMask, kMaxDialogFields);
@@ -436,6 +441,10 @@ void RunFieldDialogIn(const std::string& title, TFieldDescArray& fields, uint16_
     d.M = std::max<int>(d.M, d.F(i).Width);
   }
   d.M = std::min(d.M, int(kFieldTextLength));
+  for (int i = 1; i <= n; ++i) {
+    const int hint = int(d.F(i).Hint.size());
+    if (hint > 0) d.H = std::max(d.H, hint + 2);
+  }
   // A long title widens the labels of every column alike.
   const auto widenTo = [&d](int characters) {
     const int missing = characters - d.columns * d.Stride();
@@ -486,8 +495,8 @@ void RunFieldDialogIn(const std::string& title, TFieldDescArray& fields, uint16_
     OpenWindow(d.window);
     DrawFieldDialog(d);
     ShowArrowCursor();
-    current = 1;
-    int previous = 1;
+    current = startField >= 1 && startField <= n ? startField : 1;
+    int previous = current;
     exitCode = kExitAccept;
     WaitMouseRelease();
     bool endByYes = false;
@@ -600,12 +609,17 @@ void RunFieldDialogIn(const std::string& title, TFieldDescArray& fields, uint16_
 
 void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t flags,
                     int16_t placement, uint8_t& exitCode) {
-  RunFieldDialogIn(title, fields, flags, 0, placement, exitCode);
+  RunFieldDialogIn(title, fields, flags, 0, placement, 1, exitCode);
+}
+
+void RunFieldDialogFrom(const std::string& title, TFieldDescArray& fields, uint16_t flags,
+                        int16_t placement, int16_t startField, uint8_t& exitCode) {
+  RunFieldDialogIn(title, fields, flags, 0, placement, startField, exitCode);
 }
 
 void RunFieldDialogColumns(const std::string& title, TFieldDescArray& fields, uint16_t flags,
                            int16_t columnRows, int16_t placement, uint8_t& exitCode) {
-  RunFieldDialogIn(title, fields, flags, columnRows, placement, exitCode);
+  RunFieldDialogIn(title, fields, flags, columnRows, placement, 1, exitCode);
 }
 
 void RunFieldDialogEx(const std::string& title, TFieldDescArray& fields, uint16_t flags,

@@ -65,6 +65,8 @@ struct TFieldDescRec {
   // When set, draws this field's picture into the box (x1, y1)-(x2, y2) of
   // PictureWidth by PictureHeight pixels in place of a picture file.
   std::function<void(int16_t x1, int16_t y1, int16_t x2, int16_t y2)> DrawPicture;
+  // A short hint shown right of the value cell (the window widens for it).
+  std::string Hint;
 };
 
 using TFieldDescArray = std::array<TFieldDescRec, kFieldRecordCount>;
@@ -98,6 +100,11 @@ std::string FormatFieldValue(const TFieldDescRec& field);
 // outside ended the dialog. Callers take everything but 3 as accepted.
 void RunFieldDialog(const std::string& title, TFieldDescArray& fields, uint16_t flags,
                     int16_t placement, uint8_t& exitCode);
+// The same with the cursor on field startField (1-based; out of range: 1)
+// when the dialog opens, for callers that run it again after an action of
+// one field.
+void RunFieldDialogFrom(const std::string& title, TFieldDescArray& fields, uint16_t flags,
+                        int16_t placement, int16_t startField, uint8_t& exitCode);
 // The engine with the fields side by side in columns of columnRows rows
 // (filled down the first column, then the next): every column has its own
 // labels and value cells, the next- and previous-field keys go down and up

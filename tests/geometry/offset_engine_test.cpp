@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <vector>
 
@@ -263,6 +264,30 @@ TEST_F(OffsetStages, DamagedWorkFilesDoNotCrash) {
   WriteFile(kOffsetBoundaryFile, ReadFile(kOffsetBoundaryFile).substr(0, 60));
   OffsetContours("", "OUT.TMP", 0, 1.0f, 0.5f, 0, 1, -1, 1);
   SUCCEED();
+}
+
+TEST_F(OffsetStages, CutNeedsNoWorkFilesOfItsPreparation) {
+  // The third stage cuts the boundaries the second kept: with both work files
+  // gone the inward offset of the 10 x 10 square by 0.3 is still 9.4 x 9.4.
+  PutRecords("IN.TMP", ToRecords({{{0, 0}, {10, 0}, {10, 10}, {0, 10}}}));
+  PrepareContourOffset("IN.TMP", 0, 1.0f, 0.3f, kPi);
+  ASSERT_LE(PendingErrorCode, 0);
+  ASSERT_TRUE(Exists(kOffsetBoundaryFile));
+  std::filesystem::remove(Path(kOffsetBoundaryFile));
+  std::filesystem::remove(Path(kOffsetIndexFile));
+  OffsetAndAssemble("VekAR9", "A.TMP", 0, 1.0f, 0.3f, 0, -1);
+  EXPECT_NEAR(TotalArea(Rings(GetRecords("A.TMP"))), 9.4 * 9.4, 0.02);
+}
+
+TEST_F(OffsetStages, WorkFileWrittenOverHoldsOnlyTheNewRecords) {
+  // Written over in place, a shorter or empty record list leaves no tail.
+  ASSERT_TRUE(SaveWorkRecords<int32_t>("W.TMP", {1, 2, 3, 4, 5}));
+  ASSERT_TRUE(SaveWorkRecords<int32_t>("W.TMP", {7, 8}));
+  EXPECT_EQ(LoadWorkRecords<int32_t>("W.TMP"), (std::vector<int32_t>{7, 8}));
+  EXPECT_EQ(ReadFile("W.TMP").size(), 8u);
+  ASSERT_TRUE(SaveWorkRecords<int32_t>("W.TMP", {}));
+  EXPECT_TRUE(Exists("W.TMP"));
+  EXPECT_TRUE(ReadFile("W.TMP").empty());
 }
 
 // --- Piece assembly ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "drawing/undo.h"
 #include "fonts/text_lists.h"
@@ -15,6 +16,7 @@
 #include "signs/scale_fixture.h"
 #include "signs/sign_settings.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 
 namespace zarn {
 namespace {
@@ -29,6 +31,13 @@ std::string Fixture(const std::string& name) {
 
 class SpreadsheetRows : public testing::ScaleFolder {
  protected:
+  void SetUp() override {
+    ScaleFolder::SetUp();
+    // An earlier test's input may still hold a button down, which would keep
+    // the message boxes waiting: quiet input, every button let go.
+    testing::UseInput(std::make_unique<testing::QuietBackend>());
+    testing::SettleInput();
+  }
   void TearDown() override {
     FreeUndoStores();
     ScaleFolder::TearDown();

@@ -22,6 +22,8 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "ui/field_dialogs.h"
+#include "ui/line_editor.h"
 #include "relief/model/files/relief_views.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
@@ -44,6 +46,10 @@ constexpr uint8_t kOpenMode = 0;
 constexpr uint8_t kReliefViewType = 7;
 constexpr uint16_t kTextWriteFailed = 8;
 constexpr uint16_t kTextBmpKind = 26;
+constexpr int16_t kTextSizeX = 1742;  // then Y and Z
+constexpr int16_t kTextSizeTitle = 1748;
+constexpr float kLeastReliefSize = 0.1f;
+constexpr float kLargestReliefSize = 10000.0f;
 constexpr uint16_t kTextBadData = 28;
 constexpr uint16_t kTextTiffRefused = 4019;
 // 25.4 / 72: the cell of a JPEG without a usable density.
@@ -417,6 +423,27 @@ void SetReliefHeightStep(float height) {
   WriteReliefFileHeader(name, h);
 }
 
+void ScaleReliefCommand(char mode, uint8_t /*keepView*/) {
+  if (mode != 'M' || !ReliefFileHasData(CurrentReliefName())) return;
+  TElementRec frame[2]{};
+  CurrentReliefFrame(frame, false);
+  const float sizes[3] = {frame[1].X - frame[0].X, frame[1].Y - frame[0].Y,
+                          frame[1].Z - frame[0].Z};
+  TFieldDescArray f;
+  for (size_t i = 0; i < 3; ++i) {
+    f[i].Label = GetText(int16_t(kTextSizeX + i), -39);
+    f[i].Kind = 'R';
+    f[i].Width = 8;
+    f[i].Decimals = 3;
+    f[i].Min = kLeastReliefSize;
+    f[i].Max = kLargestReliefSize;
+    f[i].Value = std::clamp(sizes[i], kLeastReliefSize, kLargestReliefSize);
+  }
+  ReliefFileRoutines().RunFieldDialogPlain(GetText(kTextSizeTitle, -39), f, 3);
+  if (f[kFieldRecordCount - 1].Decimals == kExitCancel) return;
+  ScaleReliefHeader('M', f[0].Value, f[1].Value, f[2].Value);
+}
+
 void WriteReliefHeaderKeepingBackup(const TReliefHeader& header) {
   if (CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) {
     ShowError(kTextWriteFailed);
@@ -594,28 +621,6 @@ void WriteDepthPath(const std::string& contourFile, const std::string& pathFile,
     AppendRecordList(pathFile, path);
   }
 }
-
-bool LoadBackgroundPicture() {
-  std::string name;
-  if (!ChoosePictureFile(name, 255) || name.empty()) return false;
-  const std::string target = WorkFolder + kBackgroundReliefName;
-  const std::string ext = UpperExtension(name);
-  if (ext == ".BMP") {
-    PictureFileToRelief(name, 0, target);
-  } else if (ext == ".GIF") {
-    PictureFileToRelief(name, 1, target);
-  } else if (ext == ".JPG" || ext == ".JPEG") {
-    PictureFileToRelief(name, 2, target);
-  } else if (ext == ".PCX") {
-    PcxToRelief(name, target);
-  } else {
-    return false;
-  }
-  TReliefFrameInfo info;
-  return ReadReliefFrameInfo(target, info) && info.rows > 0 && info.columns > 0;
-}
-
-bool AskBackgroundDisplay() { return true; }
 
 // --- Resampling and pictures of reliefs ------------------------------------------------
 

@@ -59,6 +59,11 @@ void PictureCellSizes(const std::string& pictureName, int16_t kind, int32_t widt
 void ScaleReliefHeader(char mode, float x, float y, float z);
 // Step := height / (max - min) when max - min is 2 or more, else height.
 void SetReliefHeightStep(float height);
+// Mode 'M': the sizes of the current relief in mm (X, Y and Z, preset from
+// its frame, 0.1 to 10000) in a plain field dialog, written into its header
+// by ScaleReliefHeader unless cancelled; the view stays. Other modes, or no
+// relief, do nothing.
+void ScaleReliefCommand(char mode, uint8_t keepView);
 // Copies the current relief to RELAR0.BAK, then writes the header over the
 // current relief's (error text 8, nothing written, when the copy fails).
 // Also called WriteCurrentReliefHeader.
@@ -92,16 +97,6 @@ void ApplyReliefFilterMethod(int16_t method);
 // no draw behind it gives nothing. Drawn in the colour as it is written.
 void WriteDepthPath(const std::string& contourFile, const std::string& pathFile, bool newFile,
                     float depth, int16_t colour);
-
-// --- Background pictures ---------------------------------------------------------------------
-
-inline constexpr const char* kBackgroundReliefName = "Hintergr.TMH";
-// Asks a picture (BMP, GIF, JPEG, PCX) and writes it as the background
-// relief "Hintergr.TMH"; true when that relief holds cells.
-bool LoadBackgroundPicture();
-// The background settings dialog: true, without a dialog, the stored
-// value unchanged.
-bool AskBackgroundDisplay();
 
 // --- Resampling and pictures of reliefs ------------------------------------------------
 

@@ -10,7 +10,8 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
-#include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/background_picture.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_views.h"
 #include "shell/dispatcher.h"
 #include "ui/picture_menus.h"
@@ -72,10 +73,11 @@ int RunProductionMenu() {
 }  // namespace
 
 void PlateFromBackgroundPicture(uint8_t& mask) {
-  if (!LoadBackgroundPicture()) return;
-  // Show the picture; the other background bits go off.
-  BackgroundFlags = uint8_t((BackgroundFlags & ~0x46) | 0x08);
-  if (AskBackgroundDisplay()) {
+  // The picture is shown alone.
+  bool loaded = false;
+  LoadAndShowBackground(loaded);
+  if (!loaded) return;
+  if (BackgroundSettingsDialog()) {
     uint8_t section[16] = {};
     ReadSection(kBackgroundSection, section, sizeof section);
     const int16_t value = PictureBrightness;
@@ -83,7 +85,7 @@ void PlateFromBackgroundPicture(uint8_t& mask) {
     WriteSection(kBackgroundSection, section, sizeof section);
   }
   TReliefFrameInfo info;
-  if (ReadReliefFrameInfo(WorkFolder + kBackgroundReliefName, info)) {
+  if (ReadReliefFrameInfo(BackgroundReliefName(), info)) {
     const float w = info.cellX * float(info.columns > 0 ? info.columns - 1 : 0);
     const float h = info.cellY * float(info.rows > 0 ? info.rows - 1 : 0);
     if (w > 1.0f && h > 1.0f) {

@@ -406,6 +406,7 @@ bool EditScaleLevel(int level) {
   f[1].Min = 0;
   f[1].Max = 5;
   f[1].Value = lv.Shape;
+  f[1].Hint = GetText(kTextShapeHint, -40);
   real(f[2], 562, lv.TickLength, 99.999f);
   real(f[3], 563, lv.TickWidth, 9.999f);
   f[4].Label = GetText(588, 24);
@@ -421,13 +422,15 @@ bool EditScaleLevel(int level) {
     };
   }
   uint8_t exit = 0;
+  int16_t startRow = 1;
   for (;;) {
     // The engine hands the decimals back as exit codes; set them anew.
     for (int i : {0, 2, 3}) f[size_t(i)].Decimals = 3;
-    RunFieldDialog(GetText(559, -29) + " " + std::to_string(level), f, 5, 2, exit);
+    RunFieldDialogFrom(GetText(559, -29) + " " + std::to_string(level), f, 5, 2, startRow, exit);
     if (exit != kExitF2) break;
-    // F2 on the shape row: the shape menu, then the dialog again.
-    if (std::lround(f[kFieldRecordCount - 1].Min) != 2) continue;
+    // F2 on the shape row: the shape menu, then the dialog again on that row.
+    startRow = int16_t(std::lround(f[kFieldRecordCount - 1].Min));
+    if (startRow != 2) continue;
     const int picked = RunMenuAtPointer(
         1275, {{1276, "StrKein"}, {1277, "StrAkt"}, {kTextRectangleShape, "StrRechtE"},
                {kTextEllipseShape, "StrEllipse"}, {1280, "StrDreiELi"}, {1281, "StrDreiESt"}});

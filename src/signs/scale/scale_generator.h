@@ -34,6 +34,8 @@ float ScaleValueStep();
 void PlaceScaleOrigin();
 inline constexpr int16_t kTextRectangleShape = 5822;
 inline constexpr int16_t kTextEllipseShape = 5823;
+// Beside the level dialog's shape field.
+inline constexpr int16_t kTextShapeHint = 603;
 // The level dialog's shape picture: a square box of this many pixels, ink.
 inline constexpr int16_t kLevelPreviewSize = 32;
 inline constexpr int16_t kLevelPreviewInk = 274;

@@ -134,6 +134,16 @@ float StepFor(int16_t code, float v) {
   }
 }
 
+// The current line's frame alone, fitted to its tick.
+void DrawCurrentFrame(int16_t colour) {
+  TTextLineRec line = Current();
+  TTextFrameRec frame{};
+  TextLineFrame(ScaleImage->Header, line, frame, false, kCopy, colour);
+  FitScaleTextToTick(line, frame, ScaleParams.TextOrientation, ScaleParams.TextOffset);
+  SetColorMode(kCopy, colour);
+  DrawFrameOutline(frame);
+}
+
 void EditScaleTextNumber(int16_t code) {
   SpinField f{};
   switch (code) {
@@ -146,17 +156,43 @@ void EditScaleTextNumber(int16_t code) {
   if (code == 1324) Current().FrameType = 'V';
   if (code == 1325) Current().FrameType = 'B';
   const TTextLineRec kept = Current();
-  float value = LineField(kept, f.offset);
-  uint8_t exit = 0;
+  TTextLineRec work = kept;
   std::string caption = SideMenu[size_t(f.button)].label;
   if (size_t colon = caption.find(':'); colon != std::string::npos) caption.resize(colon + 1);
   if (caption.size() > 9) caption.resize(9);
-  AskRealSpinner(caption, int16_t(f.button + 2), value, f.min, f.max, StepFor(code, value), exit);
+  TSpinnerRec s;
+  s.Value = LineField(kept, f.offset);
+  s.Min = f.min;
+  s.Max = f.max;
+  s.Decimals = 2;
+  OpenSpinnerWindow(int16_t(ScreenLastColumn / 8), int16_t(f.button + 2), 1, s, true, caption);
+  s.Step = StepFor(code, s.Value);
+  WaitMouseRelease();
+  ClearKeyQueue();
+  // Only the frame follows the steps; the text is drawn again at the end.
+  float shown = LineField(work, f.offset);
+  do {
+    SpinnerStep(s, true);
+    const float v = std::clamp(s.Value, f.min, f.max);
+    if (s.Result == 0 && s.Text.empty() && v != shown) {
+      shown = v;
+      DrawCurrentFrame(BackgroundColour);
+      SetLineField(work, f.offset, v);
+      Current() = work;
+      DrawCurrentFrame(12);
+    }
+  } while (s.Result == 0);
+  CloseWindow(s.Window);
+  DrawCurrentFrame(BackgroundColour);
+  Current() = kept;
   HighlightScaleTextLine(BackgroundColour, BackgroundColour);
-  if (exit == kExitCancel) {
-    Current() = kept;
-  } else {
-    value = std::clamp(value, f.min, f.max);
+  if (s.Result != kExitCancel) {
+    float value = std::isfinite(s.Value) ? std::clamp(s.Value, f.min, f.max) : shown;
+    if (!s.Text.empty()) {
+      int16_t error = 0;
+      const float typed = EvalNumberInput(s.Text, error);
+      if (error == 0 && std::isfinite(typed)) value = std::clamp(typed, f.min, f.max);
+    }
     SetForCurrentAndEmpty([&](TTextLineRec& l) { SetLineField(l, f.offset, value); });
   }
   HighlightScaleTextLine(12, kScalePreviewColour);

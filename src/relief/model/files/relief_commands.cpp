@@ -123,7 +123,10 @@ bool HasExtension(const std::string& name, const char* extension) {
   return ext == extension;
 }
 
-// The open check: a plausible 16-bit relief of exactly its header's size.
+void StoreFolder(const std::string& chosen) { StoreFolderSection(kReliefFolderSection, chosen); }
+
+}  // namespace
+
 bool AcceptableOpenedRelief(const std::string& name) {
   const int64_t size = GetFileSize(name);
   if (size < int64_t(sizeof(TReliefHeader))) return false;
@@ -132,10 +135,6 @@ bool AcceptableOpenedRelief(const std::string& name) {
   return ReliefHeaderPlausible(h) && h.Rows >= 1 && h.Columns >= 1 && h.Flag != kFloatReliefFlag &&
          size == int64_t(sizeof h) + 2 * int64_t(h.Rows) * int64_t(h.Columns);
 }
-
-void StoreFolder(const std::string& chosen) { StoreFolderSection(kReliefFolderSection, chosen); }
-
-}  // namespace
 
 void StoreFolderSection(int16_t sectionNumber, const std::string& chosen) {
   std::string folder;

@@ -94,6 +94,8 @@ void ReliefSettingsDialog();    // 1782
 // relief file of exactly its header's size; otherwise error text 28 and
 // every relief work file stays as it was. True when it was taken.
 bool OpenReliefFile(const std::string& name);
+// The open check: a plausible 16-bit relief file of exactly its header's size.
+bool AcceptableOpenedRelief(const std::string& name);
 // Writes the current relief to a chosen name (packed for ".ZRP", exactly,
 // else a byte copy) through a temporary file; true when complete.
 bool SaveReliefFile(const std::string& name);

@@ -237,7 +237,6 @@ int32_t RoundToInt(double v) {
 }
 
 uint8_t ReliefOverlayFlags[2] = {1, 1};
-int16_t BackgroundReliefContrast = 10;
 uint8_t ReliefViewOptionFlags = 0;
 
 TVisibleRaster VisibleRasterRange(const TReliefHeader& header) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "foundation/element_records.h"
+#include "foundation/settings_file.h"
 #include "relief/model/files/relief_header.h"
 
 namespace zarn {
@@ -33,10 +34,10 @@ struct TReliefRaster;
 // start; the relief module toggles them).
 extern uint8_t ReliefOverlayFlags[2];
 // The background relief's display: its contrast (10 leaves the colour
-// table unscaled) and the view option flags (bit 1: a background relief in
-// the shaded view mode is drawn shaded). Set by the background relief
-// settings.
-extern int16_t BackgroundReliefContrast;
+// table unscaled), which is the background level of the display settings
+// that the background settings dialog sets, and the view option flags
+// (bit 1: a background relief in the shaded view mode is drawn shaded).
+inline int16_t& BackgroundReliefContrast = PictureBrightness;
 extern uint8_t ReliefViewOptionFlags;
 
 // Rounds halves to even, held to +-2e9; not a number gives 0.
