@@ -39,6 +39,14 @@ bool MenuShowing() {
 // The operator: picks "tasten + fräsen" once the menu shows, confirms every
 // box with Enter, and when the menu is back keeps a picture of the screen
 // and closes the menu.
+// A black pixel within two pixels of (x, y), on the light drawing area.
+bool DarkNear(const platform::Surface& f, int x, int y) {
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx)
+      if (f.Contains(x + dx, y + dy) && (f.At(x + dx, y + dy) & 0xFFFFFF) == 0) return true;
+  return false;
+}
+
 class Operator : public testing::QuietBackend {
  public:
   explicit Operator(std::vector<platform::Surface>* shots) : shots_(shots) {}
@@ -61,10 +69,13 @@ class Operator : public testing::QuietBackend {
     ++idle_;
     // While the probing runs (after the probe went in, before the tool
     // change of the run) the screen shows the job and the probed points.
-    if (boxes == 1 && idle_ % 16 == 0) {
-      probing = platform::Framebuffer();
+    // The first screen that shows both is kept: a fixed poll count would
+    // depend on how fast the machine answers.
+    if (boxes == 1 && probing.pixels.empty()) {
       WorldToScreen(nodeX, nodeY, 20, 10);
       WorldToScreen(lineX, lineY, 0, 5);
+      const platform::Surface& f = platform::Framebuffer();
+      if (DarkNear(f, nodeX, nodeY) && DarkNear(f, lineX, lineY)) probing = f;
     }
     switch (phase_) {
       case 0:  // the menu opens: pick the item
@@ -140,13 +151,7 @@ TEST_F(ProbeAndMillRunTest, ProbeAndMillFollowsATiltedPlate) {
   ASSERT_EQ(shots.size(), 2u);
   // While probing, the screen showed the job and a marker at every probed
   // node; a dark pixel near each place, on the light drawing area.
-  auto darkNear = [&](int16_t x, int16_t y) {
-    const platform::Surface& f = op->probing;
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx)
-        if (f.Contains(x + dx, y + dy) && (f.At(x + dx, y + dy) & 0xFFFFFF) == 0) return true;
-    return false;
-  };
+  auto darkNear = [&](int16_t x, int16_t y) { return DarkNear(op->probing, x, y); };
   ASSERT_FALSE(op->probing.pixels.empty());
   EXPECT_TRUE(darkNear(op->nodeX, op->nodeY));
   EXPECT_TRUE(darkNear(op->lineX, op->lineY));
