@@ -367,21 +367,13 @@ struct TJogWindow {
       if (n != 21 && n != 22) WaitMouseRelease();
       return;
     }
-    uint32_t wait = kFirstRepeatMs;
-    uint32_t since = GetTicks();
-    for (;;) {
-      DrawButton(n, true);
-      Action(n);
-      DrawButton(n, false);
-      for (;;) {
-        TrackMouse();
-        if (!(MouseButtonState & kButtonLeft)) return;
-        if ((GetTicks() - since) / 10 >= wait / 10) break;
-        Delay(10);
-      }
-      since = GetTicks();
-      wait = kRepeatMs;
-    }
+    RepeatWhileLeftHeld(
+        [&] {
+          DrawButton(n, true);
+          Action(n);
+          DrawButton(n, false);
+        },
+        kFirstRepeatMs, kRepeatMs);
   }
 
   int KeyButton(uint8_t key) const {

@@ -767,21 +767,13 @@ struct TStartFromWindow {
       WaitMouseRelease();
       return;
     }
-    uint32_t wait = kFirstRepeatMs;
-    uint32_t since = GetTicks();
-    for (;;) {
-      DrawButton(n, true);
-      Action(n);
-      DrawButton(n, false);
-      for (;;) {
-        TrackMouse();
-        if (!(MouseButtonState & kButtonLeft)) return;
-        if ((GetTicks() - since) / 10 >= wait / 10) break;
-        Delay(10);
-      }
-      since = GetTicks();
-      wait = kRepeatMs;
-    }
+    RepeatWhileLeftHeld(
+        [&] {
+          DrawButton(n, true);
+          Action(n);
+          DrawButton(n, false);
+        },
+        kFirstRepeatMs, kRepeatMs);
   }
 
   void SelectRow(uint8_t row) {

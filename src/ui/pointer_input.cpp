@@ -426,6 +426,22 @@ void WaitEventOrTimeout(uint32_t ms) {
   }
 }
 
+void RepeatWhileLeftHeld(const std::function<void()>& step, uint32_t firstMs, uint32_t repeatMs) {
+  uint32_t wait = firstMs;
+  uint32_t since = GetTicks();
+  for (;;) {
+    step();
+    for (;;) {
+      TrackMouse();
+      if (!(MouseButtonState & kButtonLeft)) return;
+      if ((GetTicks() - since) / 10 >= wait / 10) break;
+      Delay(10);
+    }
+    since = GetTicks();
+    wait = repeatMs;
+  }
+}
+
 void WaitMouseRelease() {
   while (PollMouseButtons() != kButtonNone) Delay(1);
 }

@@ -127,6 +127,9 @@ void WaitKeyOrClick();
 void WaitEventOrTimeout(uint32_t ms);
 // Until no mouse button is held.
 void WaitMouseRelease();
+// A held button that repeats: step runs at once, again after firstMs and
+// then every repeatMs (on the program's clock) until the left button is up.
+void RepeatWhileLeftHeld(const std::function<void()>& step, uint32_t firstMs, uint32_t repeatMs);
 // Enter, J, O, Y or the left button answer yes; any other key or the right
 // button no.
 bool AskYesNoKey();
