@@ -26,6 +26,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "relief/model/raster/scan_fill.h"
 #include "support/element_file_io.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/text_file.h"
 #include "ui/drawing_frame.h"
@@ -47,12 +48,12 @@ using testing::Square;
 constexpr const char* kKeyword = "PROBE1";
 constexpr int16_t kDefaultCount = 50;
 
-// Free contours: A far up, B and C side by side below it, cell centres on
-// whole millimetres, so B covers columns and rows 2..5 and C columns 10..13,
-// rows 2..4.
-const Records kA = Square(1.5f, 11.5f, 4.5f, 14.5f);
-const Records kB = Square(1.5f, 1.5f, 5.5f, 5.5f);
-const Records kC = Square(9.5f, 1.5f, 13.5f, 4.5f);
+// Free contours: A far up, B and C side by side below it. Cell centres lie
+// on whole millimetres and no edge near one, so B holds the cells of
+// columns and rows 2..5 and C those of columns 10..13, rows 2..4.
+const Records kA = Square(1.6f, 11.6f, 4.4f, 14.4f);
+const Records kB = Square(1.6f, 1.6f, 5.4f, 5.4f);
+const Records kC = Square(9.6f, 1.6f, 13.4f, 4.4f);
 const Records kLine = {Move(1.5f, 8.0f), Draw(13.5f, 8.0f)};
 
 Records Joined(std::initializer_list<Records> parts) {
@@ -257,7 +258,9 @@ TEST_F(ConstructionFrameTest, CancelAndRefusalPutThePickedContoursBack) {
   testing::PutRecords(kIntermediateFile, Joined({kLine, kA}));
   menus_.clear();
   const uint32_t boxes = LastMessageBox().shownCount;
-  RunNew(Frame(1, 7, 14, 9));
+  std::deque<platform::Message> steps = Frame(1, 7, 14, 9);
+  steps.push_back(testing::CharKey('\r'));  // answers the box
+  RunNew(steps);
   EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
   EXPECT_EQ(LastMessageBox().text, "The selection does not fit.");
   EXPECT_TRUE(menus_.empty());
@@ -266,7 +269,7 @@ TEST_F(ConstructionFrameTest, CancelAndRefusalPutThePickedContoursBack) {
 
   // Without a relief nothing is picked.
   std::filesystem::remove(CurrentReliefName());
-  RunNew(Frame(1, 1, 6, 6));
+  RunNew({testing::CharKey('\r')});
   EXPECT_EQ(LastMessageBox().text, "There is no relief yet!");
   ExpectRecords(testing::GetRecords(kIntermediateFile), Joined({kA, kLine}));
 }
@@ -390,9 +393,7 @@ TEST_F(ConstructionFrameTest, RecomputeMergesTheCachedRasterOrComputesAndKeepsIt
   // A missing required input ends the routine with its message.
   std::filesystem::remove("RO000008.TMR");
   kind_.MissingInput = [] { return std::string("GONE.PLI"); };
-  const uint32_t boxes = LastMessageBox().shownCount;
-  RunRecomputeFrame(kind_, 8);
-  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
+  EXPECT_EQ(testing::CountMessageBoxes([this] { RunRecomputeFrame(kind_, 8); }), 1u);
   EXPECT_NE(LastMessageBox().text.find("GONE.PLI"), std::string::npos);
   EXPECT_EQ(kernelRuns_, 1);
 }

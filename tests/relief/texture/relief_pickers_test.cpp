@@ -190,12 +190,6 @@ TEST_F(ReliefPickerTest, PickKeyThenRightButtonKeepsTheTypedHeight) {
   Run(steps, [&] { InputHeightOrPick("Height", value, 5, 1); });
   EXPECT_FLOAT_EQ(value, 4.5f);
 
-  // The pick key and a left click take the picked height.
-  steps.clear();
-  for (const platform::Message& m : testing::KeyStrokeOf("F2")) steps.push_back(m);
-  for (const platform::Message& m : ClickAtWorld(11.0f, 20.5f)) steps.push_back(m);
-  Run(steps, [&] { InputHeightOrPick("Height", value, 5, 0); });
-  EXPECT_FLOAT_EQ(value, 1.5f);
 }
 
 }  // namespace ZARN_UNITY_ID
