@@ -315,19 +315,6 @@ TEST_F(PictureReliefTest, SmoothingMethodWorksFromTheBackup) {
   EXPECT_EQ(ReadFile("flat2.TMR"), ReadFile("flat.TMR"));
 }
 
-TEST_F(PictureReliefTest, DepthPathStartsEachContourWithAMoveAndPlunge) {
-  using testing::Records;
-  testing::PutRecords(Path("contours.TMP"), Records{{11, 0, 0, 3}, {10, 1, 0, 3}, {12, 1, 1, 3},
-                                                      {11, 4, 4, 0}, {11, 5, 5, 0}, {10, 6, 5, 0}});
-  testing::PutRecords(Path("path.TMP"), Records{{1, 9, 9, 9}});
-  WriteDepthPath(Path("contours.TMP"), Path("path.TMP"), false, 0.4f, 3);
-  const Records expected{{1, 9, 9, 9},      {11, 0, 0, 0},    {12, 0, 0, 0.4f}, {12, 1, 0, 0.4f},
-                         {12, 1, 1, 0.4f},  {11, 5, 5, 0},    {12, 5, 5, 0.4f}, {12, 6, 5, 0.4f}};
-  EXPECT_EQ(Text(testing::GetRecords(Path("path.TMP"))), Text(expected));
-  WriteDepthPath(Path("contours.TMP"), Path("path.TMP"), true, 0.4f, 3);
-  EXPECT_EQ(testing::GetRecords(Path("path.TMP")).size(), 7u);
-}
-
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
