@@ -76,11 +76,10 @@ TReliefPatternParams PatternParams(const TToolRec& tool, char letter, char direc
   return p;
 }
 
-// Steps 1 to 4 of the layer-1 and layer-2 steps: the relief reduced (when
-// asked) into SRELAR1.BAK and offset by the widened tool into SRELAR1.TMR.
-// False when the relief state is set.
-bool ReduceAndOffset(const std::string& relief, const TToolRec& tool, float stepOverPercent,
-                     uint8_t reduce, int32_t toolShapeMode) {
+}  // namespace
+
+bool PrepareMillingRelief(const std::string& relief, const TToolRec& tool, float stepOverPercent,
+                          uint8_t reduce, int32_t toolShapeMode) {
   ClearReliefState();
   float size = -1.0f;
   if (reduce != 0) size = PercentOfSum(tool.BallRadius, tool.TipRadius, stepOverPercent) / 4.0f;
@@ -97,8 +96,6 @@ bool ReduceAndOffset(const std::string& relief, const TToolRec& tool, float step
   return ReliefState == 0;
 }
 
-}  // namespace
-
 std::string MillingWorkReliefName() { return WorkFolder + "SRELAR1.TMR"; }
 std::string MillingWorkCopyName() { return WorkFolder + "SRELAR1.BAK"; }
 
@@ -113,7 +110,7 @@ void MillReliefLayer2(const std::string& relief, const std::string& contourFile,
                       int32_t infeedPercent, float zOffset, float rampAngle, int32_t passCount,
                       float spiralAngleStep, float cornerRadius, float hatchAngle,
                       const TCorrectionSettingsRec& correction, float tolerance) {
-  if (ReduceAndOffset(relief, tool, stepOverPercent, reduce, toolShapeMode)) {
+  if (PrepareMillingRelief(relief, tool, stepOverPercent, reduce, toolShapeMode)) {
     DepthFromZeroFlag = depthFromZero;
     const std::string layer = PathLayerFileName(2);
     NewElementFileWithHeader(tool, 2, layer);
@@ -136,7 +133,7 @@ void MillReliefLayer1(const std::string& relief, const std::string& contourFile,
                       float zOffset, float rampAngle, int32_t passCount, float spiralAngleStep,
                       float cornerRadius, float hatchAngle,
                       const TCorrectionSettingsRec& correction, float tolerance) {
-  if (ReduceAndOffset(relief, tool, stepOverPercent, reduce, toolShapeMode)) {
+  if (PrepareMillingRelief(relief, tool, stepOverPercent, reduce, toolShapeMode)) {
     DepthFromZeroFlag = depthFromZero;
     const std::string layer = PathLayerFileName(1);
     NewElementFileWithHeader(tool, 1, layer);

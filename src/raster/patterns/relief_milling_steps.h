@@ -20,6 +20,13 @@ namespace zarn {
 std::string MillingWorkReliefName();  // SRELAR1.TMR
 std::string MillingWorkCopyName();    // SRELAR1.BAK
 
+// The first steps of the layer-1 and layer-2 steps: the relief reduced (when
+// asked) for a quarter of the step-over share of ball plus tip radius into
+// SRELAR1.BAK, and offset by the tool widened by the cell allowance into
+// SRELAR1.TMR. False when the relief state is set; the files stay.
+bool PrepareMillingRelief(const std::string& relief, const TToolRec& tool, float stepOverPercent,
+                          uint8_t reduce, int32_t toolShapeMode);
+
 // Offset and mill into PLayer2.TMP, with the border pass first.
 void MillReliefLayer2(const std::string& relief, const std::string& contourFile,
                       const TToolRec& tool, float stepOverPercent, uint8_t reduce,

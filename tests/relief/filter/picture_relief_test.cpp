@@ -53,14 +53,6 @@ std::string PcxHeader(uint8_t encoding, uint8_t bits, int xmax, int ymax, uint8_
   return s;
 }
 
-std::string Text(const std::vector<TElementRec>& records) {
-  std::string s;
-  for (const TElementRec& r : records)
-    s += std::to_string(r.Op) + " " + std::to_string(r.X) + " " + std::to_string(r.Y) + " " +
-         std::to_string(r.Z) + "\n";
-  return s;
-}
-
 class PictureReliefTest : public testing::ReliefFixture {
  protected:
   void SetUp() override {
