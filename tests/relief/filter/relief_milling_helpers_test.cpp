@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../model/relief_fixture.h"
+#include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
 #include "machining/tool_table.h"
 #include "shell/path_layers.h"
@@ -96,7 +97,9 @@ TEST_F(ReliefMillingHelpersTest, ThePathMarkAndItsValueGoIntoTheReliefSettings) 
   std::memcpy(&v, after.data() + 13, 4);
   EXPECT_EQ(v, -4.5f);
   for (size_t i = 0; i < after.size(); ++i)
-    if (i != 2723 && (i < 13 || i > 16)) EXPECT_EQ(after[i], before[i]) << i;
+    if (i != 2723 && (i < 13 || i > 16)) {
+      EXPECT_EQ(after[i], before[i]) << i;
+    }
 }
 
 TEST_F(ReliefMillingHelpersTest, APathLayerStartsWithTheToolsHeaderOnly) {

@@ -237,7 +237,9 @@ TEST_F(ToolShapeFilterTest, ResultsAndTheirMessages) {
     EXPECT_EQ(ReliefState, 0);
     const uint32_t boxes = testing::CountMessageBoxes([&] { ShowReliefResultMessage(result); });
     EXPECT_EQ(boxes, c.text ? 1u : 0u);
-    if (c.text) EXPECT_EQ(LastMessageBox().text, c.text);
+    if (c.text) {
+      EXPECT_EQ(LastMessageBox().text, c.text);
+    }
   }
   EXPECT_EQ(testing::CountMessageBoxes([] { ShowReliefResultMessage(2); }), 1u);
 }
