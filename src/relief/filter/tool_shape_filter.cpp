@@ -8,6 +8,10 @@
 #include <functional>
 #include <thread>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/silent_files.h"
@@ -208,10 +212,11 @@ std::vector<TOffset> AxisOffsets(const TToolKernel& k, bool alongRows) {
   return list;
 }
 
-// d[j] := max(d[j], s[j] - k) over n cells. Counts: a candidate below
-// -32768 can never win (d holds a count itself), so it is held there.
-ZARN_VECTOR_SELECTS void RaiseCounts(int16_t* __restrict d, const int16_t* __restrict s,
-                                     int32_t n, int32_t k) {
+// d[j] := max(d[j], s[j] - k) over n cells. Counts: kernel entries lie in
+// 0..31766, so s[j] - k never exceeds 32767, and a candidate below -32768
+// can never win (d holds a count itself): the subtraction saturating at
+// -32768 gives the exact result, sixteen cells at a time.
+void RaiseCountsPlain(int16_t* __restrict d, const int16_t* __restrict s, int32_t n, int32_t k) {
   for (int32_t j = 0; j < n; ++j) {
     int32_t c = int32_t(s[j]) - k;
     c = c < -32768 ? -32768 : c;
@@ -219,6 +224,49 @@ ZARN_VECTOR_SELECTS void RaiseCounts(int16_t* __restrict d, const int16_t* __res
     d[j] = int16_t(c > old ? c : old);
   }
 }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target("avx2"))) void RaiseCountsAvx2(int16_t* __restrict d,
+                                                     const int16_t* __restrict s, int32_t n,
+                                                     int32_t k) {
+  const __m256i kv = _mm256_set1_epi16(int16_t(k));
+  int32_t j = 0;
+  for (; j + 16 <= n; j += 16) {
+    const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + j));
+    const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + j));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + j),
+                        _mm256_max_epi16(dv, _mm256_subs_epi16(sv, kv)));
+  }
+  RaiseCountsPlain(d + j, s + j, n - j, k);
+}
+
+void RaiseCountsSse2(int16_t* __restrict d, const int16_t* __restrict s, int32_t n, int32_t k) {
+  const __m128i kv = _mm_set1_epi16(int16_t(k));
+  int32_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+    const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + j));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + j), _mm_max_epi16(dv, _mm_subs_epi16(sv, kv)));
+  }
+  RaiseCountsPlain(d + j, s + j, n - j, k);
+}
+
+bool HaveAvx2() {
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+  return have;
+}
+
+void RaiseCounts(int16_t* d, const int16_t* s, int32_t n, int32_t k) {
+  if (HaveAvx2())
+    RaiseCountsAvx2(d, s, n, k);
+  else
+    RaiseCountsSse2(d, s, n, k);
+}
+#else
+void RaiseCounts(int16_t* d, const int16_t* s, int32_t n, int32_t k) {
+  RaiseCountsPlain(d, s, n, k);
+}
+#endif
 
 ZARN_VECTOR_SELECTS void RaiseHeights(float* __restrict d, const float* __restrict s, int32_t n,
                                       float k) {
@@ -482,7 +530,7 @@ bool BuildToolKernel(const TReliefHeader& header, bool floatCells, float tip, fl
         kernel.Heights[i] = std::min(float(z), kOutsideToolHeight);
       } else {
         const double v = z / step;
-        kernel.Counts[i] = v < double(kOutsideToolCount) ? RoundCount(std::max(v, -32767.0))
+        kernel.Counts[i] = v < double(kOutsideToolCount) ? RoundCount(std::max(v, 0.0))
                                                          : kOutsideToolCount;
       }
     }
@@ -551,6 +599,7 @@ void ToolShapeFilter(const std::string& source, const std::string& destination, 
     }
     RunCore(source, destination, kernelMode, tip, flank, ball, shaft, true, false);
   } else if (IsFloatReliefFile(source)) {
+    ReliefState = 0;
     RunCore(source, destination, kernelMode, tip, flank, ball, shaft, false, true);
   } else {
     ReliefState = 0;

@@ -73,7 +73,7 @@ void ReadPassValues(TCorrectionDialog& d) {
   std::memcpy(&tool, d.Section, sizeof tool);
   d.Tool = tool < 0 ? 0 : tool;
   d.Kind = int8_t(d.Section[kPassKindByte]);
-  d.Answer = char(d.Section[kPassAnswerByte]);
+  d.Answer = char(d.Section[kPassAnswerByte]) == 'N' ? 'N' : 'J';
 }
 
 std::string ValueText(const TCorrectionDialog& d, int r) {
@@ -157,7 +157,7 @@ uint8_t EditRow(TCorrectionDialog& d, int row) {
     std::string yes, no;
     YesNoText('J', yes);
     YesNoText('N', no);
-    EditLetterChoice(d.Answer, 'J', yes, 'N', no, ' ', "", ' ', "", ' ', "", ' ', "",
+    EditLetterChoice(d.Answer, 'J', yes, 'N', no, '\0', "", '\0', "", '\0', "", '\0', "",
                      kValueColumn, r, exit);
     if (exit == kExitF2) {
       char a = d.Answer;
@@ -165,6 +165,9 @@ uint8_t EditRow(TCorrectionDialog& d, int row) {
       if (a == 'J' || a == 'N') d.Answer = a;
     }
   }
+  // Only "N" reduces the relief first; whatever else stands shows and acts
+  // as "J".
+  if (d.Answer != 'N') d.Answer = 'J';
   return exit;
 }
 
