@@ -210,6 +210,7 @@ void ToolCorrectionDialog(int16_t& kind, char& answer, TReliefHeader& header, TT
   Place(*d);
   Shown = d.get();
   OpenWindowWithPaint(PaintDialog, w);
+  PaintDialog();
   ShowArrowCursor();
 
   int row = 1;

@@ -63,7 +63,9 @@ class ReliefMillingStepsTest : public testing::PatternFixture {
                      100, 0, 90, 1, 0, 0, 0, TCorrectionSettingsRec{}, 0.01f);
   }
   void MillLayer0(char letter) {
-    MillReliefLayer0(Path("plate.TMR"), "", Tool(0.5f, 0.5f, 1.0f), 100, 0, 0, 0, 2, 0, letter,
+    // The block letters fill the regions of the contours.
+    testing::PutRecords("VekArZw.TMP", testing::Square(1, 1, 11, 11));
+    MillReliefLayer0(Path("plate.TMR"), "VekArZw.TMP", Tool(0.5f, 0.5f, 1.0f), 100, 0, 0, 0, 2, 0, letter,
                      'A', 100, 0, 90, 1, 0, 0, 0, TCorrectionSettingsRec{}, 0.01f);
   }
 };
@@ -82,7 +84,7 @@ TEST_F(ReliefMillingStepsTest, TheReduceSwitchReducesForAQuarterOfTheStepOverSha
             "WZ: FrS=0.35mm FrK=1.00mm FWi=0.00\xB0 Snr=1.65mm");
   // The switch clear copies the relief unchanged.
   ASSERT_TRUE(PrepareMillingRelief(Path("wide.TMR"), tool, 50, 0, 2));
-  EXPECT_EQ(ReadFile(MillingWorkCopyName()), ReadFile("wide.TMR"));
+  EXPECT_TRUE(ReadFile(MillingWorkCopyName()) == ReadFile("wide.TMR"));
 
   // Mode 0 on cells of 0.3 x 0.4 widens by twice the larger cell, 0.8.
   WritePlate("coarse.TMR", 9, 9, 0.3f, 0.4f);

@@ -50,8 +50,8 @@ TEST_F(ReliefMillingHelpersTest, ADepthPathPlungesAtEachContoursFirstPointAndSki
   WriteDepthPath(Path("long.TMP"), Path("lp.TMP"), true, -1, 3);
   const Records path = testing::GetRecords(Path("lp.TMP"));
   ASSERT_EQ(path.size(), 601u);
-  EXPECT_EQ(path[600].X, 599.0f);
-  EXPECT_EQ(path[600].Z, -1.0f);
+  EXPECT_EQ(float(path[600].X), 599.0f);
+  EXPECT_EQ(float(path[600].Z), -1.0f);
   // A missing contour file writes nothing, not even an empty path.
   WriteDepthPath(Path("none.TMP"), Path("np.TMP"), true, -1, 3);
   EXPECT_FALSE(FileExists(Path("np.TMP")));
@@ -112,7 +112,7 @@ TEST_F(ReliefMillingHelpersTest, APathLayerStartsWithTheToolsHeaderOnly) {
   ASSERT_EQ(h.size(), 12u);
   const uint8_t ops[] = {1, 5, 6, 7, 150, 151, 152, 153, 154, 155, 156, 157};
   for (size_t i = 0; i < 12; ++i) EXPECT_EQ(h[i].Op, ops[i]) << i;
-  EXPECT_EQ(h[9].X, 40.0f);  // machining kind: relief paths
+  EXPECT_EQ(float(h[9].X), 40.0f);  // machining kind: relief paths
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -17,6 +17,8 @@
 #include "relief/model/files/relief_header.h"
 #include "support/dialog_fixture.h"
 #include "support/message_boxes.h"
+#include "support/snapshot_backend.h"
+#include "platform/canvas.h"
 
 namespace zarn {
 namespace {
@@ -128,7 +130,7 @@ TEST_F(ToolCorrectionCommandTest, OkStoresTheChoicesAndReducesForAnswerNo) {
   const TReliefHeader h = CurrentHeader();
   EXPECT_EQ(h.Columns, 600);
   EXPECT_FLOAT_EQ(h.CellX, 0.15f);
-  EXPECT_EQ(ReadFile("RELAR0.BAK"), before);
+  EXPECT_TRUE(ReadFile("RELAR0.BAK") == before);
   EXPECT_EQ(feed_->rescues, 0);
 }
 
@@ -147,7 +149,7 @@ TEST_F(ToolCorrectionCommandTest, AToolWithoutChangerStationCancelsAndChangesNot
   EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
   EXPECT_EQ(LastMessageBox().text, "The tool has no changer station!");
   EXPECT_EQ(PassSection(), section);
-  EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
   EXPECT_FALSE(std::filesystem::exists(Path("RELAR0.BAK")));
 }
 
@@ -162,10 +164,32 @@ TEST_F(ToolCorrectionCommandTest, ACorrectionStoppedByEscapeBringsTheReliefBack)
   ClickIn(steps, kOkX, kOkY);
   Key(steps, "Esc");
   testing::AppendTyped(steps, "J");
-  Feed(steps);
+  // Polls count as waits here: the offset's Escape checks take the keys.
+  steps.push_front(testing::MoveTo(790, 590));
+  testing::UseInput(std::make_unique<testing::PacedInput>(
+      std::move(steps), nullptr, std::deque<platform::Message>{},
+      testing::Pacing(false, true, 20000)));
   ReliefToolCorrectionCommand();
-  EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+  EXPECT_EQ(CurrentHeader().Format, 2);
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
   EXPECT_EQ(ReliefState, 0);
+}
+
+
+TEST_F(ToolCorrectionCommandTest, ZzSnapshot) {
+  UseShippedTextsAndPictures();
+  SetToolRec(Ball(1.5f, 2), 0);
+  StorePass(0, 2, 'J');
+  WriteCurrentRelief(9, 9, 0.5f);
+  platform::Surface shot;
+  testing::UseInput(std::make_unique<testing::SnapshotBackend>(&shot, "Esc"));
+  int16_t kind = 2;
+  char answer = 'J';
+  TReliefHeader hh{};
+  TToolRec tool{};
+  uint8_t exit = 0;
+  ToolCorrectionDialog(kind, answer, hh, tool, exit);
+  platform::SaveSurfaceBmp(shot, "/tmp/r94/dialog.bmp");
 }
 
 }  // namespace ZARN_UNITY_ID
