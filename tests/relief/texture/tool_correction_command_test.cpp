@@ -17,12 +17,37 @@
 #include "relief/model/files/relief_header.h"
 #include "support/dialog_fixture.h"
 #include "support/message_boxes.h"
-#include "support/snapshot_backend.h"
-#include "platform/canvas.h"
 
 namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
+
+// Clicks OK in the dialog, presses Escape once the relief has been moved to
+// its backup (the correction is running, the view no longer drawn) and
+// answers the abort question with yes.
+class EscapeDuringCorrection : public testing::PacedInput {
+ public:
+  EscapeDuringCorrection(std::string current, std::string backup,
+                         std::deque<platform::Message> clicks)
+      : PacedInput(std::move(clicks), nullptr, {}, testing::Pacing(false, true, 20000)),
+        current_(std::move(current)), backup_(std::move(backup)) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    PacedInput::Poll(queue, waiting);
+    const uint32_t shown = LastMessageBox().shownCount;
+    if (shown != answered_) {
+      answered_ = shown;
+      queue.push_back(platform::Message{MainWindow, platform::kMsgChar, uint8_t('J'), 1, 0});
+    }
+    if (sent_ || std::filesystem::exists(current_) || !std::filesystem::exists(backup_)) return;
+    sent_ = true;
+    for (const auto& m : testing::KeyStrokeOf("Esc")) queue.push_back(m);
+  }
+
+ private:
+  std::string current_, backup_;
+  bool sent_ = false;
+  uint32_t answered_ = LastMessageBox().shownCount;
+};
 
 class ToolCorrectionCommandTest : public testing::DialogFolder {
  protected:
@@ -160,37 +185,16 @@ TEST_F(ToolCorrectionCommandTest, ACorrectionStoppedByEscapeBringsTheReliefBack)
   const std::string relief = ReadFile("RELAR0.TMR");
   // One thread: Escape is asked after every eight rows.
   ToolShapeThreads = 1;
-  std::deque<platform::Message> steps;
-  ClickIn(steps, kOkX, kOkY);
-  Key(steps, "Esc");
-  testing::AppendTyped(steps, "J");
-  // Polls count as waits here: the offset's Escape checks take the keys.
-  steps.push_front(testing::MoveTo(790, 590));
-  testing::UseInput(std::make_unique<testing::PacedInput>(
-      std::move(steps), nullptr, std::deque<platform::Message>{},
-      testing::Pacing(false, true, 20000)));
+  std::deque<platform::Message> click = testing::ClickAt(kOkX, kOkY);
+  click.push_front(testing::MoveTo(790, 590));
+  testing::UseInput(std::make_unique<EscapeDuringCorrection>(Path("RELAR0.TMR"),
+                                                             Path("RELAR0.BAK"), click));
   ReliefToolCorrectionCommand();
   EXPECT_EQ(CurrentHeader().Format, 2);
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
   EXPECT_EQ(ReliefState, 0);
 }
 
-
-TEST_F(ToolCorrectionCommandTest, ZzSnapshot) {
-  UseShippedTextsAndPictures();
-  SetToolRec(Ball(1.5f, 2), 0);
-  StorePass(0, 2, 'J');
-  WriteCurrentRelief(9, 9, 0.5f);
-  platform::Surface shot;
-  testing::UseInput(std::make_unique<testing::SnapshotBackend>(&shot, "Esc"));
-  int16_t kind = 2;
-  char answer = 'J';
-  TReliefHeader hh{};
-  TToolRec tool{};
-  uint8_t exit = 0;
-  ToolCorrectionDialog(kind, answer, hh, tool, exit);
-  platform::SaveSurfaceBmp(shot, "/tmp/r94/dialog.bmp");
-}
 
 }  // namespace ZARN_UNITY_ID
 }  // namespace
