@@ -103,8 +103,12 @@ const TBenchRelief& Relief() {
   return relief;
 }
 
-void Best(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
+void Best(benchmark::internal::Benchmark* b, bool manualTime = false) {
+  b->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+  if (manualTime)
+    b->UseManualTime();
+  else
+    b->UseRealTime();
   b->ComputeStatistics("max", [](const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
   });
@@ -218,9 +222,13 @@ void Tools(benchmark::internal::Benchmark* b) {
   for (int t = 0; t < 4; ++t) b->Args({t});
   Best(b);
 }
+void PeerTools(benchmark::internal::Benchmark* b) {
+  for (int t = 0; t < 4; ++t) b->Args({t});
+  Best(b, true);
+}
 
 BENCHMARK(BM_ToolShapeFilter)->Apply(ToolsAndThreads);
 BENCHMARK(BM_ToolShapePlainLoop)->Apply(Tools);
-BENCHMARK(BM_ToolShapePeer)->Apply(Tools)->UseManualTime();
+BENCHMARK(BM_ToolShapePeer)->Apply(PeerTools);
 
 }  // namespace
