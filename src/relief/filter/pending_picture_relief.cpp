@@ -594,45 +594,6 @@ void ApplyReliefFilterMethod(int16_t method) {
   ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefViewType);
 }
 
-// --- Paths ------------------------------------------------------------------------------------
-
-void WriteDepthPath(const std::string& contourFile, const std::string& pathFile, bool newFile,
-                    float depth, int16_t colour) {
-  if (!FileExists(contourFile)) return;
-  const std::vector<TElementRec> contours = LoadRecordList(contourFile);
-  std::vector<TElementRec> path;
-  SetColorMode(platform::kRop2CopyPen, colour);
-  bool movePending = false;
-  float moveX = 0, moveY = 0;
-  auto emit = [&](uint8_t op, float x, float y, float z) {
-    path.push_back({op, x, y, z});
-    if (op == 11) {
-      MoveToWorld(x, y);
-    } else {
-      LineToWorld(x, y);
-    }
-  };
-  for (const TElementRec& r : contours) {
-    if (r.Op == 11) {
-      moveX = r.X;
-      moveY = r.Y;
-      movePending = true;
-    } else if (r.Op == 10 || r.Op == 12) {
-      if (movePending) {
-        emit(11, moveX, moveY, 0);
-        emit(12, moveX, moveY, depth);
-        movePending = false;
-      }
-      emit(12, r.X, r.Y, depth);
-    }
-  }
-  if (newFile) {
-    SaveRecordList(pathFile, path);
-  } else {
-    AppendRecordList(pathFile, path);
-  }
-}
-
 // --- Resampling and pictures of reliefs ------------------------------------------------
 
 void ResampleRaster(TReliefRaster& raster, float factor) {

@@ -90,14 +90,6 @@ void SmoothReliefFile(const std::string& sourceName, const std::string& targetNa
 // then a redraw for view type 7.
 void ApplyReliefFilterMethod(int16_t method);
 
-// --- Paths ------------------------------------------------------------------------------------
-
-// The contours of contourFile as a path at the depth: every contour starts
-// with a move at Z 0 and a plunge at its first point (op 12); a move with
-// no draw behind it gives nothing. Drawn in the colour as it is written.
-void WriteDepthPath(const std::string& contourFile, const std::string& pathFile, bool newFile,
-                    float depth, int16_t colour);
-
 // --- Resampling and pictures of reliefs ------------------------------------------------
 
 // Coarsens a 16-bit raster by the factor (0 < factor <= 1): Round(rows x
