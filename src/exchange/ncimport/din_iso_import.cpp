@@ -550,7 +550,7 @@ TDinIsoResult DinIsoImport(const std::string& ncFile, const std::string& target,
     ShowError(uint16_t(10000 + 2));
     return result;
   }
-  if (result.Error == kDinIsoBadNumber)
+  if (result.Error == kDinIsoBadNumber && SilentMode == 0)
     ShowErrorText(GetText(kTextBadValues, -39) + "\r\n" + GetText(kTextStoppedInLine, -39) + " " +
                   std::to_string(result.ErrorLine) + ": " + result.ErrorWord);
   if (result.Error == kDinIsoWriteFailed) ShowError(kTextWriteError);

@@ -282,7 +282,7 @@ TEST_F(DinIsoImportTest, DamagedProgramsEndWithTheirErrorAndKeepWhatWasReadBefor
   }
   // The error names the word and its line as the program spells them.
   SilentMode = 0;
-  AnswerBoxes("\r");
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
   WriteFile("prog.nc", "G1 X1 Y1\n(note)\ng1 x1.2.3 y0\n");
   EXPECT_EQ(DinIsoImport("prog.nc", "Layer0.TMP", kDinIsoNoDialog | kDinIsoNoDepthOffer).Error, kDinIsoBadNumber);
   EXPECT_NE(LastMessageBox().text.find("Stopped in line 3: x1.2.3"), std::string::npos) << LastMessageBox().text;
