@@ -128,6 +128,9 @@ TEST_F(RunStatusTest, TimeEstimateCorrectsTheEarlyShare) {
 TEST_F(RunStatusTest, WindowRedrawsOncePerTwoSecondTick) {
   platform::ManualClock clock;
   platform::SetClock(&clock);
+  // The program has waited a while before the run: its window would rest at
+  // every look for input, but not at the run's looks at the mouse.
+  for (int i = 0; i < 300; ++i) PumpMessages();
   TRunStatusRec status;
   status.CopyNumber = 1;
   status.CopyCount = 1;
