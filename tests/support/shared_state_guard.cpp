@@ -26,7 +26,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     int16_t mouseX = 0, mouseY = 0, commandCode = 0, linkState = 0;
     int32_t busyDelay = 2000, pendingError = 0;
     uint16_t machineError = 0;
-    uint8_t viewInterrupt = 0;
+    uint8_t viewInterrupt = 0, viewType = 254;
     platform::AlignH alignH = platform::AlignH::Left;
     platform::AlignV alignV = platform::AlignV::Top;
   };
@@ -43,6 +43,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.pendingError = PendingErrorCode;
     kept_.machineError = MachineErrorWord;
     kept_.viewInterrupt = ViewInterrupt;
+    kept_.viewType = ViewType;
     if (MainWindow != 0) {
       kept_.alignH = CurrentCanvas().alignH;
       kept_.alignV = CurrentCanvas().alignV;
@@ -72,6 +73,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     PendingErrorCode = kept_.pendingError;
     MachineErrorWord = kept_.machineError;
     ViewInterrupt = kept_.viewInterrupt;
+    ViewType = kept_.viewType;
   }
 
   Kept kept_;
