@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cpu_time.h"
 #include "letter_outline.h"
 
 #include "foundation/checked_files.h"
@@ -185,21 +186,28 @@ void BM_MergeUnionOverGeos(benchmark::State& state) {
   const Geos& g = GeosContext();
   GEOSGeometry* a = g.MultiPolygon(CircleSet(0));
   GEOSGeometry* b = g.MultiPolygon(CircleSet(kPitch / 2));
-  double merge = 0, geos = 0;
+  double merge = 0, geos = 0, mergeCpu = 0, geosCpu = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = zarn::bench::ProcessCpuSeconds();
     RunUnion();
     const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = zarn::bench::ProcessCpuSeconds();
     GEOSGeometry* u = GEOSUnion_r(g.h, a, b);
     const auto t2 = std::chrono::steady_clock::now();
+    const double c2 = zarn::bench::ProcessCpuSeconds();
     GEOSGeom_destroy_r(g.h, u);
     merge += std::chrono::duration<double>(t1 - t0).count();
     geos += std::chrono::duration<double>(t2 - t1).count();
+    mergeCpu += c1 - c0;
+    geosCpu += c2 - c1;
   }
   GEOSGeom_destroy_r(g.h, a);
   GEOSGeom_destroy_r(g.h, b);
   state.counters["merge_s"] = merge / double(state.iterations());
   state.counters["geos_s"] = geos / double(state.iterations());
+  state.counters["merge_cpu_s"] = mergeCpu / double(state.iterations());
+  state.counters["geos_cpu_s"] = geosCpu / double(state.iterations());
   state.counters["geos_over_merge"] = merge > 0 ? geos / merge : 0.0;
 }
 BENCHMARK(BM_MergeUnionOverGeos)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "cpu_time.h"
 #include "letter_outline.h"
 
 #include "foundation/checked_files.h"
@@ -203,18 +204,25 @@ BENCHMARK(BM_PolygonClipperSign)->Unit(benchmark::kMillisecond)->UseRealTime()->
 void BM_OffsetEngineOverClipper(benchmark::State& state) {
   const ClipperLib::Paths paths = ClipperSign();
   EnsureSignFile();
-  double engine = 0, clipper = 0;
+  double engine = 0, clipper = 0, engineCpu = 0, clipperCpu = 0;
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = zarn::bench::ProcessCpuSeconds();
     RunEngine(uint8_t(state.range(0)));
     const auto t1 = std::chrono::steady_clock::now();
+    const double c1 = zarn::bench::ProcessCpuSeconds();
     RunClipper(paths);
     const auto t2 = std::chrono::steady_clock::now();
+    const double c2 = zarn::bench::ProcessCpuSeconds();
     engine += std::chrono::duration<double>(t1 - t0).count();
     clipper += std::chrono::duration<double>(t2 - t1).count();
+    engineCpu += c1 - c0;
+    clipperCpu += c2 - c1;
   }
   state.counters["engine_s"] = engine / double(state.iterations());
   state.counters["clipper_s"] = clipper / double(state.iterations());
+  state.counters["engine_cpu_s"] = engineCpu / double(state.iterations());
+  state.counters["clipper_cpu_s"] = clipperCpu / double(state.iterations());
   state.counters["rate_ratio"] = engine > 0 ? clipper / engine : 0.0;
 }
 BENCHMARK(BM_OffsetEngineOverClipper)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_window.h"
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "platform/audio.h"
@@ -19,13 +20,7 @@ using namespace zarn;
 // The main window of the process; other benchmarks of the same run may
 // have opened it already.
 void EnsureDevice() {
-  if (MainWindow == 0) {
-    platform::SetAudioSilent(true);
-    platform::UseHeadlessBackend(800, 600);
-    InitGreyImageHeader();
-    CreateMainWindow(0, 2);
-    BeginDrawing();
-  }
+  zarn::bench::EnsureMainWindow();
   GetClientSize(ScreenLastColumn, ScreenLastRow);
   SetFullViewPort();
 }

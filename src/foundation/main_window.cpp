@@ -2,6 +2,7 @@
 
 #include "foundation/drawing_device.h"
 #include "foundation/platform_helpers.h"
+#include "foundation/work_poll.h"
 #include "platform/audio.h"
 #include "platform/backends.h"
 #include "platform/clock.h"
@@ -223,6 +224,11 @@ bool IsCtrlUp() { return (MouseKeyFlags & 8) == 0; }
 bool KeyPressed() {
   PumpMessages();
   return KeyCount > 0;
+}
+
+bool KeyPressedDuringWork() {
+  const platform::WorkPoll work;
+  return KeyPressed();
 }
 
 uint8_t ReadKey() {

@@ -11,6 +11,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "machine/serial_link.h"
+#include "platform/backends.h"
 #include "ui/info_panel.h"
 #include "ui/number_fields.h"
 #include "ui/pointer_input.h"
@@ -195,8 +196,13 @@ void OpenRunStatusWindow(TRunStatusRec& status) {
 
 void UpdateRunStatusWindow(TRunStatusRec& status, bool forced) {
   if (!(status.PathLength > 0)) return;
-  TrackMouse();
-  const uint8_t buttons = MouseButtons();
+  uint8_t buttons = 0;
+  {
+    // A look at the mouse between the job's steps: it never rests.
+    const platform::WorkPoll work;
+    TrackMouse();
+    buttons = MouseButtons();
+  }
   const TWindowRec& w = status.Window;
   const bool insideLeft = (buttons & kButtonLeft) && MouseX >= w.X1 && MouseX <= w.X2 &&
                           MouseY >= w.Y1 && MouseY <= w.Y2;

@@ -297,6 +297,9 @@ bool IsSendBlocked() {
 }
 
 void WaitWhileBlocked() {
+  // A link already given up or stopped starts no further wait: the caller
+  // sends nothing more anyway.
+  if (LinkState != kLinkReady) return;
   if (HungUp()) return;
   if (!IsSendBlocked()) return;
   // An XOFF is lifted by an XON arriving, so the wait watches the input.
@@ -325,6 +328,9 @@ void SendString(const std::string& text, uint8_t terminator) {
   std::string bytes = text;
   bytes.push_back(char(terminator));
   for (const char c : bytes) {
+    // Once the link state is not 0 nothing more of the line is sent: a
+    // wait given up or stopped ends the line at once.
+    if (LinkState != kLinkReady) return;
     ByteDelay();
     WaitWhileBlocked();
     if (ComPortOpen && g_port.HungUp()) {
@@ -349,13 +355,24 @@ void SendByteWaitReady(uint8_t byte) {
 
 void SendByte(uint8_t byte) {
   ByteDelay();
-  while (IsSendBlocked()) {
-    if (CheckEscAbort()) {
-      LinkState = kLinkEscape;
-      break;
+  // The short busy wait: Escape at any time, the waiting message as in the
+  // other waits, no 10-minute question; none once the link is not ready.
+  if (LinkState == kLinkReady && !HungUp() && IsSendBlocked()) {
+    const uint32_t start = GetTicks();
+    bool shown = false;
+    while (IsSendBlocked()) {
+      if (!shown && GetTicks() - start > uint32_t(BusyMessageDelay)) {
+        ShowWaitingMessage();
+        shown = true;
+      }
+      if (CheckEscAbort()) {
+        LinkState = kLinkEscape;
+        break;
+      }
+      if (HungUp()) break;
+      WaitSlice(LinkHandshake == 3 ? WaitOn::Input : WaitOn::Nothing);
     }
-    if (HungUp()) break;
-    WaitSlice(LinkHandshake == 3 ? WaitOn::Input : WaitOn::Nothing);
+    if (shown) ClearStatusLine();
   }
   WriteByteRaw(byte);
 }

@@ -10,6 +10,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
+#include "foundation/work_poll.h"
 #include "ncout/nc_dialects.h"
 #include "ncout/nc_numbers.h"
 #include "ui/element_drawing.h"
@@ -359,7 +360,7 @@ void ScanPathFile(TNcWriterState& nc) {
 }
 
 bool CheckUserAbort(TNcWriterState&) {
-  if (!KeyPressed()) return false;
+  if (!KeyPressedDuringWork()) return false;
   if (ReadKey() != kEscapeKey) return false;
   ShowError(kTextAbortQuestion);
   const bool stop = AskYesNoKey();

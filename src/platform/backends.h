@@ -30,6 +30,19 @@ inline constexpr uint32_t kScriptTypeStallPolls = 5000;
 void SetTypedKeysProbe(std::function<bool()> probe);
 bool TypedKeysTaken();
 
+// Polls made inside a WorkPoll scope come from a computation that looks for
+// Escape between its steps: a backend never rests in them (only a program
+// that waits for input may), and may look at the system's queue less often.
+class WorkPoll {
+ public:
+  WorkPoll();
+  ~WorkPoll();
+  WorkPoll(const WorkPoll&) = delete;
+  WorkPoll& operator=(const WorkPoll&) = delete;
+};
+// False while a WorkPoll scope is open.
+bool PollMayRest();
+
 // The real window through SDL. When no display can be opened it says so and
 // ends the program.
 std::unique_ptr<Backend> MakeSdlBackend();

@@ -211,8 +211,9 @@ class HeadlessBackend : public Backend {
       return;
     }
     if (!scripted_) {
-      // Nothing will ever arrive; rest while the program only waits.
-      if (waiting > 200) SleepMs(2);
+      // Nothing will ever arrive; rest while the program only waits (never
+      // in a computation's look for Escape).
+      if (waiting > 200 && PollMayRest()) SleepMs(2);
       return;
     }
     if (idleLeft_ > 0) {

@@ -2,6 +2,7 @@
 // framebuffer is shown through a streaming texture.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
@@ -131,19 +132,18 @@ class SdlBackend : public Backend {
 
   void Poll(std::deque<Message>& queue, uint32_t waiting) override {
     SDL_Event e;
-    bool got = false;
-    if (waiting > 200) {
+    if (!PollMayRest()) {
+      // A computation looks for Escape between its steps: never wait, and
+      // pump the system's queue only every few tens of milliseconds, which
+      // a key stroke does not notice and a loop of a million steps does.
+      const auto now = std::chrono::steady_clock::now();
+      if (now - lastWorkPump_ < kWorkPumpInterval) return;
+      lastWorkPump_ = now;
+    } else if (waiting > 200) {
       // The program only waits: rest until something arrives.
-      if (SDL_WaitEventTimeout(&e, 5)) {
-        Translate(e, queue);
-        got = true;
-      }
+      if (SDL_WaitEventTimeout(&e, 5)) Translate(e, queue);
     }
-    while (SDL_PollEvent(&e)) {
-      Translate(e, queue);
-      got = true;
-    }
-    (void)got;
+    while (SDL_PollEvent(&e)) Translate(e, queue);
   }
 
   void Present(const Surface& frame) override {
@@ -327,6 +327,8 @@ class SdlBackend : public Backend {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texW_ = 0, texH_ = 0;
+  static constexpr std::chrono::milliseconds kWorkPumpInterval{20};
+  std::chrono::steady_clock::time_point lastWorkPump_{};
 };
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -41,6 +43,32 @@ int32_t BaudOf(speed_t speed) {
 }
 
 bool IsHangUpError(int e) { return e == EIO || e == ENXIO || e == ENODEV || e == EPIPE; }
+
+// The slave side of a pseudo-terminal (the kernel's major numbers 136 to
+// 143), which stands in for a port in tests and port redirectors.
+bool IsPseudoTerminal(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  const unsigned m = major(st.st_rdev);
+  return m >= 136 && m <= 143;
+}
+
+// A pseudo-terminal has no line: the kernel takes the settings but always
+// clears the parity enable bit and keeps 8 data bits, and the C library then
+// reports the set as refused, depending on what the terminal held before,
+// so that a second open of the same terminal would fail where the first
+// worked. It counts as set when everything else is as asked.
+bool PseudoTerminalHolds(int fd, const struct termios& asked) {
+  if (!IsPseudoTerminal(fd)) return false;
+  struct termios now {};
+  if (::tcgetattr(fd, &now) != 0) return false;
+  const tcflag_t noLine = PARENB | CSIZE;
+  return (now.c_cflag & ~noLine) == (asked.c_cflag & ~noLine) && now.c_iflag == asked.c_iflag &&
+         now.c_oflag == asked.c_oflag && now.c_lflag == asked.c_lflag &&
+         ::cfgetospeed(&now) == ::cfgetospeed(&asked) &&
+         now.c_cc[VSTART] == asked.c_cc[VSTART] && now.c_cc[VSTOP] == asked.c_cc[VSTOP] &&
+         now.c_cc[VMIN] == asked.c_cc[VMIN] && now.c_cc[VTIME] == asked.c_cc[VTIME];
+}
 
 }  // namespace
 
@@ -116,7 +144,7 @@ bool SerialPort::SetState(const SerialState& s) {
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
   if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return false;
-  if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+  if (::tcsetattr(fd_, TCSANOW, &t) != 0 && !PseudoTerminalHolds(fd_, t)) return false;
   state_ = s;
   if (!s.SendFlowControl) held_ = false;
   return true;

@@ -134,6 +134,14 @@ void PostMessageTo(WindowHandle window, uint32_t message, uintptr_t wParam, intp
 
 void PostQuit(int32_t code) { PostMessageTo(0, kMsgQuit, uintptr_t(code), 0); }
 
+namespace {
+int g_workPolls = 0;
+}  // namespace
+
+WorkPoll::WorkPoll() { ++g_workPolls; }
+WorkPoll::~WorkPoll() { --g_workPolls; }
+bool PollMayRest() { return g_workPolls == 0; }
+
 bool PeekMessageRemove(Message& out, WindowHandle window) {
   WindowState& s = State();
   auto take = [&]() -> bool {

@@ -330,7 +330,7 @@ void LayerConverter::Run() {
   std::vector<TElementRec> block(kReadBlock);
   uint32_t got = 0;
   do {
-    if (KeyPressed() && CheckEscAbort()) {
+    if (CheckEscAbort()) {
       PendingErrorCode = 1;
       break;
     }

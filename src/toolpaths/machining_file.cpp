@@ -332,7 +332,7 @@ void BuildMachiningFile(const std::string& textLineFile, const std::string& mach
       ReadTextLine(run.TextFile, k, line);
       ApplySignCounter(run.TextFile, line, k);
       k = TakeLayerEntry(layer, lineCount, lineLayers.data());
-      if (KeyPressed() && CheckEscAbort()) {
+      if (CheckEscAbort()) {
         PendingErrorCode = 1;
         break;
       }

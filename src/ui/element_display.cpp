@@ -13,6 +13,7 @@
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "foundation/work_poll.h"
 #include "ui/screen_palette.h"
 #include "ui/text_cells.h"
 #include "ui/world_view.h"
@@ -149,7 +150,7 @@ inline int32_t OverlayPixel(double v) {
 }
 
 bool EscapeConfirmed() {
-  if (!KeyPressed()) return false;
+  if (!KeyPressedDuringWork()) return false;
   if (ReadKey() != kEscapeKey) return false;
   SignalAttention();
   return AskExitDrawing();

@@ -17,6 +17,7 @@
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
+#include "foundation/work_poll.h"
 #include "platform/files.h"
 #include "ui/info_panel.h"
 #include "ui/number_fields.h"
@@ -156,7 +157,7 @@ TButtonRec PreviewBoxViewport::Inner(const TButtonRec& box) {
 }
 
 bool PreviewEscape() {
-  if (!KeyPressed() || KeyQueue[0] != 27) return false;
+  if (!KeyPressedDuringWork() || KeyQueue[0] != 27) return false;
   return CheckEscAbortView();
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/platform_helpers.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "foundation/work_poll.h"
 #include "ui/buttons.h"
 #include "ui/dialog_frames.h"
 #include "ui/own_windows.h"
@@ -195,7 +196,7 @@ void ShowInfoPairs(const std::string& label1, const std::string& value1,
 }
 
 bool CheckEscAbort() {
-  if (!KeyPressed()) return false;
+  if (!KeyPressedDuringWork()) return false;
   const uint8_t key = ReadKey();
   // An extended key goes whole, or its scan code would come next as a key.
   if (key == 0 && KeyPressed()) ReadKey();

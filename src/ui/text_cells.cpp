@@ -79,6 +79,14 @@ const uint8_t* SymbolGlyph(uint8_t code) {
 }
 
 void DrawTextWithSymbols(int32_t x, int32_t y, const std::string& text) {
+  // Cells are laid out from the text's top left, whatever alignment the
+  // last caller left (the run status window leaves bottom alignment, which
+  // put the waiting message above its own box).
+  platform::Canvas& canvas = CurrentCanvas();
+  const platform::AlignH keepH = canvas.alignH;
+  const platform::AlignV keepV = canvas.alignV;
+  canvas.alignH = platform::AlignH::Left;
+  canvas.alignV = platform::AlignV::Top;
   for (size_t p = 0; p < text.size(); ++p) {
     const int32_t left = x + kCellWidth * int32_t(p);
     const uint8_t code = uint8_t(text[p]);
@@ -92,6 +100,8 @@ void DrawTextWithSymbols(int32_t x, int32_t y, const std::string& text) {
       DrawGlyph(left, y, rows);
     }
   }
+  canvas.alignH = keepH;
+  canvas.alignV = keepV;
 }
 
 void WriteTextCell(int16_t column, int16_t row, const std::string& text, bool highlighted,

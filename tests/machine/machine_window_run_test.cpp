@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +22,15 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/controller_models.h"
+#include "support/pixel_checks.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
+using testing::AnyDark;
+using testing::Bluish;
 using testing::Click;
 using testing::Idle;
 
@@ -37,48 +41,46 @@ std::string Typed(const char* text) {
   return Idle(10) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
 }
 
-bool Bluish(uint32_t p) {
-  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-  return b > r + 40 && b > g + 20;
-}
-
-// Any near-black pixel in the box.
-bool AnyDark(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  for (int32_t y = y1; y <= y2; ++y)
-    for (int32_t x = x1; x <= x2; ++x) {
-      const uint32_t p = s.At(x, y);
-      if (((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) return true;
-    }
-  return false;
-}
-
-// The settings of the run: the machine as the remembered export, a MIMAKI
-// record on port 2, and the simulated controller as the device of port 1.
-void PrepareProgramFolder(const testing::ScriptedRun& run) {
+// The settings of the run: the machine as the remembered export and a
+// MIMAKI record as `adjust` leaves it.
+template <typename F>
+void PrepareProgramFolder(const testing::ScriptedRun& run, F adjust) {
   WriteDefaultSettings();
   RememberExport(3200);
   TMachineRec rec{};
   ReadMachineRec(rec);
   rec.Type = 0;
-  rec.ComPort = 2;
-  // Two copies with a pause between them: the run status stands still there.
-  rec.RepeatCount = 1;
-  rec.PauseAtOpen = 'J';
+  adjust(rec);
   WriteMachineRec(rec);
   std::ofstream(run.home / "ZARN.PAR", std::ios::binary)
       .write(reinterpret_cast<const char*>(SettingsBlock.bytes), kSettingsSize);
 }
 
-TEST(MachineWindowRun, ARectangleGoesToTheLangMcgControllerThroughTheWindow) {
-  testing::ScriptedRun run("machine-window");
-  PrepareProgramFolder(run);
+// A simulated controller as the device of port 1 of the run's program
+// folder, answering through `model`.
+std::unique_ptr<testing::SimulatedController> ControllerOfTheRun(const testing::ScriptedRun& run,
+                                                                 testing::ControllerModel* model) {
   const std::string keptFolder = ProgramFolder;
   ProgramFolder = run.home.string() + "/";
-  testing::McgModel model;
-  testing::SimulatedController sim(1);
+  auto sim = std::make_unique<testing::SimulatedController>(1);
   ProgramFolder = keptFolder;
+  sim->SetModel(model);
+  return sim;
+}
+
+TEST(MachineWindowRun, ARectangleGoesToTheLangMcgControllerThroughTheWindow) {
+  testing::ScriptedRun run("machine-window");
+  // Port 2 (the type menu and serial page change it); two copies with a
+  // pause between them: the run status stands still there.
+  PrepareProgramFolder(run, [](TMachineRec& rec) {
+    rec.ComPort = 2;
+    rec.RepeatCount = 1;
+    rec.PauseAtOpen = 'J';
+  });
+  testing::McgModel model;
+  const auto controller = ControllerOfTheRun(run, &model);
+  testing::SimulatedController& sim = *controller;
   ASSERT_TRUE(sim.Ready());
-  sim.SetModel(&model);
 
   const char* shots = std::getenv("ZARN_LOOK");
   auto shot = [&](const char* name) {
@@ -139,6 +141,72 @@ TEST(MachineWindowRun, ARectangleGoesToTheLangMcgControllerThroughTheWindow) {
   EXPECT_FALSE(Bluish(window.At(300, 254)));
   EXPECT_TRUE(Bluish(status.At(700, 66)));
   EXPECT_FALSE(Bluish(after.At(700, 66)));
+}
+
+// A MIMAKI plotter whose buffer fills: odd parity, XON/XOFF on port 1. Once
+// the first byte of the set-up line is in, the plotter holds the link with
+// XOFF for good; the waiting message shows in the status line, Escape and
+// one "Yes" end the run. A second "Run job" on the same port then sends the
+// whole job.
+size_t Count(const std::string& s, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = s.find(part); at != std::string::npos; at = s.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(MachineWindowXoffRun, AHeldPlotterStopsAtOneYesAndTheNextJobRuns) {
+  testing::ScriptedRun run("machine-xoff");
+  PrepareProgramFolder(run, [](TMachineRec& rec) {
+    rec.ComPort = 1;
+    rec.Parity = 'O';
+    rec.Handshake = 3;
+    // A pause before every byte, so that the XOFF is in long before the
+    // set-up line is out.
+    rec.ByteDelay = 10;
+    rec.RepeatCount = 0;
+    rec.PauseAtOpen = 'N';
+  });
+  testing::XoffAfterBytes model(1);
+  const auto controller = ControllerOfTheRun(run, &model);
+  testing::SimulatedController& sim = *controller;
+  ASSERT_TRUE(sim.Ready());
+
+  const char* shots = std::getenv("ZARN_LOOK");
+  auto shot = [&](const char* name) {
+    return shots ? "snapshot " + std::string(shots) + "/" + name + "\n" : run.Shot(name);
+  };
+  // The wait looks for Escape only once its message shows, so the steps
+  // after "Run job" are taken up while the message stands.
+  const std::string script =
+      Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
+      // Draw, "Rectangle X/Y": corner (10, 10), size 50 x 30.
+      Click("70 10", 5) + Click("140 181", 20) + Typed("10 10") + Typed("50 30") + Key("Esc", 10) +
+      // Output, "Compute toolpaths"; File, "Export...": the machine window.
+      Click("310 10", 5) + Click("372 28", 100) + Click("15 10", 5) + Click("60 147", 60) +
+      // Run the job; it is held within the set-up line.
+      Click("660 211", 20) + shot("waiting.bmp") + Key("Esc", 20) + Key("Y", 100) +
+      shot("stopped.bmp") +
+      // The second job.
+      Click("660 211", 400) + shot("second.bmp") + "close\n";
+  EXPECT_EQ(run.Run(script), 0);
+
+  const std::string setUp = "DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;\r";
+  const std::string received = sim.Received();
+  const size_t second = received.find(setUp);
+  ASSERT_NE(second, std::string::npos) << received;
+  EXPECT_GT(second, 0u) << received;
+  // The first job ended within its held line; the second sent the
+  // rectangle's moves whole.
+  EXPECT_EQ(Count(received.substr(0, second), "\r"), 0u) << received;
+  EXPECT_EQ(Count(received, setUp), 1u) << received;
+  EXPECT_GE(Count(received.substr(second), "ZM"), 5u) << received;
+
+  if (shots) return;
+  platform::Surface waiting;
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "waiting.bmp").string(), waiting),
+            platform::BmpError::None);
+  // "Waiting for the machine (Esc = stop)" on its coloured bar.
+  EXPECT_TRUE(testing::LegibleText(waiting, 8, 36, 8 + 8 * 36 - 1, 47, 36));
 }
 
 }  // namespace ZARN_UNITY_ID

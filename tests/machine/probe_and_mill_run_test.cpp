@@ -14,9 +14,11 @@
 #include "machine/probe_and_mill.h"
 #include "machine/probe_projection.h"
 #include "platform/canvas.h"
+#include "ui/screen_palette.h"
 #include "ui/world_view.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
+#include "support/pixel_checks.h"
 #include "support/quiet_backend.h"
 
 namespace zarn {
@@ -39,11 +41,11 @@ bool MenuShowing() {
 // The operator: picks "tasten + fräsen" once the menu shows, confirms every
 // box with Enter, and when the menu is back keeps a picture of the screen
 // and closes the menu.
-// A black pixel within two pixels of (x, y), on the light drawing area.
+// A dark pixel within two pixels of (x, y), on the light drawing area.
 bool DarkNear(const platform::Surface& f, int x, int y) {
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx)
-      if (f.Contains(x + dx, y + dy) && (f.At(x + dx, y + dy) & 0xFFFFFF) == 0) return true;
+      if (f.Contains(x + dx, y + dy) && testing::Luminance(f.At(x + dx, y + dy)) < 110) return true;
   return false;
 }
 
@@ -141,6 +143,8 @@ TEST_F(ProbeAndMillRunTest, ProbeAndMillFollowsATiltedPlate) {
                        {Move(0, 10), Draw(0, 0), Draw(6, 0), Move(10, 10), Draw(18, 10), Move(14, 10),
                         Draw(14, 0)}));
   SetDrawingArea({1, 0, 60, 799, 580});
+  // The program's colours, whatever palette an earlier test left.
+  BuildBasePalette();
   MouseX = 300;
   MouseY = 200;
   std::vector<platform::Surface> shots;

@@ -126,6 +126,12 @@ TEST_F(RunStatusTest, TimeEstimateCorrectsTheEarlyShare) {
 }
 
 TEST_F(RunStatusTest, WindowRedrawsOncePerTwoSecondTick) {
+  // The program has waited a while before the run (on a clock of its own):
+  // its window would rest at every look for input, but not at the run's
+  // looks at the mouse.
+  platform::ManualClock before;
+  platform::SetClock(&before);
+  for (int i = 0; i < 300; ++i) PumpMessages();
   platform::ManualClock clock;
   platform::SetClock(&clock);
   TRunStatusRec status;

@@ -224,9 +224,45 @@ TEST_F(SerialLinkTest, SendStringWaitsTheByteDelayBeforeEveryByte) {
 
   // Without a delay nothing waits.
   OpenComPort(1, 9600, 'E', 1, 7, 255, 0);
+  ASSERT_EQ(LinkState, 0);
   const size_t sleeps = clock_.SleptMs().size();
   SendString("C", 13);
   EXPECT_EQ(clock_.SleptMs().size(), sleeps);
+  ASSERT_TRUE(sim.WaitForReceived(5));
+  EXPECT_EQ(sim.Received(), "AB\rC\r");
+}
+
+// A second "Run job" opens the port the first one closed. The settings a
+// pseudo-terminal cannot hold (it has no line: no parity bit, always 8 data
+// bits) must not make that second open fail where the first one worked.
+TEST_F(SerialLinkTest, EveryOpenWithParitySetsThePortUpAsTheFirst) {
+  testing::SimulatedController sim(1, &clock_);
+  struct Case {
+    char parity;
+    uint8_t data;
+  };
+  std::string expected;
+  for (const Case c : {Case{'O', 8}, Case{'E', 7}, Case{'O', 7}, Case{'E', 8}}) {
+    for (const char run : {'1', '2', '3'}) {
+      SCOPED_TRACE(std::string(1, c.parity) + std::to_string(c.data) + " run " + run);
+      OpenComPort(1, 9600, c.parity, 1, c.data, 3, 0);
+      EXPECT_EQ(LinkState, 0);
+      EXPECT_TRUE(ComPortOpen);
+      SendString(std::string(1, run), 13);
+      CloseComPort();
+      expected += std::string(1, run) + "\r";
+    }
+  }
+  ASSERT_TRUE(sim.WaitForReceived(expected.size()));
+  EXPECT_EQ(sim.Received(), expected);
+  // What the pseudo-terminal does hold is set: odd parity, XON/XOFF.
+  OpenComPort(1, 4800, 'O', 2, 8, 3, 0);
+  ASSERT_EQ(LinkState, 0);
+  const struct termios t = sim.SlaveTermios();
+  EXPECT_EQ(cfgetospeed(&t), speed_t(B4800));
+  EXPECT_TRUE(t.c_cflag & PARODD);
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  EXPECT_TRUE(t.c_iflag & IXOFF);
 }
 
 TEST_F(SerialLinkTest, LinesThatCannotBeReadNeverCountAsBusy) {
@@ -287,6 +323,53 @@ TEST_F(SerialLinkTest, SendByteWritesEvenAfterEscape) {
   SendByte('W');
   EXPECT_EQ(LinkState, 1000);
   ASSERT_TRUE(sim.WaitForReceived(1));
+  EXPECT_EQ(sim.Received(), "W");
+}
+
+TEST_F(SerialLinkTest, SendByteShowsTheWaitingMessageWhileHeld) {
+  testing::SimulatedController sim(1, &clock_);
+  OpenComPort(1, 9600, 'N', 1, 8, 3, 0);
+  WatchStatusLine();
+  ASSERT_TRUE(sim.Send("\x13"));
+  const uint64_t start = clock_.NowMs();
+  clock_.After(5000, [&] { sim.Send("\x11"); });
+  SendByte('V');
+  EXPECT_EQ(LinkState, 0);
+  EXPECT_GT(messageAt_ - start, 2000u);
+  EXPECT_LE(messageAt_ - start, 2030u);
+  // The message goes with the wait.
+  EXPECT_FALSE(StatusState & kStatusLineWritten);
+  ASSERT_TRUE(sim.WaitForReceived(1));
+  EXPECT_EQ(sim.Received(), "V");
+}
+
+// Stopping one wait ends the line: no further wait starts for the bytes
+// left, nor for the lines a driver still hands over.
+TEST_F(SerialLinkTest, AStoppedWaitEndsTheLineAtOnce) {
+  testing::SimulatedController sim(1, &clock_);
+  OpenComPort(1, 9600, 'N', 1, 8, 3, 0);
+  ASSERT_TRUE(sim.Send("\x13"));
+  const uint32_t boxes = LastMessageBox().shownCount;
+  clock_.After(2500, [] {
+    PushKey(27);
+    PushKey(13);
+  });
+  SendString("ZM1,1,0;", 13);
+  EXPECT_EQ(LinkState, 1000);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
+  const uint64_t stoppedAt = clock_.NowMs();
+  SendString("!MC0;", 13);
+  EXPECT_FALSE(LinkReady());
+  SendByteWaitReady('X');
+  WaitWhileBlocked();
+  EXPECT_EQ(clock_.NowMs(), stoppedAt);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
+  EXPECT_EQ(LinkState, 1000);
+  // SendByte still writes its byte, without a wait.
+  SendByte('W');
+  EXPECT_EQ(clock_.NowMs(), stoppedAt);
+  ASSERT_TRUE(sim.WaitForReceived(1));
+  sim.Settle(clock_.NowMs());
   EXPECT_EQ(sim.Received(), "W");
 }
 

@@ -63,18 +63,25 @@ TEST_F(TextLineDriverTest, MimakiHeldByXoffGivesUpAfterTheTenMinuteQuestion) {
   clock_.OnEveryStep([&] {
     if ((StatusState & kStatusLineWritten) && messageAt == 0) messageAt = clock_.NowMs();
   });
-  // The question is answered yes the moment it is shown.
+  // The question is answered yes the moment it is shown: once, for the
+  // whole line of 13 bytes, which ends there.
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('Y'));
   MachineMove(rec_, 0, 1.0f, 1.0f, 0.0f);
+  const uint64_t end = clock_.NowMs();
   platform::UseHeadlessBackend(800, 600);
   EXPECT_GT(messageAt - start, 2000u);
   EXPECT_LE(messageAt - start, 2030u);
-  EXPECT_GT(LastMessageBox().shownCount, boxes);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
   EXPECT_EQ(LastMessageBox().text, "Waiting for the machine\r\nStop?");
-  EXPECT_GT(clock_.NowMs() - start, 600000u);
+  EXPECT_GT(end - start, 600000u);
+  EXPECT_LT(end - start, 601000u);
   EXPECT_EQ(LinkState, 6);
   EXPECT_EQ(MachineErrorWord, 0x0603);
+  // The run's next commands start no wait and send nothing.
   MachineWorkOn(rec_);
+  MachineMove(rec_, 0, 2.0f, 2.0f, 0.0f);
+  EXPECT_EQ(clock_.NowMs(), end);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
   clock_.OnEveryStep(nullptr);
   sim.Settle(clock_.NowMs());
   EXPECT_EQ(sim.Received(), "DF;IN;ZP0;!MC0;IP;SC;IW;RO;VS;\r");

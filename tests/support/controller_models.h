@@ -259,4 +259,17 @@ class PcNcModel : public ControllerModel {
   std::string line_;
 };
 
+// A text-only machine whose buffer fills: once it has taken `bytes` bytes it
+// holds the sender with XOFF and never lets go.
+class XoffAfterBytes : public ControllerModel {
+ public:
+  explicit XoffAfterBytes(size_t bytes) : left_(bytes) {}
+  void Take(uint8_t, const Answer& answer) override {
+    if (left_ > 0 && --left_ == 0) answer("\x13", 0);
+  }
+
+ private:
+  size_t left_;
+};
+
 }  // namespace zarn::testing

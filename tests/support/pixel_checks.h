@@ -1,8 +1,11 @@
 // Looking at a saved screen: whether a box of it holds a bluish or a
-// near-black pixel (text in the highlight colour, text at all).
+// near-black pixel (text in the highlight colour, text at all), and whether
+// text in it stands out from its background.
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <map>
 
 #include "platform/canvas.h"
 
@@ -29,6 +32,28 @@ inline bool AnyDark(const platform::Surface& s, int32_t x1, int32_t y1, int32_t 
       if (((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60) return true;
     }
   return false;
+}
+
+inline int Luminance(uint32_t p) {
+  return (299 * int((p >> 16) & 0xFF) + 587 * int((p >> 8) & 0xFF) + 114 * int(p & 0xFF)) / 1000;
+}
+
+// Whether a line of `chars` characters in the box can be read: against the
+// box's most common colour (its background), at least five pixels a
+// character differ in brightness by 100 or more (of 255).
+inline bool LegibleText(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2,
+                        int32_t y2, int chars) {
+  std::map<uint32_t, int> counts;
+  for (int32_t y = y1; y <= y2; ++y)
+    for (int32_t x = x1; x <= x2; ++x) ++counts[s.At(x, y) & 0xFFFFFF];
+  if (counts.empty()) return false;
+  uint32_t background = counts.begin()->first;
+  for (const auto& [colour, n] : counts)
+    if (n > counts[background]) background = colour;
+  int ink = 0;
+  for (const auto& [colour, n] : counts)
+    if (std::abs(Luminance(colour) - Luminance(background)) >= 100) ink += n;
+  return ink >= 5 * chars;
 }
 
 }  // namespace zarn::testing

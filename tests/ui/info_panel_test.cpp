@@ -21,6 +21,7 @@
 #include "platform/audio.h"
 #include "platform/backends.h"
 #include "platform/canvas.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "support/text_file.h"
 #include "support/headless_window.h"
@@ -310,6 +311,22 @@ TEST_F(InfoPanelTest, EscapeAbortDeclinedOrOtherKeys) {
   EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
   EXPECT_EQ(PendingErrorCode, 0);
   EXPECT_FALSE(Exists("MENUREC.TXT"));
+}
+
+// A long loop looks for Escape after every step; those looks never rest,
+// however long nothing was typed. The program waiting for input does rest.
+// Every rest goes through the clock, so a manual one counts them.
+TEST_F(InfoPanelTest, EscapeChecksOfALongLoopNeverRest) {
+  platform::ManualClock clock;
+  platform::SetClock(&clock);
+  const uint64_t start = clock.NowMs();
+  int aborts = 0;
+  for (int i = 0; i < 1000; ++i) aborts += CheckEscAbort();
+  EXPECT_EQ(aborts, 0);
+  EXPECT_EQ(clock.NowMs(), start);
+  for (int i = 0; i < 1000; ++i) KeyPressed();
+  EXPECT_GT(clock.NowMs(), start);
+  platform::SetClock(nullptr);
 }
 
 TEST_F(InfoPanelTest, EscapeAbortViewPutsTheViewportBack) {

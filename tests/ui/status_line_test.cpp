@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
+#include "support/pixel_checks.h"
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
@@ -264,6 +265,19 @@ TEST_F(StatusLineTest, WriteStatusLinePlacesItsLines) {
   DrawIdleStatusLine();
   WriteStatusLine(2, "x", 261, 274);
   EXPECT_EQ(Pixel(300, 25), PixelOfColour(261));
+}
+
+// The machine's waiting message: white on the alarm colour, in the cells
+// of row 2 from column 1, also after the run status window left its text
+// aligned to the bottom.
+TEST_F(StatusLineTest, ALineOnAColouredBarCanBeRead) {
+  ClearStatusLine();
+  SetTextJustify(0, 0);
+  const std::string text = "Waiting for the machine";
+  WriteStatusLine(1, text, 12, 261);
+  SetTextJustify(0, 2);
+  const int32_t right = 8 + 8 * int32_t(text.size()) - 1;
+  EXPECT_TRUE(zarn::testing::LegibleText(Framebuffer(), 8, 36, right, 47, int(text.size())));
 }
 
 TEST_F(StatusLineTest, APromptGetsOneLeadingBlank) {
