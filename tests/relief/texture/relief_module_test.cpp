@@ -88,7 +88,6 @@ class ReliefModuleTest : public testing::ReliefFixture {
                              const std::string& v6, const std::string& l7,
                              const std::string& v7) {
       summary = {l1, v1, l2, v2, l3, v3, l4, v4, l5, v5, l6, v6, l7, v7};
-      ++summaries;
     };
   }
   void TearDown() override {
@@ -135,7 +134,6 @@ class ReliefModuleTest : public testing::ReliefFixture {
   std::deque<int16_t> codes;
   int turns = 0;
   std::vector<std::string> summary;
-  int summaries = 0;
   std::array<int16_t, 4> kept{};
   std::string keptLayerFile;
 };
@@ -154,7 +152,7 @@ TEST_F(ReliefModuleTest, LeavingFromTheEntryPageRestoresTheDrawingState) {
   EXPECT_EQ(GetFileSize(WorkFolder + kSelectionFileName), 0);
   // Entered at page 44: the summary once, and the title rebuilt on entry
   // and on exit.
-  EXPECT_EQ(summaries, 1);
+  EXPECT_EQ(recorder.Count("ShowReliefEntrySummary"), 1u);
   EXPECT_EQ(recorder.Count("UpdateWindowTitle"), 2u);
   EXPECT_EQ(recorder.Count("DrawTopButtonBar"), 1u);
 }
@@ -170,7 +168,7 @@ TEST_F(ReliefModuleTest, OkLeavesOnlyOnTheEntryPageAndPageCodesOnlyShowPages) {
   EXPECT_EQ(pages, (std::vector<std::string>{"ShowMenuPage(48)", "ShowMenuPage(44)",
                                              "ShowMenuPage(44)", "ShowMenuPage(48)"}));
   // No summary away from page 44.
-  EXPECT_EQ(summaries, 0);
+  EXPECT_EQ(recorder.Count("ShowReliefEntrySummary"), 0u);
 
   // 9945 inside the module shows page 45 and enters nothing again.
   recorder.calls.clear();
@@ -181,7 +179,7 @@ TEST_F(ReliefModuleTest, OkLeavesOnlyOnTheEntryPageAndPageCodesOnlyShowPages) {
   EXPECT_EQ(recorder.Count("BuildTabMenu"), 1u);
   EXPECT_EQ(recorder.Count("CheckCurrentReliefFile"), 1u);
   EXPECT_EQ(recorder.Count("ShowMenuPage"), 3u);  // 44 on entry, 45, 44 again
-  EXPECT_EQ(summaries, 1);
+  EXPECT_EQ(recorder.Count("ShowReliefEntrySummary"), 1u);
 }
 
 TEST_F(ReliefModuleTest, EntrySetsTheModuleStateAndExitPutsModeZeroWhateverARowLeft) {
