@@ -40,7 +40,7 @@ void PictureToRelief(const std::string& name);
 void PictureFileToRelief(const std::string& pictureName, int16_t kind,
                          const std::string& reliefName);
 // 1, 4 and 8 bits per pixel; error text 28 for other depths or a truncated
-// file.
+// file, which leave the relief file empty.
 void PcxToRelief(const std::string& pictureName, const std::string& reliefName);
 // Uncompressed 8-bit BMP read directly: the palette indices are the
 // heights (also called BmpToRelief). Any other BMP: warning text 26.

@@ -231,6 +231,14 @@ TEST_F(PictureReliefTest, LoadingSpansHalfMillimetreOrBringsThePreviousReliefBac
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
   EXPECT_FALSE(LoadPictureAsRelief(Path("missing.bmp"), 1));
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+  // A PCX of four rows that holds one: the bad-data error, then the plate.
+  WriteFile("cut.pcx", PcxHeader(0, 8, 2, 3, 1, 3, 0) + "\x01\x02\x03");
+  bool loaded = true;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { loaded = LoadPictureAsRelief(Path("cut.pcx"), 1); }),
+            1u);
+  EXPECT_NE(LastMessageBox().text.find("cannot be read"), std::string::npos);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
 
   WriteFile("ramp.bmp", GreyBmp8(256, 2, [](int x, int) { return uint32_t(x); }));
   chosen = Path("ramp.bmp");
