@@ -98,6 +98,8 @@ class ReliefModuleTest : public testing::ReliefFixture {
     CurrentLayer = kept[3];
     ReliefDrawingLayerFile = keptLayerFile;
     ReliefModuleActive = 0;
+    ZWarning = 0;
+    ReliefObjectListPosition = 0;
     ReliefRecomputeHook = nullptr;
     ReliefOverlayFlags[0] = ReliefOverlayFlags[1] = 1;
     PathLayersPresent = 0;
