@@ -517,14 +517,33 @@ void ScaleLayersXYZ(bool allLayers) {
 
 // --- Shift -----------------------------------------------------------------------------------
 
+void AskShift(const TBoxRec& box, uint8_t option, TProfilePointRec& shift, uint8_t& exitCode) {
+  const bool toCorner = option == 2;
+  const TProfilePointRec corner =
+      toCorner ? MakeProfilePointRec(0, box.Min.X, box.Min.Y) : MakeProfilePointRec(0, 0, 0);
+  float x = corner.X, y = corner.Y, unused = 0;
+  if (toCorner) {
+    BoxXor(box);
+    MarkXor(corner);
+  }
+  exitCode = 0;
+  AskFourValues(GetText(toCorner ? 113 : 112, -39), "X:", x, "Y:", y, "", unused, "", unused, 2,
+                exitCode);
+  if (toCorner) {
+    BoxXor(box);
+    MarkXor(corner);
+  }
+  shift = MakeProfilePointRec(0, 0, 0);
+  if (exitCode == kExitCancelled) return;
+  shift.X = x - corner.X;
+  shift.Y = y - corner.Y;
+}
+
 void ShiftLayers(uint8_t mode) {
   const uint8_t kind = mode & 7;
   const bool all = (mode & 8) != 0;
-  float x = 0, y = 0, unused = 0;
   TBoxRec box;
   InitBox(box);
-  TProfilePointRec corner = MakeProfilePointRec(0, 0, 0);
-  const int16_t title = kind == 2 ? 113 : 112;
   if (kind == 2) {
     if (all) {
       AllLayersExtents(true, box);
@@ -532,21 +551,16 @@ void ShiftLayers(uint8_t mode) {
       CurrentLayerExtents(true, box);
     }
     if (IsEmpty(box)) return;
-    corner = MakeProfilePointRec(0, box.Min.X, box.Min.Y);
-    x = corner.X;
-    y = corner.Y;
-    BoxXor(box);
-    MarkXor(corner);
   }
+  TProfilePointRec shift;
   uint8_t exit = 0;
-  AskFourValues(GetText(title, -39), "X:", x, "Y:", y, "", unused, "", unused, 2, exit);
-  if (kind == 2) {
-    BoxXor(box);
-    MarkXor(corner);
-  }
+  AskShift(box, kind == 2 ? 2 : 1, shift, exit);
   if (exit == kExitCancelled) return;
-  Log(GetText(title, -39) + " X: " + Number(x) + "; Y: " + Number(y));
-  const float dx = x - corner.X, dy = y - corner.Y;
+  // The log keeps the values as typed: the corner's new place for kind 2.
+  const float x = kind == 2 ? box.Min.X + shift.X : shift.X;
+  const float y = kind == 2 ? box.Min.Y + shift.Y : shift.Y;
+  Log(GetText(kind == 2 ? 113 : 112, -39) + " X: " + Number(x) + "; Y: " + Number(y));
+  const float dx = shift.X, dy = shift.Y;
   for (const std::string& name : ScopeLayerFiles(all))
     TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
   TransformTextLines(TextLayer(all), TFramePoint{dx, dy}, TFramePoint{0, 0}, 1);

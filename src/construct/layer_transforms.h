@@ -64,6 +64,11 @@ void ScaleLayersXYZ(bool allLayers);
 // Kind 1 by typed X and Y, kind 2 to a typed reference position of the
 // lower-left corner; bit 3 all layers.
 void ShiftLayers(uint8_t mode);
+// The move dialog for a box: option 1 asks the shift itself (from 0), option
+// 2 the new position of the box's lower-left corner, with the box and the
+// corner marked while it asks. shift gets dX and dY; exitCode 3 when
+// cancelled (shift is then 0).
+void AskShift(const TBoxRec& box, uint8_t option, TProfilePointRec& shift, uint8_t& exitCode);
 
 // The record-level scalings (exposed for their callers' checks): every
 // record of the file scaled about the origin.

@@ -533,4 +533,25 @@ void Show3DViewPathLayers() {
   if (Show3DView(66)) SetViewAndRedraw("", WorkArea, 7);
 }
 
+void ApplyThreeDViewParameters(float turn, float tilt, float displayMode, float level,
+                               TViewSettings& settings) {
+  constexpr float kFullTurn = 360.0f;
+  if (std::isfinite(turn)) settings.Turn = std::clamp(turn, -kFullTurn, kFullTurn);
+  if (std::isfinite(tilt)) settings.Tilt = std::clamp(tilt, -kTiltLimit, kTiltLimit);
+  if (std::isfinite(displayMode))
+    settings.DisplayMode = uint8_t(std::clamp(std::nearbyint(displayMode), 0.0f, 3.0f));
+  if (std::isfinite(level)) settings.ZLevel = level;
+}
+
+void ThreeDViewParameterDialog() {
+  TViewSettings s = ReadViewSettings();
+  float turn = s.Turn, tilt = s.Tilt, mode = s.DisplayMode, level = s.ZLevel;
+  uint8_t exitCode = 0;
+  AskFourValues("3D view", "Turn         [deg]:", turn, "Tilt         [deg]:", tilt,
+                "Display mode (0-3):", mode, "Level Z       [mm]:", level, 4, exitCode);
+  if (exitCode == kRotExitCancel) return;
+  ApplyThreeDViewParameters(turn, tilt, mode, level, s);
+  WriteViewSettings(s);
+}
+
 }  // namespace zarn

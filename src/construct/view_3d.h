@@ -11,6 +11,7 @@
 #include <string>
 
 #include "construct/projection.h"
+#include "construct/view_rotation_panel.h"
 #include "foundation/element_records.h"
 
 namespace zarn {
@@ -63,5 +64,15 @@ void DrawLayerFileHeightColours(const std::string& fileName, float depth);
 std::string ViewLayerFileName(int16_t n, uint8_t content);
 // Palette steps per unit of the flat form over Zmin..Zmax.
 float FlatHeightScale(float zMin, float zMax);
+
+// The parameters of the layered 3D view (code 1758 of the relief module):
+// the stored turn, tilt, display mode and Z level of the view settings in
+// one field dialog, written back unless cancelled.
+void ThreeDViewParameterDialog();
+// The typed values held to what the view can show: the turn within one
+// revolution either way, the tilt within +-89.99 degrees, the display mode
+// rounded to 0..3; a level that is not finite keeps the stored one.
+void ApplyThreeDViewParameters(float turn, float tilt, float displayMode, float level,
+                               TViewSettings& settings);
 
 }  // namespace zarn

@@ -50,6 +50,7 @@
 #include "raster/scan/scanner_mode.h"
 #include "relief/filter/background_picture.h"
 #include "relief/model/profiles/polyline_editor.h"
+#include "relief/texture/relief_module.h"
 #include "shell/context_menu.h"
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"

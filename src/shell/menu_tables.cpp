@@ -47,6 +47,12 @@ constexpr MenuOnlyRow kMenuOnlyPictures[] = {
     {3190, "_MenExternalProg"},   {3191, "_MenAutoExport"},     {74, "_MenOffsetPath"},
     {7926, "_MenScanLayer"},      {8206, "_MenScanThin"},
     {1101, "_MenJobView"},        {3229, "_MenDigitizeSurface"},
+    // The relief module's pages.
+    {1115, "Parameter"},          {1766, "EXPGRAFI"},          {1780, "_MenReliefDifference"},
+    {1783, "_MenCloseRectangle"}, {1786, "RandAdd"},           {1801, "_MenEllipsePoints"},
+    {1802, "_MenRuledSurface"},   {1814, "_MenHammered"},      {3301, "IMPORT"},
+    {3302, "EXPGRAFI"},           {3303, "IMPORT"},            {3304, "IMPORT"},
+    {3305, "IMPORT"},             {3307, "IMPORT"},            {3314, "EXPGRAFI"},
     // The font editor's page.
     {8976, "_MenLeftEdge"},       {8977, "_MenCharWidth"},     {8980, "_MenMoveChars"},
     {8981, "_MenCopyChars"},      {8982, "_MenDeleteChars"},   {8983, "_MenFontToFont"},

@@ -44,9 +44,6 @@ void ReliefWizardStepMenu(bool, int16_t) {
 void ReliefWizard() {
   CommandNotAvailable();
 }
-void ReliefModuleLoop(int16_t) {
-  CommandNotAvailable();
-}
 // No relief model yet: nothing can be loaded.
 bool LoadPackedReliefFile(const std::string&) {
   ShowNotAvailableNote();

@@ -31,7 +31,6 @@ extern uint8_t NotAvailableNoted;
 // codes 6005 (also called ReliefWizardStep)
 void ReliefWizardStepMenu(bool byLines, int16_t code);
 void ReliefWizard();                        // code 9915
-void ReliefModuleLoop(int16_t entryPage);  // codes 9944, 9945, 9948
 // Unpacks a packed relief file (".ZRP") as the current relief; false when it
 // could not be loaded.
 bool LoadPackedReliefFile(const std::string& fileName);

@@ -8,4 +8,6 @@ void VolumeViewCommand(const std::string&) { ShowNotAvailableNote(); }
 
 void ScreenPictureMenu() { ShowNotAvailableNote(); }
 
+void ShowReliefFacetView() { ShowNotAvailableNote(); }
+
 }  // namespace zarn

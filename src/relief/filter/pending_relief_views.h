@@ -10,5 +10,7 @@ namespace zarn {
 void VolumeViewCommand(const std::string& fileName);
 // Saves the view window or the whole screen as a grey picture.
 void ScreenPictureMenu();
+// Code 1747: the 3D facet view of the current relief.
+void ShowReliefFacetView();
 
 }  // namespace zarn

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "geometry/basic_geometry.h"
+#include "shell/pending_commands.h"
 
 namespace zarn {
 
@@ -30,5 +31,8 @@ void RotatePointsAbout(TElementRec* records, int32_t count, PointXY centre, floa
       RotatePointAbout(r.X, r.Y, centre, angle);
   }
 }
+
+void EllipsePointsCommand(uint8_t) { ShowNotAvailableNote(); }
+void HammeredSurfaceCommand(uint8_t) { ShowNotAvailableNote(); }
 
 }  // namespace zarn

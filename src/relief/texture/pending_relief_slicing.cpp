@@ -7,6 +7,7 @@
 #include "foundation/checked_files.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "shell/pending_commands.h"
 #include "ui/info_panel.h"
 
 namespace zarn {
@@ -66,5 +67,9 @@ int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scan
   if (SliceScanSizeHook) SliceScanSizeHook(bits.Width, bits.Height);
   return result;
 }
+
+void ReliefInsertTool() { ShowNotAvailableNote(); }
+void ReliefContoursCommand() { ShowNotAvailableNote(); }
+void Effect3DCommand(uint8_t) { ShowNotAvailableNote(); }
 
 }  // namespace zarn

@@ -1,7 +1,9 @@
 // Slicing a relief at a level into a 1-bit raster, in the least form the
 // raster module's photo engraving and Z-level milling need until the relief
 // editing module brings its own; move it there (and delete it here) when
-// that is built.
+// that is built. The three construction commands at the end are the relief
+// module's least forms of the same module: each shows the "not available"
+// note.
 //
 // The raster has the scan raster's layout: no header, rows of B bytes with
 // B = (columns + 2) / 8 rounded up, the leftmost pixel in bit 7, width
@@ -36,5 +38,12 @@ int16_t SliceReliefToBits(const std::string& reliefName, bool fromZero, float de
 int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scanFileName,
                           uint8_t fromZero, float depth);
 extern void (*SliceScanSizeHook)(int32_t width, int32_t height);
+
+// Code 1769
+void ReliefInsertTool();
+// Code 1720
+void ReliefContoursCommand();
+// Code 1805 (with 1)
+void Effect3DCommand(uint8_t isNew);
 
 }  // namespace zarn

@@ -1,0 +1,15 @@
+// Least forms (see pending_line_surfaces.h).
+#include "relief/construct/pending_line_surfaces.h"
+
+#include "shell/pending_commands.h"
+
+namespace zarn {
+
+void EngravedLineSettingsMenu() { ShowNotAvailableNote(); }
+void EngravedLineInputCommand() { ShowNotAvailableNote(); }
+void Line3DCommand(uint8_t) { ShowNotAvailableNote(); }
+void SculptCommand(uint8_t) { ShowNotAvailableNote(); }
+void GridSurfaceCommand(uint8_t) { ShowNotAvailableNote(); }
+void PolygonProfileCommand(uint8_t) { ShowNotAvailableNote(); }
+
+}  // namespace zarn

@@ -1,0 +1,13 @@
+// Least forms (see pending_special_milling.h).
+#include "relief/texture/pending_special_milling.h"
+
+#include "shell/pending_commands.h"
+
+namespace zarn {
+
+void ReliefLaserLayerCommand() { ShowNotAvailableNote(); }
+void ReliefMillingDiagnosisCommand() { ShowNotAvailableNote(); }
+void ReliefLayerSeriesCommand() { ShowNotAvailableNote(); }
+bool ReliefTaperCommand() { ShowNotAvailableNote(); return false; }
+
+}  // namespace zarn
