@@ -37,7 +37,7 @@
 #include "relief/filter/pending_relief_render.h"
 #include "relief/filter/pending_relief_transforms.h"
 #include "relief/filter/pending_relief_views.h"
-#include "relief/filter/pending_tool_offset.h"
+#include "relief/texture/tool_correction_command.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_exchange.h"
 #include "relief/model/files/relief_files.h"
