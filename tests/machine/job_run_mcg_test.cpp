@@ -210,7 +210,8 @@ TEST_F(JobRunMcgTest, NoToTheNextRunEndsWithTheSpindleOffAndTheHeadLifted) {
         })},
        {nullptr, CharKey('N')}});
   sim.Settle(clock_.NowMs());
-  EXPECT_EQ(question.substr(0, 19), "Start the next run?");
+  // The second line says what the answers do (no disk to insert).
+  EXPECT_EQ(question, "Start the next run?\r\nYes mills the next copy; No stops.");
   EXPECT_EQ(Boxes(), 1u);
   EXPECT_EQ(MachineErrorWord, 0);
   EXPECT_EQ(model_.Feeds(), ToolOneFeeds());

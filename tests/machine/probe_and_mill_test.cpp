@@ -133,6 +133,16 @@ TEST_F(ProbeAndMillTest, ProjectionSavedAsADrawingFile) {
   EXPECT_EQ(b.substr(379), RecordBytes(Projected()));
 }
 
+TEST_F(ProbeAndMillTest, StoredProjectionIsShownWithTheQuestionItAsks) {
+  WriteProjectionFile(MakeProjectionInfo(0), Projected());
+  bool confirmed = false;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { confirmed = ConfirmProjectionData(); }), 1u);
+  const std::string& text = LastMessageBox().text;
+  const std::string question = "\r\nMill again with these projection data?";
+  ASSERT_GE(text.size(), question.size());
+  EXPECT_EQ(text.substr(text.size() - question.size()), question) << text;
+}
+
 TEST_F(ProbeAndMillTest, MissingProjectionIsReportedAndNothingRuns) {
   TProbeMillState s;
   job_.JobFile = job_.JobFileCopy = "JOB.VEK";

@@ -203,6 +203,51 @@ TEST_F(FileDialogTest, SelectFileNameOpensADrawingThroughTheDialog) {
   EXPECT_EQ(name, "");
 }
 
+// At every screen size from the smallest the dialog is made for, all of it
+// stands on the screen and no two controls overlap.
+TEST(FileDialogFrameTest, EveryControlStaysOnTheScreen) {
+  const std::pair<int, int> sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 800},
+                                       {1920, 1080}};
+  for (const auto& [w, h] : sizes) {
+    const TFileDialogFrame f = FileDialogFrame(int16_t(w - 1), int16_t(h - 1));
+    auto onScreen = [&](const TButtonRec& b) {
+      return b.X1 >= 0 && b.Y1 >= 0 && b.X1 < b.X2 && b.Y1 < b.Y2 && b.X2 < w && b.Y2 < h;
+    };
+    auto within = [&](const TButtonRec& b) {
+      return b.X1 >= f.Window.X1 && b.X2 <= f.Window.X2 && b.Y1 >= f.Window.Y1 &&
+             b.Y2 <= f.Window.Y2;
+    };
+    auto apart = [](const TButtonRec& a, const TButtonRec& b) {
+      return a.X2 < b.X1 || b.X2 < a.X1 || a.Y2 < b.Y1 || b.Y2 < a.Y1;
+    };
+    EXPECT_TRUE(onScreen(f.Window)) << w << "x" << h;
+    EXPECT_TRUE(within(f.List)) << w << "x" << h;
+    EXPECT_GE(f.List.Y2 - f.List.Y1, 4 * 16) << w << "x" << h;
+    for (size_t i = 0; i < f.Controls.size(); ++i) {
+      EXPECT_TRUE(within(f.Controls[i])) << w << "x" << h << " control " << i;
+      EXPECT_TRUE(apart(f.Controls[i], f.List)) << w << "x" << h << " control " << i;
+      for (size_t j = i + 1; j < f.Controls.size(); ++j)
+        EXPECT_TRUE(apart(f.Controls[i], f.Controls[j])) << w << "x" << h << " " << i << "/" << j;
+    }
+    EXPECT_LT(f.Ok.X2, f.Cancel.X1) << w << "x" << h;
+  }
+}
+
+// The preview of a SOR program reads the program line by line; the Enter
+// typed meanwhile stays the dialog's and opens the listed program.
+TEST_F(FileDialogTest, EnterOpensASorProgramWhilePreviewed) {
+  fs::create_directories(Path("sor"));
+  std::string program = "PR MAIN\n";
+  for (int i = 0; i < 300; ++i) program += "M 0 0\nD 10 " + std::to_string(i % 7) + "\n";
+  WriteFile("sor/plate.sor", program + "END\n");
+  testing::UseScriptedInput({});
+  PushKey('\r');
+  std::string name;
+  SelectFileName(Path("sor") + "/", "", 20, kFileModeOpen, name);
+  EXPECT_EQ(name, Path("sor") + "/plate.sor");
+  EXPECT_EQ(FileDialogOpen, 0);
+}
+
 // What the user sees: title, the list with the highlighted drawing, the
 // name field holding its name.
 TEST_F(FileDialogTest, DialogShowsListSelectionAndName) {
