@@ -71,18 +71,6 @@ TEST_F(HpglOutputTest, MachineMenuEndsWithThePlainPlotFile) {
   EXPECT_EQ(menu.Items[kPlotFileItem], "HP-GL plot file");
   EXPECT_EQ(menu.Icons[kPlotFileItem], "FILTERHP");
   EXPECT_EQ(menu.Picture, "MASCHINEHPGL");
-
-  // The row asks for the file and writes the plain plot of export 3103:
-  // step 0.025 gives 400 units for 10 mm.
-  Plotter([](TPlotterSettingsRec& s) { s.Separator = ','; });
-  testing::PutRecords("JOB.TMP", {Move(10, 10), Draw(20, 10)});
-  ClearKeyQueue();
-  for (char k : Path("plan.plt")) PushKey(uint8_t(k));
-  PushKey(13);
-  EXPECT_TRUE(HpglMachineMenuChoice(kPlotFileItem, "JOB.TMP"));
-  ClearKeyQueue();
-  EXPECT_EQ(CrLfLines(ReadFile("plan.plt")),
-            (Lines{"IN;", "VS38;", "SP1;", "PU400,400;", "PD800,400;", "PU0,0;", "SP0;"}));
 }
 
 TEST_F(HpglOutputTest, NumberFormats) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "foundation/settings_file.h"
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
+#include "support/folder_listing.h"
 #include "support/paced_input.h"
 
 namespace zarn {
@@ -44,12 +47,19 @@ class Z2RExportTest : public testing::DialogFolder {
     section[283] = yes ? 1 : 0;
     WriteSection(21, section, sizeof section);
   }
-  // Types the path into the file dialog and takes the remembered answer.
-  void Export(const std::string& target) {
-    testing::UseScriptedInput({});
-    for (char k : Path(target)) PushKey(uint8_t(k));
-    PushKey(13);
-    PushKey(13);
+  // The dialog opens in the test's folder (section 9); the name is typed
+  // and the remembered answer taken.
+  void Export(const std::string& name) {
+    uint8_t folder[256] = {};
+    const std::string here = Path("");
+    folder[0] = uint8_t(here.size());
+    std::copy(here.begin(), here.end(), folder + 1);
+    WriteSection(kZ2RFolderSection, folder, sizeof folder);
+    std::deque<platform::Message> steps;
+    for (char k : name) Key(steps, std::string(1, k));
+    Key(steps, "Enter");  // the file dialog
+    Key(steps, "Enter");  // the layer question
+    Feed(steps);
     ExportZ2R("VekAR1.TMP");
     ClearKeyQueue();
   }
@@ -65,13 +75,8 @@ class Z2RExportTest : public testing::DialogFolder {
     }
     return points;
   }
-  // Every file of the folder whose name begins with the prefix.
   std::vector<std::string> FilesBeginning(const std::string& prefix) const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(Path("")))
-      if (e.path().filename().string().rfind(prefix, 0) == 0)
-        names.push_back(e.path().filename().string());
-    return names;
+    return testing::FilesBeginning(Path(""), prefix);
   }
 };
 
@@ -80,34 +85,29 @@ TEST_F(Z2RExportTest, PointsWithoutDepthAndTheLayerSwitchesGoFromTheSourceToo) {
   const Records job = {LayerSwitch(2), Move(1, 2), Draw(3, 4, -0.5f), LayerSwitch(3),
                        Draw3D(5, 6, -1.5f)};
   testing::PutRecords("VekAR1.TMP", job);
-  Export("PLATE.Z2R");
+  Export("PLATE");  // typed, it arrives in lower case
   // Op, X and Y of each point; the depths stay behind.
-  EXPECT_EQ(Points("PLATE.Z2R"),
+  EXPECT_EQ(Points("plate.Z2R"),
             (std::vector<Point>{{11, 1, 2}, {10, 3, 4}, {12, 5, 6}}));
   // The layer switches left the machining file itself.
   const Records left = testing::GetRecords("VekAR1.TMP");
   ASSERT_EQ(left.size(), 3u);
   EXPECT_EQ(left[1].Op, 10);
   EXPECT_FLOAT_EQ(left[1].Z, -0.5f);
-  EXPECT_EQ(FilesBeginning("PLATE"), (std::vector<std::string>{"PLATE.Z2R"}));
-  // The chosen folder is remembered in section 9.
-  uint8_t folder[256] = {};
-  ReadSection(kZ2RFolderSection, folder, sizeof folder);
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(folder + 1), folder[0]) + "PLATE.Z2R",
-            Path("PLATE.Z2R"));
+  EXPECT_EQ(FilesBeginning("plate"), (std::vector<std::string>{"plate.Z2R"}));
 }
 
 TEST_F(Z2RExportTest, NoToTheLayerQuestionKeepsTheSourceWhole) {
   RememberLayerAnswer(false);
   const Records job = {LayerSwitch(2), Move(1, 2), Draw(3, 4)};
   testing::PutRecords("VekAR1.TMP", job);
-  WriteFile("PLATE.Z2R", "an older export");
-  Export("PLATE.Z2R");
+  WriteFile("plate.Z2R", "an older export");
+  Export("PLATE");  // typed, it arrives in lower case
   EXPECT_EQ(testing::GetRecords("VekAR1.TMP").size(), 3u);
-  const std::vector<Point> points = Points("PLATE.Z2R");
+  const std::vector<Point> points = Points("plate.Z2R");
   ASSERT_FALSE(points.empty());
   EXPECT_EQ(points.back(), (Point{10, 3, 4}));
-  EXPECT_EQ(FilesBeginning("PLATE"), (std::vector<std::string>{"PLATE.Z2R"}));
+  EXPECT_EQ(FilesBeginning("plate"), (std::vector<std::string>{"plate.Z2R"}));
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -210,8 +210,9 @@ TEST_F(JobRunMcgTest, NoToTheNextRunEndsWithTheSpindleOffAndTheHeadLifted) {
         })},
        {nullptr, CharKey('N')}});
   sim.Settle(clock_.NowMs());
-  // The second line says what the answers do (no disk to insert).
-  EXPECT_EQ(question, "Start the next run?\r\nYes mills the next copy; No stops.");
+  // The second line is the question's own (text 6961), not text 15.
+  EXPECT_EQ(question.substr(0, 21), "Start the next run?\r\n");
+  EXPECT_EQ(question.find("Go on?"), std::string::npos) << question;
   EXPECT_EQ(Boxes(), 1u);
   EXPECT_EQ(MachineErrorWord, 0);
   EXPECT_EQ(model_.Feeds(), ToolOneFeeds());

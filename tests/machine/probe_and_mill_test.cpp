@@ -4,6 +4,8 @@
 // drawing.
 #include <gtest/gtest.h>
 
+#include "support/text_file.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -134,6 +136,7 @@ TEST_F(ProbeAndMillTest, ProjectionSavedAsADrawingFile) {
 }
 
 TEST_F(ProbeAndMillTest, StoredProjectionIsShownWithTheQuestionItAsks) {
+  testing::OpenShippedTexts();
   WriteProjectionFile(MakeProjectionInfo(0), Projected());
   bool confirmed = false;
   EXPECT_EQ(testing::CountMessageBoxes([&] { confirmed = ConfirmProjectionData(); }), 1u);

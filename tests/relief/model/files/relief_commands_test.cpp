@@ -13,6 +13,7 @@
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/relief_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "ui/line_editor.h"
 
@@ -68,14 +69,8 @@ class ReliefCommandsTest : public testing::ReliefFixture {
     return files;
   }
 
-  // The files of the folder whose names begin with the prefix.
   std::vector<std::string> FilesBeginning(const std::string& prefix) const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(Path("")))
-      if (e.path().filename().string().rfind(prefix, 0) == 0)
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return testing::FilesBeginning(Path(""), prefix);
   }
 
   std::string chosen;
