@@ -235,7 +235,7 @@ TEST(FileDialogFrameTest, EveryControlStaysOnTheScreen) {
       for (size_t j = i + 1; j < f.Controls.size(); ++j)
         EXPECT_TRUE(apart(f.Controls[i], f.Controls[j])) << w << "x" << h << " " << i << "/" << j;
     }
-    EXPECT_LT(f.Ok.X2, f.Cancel.X1) << w << "x" << h;
+    EXPECT_LT(int{f.Ok.X2}, int{f.Cancel.X1}) << w << "x" << h;
   }
 }
 
