@@ -26,12 +26,9 @@ void OpenStartupDocument(const std::vector<std::string>& arguments) {
   ZoomToExtents("", 2);
 }
 
-void ExportZ2R(const std::string& fileName) {
-  const std::string chosen = ChooseExchangeFile(kZ2RFolderSection, "", kFileModeSave, kFileKindZ2R);
-  if (chosen.empty()) return;
-  if (AskStripLayerSwitches()) StripLayerSwitches(fileName);
+bool WriteZ2RFile(const std::string& fileName, const std::string& target) {
   const int16_t colour = CurrentLayerColour();
-  platform::WriteThroughTemporary(chosen, [&](const std::string& temporary) {
+  return platform::WriteThroughTemporary(target, [&](const std::string& temporary) {
     // The copy takes its record size from the extension, so it goes to a
     // .Z2R name first and then onto the temporary one.
     const std::string points = temporary + ".Z2R";
@@ -40,6 +37,13 @@ void ExportZ2R(const std::string& fileName) {
     if (!whole) DeleteFileIfExists(points);
     return whole;
   });
+}
+
+void ExportZ2R(const std::string& fileName) {
+  const std::string chosen = ChooseExchangeFile(kZ2RFolderSection, "", kFileModeSave, kFileKindZ2R);
+  if (chosen.empty()) return;
+  if (AskStripLayerSwitches()) StripLayerSwitches(fileName);
+  WriteZ2RFile(fileName, chosen);
 }
 
 }  // namespace zarn

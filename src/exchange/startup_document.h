@@ -21,5 +21,8 @@ inline constexpr uint8_t kFileKindZ2R = 3;
 // switches from the element file itself, then writes its records as 9-byte
 // point records (op, X, Y; Z is dropped).
 void ExportZ2R(const std::string& fileName);
+// The element file's records as the .Z2R file target, written whole through
+// a temporary file or not at all; false when not written.
+bool WriteZ2RFile(const std::string& fileName, const std::string& target);
 
 }  // namespace zarn

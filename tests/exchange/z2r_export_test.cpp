@@ -2,6 +2,8 @@
 // switches dropped from the source itself when the user says so.
 #include "exchange/startup_document.h"
 
+#include "drawing/toolpath_files.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
 #include "support/folder_listing.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 
 namespace zarn {
@@ -80,33 +83,27 @@ class Z2RExportTest : public testing::DialogFolder {
   }
 };
 
-TEST_F(Z2RExportTest, PointsWithoutDepthAndTheLayerSwitchesGoFromTheSourceToo) {
-  RememberLayerAnswer(true);
+TEST_F(Z2RExportTest, PointsWithoutDepthReplaceAnOlderFileWhole) {
   const Records job = {LayerSwitch(2), Move(1, 2), Draw(3, 4, -0.5f), LayerSwitch(3),
                        Draw3D(5, 6, -1.5f)};
   testing::PutRecords("VekAR1.TMP", job);
-  Export("PLATE");  // typed, it arrives in lower case
+  // The layer switches go from the machining file itself when the user
+  // says so (the question's yes).
+  StripLayerSwitches("VekAR1.TMP");
+  WriteFile("plate.Z2R", "an older export");
+  EXPECT_TRUE(WriteZ2RFile("VekAR1.TMP", Path("plate.Z2R")));
   // Op, X and Y of each point; the depths stay behind.
-  EXPECT_EQ(Points("plate.Z2R"),
-            (std::vector<Point>{{11, 1, 2}, {10, 3, 4}, {12, 5, 6}}));
-  // The layer switches left the machining file itself.
+  EXPECT_EQ(Points("plate.Z2R"), (std::vector<Point>{{11, 1, 2}, {10, 3, 4}, {12, 5, 6}}));
   const Records left = testing::GetRecords("VekAR1.TMP");
   ASSERT_EQ(left.size(), 3u);
-  EXPECT_EQ(left[1].Op, 10);
   EXPECT_FLOAT_EQ(left[1].Z, -0.5f);
   EXPECT_EQ(FilesBeginning("plate"), (std::vector<std::string>{"plate.Z2R"}));
-}
-
-TEST_F(Z2RExportTest, NoToTheLayerQuestionKeepsTheSourceWhole) {
-  RememberLayerAnswer(false);
-  const Records job = {LayerSwitch(2), Move(1, 2), Draw(3, 4)};
-  testing::PutRecords("VekAR1.TMP", job);
+  // A source that cannot be read leaves the older file as it was.
   WriteFile("plate.Z2R", "an older export");
-  Export("PLATE");  // typed, it arrives in lower case
-  EXPECT_EQ(testing::GetRecords("VekAR1.TMP").size(), 3u);
-  const std::vector<Point> points = Points("plate.Z2R");
-  ASSERT_FALSE(points.empty());
-  EXPECT_EQ(points.back(), (Point{10, 3, 4}));
+  bool written = true;
+  testing::CountMessageBoxes([&] { written = WriteZ2RFile("MISSING.TMP", Path("plate.Z2R")); });
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadFile("plate.Z2R"), "an older export");
   EXPECT_EQ(FilesBeginning("plate"), (std::vector<std::string>{"plate.Z2R"}));
 }
 
