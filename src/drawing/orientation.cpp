@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "drawing/drawing_layers.h"
@@ -130,9 +131,13 @@ class SourceEdges {
       const TElementRec& r = source.Records[size_t(i)];
       if (IsPositionOp(r.Op)) points_.push_back(r);
     }
-    levels_.reserve(points_.size());
-    for (const TElementRec& p : points_) levels_.push_back(LD(p.Y));
-    std::sort(levels_.begin(), levels_.end());
+    // Sorted as the floats they are (which keeps their order as long
+    // doubles), faster than sorting the long doubles.
+    std::vector<float> ys;
+    ys.reserve(points_.size());
+    for (const TElementRec& p : points_) ys.push_back(float(p.Y));
+    std::sort(ys.begin(), ys.end());
+    levels_.assign(ys.begin(), ys.end());
     BuildBands();
   }
 
@@ -171,37 +176,42 @@ class SourceEdges {
     if (edges_.empty()) return;
     low_ = levels_.front();
     const LD high = levels_.back();
+    // About four edges a band; but a band no lower than the edges' mean
+    // height over two, or a file of many short contours in rows (the
+    // letters of a sign) lists each tall edge in hundreds of bands.
+    LD spans = 0;
+    for (uint32_t e : edges_) spans += std::fabs(LD(points_[e].Y) - LD(points_[size_t(e) + 1].Y));
     bands_ = std::max<size_t>(1, edges_.size() / 4);
+    const LD leastHeight = spans / LD(2 * edges_.size());
+    if (leastHeight > 0 && (high - low_) / LD(bands_) < leastHeight)
+      bands_ = std::max<size_t>(1, size_t(std::min<LD>((high - low_) / leastHeight, LD(bands_))));
     height_ = (high - low_) / LD(bands_);
     if (!(height_ > 0)) {
       bands_ = 1;
       height_ = 1;
     }
     bandStart_.assign(bands_ + 1, 0);
-    auto range = [&](uint32_t e, size_t& b0, size_t& b1) {
+    std::vector<std::pair<uint32_t, uint32_t>> ranges(edges_.size());
+    for (size_t i = 0; i < edges_.size(); ++i) {
+      const uint32_t e = edges_[i];
       const LD ya = points_[e].Y, yb = points_[size_t(e) + 1].Y;
-      b0 = Band(std::min(ya, yb));
-      b1 = Band(std::max(ya, yb));
-    };
-    for (uint32_t e : edges_) {
-      size_t b0, b1;
-      range(e, b0, b1);
-      for (size_t b = b0; b <= b1; ++b) ++bandStart_[b + 1];
+      ranges[i] = {uint32_t(Band(std::min(ya, yb))), uint32_t(Band(std::max(ya, yb)))};
+      for (size_t b = ranges[i].first; b <= ranges[i].second; ++b) ++bandStart_[b + 1];
     }
     for (size_t b = 1; b <= bands_; ++b) bandStart_[b] += bandStart_[b - 1];
     bandEdges_.resize(bandStart_[bands_]);
     std::vector<uint32_t> fill(bandStart_.begin(), bandStart_.end() - 1);
-    for (uint32_t e : edges_) {
-      size_t b0, b1;
-      range(e, b0, b1);
-      for (size_t b = b0; b <= b1; ++b) bandEdges_[fill[b]++] = e;
-    }
+    for (size_t i = 0; i < edges_.size(); ++i)
+      for (size_t b = ranges[i].first; b <= ranges[i].second; ++b) bandEdges_[fill[b]++] = edges_[i];
   }
 
+  // In double: any rounding that keeps the order of the heights puts an
+  // edge into every band between those of its ends, and the long double
+  // floor of every edge end cost more than all the rest of the append.
   size_t Band(LD y) const {
-    const LD f = std::floor((y - low_) / height_);
-    if (!(f > 0)) return 0;
-    return std::min(size_t(f), bands_ - 1);
+    const double f = (double(y) - double(low_)) / double(height_);
+    if (!(f >= 1)) return 0;
+    return f < double(bands_ - 1) ? size_t(f) : bands_ - 1;
   }
 
   std::vector<TElementRec> points_;

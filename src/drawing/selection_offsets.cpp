@@ -74,7 +74,8 @@ void Finish(bool done, bool refreshCount) {
 // The options of the correction and offset menus in settings section 32.
 struct MenuOptions {
   float Distance = 1;
-  TOffsetMenuRec Flags{1, 1, 0, 1};
+  TOffsetMenuRec Flags{1, 1, 0};
+  uint8_t Right = 1;
 };
 
 MenuOptions ReadMenuOptions() {
@@ -83,6 +84,7 @@ MenuOptions ReadMenuOptions() {
   MenuOptions o;
   std::memcpy(&o.Distance, section + kOffsetMenuDistanceByte, 4);
   std::memcpy(&o.Flags, section + kOffsetMenuFlagsByte, sizeof o.Flags);
+  o.Right = section[kOffsetMenuRightByte];
   if (!std::isfinite(o.Distance)) o.Distance = 0;
   return o;
 }
@@ -92,6 +94,7 @@ void WriteMenuOptions(const MenuOptions& o) {
   ReadSection(kOffsetMenuSection, section, sizeof section);
   std::memcpy(section + kOffsetMenuDistanceByte, &o.Distance, 4);
   std::memcpy(section + kOffsetMenuFlagsByte, &o.Flags, sizeof o.Flags);
+  section[kOffsetMenuRightByte] = o.Right;
   WriteSection(kOffsetMenuSection, section, sizeof section);
 }
 
@@ -242,12 +245,12 @@ void OffsetSideMenu() {
   for (;;) {
     const int choice = RunItems(
         2791, {DistanceItem(o.Distance),
-               Toggle(o.Flags.Right != 0, 655, "_VERSERTZRECHTS", 653, "_VERSETZLINKS"),
+               Toggle(o.Right != 0, 655, "_VERSERTZRECHTS", 653, "_VERSETZLINKS"),
                Toggle(o.Flags.KeepSource != 0, 1729, "FrKOrgErh", 1730, "FrKOrgClr"),
                {GetText(1731, -40), "OK"}});
     if (choice <= 0) return;
     if (choice == 1) AskMenuDistance(o.Distance);
-    else if (choice == 2) o.Flags.Right ^= 1;
+    else if (choice == 2) o.Right ^= 1;
     else if (choice == 3) o.Flags.KeepSource ^= 1;
     if (choice != 4) continue;
     if (o.Distance < kLeastMenuDistance) {
@@ -255,7 +258,7 @@ void OffsetSideMenu() {
       continue;
     }
     SaveUndo(kUndoCurrentLayer | kUndoSelection);
-    OffsetSelectionToSide(o.Distance, o.Flags.Right != 0, o.Flags.KeepSource != 0);
+    OffsetSelectionToSide(o.Distance, o.Right != 0, o.Flags.KeepSource != 0);
     RequestRedraw(kViewDrawing);
     PendingErrorCode = 0;
     WriteMenuOptions(o);

@@ -19,15 +19,17 @@ struct TOffsetMenuRec {
   uint8_t Outside;      // 1 outside, 0 inside
   uint8_t RoundCorners; // 1 round, 0 sharp
   uint8_t KeepSource;   // 1 keep the source contours
-  uint8_t Right;        // 1 right, 0 left
 };
 #pragma pack(pop)
-static_assert(sizeof(TOffsetMenuRec) == 4);
-// Where the menus keep their options in the section (bytes the contour
-// milling leaves unused): the distance (32-bit float) at byte 33, the four
-// flags from byte 37.
+static_assert(sizeof(TOffsetMenuRec) == 3);
+// Where the menus keep their options in the section (bytes no milling
+// command reads): the distance (32-bit float) at byte 33, the three flags
+// of the correction menu from byte 37, and the side of the offset menu
+// (1 right, 0 left) at byte 29. Byte 40 beside the flags is the milling
+// path type.
 constexpr uint16_t kOffsetMenuDistanceByte = 33;
 constexpr uint16_t kOffsetMenuFlagsByte = 37;
+constexpr uint16_t kOffsetMenuRightByte = 29;
 
 // The size of one step of OffsetInSteps.
 constexpr float kOffsetStep = 0.01f;

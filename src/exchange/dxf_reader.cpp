@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <unordered_map>
 
@@ -16,6 +17,7 @@
 #include "fonts/text_records.h"
 #include "foundation/element_records.h"
 #include "foundation/texts.h"
+#include "geometry/arc_point_count.h"
 #include "geometry/arc_points.h"
 #include "platform/backends.h"
 #include "platform/files.h"
@@ -83,7 +85,9 @@ struct Block {
   std::string Name;
   std::vector<Entity> Entities;  // insertions of other blocks among them
   float BaseX = 0, BaseY = 0, BaseZ = 0;
-  int64_t Count = -1;     // entities one insertion writes (capped), -1 not yet counted
+  // Records one insertion writes (capped) by the scale it is placed at;
+  // a circle or arc counts the points it expands to.
+  std::map<double, int64_t> Counts;
   bool Visiting = false;  // on the way of the current count or expansion
 };
 
@@ -261,7 +265,7 @@ class Reader {
   void Write(Entity e, const Placement& p);
   void ResolveBlocks();
   int32_t BlockOfInsert(const Entity& insert);
-  int64_t ExpansionCount(int32_t block, size_t depth);
+  int64_t ExpansionCount(int32_t block, size_t depth, double scale);
   void InsertTopLevel(const Entity& insert);
   void ExpandBlock(int32_t block, std::vector<Placement>& chain, uint8_t lineType);
   Placement PlacementOf(const Entity& insert) const;
@@ -758,7 +762,7 @@ void Reader::CompleteEntity(Entity& e) {
 void Reader::ResolveBlocks() {
   blocksChanged_ = false;
   for (Block& b : blocks_) {
-    b.Count = -1;
+    b.Counts.clear();
     for (Entity& e : b.Entities)
       if (e.Kind == kInsert) e.Ref = BlockOfInsert(e);
   }
@@ -776,21 +780,42 @@ Placement Reader::PlacementOf(const Entity& insert) const {
   return Placement{b.BaseX, b.BaseY, insert.ScaleX, insert.ScaleY, insert.Angle1, insert.X1, insert.Y1};
 }
 
-// What one insertion of the block would write, counted before anything is
-// copied; an insertion of a block already on the way (a block inserting
-// itself, directly or through others) counts nothing and is left out.
-int64_t Reader::ExpansionCount(int32_t block, size_t depth) {
+// The larger of an insertion's two scales: what it does at most to a radius.
+double InsertScale(const Entity& insert) {
+  return std::max(std::fabs(double(insert.ScaleX)), std::fabs(double(insert.ScaleY)));
+}
+
+// What a placed entity becomes in the drawing: a circle or an arc its move
+// and the points it expands to at the given scale of its radii, anything
+// else one record.
+int64_t RecordWeight(const Entity& e, double scale) {
+  if (e.Kind != kCircle && e.Kind != kArc) return 1;
+  double sweep = kTwoPi;
+  if (e.Kind == kArc) {
+    sweep = double(e.Angle2) - e.Angle1;
+    if (sweep < 0) sweep += kTwoPi;
+  }
+  const double rx = std::fabs(double(e.X2)) * scale;
+  const double ry = std::fabs(double(e.Y2 != 0 ? e.Y2 : e.X2)) * scale;
+  return 1 + ArcPointCount(Narrow(rx), Narrow(ry), float(sweep));
+}
+
+// What one insertion of the block at the scale would write, counted before
+// anything is copied; an insertion of a block already on the way (a block
+// inserting itself, directly or through others) counts nothing and is left
+// out.
+int64_t Reader::ExpansionCount(int32_t block, size_t depth, double scale) {
   Block& b = blocks_[size_t(block)];
-  if (b.Count >= 0) return b.Count;
+  if (const auto it = b.Counts.find(scale); it != b.Counts.end()) return it->second;
   constexpr int64_t kOver = kDxfMaxExpandedEntities + 1;
   b.Visiting = true;
   int64_t n = 0;
   for (const Entity& e : b.Entities) {
     if (e.Kind != kInsert) {
-      ++n;
+      n += RecordWeight(e, scale);
     } else if (e.Ref >= 0 && depth < kMaxNesting) {
       if (blocks_[size_t(e.Ref)].Visiting) warnings_ |= kDxfSelfInsert;
-      else n += ExpansionCount(e.Ref, depth + 1);
+      else n += ExpansionCount(e.Ref, depth + 1, scale * InsertScale(e));
     }
     if (n >= kOver) {
       n = kOver;
@@ -798,7 +823,7 @@ int64_t Reader::ExpansionCount(int32_t block, size_t depth) {
     }
   }
   b.Visiting = false;
-  b.Count = n;
+  b.Counts[scale] = n;
   return n;
 }
 
@@ -808,7 +833,7 @@ void Reader::InsertTopLevel(const Entity& insert) {
   e.Ref = BlockOfInsert(e);
   if (e.Ref < 0) return;
   // Refused at once when it would pass the caps: nothing is copied first.
-  const int64_t n = ExpansionCount(e.Ref, 1);
+  const int64_t n = ExpansionCount(e.Ref, 1, InsertScale(e));
   if (n > kDxfMaxBlockEntities || expanded_ + n > kDxfMaxExpandedEntities) {
     warnings_ |= kDxfExpansionCut;
     return;
@@ -843,14 +868,15 @@ void Reader::ExpandBlock(int32_t block, std::vector<Placement>& chain, uint8_t l
         copy.LineType = lineType;
       }
     }
+    for (size_t k = chain.size(); k-- > 0;) Place(copy, chain[k]);
     // The count above bounds this; the check keeps the cap whatever a
     // circle of insertions made of the count.
-    if (expanded_ >= kDxfMaxExpandedEntities) {
+    const int64_t weight = RecordWeight(copy, 1.0);
+    if (expanded_ + weight > kDxfMaxExpandedEntities) {
       warnings_ |= kDxfExpansionCut;
       break;
     }
-    ++expanded_;
-    for (size_t k = chain.size(); k-- > 0;) Place(copy, chain[k]);
+    expanded_ += weight;
     WriteEntity(copy);
   }
   blocks_[size_t(block)].Visiting = false;

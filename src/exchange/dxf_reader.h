@@ -50,9 +50,10 @@ enum DxfWarning : uint8_t {
 // out for lying in paper space.
 using DxfSkippedKinds = std::vector<std::pair<std::string, int32_t>>;
 
-// Caps on the entities of one block definition and on the entity copies
-// that one insertion and all insertions together may write. What an
-// insertion would write is counted before anything is copied.
+// Caps on the entities of one block definition and on the records that one
+// insertion and all insertions together may write, a circle or arc counted
+// as the points it expands to. What an insertion would write is counted
+// before anything is copied.
 constexpr int32_t kDxfMaxBlockEntities = 1000000;
 constexpr int64_t kDxfMaxExpandedEntities = 4000000;
 

@@ -229,7 +229,7 @@ std::string FontFileName(const std::string& name) {
   if (part.empty()) return kDefaultFontFile;
   if (const size_t dot = part.find('.'); dot != std::string::npos) part.resize(dot);
   if (part.empty()) return kDefaultFontFile;
-  if (part.size() > 12) part.resize(12);
+  if (part.size() > kFontFileNameLength) part.resize(kFontFileNameLength);
   return part + ".ZZE";
 }
 

@@ -82,6 +82,8 @@ void SetKerning(uint8_t first, uint8_t second, int32_t value);
 void LoadKerningClassTable(TFileVar& file);
 void SaveKerningClassTable();
 
+// A new font file's name keeps this many characters of the name given.
+inline constexpr size_t kFontFileNameLength = 12;
 // The name of a new font file, asking before an existing one is replaced;
 // empty when the user declines.
 std::string NewFontFileName(const std::string& name);

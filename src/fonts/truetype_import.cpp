@@ -24,6 +24,11 @@ std::vector<TFontRowRec> FontRows;
 namespace {
 
 constexpr const char* kStyleCodes[4] = {"N ", "NI", "B ", "BI"};
+constexpr int16_t kTextNoOutline = 5618;
+
+// The styles listed for the family being read (gStylesFor).
+std::vector<platform::TrueTypeStyle> gStyles;
+std::string gStylesFor;
 // Field 0 flag order: regular, bold, italic, bold italic.
 int FlagIndex(bool bold, bool italic) { return bold ? (italic ? 3 : 1) : (italic ? 2 : 0); }
 
@@ -137,15 +142,13 @@ int32_t GetGlyphOutlineRecords(TTFParRec& par) {
   par.RecordCount = 0;
   if (!par.Records) return 0;
   par.Records->clear();
-  static std::vector<platform::TrueTypeStyle> styles;
-  static std::string cachedFor;
   // The listing is kept while one family is read.
-  if (cachedFor != par.FaceName || styles.empty()) {
-    styles = platform::ListTrueTypeStyles();
-    cachedFor = par.FaceName;
+  if (gStylesFor != par.FaceName || gStyles.empty()) {
+    gStyles = platform::ListTrueTypeStyles();
+    gStylesFor = par.FaceName;
   }
   const platform::TrueTypeStyle* style =
-      FindStyle(styles, par.FaceName, par.Bold != 0, par.Italic != 0);
+      FindStyle(gStyles, par.FaceName, par.Bold != 0, par.Italic != 0);
   if (!style || par.CharCode < 32 || par.CharCode > 255) return 0;
   const uint32_t code = TabFieldInt(par.FontData, 1) == 2
                             ? 0xF000u + uint32_t(par.CharCode)
@@ -163,16 +166,23 @@ int32_t GetGlyphOutlineRecords(TTFParRec& par) {
 }
 
 std::string TrueTypeTargetName(const std::string& family, const std::string& style) {
-  if (style == "N ") return family;
-  if (style == "NI") return family + "I";
-  if (style == "B ") return family + "B";
-  if (style == "BI") return family + "K";
-  return family + style;
+  std::string suffix = style;
+  if (style == "N ") suffix = "";
+  else if (style == "NI") suffix = "I";
+  else if (style == "B ") suffix = "B";
+  else if (style == "BI") suffix = "K";
+  // The font file keeps only the first characters of the name: a long
+  // family gives way, so that each style gets a file of its own.
+  const size_t room = suffix.size() < kFontFileNameLength ? kFontFileNameLength - suffix.size() : 0;
+  return family.substr(0, room) + suffix;
 }
 
 bool ConvertTrueTypeFont(const std::string& face, const std::string& target,
                          const std::string& flaggedData, bool italic, bool bold) {
   std::vector<std::vector<TElementRec>> glyphs(224);
+  // The faces are listed afresh for every import: a listing kept from
+  // before may name files that have changed or gone.
+  gStylesFor.clear();
   for (int32_t c = 32; c <= 255; ++c) {
     TTFParRec par;
     par.FaceName = face;
@@ -182,6 +192,11 @@ bool ConvertTrueTypeFont(const std::string& face, const std::string& target,
     par.CharCode = c;
     par.Records = &glyphs[size_t(c - 32)];
     if (GetGlyphOutlineRecords(par) <= 0) glyphs[size_t(c - 32)].clear();
+  }
+  // A face FreeType cannot read gives no outline at all: no empty font.
+  if (std::all_of(glyphs.begin(), glyphs.end(), [](const auto& g) { return g.empty(); })) {
+    ShowWarning(GetText(kTextNoOutline, -39));
+    return false;
   }
   // Cap height from "E" or "F", whichever has more records.
   const std::vector<TElementRec>& e = glyphs['E' - 32];
@@ -263,7 +278,7 @@ void RunWindowsFontImport(const std::string& display, const std::string& fontDat
   StatusStep("", "1 Import font " + Quoted(family));
   if (!ConvertTrueTypeFont(family, target, flagged, style == "NI" || style == "BI",
                            style == "B " || style == "BI"))
-    return;  // the user kept the existing font
+    return;  // the face had no outline, or the user kept the existing font
   StatusStep("1 Import font " + Quoted(family), "2 Show font " + Quoted(family));
   ShowFontOverview(FontEditState);
   StatusStep("2 Show Font " + Quoted(family), "3 Calculate kerning " + Quoted(family));

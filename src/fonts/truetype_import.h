@@ -48,8 +48,9 @@ struct TTFParRec {
 
 // The outline of one character: record count, 0 none, -1 overflow.
 int32_t GetGlyphOutlineRecords(TTFParRec& par);
-// Reads every outline and writes the new font; false when the user kept
-// an existing file (nothing written).
+// Reads every outline and writes the new font; false (nothing written)
+// when no character gave an outline (with a warning) or when the user kept
+// an existing file.
 bool ConvertTrueTypeFont(const std::string& face, const std::string& target,
                          const std::string& flaggedData, bool italic, bool bold);
 // The four steps of the import for a chosen row.
@@ -58,7 +59,8 @@ void RunWindowsFontImport(const std::string& display, const std::string& fontDat
 void ImportWindowsFont();
 extern std::string ChosenFontDisplay;
 extern std::string ChosenFontData;
-// The target font name of a family and style code.
+// The target font name of a family and style code: the family, cut so
+// that the style's letter stays within the file name's characters.
 std::string TrueTypeTargetName(const std::string& family, const std::string& style);
 
 }  // namespace zarn

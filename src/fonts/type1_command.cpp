@@ -25,6 +25,7 @@ constexpr int16_t kType1FileKind = 12;
 constexpr int16_t kTextMissingFile = 49;
 constexpr int16_t kTextBadData = 58;
 constexpr int16_t kTextRefused = 5600;
+constexpr int16_t kTextNoRoom = 5619;
 
 std::string LastPath(const std::string& path) {
   return path.size() > 28 ? path.substr(path.size() - 29) : path;
@@ -46,6 +47,17 @@ void StoreType1Folder(const std::string& path) {
 }
 
 }  // namespace
+
+std::string Type1LeftOutReport(const TType1Font& font) {
+  std::string text;
+  if (!font.NoRoom.empty())
+    text = std::to_string(font.NoRoom.size()) + " " + GetText(kTextNoRoom, -39);
+  if (!font.Refused.empty()) {
+    if (!text.empty()) text += "\r\n";
+    text += std::to_string(font.Refused.size()) + " " + GetText(kTextRefused, -39);
+  }
+  return text;
+}
 
 void ImportType1Font(TFontEditState& state) {
   std::string chosen;
@@ -80,8 +92,8 @@ void ImportType1Font(TFontEditState& state) {
   } else if (result < 0) {
     const std::string code = result == kType1NoFontFile ? "-1 " : std::to_string(result);
     AskYesNoTwoLines(GetText(kTextBadData, -39), code, answer);
-  } else if (!font.Refused.empty()) {
-    ShowWarning(std::to_string(font.Refused.size()) + " " + GetText(kTextRefused, -39));
+  } else if (!font.Refused.empty() || !font.NoRoom.empty()) {
+    ShowWarning(Type1LeftOutReport(font));
   }
   CloseWindow(window);
   if (result != 0) {

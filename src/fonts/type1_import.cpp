@@ -80,6 +80,14 @@ void ReadMapping(TType1Font& font, const std::string& text) {
   }
 }
 
+// A glyph left out goes into one list of the report, once: a name the
+// metrics could not place is met again among the charstrings.
+void LeaveOut(TType1Font& font, std::vector<std::string>& list, const std::string& name) {
+  for (const auto* kept : {&font.Refused, &font.NoRoom})
+    if (std::find(kept->begin(), kept->end(), name) != kept->end()) return;
+  list.push_back(name);
+}
+
 int32_t NextSpareSlot(const TType1Font& font) {
   for (int32_t s = kType1FirstSpareSlot; s < kType1Slots; ++s)
     if (font.Slots[size_t(s)].Name.empty()) return s;
@@ -100,17 +108,7 @@ void ReadMetricLine(TType1Font& font, const std::string& line) {
   size_t pos = 1;
   int32_t code = -1;
   if (!ReadInt(line, pos, code)) return;
-  int32_t slot = code;
-  if (code == -1 || font.Mapping) {
-    slot = NextSpareSlot(font);
-    if (slot < 0) {
-      // More names than spare slots: the entry is refused.
-      font.Refused.push_back(Field(line, "; N ", " ;\r\n"));
-      return;
-    }
-  } else if (code < 0 || code > 255) {
-    return;
-  }
+  if (code < -1 || code > 255) return;
   TType1Slot entry;
   size_t p = line.find("WX");
   int32_t v = 0;
@@ -129,12 +127,23 @@ void ReadMetricLine(TType1Font& font, const std::string& line) {
     }
   }
   if (entry.Name.empty()) return;
+  // A name the mapping places goes straight to its slot, so it never waits
+  // for a spare slot; the others take the next spare one.
   if (font.Mapping) {
     for (int32_t s = 1; s <= 255; ++s)
       if (font.Slots[size_t(s)].Name == entry.Name) {
         font.Slots[size_t(s)] = entry;
         return;
       }
+  }
+  int32_t slot = code;
+  if (code == -1 || font.Mapping) {
+    slot = NextSpareSlot(font);
+    if (slot < 0) {
+      // More names than spare slots: the entry is left out.
+      LeaveOut(font, font.NoRoom, entry.Name);
+      return;
+    }
   }
   font.Slots[size_t(slot)] = entry;
 }
@@ -302,7 +311,7 @@ class CharstringReader {
   bool Refuse(TType1Slot& s, size_t startWords) {
     font_.Outlines.resize(startWords);
     s.Length = 0;
-    font_.Refused.push_back(s.Name);
+    LeaveOut(font_, font_.Refused, s.Name);
     return false;
   }
 
@@ -559,7 +568,7 @@ void ReadType1Outlines(TType1Font& font, const std::string& pfb) {
     }
     const int32_t slot = SlotOfName(font, name);
     if (slot < 0) {
-      font.Refused.push_back(name);
+      LeaveOut(font, font.NoRoom, name);
       continue;
     }
     reader.glyphStart_ = font.Outlines.size();

@@ -49,8 +49,10 @@ struct TType1Font {
   int16_t CapHeight = 1000;
   bool Mapping = false;
   int16_t Result = 0;
-  // Glyphs refused as damaged or beyond the buffers (names), for the report.
+  // Glyphs left out, for the report, each name once: refused as damaged or
+  // beyond the buffers, or finding no free slot.
   std::vector<std::string> Refused;
+  std::vector<std::string> NoRoom;
 };
 
 // The file names from a chosen .PFB: folder + first 8 characters of the
@@ -76,6 +78,10 @@ bool WriteType1FontFiles(const TType1Font& font, const std::string& mainFile,
 int16_t ConvertType1Font(const std::string& basePath, const std::string& mainFile,
                          const std::string& specialFile, const std::string& mappingFile,
                          TType1Font* keep = nullptr);
+// The report of the glyphs left out: a line with the count of those that
+// found no free slot, a line with the count of the damaged or too large
+// ones; empty when none was left out.
+std::string Type1LeftOutReport(const TType1Font& font);
 // The editor's command.
 void ImportType1Font(TFontEditState& state);
 

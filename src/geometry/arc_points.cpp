@@ -1,4 +1,5 @@
 #include "geometry/arc_points.h"
+#include "geometry/arc_point_count.h"
 
 #include <algorithm>
 #include <cmath>
@@ -236,6 +237,14 @@ void AppendArcPoints(float startX, float startY, float z, float radiusX, float r
                      float startAngle, float sweep, std::span<TElementRec> buffer,
                      uint16_t& count) {
   AppendArcPoints(MakeArc(startX, startY, z, radiusX, radiusY, startAngle, sweep), buffer, count);
+}
+
+int32_t ArcPointCount(float radiusX, float radiusY, float sweep) {
+  const TArcSpec arc = MakeArc(0, 0, 0, radiusX, radiusY, 0, sweep);
+  const long double t = std::fabs(static_cast<long double>(sweep) * RateRuleA(arc));
+  if (!std::isfinite(t)) return kCurvePointsMax;
+  if (t > 2) return int32_t(std::min<long double>(std::nearbyint(t), kCurvePointsMax));
+  return t > 1.5L ? 2 : 1;
 }
 
 void AppendArcPointsLong(float startX, float startY, float z, float radiusX, float radiusY,

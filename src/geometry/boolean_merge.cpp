@@ -114,10 +114,17 @@ bool SplitRecords(const SegmentIndex& index, const std::vector<TElementRec>& in,
       if (std::hypot(qx - fx, qy - fy) <= kOnEdge) found.push_back({t, fx, fy});
     };
     found.clear();
-    index.ForEachNear(std::min(px, ex) - kOnEdge, std::min(py, ey) - kOnEdge,
-                      std::max(px, ex) + kOnEdge, std::max(py, ey) + kOnEdge,
+    const double bx0 = std::min(px, ex) - kOnEdge, by0 = std::min(py, ey) - kOnEdge;
+    const double bx1 = std::max(px, ex) + kOnEdge, by1 = std::max(py, ey) + kOnEdge;
+    index.ForEachNear(bx0, by0, bx1, by1,
                       [&](uint32_t k) {
                         const SegmentIndex::Segment& s = segs[k];
+                        // A cell shares more than its segments' boxes: one
+                        // that stays apart from this one's box can neither
+                        // cross it nor end on it.
+                        if (std::max(s.X0, s.X1) < bx0 || std::min(s.X0, s.X1) > bx1 ||
+                            std::max(s.Y0, s.Y1) < by0 || std::min(s.Y0, s.Y1) > by1)
+                          return;
                         cutAtEnd(s.X0, s.Y0);
                         cutAtEnd(s.X1, s.Y1);
                         // So does this segment's own end where it lies on
@@ -157,12 +164,73 @@ bool SplitRecords(const SegmentIndex& index, const std::vector<TElementRec>& in,
   return true;
 }
 
+// A set of a merge: its records, read once, and its segment indexes, each
+// built once for both passes. The framed index holds the frame of the
+// merge in front of the records (a pass that keeps what lies outside the
+// other set asks inside the frame less the set).
+class MergeSet {
+ public:
+  MergeSet(const std::string& name, const TBoxRec& box, bool framedNext)
+      : records_(LoadRecordList(name)), box_(box), framedNext_(framedNext) {
+    // A list that starts with a draw-to joins the frame's last corner in
+    // the framed index: that index then answers for the set no more.
+    framedAnswers_ = records_.empty() || !IsDrawOp(records_[0].Op);
+  }
+
+  const std::vector<TElementRec>& Records() const { return records_; }
+
+  const SegmentIndex& Plain() {
+    if (!plain_) plain_ = std::make_unique<SegmentIndex>(Segments(false));
+    return *plain_;
+  }
+  const SegmentIndex& Framed() {
+    if (!framed_) framed_ = std::make_unique<SegmentIndex>(Segments(true));
+    return *framed_;
+  }
+  // Whether a point beside a piece lies inside the set. Every such point
+  // lies inside the frame, whose one crossing turns the framed index's
+  // answer round, so whichever index the other pass needs answers here too.
+  bool Inside(double x, double y) {
+    if (!plain_ && framedAnswers_ && (framed_ || framedNext_)) return !Framed().PointInside(x, y);
+    return Plain().PointInside(x, y);
+  }
+
+ private:
+  std::vector<SegmentIndex::Segment> Segments(bool framed) const {
+    std::vector<TElementRec> frame;
+    if (framed) {
+      const float x0 = box_.Min.X, y0 = box_.Min.Y, x1 = box_.Max.X, y1 = box_.Max.Y;
+      frame = {{kOpMove, x0, y0, 0}, {kOpDraw, x1, y0, 0}, {kOpDraw, x1, y1, 0},
+               {kOpDraw, x0, y1, 0}, {kOpDraw, x0, y0, 0}};
+    }
+    std::vector<SegmentIndex::Segment> segments;
+    segments.reserve(frame.size() + records_.size());
+    // As SegmentIndex takes them from one list of the frame and the set: a
+    // draw-to after a point.
+    const TElementRec* previous = nullptr;
+    auto add = [&](const TElementRec& r) {
+      if (previous && IsDrawOp(r.Op) && (IsDrawOp(previous->Op) || previous->Op == kOpMove))
+        segments.push_back({previous->X, previous->Y, r.X, r.Y});
+      previous = &r;
+    };
+    for (const TElementRec& r : frame) add(r);
+    for (const TElementRec& r : records_) add(r);
+    return segments;
+  }
+
+  std::vector<TElementRec> records_;
+  TBoxRec box_;
+  bool framedNext_;  // the other pass indexes this set with the frame
+  bool framedAnswers_ = true;
+  std::unique_ptr<SegmentIndex> plain_, framed_;
+};
+
 // How a merge pass treats the pieces that run along an edge of the other
 // set. There the even-odd test of the midpoint cannot tell inside from
 // outside; instead the result is looked at just beside the piece on either
 // side, and the piece is kept once when the result differs across it.
 struct SharedEdgeRule {
-  const std::vector<TElementRec>* Self = nullptr;  // the source set's records
+  MergeSet* Self = nullptr;                        // the source set
   uint8_t ModeSelf = kMergeNothing;   // the pass's mode (the index holds the frame in mode 2)
   uint8_t ModeOther = kMergeNothing;  // the other set's pass; nothing for a single pass
   bool FirstPass = true;              // the source is set A
@@ -227,15 +295,12 @@ class SharedEdgeJudge {
     const double len = std::hypot(x1 - x0, y1 - y0);
     const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const double nx = -(y1 - y0) / len * kSideStep, ny = (x1 - x0) / len * kSideStep;
-    if (!self_) {
-      self_ = std::make_unique<SegmentIndex>(rule_.Self->data(), int32_t(rule_.Self->size()));
-    }
     // In mode 2 the index holds the frame: inside it is outside the set.
     const bool outsidePass = rule_.ModeSelf == kMergeKeepOutside;
     oL = other_.PointInside(mx + nx, my + ny) != outsidePass;
     oR = other_.PointInside(mx - nx, my - ny) != outsidePass;
-    sL = self_->PointInside(mx + nx, my + ny);
-    sR = self_->PointInside(mx - nx, my - ny);
+    sL = rule_.Self->Inside(mx + nx, my + ny);
+    sR = rule_.Self->Inside(mx - nx, my - ny);
   }
 
   // The merge of both sets at a point inside the source (s) or the other
@@ -250,7 +315,6 @@ class SharedEdgeJudge {
 
   const SegmentIndex& other_;
   const SharedEdgeRule& rule_;
-  std::unique_ptr<SegmentIndex> self_;
 };
 
 // Turns every kept piece so that the result lies on its left: where pieces
@@ -454,33 +518,20 @@ class PieceJoiner {
 
 // One pass: the source's pieces that the mode keeps against the other set,
 // appended to the result.
-void MergePass(const std::string& source, const std::string& otherName, const TBoxRec& box,
-               const std::string& result, bool show, uint8_t mode, uint8_t otherMode,
-               bool firstPass) {
-  const std::vector<TElementRec> otherFile = LoadRecordList(otherName);
-  const int64_t n = int64_t(otherFile.size()) + (mode == kMergeKeepOutside ? 5 : 0);
+void MergePass(MergeSet& source, MergeSet& other, const std::string& result, bool show,
+               uint8_t mode, uint8_t otherMode, bool firstPass) {
+  const int64_t n = int64_t(other.Records().size()) + (mode == kMergeKeepOutside ? 5 : 0);
   if (n > kMergeMaxOtherRecords) {
     ShowWarning(GetText(kTextMergeTooLarge, -39));
     return;
   }
-  std::vector<TElementRec> other;
-  other.reserve(size_t(n));
-  if (mode == kMergeKeepOutside) {
-    const float x0 = box.Min.X, y0 = box.Min.Y, x1 = box.Max.X, y1 = box.Max.Y;
-    other.push_back({kOpMove, x0, y0, 0});
-    other.push_back({kOpDraw, x1, y0, 0});
-    other.push_back({kOpDraw, x1, y1, 0});
-    other.push_back({kOpDraw, x0, y1, 0});
-    other.push_back({kOpDraw, x0, y0, 0});
-  }
-  other.insert(other.end(), otherFile.begin(), otherFile.end());
-  const SegmentIndex index(other.data(), int32_t(other.size()));
-  const std::vector<TElementRec> sourceRecords = LoadRecordList(source);
+  // In mode 2 the frame goes in front of the other set.
+  const SegmentIndex& index = mode == kMergeKeepOutside ? other.Framed() : other.Plain();
   std::vector<TElementRec> pieces;
-  if (!SplitRecords(index, sourceRecords, pieces, show)) return;
+  if (!SplitRecords(index, source.Records(), pieces, show)) return;
   SaveRecordList(kPiecesFile, pieces);
   std::vector<TElementRec> kept;
-  const SharedEdgeRule rule{&sourceRecords, mode, otherMode, firstPass};
+  const SharedEdgeRule rule{&source, mode, otherMode, firstPass};
   SharedEdgeJudge judge(index, rule);
   KeepRecords(index, pieces, kept, BackgroundColour, show ? int16_t(CurrentLayerColour()) : -1,
               &judge);
@@ -505,8 +556,12 @@ void MergeContourSets(const std::string& setA, const std::string& setB, const st
   auto passes = [](uint8_t m) { return m == kMergeKeepInside || m == kMergeKeepOutside; };
   const uint8_t passA = passes(modeA) ? modeA : kMergeNothing;
   const uint8_t passB = passes(modeB) ? modeB : kMergeNothing;
-  if (passA != kMergeNothing) MergePass(setA, setB, box, result, show, passA, passB, true);
-  if (passB != kMergeNothing) MergePass(setB, setA, box, result, show, passB, passA, false);
+  // Each set is read once; the second pass asks the index of its own set
+  // that the first pass built of the other one.
+  MergeSet first(setA, box, passB == kMergeKeepOutside);
+  MergeSet second(setB, box, false);
+  if (passA != kMergeNothing) MergePass(first, second, result, show, passA, passB, true);
+  if (passB != kMergeNothing) MergePass(second, first, result, show, passB, passA, false);
   // An empty result (A less B with A inside B) is no error to report.
   if (modeA != kMergeNothing && modeB != kMergeNothing && RecordCountQuiet(result) > 0) {
     SaveRecordList(result, PieceJoiner(LoadRecordList(result)).Join());

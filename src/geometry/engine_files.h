@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/checked_files.h"
 #include "foundation/silent_files.h"
 
 namespace zarn {
@@ -58,6 +59,19 @@ bool SaveWorkRecords(const std::string& name, const Rec* records, size_t count) 
 template <typename Rec>
 bool SaveWorkRecords(const std::string& name, const std::vector<Rec>& records) {
   return SaveWorkRecords(name, records.data(), records.size());
+}
+
+// The pending code of a work file the engine could not write whole (a full
+// disk): reported as the write error, so that no stage goes on with a file
+// that lost its end.
+constexpr int32_t kWorkFileWriteFailed = 50;
+
+// SaveWorkRecords for a stage's output: a short write sets the pending code.
+template <typename Rec>
+bool SaveStageRecords(const std::string& name, const std::vector<Rec>& records) {
+  if (SaveWorkRecords(name, records)) return true;
+  PendingErrorCode = kWorkFileWriteFailed;
+  return false;
 }
 
 }  // namespace zarn

@@ -290,14 +290,15 @@ void OffsetContours(const std::string& second, const std::string& result, uint8_
         }
       }
     }
-    SaveWorkRecords(second, cornerOut.Records());
+    SaveStageRecords(second, cornerOut.Records());
   }
-  SaveWorkRecords(result, corners ? std::vector<TElementRec>{} : out.Records());
+  SaveStageRecords(result, corners ? std::vector<TElementRec>{} : out.Records());
 }
 
 void OffsetAndAssemble(const std::string& name, const std::string& target, uint8_t side,
                        float maxDistance, float distance, uint8_t unused, int16_t pen) {
   OffsetContours(name, kOffsetPiecesFile, side, maxDistance, distance, 0.0f, 1, pen, 1);
+  if (PendingErrorCode == kWorkFileWriteFailed) return;
   AssemblePieces(kOffsetPiecesFile, target, unused, distance);
 }
 
@@ -305,6 +306,7 @@ void OffsetCornerPieces(uint8_t side, int16_t pen, int16_t spacingIndex, float m
                         float distance, float secondDistance) {
   OffsetContours(kCornerPiecesFile, kOffsetPiecesFile, side, maxDistance, distance,
                  secondDistance, 1, pen, spacingIndex);
+  if (PendingErrorCode == kWorkFileWriteFailed) return;
   PendingErrorCode = 0;
   AssemblePieces("VekAR1.ECK", kCornerContoursFile, 0, secondDistance);
 }

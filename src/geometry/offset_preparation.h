@@ -47,7 +47,6 @@ static_assert(sizeof(TEngineVertexRec) == 25);
 constexpr int32_t kOffsetAbort = 1;
 constexpr int32_t kOffsetContourTooLong = 2;
 constexpr int32_t kOffsetTooManyContours = 3;
-constexpr int32_t kOffsetShortWrite = 4;
 constexpr int32_t kOffsetTooManyCandidates = 6;
 constexpr int32_t kOffsetCandidateTableFull = 7;
 constexpr int32_t kOffsetChainTooLong = 8;

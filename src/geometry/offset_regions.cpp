@@ -451,9 +451,8 @@ void TraceSegmentRegions() {
     w.records.push_back(again);
   }
   w.index.push_back(int32_t(w.records.size()));
-  if (!SaveWorkRecords(kOffsetBoundaryFile, w.records) ||
-      !SaveWorkRecords(kOffsetIndexFile, w.index)) {
-    PendingErrorCode = kOffsetShortWrite;
+  if (!SaveStageRecords(kOffsetBoundaryFile, w.records) ||
+      !SaveStageRecords(kOffsetIndexFile, w.index)) {
     return;
   }
   OffsetEngine.Bounds = std::move(w.records);

@@ -218,7 +218,7 @@ void AssemblePieces(const std::string& piecesFile, const std::string& target, ui
         if (p.state != kWritten) PendingErrorCode = kAssemblyPieceLeft;
     }
   }
-  SaveWorkRecords(target, out);
+  SaveStageRecords(target, out);
 }
 
 }  // namespace zarn

@@ -160,6 +160,7 @@ void ReduceContourPoints(const std::string& source, const std::string& target, i
   if (!FileExistsQuiet(source)) return;
   if (std::nearbyint(scaleMode) == -6.0f) {
     CopyFileBytesQuiet(source, target, false);
+    if (GetFileSizeQuiet(target) != GetFileSizeQuiet(source)) PendingErrorCode = kWorkFileWriteFailed;
     DrawElementFile(target, platform::kRop2CopyPen, pen, kDrawFlagsCopy);
     return;
   }
@@ -241,7 +242,7 @@ void ReduceContourPoints(const std::string& source, const std::string& target, i
     }
     if (inside && contour.size() - 1 > 2) process(records.size());
   }
-  SaveWorkRecords(target, out);
+  SaveStageRecords(target, out);
 }
 
 }  // namespace zarn

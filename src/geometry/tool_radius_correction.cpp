@@ -75,6 +75,7 @@ void CorrectToolRadius(const std::string& source, const std::string& target, int
   for (int k = 1;; ++k) {
     ReduceContourPoints(source, kReducedContoursFile, pen, t, -float(settings.PointReduction), d,
                         unused);
+    if (PendingErrorCode > 0) return;
     if (CountElementRecordsQuiet(kReducedContoursFile) < 4) {
       PendingErrorCode = kCorrectionNoData;
       return;
@@ -97,6 +98,7 @@ void AddBoundaryContour(const std::string& target, const std::string& scratch,
   if (!boundary.empty()) {
     // Appending to a target that is not there yet creates it.
     const bool append = FileExistsQuiet(target);
+    const int32_t before = append ? GetFileSizeQuiet(target) : 0;
     if (flag != 0) {
       CopyFileBytesQuiet(boundary, target, append);
     } else {
@@ -104,6 +106,8 @@ void AddBoundaryContour(const std::string& target, const std::string& scratch,
       ReverseContours(scratch, pen);
       CopyFileBytesQuiet(scratch, target, append);
     }
+    if (GetFileSizeQuiet(target) != before + GetFileSizeQuiet(flag != 0 ? boundary : scratch))
+      PendingErrorCode = kWorkFileWriteFailed;
     return;
   }
   const float x0 = box.Min.X, y0 = box.Min.Y, x1 = box.Max.X, y1 = box.Max.Y;
@@ -133,6 +137,7 @@ void AddBoundaryContour(const std::string& target, const std::string& scratch,
   } else {
     SaveElementArrayQuiet(target, a, written);
   }
+  if (written != 5) PendingErrorCode = kWorkFileWriteFailed;
 }
 
 bool IsCounterClockwise(const std::string& name) {

@@ -44,6 +44,7 @@
 #include "raster/scan/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
 #include "relief/filter/pending_relief_views.h"
+#include "relief/texture/relief_kind_routines.h"
 #include "machine/machine_dispatch.h"
 #include "machine/serial_link.h"
 #include "shell/colour_schemes.h"
@@ -407,6 +408,7 @@ void StartUpInit() {
   JobList3DViewHook = [](uint16_t flags) { Show3DView(flags); };
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();
+  InstallReliefKindRoutines();
   ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
   ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
   SplineEditorShell = {[] { return SideMenuPage; }, ShowMenuPage, SetMenuFlags, MainInputLoop,

@@ -325,6 +325,10 @@ void AppendDrawn(const std::string& source, const std::string& target, int16_t c
 void BeginPath() {
   SaveUndo(6);
   AppendDrawn(kSelectionFile, CurrentLayerPath(), CurrentLayerColour());
+  // The layer has the selection back; VekAR1.TMP is now only the command's
+  // source, which the offset overwrites. A session ended while the path is
+  // built (the window closed) must not return it to the layer a second time.
+  SelectionActive = 0;
   UpdateCurrentLayerCount();
   CreateEmptyFileQuiet(kMachiningPathFile);
 }
@@ -586,7 +590,9 @@ void HelicalDrillingCommand(const TSelectionClass& c, uint8_t variant) {
               {{1424, &run.v.HoleDiameter, 999.999f, 0}, {1427, &run.v.Pitch, 999.999f, 0.01f}}))
     return;
   const float R = run.v.HoleDiameter / 2 - run.r;
-  if (!(R > 0.001f)) {
+  // Every helix writer refuses a radius the tool leaves no room for: said
+  // here, before anything is changed, instead of an empty path.
+  if (!(R > kSmallestHelixRadius)) {
     ShowError(kTextHoleTooSmall);
     return;
   }

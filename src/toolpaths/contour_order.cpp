@@ -33,6 +33,12 @@ namespace zarn {
 namespace {
 
 constexpr float kSmallestCell = 2.0f;
+// The grid sweep has at most 21 rows and columns (a twentieth of the
+// extents, or 2 mm cells on smaller ones); the sweeps stop after this many
+// even where a float step no longer moves a coordinate far from the origin.
+constexpr int kMostSweepCells = 24;
+constexpr int32_t kOrderNotFinite = 1104;
+constexpr int16_t kTextNotFinite = 5911;
 constexpr double kTreeRayNudge = 0.00002;
 constexpr double kProbeShift = 0.0005;
 constexpr int32_t kMostReversedContours = 65536;
@@ -98,8 +104,10 @@ std::vector<int32_t> CandidateOrderByScan(int candidate, const std::vector<TCont
       const float minX = extents.Min.X, minY = extents.Min.Y, maxX = extents.Max.X, maxY = extents.Max.Y;
       const float w = std::max((maxX - minX) / 20, kSmallestCell);
       const float h = std::max((maxY - minY) / 20, kSmallestCell);
-      for (float y0 = maxY; y0 >= minY; y0 -= h) {
-        for (float x0 = minX; x0 <= maxX; x0 += w) {
+      int row = 0;
+      for (float y0 = maxY; y0 >= minY && row < kMostSweepCells; y0 -= h, ++row) {
+        int column = 0;
+        for (float x0 = minX; x0 <= maxX && column < kMostSweepCells; x0 += w, ++column) {
           const auto inCell = [&](const TContourEntryRec& c) {
             return c.StartX <= x0 + w && c.StartY >= y0 - h;
           };
@@ -165,12 +173,14 @@ std::vector<int32_t> GridSweepOrder(const std::vector<TContourEntryRec>& e, cons
   std::vector<int32_t> pool, order, cell;
   order.reserve(e.size());
   size_t fed = 0;
-  for (float y0 = maxY; y0 >= minY; y0 -= h) {
+  int row = 0;
+  for (float y0 = maxY; y0 >= minY && row < kMostSweepCells; y0 -= h, ++row) {
     const size_t before = pool.size();
     while (fed < byY.size() && e[size_t(byY[fed])].StartY >= y0 - h) pool.push_back(byY[fed++]);
     std::sort(pool.begin() + long(before), pool.end(), byX);
     std::inplace_merge(pool.begin(), pool.begin() + long(before), pool.end(), byX);
-    for (float x0 = minX; x0 <= maxX; x0 += w) {
+    int column = 0;
+    for (float x0 = minX; x0 <= maxX && column < kMostSweepCells; x0 += w, ++column) {
       size_t count = 0;
       while (count < pool.size() && e[size_t(pool[count])].StartX <= x0 + w) ++count;
       if (count == 0) continue;
@@ -300,6 +310,16 @@ void ContourAutoOrder(const std::string& fileName) {
   TBoxRec extents{};
   PendingErrorCode = LoadContourEntries(fileName, entries, extents);
   if (PendingErrorCode != 0) return;
+  const std::vector<TElementRec> records = LoadRecordList(fileName);
+  // An infinite or not-a-number point has no distance to measure.
+  for (const TElementRec& r : records) {
+    const float x = r.X, y = r.Y;
+    if ((r.Op == kOpMove || IsDraw(r.Op)) && !(std::isfinite(x) && std::isfinite(y))) {
+      ShowErrorText(GetText(kTextNotFinite, -39) + "\r\n" + GetText(kTextNotFinite + 1, -39));
+      PendingErrorCode = kOrderNotFinite;
+      return;
+    }
+  }
   std::vector<int32_t> best;
   float bestTravel = 0;
   for (int candidate = 1; candidate <= 5; ++candidate) {
@@ -310,7 +330,6 @@ void ContourAutoOrder(const std::string& fileName) {
     const float travel = OrderTravel(entries, order);
     if (candidate == 1 || travel < bestTravel) best = std::move(order), bestTravel = travel;
   }
-  const std::vector<TElementRec> records = LoadRecordList(fileName);
   float own = 0;
   for (size_t k = 1; k < records.size(); ++k)
     if (records[k].Op == kOpMove)

@@ -16,7 +16,8 @@ namespace zarn {
 
 // Reorders the contours of the file for the shortest rapid travel; the
 // pending error code is 0 on success, else the index status (the file then
-// keeps its order) or 1 after a confirmed Esc.
+// keeps its order), 1104 after the error box for a point whose X or Y is
+// not finite (the order kept too) or 1 after a confirmed Esc.
 void ContourAutoOrder(const std::string& fileName);
 // Reorders the closed contours by nesting, open contours kept: mode 0 inner
 // before outer (the open ones first), mode 1 level by level from the

@@ -86,7 +86,7 @@ int32_t WriteHelixPath(const std::string& fileName, char circleMode, int16_t col
   LD dr = std::fabs(LD(radiusPerTurn)), dz = std::fabs(LD(depthPerTurn));
   LD r0 = std::max<LD>(startRadius, 0), r1 = std::max<LD>(endRadius, 0);
   const LD step = angleStep;
-  if (((dz <= 0 || r0 <= 0.009L) && r0 == r1) || std::fabs(step) <= 0.0015708L ||
+  if (((dz <= 0 || r0 <= LD(kSmallestHelixRadius)) && r0 == r1) || std::fabs(step) <= 0.0015708L ||
       (dr <= 0.009L && dz <= 0.009L)) {
     return 1;
   }
@@ -249,7 +249,7 @@ namespace {
 
 bool HelixArray(TElementArray& a, float centreX, float centreY, float radius, float startAngle,
                 float angleStep, float depthPerTurn, float totalDepth, bool backUp) {
-  if (radius <= 0.009f || angleStep <= 0.0015708f || depthPerTurn <= 0.009f ||
+  if (radius <= kSmallestHelixRadius || angleStep <= 0.0015708f || depthPerTurn <= 0.009f ||
       totalDepth <= 0.009f || !a.Records) {
     return false;
   }

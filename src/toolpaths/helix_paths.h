@@ -11,6 +11,10 @@
 
 namespace zarn {
 
+// The helix writers refuse a constant radius of this or less: a hole that
+// leaves the tool no more room than that is drilled some other way.
+inline constexpr float kSmallestHelixRadius = 0.009f;
+
 // Appends the helix or spiral to the file (created when missing). Circle
 // mode 'E' adds a full circle at the start of a growing (or constant)
 // radius and at the end of a shrinking one, 'J' the reverse, 'K' at both

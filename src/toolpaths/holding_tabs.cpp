@@ -98,7 +98,9 @@ bool HoldingTabDialog(TTabSettings& s, bool toolPicture, const TToolRec& tool) {
   const uint8_t ways = toolPicture ? 4 : 3;
   TFieldDescArray f;
   TabNumberField(f[0], 2346, s.Width, 1000);
-  TabNumberField(f[1], 2347, s.Height, toolPicture ? std::max(tool.PlungeDepth, 0.001f) : 1000);
+  // A copy: the tool record is packed, its fields may not be bound to a reference.
+  const float plunge = tool.PlungeDepth;
+  TabNumberField(f[1], 2347, s.Height, toolPicture ? std::max(plunge, 0.001f) : 1000);
   TFieldDescRec& way = f[2];
   way.Label = GetText(2944, -39);
   way.Kind = 'A';

@@ -431,6 +431,8 @@ struct PlanEditor {
     Open(caption);
     for (int16_t c = 0; c < columns; ++c) {
       RepairPlanCode(plan[c], finishing, single);
+      // Byte 2 of the first pass is also the relief tool correction's kind
+      // (2 exact shape, 3 tip only): opening the wizard sets it back to 2.
       plan[c].Opened = 2;
     }
     LoadTable();

@@ -70,20 +70,37 @@ void Draw(const std::vector<TElementRec>& records, int16_t colour) {
   }
 }
 
-// Appends the records to the current layer, drawn in its colour; a short
-// write shows error 8.
-void AppendToLayer(const std::vector<TElementRec>& records) {
+// Appends the records to the current layer, drawn in its colour. A short
+// write shows error 8 and gives the layer its old records back: false then,
+// and the caller keeps the selection.
+bool AppendToLayer(const std::vector<TElementRec>& records) {
   const std::string layer = LayerPath();
-  Draw(records, CurrentLayerColour());
   std::vector<TElementRec> all = LoadWorkRecords<TElementRec>(layer);
-  const size_t expected = all.size() + records.size();
+  const size_t before = all.size();
   all.insert(all.end(), records.begin(), records.end());
-  if (!SaveWorkRecords(layer, all) || GetFileSizeQuiet(layer) != int32_t(expected * kElementRecSize))
+  const bool done =
+      SaveWorkRecords(layer, all) && GetFileSizeQuiet(layer) == int32_t(all.size() * kElementRecSize);
+  if (done) {
+    Draw(records, CurrentLayerColour());
+  } else {
+    // Cutting the file back to its old length needs no room on the disk.
+    all.resize(before);
+    SaveWorkRecords(layer, all);
     ShowError(8);
+  }
   UpdateCurrentLayerCount();
+  return done;
 }
 
-void AppendFileToLayer(const std::string& name) { AppendToLayer(LoadWorkRecords<TElementRec>(name)); }
+// The result of a correction into the layer, behind the source when it is
+// kept, in one write: a full disk then leaves the layer as it was.
+bool AppendCorrection(bool keepSource) {
+  std::vector<TElementRec> records;
+  if (keepSource) records = LoadWorkRecords<TElementRec>(kSelectionFile);
+  const std::vector<TElementRec> result = LoadWorkRecords<TElementRec>(kPocketBoundaryFile);
+  records.insert(records.end(), result.begin(), result.end());
+  return AppendToLayer(records);
+}
 
 void ShowPending() {
   if (PendingErrorCode > 0) ShowEngineError();
@@ -196,9 +213,7 @@ bool CorrectSelection(uint8_t flags, float d) {
     return false;
   }
   PendingErrorCode = 0;
-  if (flags & kCorrectionKeepSource) AppendFileToLayer(kSelectionFile);
-  AppendFileToLayer(kPocketBoundaryFile);
-  return true;
+  return AppendCorrection((flags & kCorrectionKeepSource) != 0);
 }
 
 bool ToolCorrectionCommand(uint8_t flags) {
@@ -232,8 +247,7 @@ bool OffsetPathSelection(float d) {
       out.push_back({kOpDraw, r.X, r.Y, 0.0f});
     }
   }
-  AppendToLayer(out);
-  return true;
+  return AppendToLayer(out);
 }
 
 bool OffsetPathCommand(uint8_t flags) {
@@ -264,8 +278,8 @@ bool CentreLinePath(float x) {
     Draw(path, BackgroundColour);
     return false;
   }
+  if (!AppendToLayer(path)) return false;
   Draw(LoadWorkRecords<TElementRec>(kSelectionFile), BackgroundColour);
-  AppendToLayer(path);
   return true;
 }
 
@@ -286,9 +300,7 @@ bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSo
     return false;
   }
   PendingErrorCode = 0;
-  if (keepSource != 0) AppendFileToLayer(kSelectionFile);
-  AppendFileToLayer(kPocketBoundaryFile);
-  return true;
+  return AppendCorrection(keepSource != 0);
 }
 
 void CentreLine3D(uint8_t side, float d, float angleLimit) {

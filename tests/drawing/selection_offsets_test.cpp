@@ -104,7 +104,7 @@ TEST_F(SelectionOffsetsTest, CorrectionMenuKeepsOrRemovesTheSourceAndStoresItsCh
                                                  5000));
   OpenTextFile();
   // Outside, round, keep: OK at once gives the source and the outline.
-  preset(1, TOffsetMenuRec{1, 1, 1, 1});
+  preset(1, TOffsetMenuRec{1, 1, 1});
   Select(Square(0, 0, 10, 10));
   Feed({item(300, 300, 5)});
   MouseX = 300, MouseY = 300;
@@ -136,6 +136,41 @@ TEST_F(SelectionOffsetsTest, CorrectionMenuKeepsOrRemovesTheSourceAndStoresItsCh
   Select(line);
   EXPECT_EQ(testing::CountMessageBoxes([] { ToolCorrectionMenu(); }), 1u);
   EXPECT_EQ(testing::RecordBytes(Selection()), testing::RecordBytes(line));
+}
+
+TEST_F(SelectionOffsetsTest, OffsetMenuSideHasAByteOfItsOwnBesideThePathType) {
+  // Section 32 holds the milling path type 5 at byte 40 (16 bits), the side
+  // "right" and a distance of 2: toggled to the left and run, the offset
+  // lies at +2, the side "left" is stored and the path type is still 5.
+  auto item = [](int16_t x, int16_t y, int k) {
+    return testing::ClickAt(x + 20, y - 32 + 24 + 4 + 21 * (k - 1) + 10);
+  };
+  WriteFile(kTextFileName, testing::MakeTextFile({{2791, "Offset"}, {655, "Right"}, {653, "Left"},
+                                                  {1729, "Keep"}, {1730, "Remove"}, {1731, "OK"}},
+                                                 5000));
+  OpenTextFile();
+  uint8_t section[kOffsetMenuSectionSize] = {};
+  ReadSection(kOffsetMenuSection, section, sizeof section);
+  const float distance = 2;
+  std::memcpy(section + kOffsetMenuDistanceByte, &distance, 4);
+  section[kOffsetMenuFlagsByte + 2] = 1;  // keep the source
+  section[kOffsetMenuRightByte] = 1;
+  section[40] = 5, section[41] = 0;
+  WriteSection(kOffsetMenuSection, section, sizeof section);
+  const Records line = {Move(0, 0), Draw(10, 0)};
+  Select(line);
+  const int16_t x2 = 320, y2 = int16_t(300 - 32 + 24 + 4 + 21 * 1 + 10);
+  Feed({item(300, 300, 2), item(x2, y2, 4)});
+  MouseX = 300, MouseY = 300;
+  OffsetSideMenu();
+  const std::vector<Records> contours = SplitContours(LayerRecords(0));
+  ASSERT_EQ(contours.size(), 2u);
+  EXPECT_NEAR(contours[0][0].Y, 2, 1e-4);
+  EXPECT_NEAR(contours[0][1].Y, 2, 1e-4);
+  ReadSection(kOffsetMenuSection, section, sizeof section);
+  EXPECT_EQ(section[kOffsetMenuRightByte], 0);
+  EXPECT_EQ(section[40], 5);
+  EXPECT_EQ(section[41], 0);
 }
 
 TEST_F(SelectionOffsetsTest, RightIsMinusTheDistanceLeftIsPlus) {

@@ -13,6 +13,7 @@
 #include "fonts/text_records.h"
 #include "foundation/texts.h"
 #include "support/build_paths.h"
+#include "support/arc_steps.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
@@ -244,6 +245,45 @@ TEST_F(DxfReaderTest, NestedInsertsAreFlattenedAndCapped) {
   EXPECT_EQ(r.result, kDxfDone);
   EXPECT_TRUE(r.warnings & kDxfExpansionCut);
   EXPECT_LE(CountOp(r.records, kOpDraw), kDxfMaxBlockEntities);
+}
+
+// Circles count in the caps as the points they expand to. With 159 points
+// per radian for radii summing above 500, a circle of radius 1000 (or of
+// radius 1 inserted at scale 1000) is a move and 999 points: 2^14 of them
+// would be 16.4 million records, past the caps (a million for one
+// insertion, 4 million in all), and are refused before anything is copied;
+// 2^9 of them (half a million records) are written.
+TEST_F(DxfReaderTest, CirclesCountThePointsTheyExpandToInTheCaps) {
+  const testing::ArcStepsFor steps(8, 1, 80);
+  auto levels = [](const std::string& radius) {
+    std::string s = Dxf({{0, "BLOCK"}, {2, "C0"}}) +
+                    Dxf({{0, "CIRCLE"}, {8, "0"}, {10, "0"}, {20, "0"}, {40, radius}}) + Dxf({{0, "ENDBLK"}});
+    for (int k = 1; k <= 14; ++k)
+      s += Dxf({{0, "BLOCK"}, {2, "C" + std::to_string(k)}}) + Insert("C" + std::to_string(k - 1), 0, 0) +
+           Insert("C" + std::to_string(k - 1), 0, 1) + Dxf({{0, "ENDBLK"}});
+    return s;
+  };
+  const std::string large = levels("1000"), small = levels("1");
+  const std::string scaled = Dxf({{41, "1000"}, {42, "1000"}});
+  struct Case {
+    std::string what, text;
+    bool cut;
+    int circles;
+  } cases[] = {
+      {"2^14 circles of radius 1000", Drawing(large, Insert("C14") + Line(5, 5, 6, 6)), true, 0},
+      {"2^14 circles of radius 1 at scale 1000", Drawing(small, Insert("C14", 0, 0, scaled) + Line(5, 5, 6, 6)),
+       true, 0},
+      {"2^9 circles of radius 1000", Drawing(large, Insert("C9") + Line(5, 5, 6, 6)), false, 512},
+      // Radius 1 wants 2 points per radian: a move and 13 points a circle.
+      {"2^14 circles of radius 1", Drawing(small, Insert("C14") + Line(5, 5, 6, 6)), false, 16384},
+  };
+  for (const Case& c : cases) {
+    const ReadResult r = ReadText(c.text);
+    EXPECT_EQ(r.result, kDxfDone) << c.what;
+    EXPECT_EQ(bool(r.warnings & kDxfExpansionCut), c.cut) << c.what;
+    EXPECT_EQ(CountOp(r.records, 13) + CountOp(r.records, 21), c.circles) << c.what;
+    EXPECT_TRUE(HasRecord(r.records, kOpDraw, 6, 6)) << c.what;
+  }
 }
 
 TEST_F(DxfReaderTest, BlocksAreFoundWhereverTheSectionDefinesThem) {

@@ -162,6 +162,61 @@ TEST_F(TrueTypeImportTest, NoToReplacingEndsTheImportQuietly) {
   EXPECT_FALSE(fs::exists("ZARNZZE.PAR"));
 }
 
+TEST_F(TrueTypeImportTest, TwoStylesOfALongFamilyGetAFileEach) {
+  constexpr const char* kLiberation = "/usr/share/fonts/truetype/liberation2/";
+  if (!fs::exists(std::string(kLiberation) + "LiberationSans-Bold.ttf")) GTEST_SKIP();
+  // Twelve characters are kept: the family gives way to the style letter.
+  EXPECT_EQ(TrueTypeTargetName("Liberation Sans", "N "), "Liberation S");
+  EXPECT_EQ(TrueTypeTargetName("Liberation Sans", "B "), "Liberation B");
+  EXPECT_EQ(TrueTypeTargetName("Liberation Sans", "BI"), "Liberation K");
+  fs::create_directories("liberation");
+  for (const char* f : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf"})
+    fs::copy_file(std::string(kLiberation) + f, std::string("liberation/") + f);
+  platform::UseTrueTypeFolder(Path("liberation"));
+  std::vector<std::string> families, data;
+  EnumerateTrueTypeFamilies(families, data);
+  ASSERT_EQ(families, std::vector<std::string>{"Liberation Sans"});
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('N'));
+  bool regular = false, bold = false;
+  const uint32_t boxes = testing::CountMessageBoxes([&] {
+    regular = ConvertTrueTypeFont("Liberation Sans", TrueTypeTargetName("Liberation Sans", "N "),
+                                  "1000" + data[0].substr(4), false, false);
+    bold = ConvertTrueTypeFont("Liberation Sans", TrueTypeTargetName("Liberation Sans", "B "),
+                               "0100" + data[0].substr(4), false, true);
+  });
+  EXPECT_EQ(boxes, 0u);  // no question about replacing a file
+  EXPECT_TRUE(regular);
+  EXPECT_TRUE(bold);
+  ASSERT_TRUE(fs::exists("Liberation S.ZZE"));
+  ASSERT_TRUE(fs::exists("Liberation B.ZZE"));
+  // The bold "l", one upright bar, is the wider one.
+  auto widthOfL = [](const std::string& file) {
+    LoadFontFile(file);
+    return CharWidthStored(CurrentFontHeader, 'l');
+  };
+  EXPECT_GT(widthOfL("Liberation B.ZZE"), widthOfL("Liberation S.ZZE"));
+}
+
+TEST_F(TrueTypeImportTest, AFaceWithoutAnyOutlineIsRefusedAndNothingIsWritten) {
+  std::vector<std::string> families, data;
+  EnumerateTrueTypeFamilies(families, data);
+  ASSERT_FALSE(data.empty());
+  // The bold face is damaged after it was listed: FreeType reads no glyph.
+  const std::string head = ReadFile("faces/DejaVuSans-Bold.ttf").substr(0, 2048);
+  WriteFile("faces/DejaVuSans-Bold.ttf", head);
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('O'));
+  bool converted = true;
+  const uint32_t boxes = testing::CountMessageBoxes([&] {
+    converted = ConvertTrueTypeFont("DejaVu Sans", TrueTypeTargetName("DejaVu Sans", "B "),
+                                    "0100" + data[0].substr(4), false, true);
+  });
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, GetText(5618, -39));
+  EXPECT_FALSE(fs::exists("DejaVu SansB.ZZE"));
+  EXPECT_TRUE(GetCurrentFontFile().empty());
+}
+
 TEST_F(TrueTypeImportTest, NoFacesCloseTheChoiceAndTheProgramGoesOn) {
   platform::UseTrueTypeFolder(Path("empty"));
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('O'));

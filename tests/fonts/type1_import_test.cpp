@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "fonts/font_format.h"
+#include "foundation/texts.h"
+#include "support/build_paths.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -259,8 +262,9 @@ TEST(Type1Import, HostileGlyphsAreRefusedNotRead) {
   EXPECT_TRUE(Words(f, "long").empty());
   EXPECT_TRUE(Words(f, "huge").empty());
   EXPECT_EQ(Words(f, "A").size(), 16u);
-  // 256 spare slots: 4 + 252 names fit, the other 48 are refused.
-  EXPECT_EQ(f.Refused.size(), 3u + 48u);
+  // 256 spare slots: 4 + 252 names fit, the other 48 find no room.
+  EXPECT_EQ(f.Refused, (std::vector<std::string>{"loop", "long", "huge"}));
+  EXPECT_EQ(f.NoRoom.size(), 48u);
   // Every cut of the file reads without harm.
   const std::string pfb = fx.Pfb();
   for (size_t n = 0; n < pfb.size(); n += 1999) {
@@ -268,6 +272,31 @@ TEST(Type1Import, HostileGlyphsAreRefusedNotRead) {
     ReadType1Metrics(g, nullptr, nullptr);
     ReadType1Outlines(g, pfb.substr(0, n));
   }
+}
+
+TEST_F(Type1ConvertTest, NimbusSansCountsEachGlyphLeftOutOnceAndByItsReason) {
+  const std::string pfb = "/usr/share/fonts/X11/Type1/NimbusSans-Regular.pfb";
+  const std::string afm = "/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.afm";
+  if (!fs::exists(pfb) || !fs::exists(afm)) GTEST_SKIP() << "fonts-urw-base35 is not installed";
+  fs::copy_file(pfb, "NimbusSans-Regular.pfb");
+  fs::copy_file(afm, "NimbusSans-Regular.afm");
+  fs::copy_file(fs::path(ZARN_SHIPPED) / kType1MappingFile, kType1MappingFile);
+  testing::OpenShippedTexts();
+  TType1Font f;
+  EXPECT_EQ(ConvertType1Font("NimbusSans-Regular", "NimbusSa.ZZE", "NimbusSS.ZZE",
+                             kType1MappingFile, &f),
+            kType1Done);
+  // 855 glyphs, each in the metrics and among the charstrings; 195 of their
+  // names are in the mapping. The other 660 take the 256 spare slots in
+  // metrics order; 404 are left, of which "upsilondieresistonos" keeps the
+  // 15 characters of "upsilondieresis": 403 names without a slot. None is
+  // damaged.
+  EXPECT_EQ(f.NoRoom.size(), 403u);
+  EXPECT_TRUE(f.Refused.empty());
+  EXPECT_EQ(Type1LeftOutReport(f), "403 " + GetText(5619, -39));
+  f.Refused = {"broken"};
+  EXPECT_EQ(Type1LeftOutReport(f), "403 " + GetText(5619, -39) + "\r\n1 " + GetText(5600, -39));
+  CloseTextFile();
 }
 
 // The end points of every piece of a glyph in font units, as FreeType and

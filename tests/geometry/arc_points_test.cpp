@@ -1,4 +1,5 @@
 #include "geometry/arc_points.h"
+#include "geometry/arc_point_count.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,8 @@ TEST_F(ArcPointsTest, StepRuleA) {
     uint16_t n = 77;
     AppendArcPoints(c.radius, 0, 0, c.radius, c.radius, 0, c.sweep, buf_, n);
     EXPECT_EQ(n, c.expected);
+    // The count alone, as the readers' caps take it.
+    EXPECT_EQ(ArcPointCount(c.radius, c.radius, c.sweep), c.expected);
     // The last record is the end of the arc unless the cap dropped it.
     if (c.expected < kCurvePointsMax) {
       EXPECT_NEAR(buf_[n - 1].X, c.radius * std::cos(c.sweep), 1e-3 * c.radius);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -14,6 +16,8 @@
 #include "support/corpora.h"
 #include "support/element_file_io.h"
 #include "support/plot_fixture.h"
+#include "support/run_program.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -85,6 +89,39 @@ TEST_F(HpglImportTest, PenNumbersAndLetterCase) {
   const Records r = Import("XY1,2;PU0,0;");
   EXPECT_EQ(LastHpglNotConverted, "XY;");
   ExpectRecords(r, {Move(0, 1), Move(0, 0)});
+}
+
+// Label text is skipped up to its terminator (ETX, or the character DT
+// sets; "DT;" and IN restore ETX), across block reads too; a comment skips
+// its quoted string, or without quotes runs to the ";". Neither draws, and
+// each is listed once however often it comes.
+TEST_F(HpglImportTest, LabelsAndCommentsAreSkippedAndListedOnce) {
+  struct Case {
+    const char* what;
+    std::string text;
+    Records want;
+    std::string listed;
+  } cases[] = {
+      {"label up to ETX", "PU0,0;PD40,0;LBPD400,400;PU9,9\x03;PD40,40;LBAA0,0,90\x03;",
+       {Move(0, 0), Draw(1, 0), Draw(1, 1)}, "LB;"},
+      {"label up to DT's character", "DT#;PU0,0;LB1,2;\x03PD9#PD40,0;DT;LBPD#80,0\x03PD0,40;",
+       {Move(0, 0), Draw(1, 0), Draw(0, 1)}, "DT;LB;DT;"},
+      {"terminator with a mode, then IN", "DTQ,1;PU0,0;PDLBxyQ40,0;IN;LB7Q,8\x03PD0,40;",
+       {Move(0, 0), Draw(1, 0), Draw(0, 1)}, "DT;LB;"},
+      {"quoted and unquoted comments", "CO \"PD40,40;\";PU0,0;PD40,0;CO 1st quadrant;PD0,40;",
+       {Move(0, 0), Draw(1, 0), Draw(0, 1)}, "CO;"},
+      {"a label longer than a block", "PU0,0;LB" + std::string(4000, 'A') + "\x03PD40,0;",
+       {Move(0, 0), Draw(1, 0)}, "LB;"},
+  };
+  for (const Case& c : cases) {
+    testing::PutRecords(LayerFile(0), {});
+    PendingErrorCode = 0;
+    const Records r = Import(c.text);
+    EXPECT_EQ(PendingErrorCode, 0) << c.what;
+    EXPECT_EQ(LastHpglNotConverted, c.listed) << c.what;
+    SCOPED_TRACE(c.what);
+    ExpectRecords(r, c.want);
+  }
 }
 
 TEST_F(HpglImportTest, ArcsCirclesAndCollinearPoints) {
@@ -162,40 +199,98 @@ TEST_F(HpglImportTest, DamagedInputStopsWithWhatWasRead) {
   }
 }
 
-// The HP-GL test plots that Debian's hp2xx ships with its documentation:
-// each is read without a crash and gives only finite moves and draws; what is
-// not converted is listed, and a file of plain lines and arcs is drawn.
-TEST_F(HpglImportTest, ReadsTheTestPlotsOfAnotherProgram) {
+// The HP-GL test plots that Debian's hp2xx ships with its documentation,
+// read by hp2xx itself as the peer (scripts/bootstrap installs both): with
+// one plotter unit to the millimetre, what the import draws spans the
+// coordinate range hp2xx reports, within one unit. hp2xx's range also holds
+// what it draws and the import leaves out by design: the strokes of label
+// text, the scaling of SC (not converted here) and the width of wide pens.
+// Those plots are named below with their reason and still checked for
+// finite moves and draws.
+TEST_F(HpglImportTest, TestPlotsOfAnotherProgramSpanWhatItReads) {
   namespace fs = std::filesystem;
   const fs::path folder = "/usr/share/doc/hp2xx/hp-tests";
   if (!fs::is_directory(folder)) GTEST_SKIP() << "hp2xx's test plots are not installed";
-  int files = 0;
+  Plotter([](TPlotterSettingsRec& s) { s.Step = 1; });
+  // Plots hp2xx reads with what the import does not convert, by reason.
+  const std::map<std::string, std::string> apart = {
+      {"arcs.hp", "SC"}, {"iw.hp", "SC"}, {"lt.hp", "SC"}, {"ul.hp", "SC"}, {"ew.hpg", "SC"},
+      {"pw.hpg", "SC, PW"}, {"dt.plt", "SC"}, {"spectrum.plt", "SC, RO"},
+      {"286x192.5_lh.hpg", "SC, RO, PS"}, {"286x192.5_lq.hpg", "SC, RO, PS"},
+      {"286x192.5_qh.hpg", "SC, RO, PS"}, {"286x192.5_qh2.hpg", "SC, RO, PS"},
+      {"286x192.5_qq.hpg", "SC, RO, PS"}, {"at.hpg", "PS"}, {"bz.hp", "BZ, PS"},
+      {"fwedges.plt", "WG, EW"}, {"fill.plt", "PM, PW"}, {"win_1.hp", "IW, LB"},
+      {"ascii.hp", "LB"}, {"char7.hp", "LB"}, {"charsets.hp", "LB"}, {"cp.hp", "LB, CP"},
+      {"di.hp", "LB, DI"}, {"dv.hpg", "LB, DV"}, {"lo.hp", "LB, LO"}, {"pages.hp", "LB"},
+      {"symbols.hp", "SM"},
+  };
+  int files = 0, compared = 0;
   std::map<std::string, size_t> records;
-  std::map<std::string, std::string> skipped;
+  std::map<std::string, std::string> listed;
   for (const auto& entry : fs::directory_iterator(folder)) {
     if (!entry.is_regular_file()) continue;
-    const std::string name = entry.path().filename().string();
-    if (name.size() > 3 && name.substr(name.size() - 3) == ".gz") continue;
+    std::string name = entry.path().filename().string();
+    std::string plot = entry.path().string();
+    if (name.size() > 3 && name.substr(name.size() - 3) == ".gz") {
+      name.resize(name.size() - 3);
+      std::string bytes;
+      ASSERT_EQ(testing::RunProgram({"gzip", "-dc", plot}, bytes), 0) << plot;
+      WriteFile(name, bytes);
+      plot = Path(name);
+    }
+    if (name == "readme" || name.find(".eps") != std::string::npos) continue;
     for (int16_t n = 0; n <= 5; ++n) testing::PutRecords(LayerFile(n), {});
-    ImportHpglFile(LayerFile(0), entry.path().string());
+    ImportHpglFile(LayerFile(0), plot);
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
     for (int16_t n = 0; n <= 5; ++n) {
       const Records r = testing::GetRecords(LayerFile(n));
       records[name] += r.size();
-      for (const TElementRec& rec : r) {
+      for (size_t i = 0; i < r.size(); ++i) {
+        const TElementRec& rec = r[i];
         ASSERT_TRUE(std::isfinite(rec.X) && std::isfinite(rec.Y)) << name;
         ASSERT_TRUE(rec.Op == kOpMove || rec.Op == kOpDraw) << name;
+        // What the pen draws: the draws and the moves they start from.
+        if (rec.Op == kOpMove && (i + 1 == r.size() || r[i + 1].Op != kOpDraw)) continue;
+        x0 = std::min(x0, double(rec.X));
+        y0 = std::min(y0, double(rec.Y));
+        x1 = std::max(x1, double(rec.X));
+        y1 = std::max(y1, double(rec.Y));
       }
     }
-    skipped[name] = LastHpglNotConverted;
+    listed[name] = LastHpglNotConverted;
     ++files;
+    if (apart.count(name)) continue;
+    std::string report;
+    if (testing::RunProgram({"hp2xx", "-m", "eps", "-f", Path("peer.eps"), plot}, report, Path("peer.out"),
+                            &report) < 0)
+      GTEST_SKIP() << "hp2xx is not installed";
+    // A plot of several pages has a range for each.
+    double p[4] = {1e30, 1e30, -1e30, -1e30};
+    int pages = 0;
+    for (size_t at = 0; (at = report.find("Coordinate range: (", at)) != std::string::npos; ++at) {
+      double q[4];
+      ASSERT_EQ(std::sscanf(report.c_str() + at, "Coordinate range: (%lf, %lf) ... (%lf, %lf)", &q[0],
+                            &q[1], &q[2], &q[3]),
+                4)
+          << name;
+      p[0] = std::min(p[0], q[0]);
+      p[1] = std::min(p[1], q[1]);
+      p[2] = std::max(p[2], q[2]);
+      p[3] = std::max(p[3], q[3]);
+      ++pages;
+    }
+    ASSERT_GT(pages, 0) << name << ": " << report;
+    EXPECT_NEAR(x0, p[0], 1) << name;
+    EXPECT_NEAR(y0, p[1], 1) << name;
+    EXPECT_NEAR(x1, p[2], 1) << name;
+    EXPECT_NEAR(y1, p[3], 1) << name;
+    ++compared;
   }
-  EXPECT_GT(files, 20);
-  // arcs.hp: lines, three arcs and three circles; its scaling is listed.
-  EXPECT_GT(records["arcs.hp"], 100u);
-  EXPECT_NE(skipped["arcs.hp"].find("SC;"), std::string::npos);
-  // lt.hp draws its squares and lists the line types.
-  EXPECT_GT(records["lt.hp"], 10u);
-  EXPECT_NE(skipped["lt.hp"].find("LT;"), std::string::npos);
+  EXPECT_GT(files, 30);
+  EXPECT_GE(compared, 7);
+  // The labels of ascii.hp and charsize.hp are listed once and draw nothing.
+  EXPECT_EQ(listed["ascii.hp"].find("LB;"), listed["ascii.hp"].rfind("LB;"));
+  EXPECT_NE(listed["charsize.hp"].find("LB;"), std::string::npos);
 }
 
 }  // namespace ZARN_UNITY_ID

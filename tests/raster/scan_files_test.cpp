@@ -52,6 +52,42 @@ std::string Tiff(const std::vector<std::array<uint32_t, 3>>& tags, const std::st
   return s + data;
 }
 
+// A row of a fax picture as its runs, white first (a row that starts black
+// starts with a white run of 0).
+using Runs = std::vector<int32_t>;
+
+// The row's bytes, a set bit for a black pixel, rowBytes wide.
+std::string RowOfRuns(const Runs& runs, int32_t rowBytes) {
+  std::string row(size_t(rowBytes), '\0');
+  int32_t x = 0;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (i % 2 == 1)
+      for (int32_t c = x; c < x + runs[i]; ++c) row[size_t(c / 8)] |= char(0x80 >> (c % 8));
+    x += runs[i];
+  }
+  return row;
+}
+
+// The rows written by libtiff as a one-strip TIFF in one-dimensional fax
+// coding, a set bit black (photometric 0).
+void WriteFaxTiff(const std::string& path, int32_t width, const std::vector<Runs>& rows) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(rows.size()));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 1);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_CCITTRLE);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(rows.size()));
+  const int32_t rowBytes = (width + 7) / 8;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    std::string row = RowOfRuns(rows[r], rowBytes);
+    ASSERT_EQ(TIFFWriteScanline(t, row.data(), uint32_t(r), 0), 1);
+  }
+  TIFFClose(t);
+}
+
 class ScanFilesTest : public testing::ScanFolder {
  protected:
   void SetUp() override {
@@ -128,6 +164,21 @@ TEST_F(ScanFilesTest, OneDimensionalFaxRowDecodesWhiteBlackWhite) {
   EXPECT_EQ(ScanHeight, 2);  // the row and one white row after it
   EXPECT_EQ(ScanBytes(), Bytes({0x0F, 0xF0, 0x00, 0x00}));
 
+  // libtiff codes the same row to the same two bytes, and its file reads
+  // to the same pixels.
+  WriteFaxTiff(Path("libtiff.tif"), 16, {{4, 8, 4}});
+  TIFF* coded = TIFFOpen(Path("libtiff.tif").c_str(), "r");
+  ASSERT_NE(coded, nullptr);
+  uint8_t strip[8] = {};
+  EXPECT_EQ(TIFFReadRawStrip(coded, 0, strip, sizeof strip), 2);
+  TIFFClose(coded);
+  EXPECT_EQ(strip[0], 0xB1);
+  EXPECT_EQ(strip[1], 0x6C);
+  int16_t result = 9;
+  ReadTiffScan(Path("libtiff.tif"), false, result);
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(ScanBytes(), Bytes({0x0F, 0xF0, 0x00, 0x00}));
+
   // libtiff reads the same fixture to the same pixels (a set bit is black).
   TIFF* t = TIFFOpen(Path("pic.tif").c_str(), "r");
   ASSERT_NE(t, nullptr);
@@ -136,6 +187,76 @@ TEST_F(ScanFilesTest, OneDimensionalFaxRowDecodesWhiteBlackWhite) {
   TIFFClose(t);
   EXPECT_EQ(row[0], 0x0F);
   EXPECT_EQ(row[1], 0xF0);
+}
+
+TEST_F(ScanFilesTest, FaxRowsCodedByLibtiffReadBackToTheirRuns) {
+  struct Case {
+    const char* name;
+    int32_t width;
+    std::vector<Runs> rows;
+  };
+  std::vector<Case> cases;
+  // Blank rows of a standard fax line: make-up 1728, then white 0.
+  cases.push_back({"blank", 1728, {{1728}, {1728}, {1728}}});
+  // Every make-up length of either colour, alone and with the longest
+  // terminating code behind it.
+  Case boundaries{"boundaries", 5184, {}};
+  for (int32_t m = 64; m <= 2560; m += 64) {
+    boundaries.rows.push_back({m, m, 5184 - 2 * m});
+    boundaries.rows.push_back({m + 63, m - 1, 5184 - 2 * m - 62});
+  }
+  cases.push_back(boundaries);
+  // Long black runs: one extended make-up code, then several of them (a run
+  // beyond 2560 repeats the 2560 code), and whole black rows.
+  cases.push_back({"black",
+                   6000,
+                   {{0, 2112, 3888}, {10, 2560, 3430}, {1, 2561, 3438}, {0, 5120, 880},
+                    {0, 6000}, {3000, 3000}, {6000}}});
+  // Two rows, the first ending on a black make-up code and its black 0.
+  cases.push_back({"two", 128, {{64, 64}, {1, 1, 126}}});
+  for (const Case& c : cases) {
+    WriteFaxTiff(Path("fax.tif"), c.width, c.rows);
+    int16_t result = 9;
+    ReadTiffScan(Path("fax.tif"), false, result);
+    EXPECT_EQ(result, 0) << c.name;
+    const int32_t rowBytes = (c.width + 7) / 8;
+    std::string expected;
+    for (const Runs& r : c.rows) expected += RowOfRuns(r, rowBytes);
+    expected += std::string(size_t(rowBytes), '\0');  // the white row after the last
+    EXPECT_EQ(ScanWidth, rowBytes * 8) << c.name;
+    EXPECT_EQ(ScanHeight, int32_t(c.rows.size()) + 1) << c.name;
+    EXPECT_TRUE(ScanBytes() == expected) << c.name;
+  }
+}
+
+TEST_F(ScanFilesTest, StripEndingBeforeItsRowsIsPaddedWhiteWithAWarning) {
+  // Four rows declared, data for one: fax (B1 6C), uncompressed and PackBits.
+  const struct {
+    const char* name;
+    uint32_t compression;
+    std::string data;
+    int32_t rows;  // in the scan: the four, and the white row after a coded picture
+  } cases[] = {{"fax.tif", 2, Bytes({0xB1, 0x6C}), 5},
+               {"raw.tif", 1, Bytes({0x0F, 0xF0}), 4},
+               {"packbits.tif", 32773, Bytes({0x01, 0x0F, 0xF0}), 5}};
+  for (const auto& c : cases) {
+    PutScan({"########........"});
+    WriteFile(c.name,
+              Tiff({{256, 3, 16}, {257, 3, 4}, {259, 3, c.compression}, {262, 3, 0}, {273, 4, 0}},
+                   c.data));
+    const uint32_t boxes = testing::CountMessageBoxes([&] { ImportScanPicture(Path(c.name)); });
+    EXPECT_EQ(boxes, 1u) << c.name;
+    EXPECT_EQ(LastMessageBox().text, GetText(5617, -39)) << c.name;
+    EXPECT_EQ(ScanHeight, c.rows) << c.name;
+    std::string expected = Bytes({0x0F, 0xF0}) + std::string(size_t(c.rows - 1) * 2, '\0');
+    EXPECT_EQ(ScanBytes(), expected) << c.name;
+  }
+  // A row cut inside: its first byte stays, the rest is white.
+  PutScan({"########........"});
+  WriteFile("cut.tif", Tiff({{256, 3, 16}, {257, 3, 2}, {259, 3, 1}, {262, 3, 0}, {273, 4, 0}},
+                            Bytes({0x0F, 0xF0, 0xAA})));
+  EXPECT_EQ(testing::CountMessageBoxes([&] { ImportScanPicture(Path("cut.tif")); }), 1u);
+  EXPECT_EQ(ScanBytes(), Bytes({0x0F, 0xF0, 0xAA, 0x00}));
 }
 
 TEST_F(ScanFilesTest, PackBitsSkipsMinus128AndBigEndianLongWidthReads) {
@@ -217,13 +338,20 @@ TEST_F(ScanFilesTest, DamagedFilesAreRefusedAndLeaveTheScanAsItWas) {
   const std::string unknown =
       Tiff({{256, 3, 16}, {257, 3, 1}, {259, 3, 7}, {262, 3, 0}, {273, 4, 0}}, Bytes({1, 2}));
   const std::string noWidth = Tiff({{257, 3, 1}, {259, 3, 1}, {273, 4, 0}}, std::string(12, '\1'));
+  // Fax rows whose codes match nothing: in the first row, and in the second
+  // after a good first row (thirteen 0 bits are no white code).
+  const std::string faxFirst =
+      Tiff({{256, 3, 16}, {257, 3, 2}, {259, 3, 2}, {262, 3, 0}, {273, 4, 0}}, Bytes({0, 0, 0}));
+  const std::string faxSecond = Tiff({{256, 3, 16}, {257, 3, 2}, {259, 3, 2}, {262, 3, 0}, {273, 4, 0}},
+                                     Bytes({0xB1, 0x6C, 0, 0, 0}));
   struct Case {
     const char* name;
     std::string bytes;
   };
   const Case cases[] = {{"zero.pcx", pcx}, {"huge.pcx", huge},   {"offset.bmp", bmp},
                         {"cut.tif", cut},  {"g4.tif", group4},   {"lzw7.tif", unknown},
-                        {"nowidth.tif", noWidth}};
+                        {"nowidth.tif", noWidth}, {"fax1.tif", faxFirst},
+                        {"fax2.tif", faxSecond}};
   for (const Case& c : cases) {
     PutScan({"########........", "#..............#", "........########", "................",
              "#.#.#.#.#.#.#.#."});

@@ -261,7 +261,10 @@ TEST_F(ContourMachiningTest, HelicalDrillingRefusesAHoleNoWiderThanTheTool) {
   struct Case {
     float diameter;
     bool written;
-  } cases[] = {{2.0015f, false}, {2.04f, true}};  // R = 0.00075 and 0.02
+    uint8_t variant;
+  } cases[] = {// R = 0.00075, 0.005 (the helix writers refuse radii up to 0.009) and 0.02
+               {2.0015f, false, 1}, {2.01f, false, 0}, {2.01f, false, 1}, {2.01f, false, 2},
+               {2.04f, true, 0}, {2.04f, true, 1}};
   for (const Case& c : cases) {
     PutRecords(name, {});
     TMachiningValues v = ReadMachiningValues();
@@ -270,9 +273,11 @@ TEST_F(ContourMachiningTest, HelicalDrillingRefusesAHoleNoWiderThanTheTool) {
     WriteMachiningValues(v);
     Select({testing::Move(0, 0), testing::Draw(0, 0)});
     const uint32_t before = LastMessageBox().shownCount;
-    Confirmed([](const TSelectionClass& s) { HelicalDrillingCommand(s, 1); }, c.written ? 0 : 1);
-    EXPECT_EQ(GetRecords(name).empty(), !c.written) << c.diameter;
-    EXPECT_EQ(LastMessageBox().shownCount - before, c.written ? 0u : 1u) << c.diameter;
+    Confirmed([&](const TSelectionClass& s) { HelicalDrillingCommand(s, c.variant); },
+              c.written ? 0 : 1);
+    EXPECT_EQ(GetRecords(name).empty(), !c.written) << c.diameter << " " << +c.variant;
+    EXPECT_EQ(LastMessageBox().shownCount - before, c.written ? 0u : 1u)
+        << c.diameter << " " << +c.variant;
     if (!c.written)
       EXPECT_NE(LastMessageBox().text.find("smaller than the tool"), std::string::npos);
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 
 #include "drawing/undo.h"
@@ -40,7 +43,8 @@ std::vector<float> Starts(const Records& r) {
 
 class ContourOrder : public testing::DialogFolder {
  protected:
-  ContourOrder() : DialogFolder({{29, "Abort?"}, {62, "Too few records!"}}) {}
+  ContourOrder()
+      : DialogFolder({{29, "Abort?"}, {62, "Too few records!"}, {5911, "No number"}}, 6000) {}
 };
 
 TEST_F(ContourOrder, AutoOrderTakesTheGridSweepOverTheFilesOwnOrder) {
@@ -224,6 +228,44 @@ TEST_F(ContourOrder, APickedContourMovesToTheFrontOrTheEnd) {
   EXPECT_EQ(Starts(GetRecords(layer)), (std::vector<float>{10, 20, 0}));
   EXPECT_EQ(GetRecords(layer).size(), 15u);
   FreeUndoStores();
+}
+
+TEST_F(ContourOrder, AutoOrderRefusesAPointThatIsNoFiniteNumber) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (float bad : {inf, -inf, nan}) {
+    PutRecords("L.TMP", Join({Square(20, 0, 21, 1), Square(0, 0, 1, 1),
+                              {Move(10, 0), Draw(11, bad), Draw(11, 1), Draw(10, 0)}}));
+    const std::string before = ReadFile("L.TMP");
+    EXPECT_EQ(testing::CountMessageBoxes([] { ContourAutoOrder("L.TMP"); }), 1u) << bad;
+    EXPECT_NE(LastMessageBox().text.find("No number"), std::string::npos) << bad;
+    EXPECT_NE(PendingErrorCode, 0) << bad;
+    EXPECT_EQ(ReadFile("L.TMP"), before) << bad;
+    PendingErrorCode = 0;
+  }
+}
+
+TEST(ContourOrderSearch, GridSweepEndsWhereItsStepNoLongerMovesTheCorner) {
+  // Far from the origin a twentieth of the extents is below a float's
+  // spacing (64 at 1e9), and an infinite extent steps to infinity: the
+  // sweep still ends, each contour taken once, as the plain scan takes them.
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float y0, y1;
+  } cases[] = {{1e9f, 1e9f + 128}, {-inf, 10}, {0, inf}};
+  for (const auto& c : cases) {
+    std::vector<TContourEntryRec> entries(3);
+    for (size_t k = 0; k < entries.size(); ++k) {
+      entries[k] = TContourEntryRec{};
+      entries[k].StartX = entries[k].EndX = float(k);
+      entries[k].StartY = entries[k].EndY = std::isfinite(c.y0) ? c.y0 : 0.0f;
+    }
+    const TBoxRec extents{{1, 0, c.y0}, {5, 2, c.y1}};
+    std::vector<int32_t> order = CandidateOrder(1, entries, extents);
+    EXPECT_EQ(order, CandidateOrderByScan(1, entries, extents)) << c.y0;
+    std::sort(order.begin(), order.end());
+    EXPECT_EQ(order, (std::vector<int32_t>{0, 1, 2})) << c.y0;
+  }
 }
 
 TEST(ContourOrderSearch, FastChoicesEqualThePlainScanWithManyTies) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@
 #include "geometry/offset_oracle.h"
 #include "support/command_state.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/headless_window.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
@@ -99,6 +102,50 @@ TEST_F(OffsetCommands, OutlineCornersFollowTheRoundFlagNotTheSettings) {
   const std::vector<Records> c = LayerContours();
   ASSERT_EQ(c.size(), 2u);
   for (const TElementRec& e : c[1]) EXPECT_TRUE(Inside({e.X, e.Y}, square_));
+}
+
+TEST_F(OffsetCommands, AFullDiskLeavesTheLayerAndTheSelectionAsTheyWere) {
+  // The outline with the source removed, on a disk that takes files of a
+  // growing size: every run either puts the whole outline into the layer or
+  // shows the write error and changes neither the layer nor the selection.
+  WriteFile(kTextFileName, MakeTextFile({{8, "Write error"}}, 3000));
+  OpenTextFile();
+  auto bytes = [](const Records& r) {
+    return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TElementRec));
+  };
+  const Records source = GetRecords(SelectionFilePath());
+  ASSERT_TRUE(CorrectOutlineCommand(1, 1, 0, 1.0f));
+  const Records whole = GetRecords(layer_);
+  ASSERT_GT(whole.size(), source.size());
+  int failed = 0, done = 0;
+  // From just above the selection's size to past the largest work file.
+  for (rlim_t limit = 80; limit <= rlim_t(1) << 20; limit = limit * 5 / 4 + 13) {
+    PutRecords(layer_, {});
+    PutRecords(SelectionFilePath(), source);
+    SelectionActive = 1;
+    const uint32_t boxes = LastMessageBox().shownCount;
+    bool ok = false;
+    {
+      FileSizeLimit full(limit);
+      UseInput(std::make_unique<AnswerEachBox>('O'));
+      ok = CorrectOutlineCommand(1, 1, 0, 1.0f);
+    }
+    ClearKeyQueue();
+    if (ok) {
+      ++done;
+      EXPECT_EQ(bytes(GetRecords(layer_)), bytes(whole)) << limit;
+      EXPECT_EQ(LastMessageBox().shownCount, boxes) << limit;
+    } else {
+      ++failed;
+      EXPECT_TRUE(GetRecords(layer_).empty()) << limit;
+      EXPECT_EQ(bytes(GetRecords(SelectionFilePath())), bytes(source)) << limit;
+      EXPECT_EQ(SelectionActive, 1) << limit;
+      ASSERT_GE(LastMessageBox().shownCount, boxes + 1) << limit;
+      EXPECT_NE(LastMessageBox().text.find("Write error"), std::string::npos) << limit;
+    }
+  }
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(done, 0);
 }
 
 TEST_F(OffsetCommands, NothingIsDoneWithoutASelectionOrADistance) {

@@ -45,6 +45,7 @@ constexpr int16_t kTextUnknown = 284;
 constexpr int16_t kTextWriteError = 8;
 constexpr int16_t kTextUnreadable = 28;
 constexpr int16_t kTextCallsTooDeep = 5500;
+constexpr int16_t kTextOutOfRange = 5505;
 
 bool IsDraw(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
 
@@ -67,6 +68,7 @@ void ShowReaderFailure(int16_t code) {
     case kSorRoundingFailed: ShowErrorText("Verrundungsfehler"); break;
     case kSorCallsTooDeep: ShowError(kTextCallsTooDeep); break;
     case kSorFileUnreadable: ShowError(kTextUnreadable); break;
+    case kSorNotFinite: ShowError(kTextOutOfRange); break;
     default: break;
   }
 }

@@ -167,7 +167,15 @@ class SorRun {
   double radius_ = 0.0;  // R: rounds the next corner
 
   void Emit(uint8_t op, double x, double y, double z) {
-    out.push_back(TElementRec{op, float(x), float(y), float(z)});
+    const TElementRec r{op, float(x), float(y), float(z)};
+    Check(r);
+    out.push_back(r);
+  }
+  // A value beyond the records' range (a huge number, a scale grown run
+  // by run) stops the program: it is refused whole.
+  void Check(const TElementRec& r) {
+    if (code_ == 0 && !(std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Z)))
+      code_ = kSorNotFinite;
   }
   void WritePending() {
     if (!pending_) return;
@@ -376,6 +384,7 @@ class SorRun {
         if (my) v = -v;
         p.X = float(u + ox);
         p.Y = float(v + oy);
+        Check(p);
       };
       for (size_t i = from; i < out.size(); ++i)
         if (out[i].Op == kOpDraw || out[i].Op == kOpMove || out[i].Op == kOpDraw3D)
@@ -440,6 +449,7 @@ void ReadSorProgram(const std::string& sorFile, const std::string& elementFile,
     if (code == 0 && subs[0].Line < 0) code = kSorNoMain;
     if (code == 0) run.Run(subs[0].Line, 0);
     records = std::move(run.out);
+    if (code == kSorNotFinite) records.clear();
   }
   // Written also when nothing ran, so that no caller finds an older file.
   std::ofstream out(platform::ResolvePathForCreate(platform::ToHostPath(elementFile)),

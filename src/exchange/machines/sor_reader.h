@@ -22,6 +22,7 @@ enum SorCode : int16_t {
   kSorRoundingFailed = 8,
   kSorCallsTooDeep = 9,    // calls nested deeper than kSorMaxCallDepth (a program calling itself)
   kSorFileUnreadable = 10, // the SOR file cannot be opened
+  kSorNotFinite = 11,      // a coordinate passes the range of the records
 };
 
 // Subprogram calls nest at most this deep.
@@ -32,7 +33,8 @@ constexpr int kSorMaxCallDepth = 64;
 constexpr const char* kSorLineWorkFile = "SORTypD.SOR";
 
 // Runs the program in sorFile and writes the element file elementFile
-// (created anew, also when the program cannot be read): moves (op 11),
+// (created anew, also when the program cannot be read; empty when a
+// coordinate passes the range of the records): moves (op 11),
 // draws (op 10), 3D draws (op 12) and tool switches (op 128). code is 0 or
 // the first failure (SorCode); unknown lists the keywords the reader did
 // not know, cut to maxLength. Escape, confirmed, aborts; escapePressed

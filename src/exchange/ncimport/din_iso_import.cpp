@@ -1,6 +1,7 @@
 #include "exchange/ncimport/din_iso_import.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,7 @@ constexpr int16_t kTextAutomatic = 2671;
 constexpr int16_t kTextMixed1 = 2694;
 constexpr int16_t kTextMetric = 2698;
 constexpr int16_t kTextLinesNotRead = 4701;
+constexpr int16_t kTextStoppedInLine = 4703;
 
 constexpr const char* kReadFile = "VekAR2.TMP";
 constexpr const char* kExpandedFile = "VekAR3.TMP";
@@ -97,6 +99,28 @@ class DinIsoReader {
       return;
     }
     if (s.empty() || !std::isalpha(uint8_t(s[0]))) return;
+    // Words in lower case are the same words; comments are never parsed.
+    std::string upper = s;
+    for (char& ch : upper) ch = char(std::toupper(uint8_t(ch)));
+    ParseWords(upper, raw);
+  }
+
+  void Finish(TDinIsoResult& result) {
+    if (error_ == kDinIsoRunning && blockOpen_) Add(TElementRec{kOpBlockEnd, 0, 0, 0}, false);
+    result.Error = error_;
+    result.Drawn = drawn_;
+    result.RelativeArcs = relCount_;
+    result.AbsoluteArcs = absCount_;
+    result.LargestZ = float(largestZ_ * unit_);
+    result.ErrorLine = errorLine_;
+    result.ErrorWord = errorWord_;
+  }
+
+  void CountLine() { ++fileLine_; }
+  uint8_t Error() const { return error_; }
+
+ private:
+  void ParseWords(const std::string& s, const std::string& raw) {
     numberRead_ = false;
     size_t i = 0;
     while (i < s.size() && error_ == kDinIsoRunning) {
@@ -116,6 +140,8 @@ class DinIsoReader {
       const std::string text = ScanNumberText(s, i + 1, "0123456789+,-.", end, "ABCFGIJKRSTXYZ([;{");
       if (!ReadNcReal(text, v)) {
         error_ = kDinIsoBadNumber;
+        errorLine_ = fileLine_;
+        errorWord_ = WordAt(raw, s, i);
         break;
       }
       numberRead_ = true;
@@ -125,18 +151,17 @@ class DinIsoReader {
     if (error_ == kDinIsoRunning && numberRead_) Execute();
   }
 
-  void Finish(TDinIsoResult& result) {
-    if (error_ == kDinIsoRunning && blockOpen_) Add(TElementRec{kOpBlockEnd, 0, 0, 0}, false);
-    result.Error = error_;
-    result.Drawn = drawn_;
-    result.RelativeArcs = relCount_;
-    result.AbsoluteArcs = absCount_;
-    result.LargestZ = float(largestZ_ * unit_);
+  // The word at s[i] as the program spells it: its letter and what follows
+  // up to the next blank or address letter, at most 20 characters.
+  static std::string WordAt(const std::string& raw, const std::string& s, size_t i) {
+    const size_t offset = raw.size() - s.size();
+    std::string word(1, raw[offset + i]);
+    for (size_t k = i + 1; k < s.size() && word.size() < 20; ++k) {
+      if (s[k] == ' ' || IsAddress(s[k]) || IsComment(s[k])) break;
+      word += raw[offset + k];
+    }
+    return word;
   }
-
-  uint8_t Error() const { return error_; }
-
- private:
   // The G word at s[i]; false when the rest of the line is to be ignored.
   bool GWord(const std::string& s, size_t i) {
     const size_t n = s.size();
@@ -198,20 +223,22 @@ class DinIsoReader {
     return true;
   }
 
-  bool AllGiven() const { return x_ > kNotGiven && y_ > kNotGiven && z_ > kNotGiven; }
+  // A program starts at (0, 0, 0): a move needs X and Y given, Z has its
+  // start value until a Z word comes.
+  bool XYGiven() const { return x_ > kNotGiven && y_ > kNotGiven; }
 
   void Execute() {
     switch (mode_) {
       case 1:
         ToolChange();
-        if (AllGiven()) {
+        if (XYGiven()) {
           if (threeD_) Add(TElementRec{kOpMove3D, x_, y_, -z_}, true);
           else Add(TElementRec{kOpMove, x_, y_, 0}, true);
           SetPosition(x_, y_, z_);
         }
         break;
       case 2:
-        if (!AllGiven()) break;
+        if (!XYGiven()) break;
         largestZ_ = std::max(largestZ_, double(z_));
         ToolChange();
         if (threeD_) Add(TElementRec{kOpDraw3D, x_, y_, -z_}, true);
@@ -221,9 +248,9 @@ class DinIsoReader {
         break;
       case 3:
       case 4:
+        // Only an arc written draws something.
         if (arcByR_) ArcByR();
         else ArcByIJ();
-        drawn_ = true;
         break;
       default:
         break;
@@ -273,13 +300,33 @@ class DinIsoReader {
       }
     }
     if (r.Op == last_.Op && r.X == last_.X && r.Y == last_.Y && r.Z == last_.Z) return;
+    Push(r);
+  }
+
+  void Push(const TElementRec& r) {
     if (out_.size() >= kRecordLimit) {
       error_ = kDinIsoWriteFailed;
       return;
     }
     out_.push_back(r);
     last_ = r;
+    if (r.Op == kOpMove || r.Op == kOpDraw || r.Op == kOpDraw3D || r.Op == kOpMove3D)
+      pointWritten_ = true;
   }
+
+  // An arc starts at the previous point of the records: before the first
+  // point of the program the start position is written as a move, which
+  // the duplicate test would otherwise hold back.
+  void EnsureArcStart() {
+    if (pointWritten_) return;
+    const float x = float(posX_ * unit_), y = float(posY_ * unit_);
+    if (threeD_) Push(TElementRec{kOpMove3D, x, y, float(0.0 - posZ_ * unit_)});
+    else Push(TElementRec{kOpMove, x, y, 0});
+  }
+
+  // The end of an arc: a coordinate not yet given is the position's.
+  double EndX() const { return x_ > kNotGiven ? double(x_) : posX_; }
+  double EndY() const { return y_ > kNotGiven ? double(y_) : posY_; }
 
   void Decide(double sx, double sy, double ex, double ey) {
     const double g = std::hypot(sx - i_, sy - j_);
@@ -310,7 +357,7 @@ class DinIsoReader {
   }
 
   void ArcByIJ() {
-    const double sx = posX_, sy = posY_, ex = x_, ey = y_;
+    const double sx = posX_, sy = posY_, ex = EndX(), ey = EndY();
     bool relative = centreMode_ == 2;
     if (centreMode_ == 1) {
       Decide(sx, sy, ex, ey);
@@ -322,7 +369,7 @@ class DinIsoReader {
   }
 
   void ArcByR() {
-    const double sx = posX_, sy = posY_, ex = x_, ey = y_;
+    const double sx = posX_, sy = posY_, ex = EndX(), ey = EndY();
     const double h = std::hypot(ex - sx, ey - sy) / 2;
     const double mx = (sx + ex) / 2, my = (sy + ey) / 2;
     const double rr = r_;
@@ -338,12 +385,14 @@ class DinIsoReader {
   }
 
   void WriteArc(double cx, double cy) {
-    const double sx = posX_, sy = posY_, ex = x_, ey = y_;
+    const double sx = posX_, sy = posY_, ex = EndX(), ey = EndY();
     const double r = std::hypot(sx - cx, sy - cy);
     if (!(r >= 0.001) || !std::isfinite(r)) return;
+    EnsureArcStart();
     double a0 = 0, w = 0;
     NcArcAngles(sx, sy, ex, ey, cx, cy, r, mode_ == 4, a0, w);
     Add(TElementRec{13, float(r), float(a0), float(w)}, true);
+    drawn_ = true;
     posX_ = ex;
     posY_ = ey;
   }
@@ -354,7 +403,7 @@ class DinIsoReader {
   double unit_ = 1.0;
   int centreMode_ = 3;
 
-  float x_ = kNotGiven, y_ = kNotGiven, z_ = kNotGiven;
+  float x_ = kNotGiven, y_ = kNotGiven, z_ = 0;
   float i_ = 0, j_ = 0, r_ = 0, f_ = 0, s_ = 0, t_ = 0;
   int mode_ = 2;
   bool arcByR_ = false;
@@ -364,6 +413,9 @@ class DinIsoReader {
   int32_t relCount_ = 0, absCount_ = 0;
   bool toolPending_ = false, blockOpen_ = false, drawn_ = false, kAsked_ = false;
   bool numberRead_ = false;
+  bool pointWritten_ = false;
+  int32_t fileLine_ = 0, errorLine_ = 0;
+  std::string errorWord_;
   double largestZ_ = 0;
   uint8_t error_ = kDinIsoRunning;
 };
@@ -395,6 +447,7 @@ TDinIsoResult ReadDinIsoProgram(const std::string& ncFile, uint8_t options,
     first = false;
     position += consumed;
     AdvanceProgressBar(int32_t(std::min<int64_t>(position, INT32_MAX)));
+    reader.CountLine();
     reader.Line(line, result);
   }
   reader.Finish(result);
@@ -497,7 +550,9 @@ TDinIsoResult DinIsoImport(const std::string& ncFile, const std::string& target,
     ShowError(uint16_t(10000 + 2));
     return result;
   }
-  if (result.Error == kDinIsoBadNumber) ShowError(kTextBadValues);
+  if (result.Error == kDinIsoBadNumber && SilentMode == 0)
+    ShowErrorText(GetText(kTextBadValues, -39) + "\r\n" + GetText(kTextStoppedInLine, -39) + " " +
+                  std::to_string(result.ErrorLine) + ": " + result.ErrorWord);
   if (result.Error == kDinIsoWriteFailed) ShowError(kTextWriteError);
   ResetStatusLine();
   if (result.RelativeArcs > 0 && result.AbsoluteArcs > 0) {

@@ -40,6 +40,8 @@ struct TDinIsoResult {
   int32_t AbsoluteArcs = 0;
   int32_t LinesNotRead = 0;  // lines with parameters, expressions or o-words
   float LargestZ = 0;        // of the linear moves, in mm
+  int32_t ErrorLine = 0;     // with kDinIsoBadNumber: the line (from 1) and
+  std::string ErrorWord;     // the word whose number could not be read
 };
 
 // Reads the program into records, without the dialogs and files of the

@@ -118,10 +118,13 @@ class AiReader {
     }
   }
 
-  // Paths still waiting go out too, so that a last path painted only by
-  // "B" or "F" is kept.
+  // A last path painted only by "B" or "F" still goes out; what follows
+  // it unpainted (guide lines, a path without a paint operator) does not.
   void Finish() {
-    if (status == kReading || status == kEnd) Transfer();
+    if (status == kReading || status == kEnd) {
+      path_.resize(painted_);
+      Transfer();
+    }
     FlushLayer();
   }
 
@@ -131,6 +134,11 @@ class AiReader {
   // False: the rest of the line is skipped.
   bool Operator(const std::string& word) {
     double v[6];
+    // Painted, but transferred only with the next path ended otherwise.
+    if (word == "B" || word == "F") {
+      painted_ = path_.size();
+      return false;
+    }
     switch (word[0]) {
       case 'm':
         if (!Take(v, 2, true)) return true;
@@ -225,13 +233,20 @@ class AiReader {
 
   void Add(uint8_t op, double x, double y) { path_.push_back(TElementRec{op, float(x), float(y), 0}); }
 
+  // A move that no draw follows (the lone move of a guide line left
+  // unpainted) draws nothing and is not transferred.
   void Transfer() {
-    for (const TElementRec& r : path_) {
+    int32_t n = 0;
+    for (size_t i = 0; i < path_.size(); ++i) {
+      const TElementRec& r = path_[i];
+      if (r.Op == kOpMove && (i + 1 == path_.size() || path_[i + 1].Op == kOpMove)) continue;
       DrawElementRecord(r);
       out_.push_back(r);
+      ++n;
     }
-    written += int32_t(path_.size());
+    written += n;
     path_.clear();
+    painted_ = 0;
   }
 
   void FlushLayer() {
@@ -253,6 +268,7 @@ class AiReader {
   std::map<int16_t, std::string> files_;
   std::vector<std::string> operands_;
   std::vector<TElementRec> path_, out_;
+  size_t painted_ = 0;  // records of path_ painted by a "B" or "F" word
   double cx_ = 0, cy_ = 0, sx_ = 0, sy_ = 0;
   int32_t writtenAtSwitch_ = 0;
   bool writeFailed_ = false;

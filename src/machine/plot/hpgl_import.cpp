@@ -306,6 +306,46 @@ class HpglImport {
   void SkipTo(const char* stops) {
     while (pos_ < size_ && !std::strchr(stops, char(Cur()))) Advance();
   }
+  // Label text and comments are skipped up to their terminator, across
+  // block reads; what has no terminator runs to the end of the file.
+  void StartSkip(uint8_t terminator) {
+    skipUntil_ = terminator;
+    ContinueSkip();
+  }
+  void ContinueSkip() {
+    while (pos_ < size_ && Cur() != skipUntil_) Advance();
+    if (pos_ >= size_) return;
+    Advance();
+    skipUntil_ = -1;
+  }
+  // Label terminator: DT's character, ";" or nothing after DT restoring
+  // ETX; a mode after a comma is read over.
+  void DefineTerminator() {
+    if (pos_ >= size_ || Cur() == ';') {
+      terminator_ = 3;
+      return;
+    }
+    terminator_ = Cur();
+    Advance();
+    if (Cur() != ',') return;
+    Advance();
+    while (pos_ < size_ && std::isdigit(Cur())) Advance();
+  }
+  // A comment: its quoted string, or without quotes up to the ";".
+  void Comment() {
+    while (pos_ < size_ && Cur() == ' ') Advance();
+    if (Cur() == '"') {
+      Advance();
+      StartSkip('"');
+    } else {
+      StartSkip(';');
+    }
+  }
+  void ReportOnce(const std::string& m) {
+    for (size_t at = 0; (at = notConverted_.find(m + ";", at)) != std::string::npos; at += 3)
+      if (at % 3 == 0) return;
+    Report(m);
+  }
   void Report(const std::string& m) {
     if (notConverted_.empty() && !reported_) WriteStatusLine(1, GetText(kTextNotConverted, -39), 261, 12);
     reported_ = true;
@@ -353,6 +393,8 @@ class HpglImport {
   uint16_t count_ = 0;
   bool stop_ = false;
   bool reported_ = false;
+  uint8_t terminator_ = 3;  // of label text
+  int skipUntil_ = -1;      // the byte a skip in progress ends at
   std::string notConverted_;
 };
 
@@ -362,11 +404,11 @@ bool InList(const std::string& m, const char* const* list) {
   return false;
 }
 
-const char* const kReportOnly[] = {"EP", "FP", "PE", "UL", "LB", "SA", "SS", "FR", "OH", "OI",
+const char* const kReportOnly[] = {"EP", "FP", "PE", "UL", "SA", "SS", "FR", "OH", "OI",
                                    "OP", "OS", "FI", "N ", "SB", "DC", "DP", "OD", nullptr};
 const char* const kSkipAndReport[] = {
     "EW", "PM", "WG", "AC", "FT", "LA", "LT", "PW", "RF", "WU", "IW", "PG", "RO", "RP", "SC", "AD",
-    "CF", "CP", "DI", "DR", "DT", "DV", "ES", "LO", "SD", "SI", "SL", "SR", "TD", "BP", "CT", "DL",
+    "CF", "CP", "DI", "DR", "DV", "ES", "LO", "SD", "SI", "SL", "SR", "TD", "BP", "CT", "DL",
     "EC", "MC", "MG", "MT", "PS", "QL", "ST", "CR", "NP", "PC", "SV", "TR", "Z0", "SF", nullptr};
 
 void HpglImport::Instruction(const std::string& m) {
@@ -388,11 +430,23 @@ void HpglImport::Instruction(const std::string& m) {
     const uint8_t c = Cur();
     if (c == '\n' || c == '\r' || c == ' ' || c == ';') Advance();
     if (pos_ < size_ && IsNumberChar(Cur())) Pair(x, y);
-  } else if (m == "IN" || m == "VS") SkipToNextLetter();
-  else if (m == "TA") {
+  } else if (m == "LB") {
+    ReportOnce(m);
+    StartSkip(terminator_);
+  } else if (m == "CO") {
+    ReportOnce(m);
+    Comment();
+  } else if (m == "DT") {
+    DefineTerminator();
+    Report(m);
+  } else if (m == "IN" || m == "VS") {
+    if (m == "IN") terminator_ = 3;
+    SkipToNextLetter();
+  } else if (m == "TA") {
     SkipToNextLetter();
     hundredths_ = true;
   } else if (m == "DF") {
+    terminator_ = 3;
   } else if (m == "SM" || m == "FN" || m == "FO") Advance();
   else if (m == "UP") {
     Report(m);
@@ -408,6 +462,10 @@ void HpglImport::Instruction(const std::string& m) {
 }
 
 void HpglImport::Step() {
+  if (skipUntil_ >= 0) {
+    ContinueSkip();
+    return;
+  }
   const uint8_t c = Cur();
   if (c == ';' || c == ' ' || c == '\r' || c == '\n' || c == 3) {
     Advance();

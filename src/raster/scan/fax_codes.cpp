@@ -1,10 +1,13 @@
 #include "raster/scan/fax_codes.h"
 
+#include <iterator>
+#include <vector>
+
 namespace zarn {
 
 namespace {
 
-// White runs: terminating, make-up, extended make-up (1792 to 2560).
+// White runs: terminating and make-up codes.
 constexpr TFaxCode kWhite[] = {
     {0, "00110101"},     {1, "000111"},       {2, "0111"},         {3, "1000"},
     {4, "1011"},         {5, "1100"},         {6, "1110"},         {7, "1111"},
@@ -29,14 +32,9 @@ constexpr TFaxCode kWhite[] = {
     {1088, "011010110"}, {1152, "011010111"}, {1216, "011011000"}, {1280, "011011001"},
     {1344, "011011010"}, {1408, "011011011"}, {1472, "010011000"}, {1536, "010011001"},
     {1600, "010011010"}, {1664, "011000"},    {1728, "010011011"},
-    {1792, "00000001000"},  {1856, "00000001100"},  {1920, "00000001101"},
-    {1984, "000000010010"}, {2048, "000000010011"}, {2112, "000000010100"},
-    {2176, "000000010101"}, {2240, "000000010110"}, {2304, "000000010111"},
-    {2368, "000000011100"}, {2432, "000000011101"}, {2496, "000000011110"},
-    {2560, "000000011111"},
 };
 
-// Black runs: terminating, make-up, extended make-up (1792 to 2048).
+// Black runs: terminating and make-up codes.
 constexpr TFaxCode kBlack[] = {
     {0, "0000110111"},     {1, "010"},            {2, "11"},             {3, "10"},
     {4, "011"},            {5, "0011"},           {6, "0010"},           {7, "00011"},
@@ -63,13 +61,33 @@ constexpr TFaxCode kBlack[] = {
     {1344, "0000001010011"}, {1408, "0000001010100"}, {1472, "0000001010101"},
     {1536, "0000001011010"}, {1600, "0000001011011"}, {1664, "0000001100100"},
     {1728, "0000001100101"},
-    {1792, "00000001000"},  {1856, "00000001100"},  {1920, "00000001101"},
-    {1984, "000000010010"}, {2048, "000000010011"},
 };
+
+// The extended make-up codes, the same for both colours: a run of 1792
+// pixels or more is one or more of these, then the colour's own codes.
+constexpr TFaxCode kExtended[] = {
+    {1792, "00000001000"},  {1856, "00000001100"},  {1920, "00000001101"},
+    {1984, "000000010010"}, {2048, "000000010011"}, {2112, "000000010100"},
+    {2176, "000000010101"}, {2240, "000000010110"}, {2304, "000000010111"},
+    {2368, "000000011100"}, {2432, "000000011101"}, {2496, "000000011110"},
+    {2560, "000000011111"},
+};
+
+std::vector<TFaxCode> WithExtended(std::span<const TFaxCode> own) {
+  std::vector<TFaxCode> all(own.begin(), own.end());
+  all.insert(all.end(), std::begin(kExtended), std::end(kExtended));
+  return all;
+}
 
 }  // namespace
 
-std::span<const TFaxCode> WhiteFaxCodes() { return kWhite; }
-std::span<const TFaxCode> BlackFaxCodes() { return kBlack; }
+std::span<const TFaxCode> WhiteFaxCodes() {
+  static const std::vector<TFaxCode> all = WithExtended(kWhite);
+  return all;
+}
+std::span<const TFaxCode> BlackFaxCodes() {
+  static const std::vector<TFaxCode> all = WithExtended(kBlack);
+  return all;
+}
 
 }  // namespace zarn

@@ -28,6 +28,7 @@ constexpr int16_t kPictureFolderSection = 10;
 constexpr int16_t kTextCannotRead = 26;
 constexpr int16_t kTextTooWide = 65;
 constexpr int16_t kTextTooWideHint = 3277;
+constexpr int16_t kTextStripEnded = 5617;
 constexpr uint8_t kPictureFileKind = 8;
 
 // The whole file; every access below is checked against its size.
@@ -57,7 +58,8 @@ bool LoadFileBytes(const std::string& name, FileBytes& out) {
 // renames the file over Scan0.TMP and sets the geometry.
 class ScanRowSink {
  public:
-  ScanRowSink(int32_t rows, int32_t rowBytes, bool previewAtBottom) : rowBytes_(rowBytes) {
+  ScanRowSink(int32_t rows, int32_t rowBytes, bool previewAtBottom)
+      : rowBytes_(rowBytes), keptZoom_(ScanZoom), keptReduce_(ScanReduce) {
     PreparePreviewArea();
     ChooseScanPreviewFactor(rows, rowBytes, PreviewAreaRows, PreviewAreaBytes, ScanZoom, ScanReduce);
     PreviewFirstRow = previewAtBottom ? ScreenBottom - rows / ScanZoom : ScreenTop;
@@ -81,14 +83,21 @@ class ScanRowSink {
     ++rows_;
   }
   int32_t Rows() const { return rows_; }
+  // Drops what was read: Scan0.TMP, the geometry and the preview factor
+  // stay as they were.
+  void Discard() {
+    if (file_.IsOpen()) Close(file_);
+    DeleteFileIfExists(ScanScratchPath());
+    ScanZoom = keptZoom_;
+    ScanReduce = keptReduce_;
+  }
   // False when the scan could not be written; Scan0.TMP then stays as it was.
   bool Finish() {
-    if (!file_.IsOpen()) return false;
-    Close(file_);
-    if (failed_) {
-      DeleteFileIfExists(ScanScratchPath());
+    if (!file_.IsOpen() || failed_) {
+      Discard();
       return false;
     }
+    Close(file_);
     ReNameFile(ScanScratchPath(), ScanFilePath());
     ScanWidth = rowBytes_ * 8;
     ScanHeight = rows_;
@@ -98,6 +107,8 @@ class ScanRowSink {
  private:
   TFileVar file_;
   int32_t rowBytes_;
+  int32_t keptZoom_;
+  uint8_t keptReduce_;
   int32_t rows_ = 0;
   bool failed_ = false;
 };
@@ -110,12 +121,14 @@ void ClearPadding(uint8_t* row, int32_t rowBytes, int32_t width) {
 bool EscAbortsReading() { return CheckEscAbort(); }
 
 // A few header bytes must not make a reader write gigabytes of white rows:
-// a scan may be at most 1 GiB, and from a PCX or BMP file at most 64 times
-// the file's size (a PCX run expands a byte 63 times) plus 1 MiB.
+// a scan may be at most 1 GiB, and from a picture file at most 64 times
+// the file's size (a PCX run expands a byte 63 times) plus 1 MiB, or as
+// many times as a coding can expand.
 constexpr int64_t kMaxScanBytes = int64_t(1) << 30;
 bool TooLarge(int64_t rows, int64_t rowBytes) { return rows * rowBytes > kMaxScanBytes; }
-bool TooLargeFor(const FileBytes& f, int64_t rows, int64_t rowBytes) {
-  return TooLarge(rows, rowBytes) || rows * rowBytes > 64 * int64_t(f.data.size()) + (1 << 20);
+bool TooLargeFor(const FileBytes& f, int64_t rows, int64_t rowBytes, int64_t expansion = 64) {
+  return TooLarge(rows, rowBytes) ||
+         rows * rowBytes > expansion * int64_t(f.data.size()) + (1 << 20);
 }
 
 // The folder of picture files kept in settings section 10 (a short string).
@@ -257,7 +270,10 @@ int16_t DecodeFaxRow(const uint8_t* data, size_t size, size_t& bitPos, int32_t w
   auto bitAt = [&](size_t p) { return (data[p >> 3] >> (7 - (p & 7))) & 1; };
   int32_t x = 0;
   bool isBlack = false;
-  while (x < width) {
+  // A make-up code is always followed by more codes of its colour, down to
+  // a terminating one (white 0 after the make-up 1728 of a blank row).
+  bool madeUp = false;
+  while (x < width || madeUp) {
     const Table& t = isBlack ? black : white;
     size_t code = 0;
     int32_t run = -1;
@@ -276,7 +292,8 @@ int16_t DecodeFaxRow(const uint8_t* data, size_t size, size_t& bitPos, int32_t w
       for (int32_t c = x; c < x + run; ++c) row[c >> 3] |= uint8_t(0x80 >> (c & 7));
     x += run;
     // A make-up code keeps the colour; a terminating code switches it.
-    if (run < 64) isBlack = !isBlack;
+    madeUp = run >= 64;
+    if (!madeUp) isBlack = !isBlack;
   }
   // A row ends on a whole byte of the input.
   bitPos = (bitPos + 7) & ~size_t(7);
@@ -345,7 +362,9 @@ int32_t ReadTiffScan(const std::string& name, bool previewAtBottom, int16_t& res
   const int32_t w = int32_t(width);
   const int32_t h = int32_t(std::min<int64_t>(rows, INT32_MAX - 1));
   const int32_t rowBytes = (w + 7) / 8;
-  if (TooLarge(int64_t(h) + 1, rowBytes)) {
+  // Rows beyond the strip's end are padded white, so the same bound as for
+  // PCX and BMP; a fax code of 12 bits can stand for 2560 white pixels.
+  if (TooLargeFor(f, int64_t(h) + 1, rowBytes, compression == 2 ? 256 : 64)) {
     result = kScanReadDamaged;
     return ScanWidth;
   }
@@ -354,17 +373,21 @@ int32_t ReadTiffScan(const std::string& name, bool previewAtBottom, int16_t& res
   std::vector<uint8_t> row(size_t(rowBytes), 0);
   size_t at = size_t(stripAt);
   bool aborted = false;
+  // The strip ends before the rows the header declares: the row in progress
+  // keeps what it has, the rest of the picture is white.
   bool ended = false;
-  for (int32_t r = 0; r < h && sink.Ok() && !ended; ++r) {
+  int32_t r = 0;
+  while (r < h && sink.Ok()) {
     std::fill(row.begin(), row.end(), uint8_t(0));
     if (raw) {
-      if (!f.Has(at, size_t(rowBytes))) break;
-      for (int32_t i = 0; i < rowBytes; ++i)
-        row[size_t(i)] = invert ? uint8_t(~f.data[at + size_t(i)]) : f.data[at + size_t(i)];
-      at += size_t(rowBytes);
+      const size_t there = at < f.data.size() ? std::min(size_t(rowBytes), f.data.size() - at) : 0;
+      ended = there < size_t(rowBytes);
+      for (size_t i = 0; i < there; ++i)
+        row[i] = invert ? uint8_t(~f.data[at + i]) : f.data[at + i];
+      at += there;
     } else if (compression == 32773) {
       int32_t filled = 0;
-      while (filled < rowBytes) {
+      while (filled < rowBytes && !ended) {
         if (at >= f.data.size()) {
           ended = true;
           break;
@@ -373,34 +396,49 @@ int32_t ReadTiffScan(const std::string& name, bool previewAtBottom, int16_t& res
         if (n == -128) continue;
         if (n >= 0) {
           for (int32_t k = 0; k <= n; ++k) {
-            if (at >= f.data.size()) break;
+            if (at >= f.data.size()) {
+              ended = true;
+              break;
+            }
             const uint8_t b = f.data[at++];
             if (filled < rowBytes) row[size_t(filled++)] = invert ? uint8_t(~b) : b;
           }
         } else {
-          if (at >= f.data.size()) break;
+          if (at >= f.data.size()) {
+            ended = true;
+            break;
+          }
           const uint8_t b = f.data[at++];
           for (int32_t k = 0; k < 1 - n && filled < rowBytes; ++k)
             row[size_t(filled++)] = invert ? uint8_t(~b) : b;
         }
       }
-      if (ended && filled == 0) break;
     } else {
       size_t bitPos = at * 8;
       const int16_t code = DecodeFaxRow(f.data.data(), f.data.size(), bitPos, w, row.data());
-      if (code == -2) break;
-      if (code != 0) {
+      if (code == -2) {
+        ended = true;
+      } else if (code != 0) {
+        // A refused file leaves the scan and its geometry as they were.
         result = code;
-        break;
+        sink.Discard();
+        return ScanWidth;
       }
       at = bitPos / 8;
     }
     ClearPadding(row.data(), rowBytes, w);
     sink.Put(row.data());
+    ++r;
+    if (ended) break;
     if (EscAbortsReading()) {
       aborted = true;
       break;
     }
+  }
+  if (ended) {
+    std::fill(row.begin(), row.end(), uint8_t(0));
+    for (; r < h && sink.Ok(); ++r) sink.Put(row.data());
+    ShowWarning(GetText(kTextStripEnded, -39));
   }
   if (!raw && !aborted && sink.Ok()) {
     std::fill(row.begin(), row.end(), uint8_t(0));

@@ -185,12 +185,14 @@ bool LoadBackgroundFile(const std::string& name) {
   // The user's relief waits aside while the file is converted in its place.
   DeleteFileIfExists(aside);
   if (FileExists(current)) RenameWorkFile(current, aside);
+  bool refused = false;
   switch (kind) {
     case kBackgroundZrl:
       CopyFileBlocks(name, current);
       break;
     case kBackgroundZrp:
-      UnpackPackedRelief(name, current);
+      // A relief too large to hold is refused with its own message.
+      refused = !UnpackPackedRelief(name, current);
       break;
     default:
       PictureToRelief(name);
@@ -198,7 +200,7 @@ bool LoadBackgroundFile(const std::string& name) {
       if (kind == kBackgroundGif && ReliefFileHasData(current)) ScaleReliefCommand('M', 0);
       break;
   }
-  const bool taken = TakeConvertedRelief(current, kind);
+  const bool taken = !refused && TakeConvertedRelief(current, kind);
   if (ReliefFileHasData(aside)) {
     DeleteFileIfExists(current);
     RenameWorkFile(aside, current);

@@ -78,9 +78,10 @@ class TReliefWriter {
     Seek64(f_, kReliefHeaderBytes + row * int64_t(columns) * 2);
     return WriteExactly(f_, cells, uint32_t(columns) * 2);
   }
-  ~TReliefWriter() {
+  void Finish() {
     if (f_.IsOpen()) Close(f_);
   }
+  ~TReliefWriter() { Finish(); }
 
  private:
   TFileVar f_;
@@ -298,6 +299,7 @@ void PcxToRelief(const std::string& pictureName, const std::string& reliefName) 
   };
   std::vector<int16_t> pixels(size_t(decodeWidth) + 16);
   std::vector<uint8_t> line;
+  bool failed = false;
   OpenProgressBar(rows);
   for (int32_t r = 0; r < rows; ++r) {
     std::fill(pixels.begin(), pixels.end(), int16_t(0));
@@ -334,15 +336,24 @@ void PcxToRelief(const std::string& pictureName, const std::string& reliefName) 
     }
     if (!ok) {
       ShowError(kTextBadData);
+      failed = true;
       break;
     }
     for (int32_t x = 0; x < columns; ++x) largest = std::max<int32_t>(largest, pixels[size_t(x)]);
     if (!out.Row(r, uint16_t(columns), pixels.data())) {
       ShowError(kTextWriteFailed);
+      failed = true;
       break;
     }
     AdvanceProgressBar(r);
     if (CheckEscAbort()) break;
+  }
+  if (failed) {
+    // No relief shorter than its header says: the file is emptied, so the
+    // caller brings the previous relief back.
+    out.Finish();
+    EmptyReliefFile(reliefName);
+    return;
   }
   h.MaxHeight = bits == 1 ? headerMax : int16_t(largest);
   h.MaxZ = float(h.MaxHeight) * h.HeightStep;
@@ -581,45 +592,6 @@ void ApplyReliefFilterMethod(int16_t method) {
   MoveReliefToBackup();
   SmoothReliefFile(ReliefBackupName(), CurrentReliefName(), uint8_t(method));
   ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefViewType);
-}
-
-// --- Paths ------------------------------------------------------------------------------------
-
-void WriteDepthPath(const std::string& contourFile, const std::string& pathFile, bool newFile,
-                    float depth, int16_t colour) {
-  if (!FileExists(contourFile)) return;
-  const std::vector<TElementRec> contours = LoadRecordList(contourFile);
-  std::vector<TElementRec> path;
-  SetColorMode(platform::kRop2CopyPen, colour);
-  bool movePending = false;
-  float moveX = 0, moveY = 0;
-  auto emit = [&](uint8_t op, float x, float y, float z) {
-    path.push_back({op, x, y, z});
-    if (op == 11) {
-      MoveToWorld(x, y);
-    } else {
-      LineToWorld(x, y);
-    }
-  };
-  for (const TElementRec& r : contours) {
-    if (r.Op == 11) {
-      moveX = r.X;
-      moveY = r.Y;
-      movePending = true;
-    } else if (r.Op == 10 || r.Op == 12) {
-      if (movePending) {
-        emit(11, moveX, moveY, 0);
-        emit(12, moveX, moveY, depth);
-        movePending = false;
-      }
-      emit(12, r.X, r.Y, depth);
-    }
-  }
-  if (newFile) {
-    SaveRecordList(pathFile, path);
-  } else {
-    AppendRecordList(pathFile, path);
-  }
 }
 
 // --- Resampling and pictures of reliefs ------------------------------------------------

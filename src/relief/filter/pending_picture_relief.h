@@ -40,7 +40,7 @@ void PictureToRelief(const std::string& name);
 void PictureFileToRelief(const std::string& pictureName, int16_t kind,
                          const std::string& reliefName);
 // 1, 4 and 8 bits per pixel; error text 28 for other depths or a truncated
-// file.
+// file, which leave the relief file empty.
 void PcxToRelief(const std::string& pictureName, const std::string& reliefName);
 // Uncompressed 8-bit BMP read directly: the palette indices are the
 // heights (also called BmpToRelief). Any other BMP: warning text 26.
@@ -89,14 +89,6 @@ void SmoothReliefFile(const std::string& sourceName, const std::string& targetNa
 // Method n: smoothing with kernel n of the current relief, from its backup,
 // then a redraw for view type 7.
 void ApplyReliefFilterMethod(int16_t method);
-
-// --- Paths ------------------------------------------------------------------------------------
-
-// The contours of contourFile as a path at the depth: every contour starts
-// with a move at Z 0 and a plunge at its first point (op 12); a move with
-// no draw behind it gives nothing. Drawn in the colour as it is written.
-void WriteDepthPath(const std::string& contourFile, const std::string& pathFile, bool newFile,
-                    float depth, int16_t colour);
 
 // --- Resampling and pictures of reliefs ------------------------------------------------
 

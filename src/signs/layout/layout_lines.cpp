@@ -404,10 +404,11 @@ void DrawTextLineFrames() {
     TextLineFrame(image.Header, line, frame, false, 0, 0);
     float x1 = frame.Corners[0].X, y1 = frame.Corners[0].Y, x2 = x1, y2 = y1;
     for (const TFramePoint& p : frame.Corners) {
-      x1 = std::min(x1, p.X);
-      x2 = std::max(x2, p.X);
-      y1 = std::min(y1, p.Y);
-      y2 = std::max(y2, p.Y);
+      const float px = p.X, py = p.Y;  // by value: the record is packed
+      x1 = std::min(x1, px);
+      x2 = std::max(x2, px);
+      y1 = std::min(y1, py);
+      y2 = std::max(y2, py);
     }
     const TBoxRec box = LayoutBox(x1, y1, x2, y2);
     FillWorldBox(box, 0xEBEBF0);

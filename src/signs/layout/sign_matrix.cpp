@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -366,7 +367,9 @@ bool SignMatrixMenu() {
     if (s.BorderKind == 0) menu.Colours[11] = 0x03;
     RunMenu(menu);
     uint8_t exit = 0;
-    float* value = nullptr;
+    // The field edited, by its place in the record: the record is packed,
+    // and a float* into it would point off a float's alignment.
+    size_t value = 0;
     int16_t caption = 0;
     float lo = 0.2f, hi = 1000.0f;
     switch (menu.Selected) {
@@ -374,15 +377,20 @@ bool SignMatrixMenu() {
         LayoutState->MatrixKind = int16_t(LayoutState->MatrixKind == 0 ? 1 : 0);
         SelectTemplateSource();
         continue;
-      case 2: value = &s.SheetWidth; caption = 3334; lo = 1; hi = 10000; break;
-      case 3: value = &s.SheetHeight; caption = 3335; lo = 1; hi = 10000; break;
-      case 4: value = &s.SheetLeft; caption = 3328; break;
-      case 5: value = &s.SheetBottom; caption = 3329; break;
-      case 6: value = &s.SheetRight; caption = 3330; break;
-      case 7: value = &s.SheetTop; caption = 3331; break;
-      case 8: value = &s.SpacingX; caption = 577; break;
-      case 9: value = &s.SpacingY; caption = 578; break;
-      case 10: ChooseMatrixBorder(s.BorderKind); continue;
+      case 2: value = offsetof(TSignLayoutRec, SheetWidth); caption = 3334; lo = 1; hi = 10000; break;
+      case 3: value = offsetof(TSignLayoutRec, SheetHeight); caption = 3335; lo = 1; hi = 10000; break;
+      case 4: value = offsetof(TSignLayoutRec, SheetLeft); caption = 3328; break;
+      case 5: value = offsetof(TSignLayoutRec, SheetBottom); caption = 3329; break;
+      case 6: value = offsetof(TSignLayoutRec, SheetRight); caption = 3330; break;
+      case 7: value = offsetof(TSignLayoutRec, SheetTop); caption = 3331; break;
+      case 8: value = offsetof(TSignLayoutRec, SpacingX); caption = 577; break;
+      case 9: value = offsetof(TSignLayoutRec, SpacingY); caption = 578; break;
+      case 10: {
+        int16_t kind = s.BorderKind;
+        ChooseMatrixBorder(kind);
+        s.BorderKind = kind;
+        continue;
+      }
       case 11:
         if (s.BorderKind != 0) {
           int16_t layer = s.BorderLayer;
@@ -416,10 +424,11 @@ bool SignMatrixMenu() {
       default:
         return false;
     }
-    if (value) {
-      float v = *value;
+    if (value != 0) {
+      float v = 0;
+      std::memcpy(&v, reinterpret_cast<const uint8_t*>(&s) + value, sizeof v);
       AskRealSpinner(GetText(caption, -39), 10, v, lo, hi, 1, exit);
-      if (exit == 2) *value = v;
+      if (exit == 2) std::memcpy(reinterpret_cast<uint8_t*>(&s) + value, &v, sizeof v);
     }
   }
 }

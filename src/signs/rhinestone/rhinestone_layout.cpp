@@ -285,11 +285,16 @@ void PlaceStones(int16_t command, TRhinestoneParamRec& p) {
     case 3:
       LayStoneRaster(p, kSourceFile, layer);
       break;
-    case 4:
+    case 4: {
+      // The centre comes back through locals: the record is packed.
+      float centreY = p.CentreY, centreX = p.CentreX;
       BuildPatternGuideLines(p.PatternKind, kSourceFile, kStoneGuideFile, p.AlongOutline,
-                             p.CentreFromBox, p.RowDistance, p.CentreY, p.CentreX);
+                             p.CentreFromBox, p.RowDistance, centreY, centreX);
+      p.CentreY = centreY;
+      p.CentreX = centreX;
       LayStonesAlongFile(p, kStoneGuideFile, layer);
       break;
+    }
     default:
       break;
   }

@@ -189,8 +189,14 @@ TEST_F(SorExchangeTest, ImportAppendsOnlyAProgramThatRanThrough) {
   WriteFile("good.sor", "PR MAIN\nM 0 0\nD 5 0\nN10 G1\nEND\n");
   WriteFile("nested.sor", "PR MAIN\nPR OTHER\nD 5 0\nEND\n");
   WriteFile("deep.sor", "PR MAIN\nM 0 0\nCALL S 1 1 0 0 0 0\nEND\nPR S\nD 1 0\nCALL S 1 1 0 0 0 0\nEND\n");
+  // Values past the range of a record's coordinates: a 40-digit number, and
+  // a call run 20 times whose scale grows by 10000 each run (1e40 at the
+  // eleventh).
+  WriteFile("huge.sor", "PR MAIN\nM 0 0\nD 1" + std::string(39, '0') + " 0\nEND\n");
+  WriteFile("growing.sor", "PR MAIN\nM 0 0\nCALL S 1 10000 0 0 0 20\nEND\nPR S\nD 1 0\nEND\n");
   // Texts of their own, so that the boxes tell the failures apart.
-  WriteFile(kTextFileName, testing::MakeTextFile({{28, "cannot be read"}, {5500, "calls too deep"}}, 5501));
+  WriteFile(kTextFileName, testing::MakeTextFile(
+                               {{28, "cannot be read"}, {5500, "calls too deep"}, {5505, "out of range"}}, 5506));
   OpenTextFile();
   SilentMode = 0;
   // The reader looks for Esc after every line, so each box is answered as
@@ -202,13 +208,18 @@ TEST_F(SorExchangeTest, ImportAppendsOnlyAProgramThatRanThrough) {
     return LastMessageBox().shownCount - before;
   };
   // A failure is shown once and appends nothing: a nested program, calls
-  // too deep (the drawn part stays out too), a file that cannot be read.
+  // too deep (the drawn part stays out too), a file that cannot be read,
+  // coordinates out of range.
   EXPECT_EQ(boxes("nested.sor"), 1u);
   EXPECT_EQ(LastMessageBox().text, "Schleifenfehler im SOR-Format");
   EXPECT_EQ(boxes("deep.sor"), 1u);
   EXPECT_EQ(LastMessageBox().text, "calls too deep");
   EXPECT_EQ(boxes("missing.sor"), 1u);
   EXPECT_EQ(LastMessageBox().text, "cannot be read");
+  for (const char* name : {"huge.sor", "growing.sor"}) {
+    EXPECT_EQ(boxes(name), 1u) << name;
+    EXPECT_EQ(LastMessageBox().text, "out of range") << name;
+  }
   EXPECT_EQ(GetRecords(layer).size(), 1u);
   // Unknown keywords are no failure: no box, the geometry is appended.
   EXPECT_EQ(boxes("good.sor"), 0u);

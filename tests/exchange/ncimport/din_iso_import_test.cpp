@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -132,8 +133,8 @@ TEST_F(DinIsoImportTest, WordsCommentsAndModesOfALine) {
   } cases[] = {
       // No G word: linear mode; Z negated into a depth.
       {"X1 Y2 Z-3\n", {{kOpDraw3D, 1, 2, 3}}},
-      // Nothing before X, Y and Z have all been given.
-      {"G0 X1 Y2\nG1 X3\n", {}},
+      // Nothing before X and Y have both been given; Z starts at 0.
+      {"G0 X1\nG1 Y2\n", {{kOpDraw3D, 1, 2, 0}}},
       // The comment hides Z5; the Z of the line before holds.
       {"G0 X0 Y0 Z1\nG1 X10 Y20 (Z5)\n", {{kOpMove3D, 0, 0, -1}, {kOpDraw3D, 10, 20, -1}}},
       // "%" lines and lines without address letters do nothing.
@@ -152,6 +153,35 @@ TEST_F(DinIsoImportTest, WordsCommentsAndModesOfALine) {
     ASSERT_EQ(r.size(), c.expected.size()) << c.program;
     for (size_t i = 0; i < r.size(); ++i)
       ExpectRecord(r[i], c.expected[i].Op, c.expected[i].X, c.expected[i].Y, c.expected[i].Z, c.program);
+  }
+}
+
+// A plasma or laser program has no Z anywhere: it starts at (0, 0, 0), its
+// moves draw once X and Y are known, and its first arc starts at the origin
+// (written as a move, or the arc would have no start). Lower-case words are
+// the same words.
+TEST_F(DinIsoImportTest, ProgramsWithoutZWordsDrawFromTheOriginInEitherCase) {
+  const std::string program = "G2 X10 Y0 I5 J0\nG0 X20 Y0\nG1 X30 Y0 (Cut)\nG3 X30 Y0 I-5 J0\n";
+  std::string lower = program;
+  for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+  for (const std::string& text : {program, lower}) {
+    const Records r = Read(text, kFlatRelative);
+    ASSERT_EQ(r.size(), 5u) << text;
+    ExpectRecord(r[0], kOpMove, 0, 0, 0, text);
+    ExpectRecord(r[1], 13, 5, kPi, -kPi, text);
+    ExpectRecord(r[2], kOpMove, 20, 0, 0, text);
+    ExpectRecord(r[3], kOpDraw, 30, 0, 0, text);
+    ExpectRecord(r[4], 13, 5, 0, 2 * kPi, text);
+  }
+  // Imported, the first arc runs from the origin over (5, 5) to (10, 0).
+  WriteFile("prog.nc", "G2 X10 Y0 I5 J0\n");
+  DinIsoImport("prog.nc", "Layer0.TMP", kDinIsoNoDialog | kDinIsoNoDepthOffer);
+  const Records got = GetRecords("Layer0.TMP");
+  ASSERT_GE(got.size(), 3u);
+  ExpectRecord(got[0], kOpMove3D, 0, 0, 0, "start");
+  ExpectRecord(got.back(), kOpDraw3D, 10, 0, 0, "end");
+  for (const TElementRec& q : got) {
+    EXPECT_TRUE(q.X >= -1e-3f && q.X <= 10.001f && q.Y >= -1e-3f && q.Y <= 5.001f) << q.X << " " << q.Y;
   }
 }
 
@@ -250,6 +280,13 @@ TEST_F(DinIsoImportTest, DamagedProgramsEndWithTheirErrorAndKeepWhatWasReadBefor
     ExpectRecord(got[1], kOpDraw3D, 1, 1, 1, "plunge");
     ExpectRecord(got[2], kOpDraw3D, 10, 1, 1, "line");
   }
+  // The error names the word and its line as the program spells them.
+  SilentMode = 0;
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  WriteFile("prog.nc", "G1 X1 Y1\n(note)\ng1 x1.2.3 y0\n");
+  EXPECT_EQ(DinIsoImport("prog.nc", "Layer0.TMP", kDinIsoNoDialog | kDinIsoNoDepthOffer).Error, kDinIsoBadNumber);
+  EXPECT_NE(LastMessageBox().text.find("Stopped in line 3: x1.2.3"), std::string::npos) << LastMessageBox().text;
+  SilentMode = 1;
   // A program that cannot be opened leaves the target as it was.
   testing::PutRecords("Layer0.TMP", {testing::Move(7, 7)});
   EXPECT_EQ(DinIsoImport("missing.nc", "Layer0.TMP", kDinIsoNoDialog).Error, kDinIsoCannotOpen);

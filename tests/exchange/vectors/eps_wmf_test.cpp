@@ -211,6 +211,13 @@ TEST_F(VectorFileTest, AiPathsAreReadInMillimetres) {
   ExpectRecords(ImportEps("0 0 m\r\n72 0 L\r\nB\r\n0 72 m\r\n72 72 L\r\nS\r\n0 0 m 72 72 L F\r\n"),
                 {Move(0, 0), Draw(25.4f, 0), Move(0, 25.4f), Draw(25.4f, 25.4f), Move(0, 0), Draw(25.4f, 25.4f)},
                 1e-4f);
+  // Guide lines ("x y m" and a "(N) *" that paints nothing) and a path no
+  // paint operator ends never reach the drawing, neither at the end of the
+  // file nor carried along by the next painted path.
+  ExpectRecords(ImportEps("0 0 m\r\n72 0 L\r\nF\r\n0 -3923 m\r\n(N) *\r\n0 4717 m\r\n(N) *\r\n"),
+                {Move(0, 0), Draw(25.4f, 0)}, 1e-4f);
+  ExpectRecords(ImportEps("0 -3923 m\r\n(N) *\r\n0 0 m 72 0 L S\r\n0 0 m\r\n72 72 L\r\n"),
+                {Move(0, 0), Draw(25.4f, 0)}, 1e-4f);
   // Setup lines are never scanned; "%%Trailer" ends the reading.
   ExpectRecords(ImportEps("%%BeginSetup\r\n0 0 m 1 1 L S\r\n%%EndSetup\r\n72 0 m 72 72 L\r\ns\r\n"
                           "%%Trailer\r\n0 0 m 9 9 L S\r\n"),

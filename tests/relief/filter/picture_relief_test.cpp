@@ -53,14 +53,6 @@ std::string PcxHeader(uint8_t encoding, uint8_t bits, int xmax, int ymax, uint8_
   return s;
 }
 
-std::string Text(const std::vector<TElementRec>& records) {
-  std::string s;
-  for (const TElementRec& r : records)
-    s += std::to_string(r.Op) + " " + std::to_string(r.X) + " " + std::to_string(r.Y) + " " +
-         std::to_string(r.Z) + "\n";
-  return s;
-}
-
 class PictureReliefTest : public testing::ReliefFixture {
  protected:
   void SetUp() override {
@@ -231,6 +223,14 @@ TEST_F(PictureReliefTest, LoadingSpansHalfMillimetreOrBringsThePreviousReliefBac
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
   EXPECT_FALSE(LoadPictureAsRelief(Path("missing.bmp"), 1));
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+  // A PCX of four rows that holds one: the bad-data error, then the plate.
+  WriteFile("cut.pcx", PcxHeader(0, 8, 2, 3, 1, 3, 0) + "\x01\x02\x03");
+  bool loaded = true;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { loaded = LoadPictureAsRelief(Path("cut.pcx"), 1); }),
+            1u);
+  EXPECT_NE(LastMessageBox().text.find("cannot be read"), std::string::npos);
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
 
   WriteFile("ramp.bmp", GreyBmp8(256, 2, [](int x, int) { return uint32_t(x); }));
   chosen = Path("ramp.bmp");
@@ -313,19 +313,6 @@ TEST_F(PictureReliefTest, SmoothingMethodWorksFromTheBackup) {
               std::vector<std::vector<int16_t>>(8, std::vector<int16_t>(7, 100)));
   SmoothReliefFile(Path("flat.TMR"), Path("flat2.TMR"), 7);
   EXPECT_EQ(ReadFile("flat2.TMR"), ReadFile("flat.TMR"));
-}
-
-TEST_F(PictureReliefTest, DepthPathStartsEachContourWithAMoveAndPlunge) {
-  using testing::Records;
-  testing::PutRecords(Path("contours.TMP"), Records{{11, 0, 0, 3}, {10, 1, 0, 3}, {12, 1, 1, 3},
-                                                      {11, 4, 4, 0}, {11, 5, 5, 0}, {10, 6, 5, 0}});
-  testing::PutRecords(Path("path.TMP"), Records{{1, 9, 9, 9}});
-  WriteDepthPath(Path("contours.TMP"), Path("path.TMP"), false, 0.4f, 3);
-  const Records expected{{1, 9, 9, 9},      {11, 0, 0, 0},    {12, 0, 0, 0.4f}, {12, 1, 0, 0.4f},
-                         {12, 1, 1, 0.4f},  {11, 5, 5, 0},    {12, 5, 5, 0.4f}, {12, 6, 5, 0.4f}};
-  EXPECT_EQ(Text(testing::GetRecords(Path("path.TMP"))), Text(expected));
-  WriteDepthPath(Path("contours.TMP"), Path("path.TMP"), true, 0.4f, 3);
-  EXPECT_EQ(testing::GetRecords(Path("path.TMP")).size(), 7u);
 }
 
 }  // namespace ZARN_UNITY_ID

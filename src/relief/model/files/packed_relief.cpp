@@ -7,6 +7,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "ui/info_panel.h"
 #include "ui/progress_bar.h"
 
@@ -321,30 +322,37 @@ size_t ReadPackedHeader(const std::vector<uint8_t>& b, TReliefHeader& h) {
 
 }  // namespace
 
-void UnpackPackedRelief(const std::string& packedName, const std::string& targetName) {
+bool UnpackPackedRelief(const std::string& packedName, const std::string& targetName) {
   TFileVar in;
   Assign(in, packedName);
   Reset(in, 1, 0);
-  if (!in.IsOpen()) return;
+  if (!in.IsOpen()) return true;
   std::vector<uint8_t> head(kHeaderWindow);
   uint32_t got = 0;
   BlockRdL(in, head.data(), uint32_t(head.size()), got);
   head.resize(got);
   if (got <= 1) {
     Close(in);
-    return;
+    return true;
+  }
+  TReliefHeader h{};
+  const size_t rowsStart = ReadPackedHeader(head, h);
+  CheckReliefHeader(h);
+  // A few kilobytes of repeated rows can declare gigabytes: a relief larger
+  // than the model may hold is refused before anything is written.
+  if (2 * int64_t(h.Rows) * int64_t(h.Columns) > kRasterByteLimit) {
+    Close(in);
+    RefuseRaster();
+    return false;
   }
   TFileVar out;
   Assign(out, targetName);
   Rewrite(out, 1);
   if (!out.IsOpen()) {
     Close(in);
-    return;
+    return true;
   }
 
-  TReliefHeader h{};
-  const size_t rowsStart = ReadPackedHeader(head, h);
-  CheckReliefHeader(h);
   const bool recompute = h.Flag == 255;
   int32_t low = 32767, high = -32767;
   if (recompute) h.Flag = 0;
@@ -453,6 +461,7 @@ void UnpackPackedRelief(const std::string& packedName, const std::string& target
   }
   Close(out);
   Close(in);
+  return true;
 }
 
 }  // namespace zarn

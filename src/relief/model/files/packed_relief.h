@@ -20,7 +20,9 @@ bool PackReliefComplete(const std::string& sourceName, const std::string& target
 // A packed file of 0 or 1 bytes writes nothing. The target always holds
 // the header's rows: rows the stream does not hold, the cells of a row cut
 // short ("Fehler!" once) and rows after an Esc abort are 0. A header flag
-// 255 makes the range that of the cells written.
-void UnpackPackedRelief(const std::string& packedName, const std::string& targetName);
+// 255 makes the range that of the cells written. A header that declares
+// more cells than a relief raster may hold is refused (text 4105): nothing
+// is written and the result is false.
+bool UnpackPackedRelief(const std::string& packedName, const std::string& targetName);
 
 }  // namespace zarn

@@ -246,10 +246,12 @@ bool OpenReliefFile(const std::string& name) {
       return false;
     }
   } else {
-    if (HasExtension(name, ".ZRP"))
-      UnpackPackedRelief(name, scratch);
-    else
+    if (HasExtension(name, ".ZRP")) {
+      // A relief too large to hold has been refused with its own message.
+      if (!UnpackPackedRelief(name, scratch)) return false;
+    } else {
       CopyBlocks(name, scratch, true);
+    }
     if (!AcceptableOpenedRelief(scratch)) {
       DeleteFileIfExists(scratch);
       ShowError(kTextUnreadable);

@@ -237,6 +237,15 @@ int32_t RoundToInt(double v) {
 }
 
 uint8_t ReliefOverlayFlags[2] = {1, 1};
+uint8_t ReliefOutlineFlags[kReliefOutlineFlagCount] = {
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+
+void MirrorReliefOutlineFlag() {
+  const size_t layer =
+      size_t(std::clamp<int32_t>(ReliefDrawingLayer, 0, int32_t(kReliefOutlineFlagCount) - 1));
+  ReliefOverlayFlags[0] = ReliefOutlineFlags[layer] != 0 ? 1 : 0;
+}
 uint8_t ReliefViewOptionFlags = 0;
 
 TVisibleRaster VisibleRasterRange(const TReliefHeader& header) {

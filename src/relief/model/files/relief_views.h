@@ -33,6 +33,13 @@ struct TReliefRaster;
 // 13 and "VekArZw.TMP" in colour 11, each while its flag is set (both at
 // start; the relief module toggles them).
 extern uint8_t ReliefOverlayFlags[2];
+// The outline switch of every drawing layer (0 hidden, 1 shown; 51 entries,
+// one per layer number); the view reads the relief layer's entry from
+// ReliefOverlayFlags[0], where MirrorReliefOutlineFlag copies it whenever the
+// layer or its switch changes.
+inline constexpr size_t kReliefOutlineFlagCount = 51;
+extern uint8_t ReliefOutlineFlags[kReliefOutlineFlagCount];
+void MirrorReliefOutlineFlag();
 // The background relief's display: its contrast (10 leaves the colour
 // table unscaled), which is the background level of the display settings
 // that the background settings dialog sets, and the view option flags

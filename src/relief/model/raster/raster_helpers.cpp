@@ -23,12 +23,6 @@ constexpr uint32_t kConversionColumns = 32768;  // one 131072-byte float buffer
 
 bool IsEmptyFloat(float v) { return v <= kEmptyFloatCell; }
 
-void RefuseRaster() {
-  const std::string text = GetText(kTooLargeText, -39);
-  ShowWarning(text);
-  AppendLogLine(kTooLargeLogLine, text);
-  ReliefState = 1;
-}
 
 // Zeroed cells for every row in one block: a large block comes zeroed from
 // the system, so nothing is written until the cells are used.
@@ -97,6 +91,13 @@ TReliefHeader StoredCountsHeader(const TReliefHeader& header) {
     h.Flag = 0;
   }
   return h;
+}
+
+void RefuseRaster() {
+  const std::string text = GetText(kTooLargeText, -39);
+  ShowWarning(text);
+  AppendLogLine(kTooLargeLogLine, text);
+  ReliefState = 1;
 }
 
 bool IsFloatRaster(const TReliefRaster& raster) {

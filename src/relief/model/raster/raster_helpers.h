@@ -17,6 +17,9 @@ namespace zarn {
 inline constexpr int64_t kRasterByteLimit = 1073741823;
 
 bool IsFloatRaster(const TReliefRaster& raster);
+// A relief beyond the size limit: text 4105 as a warning, log line 1757
+// with it, relief state word 1.
+void RefuseRaster();
 
 // Makes the rows of the header's size and kind within the size limit (and
 // when the memory can be had); otherwise text 4105 as a warning, log line

@@ -176,8 +176,8 @@ void PickFromIntermediate(int32_t kind) {
   ClearStatusLine();
 }
 
-void StoreSelectionInIntermediate(float key) {
-  const std::vector<TElementRec> old = ReadRecords(kIntermediateFile);
+void StoreSelectionInIntermediate(const std::string& file, float key) {
+  const std::vector<TElementRec> old = ReadRecords(file);
   const std::vector<TElementRec> outline = ReadRecords(kSelectionFile);
   size_t first = old.size(), after = old.size();
   if (key != 0) {
@@ -193,7 +193,7 @@ void StoreSelectionInIntermediate(float key) {
   std::vector<TElementRec> rebuilt(old.begin(), old.begin() + std::ptrdiff_t(first));
   rebuilt.insert(rebuilt.end(), outline.begin(), outline.end());
   rebuilt.insert(rebuilt.end(), old.begin() + std::ptrdiff_t(after), old.end());
-  ReplaceRecords(kIntermediateFile, rebuilt);
+  ReplaceRecords(file, rebuilt);
   SetColorMode(platform::kRop2CopyPen, 13);
   for (const TElementRec& r : outline) {
     if (r.Op == kOpMove)

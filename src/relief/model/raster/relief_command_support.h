@@ -42,10 +42,11 @@ int32_t StepRangeProgress(double factor, double start, double value);
 // The selection emptied, status text 82 with a short signal, and the pick
 // in the intermediate file (kind 1, 2 or 3: pick flags 24, 20 or 16).
 void PickFromIntermediate(int32_t kind);
-// The selection becomes object key's outline in the intermediate file: the
+// The selection becomes object key's outline in the file (the intermediate
+// file, or the relief objects' layer file ReliefDrawingLayerFile): the
 // object's old contours are replaced, later objects stay behind it. Key 0
 // appends.
-void StoreSelectionInIntermediate(float key);
+void StoreSelectionInIntermediate(const std::string& file, float key);
 void ClearSelectionHeaderZ();
 // The source appended to the target behind a marker record, then the pen
 // links of the selection turned into one chain.

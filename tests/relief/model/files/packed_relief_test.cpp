@@ -164,6 +164,26 @@ std::vector<int16_t> CellsOf(const std::string& bytes) {
   return cells;
 }
 
+TEST_F(PackedReliefTest, AHeaderDeclaringMoreThanAReliefMayHoldIsRefused) {
+  // 65535 x 32768 cells (4 GiB) from a first row of repeat runs and one
+  // byte per repeated row; 32768 x 16384 cells are one byte beyond the
+  // 1 GiB a relief may hold. Either is refused before anything is written.
+  std::string rows = std::string("\x00", 1) + I16(9);
+  for (int i = 0; i < 1024; ++i) rows += "\xbf";
+  rows += std::string(5000, '\x0b');
+  for (const auto& [r, c] : {std::pair<int, int>{32768, 65535}, {16384, 32768}}) {
+    WriteFile("huge.zrp", PackedHeader(int16_t(r), int16_t(c), 0, 9) + rows);
+    WriteFile("keep.tmr", "old");
+    bool unpacked = true;
+    const uint32_t boxes = testing::CountMessageBoxes(
+        [&] { unpacked = UnpackPackedRelief(Path("huge.zrp"), Path("keep.tmr")); });
+    EXPECT_FALSE(unpacked) << r;
+    EXPECT_EQ(boxes, 1u) << r;
+    EXPECT_EQ(LastMessageBox().text, GetText(4105, -39)) << r;
+    EXPECT_EQ(ReadFile("keep.tmr"), "old") << r;
+  }
+}
+
 TEST_F(PackedReliefTest, PackedRowsUnpackByTheirCodes) {
   // Row 1: 100, 101, 101, 102 as a difference run; row 2 a repeat of it;
   // row 3: a value, a repeat run of two and a single value; row 4 raw.

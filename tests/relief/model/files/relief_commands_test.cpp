@@ -124,6 +124,14 @@ TEST_F(ReliefCommandsTest, AFileThatIsNoReliefIsRefusedAndNothingChanges) {
     EXPECT_EQ(LastMessageBox().text, "The file cannot be read!") << name;
     EXPECT_EQ(WorkFiles(), before) << name;
   }
+  // A packed header declaring 32768 x 32768 cells: refused for its size
+  // alone, before anything is unpacked.
+  std::string huge = "\x03" + std::string("\x00\x80\x04\x00\x80\x3c\x00\x00\x00", 9);
+  WriteFile("huge.ZRP", huge + std::string(1000, '\x0b'));
+  chosen = Path("huge.ZRP");
+  EXPECT_EQ(testing::CountMessageBoxes([] { OpenReliefCommand(); }), 1u);
+  EXPECT_EQ(LastMessageBox().text, GetText(4105, -39));
+  EXPECT_EQ(WorkFiles(), before);
   EXPECT_TRUE(redraws.empty());
   // Cancelled: nothing at all.
   chosen.clear();

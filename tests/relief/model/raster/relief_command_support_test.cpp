@@ -60,27 +60,41 @@ TEST_F(CommandSupportTest, StoredOutlinesReplaceTheWholeObject) {
     Records before;
     float key;
     Records after;
+    bool layerFile;
   };
   const Records firstTwoContours = joined({first, {Move(3, 3, -1001), Draw(4, 3), Draw(4, 4)}});
   const std::vector<Case> cases = {
       // A shorter outline leaves no ghost of the old tail; object 2 stays.
-      {"first", joined({first, second}), -1001, joined({outline, second})},
+      {"first", joined({first, second}), -1001, joined({outline, second}), false},
       // Every contour of the object goes, up to the next object's key.
-      {"two contours", joined({firstTwoContours, second}), -1001, joined({outline, second})},
+      {"two contours", joined({firstTwoContours, second}), -1001, joined({outline, second}),
+       false},
       // The last object is replaced to the end of the file.
-      {"last", joined({second, first}), -1001, joined({second, outline})},
+      {"last", joined({second, first}), -1001, joined({second, outline}), false},
       // An unknown key and key 0 append.
-      {"unknown", joined({second}), -1007, joined({second, outline})},
-      {"key 0", joined({second}), 0, joined({second, outline})},
+      {"unknown", joined({second}), -1007, joined({second, outline}), false},
+      {"key 0", joined({second}), 0, joined({second, outline}), false},
+      // The relief objects' outlines live in the relief layer's file; the
+      // intermediate file is not touched then.
+      {"layer file", joined({first, second}), -1001, joined({outline, second}), true},
   };
+  const int16_t layer = ReliefDrawingLayer;
+  const std::string layerFile = ReliefDrawingLayerFile;
+  ReliefDrawingLayer = 4;
+  UpdateReliefDrawingLayerFile();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    testing::PutRecords(kIntermediateFile, c.before);
+    const std::string file = c.layerFile ? ReliefDrawingLayerFile : kIntermediateFile;
+    testing::PutRecords(kIntermediateFile, c.layerFile ? second : Records{});
+    testing::PutRecords(file, c.before);
     testing::PutRecords(kSelectionFile, outline);
-    StoreSelectionInIntermediate(c.key);
-    ExpectRecords(Load(kIntermediateFile), c.after);
-    EXPECT_FALSE(Exists(std::string(kIntermediateFile) + "~"));
+    StoreSelectionInIntermediate(file, c.key);
+    ExpectRecords(Load(file), c.after);
+    if (c.layerFile) ExpectRecords(Load(kIntermediateFile), second);
+    EXPECT_FALSE(Exists(file + "~"));
   }
+  ReliefDrawingLayer = layer;
+  ReliefDrawingLayerFile = layerFile;
 }
 
 TEST_F(CommandSupportTest, AppendedFilesSplitBackAtTheirMarker) {

@@ -1,0 +1,227 @@
+#include "relief/construct/construction_frame.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
+#include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
+#include "foundation/silent_files.h"
+#include "foundation/texts.h"
+#include "machining/property_store.h"
+#include "relief/model/files/relief_files.h"
+#include "relief/model/raster/relief_command_support.h"
+#include "relief/model/raster/relief_raster.h"
+#include "ui/element_display.h"
+#include "ui/own_windows.h"
+#include "ui/picture_menus.h"
+#include "ui/spinners.h"
+#include "ui/view_content.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr int16_t kNewObjectEntryText = 1;  // ReliefCombineModeMenu: text 1950
+constexpr int16_t kFreeContourColour = 11;
+constexpr int16_t kOutlineColour = 13;
+constexpr uint8_t kReliefViewType = 7;
+constexpr int32_t kProfileNameLength = 255;
+constexpr uint8_t kInactiveBit = 128;
+
+TConstructionFrameRoutines DefaultRoutines() {
+  TConstructionFrameRoutines r;
+  r.PickContours = [] { PickFromIntermediate(1); };
+  r.RunMenu = [](TMenuRec& menu) { RunWideMenu(menu); };
+  return r;
+}
+
+TReliefPickerHooks TypedOnlyPickers() {
+  TReliefPickerHooks h;
+  h.InputHeightOrPick = [](const std::string& caption, float& value, int16_t row, uint8_t) {
+    uint8_t exit = 0;
+    AskRealSpinner(caption, row, value, -9999.0f, 9999.0f, 0.1f, exit);
+  };
+  h.PickHeight = [](uint8_t, uint8_t, float&) {};
+  h.HeightAtPoint = [](float&, float, float) {};
+  h.PickReliefPoint = [](int32_t&, int32_t&, uint8_t, uint8_t) { return false; };
+  h.ReliefPickLoop = [](const std::string&, float&, float&, uint8_t, uint8_t, uint8_t, int32_t&,
+                        int32_t&, int32_t&, int32_t&) { return false; };
+  return h;
+}
+
+bool SelectionHoldsRecords() {
+  return GetFileSizeQuiet(kSelectionFile) >= int32_t(kElementRecSize);
+}
+
+// The menu of one round: the kind's entries, the combine modes, the
+// inactive toggle and the accept entry; returns the accept entry's number.
+int32_t BuildMenu(TMenuRec& menu, const TConstructionKind& kind, const TConstructionRun& run,
+                  int32_t& options) {
+  const int16_t x = menu.X, y = menu.Y;
+  InitMenu(menu);
+  menu.X = x;
+  menu.Y = y;
+  menu.Title = kind.Title;
+  const int32_t own = kind.Entries ? kind.Entries(menu, run) : 0;
+  options = kind.CombineOptions;
+  if ((options & 63) == 0) options |= own + 1;
+  return ReliefCombineModeMenu(menu, options, *kind.Mode, kind.Row->Picture, true,
+                               run.NewObject != 0 ? kNewObjectEntryText : 0);
+}
+
+// Step 7: true when accepted, false when closed without a choice.
+bool RunMenuLoop(const TConstructionKind& kind, TConstructionRun& run) {
+  TMenuRec menu;
+  InitMenu(menu);
+  PlaceConstructionMenu(menu);
+  for (;;) {
+    int32_t options = 0;
+    const int32_t accept = BuildMenu(menu, kind, run, options);
+    menu.Selected = 1;
+    ConstructionFrameRoutines().RunMenu(menu);
+    const int32_t choice = menu.Selected;
+    if (choice <= 0) return false;
+    if (choice >= accept) {
+      if (!kind.Accept || kind.Accept(run)) return true;
+      continue;
+    }
+    if (ApplyCombineModeChoice(options, true, choice, *kind.Mode)) continue;
+    if (kind.Choose) kind.Choose(choice, run);
+  }
+}
+
+void DeleteObjectCopy() { DeleteFileQuiet(ObjectCopyName()); }
+
+}  // namespace
+
+TReliefPickerHooks& ReliefPickers() {
+  static TReliefPickerHooks hooks = TypedOnlyPickers();
+  return hooks;
+}
+
+void ResetReliefPickers() { ReliefPickers() = TypedOnlyPickers(); }
+
+TConstructionFrameRoutines& ConstructionFrameRoutines() {
+  static TConstructionFrameRoutines routines = DefaultRoutines();
+  return routines;
+}
+
+void ResetConstructionFrameRoutines() { ConstructionFrameRoutines() = DefaultRoutines(); }
+
+void PlaceConstructionMenu(TMenuRec& menu) {
+  menu.X = int16_t(ScreenLeft + 4);
+  menu.Y = int16_t(ScreenTop + 4);
+}
+
+void ResolveStoredProfileName(std::string& name) {
+  std::string upper = name;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return char(std::toupper(c)); });
+  if (upper.empty() || upper == ".PLI") {
+    name.clear();
+    return;
+  }
+  ProjectFileResolve(name, kProfileNameLength);
+}
+
+void ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& run) {
+  // A raster left by an earlier computation must never become this
+  // object's cached raster.
+  DeleteObjectCopy();
+  TReliefRaster raster;
+  int32_t keep = 0;
+  ReliefRasterCreate(raster, keep);
+  if (PendingErrorCode == 0 && kind.Kernel) kind.Kernel(raster, run);
+  const uint8_t mode = *kind.Mode;
+  if ((mode & kInactiveBit) == 0) {
+    ReliefRasterFinish(raster, keep, mode);
+    return;
+  }
+  // An inactive object keeps its raster but changes nothing in the relief.
+  if (PendingErrorCode == 0) SaveObjectCopy(raster);
+  FreeRaster(raster);
+}
+
+void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
+  TConstructionRun run;
+  run.NewObject = newObject;
+  run.Show = newObject != 0;
+  if (newObject != 0) {
+    if (!ReliefPresent()) return;
+    ConstructionFrameRoutines().PickContours();
+    if (!SelectionHoldsRecords()) {
+      DiscardSelection();
+      return;
+    }
+  }
+  run.ShapeSet = FindContourObject(kSelectionFile, kind.Op12Mode, run.ObjectNumber);
+  bool accepted = false;
+  if (kind.Shape != kAnyShape && run.ShapeSet != kind.Shape) {
+    ShowErrorText(GetText(kWrongShapeText, -39));
+  } else {
+    if (newObject == 0 && run.ObjectNumber > 0) {
+      kind.Read(run.ObjectNumber);
+      if (kind.ProfileName != nullptr) ResolveStoredProfileName(*kind.ProfileName);
+    } else {
+      kind.Read(0);
+      // The outline loses any old tag and is numbered anew by the store.
+      ClearSelectionHeaderZ();
+    }
+    if (kind.ProfileName != nullptr) {
+      OpenPreviewPanel(run.Panel);
+      run.PanelOpen = true;
+      if (!kind.ProfileName->empty()) PreviewProfileCurve(*kind.ProfileName, run.Panel);
+    }
+    accepted = RunMenuLoop(kind, run);
+    if (run.PanelOpen) CloseWindow(run.Panel);
+    run.PanelOpen = false;
+    if (accepted) {
+      if (newObject != 0) {
+        if (kind.Join == TPenUpJoin::kBeforeRaster) ConvertPenUpMarks(kSelectionFile, 1);
+        ComputeConstructionRaster(kind, run);
+        RedrawDrawing(ReliefDrawingLayerFile, kReliefViewType);
+        if (kind.Join == TPenUpJoin::kAfterRaster) ConvertPenUpMarks(kSelectionFile, 1);
+      } else {
+        DeleteObjectCopy();
+      }
+      if (kind.ProfileName != nullptr) ProfileNameInProject(*kind.ProfileName, kProfileNameLength);
+      if (kind.Write) kind.Write();
+    }
+  }
+  if (newObject != 0) {
+    if (accepted)
+      CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
+    else
+      CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+    CheckReliefRange();
+  } else {
+    DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
+  }
+  DiscardSelection();
+}
+
+void RunRecomputeFrame(const TConstructionKind& kind, int32_t n) {
+  kind.Read(n);
+  if ((*kind.Mode & kInactiveBit) != 0) return;
+  if (kind.ProfileName != nullptr) ResolveStoredProfileName(*kind.ProfileName);
+  if (MergeReliefObject(n, *kind.Mode)) return;
+  if (kind.MissingInput) {
+    const std::string missing = kind.MissingInput();
+    if (!missing.empty()) {
+      FileNotFoundMessage(missing);
+      return;
+    }
+  }
+  if (kind.Split) kind.Split();
+  ConvertPenUpMarks(kSelectionFile, 0);
+  TConstructionRun run;
+  run.NewObject = 0;
+  run.ObjectNumber = n;
+  run.Show = false;
+  ComputeConstructionRaster(kind, run);
+  StoreObjectRelief(n);
+}
+
+}  // namespace zarn

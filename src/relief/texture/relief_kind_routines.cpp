@@ -1,0 +1,22 @@
+#include "relief/texture/relief_kind_routines.h"
+
+#include "relief/construct/construction_frame.h"
+#include "relief/construct/relief_kinds.h"
+#include "relief/texture/relief_pickers.h"
+
+namespace zarn {
+
+void InstallReliefKindRoutines() {
+  TReliefPickerHooks& pickers = ReliefPickers();
+  pickers.InputHeightOrPick = InputHeightOrPick;
+  pickers.PickHeight = PickHeight;
+  pickers.HeightAtPoint = HeightAtPoint;
+  pickers.PickReliefPoint = PickReliefPoint;
+  pickers.ReliefPickLoop = ReliefPickLoop;
+  ClearReliefKindRoutines();
+  // Each issue that builds a kind adds its SetReliefKindRoutines line here,
+  // in op-code order, and takes the code out of the test's list of kinds
+  // not yet built.
+}
+
+}  // namespace zarn

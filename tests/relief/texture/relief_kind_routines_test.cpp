@@ -1,0 +1,65 @@
+// The kind table as the start-up fills it: a row has routines exactly when
+// its kind is built.
+#include "relief/texture/relief_kind_routines.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "relief/construct/construction_frame.h"
+#include "relief/construct/relief_kinds.h"
+#include "relief/model/files/relief_header.h"
+#include "../model/relief_fixture.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+// The kinds whose command and recompute routines are not built yet. Every
+// change that builds a kind installs its routines and takes its code out
+// of this list.
+const std::vector<int16_t> kNotYetBuilt = {
+    -995, -994, -993, -992, -991, -990, -989, -988, -987, -986, -985, -984, -983,
+    -982, -981, -980, -979, -978, -977, -976, -975, -974, -973, -972, -971, -970,
+    -969, -968, -967, -966, -965, -964, -963, -962, -961, -960, -959, -958,
+};
+
+class ReliefKindRoutinesTest : public testing::ReliefFixture {
+ protected:
+  void TearDown() override {
+    ClearReliefKindRoutines();
+    ResetReliefPickers();
+    ReliefFixture::TearDown();
+  }
+};
+
+TEST_F(ReliefKindRoutinesTest, RowsWithoutRoutinesAreTheKindsNotYetBuilt) {
+  InstallReliefKindRoutines();
+  for (const TReliefKindRow& r : ReliefKindTable()) {
+    const bool listed = std::find(kNotYetBuilt.begin(), kNotYetBuilt.end(), r.Code) !=
+                        kNotYetBuilt.end();
+    EXPECT_EQ(!r.Built(), listed) << r.Code;
+    // A built kind has both routines.
+    if (r.Built()) {
+      EXPECT_TRUE(r.Routines.Command) << r.Code;
+      EXPECT_TRUE(r.Routines.Recompute) << r.Code;
+    }
+  }
+}
+
+TEST_F(ReliefKindRoutinesTest, ConstructionKindsReachTheRealPickers) {
+  TReliefHeader h{};
+  FillReliefHeader(h, 1, 2, 0, 100, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 2.0f, "Two");
+  WriteRelief(CurrentReliefName(), h, {{40, 100}});
+  float z = -1;
+  ReliefPickers().HeightAtPoint(z, 1.0f, 0.0f);
+  EXPECT_FLOAT_EQ(z, -1.0f);  // before the start-up's installation
+  InstallReliefKindRoutines();
+  ReliefPickers().HeightAtPoint(z, 1.0f, 0.0f);
+  EXPECT_FLOAT_EQ(z, 3.0f);  // 100 x 0.01 + 2
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
