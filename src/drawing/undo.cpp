@@ -19,7 +19,6 @@
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
-#include "shell/pending_startup.h"
 #include "ui/buttons.h"
 #include "ui/pointer_input.h"
 #include "ui/status_line.h"

@@ -18,7 +18,6 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "shell/pending_commands.h"
-#include "shell/pending_startup.h"
 #include "ui/drawing_frame.h"
 #include "ui/field_dialogs.h"
 #include "ui/picture_menus.h"

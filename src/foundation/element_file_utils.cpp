@@ -224,20 +224,20 @@ void GetAnyFileBox3D(const std::string& name, TBox3DRec& box) {
 // ---------------------------------------------------------------------------
 // Whole-file operations.
 
-void CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
+bool CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
                      int16_t colour) {
   const bool draw = (flags & kCopyDraw) != 0;
   if (draw) HideCursor();
   const uint8_t sourceKind = FileKindByExtension(source);
-  if (sourceKind == 0) return;
+  if (sourceKind == 0) return false;
   const uint8_t targetKind = FileKindByExtension(target);
-  if (targetKind == 0) return;
+  if (targetKind == 0) return false;
   // Only files of point records can be copied record by record.
-  if (!IsPointKind(sourceKind) || !IsPointKind(targetKind)) return;
+  if (!IsPointKind(sourceKind) || !IsPointKind(targetKind)) return false;
 
   int16_t from = 0;
   OpenElementFile(source, sourceKind, from, 0);
-  if (from == 0) return;
+  if (from == 0) return false;
   AllocRecordBuffer(sourceKind, 1);
   if (targetKind != sourceKind) AllocRecordBuffer(targetKind, 1);
   auto release = [&] {
@@ -251,7 +251,7 @@ void CopyElementFile(const std::string& source, const std::string& target, uint8
   if (to == 0) {
     CloseFile(from);
     release();
-    return;
+    return false;
   }
   if (!overwrite) SeekElementFileEnd(to);
 
@@ -259,7 +259,8 @@ void CopyElementFile(const std::string& source, const std::string& target, uint8
   // file to itself ends.
   const int32_t total = FileSize(ElementFiles[from]);
   bool shortWrite = false;
-  if (total > 0 && BufferReady(sourceKind) && BufferReady(targetKind)) {
+  const bool buffers = BufferReady(sourceKind) && BufferReady(targetKind);
+  if (total > 0 && buffers) {
     if (!draw) OpenProgressBar(total);
     int32_t done = 0;
     uint16_t n = 0;
@@ -294,6 +295,7 @@ void CopyElementFile(const std::string& source, const std::string& target, uint8
   CloseFile(from);
   release();
   if (draw) FlushPolylineBuffer();
+  return !shortWrite && (total <= 0 || buffers);
 }
 
 void TransformElementFile(const std::string& name, const TProfilePointRec& centre,

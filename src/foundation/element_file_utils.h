@@ -54,8 +54,10 @@ enum CopyFlags : uint8_t {
 // Copies or appends source to target, converting between 13- and 9-byte
 // records by the names' kinds. Empty records are dropped; a 9-byte target
 // gets no header or tool records, and an op 157 becomes a layer switch to
-// its Z. A short write shows the error box text 8.
-void CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
+// its Z. A short write shows the error box text 8. False when the copy is
+// not whole (no file opened, a kind that holds no point records, a short
+// write).
+bool CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
                      int16_t colour);
 
 // Changes the points of a file in place. kind 1 shifts by P, 2 mirrors in X

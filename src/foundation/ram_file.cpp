@@ -33,6 +33,12 @@ RamFile& RamFileInit(RamFile& f) {
 
 void RamFileClear(RamFile& f) { ResetHeader(f); }
 
+std::array<RamFile, kRamFileSlots> RamFileSlots;
+
+void ResetRamFileTable() {
+  for (RamFile& slot : RamFileSlots) RamFileClear(slot);
+}
+
 void RamFileTruncate(RamFile& f) {
   if (f.Position >= 0 && f.Position < kTruncateLimit)
     for (int32_t b = f.Position / kRamBlockRecords + 1; b < kRamMaxBlocks; ++b) f.Blocks[b].reset();

@@ -42,6 +42,13 @@ struct RamFile {
   int16_t Status = kRamOk;
 };
 
+// The program's eight RAM-file slots, free for any command to hold a RAM
+// file in for the session (index 0 to 7).
+inline constexpr int kRamFileSlots = 8;
+extern std::array<RamFile, kRamFileSlots> RamFileSlots;
+// Clears every slot (RamFileClear), as the start-up does.
+void ResetRamFileTable();
+
 // The free-memory figure a block allocation is measured against; the
 // platform's available memory unless replaced (tests replace it).
 extern std::function<uint32_t()> RamFileFreeMemory;

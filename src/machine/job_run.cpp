@@ -19,6 +19,8 @@ TJobRunState JobRun;
 namespace {
 
 constexpr int32_t kFirstRecordAfterHeader = 12;
+// The second line of the question between copies: what its answers do.
+constexpr int16_t kTextNextCopyAnswers = 6961;
 constexpr uint16_t kKindLink = 3;
 constexpr uint16_t kKindWorkArea = 4;
 
@@ -544,7 +546,7 @@ void RunMachineJob(TMachineJobRec& job, uint8_t drive, TMachineRec& machine) {
             s.RecordIndex = kFirstRecordAfterHeader;
             if (m.PauseAtOpen == 'J' && IsTypeOf(m, {0, 2, 4, 5, 8, 9, 10})) {
               bool yes = false;
-              AskYesNoTwoLines(GetText(1104, -39), GetText(15, -39), yes);
+              AskYesNoTwoLines(GetText(1104, -39), GetText(kTextNextCopyAnswers, -39), yes);
               if (!yes) {
                 MachineErrorWord = kRunErrorStop;
                 UnwindAfterError(false);

@@ -39,6 +39,8 @@ constexpr int16_t kProbeStation = 99;
 constexpr uint8_t kGreyedItem = 3;
 constexpr int16_t kFolderSection = 11;
 constexpr const char* kHelpDocument = "AbtFraes.DOC";
+// The question under the stored projection data.
+constexpr int16_t kTextMillAgainWithProjection = 6962;
 
 // The document opener of the desktop, found on the search path.
 std::string FindDocumentOpener() {
@@ -246,7 +248,7 @@ bool ConfirmProjectionData() {
     if (c == '*') text += "EintOffs=";
     else text += c;
   }
-  return AskYesNo(text + "\r\n" + GetText(15, -39));
+  return AskYesNo(text + "\r\n" + GetText(kTextMillAgainWithProjection, -39));
 }
 
 void RestoreProjection(TProbeMillState& s, TMachineJobRec& job) {

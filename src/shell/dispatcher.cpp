@@ -69,7 +69,6 @@
 #include "construct/work_area_dialog.h"
 #include "machining/layout_menu.h"
 #include "shell/module_view.h"
-#include "shell/pending_startup.h"
 #include "shell/help_menu.h"
 #include "shell/overview.h"
 #include "shell/projects.h"

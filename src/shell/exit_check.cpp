@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "drawing/drawing_commands.h"
+#include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
@@ -17,7 +18,6 @@
 #include "construct/layer_transforms.h"
 #include "construct/work_area_dialog.h"
 #include "machining/layout_menu.h"
-#include "shell/pending_startup.h"
 #include "shell/startup.h"
 #include "machining/tool_table.h"
 #include "relief/model/files/relief_commands.h"

@@ -25,7 +25,6 @@
 #include "relief/texture/relief_module.h"
 #include "shell/pending_commands.h"
 #include "construct/relief_projection.h"
-#include "shell/pending_startup.h"
 #include "shell/side_menu.h"
 #include "shell/module_view.h"
 #include "ui/buttons.h"
@@ -366,7 +365,7 @@ bool OpenSample(const std::string& fileName) {
       FreeFontData();
       FreePointMarkers();
       ShowMenuPage(23);
-      CreateEmptyFileQuiet(kIntermediateFileName);
+      CreateEmptyFileQuiet(kIntermediateFile);
       const bool loaded = LoadPictureAsRelief(local, 1);
       if (loaded) RasterModuleLoop();
       LeaveModuleView(1);

@@ -14,7 +14,6 @@
 #include "fonts/text_line_file.h"
 #include "geometry/correction_settings.h"
 #include "shell/menu_file.h"
-#include "shell/pending_startup.h"
 #include "shell/startup.h"
 #include "ui/about_box.h"
 #include "ui/system_summary.h"

@@ -26,6 +26,7 @@
 #include "foundation/main_window.h"
 #include "foundation/named_bitmaps.h"
 #include "foundation/platform_helpers.h"
+#include "foundation/ram_file.h"
 #include "foundation/settings_file.h"
 #include "foundation/shipped_data.h"
 #include "foundation/software_cursor.h"
@@ -53,7 +54,6 @@
 #include "shell/main_loop.h"
 #include "shell/menu_tables.h"
 #include "shell/path_layers.h"
-#include "shell/pending_startup.h"
 #include "shell/pending_commands.h"
 #include "construct/view_3d.h"
 #include "shell/screen_layout.h"
@@ -607,7 +607,7 @@ void EndSession() {
   if (DataErrorFlag) {
     DataErrorMenu();
   } else {
-    if (ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFileName) > 1)
+    if (ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1)
       IntermediateToSelection();
     std::string layer;
     CurrentLayerFileName(layer);

@@ -687,7 +687,7 @@ std::string Cut(int16_t text, size_t width) {
 
 }  // namespace
 
-void ContourMachiningMenu(const TSelectionClass& c) {
+void BuildContourMachiningMenu(TMenuRec& menu, const TSelectionClass& c) {
   const bool cutOut = c.Single && c.ShapeFlags == kShapeClosed;
   const bool line = (c.ShapeFlags & (kShapeClosed | kShapeOpen)) != 0;
   const uint8_t drill = (c.ShapeFlags & kShapePoint) ? 1 : 2;
@@ -707,15 +707,21 @@ void ContourMachiningMenu(const TSelectionClass& c) {
                           {1399, 24, "Spiralbohr", drill},
                           {1403, 24, "Senkung", drill},
                           {1456, 20, "Parameter", 1}};
+  PlaceMenu(menu);
+  menu.Title = GetText(1431, -40);
+  for (size_t i = 0; i < 10; ++i) {
+    menu.Items[i + 1] = Cut(items[i].text, items[i].width);
+    menu.Icons[i + 1] = items[i].icon;
+    menu.Colours[i + 1] = items[i].colour;
+  }
+}
+
+void ContourMachiningMenu(const TSelectionClass& c) {
+  const bool cutOut = c.Single && c.ShapeFlags == kShapeClosed;
+  const bool line = (c.ShapeFlags & (kShapeClosed | kShapeOpen)) != 0;
   while (true) {
     TMenuRec menu;
-    PlaceMenu(menu);
-    menu.Title = GetText(1431, -40);
-    for (size_t i = 0; i < 10; ++i) {
-      menu.Items[i + 1] = Cut(items[i].text, items[i].width);
-      menu.Icons[i + 1] = items[i].icon;
-      menu.Colours[i + 1] = items[i].colour;
-    }
+    BuildContourMachiningMenu(menu, c);
     RunMenu(menu);
     switch (menu.Selected) {
       case 0: QueueSelectLayer(); return;

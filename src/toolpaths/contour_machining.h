@@ -16,6 +16,7 @@
 #include "foundation/element_records.h"
 #include "foundation/record_defaults.h"
 #include "toolpaths/toolpath_values.h"
+#include "ui/picture_menus.h"
 
 namespace zarn {
 
@@ -34,6 +35,9 @@ TSelectionClass ClassifySelection();
 // Commands 857 (variant 0, all machinings) and 861 (variant 1, the four
 // drillings).
 void ContourMachiningCommand(uint8_t variant);
+// The menu's title, rows, icons and colours for the selection, placed at
+// the pointer.
+void BuildContourMachiningMenu(TMenuRec& menu, const TSelectionClass& c);
 void ContourMachiningMenu(const TSelectionClass& c);
 void DrillingMenu3D(const TSelectionClass& c);
 

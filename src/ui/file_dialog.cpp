@@ -286,10 +286,13 @@ namespace {
 constexpr uint32_t kFace = 0x00D4D0C8, kWhiteRGB = 0x00FFFFFF, kSelectRGB = 0x00F0C8A0;
 constexpr uint32_t kBlackRGB = 0x00000000, kFolderRGB = 0x00805000;
 constexpr int16_t kDialogW = 680, kDialogH = 440, kRowH = 16;
+// The least screen the dialog is laid out for.
+constexpr int16_t kSmallestDialogW = 560, kSmallestDialogH = 300;
 
 struct TDialogLayout {
   TWindowRec Window;
   int16_t ListX1, ListY1, ListX2, ListY2;
+  int Rows;  // rows of the list on screen
   TButtonRec Preview, PreviewCheck, NameField, FilterField, Ok, Cancel, Edit, Project, Library;
   int16_t NoteY;
 };
@@ -308,34 +311,62 @@ bool Inside(const TButtonRec& b, int x, int y) {
   return b.State != 0 && x >= b.X1 && x <= b.X2 && y >= b.Y1 && y <= b.Y2;
 }
 
-TDialogLayout Layout() {
+// The dialog at its full size where the screen has room, else as large as
+// the screen: the list loses rows and both panes narrow, and every control,
+// OK and Cancel among them, stays on the screen.
+TDialogLayout Layout(int16_t lastColumn, int16_t lastRow) {
   TDialogLayout l{};
-  int16_t cx = 0, cy = 0;
-  GetScreenCentre(cx, cy);
-  const int x1 = std::max(0, cx - kDialogW / 2), y1 = std::max(0, cy - kDialogH / 2);
+  const int screenW = lastColumn + 1, screenH = lastRow + 1;
+  const int w = std::clamp<int>(screenW, kSmallestDialogW, kDialogW);
+  const int h = std::clamp<int>(screenH, kSmallestDialogH, kDialogH);
+  // The screen's centre on the character grid, as the own windows take it.
+  const int cx = std::max(0, lastColumn / 2) / 8 * 8, cy = std::max(0, lastRow / 2) / 16 * 16;
+  const int x1 = std::clamp(cx - w / 2, 0, std::max(0, screenW - w));
+  const int y1 = std::clamp(cy - h / 2, 0, std::max(0, screenH - h));
   l.Window.X1 = static_cast<int16_t>(x1);
   l.Window.Y1 = static_cast<int16_t>(y1);
-  l.Window.X2 = static_cast<int16_t>(x1 + kDialogW);
-  l.Window.Y2 = static_cast<int16_t>(y1 + kDialogH);
-  l.Window.Rows = static_cast<int16_t>(kDialogH / 16 + 2);
+  l.Window.X2 = static_cast<int16_t>(x1 + w - 1);
+  l.Window.Y2 = static_cast<int16_t>(y1 + h - 1);
+  l.Window.Rows = static_cast<int16_t>(h / 16 + 2);
+  // Below the list: the name and filter fields and the buttons.
+  l.Rows = std::clamp((h - 52 - 64) / kRowH, 4, kPageRows);
   l.ListX1 = static_cast<int16_t>(x1 + 10);
   l.ListY1 = static_cast<int16_t>(y1 + 52);
-  l.ListX2 = static_cast<int16_t>(x1 + 400);
-  l.ListY2 = static_cast<int16_t>(l.ListY1 + kPageRows * kRowH + 4);
-  l.PreviewCheck = Box(x1 + 412, y1 + 30, x1 + 426, y1 + 44);
-  l.Preview = Box(x1 + 412, y1 + 52, x1 + 670, y1 + 246);
-  l.NoteY = static_cast<int16_t>(y1 + 256);
-  l.NameField = Box(x1 + 90, l.ListY2 + 8, x1 + 400, l.ListY2 + 26);
-  l.FilterField = Box(x1 + 90, l.ListY2 + 32, x1 + 400, l.ListY2 + 50);
+  l.ListX2 = static_cast<int16_t>(x1 + w - 280);
+  l.ListY2 = static_cast<int16_t>(l.ListY1 + l.Rows * kRowH + 4);
+  const int paneX1 = l.ListX2 + 12, paneX2 = x1 + w - 10;
+  l.PreviewCheck = Box(paneX1, y1 + 30, paneX1 + 14, y1 + 44);
+  l.Preview = Box(paneX1, y1 + 52, paneX2, std::max(y1 + 92, l.ListY2 - 130));
+  l.NoteY = static_cast<int16_t>(l.Preview.Y2 + 10);
+  l.NameField = Box(x1 + 90, l.ListY2 + 8, l.ListX2, l.ListY2 + 26);
+  l.FilterField = Box(x1 + 90, l.ListY2 + 32, l.ListX2, l.ListY2 + 50);
   // The three note buttons share the width of the preview pane.
   const int buttonY = l.NoteY + 96, buttonW = (l.Preview.X2 - l.Preview.X1 - 12) / 3;
   l.Edit = Box(l.Preview.X1, buttonY, l.Preview.X1 + buttonW, buttonY + 25);
   l.Project = Box(l.Edit.X2 + 6, buttonY, l.Edit.X2 + 6 + buttonW, buttonY + 25);
   l.Library = Box(l.Project.X2 + 6, buttonY, l.Preview.X2, buttonY + 25);
-  l.Ok = Box(x1 + 470, l.ListY2 + 20, x1 + 562, l.ListY2 + 48);
-  l.Cancel = Box(x1 + 570, l.ListY2 + 20, x1 + 662, l.ListY2 + 48);
+  l.Cancel = Box(paneX2 - 100, l.ListY2 + 20, paneX2 - 8, l.ListY2 + 48);
+  l.Ok = Box(l.Cancel.X1 - 100, l.ListY2 + 20, l.Cancel.X1 - 8, l.ListY2 + 48);
   return l;
 }
+
+TDialogLayout Layout() { return Layout(ScreenLastColumn, ScreenLastRow); }
+
+}  // namespace
+
+TFileDialogFrame FileDialogFrame(int16_t lastColumn, int16_t lastRow) {
+  const TDialogLayout l = Layout(lastColumn, lastRow);
+  TFileDialogFrame f;
+  f.Window = Box(l.Window.X1, l.Window.Y1, l.Window.X2, l.Window.Y2);
+  f.List = Box(l.ListX1, l.ListY1, l.ListX2, l.ListY2);
+  f.Controls = {l.Preview, l.PreviewCheck, l.NameField, l.FilterField, l.Ok,
+                l.Cancel,  l.Edit,         l.Project,   l.Library};
+  f.Ok = l.Ok;
+  f.Cancel = l.Cancel;
+  return f;
+}
+
+namespace {
 
 void Text(int x, int y, const std::string& s, uint32_t rgb) {
   SetColorRGB(rgb);
@@ -358,8 +389,9 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
     // A long path loses its start: the folders nearest the files matter most.
     const std::string label = params.LookInText + " ";
     std::string folder = state.Folder();
-    if (TextWidthArial(label + folder) > 390) {
-      CutFromLeft(folder, 390 - TextWidthArial(label + "..."));
+    const int room = l.ListX2 - w.X1 - 10;
+    if (TextWidthArial(label + folder) > room) {
+      CutFromLeft(folder, room - TextWidthArial(label + "..."));
       folder = "..." + folder;
     }
     Text(w.X1 + 10, w.Y1 + 30, label + folder, kBlackRGB);
@@ -368,7 +400,7 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
   FillBarRGB(l.ListX1, l.ListY1, l.ListX2, l.ListY2, kWhiteRGB);
   DrawSunkenFrame(l.ListX1 - 2, l.ListY1 - 2, l.ListX2 + 2, l.ListY2 + 2);
   const std::vector<TFileEntry>& entries = state.Entries();
-  for (int row = 0; row < kPageRows; ++row) {
+  for (int row = 0; row < l.Rows; ++row) {
     const int i = first + row;
     if (i >= static_cast<int>(entries.size())) break;
     const int y = l.ListY1 + 2 + row * kRowH;
@@ -381,13 +413,13 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
   Text(w.X1 + 10, l.NameField.Y1 + 1, params.FileNameLabelText, kBlackRGB);
   FillBarRGB(l.NameField.X1, l.NameField.Y1, l.NameField.X2, l.NameField.Y2, kWhiteRGB);
   DrawSunkenFrame(l.NameField.X1 - 1, l.NameField.Y1 - 1, l.NameField.X2 + 1, l.NameField.Y2 + 1);
-  Text(l.NameField.X1 + 3, l.NameField.Y1 + 1, Fit(state.Name() + "_", 300), kBlackRGB);
+  Text(l.NameField.X1 + 3, l.NameField.Y1 + 1, Fit(state.Name() + "_", l.NameField.X2 - l.NameField.X1 - 10), kBlackRGB);
   Text(w.X1 + 10, l.FilterField.Y1 + 1, params.FileTypeLabelText, kBlackRGB);
   FillBarRGB(l.FilterField.X1, l.FilterField.Y1, l.FilterField.X2, l.FilterField.Y2, kWhiteRGB);
   DrawSunkenFrame(l.FilterField.X1 - 1, l.FilterField.Y1 - 1, l.FilterField.X2 + 1,
                   l.FilterField.Y2 + 1);
   const TFilterEntry& filter = state.Filters()[static_cast<size_t>(state.FilterIndex() - 1)];
-  Text(l.FilterField.X1 + 3, l.FilterField.Y1 + 1, Fit(filter.Description + "  (Tab)", 300),
+  Text(l.FilterField.X1 + 3, l.FilterField.Y1 + 1, Fit(filter.Description + "  (Tab)", l.FilterField.X2 - l.FilterField.X1 - 10),
        kBlackRGB);
   // Preview check box and pane.
   FillBarRGB(l.PreviewCheck.X1, l.PreviewCheck.Y1, l.PreviewCheck.X2, l.PreviewCheck.Y2,
@@ -400,25 +432,6 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
   const std::string path = state.PreviewPath();
   const bool exists =
       !path.empty() && !platform::FindFileCaseInsensitive(platform::ToHostPath(path)).empty();
-  if (params.PreviewChecked && exists) {
-    std::string folder, name, ext;
-    SplitFilePath(path, folder, name, ext);
-    for (char& c : ext)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    SetViewPort(l.Preview.X1, l.Preview.Y1, l.Preview.X2, l.Preview.Y2);
-    TButtonRec box = l.Preview;
-    box.X2 = static_cast<int16_t>(box.X2 - box.X1);
-    box.Y2 = static_cast<int16_t>(box.Y2 - box.Y1);
-    box.X1 = box.Y1 = 0;
-    if (state.PreviewWanted(path) && params.PreviewProc) {
-      params.PreviewProc(box, path);
-    } else if (ext == ".lg1") {
-      if (!DrawElementFileBoxPreview(path, box.X2, box.Y2)) DrawPreviewError();
-    } else if (ext == ".rlf") {
-      if (!DrawForeignReliefPreview(path, box.X2, box.Y2)) DrawPreviewError();
-    }
-    SetFullViewPort();
-  }
   // The note: the file's own in open mode, the one being saved otherwise.
   Text(l.Preview.X1, l.NoteY, params.NoteLabelText, kBlackRGB);
   FillBarRGB(l.Preview.X1, l.NoteY + 18, l.Preview.X2, l.NoteY + 18 + 4 * kRowH + 4, kWhiteRGB);
@@ -441,6 +454,27 @@ void DrawDialog(const TDialogLayout& l, TFileDialogParams& params, const TFileDi
   DrawButton(params.EditText, l.Edit, 260, l.Edit.State ? 274 : 272, false);
   DrawButton(params.ProjectText, l.Project, 260, l.Project.State ? 274 : 272, false);
   DrawButton(params.LibraryText, l.Library, 260, l.Library.State ? 274 : 272, false);
+  // The preview comes last: reading a file for it may look for input, and
+  // by then the whole dialog, its buttons too, stands on the screen.
+  if (params.PreviewChecked && exists) {
+    std::string folder, name, ext;
+    SplitFilePath(path, folder, name, ext);
+    for (char& c : ext)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    SetViewPort(l.Preview.X1, l.Preview.Y1, l.Preview.X2, l.Preview.Y2);
+    TButtonRec box = l.Preview;
+    box.X2 = static_cast<int16_t>(box.X2 - box.X1);
+    box.Y2 = static_cast<int16_t>(box.Y2 - box.Y1);
+    box.X1 = box.Y1 = 0;
+    if (state.PreviewWanted(path) && params.PreviewProc) {
+      params.PreviewProc(box, path);
+    } else if (ext == ".lg1") {
+      if (!DrawElementFileBoxPreview(path, box.X2, box.Y2)) DrawPreviewError();
+    } else if (ext == ".rlf") {
+      if (!DrawForeignReliefPreview(path, box.X2, box.Y2)) DrawPreviewError();
+    }
+    SetFullViewPort();
+  }
 }
 
 bool g_dialogRunning = false;
@@ -472,7 +506,7 @@ TPassEnd RunDialogPass(TFileDialogParams& params, std::string& note, std::string
   int first = 0;
   auto keepVisible = [&] {
     if (state.Selected() < first) first = std::max(0, state.Selected());
-    if (state.Selected() >= first + kPageRows) first = state.Selected() - kPageRows + 1;
+    if (state.Selected() >= first + layout.Rows) first = state.Selected() - layout.Rows + 1;
   };
   TDialogStep step = TDialogStep::Continue;
   TPassEnd end = TPassEnd::Cancelled;

@@ -130,6 +130,14 @@ class TFileDialogState {
 // each group sorted by name without regard to case, ties in byte order.
 std::vector<TFileEntry> ListFolderEntries(const std::string& folder, const std::string& pattern);
 
+// Where the dialog stands on a screen of the given last column and row: its
+// window, its list and every control (OK and Cancel also by name).
+struct TFileDialogFrame {
+  TButtonRec Window, List, Ok, Cancel;
+  std::vector<TButtonRec> Controls;
+};
+TFileDialogFrame FileDialogFrame(int16_t lastColumn, int16_t lastRow);
+
 // Runs the dialog; true when a file was chosen (then params.FileName holds
 // it). Not re-entrant.
 bool RunFileDialog(TFileDialogParams& params);

@@ -217,6 +217,14 @@ void FramedElementPreview(const std::string& path, const TButtonRec& box) {
 
 namespace {
 
+// The reader asks for Escape at every line; looking for input that often
+// would let a click on the dialog pass unseen while the preview draws, so
+// only every 256th question looks.
+bool SorPreviewEscape() {
+  static uint32_t asked = 0;
+  return ++asked % 256 == 0 && PreviewEscape();
+}
+
 // Converts the SOR program into the preview's scratch file; true when both
 // files exist afterwards.
 bool ConvertSorForPreview(const std::string& path, std::string& scratch) {
@@ -225,7 +233,8 @@ bool ConvertSorForPreview(const std::string& path, std::string& scratch) {
                 std::ios::binary | std::ios::trunc);
   std::string unknown;
   int16_t code = 0;
-  ReadSorProgram(path, scratch, unknown, code, 255);
+  // The keys typed meanwhile belong to the dialog showing the preview.
+  ReadSorProgram(path, scratch, unknown, code, 255, SorPreviewEscape);
   return !ExistingPath(path).empty() && !ExistingPath(scratch).empty();
 }
 

@@ -19,7 +19,6 @@
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
-#include "shell/pending_startup.h"
 #include "support/text_file.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"

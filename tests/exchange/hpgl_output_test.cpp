@@ -63,6 +63,16 @@ TEST_F(HpglOutputTest, PlainDialectWalk) {
   EXPECT_EQ(CrLfLines(Run({Tool(1000, 3), Move(1, 1), Draw(2, 1)}, -1))[1], "SP3;");
 }
 
+TEST_F(HpglOutputTest, MachineMenuEndsWithThePlainPlotFile) {
+  testing::EnsureHeadlessWindow();
+  TMenuInfoLines info;
+  TMenuRec menu;
+  BuildHpglMachineMenu(menu, info);
+  EXPECT_EQ(menu.Items[kPlotFileItem], "HP-GL plot file");
+  EXPECT_EQ(menu.Icons[kPlotFileItem], "FILTERHP");
+  EXPECT_EQ(menu.Picture, "MASCHINEHPGL");
+}
+
 TEST_F(HpglOutputTest, NumberFormats) {
   EXPECT_EQ(FourDecimalsText(1.5), "1.5");
   EXPECT_EQ(FourDecimalsText(1.0), "1");

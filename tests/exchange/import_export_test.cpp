@@ -155,11 +155,32 @@ TEST_F(ImportExportTest, ExportMenuDispatchesTheSecondRecentExportAndStaysOpen) 
   ExportMenu("VekAR1.TMP");
   EXPECT_EQ(ReadRecentFormats().Exports, (std::array<int16_t, 3>{3106, 3107, 3193}));
   EXPECT_EQ(recorder.Joined(), "ClearStatusLine(); " + Label(" LG1") +
-                                   "; ExportLg1Layers(VekAR1.TMP); ShowEngineError()");
+                                   "; ExportLG1(VekAR1.TMP); ShowEngineError()");
   // Shown again with the recent entries rebuilt.
   ASSERT_EQ(shownFirstItems.size(), 2u);
   EXPECT_EQ(shownFirstItems[0], "DIN/ISO");
   EXPECT_EQ(shownFirstItems[1], "LG1Obj *.LG1");
+}
+
+TEST_F(ImportExportTest, FullExportListEndsWithTheOutFile) {
+  WriteRecentFormats({{3006, 3008, 3026}, {3107, 3106, 3193}});
+  std::string lastRow;
+  int round = 0;
+  ExchangeMenuRunner = [&](TMenuRec& menu) {
+    switch (round++) {
+      case 0: menu.Selected = 4; break;  // the full list
+      case 1:
+        lastRow = menu.Items[kExportRows];
+        menu.Selected = kExportRows;
+        break;
+      default: menu.Selected = 0;
+    }
+  };
+  ExportMenu("VekAR1.TMP");
+  EXPECT_EQ(lastRow, "isel-ADI *.OUT");
+  EXPECT_EQ(recorder.Joined(), "ClearStatusLine(); " + Label(" isel-ADI") +
+                                   "; ExportOutFile(VekAR1.TMP); ShowEngineError()");
+  EXPECT_EQ(ReadRecentFormats().Exports[0], 3108);
 }
 
 TEST_F(ImportExportTest, ImportFromTheFullListRunsOnTheCurrentLayerAndIsRemembered) {

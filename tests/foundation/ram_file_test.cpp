@@ -103,6 +103,23 @@ TEST_F(RamFileTest, WritingPastABlockAllocatesTheNextAndReadingComesBack) {
   EXPECT_EQ(f_->Status, kRamOk);
 }
 
+TEST_F(RamFileTest, ResettingTheTableEmptiesEverySlot) {
+  for (int i : {0, 7}) {
+    uint16_t written = 0;
+    const std::vector<TElementRec> records = Numbered(4097);
+    RamFileWrite(RamFileSlots[size_t(i)], records.data(), 4097, written);
+    EXPECT_EQ(written, 4097);
+  }
+  RamFileSlots[3].Status = kRamLogicalError;
+  ResetRamFileTable();
+  for (const RamFile& slot : RamFileSlots) {
+    EXPECT_EQ(slot.Count, 0);
+    EXPECT_EQ(slot.Position, 0);
+    EXPECT_EQ(slot.Status, kRamOk);
+    for (const auto& block : slot.Blocks) EXPECT_FALSE(block);
+  }
+}
+
 TEST_F(RamFileTest, ReadingWhereNothingWasWrittenIsALogicalError) {
   RamFileSeek(*f_, 10);
   EXPECT_EQ(f_->Count, 10);

@@ -210,7 +210,9 @@ TEST_F(JobRunMcgTest, NoToTheNextRunEndsWithTheSpindleOffAndTheHeadLifted) {
         })},
        {nullptr, CharKey('N')}});
   sim.Settle(clock_.NowMs());
-  EXPECT_EQ(question.substr(0, 19), "Start the next run?");
+  // The second line is the question's own (text 6961), not text 15.
+  EXPECT_EQ(question.substr(0, 21), "Start the next run?\r\n");
+  EXPECT_EQ(question.find("Go on?"), std::string::npos) << question;
   EXPECT_EQ(Boxes(), 1u);
   EXPECT_EQ(MachineErrorWord, 0);
   EXPECT_EQ(model_.Feeds(), ToolOneFeeds());

@@ -4,6 +4,8 @@
 // drawing.
 #include <gtest/gtest.h>
 
+#include "support/text_file.h"
+
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -131,6 +133,17 @@ TEST_F(ProbeAndMillTest, ProjectionSavedAsADrawingFile) {
   for (size_t at : {81, 85, 89, 97, 101}) EXPECT_EQ(int32At(at), end) << at;
   for (size_t at = 105; at <= 165; at += 4) EXPECT_EQ(int32At(at), end) << at;
   EXPECT_EQ(b.substr(379), RecordBytes(Projected()));
+}
+
+TEST_F(ProbeAndMillTest, StoredProjectionIsShownWithTheQuestionItAsks) {
+  testing::OpenShippedTexts();
+  WriteProjectionFile(MakeProjectionInfo(0), Projected());
+  bool confirmed = false;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { confirmed = ConfirmProjectionData(); }), 1u);
+  const std::string& text = LastMessageBox().text;
+  const std::string question = "\r\nMill again with these projection data?";
+  ASSERT_GE(text.size(), question.size());
+  EXPECT_EQ(text.substr(text.size() - question.size()), question) << text;
 }
 
 TEST_F(ProbeAndMillTest, MissingProjectionIsReportedAndNothingRuns) {

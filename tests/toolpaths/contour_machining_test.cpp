@@ -13,6 +13,7 @@
 #include "machining/toolpath_header.h"
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
+#include "support/text_file.h"
 #include "support/tool_fixture.h"
 
 namespace zarn {
@@ -307,6 +308,23 @@ TEST_F(ContourMachiningTest, OffsetRefusalEndsTheCommandWithTheSelectionUnchange
     EXPECT_FLOAT_EQ(back[i].Y, two[i].Y) << i;
   }
   EXPECT_NE(LastMessageBox().text.find("Not for this selection"), std::string::npos);
+}
+
+TEST_F(ContourMachiningTest, MenuRowsOfAnOpenContourNameTheirMachinings) {
+  testing::OpenShippedTexts();
+  TSelectionClass c{};
+  c.ShapeFlags = kShapeOpen;
+  c.Single = true;
+  TMenuRec menu;
+  BuildContourMachiningMenu(menu, c);
+  // Row 4 mills on the line, the only row of the first four an open
+  // contour can take.
+  EXPECT_EQ(menu.Items[4], "On the line");
+  EXPECT_EQ(menu.Icons[4], "STUETZPNKT");
+  EXPECT_EQ(+menu.Colours[4], 1);
+  for (size_t i : {1, 2, 3}) EXPECT_EQ(+menu.Colours[i], 3) << i;
+  EXPECT_EQ(menu.Items[1], "Cut out inside");
+  EXPECT_EQ(menu.Items[3], "Pocket");
 }
 
 TEST_F(ContourMachiningTest, SelectionClassNamesOneClosedContourOrOnePoint) {

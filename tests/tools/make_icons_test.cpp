@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/bitmap_store.h"
@@ -125,6 +127,22 @@ TEST(ShippedIconsTest, EveryProductLineHasAWindowIcon) {
     for (platform::Pixel p : s.pixels) drawn += (p & 0xFFFFFF) != 0xC0C0C0 ? 1 : 0;
     EXPECT_GT(drawn, 32 * 32 / 2) << product;
   }
+}
+
+// The pictures of the HP-GL machine menu and of the laser and Roland rows
+// are drawn, not generated tiles or missing.
+TEST(ShippedIconsTest, PlotterAndLaserMenusHaveTheirPictures) {
+  std::ifstream in(std::string(ZARN_SHIPPED) + "/icons/index.txt");
+  const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line : {"library MASCHINEHPGL 170x100 drawn\n", "own TROTECLASER 16x16 drawn\n",
+                           "own ROLANDDG 16x16 drawn\n"})
+    EXPECT_NE(index.find(line), std::string::npos) << line;
+  platform::Surface s;
+  ASSERT_EQ(platform::ReadBmpFile(std::string(ZARN_SHIPPED) + "/icons/library/MASCHINEHPGL.bmp", s),
+            platform::BmpError::None);
+  int drawn = 0;
+  for (platform::Pixel p : s.pixels) drawn += (p & 0xFFFFFF) != 0xFFFFFF ? 1 : 0;
+  EXPECT_GT(drawn, 170 * 100 / 5);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <cstring>
+#include <iterator>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +26,9 @@
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
+#include "support/scripted_run.h"
+#include "platform/bitmap_store.h"
+#include "foundation/element_records.h"
 #include "ui/file_selection.h"
 #include "ui/own_windows.h"
 #include "ui/relief_previews.h"
@@ -201,6 +207,51 @@ TEST_F(FileDialogTest, SelectFileNameOpensADrawingThroughTheDialog) {
   name = "kept";
   SelectFileName(Path("drawings") + "/", ".SLD", 0, kFileModeOpen, name);
   EXPECT_EQ(name, "");
+}
+
+// At every screen size from the smallest the dialog is made for, all of it
+// stands on the screen and no two controls overlap.
+TEST(FileDialogFrameTest, EveryControlStaysOnTheScreen) {
+  const std::pair<int, int> sizes[] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 800},
+                                       {1920, 1080}};
+  for (const auto& [w, h] : sizes) {
+    const TFileDialogFrame f = FileDialogFrame(int16_t(w - 1), int16_t(h - 1));
+    auto onScreen = [&](const TButtonRec& b) {
+      return b.X1 >= 0 && b.Y1 >= 0 && b.X1 < b.X2 && b.Y1 < b.Y2 && b.X2 < w && b.Y2 < h;
+    };
+    auto within = [&](const TButtonRec& b) {
+      return b.X1 >= f.Window.X1 && b.X2 <= f.Window.X2 && b.Y1 >= f.Window.Y1 &&
+             b.Y2 <= f.Window.Y2;
+    };
+    auto apart = [](const TButtonRec& a, const TButtonRec& b) {
+      return a.X2 < b.X1 || b.X2 < a.X1 || a.Y2 < b.Y1 || b.Y2 < a.Y1;
+    };
+    EXPECT_TRUE(onScreen(f.Window)) << w << "x" << h;
+    EXPECT_TRUE(within(f.List)) << w << "x" << h;
+    EXPECT_GE(f.List.Y2 - f.List.Y1, 4 * 16) << w << "x" << h;
+    for (size_t i = 0; i < f.Controls.size(); ++i) {
+      EXPECT_TRUE(within(f.Controls[i])) << w << "x" << h << " control " << i;
+      EXPECT_TRUE(apart(f.Controls[i], f.List)) << w << "x" << h << " control " << i;
+      for (size_t j = i + 1; j < f.Controls.size(); ++j)
+        EXPECT_TRUE(apart(f.Controls[i], f.Controls[j])) << w << "x" << h << " " << i << "/" << j;
+    }
+    EXPECT_LT(int{f.Ok.X2}, int{f.Cancel.X1}) << w << "x" << h;
+  }
+}
+
+// The preview of a SOR program reads the program line by line; the Enter
+// typed meanwhile stays the dialog's and opens the listed program.
+TEST_F(FileDialogTest, EnterOpensASorProgramWhilePreviewed) {
+  fs::create_directories(Path("sor"));
+  std::string program = "PR MAIN\n";
+  for (int i = 0; i < 300; ++i) program += "M 0 0\nD 10 " + std::to_string(i % 7) + "\n";
+  WriteFile("sor/plate.sor", program + "END\n");
+  testing::UseScriptedInput({});
+  PushKey('\r');
+  std::string name;
+  SelectFileName(Path("sor") + "/", "", 20, kFileModeOpen, name);
+  EXPECT_EQ(name, Path("sor") + "/plate.SOR");  // the kind's extension, upper-cased
+  EXPECT_EQ(FileDialogOpen, 0);
 }
 
 // What the user sees: title, the list with the highlighted drawing, the
@@ -502,6 +553,96 @@ TEST_F(PreviewPictureTest, StlModelAndRelief) {
     }
   WriteFile("files/dome.ZRL", relief);
   EXPECT_GT(Show("dome.ZRL", ".ZRL", "preview_relief"), 1000);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
+
+// The file dialog as a new user meets it, run by the real program from an
+// empty program folder at two screen sizes: File, Import, the full list,
+// "Kuhlmann *.SOR", and the program picked from the dialog's list, once
+// with Enter and once with a double click. The dialog shows its Open and
+// Cancel buttons, and the program's rectangle reaches layer 0.
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::Idle;
+
+std::vector<TElementRec> RecordsOf(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<TElementRec> r(bytes.size() / sizeof(TElementRec));
+  if (!r.empty()) std::memcpy(r.data(), bytes.data(), r.size() * sizeof(TElementRec));
+  return r;
+}
+
+// Dark pixels (a caption's letters) inside the box.
+int DarkPixels(const platform::Surface& s, const TButtonRec& b) {
+  int n = 0;
+  for (int y = b.Y1 + 2; y < b.Y2 - 1; ++y)
+    for (int x = b.X1 + 2; x < b.X2 - 1; ++x) {
+      const uint32_t p = s.At(x, y);
+      n += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 3 * 100 ? 1 : 0;
+    }
+  return n;
+}
+
+struct Case {
+  const char* size;
+  int width, height;
+  int sorRowY;        // the "Kuhlmann *.SOR" row of the full import list
+  bool doubleClick;   // else Enter
+};
+
+void OpenSorThroughTheDialog(const Case& c) {
+  testing::ScriptedRun run(std::string("sor-dialog-") + c.size);
+  // A rectangle behind 300 moves to its corner (one move is kept): the
+  // preview reads long enough that a look for input at every line would
+  // let the keys and clicks meant for the dialog pass.
+  std::string program = "PR MAIN\n";
+  for (int i = 0; i < 300; ++i) program += "M 5 5\n";
+  std::ofstream(run.home / "PLATE.SOR") << program << "D 40 5\nD 40 25\nD 5 25\nD 5 5\nEND\n";
+  // The dialog opens in the program folder: [icons], [PROJECT], [ZMedia],
+  // then PLATE.SOR as the fourth row of the list.
+  const TFileDialogFrame frame = FileDialogFrame(int16_t(c.width - 1), int16_t(c.height - 1));
+  const std::string row = std::to_string((frame.List.X1 + frame.List.X2) / 2) + " " +
+                          std::to_string(frame.List.Y1 + 2 + 3 * 16 + 8);
+  const std::string shot = (run.base / "dialog.bmp").string();
+  const std::string script =
+      Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
+      // File, Import, the full list, the SOR row.
+      "click 15 10\n" + Idle(10) + "click 60 130\n" + Idle(20) + "click 185 199\n" + Idle(20) +
+      "click 320 " + std::to_string(c.sorRowY) + "\n" + Idle(30) +
+      // The program's row: selected and previewed, then opened.
+      "click " + row + "\n" + Idle(20) + "snapshot " + shot + "\n" +
+      (c.doubleClick ? "click " + row + "\n" : std::string("key Enter\n")) +
+      // The import itself asks for Escape at every line.
+      Idle(800) + "close\n";
+  EXPECT_EQ(run.Run(script, c.size), 0) << c.size;
+
+  platform::Surface s;
+  ASSERT_EQ(platform::ReadBmpFile(shot, s), platform::BmpError::None) << c.size;
+  EXPECT_GT(DarkPixels(s, frame.Ok), 20) << c.size << ": no Open button";
+  EXPECT_GT(DarkPixels(s, frame.Cancel), 20) << c.size << ": no Cancel button";
+
+  const std::vector<TElementRec> r = RecordsOf(run.home / "Layer0.TMP");
+  const float corners[5][2] = {{5, 5}, {40, 5}, {40, 25}, {5, 25}, {5, 5}};
+  ASSERT_EQ(r.size(), 5u) << c.size;
+  for (size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(int(r[i].Op), i == 0 ? int(kOpMove) : int(kOpDraw)) << c.size << " " << i;
+    EXPECT_FLOAT_EQ(r[i].X, corners[i][0]) << c.size << " " << i;
+    EXPECT_FLOAT_EQ(r[i].Y, corners[i][1]) << c.size << " " << i;
+  }
+}
+
+TEST(FileDialogRun, EnterOpensTheListedSorProgramAt1024x768) {
+  OpenSorThroughTheDialog({"1024x768", 1024, 768, 478, false});
+}
+
+TEST(FileDialogRun, ADoubleClickOpensTheListedSorProgramAt800x600) {
+  OpenSorThroughTheDialog({"800x600", 800, 600, 458, true});
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -21,6 +21,7 @@ constexpr int16_t kTextExport = 193;
 constexpr int16_t kTextOptionsTitle = 931;
 constexpr int16_t kTextUnsuited1 = 3641;
 constexpr int16_t kTextUnsuited2 = 3642;
+constexpr int16_t kTextPlotFile = 6963;
 
 struct TMachineItem {
   const char* Name;  // empty: the dialect's name
@@ -117,6 +118,46 @@ void RunHpglMachine(int16_t dialect, const std::string& machiningFile) {
   OutputHpglJob(machiningFile, "", dialect);
 }
 
+void BuildHpglMachineMenu(TMenuRec& menu, const TMenuInfoLines& info) {
+  InitMenuAtPointer(menu, 0);
+  menu.Title = GetText(1107, -39) + " 3D";
+  for (int i = 0; i < 18; ++i) {
+    menu.Items[size_t(i + 1)] = HpglDialectName(kMachines[i].Dialect);
+    menu.Icons[size_t(i + 1)] = kMachines[i].Icon;
+  }
+  menu.Items[19] = GetText(1935, -39);
+  menu.Icons[19] = "Parameter";
+  menu.Items[20] = GetText(150, -39);
+  menu.Icons[20] = "Schnittstelle";
+  menu.Items[21] = GetText(1154, -39);
+  menu.Icons[21] = "HILFE_W";
+  menu.Items[kPlotFileItem] = GetText(kTextPlotFile, -39);
+  menu.Icons[kPlotFileItem] = "FILTERHP";
+  menu.Picture = "MASCHINEHPGL";
+  menu.PictureWidth = 170;
+  menu.PictureHeight = 100;
+  menu.InfoLines = &info;
+  menu.Selected = 1;
+}
+
+bool HpglMachineMenuChoice(int16_t item, const std::string& machiningFile) {
+  if (item >= 1 && item <= 18) {
+    RunHpglMachine(kMachines[item - 1].Dialect, machiningFile);
+    return true;
+  }
+  switch (item) {
+    case 19: EditPlotterOutput(); return false;
+    case 20: EditPlotterPort(); return false;
+    case 21: ShowHelp(3109); return false;
+    case kPlotFileItem:
+      // The plain plot file of export 3103, without a machine's dialect.
+      StatusExport(" HP-GL");
+      PlotHpglFile(machiningFile, 1);
+      return true;
+    default: return true;
+  }
+}
+
 void HpglMachineMenu(const std::string& machiningFile) {
   ResetPlotterPrinterMode();
   StatusExport(" HPGL");
@@ -124,33 +165,9 @@ void HpglMachineMenu(const std::string& machiningFile) {
   for (size_t i = 0; i < 4; ++i) info[i] = GetText(int16_t(2210 + i), -39);
   for (;;) {
     TMenuRec menu;
-    InitMenuAtPointer(menu, 0);
-    menu.Title = GetText(1107, -39) + " 3D";
-    for (int i = 0; i < 18; ++i) {
-      menu.Items[size_t(i + 1)] = HpglDialectName(kMachines[i].Dialect);
-      menu.Icons[size_t(i + 1)] = kMachines[i].Icon;
-    }
-    menu.Items[19] = GetText(1935, -39);
-    menu.Icons[19] = "Parameter";
-    menu.Items[20] = GetText(150, -39);
-    menu.Icons[20] = "Schnittstelle";
-    menu.Items[21] = GetText(1154, -39);
-    menu.Icons[21] = "HILFE_W";
-    menu.Picture = "MASCHINEHPGL";
-    menu.PictureWidth = 170;
-    menu.PictureHeight = 100;
-    menu.InfoLines = &info;
-    menu.Selected = 1;
+    BuildHpglMachineMenu(menu, info);
     RunMenu(menu);
-    const int16_t item = menu.Selected;
-    if (item >= 1 && item <= 18) {
-      RunHpglMachine(kMachines[item - 1].Dialect, machiningFile);
-      return;
-    }
-    if (item == 19) EditPlotterOutput();
-    else if (item == 20) EditPlotterPort();
-    else if (item == 21) ShowHelp(3109);
-    else return;
+    if (HpglMachineMenuChoice(menu.Selected, machiningFile)) return;
   }
 }
 

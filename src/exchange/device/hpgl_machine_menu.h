@@ -7,9 +7,16 @@
 #include <string>
 
 #include "machine/plot/plotter_settings.h"
+#include "ui/picture_menus.h"
 
 namespace zarn {
 
+// The machine menu: the eighteen machines, the two settings pages, the
+// help, and the plain HP-GL plot file (export 3103) as its last row.
+inline constexpr int16_t kPlotFileItem = 22;
+void BuildHpglMachineMenu(TMenuRec& menu, const TMenuInfoLines& info);
+// Carries out a row of the menu; true when the menu is done.
+bool HpglMachineMenuChoice(int16_t item, const std::string& machiningFile);
 void HpglMachineMenu(const std::string& machiningFile);
 void OutputHpglLastMachine(const std::string& machiningFile);
 void RunHpglMachine(int16_t dialect, const std::string& machiningFile);

@@ -10,6 +10,8 @@
 #include "exchange/device/laser_output.h"
 #include "exchange/device/rotary_read_back.h"
 #include "exchange/dxf_import.h"
+#include "exchange/startup_document.h"
+#include "drawing/toolpath_files.h"
 #include "exchange/output/hand_off.h"
 #include "exchange/output/export_help.h"
 #include "exchange/machines/baublys_formats.h"
@@ -22,7 +24,6 @@
 #include "exchange/ncimport/ncd_import.h"
 #include "exchange/ncimport/nci_exchange.h"
 #include "exchange/ncimport/point_lists.h"
-#include "exchange/pending_exchange_formats.h"
 #include "fonts/zei_drawings.h"
 #include "exchange/print/bitmap_export.h"
 #include "exchange/print/print_job.h"
@@ -174,7 +175,7 @@ bool ExportCommand(int16_t code, const std::string& fileName, bool direct) {
     case 3103: r.PlotHpglFile(fileName, 1); break;
     case 3104: r.ExportDxf(fileName); break;
     case 3105: r.ExportAsciiVectors(fileName); break;
-    case 3106: r.ExportLg1Layers(fileName); break;
+    case 3106: r.ExportLG1(fileName); break;
     case 3107:
       if (direct) r.ExportDinIsoLast(fileName);
       else r.ExportDinIsoInteractive(fileName);

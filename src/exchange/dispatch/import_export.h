@@ -71,7 +71,7 @@ inline constexpr const char* kLogFormatFirm = "Engraver";
   X(PlotHpglFile, void(const std::string&, uint8_t))                     \
   X(ExportDxf, void(const std::string&))                                 \
   X(ExportAsciiVectors, void(const std::string&))                        \
-  X(ExportLg1Layers, void(const std::string&))                           \
+  X(ExportLG1, void(const std::string&))                                 \
   X(ExportDinIsoLast, void(const std::string&))                          \
   X(ExportDinIsoInteractive, void(const std::string&))                   \
   X(ExportOutFile, void(const std::string&))                             \

@@ -127,8 +127,8 @@ struct LineCursor {
 class SorRun {
  public:
   SorRun(LineWorkFile& lines, const std::vector<Subprogram>& subs,
-         int16_t& code, std::string& unknown)
-      : lines_(lines), subs_(subs), code_(code), unknown_(unknown) {}
+         int16_t& code, std::string& unknown, bool (*escapePressed)())
+      : lines_(lines), subs_(subs), code_(code), unknown_(unknown), escape_(escapePressed) {}
 
   std::vector<TElementRec> out;
 
@@ -152,7 +152,7 @@ class SorRun {
       const std::string k = c.Keyword();
       if (k == "END") return;
       Execute(k, c, depth);
-      if (code_ == 0 && ReliefEscPressed()) code_ = kSorAborted;
+      if (code_ == 0 && escape_()) code_ = kSorAborted;
     }
   }
 
@@ -160,6 +160,7 @@ class SorRun {
   const std::vector<Subprogram>& subs_;
   int16_t& code_;
   std::string& unknown_;
+  bool (*escape_)();
   uint64_t steps_ = 0;
   TElementRec cur_{0, 0, 0, 0}, prev_{0, 0, 0, 0}, lastMove_{0, 0, 0, 0};
   bool pending_ = false;
@@ -404,7 +405,9 @@ class SorRun {
 }  // namespace
 
 void ReadSorProgram(const std::string& sorFile, const std::string& elementFile,
-                    std::string& unknown, int16_t& code, int32_t maxLength) {
+                    std::string& unknown, int16_t& code, int32_t maxLength,
+                    bool (*escapePressed)()) {
+  if (escapePressed == nullptr) escapePressed = ReliefEscPressed;
   code = 0;
   unknown.clear();
   std::vector<Subprogram> subs(1);
@@ -440,9 +443,9 @@ void ReadSorProgram(const std::string& sorFile, const std::string& elementFile,
       } else if (k == "END") {
         inside = false;
       }
-      if (code == 0 && ReliefEscPressed()) code = kSorAborted;
+      if (code == 0 && escapePressed()) code = kSorAborted;
     }
-    SorRun run(lines, subs, code, unknown);
+    SorRun run(lines, subs, code, unknown, escapePressed);
     if (code == 0 && subs[0].Line < 0) code = kSorNoMain;
     if (code == 0) run.Run(subs[0].Line, 0);
     records = std::move(run.out);

@@ -37,8 +37,11 @@ constexpr const char* kSorLineWorkFile = "SORTypD.SOR";
 // coordinate passes the range of the records): moves (op 11),
 // draws (op 10), 3D draws (op 12) and tool switches (op 128). code is 0 or
 // the first failure (SorCode); unknown lists the keywords the reader did
-// not know, cut to maxLength.
+// not know, cut to maxLength. Escape, confirmed, aborts; escapePressed
+// asks for it (the relief bridge's Escape question when null), so that a
+// caller whose keys belong to a dialog can ask without taking them.
 void ReadSorProgram(const std::string& sorFile, const std::string& elementFile,
-                    std::string& unknown, int16_t& code, int32_t maxLength);
+                    std::string& unknown, int16_t& code, int32_t maxLength,
+                    bool (*escapePressed)() = nullptr);
 
 }  // namespace zarn

@@ -7,7 +7,6 @@
 #include "exchange/exchange_settings.h"
 #include "exchange/device/hpgl_output.h"
 #include "exchange/dxf_export.h"
-#include "exchange/pending_exchange_formats.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "foundation/main_window.h"

@@ -357,8 +357,13 @@ void PdfImportRun(const std::string& source, const std::string& result, const st
   const int64_t records = f ? int64_t(std::ftell(f)) / int64_t(sizeof(TPdfVectorRec)) : 0;
   Log("Number of vectors: " + std::to_string(records));
   Log("Spline resolution: " + std::to_string(kPdfSplineSegments));
-  Log("data width: " + Mm3(double(PdfDataBox.X2) - PdfDataBox.X1) + "mm");
-  Log("data height: " + Mm3(double(PdfDataBox.Y2) - PdfDataBox.Y1) + "mm");
+  if (PdfDataBox.X2 < PdfDataBox.X1 || PdfDataBox.Y2 < PdfDataBox.Y1) {
+    // The box never left its starting values: no point was drawn.
+    Log("data: the page is empty");
+  } else {
+    Log("data width: " + Mm3(double(PdfDataBox.X2) - PdfDataBox.X1) + "mm");
+    Log("data height: " + Mm3(double(PdfDataBox.Y2) - PdfDataBox.Y1) + "mm");
+  }
   if (f && std::fclose(f) != 0) {
     PdfModuleError = 1004;
     AppendPdfLogLine(kPdfLogNumber, "\" -> pdfImport.Close(ergp.vns)");

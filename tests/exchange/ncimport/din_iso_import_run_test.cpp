@@ -125,6 +125,43 @@ TEST(DinIsoImportRun, FileImportDinIsoDrawsTheRectangleAndTheCircleOfTheProgram)
   fs::remove_all(base, ec);
 }
 
+// At 1024 x 768 the options form stands elsewhere; a click on its OK (the
+// tick in its title bar) closes it and the import runs.
+TEST(DinIsoImportRun, TheOptionsFormClosesOnItsOkAt1024x768) {
+  const fs::path base = fs::temp_directory_path() / ("zarn-dinok-" + std::to_string(::getpid()));
+  fs::remove_all(base);
+  const fs::path home = base / "home";
+  fs::create_directories(home);
+  const fs::path program = base / "RECT.NC";
+  std::ofstream(program) << "%\nN10 G0 X10 Y10 Z2\nN20 G1 Z-1 F300\nN30 G1 X40\nN40 G1 Y30\n"
+                            "N50 G1 X10\nN60 G1 Y10\nN70 G0 Z2\nN120 M30\n";
+  const std::string script =
+      Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
+      "click 15 10\n" + Idle(10) + "click 60 130\n" + Idle(20) + "click 185 199\n" + Idle(20) +
+      "click 320 562\n" + Idle(30) + "text \"" + program.string() + "\"\n" + Idle(10) +
+      "key Enter\n" + Idle(30) +
+      // The options: 2D, then the tick.
+      "key Enter\n" + Idle(2) + "key N\n" + Idle(2) + "click 618 335\n" + Idle(40) + "close\n";
+  const fs::path scriptFile = base / "run.zs";
+  std::ofstream(scriptFile) << script;
+  std::string output;
+  EXPECT_EQ(testing::RunProgram({"/usr/bin/env", "ZARN_HOME=" + home.string(),
+                                 "ZARN_SCRIPT=" + scriptFile.string(), "ZARN_SIZE=1024x768",
+                                 ZARN_BINARY},
+                                output, (base / "stdout.txt").string()),
+            0);
+  const std::vector<TElementRec> r = RecordsOf(home / "Layer0.TMP");
+  const float rect[5][2] = {{10, 10}, {40, 10}, {40, 30}, {10, 30}, {10, 10}};
+  ASSERT_EQ(r.size(), 5u);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(int(r[size_t(i)].Op), i == 0 ? int(kOpMove) : int(kOpDraw)) << i;
+    EXPECT_FLOAT_EQ(r[size_t(i)].X, rect[i][0]) << i;
+    EXPECT_FLOAT_EQ(r[size_t(i)].Y, rect[i][1]) << i;
+  }
+  std::error_code ec;
+  fs::remove_all(base, ec);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -151,6 +151,21 @@ TEST_F(PdfImportTest, RectangleCurveAndClipOfOnePage) {
   EXPECT_EQ(renderedDpi_, 26);  // min(300 / 595, 300 / 842) * 72 = 25.65
 }
 
+TEST_F(PdfImportTest, DataSizeOrAnEmptyPageInTheLog) {
+  WritePdf("empty.pdf", "");
+  EXPECT_TRUE(Convert("empty.pdf").empty());
+  EXPECT_NE(PdfConversionLog.find("data: the page is empty\r\n"), std::string::npos)
+      << PdfConversionLog;
+  EXPECT_EQ(PdfConversionLog.find("data width"), std::string::npos) << PdfConversionLog;
+  // A line 100 points long: 100 x 25.4 / 72 mm wide, no height.
+  WritePdf("line.pdf", "10 20 m 110 20 l S");
+  EXPECT_EQ(Convert("line.pdf").size(), 2u);
+  EXPECT_NE(PdfConversionLog.find("data width: 35.278mm\r\ndata height: 0.000mm\r\n"),
+            std::string::npos)
+      << PdfConversionLog;
+  EXPECT_EQ(PdfConversionLog.find("empty"), std::string::npos) << PdfConversionLog;
+}
+
 TEST_F(PdfImportTest, VersionLines) {
   EXPECT_EQ(PdfVersionLine(14), "pdf version: PDF-1.4");
   EXPECT_EQ(PdfVersionLine(4), "pdf version: PDF-1.4");

@@ -440,7 +440,7 @@ bool WriteTiffInto(const std::string& reliefName, const std::string& pictureName
 
 void WriteTiffRelief(const std::string& reliefName, const std::string& pictureName) {
   if (pictureName.empty() || GetFileSize(reliefName) <= 128) return;
-  WriteThroughTemporary(pictureName, [&](const std::string& temporary) {
+  platform::WriteThroughTemporary(pictureName, [&](const std::string& temporary) {
     return WriteTiffInto(reliefName, temporary);
   });
 }

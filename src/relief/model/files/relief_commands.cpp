@@ -12,6 +12,7 @@
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
 #include "foundation/platform_helpers.h"
+#include "platform/files.h"
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
@@ -152,23 +153,6 @@ std::string ReadFolderSection(int16_t sectionNumber) {
                      std::min<size_t>(section[0], sizeof section - 1));
 }
 
-bool WriteThroughTemporary(const std::string& target,
-                           const std::function<bool(const std::string&)>& write) {
-  const std::string temporary = target + ".part";
-  const bool complete = write(temporary) && GetFileSize(temporary) >= 0;
-  if (!complete) {
-    DeleteFileIfExists(temporary);
-    return false;
-  }
-  const int32_t pending = PendingErrorCode;
-  RenameWorkFile(temporary, target);
-  if (PendingErrorCode != pending && FileExists(temporary)) {
-    DeleteFileIfExists(temporary);
-    return false;
-  }
-  return true;
-}
-
 TReliefSettings ReliefSettings() {
   TReliefSettings s{};
   ReadSection(kReliefSettings, s.data(), uint16_t(s.size()));
@@ -294,7 +278,7 @@ FloatReliefMode ? kKindFloatReliefs : kKindPackedRelief, kModeOpen, name);
 
 bool SaveReliefFile(const std::string& name) {
   const std::string source = CurrentReliefName();
-  return WriteThroughTemporary(name, [&](const std::string& temporary) {
+  return platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
     if (FloatReliefMode) return SaveFloatRelief(temporary);
     if (HasExtension(name, ".ZRP")) return PackReliefComplete(source, temporary);
     return !CopyFileBlocks(source, temporary);

@@ -57,11 +57,6 @@ void StoreLastReliefFolder(const std::string& chosen);
 // The same for any folder section of 256 bytes (a short string).
 std::string ReadFolderSection(int16_t section);
 void StoreFolderSection(int16_t section, const std::string& chosen);
-// Writes a user's file through a temporary name beside it, renamed over it
-// when write(temporary name) answered true; otherwise the temporary file is
-// deleted and the old file stays. True when the file was replaced.
-bool WriteThroughTemporary(const std::string& target,
-                           const std::function<bool(const std::string&)>& write);
 
 // Backups.
 void SaveReliefBackup();

@@ -9,6 +9,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/platform_helpers.h"
+#include "platform/files.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
@@ -236,7 +237,7 @@ bool WriteRlfInto(const std::string& sourceName, const std::string& rlfName) {
 }  // namespace
 
 void WriteRlfFile(const std::string& sourceName, const std::string& rlfName) {
-  WriteThroughTemporary(rlfName, [&](const std::string& temporary) {
+  platform::WriteThroughTemporary(rlfName, [&](const std::string& temporary) {
     return WriteRlfInto(sourceName, temporary);
   });
 }
@@ -414,7 +415,7 @@ bool WriteIsoInto(const std::string& sourceName, const std::string& isoName) {
 }  // namespace
 
 void WriteIsoPointFile(const std::string& sourceName, const std::string& isoName) {
-  WriteThroughTemporary(isoName, [&](const std::string& temporary) {
+  platform::WriteThroughTemporary(isoName, [&](const std::string& temporary) {
     return WriteIsoInto(sourceName, temporary);
   });
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/relief_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "ui/line_editor.h"
 
@@ -64,6 +67,10 @@ class ReliefCommandsTest : public testing::ReliefFixture {
     for (const char* name : {"RELAR0.TMR", "RELAR0.BAK", "RELAR1.TMR", "RO1.TMR"})
       files.push_back(Exists(name) ? ReadFile(name) : "(none)");
     return files;
+  }
+
+  std::vector<std::string> FilesBeginning(const std::string& prefix) const {
+    return testing::FilesBeginning(Path(""), prefix);
   }
 
   std::string chosen;
@@ -155,7 +162,8 @@ TEST_F(ReliefCommandsTest, SavingPacksOrCopiesByTheExactExtension) {
     EXPECT_TRUE(SaveReliefCommand()) << name;
     EXPECT_EQ(ReadFile(name), ReadFile("RELAR0.TMR")) << name;
   }
-  EXPECT_FALSE(Exists("A.ZRL.part"));
+  // No temporary file is left beside the saved ones.
+  EXPECT_EQ(FilesBeginning("A.ZRL"), (std::vector<std::string>{"A.ZRL"}));
 }
 
 TEST_F(ReliefCommandsTest, AFailedSaveKeepsTheOldFileAndAnswersFalse) {
@@ -172,7 +180,22 @@ TEST_F(ReliefCommandsTest, AFailedSaveKeepsTheOldFileAndAnswersFalse) {
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
   EXPECT_EQ(ReadFile("A.ZRL"), "the old file");
-  EXPECT_FALSE(Exists("A.ZRL.part"));
+  EXPECT_EQ(FilesBeginning("A.ZRL"), (std::vector<std::string>{"A.ZRL"}));
+}
+
+TEST_F(ReliefCommandsTest, SavesLeaveAUsersFileBesideTheTargetAlone) {
+  WritePlate("RELAR0.TMR");
+  WriteFile("A.ZRL.part", "the user's own file");
+  chosen = Path("A.ZRL");
+  EXPECT_TRUE(SaveReliefCommand());
+  EXPECT_EQ(ReadFile("A.ZRL"), ReadFile("RELAR0.TMR"));
+  {
+    testing::FileSizeLimit limit(100);
+    testing::CountMessageBoxes([&] { EXPECT_FALSE(SaveReliefCommand()); });
+  }
+  EXPECT_EQ(ReadFile("A.ZRL"), ReadFile("RELAR0.TMR"));
+  EXPECT_EQ(ReadFile("A.ZRL.part"), "the user's own file");
+  EXPECT_EQ(FilesBeginning("A.ZRL"), (std::vector<std::string>{"A.ZRL", "A.ZRL.part"}));
 }
 
 TEST_F(ReliefCommandsTest, UndoCopiesStackUpNewestFirst) {

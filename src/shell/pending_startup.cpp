@@ -1,9 +1,0 @@
-#include "shell/pending_startup.h"
-
-namespace zarn {
-
-// --- Later subsystems -------------------------------------------------------
-
-void ResetRamFileTable() {}
-
-}  // namespace zarn
