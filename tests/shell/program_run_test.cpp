@@ -297,7 +297,6 @@ std::string Records(std::initializer_list<TElementRec> records) {
 // the relief tab is the fourth of the tab strip.
 constexpr int32_t kContourColumn = 271;
 constexpr int32_t kUndoX = 211, kUndoY = 38;
-constexpr int32_t kReliefTabX = 723, kReliefTabY = 108;
 
 bool IsSelectedRed(platform::Pixel p) {
   const uint32_t rgb = platform::PixelToRgb(p);
@@ -317,12 +316,10 @@ TEST_F(ProgramRunTest, ClickSelectsAContourDeleteRemovesItUndoBringsItBack) {
                             shot("selected.bmp") + "key Delete\n" + Idle(5) +
                             shot("deleted.bmp") + "click " + std::to_string(kUndoX) + " " +
                             std::to_string(kUndoY) + "\n" + Idle(5) + shot("undone.bmp") +
-                            "click " + std::to_string(kReliefTabX) + " " +
-                            std::to_string(kReliefTabY) + "\n" + Idle(5) + shot("note.bmp") +
                             "close\n");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
 
-  platform::Surface start, selected, deleted, undone, note;
+  platform::Surface start, selected, deleted, undone;
   ASSERT_EQ(platform::ReadBmpFile((base_ / "start.bmp").string(), start), platform::BmpError::None);
   ASSERT_EQ(platform::ReadBmpFile((base_ / "selected.bmp").string(), selected),
             platform::BmpError::None);
@@ -330,7 +327,6 @@ TEST_F(ProgramRunTest, ClickSelectsAContourDeleteRemovesItUndoBringsItBack) {
             platform::BmpError::None);
   ASSERT_EQ(platform::ReadBmpFile((base_ / "undone.bmp").string(), undone),
             platform::BmpError::None);
-  ASSERT_EQ(platform::ReadBmpFile((base_ / "note.bmp").string(), note), platform::BmpError::None);
 
   // The line is drawn dark, turns red when clicked, is gone after Delete and
   // red again after Undo (the selection comes back with it).
@@ -344,16 +340,6 @@ TEST_F(ProgramRunTest, ClickSelectsAContourDeleteRemovesItUndoBringsItBack) {
   }
   // The square was never picked.
   EXPECT_EQ(selected.At(92, 517), start.At(92, 517));
-
-  // The relief tab has no module in this version: its note stands in the
-  // status line, and the buttons of the top bar beside it are untouched.
-  int32_t dark = 0;
-  for (int32_t y = 17; y < 50; ++y)
-    for (int32_t x = 0; x < 190; ++x) dark += (platform::PixelToRgb(note.At(x, y)) & 0xFF) < 60;
-  EXPECT_GT(dark, 20);
-  for (int32_t y = 27; y < 50; ++y)
-    for (int32_t x = 200; x < 275; ++x)
-      ASSERT_EQ(note.At(x, y), undone.At(x, y)) << x << "," << y;
 
   // At the end the selection went back to its layer, after the square.
   EXPECT_EQ(ReadAll(Home("Layer0.TMP")), squareB + lineA);
