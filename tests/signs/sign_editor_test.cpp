@@ -438,6 +438,8 @@ TEST_F(SignEditor, SignTextJobStopsOnACancelledQuestionOrToolList) {
 }
 
 TEST_F(SignEditor, SignModuleCommandAnswersForItsCodes) {
+  // The layout menu of 1384 waits for a choice: the scripted input cancels it.
+  UseScriptedInput({});
   for (int16_t code : {int16_t(1319), int16_t(1381), int16_t(1382), int16_t(1384)}) {
     CommandCode = code;
     EXPECT_TRUE(SignModuleCommand()) << code;
