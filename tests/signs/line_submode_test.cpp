@@ -266,6 +266,10 @@ TEST_F(LineSubMode, MovingFollowsTypedCoordinatesAndTheRightButtonPutsBack) {
   MarkLine(1);
   MarkLine(2);
   // The pointer rests near line 2, which becomes the reference point.
+  std::deque<platform::Message> rest;
+  MoveAt(rest, 11, 59);
+  Drive(rest);
+  for (int i = 0; i < 20; ++i) PollInput();
   std::deque<platform::Message> steps;
   MoveAt(steps, 11, 59);
   Type(steps, "50 30");
