@@ -2,6 +2,8 @@
 
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/relief_kinds.h"
+#include "relief/construct/relief_recompute.h"
+#include "relief/texture/new_relief.h"
 #include "relief/texture/relief_pickers.h"
 
 namespace zarn {
@@ -13,6 +15,10 @@ void InstallReliefKindRoutines() {
   pickers.HeightAtPoint = HeightAtPoint;
   pickers.PickReliefPoint = PickReliefPoint;
   pickers.ReliefPickLoop = ReliefPickLoop;
+  TReliefLayerHooks& layers = ReliefLayerHooks();
+  layers.FillNewRelief = FillNewRelief;
+  layers.SetCurrentLayer = SetCurrentLayer;
+  layers.NewReliefCommand = NewReliefCommand;
   ClearReliefKindRoutines();
   // Each issue that builds a kind adds its SetReliefKindRoutines line here,
   // in op-code order, and takes the code out of the test's list of kinds
