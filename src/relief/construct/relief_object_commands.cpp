@@ -161,7 +161,7 @@ void ReEditPickedObject() {
 }
 
 void KeepFirstObjectOfSelection() {
-  std::vector<TElementRec> records = ReadElementRecords(kSelectionFile);
+  std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
   size_t cut = records.size();
   for (size_t k = 2; k < records.size(); ++k)
     if (records[k].Op == kOpMove) {
@@ -172,13 +172,13 @@ void KeepFirstObjectOfSelection() {
   DrawRecords(records, cut, records.size(), kOutlineColour);
   if (cut == records.size()) return;
   records.resize(cut);
-  WriteElementRecords(kSelectionFile, records);
+  WriteWholeElementFile(kSelectionFile, records);
 }
 
 bool LayerHoldsReliefObjects(int16_t layer) {
   std::string name;
   LayerFileName(layer, name);
-  const std::vector<TElementRec> records = ReadElementRecords(name);
+  const std::vector<TElementRec> records = ReadWholeElementFile(name);
   const size_t n = std::min(records.size(), size_t(kCandidateRecords));
   for (size_t k = 0; k < n; ++k)
     if (IsTaggedMove(records[k])) return true;
@@ -242,7 +242,7 @@ void PickReliefObject() {
 // --- The outline transform ------------------------------------------------------------------
 
 float FirstSelectionZ() {
-  const std::vector<TElementRec> records = ReadElementRecords(kSelectionFile);
+  const std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
   return records.empty() ? 0.0f : records.front().Z;
 }
 
@@ -283,7 +283,7 @@ void TransformObjectOutline() {
 void DrawSelectionInColour(int16_t colour) { DrawElementFile(kSelectionFile, 0, colour, 0); }
 
 void ClearSelectionMarks() {
-  std::vector<TElementRec> records = ReadElementRecords(kSelectionFile);
+  std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
   for (TElementRec& r : records) {
     if (r.Op == kOpDraw && r.Z <= kPenUpZ) {
       r.Op = kOpMove;
@@ -291,11 +291,11 @@ void ClearSelectionMarks() {
     }
     if (r.Z < 0.0f) r.Z = 0.0f;
   }
-  WriteElementRecords(kSelectionFile, records);
+  WriteWholeElementFile(kSelectionFile, records);
 }
 
 void DeleteSelectionProperties() {
-  std::vector<TElementRec> records = ReadElementRecords(kSelectionFile);
+  std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
   int32_t last = 0;
   for (TElementRec& r : records) {
     if (!IsTaggedMove(r)) continue;
@@ -306,7 +306,7 @@ void DeleteSelectionProperties() {
     if (n > 0) DeletePropertyRecord(n);
     r.Z = 0.0f;
   }
-  WriteElementRecords(kSelectionFile, records);
+  WriteWholeElementFile(kSelectionFile, records);
 }
 
 void ReleaseSelectionToFreeContours() {

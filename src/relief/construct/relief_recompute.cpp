@@ -62,7 +62,7 @@ TRecomputeRoutines& RecomputeRoutines() {
 
 void ResetRecomputeRoutines() { RecomputeRoutines() = DefaultRoutines(); }
 
-std::vector<TElementRec> ReadElementRecords(const std::string& name) {
+std::vector<TElementRec> ReadWholeElementFile(const std::string& name) {
   std::vector<TElementRec> out;
   if (!FileExistsQuiet(name)) return out;
   TElementArray a;
@@ -71,7 +71,7 @@ std::vector<TElementRec> ReadElementRecords(const std::string& name) {
   return out;
 }
 
-void WriteElementRecords(const std::string& name, const std::vector<TElementRec>& records) {
+void WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records) {
   TElementArray a;
   a.Count = int32_t(records.size());
   AllocElementArrayQuiet(a);
@@ -82,7 +82,7 @@ void WriteElementRecords(const std::string& name, const std::vector<TElementRec>
 
 int32_t CountReliefObjects() {
   int32_t total = 0;
-  for (const TElementRec& r : ReadElementRecords(ReliefDrawingLayerFile))
+  for (const TElementRec& r : ReadWholeElementFile(ReliefDrawingLayerFile))
     if (IsTaggedMove(r)) ++total;
   return total;
 }
@@ -118,7 +118,7 @@ void StartFromEmptyRelief() {
 }
 
 int32_t CopyNextObjectOutline(int32_t& position) {
-  const std::vector<TElementRec> records = ReadElementRecords(ReliefDrawingLayerFile);
+  const std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);
   std::vector<TElementRec> copied;
   int32_t m = 0;
   bool copying = false;
@@ -141,7 +141,7 @@ int32_t CopyNextObjectOutline(int32_t& position) {
     }
     ++position;
   }
-  WriteElementRecords(kSelectionFile, copied);
+  WriteWholeElementFile(kSelectionFile, copied);
   if (!copied.empty()) DrawElementFile(kSelectionFile, 0, kCopyColour, 0);
   return m;
 }

@@ -4,8 +4,9 @@
 // recompute routine called, so the order of the outlines is the order of
 // composition.
 //
-// The new relief and the layer switch belong to the texture layer above;
-// it installs them here at start-up (ReliefLayerHooks).
+// The new relief and the layer switch belong to the texture layer above,
+// the row reversal to the filter layer; they are installed here at start-up
+// (ReliefLayerHooks).
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct TReliefLayerHooks {
   std::function<void(const TReliefHeader& header, int16_t value)> FillNewRelief;
   std::function<void(int16_t layer, uint8_t redraw)> SetCurrentLayer;
   std::function<void()> NewReliefCommand;
+  // A relief file copied with its rows in reverse order (the filter layer's
+  // row reversal, installed at start-up).
+  std::function<void(const std::string& source, const std::string& target)> CopyReliefFlipped;
 };
 TReliefLayerHooks& ReliefLayerHooks();
 
@@ -40,8 +44,8 @@ TRecomputeRoutines& RecomputeRoutines();
 void ResetRecomputeRoutines();
 
 // The whole element file in memory (empty when missing) and written back.
-std::vector<TElementRec> ReadElementRecords(const std::string& name);
-void WriteElementRecords(const std::string& name, const std::vector<TElementRec>& records);
+std::vector<TElementRec> ReadWholeElementFile(const std::string& name);
+void WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records);
 // Whether a record opens a relief object's outline (a move-to tagged
 // below -1000).
 inline bool IsTaggedMove(const TElementRec& r) { return r.Op == kOpMove && r.Z < -1000.0f; }

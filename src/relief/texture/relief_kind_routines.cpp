@@ -1,6 +1,8 @@
 #include "relief/texture/relief_kind_routines.h"
 
+#include "machining/property_store.h"
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/layer_insert.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/texture/new_relief.h"
@@ -23,6 +25,9 @@ void InstallReliefKindRoutines() {
   // Each issue that builds a kind adds its SetReliefKindRoutines line here,
   // in op-code order, and takes the code out of the test's list of kinds
   // not yet built.
+  SetReliefKindRoutines(kKindLayerInsert,
+                        {[](uint8_t newObject, uint8_t) { LayerInsertCommand(newObject); },
+                         nullptr, RecomputeLayerInsert});
 }
 
 }  // namespace zarn
