@@ -381,7 +381,7 @@ void ReliefDisplayOptionsMenu() {
   menu.Items[1] = GetText(2360, -39);
   menu.Icons[1] = outlines ? "Eingabe" : "Abbruch";
   menu.Colours[1] = outlines ? 5 : 3;
-  menu.Items[2] = GetText(1919, -39);
+  menu.Items[2] = GetText(7000, -39);
   menu.Icons[2] = free ? "Eingabe" : "Abbruch";
   menu.Colours[2] = free ? 6 : 3;
   menu.Items[3] = GetText(1087, -39);
@@ -406,7 +406,7 @@ void ReliefTextureMenu() {
     const char* picture;
   } kEntries[] = {{710, "RelGitter"},     {137, "RelMauerWerk"}, {3446, "_RELMUSTERFL"},
                   {3401, "_RELHAMMER"},   {2125, "RelSand"},     {3465, "_RMUSTERLINE"},
-                  {2573, "RelKordel"},    {3321, "_RELKETTE"},   {1382, "ZeBohrung"},
+                  {2573, "RelKordel"},    {3321, "_RELKETTE"},   {7004, "ZeBohrung"},
                   {3368, "AbrSpirale"}};
   TMenuRec menu;
   InitMenuAtPointer(menu, 2124);

@@ -47,7 +47,7 @@ namespace {
 constexpr int32_t kMinLayerBytes = 26;
 constexpr uint16_t kNothingText = 42;
 constexpr int16_t kListCaption = 2327;
-constexpr int16_t kOrderTitle = 1443;
+constexpr int16_t kOrderTitle = 7002;
 constexpr int16_t kNumberText = 845;
 constexpr int16_t kHighlightColour = 12;
 constexpr int16_t kOutlineColour = 13;
@@ -429,7 +429,7 @@ struct TBottomButton {
   int16_t tip;
   int32_t choice;
 };
-constexpr TBottomButton kBottom[] = {{kReEdit, "RelVTREdit", 1651, 6},
+constexpr TBottomButton kBottom[] = {{kReEdit, "RelVTREdit", 7001, 6},
                                      {kOrder, "SortUmkehr", 2120, 7},
                                      {kDelete, "Loeschen", 2014, 8},
                                      {kCopy, "Kopieren_W", 2272, 9},

@@ -29,7 +29,7 @@ namespace {
 constexpr int32_t kMinLayerBytes = 26;
 constexpr uint16_t kNothingText = 42;
 constexpr int64_t kReservedBytes = 524288000;  // 500 MiB kept free for the system
-constexpr int16_t kDiskTexts[] = {2266, 2267, 2268, 2269, 2270, 15};
+constexpr int16_t kDiskTexts[] = {2266, 2267, 2268, 2269, 2270, 7003};
 constexpr float kTitleVersion = 8011.0f;
 constexpr uint8_t kReliefView = 7;
 constexpr int16_t kCopyColour = 12;
