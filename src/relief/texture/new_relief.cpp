@@ -96,6 +96,14 @@ int32_t TruncCount(double v) {
   return int32_t(std::clamp(std::trunc(v), -2147483647.0, 2147483647.0));
 }
 
+// Trunc(side / cell) + 1. A side made of whole cells (the fit answer that
+// keeps the cells) comes back a hair short in float arithmetic; the tolerance
+// keeps its last column and row.
+int32_t CellCount(float side, float cell) {
+  const double v = double(side) / double(cell);
+  return TruncCount(v + 1e-6 * std::fabs(v)) + 1;
+}
+
 }  // namespace
 
 TNewReliefRoutines& NewReliefRoutines() {
@@ -161,8 +169,7 @@ void SetCurrentLayer(int16_t layer, uint8_t redraw) {
 
 void NewReliefOverWorkArea(float zValue, float range, float cellX, float cellY) {
   const float step = HeightStepForRange(2.0f * range);
-  MakeNewRelief(TruncCount(double(AreaHeight()) / cellY) + 1,
-                TruncCount(double(AreaWidth()) / cellX) + 1, 0,
+  MakeNewRelief(CellCount(AreaHeight(), cellY), CellCount(AreaWidth(), cellX), 0,
                 TruncCount(double(range) / step), cellX, cellY, step, WorkArea.Min.X,
                 WorkArea.Min.Y, zValue);
 }
@@ -237,8 +244,8 @@ void NewReliefDialog(float& range, uint8_t variant, uint8_t centred, float zValu
       return;
     }
   }
-  const int32_t rows = TruncCount(double(height) / cy) + 1;
-  const int32_t columns = TruncCount(double(width) / cx) + 1;
+  const int32_t rows = CellCount(height, cy);
+  const int32_t columns = CellCount(width, cx);
   if (!RelieSizeFits(rows, columns)) {
     ShowError(58);
     PendingErrorCode = 1;
