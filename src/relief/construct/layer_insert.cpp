@@ -148,7 +148,7 @@ bool ObjectRasterMatchesRelief(int32_t n) {
   const std::string name = ObjectReliefFileName(n);
   if (n <= 0 || GetFileSizeQuiet(name) < kReliefHeaderBytes) return false;
   TReliefHeader object{}, current{};
-  ReadReliefHeader(name, object);
+  ReadReliefFileHeader(name, object);
   ReadCurrentReliefHeader(current);
   return SameHeader(object, current);
 }

@@ -125,14 +125,16 @@ class ObjectLifecycleFixture : public ReliefFixture {
     ReliefFixture::TearDown();
   }
 
-  // A 5 x 4 relief of cells 1 mm, step 0.01, range 0 .. 100.
+  // A relief of 10 columns and 8 rows (large enough for the raster loader),
+  // cells 1 mm, step 0.01, range 0 .. max.
+  static constexpr size_t kColumns = 10;
   static TReliefHeader Flat(int16_t max) {
     TReliefHeader h{};
-    FillReliefHeader(h, 4, 5, 0, max, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
+    FillReliefHeader(h, 8, kColumns, 0, max, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
     return h;
   }
   static std::vector<std::vector<int16_t>> Cells(int16_t v) {
-    return std::vector<std::vector<int16_t>>(4, std::vector<int16_t>(5, v));
+    return std::vector<std::vector<int16_t>>(8, std::vector<int16_t>(kColumns, v));
   }
   // Object n's cached raster: every cell the count.
   void WriteObjectRaster(int32_t n, int16_t count) {

@@ -153,7 +153,7 @@ TEST_F(ReliefObjectCommandsTest, CtrlPickSwitchesToTheNearestLayerWithObjects) {
   EXPECT_EQ(CurrentLayer, 4);
   EXPECT_EQ(ReliefDrawingLayer, 4);
   EXPECT_EQ(recomputed, (std::vector<int32_t>{7}));
-  for (const auto& row : RowsOf(CurrentReliefName(), 5))
+  for (const auto& row : RowsOf(CurrentReliefName(), kColumns))
     for (int16_t c : row) EXPECT_EQ(c, 5);
   EXPECT_EQ(ReliefObjectListPosition, 0);
 }

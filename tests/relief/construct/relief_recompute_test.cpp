@@ -28,7 +28,7 @@ class ReliefRecomputeTest : public testing::ObjectLifecycleFixture {
   // Every cell of the current relief.
   std::vector<int16_t> AllCells() {
     std::vector<int16_t> out;
-    for (const auto& row : RowsOf(CurrentReliefName(), 5)) out.insert(out.end(), row.begin(), row.end());
+    for (const auto& row : RowsOf(CurrentReliefName(), kColumns)) out.insert(out.end(), row.begin(), row.end());
     return out;
   }
   static bool AllAre(const std::vector<int16_t>& cells, int16_t v) {
