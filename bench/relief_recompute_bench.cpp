@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,11 +83,29 @@ void Prepare() {
     MergeReliefObject(n, TakeByteOr(values, kAdd));
   };
   SetReliefKindRoutines(kKind, r);
+  PendingErrorCode = 0;
+}
+
+// The first cell of the relief, to see that the merges took effect.
+int16_t FirstCell() {
+  int16_t cell = 0;
+  FILE* f = std::fopen(CurrentReliefName().c_str(), "rb");
+  if (f == nullptr) return 0;
+  if (std::fseek(f, kReliefHeaderBytes, SEEK_SET) != 0 || std::fread(&cell, 2, 1, f) != 1) cell = 0;
+  std::fclose(f);
+  return cell;
+}
+
+void CheckMerged(benchmark::State& state, int16_t before) {
+  if (FirstCell() == before && before < 30000)
+    state.SkipWithError(("nothing merged, pending code " + std::to_string(PendingErrorCode)).c_str());
 }
 
 void BM_RecomputeLayerObjects(benchmark::State& state) {
   Prepare();
+  const int16_t before = FirstCell();
   for (auto _ : state) RecomputeReliefObjects(0);
+  CheckMerged(state, before);
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_RecomputeLayerObjects)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)
@@ -94,8 +113,10 @@ BENCHMARK(BM_RecomputeLayerObjects)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 void BM_RecomputeFloorMerges(benchmark::State& state) {
   Prepare();
+  const int16_t before = FirstCell();
   for (auto _ : state)
     for (int32_t n = 1; n <= kObjects; ++n) MergeReliefObject(n, kAdd);
+  CheckMerged(state, before);
   state.SetItemsProcessed(state.iterations() * kObjects);
 }
 BENCHMARK(BM_RecomputeFloorMerges)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)
