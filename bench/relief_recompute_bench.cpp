@@ -35,12 +35,12 @@ constexpr uint8_t kAdd = 4;
 void WriteRelief(const std::string& name, int16_t value) {
   TReliefHeader h{};
   FillReliefHeader(h, kSide, kSide, 0, 30000, 0.1f, 0.1f, 0.001f, 0, 0, 0, "bench");
-  TReliefRaster r;
-  r.Header = h;
-  AllocRasterRows(r);
-  FillRaster(r, value);
-  SaveRasterFile(r, name, false);
-  FreeRaster(r);
+  const std::vector<int16_t> row(kSide, value);
+  FILE* f = std::fopen(name.c_str(), "wb");
+  if (f == nullptr) return;
+  std::fwrite(&h, sizeof h, 1, f);
+  for (int r = 0; r < kSide; ++r) std::fwrite(row.data(), 2, row.size(), f);
+  std::fclose(f);
 }
 
 void Prepare() {
@@ -53,6 +53,7 @@ void Prepare() {
   std::filesystem::current_path(dir);
   SilentMode = 1;
   ProgramFolder = WorkFolder = dir.string() + "/";
+  FileMode = 2;  // read and write, as the program sets it
   bench::EnsureMainWindow();
   ReliefDrawingLayer = CurrentLayer = 1;
   UpdateReliefDrawingLayerFile();

@@ -149,7 +149,9 @@ void MakeNewRelief(int32_t rows, int32_t columns, int32_t fill, int32_t max, flo
 }
 
 void SetCurrentLayer(int16_t layer, uint8_t redraw) {
-  if (layer == CurrentLayer) return;
+  // The relief layer may still differ from the current layer (it is kept in
+  // the settings apart from it): then the same number makes them one again.
+  if (layer == CurrentLayer && layer == ReliefDrawingLayer) return;
   if (CurrentLayer >= 0 && CurrentLayer < kLayerTableSize) {
     std::string old;
     LayerFileName(CurrentLayer, old);
