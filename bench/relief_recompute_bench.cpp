@@ -55,6 +55,10 @@ void Prepare() {
   ProgramFolder = WorkFolder = dir.string() + "/";
   FileMode = 2;  // read and write, as the program sets it
   bench::EnsureMainWindow();
+  // The texts: the window title and the status line read them.
+  std::filesystem::copy_file(std::filesystem::path(ZARN_BENCH_SHIPPED) / "ZARN.TX0",
+                             dir / "ZARN.TX0");
+  OpenTextFile();
   ReliefDrawingLayer = CurrentLayer = 1;
   UpdateReliefDrawingLayerFile();
   WriteRelief(CurrentReliefName(), 0);

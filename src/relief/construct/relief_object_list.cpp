@@ -514,9 +514,10 @@ void DrawButtons(TListWindow& w, int32_t pressed) {
   for (const TBottomButton& b : kBottom) button(b.element, b.picture, nullptr);
 }
 
-void DrawListWindow(TListWindow& w) {
+// The list window; the order editor's panel shows the list alone.
+void DrawListWindow(TListWindow& w, bool buttons = true) {
   DrawWindowFrame(w.Window, GetText(kListCaption, -39));
-  DrawButtons(w, -1);
+  if (buttons) DrawButtons(w, -1);
   DrawRows(w);
 }
 
@@ -788,8 +789,21 @@ void ObjectOrderEditor(int32_t position) {
   CopyElementFileRaw(ReliefDrawingLayerFile, backup);
   size_t p = size_t(position);
   bool changed = false, ended = false;
+  // The side panel shows the objects in their order around the one moved.
+  TListWindow panel;
+  panel.Window.X2 = int16_t(SidePanelX - 1);
+  panel.Window.X1 = int16_t(panel.Window.X2 - kWindowWidth + 1);
+  panel.Window.Y1 = int16_t(ScreenTop + 4);
+  panel.Window.Y2 = int16_t(panel.Window.Y1 + kWindowHeight - 1);
+  panel.Window.Rows = RowsForHeight(kWindowHeight);
+  OpenWindow(panel.Window);
+  LayOut(panel);
   for (;;) {
-    const int32_t count = int32_t(ReliefObjectPositions().size());
+    panel.Positions = ReliefObjectPositions();
+    panel.State.Max = std::max<int32_t>(0, int32_t(panel.Positions.size()) - 1);
+    panel.State.Index = std::clamp(ObjectsBefore(ReadWholeElementFile(ReliefDrawingLayerFile), p),
+                                   0, panel.State.Max);
+    DrawListWindow(panel, false);
     TMenuRec menu;
     FillOrderMenu(menu, changed);
     ObjectListRoutines().RunMenu(menu);
@@ -831,11 +845,11 @@ void ObjectOrderEditor(int32_t position) {
     }
     if (choice >= 1 && choice <= 6 && (write || choice == 6)) changed = true;
     if (write) WriteWholeElementFile(ReliefDrawingLayerFile, records);
-    (void)count;
     RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
     DrawContourNumbers(ReliefDrawingLayerFile);
     if (ended) break;
   }
+  CloseWindow(panel.Window);
   if (ended) {
     ReliefObjectListPosition = ObjectsBefore(ReadWholeElementFile(ReliefDrawingLayerFile), p);
   } else {
