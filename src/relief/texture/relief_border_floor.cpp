@@ -1,0 +1,284 @@
+#include "relief/texture/relief_border_floor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/main_window.h"
+#include "foundation/silent_files.h"
+#include "foundation/texts.h"
+#include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_views.h"
+#include "relief/model/raster/relief_raster.h"
+#include "ui/info_panel.h"
+#include "ui/line_editor.h"
+#include "ui/number_fields.h"
+#include "ui/picture_menus.h"
+#include "ui/pointer_input.h"
+#include "ui/progress_bar.h"
+#include "ui/spinners.h"
+#include "ui/status_line.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr uint16_t kTextNoData = 42;
+constexpr int32_t kMostBorderColumns = 32768;
+constexpr int32_t kMostRows = 65535;
+constexpr int16_t kStateAbort = 1, kStateUnreadable = 2, kStateTooLarge = 4;
+constexpr int16_t kStateBlock = 1011;
+
+int32_t Round(double v) { return int32_t(std::nearbyint(std::clamp(v, -2e9, 2e9))); }
+
+// A source read and a target written through the quiet layer in records of
+// one cell; an unfinished target is deleted.
+template <typename Cell>
+struct TQuietCopy {
+  TFileVar In, Out;
+  std::string Target;
+  bool Created = false;
+
+  bool OpenSource(const std::string& name) {
+    Assign(In, name);
+    ResetFileQuiet(In, sizeof(Cell), 0);
+    return In.IsOpen();
+  }
+  bool ReadHeader(TReliefHeader& h) {
+    uint32_t got = 0;
+    BlockReadQuiet(In, &h, sizeof h / sizeof(Cell), got);
+    if (got == sizeof h / sizeof(Cell)) return true;
+    if (ReliefState <= 0) ReliefState = kStateUnreadable;
+    return false;
+  }
+  bool CreateTarget(const std::string& name) {
+    Target = name;
+    Assign(Out, name);
+    RewriteFileQuiet(Out, sizeof(Cell));
+    Created = Out.IsOpen();
+    return Created;
+  }
+  bool Read(Cell* cells, uint32_t count) {
+    uint32_t got = 0;
+    BlockReadQuiet(In, cells, count, got);
+    if (got == count) return true;
+    if (ReliefState <= 0) ReliefState = kStateBlock;
+    return false;
+  }
+  bool Write(const void* cells, uint32_t count) {
+    uint32_t put = 0;
+    BlockWriteQuiet(Out, cells, count, put);
+    if (put == count) return true;
+    if (ReliefState <= 0) ReliefState = kStateBlock;
+    return false;
+  }
+  // Closes both; a target that was not finished goes.
+  void Finish() {
+    if (In.IsOpen()) CloseFileQuiet(In);
+    if (Out.IsOpen()) CloseFileQuiet(Out);
+    if (Created && ReliefState != 0) DeleteFileQuiet(Target);
+    ClearProgressBar();
+  }
+};
+
+// The widened row: c cells, the source row, c cells; the border cells
+// repeat the edge cells or take the fixed value.
+template <typename Cell>
+void WidenRow(std::vector<Cell>& row, int32_t c, int32_t columns, bool edges, Cell fixed) {
+  const Cell left = edges ? row[size_t(c)] : fixed;
+  const Cell right = edges ? row[size_t(c + columns - 1)] : fixed;
+  std::fill(row.begin(), row.begin() + c, left);
+  std::fill(row.begin() + c + columns, row.end(), right);
+}
+
+template <typename Cell>
+void WriteBorder(TQuietCopy<Cell>& copy, const TReliefHeader& source, int32_t c, int32_t n,
+                 bool edges, Cell fixed) {
+  const int32_t columns = source.Columns, rows = source.Rows;
+  const uint32_t width = uint32_t(columns + 2 * c);
+  std::vector<Cell> row(width), filled(width, fixed);
+  OpenProgressBar(rows);
+  auto readWidened = [&]() {
+    if (!copy.Read(row.data() + c, uint32_t(columns))) return false;
+    WidenRow(row, c, columns, edges, fixed);
+    return true;
+  };
+  auto repeat = [&](const std::vector<Cell>& cells, int32_t times) {
+    for (int32_t k = 0; k < times; ++k)
+      if (!copy.Write(cells.data(), width)) return false;
+    return true;
+  };
+  if (!readWidened() || !repeat(edges ? row : filled, n) || !repeat(row, 1)) return;
+  for (int32_t r = 1; r < rows; ++r) {
+    if (!readWidened() || !copy.Write(row.data(), width)) return;
+    AdvanceProgressBar(r);
+  }
+  repeat(edges ? row : filled, n);
+}
+
+}  // namespace
+
+// --- Border ------------------------------------------------------------------------------
+
+void ExtendReliefBorder(const std::string& sourceName, const std::string& targetName,
+                        char edgeMode, float fixedHeight, float borderWidth) {
+  ReliefState = 0;
+  TQuietCopy<int16_t> copy;
+  TReliefHeader h{};
+  if (!copy.OpenSource(sourceName) || !copy.ReadHeader(h)) return copy.Finish();
+  CheckReliefHeaderQuiet(h);
+  if (ReliefState == kStateAbort) ReliefState = 0;  // the repair's column warning: judged below
+  const int32_t c = std::max(1, Round(borderWidth / h.CellX));
+  const int32_t n = std::max(1, Round(borderWidth / h.CellY));
+  if (h.Rows == 0 || h.Columns == 0) ReliefState = kStateUnreadable;
+  if (int64_t(h.Columns) + 2 * int64_t(c) > kMostBorderColumns ||
+      int64_t(h.Rows) + 2 * int64_t(n) > kMostRows)
+    ReliefState = kStateTooLarge;
+  if (ReliefState != 0) return copy.Finish();
+  const int16_t d = int16_t(std::clamp(Round(fixedHeight / h.HeightStep),
+                                       int32_t(h.MinHeight), int32_t(h.MaxHeight)));
+  TReliefHeader t = h;
+  t.OriginX = float(double(h.OriginX) - c * double(h.CellX));
+  t.OriginY = float(double(h.OriginY) - n * double(h.CellY));
+  t.Rows = uint16_t(h.Rows + 2 * n);
+  t.Columns = uint16_t(h.Columns + 2 * c);
+  if (copy.CreateTarget(targetName) && copy.Write(&t, sizeof t / 2))
+    WriteBorder<int16_t>(copy, h, c, n, edgeMode == 'J', d);
+  copy.Finish();
+}
+
+void ExtendFloatReliefBorder(const std::string& sourceName, const std::string& targetName,
+                             float borderWidth, float fixedHeight, char edgeMode) {
+  ReliefState = 0;
+  TQuietCopy<float> copy;
+  TReliefHeader h{};
+  if (!copy.OpenSource(sourceName) || !copy.ReadHeader(h)) return copy.Finish();
+  CheckReliefHeaderQuiet(h);
+  if (ReliefState == kStateAbort) ReliefState = 0;
+  const int32_t r = std::max(1, Round(borderWidth / h.CellX));
+  if (h.Rows == 0 || h.Columns == 0) ReliefState = kStateUnreadable;
+  if (int64_t(h.Columns) + 2 * int64_t(r) > kMostBorderColumns ||
+      int64_t(h.Rows) + 2 * int64_t(r) > kMostRows)
+    ReliefState = kStateTooLarge;
+  if (ReliefState != 0) return copy.Finish();
+  TReliefHeader t = h;
+  const double shift = r * double(h.CellX);
+  t.OriginX = float(h.OriginX - shift);
+  t.OriginY = float(h.OriginY - shift);
+  t.Rows = uint16_t(h.Rows + 2 * r);
+  t.Columns = uint16_t(h.Columns + 2 * r);
+  if (copy.CreateTarget(targetName) && copy.Write(&t, sizeof t / 4))
+    WriteBorder<float>(copy, h, r, r, edgeMode == 'J', fixedHeight);
+  copy.Finish();
+}
+
+// --- Floor -------------------------------------------------------------------------------
+
+bool AskFloorHeight(uint8_t inPercent, float& floor) {
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  const float range = float((double(h.MaxHeight) - h.MinHeight) * h.HeightStep);
+  float value = 0;
+  uint8_t exit = 0;
+  if (inPercent != 0) {
+    RunSidePanelSpinner(GetText(1736, -39), "Max.: 100%", GetText(3952, -39), exit, 0, 100, 5,
+                        value, 0);
+    floor = value / 100.0f * range;
+  } else {
+    std::string shown;
+    RealToText(0, 3, shown, range);
+    RunSidePanelSpinner(GetText(1736, -39), "Max.: " + shown + "mm", GetText(3952, -39), exit,
+                        0, range, 0.1f, value, 0);
+    floor = value;
+  }
+  if (exit == kExitCancel) return false;
+  floor += float(h.MinHeight) * h.HeightStep;
+  return true;
+}
+
+void RaiseToFloor(const std::string& reliefName, float floor) {
+  TReliefRaster raster;
+  LoadRasterFile(reliefName, raster);
+  if (raster.Rows.empty()) return;
+  TReliefHeader& h = raster.Header;
+  const int16_t a = int16_t(std::clamp(Round(floor / h.HeightStep), int32_t(h.MinHeight),
+                                       int32_t(h.MaxHeight)));
+  const int32_t columns = std::min<int32_t>(h.Columns, raster.CellColumns);
+  for (auto& row : raster.Rows)
+    for (int32_t c = 0; c < columns; ++c)
+      if (row[size_t(c)] <= a) row[size_t(c)] = a;
+  h.MinHeight = a;
+  h.MinZ = float(a) * h.HeightStep;
+  h.ZOffset = -(float(h.MaxHeight) * h.HeightStep);
+  SaveRasterFile(raster, reliefName, false);
+  FreeRaster(raster);
+}
+
+void ReliefFloorCommand() {
+  if (!ReliefFileHasData(CurrentReliefName())) {
+    ShowError(kTextNoData);
+    return;
+  }
+  TMenuRec menu;
+  InitMenuAtPointer(menu, 3951);
+  menu.Y = int16_t(MouseY - 80);
+  menu.Items[1] = GetText(3953, -40) + " mm";
+  menu.Items[2] = GetText(3953, -40) + " %";
+  RunMenu(menu);
+  WaitMouseRelease();
+  float floor = 0;
+  if ((menu.Selected == 1 || menu.Selected == 2) &&
+      AskFloorHeight(menu.Selected == 2 ? 1 : 0, floor)) {
+    RaiseToFloor(CurrentReliefName(), floor);
+    DrawCurrentRelief();
+  }
+  DrawIdleStatusLine();
+}
+
+// --- Rebase ------------------------------------------------------------------------------
+
+void RebaseReliefHeights(const std::string& sourceName, const std::string& targetName,
+                         int32_t base, uint8_t emptyBelow, int32_t top) {
+  ReliefState = 0;
+  TQuietCopy<int16_t> copy;
+  TReliefHeader h{};
+  if (!copy.OpenSource(sourceName) || !copy.CreateTarget(targetName) || !copy.ReadHeader(h))
+    return copy.Finish();
+  CheckReliefHeaderQuiet(h);
+  if (ReliefState == kStateAbort) ReliefState = 0;
+  int64_t span = int64_t(top) - base;
+  const bool halve = span > 32767;
+  if (halve) {
+    span /= 2;
+    base /= 2;
+    h.HeightStep *= 2;
+  }
+  // What 16 bits can hold; a top below the base leaves one level.
+  span = std::clamp<int64_t>(span, 0, 32767);
+  const int32_t low = emptyBelow != 0 ? -1 : 0;
+  h.MinHeight = int16_t(low);
+  h.MaxHeight = int16_t(span);
+  if (!copy.Write(&h, sizeof h / 2)) return copy.Finish();
+  const int32_t columns = h.Columns, rows = h.Rows;
+  std::vector<int16_t> row(size_t(std::max(columns, 1)));
+  const int32_t s = int32_t(span);
+  OpenProgressBar(rows);
+  for (int32_t r = 0; r < rows; ++r) {
+    if (!copy.Read(row.data(), uint32_t(columns))) break;
+    for (int16_t& v : row) {
+      const int32_t cell = halve ? v / 2 : v;
+      const int32_t w = std::clamp(cell - base, 0, s);
+      v = int16_t(emptyBelow != 0 && w <= 0 ? -1 : w);
+    }
+    if (!copy.Write(row.data(), uint32_t(columns))) break;
+    if (CheckEscAbort()) {
+      ReliefState = kStateAbort;
+      break;
+    }
+    AdvanceProgressBar(r);
+  }
+  copy.Finish();
+}
+
+}  // namespace zarn
