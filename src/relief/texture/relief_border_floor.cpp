@@ -10,7 +10,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/relief_views.h"
-#include "relief/model/raster/relief_raster.h"
+#include "relief/texture/relief_row_files.h"
 #include "ui/info_panel.h"
 #include "ui/line_editor.h"
 #include "ui/number_fields.h"
@@ -198,21 +198,25 @@ bool AskFloorHeight(uint8_t inPercent, float& floor) {
 }
 
 void RaiseToFloor(const std::string& reliefName, float floor) {
-  TReliefRaster raster;
-  LoadRasterFile(reliefName, raster);
-  if (raster.Rows.empty()) return;
-  TReliefHeader& h = raster.Header;
+  // Row by row in place: the raster loader skips reliefs of up to 256
+  // bytes, which would take no floor at all.
+  TReliefRowFile file;
+  TReliefHeader h{};
+  if (!file.Open(reliefName, true) || !file.ReadHeader(h)) return;
+  CheckReliefHeaderQuiet(h);
   const int16_t a = int16_t(std::clamp(Round(floor / h.HeightStep), int32_t(h.MinHeight),
                                        int32_t(h.MaxHeight)));
-  const int32_t columns = std::min<int32_t>(h.Columns, raster.CellColumns);
-  for (auto& row : raster.Rows)
-    for (int32_t c = 0; c < columns; ++c)
-      if (row[size_t(c)] <= a) row[size_t(c)] = a;
+  const int32_t columns = h.Columns;
+  std::vector<int16_t> row(size_t(std::max(columns, 1)));
+  for (int32_t r = 0; r < h.Rows; ++r) {
+    if (!file.ReadRow(r, columns, row.data())) return;
+    for (int16_t& v : row) v = std::max(v, a);
+    if (!file.WriteRow(r, columns, row.data())) return;
+  }
   h.MinHeight = a;
   h.MinZ = float(a) * h.HeightStep;
   h.ZOffset = -(float(h.MaxHeight) * h.HeightStep);
-  SaveRasterFile(raster, reliefName, false);
-  FreeRaster(raster);
+  file.WriteHeader(h);
 }
 
 void ReliefFloorCommand() {
