@@ -183,13 +183,13 @@ bool AskFloorHeight(uint8_t inPercent, float& floor) {
   uint8_t exit = 0;
   if (inPercent != 0) {
     RunSidePanelSpinner(GetText(1736, -39), "Max.: 100%", GetText(3952, -39), exit, 0, 100, 5,
-                        value, 0);
+                        value, 5);
     floor = value / 100.0f * range;
   } else {
     std::string shown;
     RealToText(0, 3, shown, range);
     RunSidePanelSpinner(GetText(1736, -39), "Max.: " + shown + "mm", GetText(3952, -39), exit,
-                        0, range, 0.1f, value, 0);
+                        0, range, 0.1f, value, 5);
     floor = value;
   }
   if (exit == kExitCancel) return false;

@@ -507,6 +507,7 @@ void StaggerRowsMenu() {
   window.Rows = 9;
   OpenWindow(window);
   DrawWindowFrame(window, GetText(1336, -39));
+  SetColor(kBlack);
   for (int16_t i = 0; i < 3; ++i)
     OutTextArial(window.X1 + 8, window.Y1 + 32 + (i + 3) * 16, GetText(int16_t(446 + i), -39));
   TMenuRec menu;
@@ -530,7 +531,7 @@ void ReliefHeightMenuCommand() {
     ShowError(kTextNoData);
     return;
   }
-  const int item = RunMenuAtPointer(1337, {{1338, "RelKorrigier"},
+  const int item = RunMenuAtPointer(1337, {{1338, ""},
                                            {1339, ""},
                                            {1340, ""},
                                            {1341, ""},
