@@ -30,7 +30,6 @@ constexpr int32_t kMostRows = 65535;
 constexpr int16_t kStateAbort = 1, kStateUnreadable = 2, kStateTooLarge = 4;
 constexpr int16_t kStateBlock = 1011;
 
-int32_t Round(double v) { return int32_t(std::nearbyint(std::clamp(v, -2e9, 2e9))); }
 
 // A source read and a target written through the quiet layer in records of
 // one cell; an unfinished target is deleted.
@@ -129,14 +128,14 @@ void ExtendReliefBorder(const std::string& sourceName, const std::string& target
   if (!copy.OpenSource(sourceName) || !copy.ReadHeader(h)) return copy.Finish();
   CheckReliefHeaderQuiet(h);
   if (ReliefState == kStateAbort) ReliefState = 0;  // the repair's column warning: judged below
-  const int32_t c = std::max(1, Round(borderWidth / h.CellX));
-  const int32_t n = std::max(1, Round(borderWidth / h.CellY));
+  const int32_t c = std::max(1, RoundToInt(borderWidth / h.CellX));
+  const int32_t n = std::max(1, RoundToInt(borderWidth / h.CellY));
   if (h.Rows == 0 || h.Columns == 0) ReliefState = kStateUnreadable;
   if (int64_t(h.Columns) + 2 * int64_t(c) > kMostBorderColumns ||
       int64_t(h.Rows) + 2 * int64_t(n) > kMostRows)
     ReliefState = kStateTooLarge;
   if (ReliefState != 0) return copy.Finish();
-  const int16_t d = int16_t(std::clamp(Round(fixedHeight / h.HeightStep),
+  const int16_t d = int16_t(std::clamp(RoundToInt(fixedHeight / h.HeightStep),
                                        int32_t(h.MinHeight), int32_t(h.MaxHeight)));
   TReliefHeader t = h;
   t.OriginX = float(double(h.OriginX) - c * double(h.CellX));
@@ -156,7 +155,7 @@ void ExtendFloatReliefBorder(const std::string& sourceName, const std::string& t
   if (!copy.OpenSource(sourceName) || !copy.ReadHeader(h)) return copy.Finish();
   CheckReliefHeaderQuiet(h);
   if (ReliefState == kStateAbort) ReliefState = 0;
-  const int32_t r = std::max(1, Round(borderWidth / h.CellX));
+  const int32_t r = std::max(1, RoundToInt(borderWidth / h.CellX));
   if (h.Rows == 0 || h.Columns == 0) ReliefState = kStateUnreadable;
   if (int64_t(h.Columns) + 2 * int64_t(r) > kMostBorderColumns ||
       int64_t(h.Rows) + 2 * int64_t(r) > kMostRows)
@@ -204,7 +203,7 @@ void RaiseToFloor(const std::string& reliefName, float floor) {
   TReliefHeader h{};
   if (!file.Open(reliefName, true) || !file.ReadHeader(h)) return;
   CheckReliefHeaderQuiet(h);
-  const int16_t a = int16_t(std::clamp(Round(floor / h.HeightStep), int32_t(h.MinHeight),
+  const int16_t a = int16_t(std::clamp(RoundToInt(floor / h.HeightStep), int32_t(h.MinHeight),
                                        int32_t(h.MaxHeight)));
   const int32_t columns = h.Columns;
   std::vector<int16_t> row(size_t(std::max(columns, 1)));

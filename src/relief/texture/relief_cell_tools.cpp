@@ -37,7 +37,6 @@ constexpr int16_t kReadoutColumn = 1, kReadoutRow = 2;
 constexpr int16_t kProfileColour = 12;
 constexpr const char* kProfileFile = "VekArZw.TMP";
 
-int32_t Round(double v) { return int32_t(std::nearbyint(v)); }
 
 int16_t HeldCount(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32767, 32767)); }
 
@@ -52,7 +51,7 @@ struct TCellBox {
   int32_t HalfX, HalfY;
 };
 TCellBox CellBoxOf(const TReliefHeader& h) {
-  return {Round(h.CellX * ScaleX / 2.0), Round(h.CellY * ScaleY / 2.0)};
+  return {RoundToInt(h.CellX * ScaleX / 2.0), RoundToInt(h.CellY * ScaleY / 2.0)};
 }
 
 void PaintCell(const TReliefHeader& h, const TCellBox& box, int32_t column, int32_t row,
@@ -144,7 +143,7 @@ void RowProfileCommand() {
     SetColorMode(platform::kRop2CopyPen, kProfileColour);
     auto y = [&](int32_t i) {
       const int32_t k = std::clamp(table[size_t(i)], 0, v.count - 1);
-      return baseline - Round((double(cells[size_t(k)]) - h.MinHeight) * scale);
+      return baseline - RoundToInt((double(cells[size_t(k)]) - h.MinHeight) * scale);
     };
     MoveToXY(v.screenX, y(0));
     for (int32_t i = 1; i <= v.width && i < int32_t(table.size()); ++i)
@@ -245,7 +244,7 @@ std::vector<TRampCell> RampCells(int32_t c1, int32_t r1, int32_t h1, int32_t c2,
   const int32_t sign = n > 0 ? 1 : -1;
   for (int32_t k = sign; k != n; k += sign) {
     const double t = double(k) / n;
-    cells.push_back({Round(c1 + t * dc), Round(r1 + t * dr), Round(h1 + t * (double(h2) - h1))});
+    cells.push_back({RoundToInt(c1 + t * dc), RoundToInt(r1 + t * dr), RoundToInt(h1 + t * (double(h2) - h1))});
   }
   return cells;
 }
@@ -348,7 +347,7 @@ void WindowBrushTool(int16_t mode, int16_t size) {
   ClearStatusLine();
   CursorMode = kArrowCursorMode;
   const TCellBox box = CellBoxOf(h);
-  const int32_t pitchX = Round(h.CellX * ScaleX), pitchY = Round(h.CellY * ScaleY);
+  const int32_t pitchX = RoundToInt(h.CellX * ScaleX), pitchY = RoundToInt(h.CellY * ScaleY);
   bool outlined = false;
   TBrushWindow shown{};
   auto outline = [&](const TBrushWindow& w) {

@@ -18,6 +18,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_views.h"
 #include "relief/texture/relief_pickers.h"
 #include "relief/texture/relief_row_files.h"
 #include "ui/buttons.h"
@@ -44,7 +45,6 @@ constexpr int16_t kBlack = 274, kWhite = 15;
 constexpr int16_t kValueColumn = 40;
 constexpr int16_t kPickMarkType = 1, kPickMarkColour = 13;
 
-int32_t Round(double v) { return int32_t(std::nearbyint(v)); }
 
 bool IsEmpty(int32_t v) { return v < kLowestSetCell; }
 
@@ -280,7 +280,7 @@ void ReplaceHeightRange() {
                                     true);
   if (accepted) {
     auto count = [&](float v) {
-      return Round(std::clamp((double(v) - h.ZOffset) / h.HeightStep, -32767.0, 32767.0));
+      return RoundToInt(std::clamp((double(v) - h.ZOffset) / h.HeightStep, -32767.0, 32767.0));
     };
     ReplaceHeightCells(count(lower), count(upper), count(value));
     RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
@@ -306,8 +306,8 @@ bool TiltRelief(int32_t tiltX, int32_t tiltY) {
   std::vector<int32_t> columnShift(size_t(std::max(columns, 1)), 0);
   if (columns > 1)
     for (int32_t i = 0; i < columns; ++i)
-      columnShift[size_t(i)] = Round(double(i) * tiltX / (columns - 1));
-  auto rowShift = [&](int32_t l) { return rows > 1 ? Round(double(l) * tiltY / (rows - 1)) : 0; };
+      columnShift[size_t(i)] = RoundToInt(double(i) * tiltX / (columns - 1));
+  auto rowShift = [&](int32_t l) { return rows > 1 ? RoundToInt(double(l) * tiltY / (rows - 1)) : 0; };
   std::vector<int16_t> row(size_t(std::max(columns, 1)));
   // The tilted cell, held to the 16-bit range; empty cells stay empty.
   auto tilted = [&](int32_t v, int32_t shift, int32_t i) {
@@ -366,7 +366,7 @@ bool TiltAlongX(const TPickedCell& a, const TPickedCell& b, int32_t columns, int
   if (a.Column == b.Column) return false;
   const TPickedCell& left = a.Column < b.Column ? a : b;
   const TPickedCell& right = a.Column < b.Column ? b : a;
-  tiltX = Round(double(left.Height - right.Height) / std::abs(a.Column - b.Column) * columns);
+  tiltX = RoundToInt(double(left.Height - right.Height) / std::abs(a.Column - b.Column) * columns);
   return true;
 }
 
@@ -374,7 +374,7 @@ bool TiltAlongY(const TPickedCell& a, const TPickedCell& b, int32_t rows, int32_
   if (a.Row == b.Row) return false;
   const TPickedCell& upper = a.Row < b.Row ? a : b;
   const TPickedCell& lower = a.Row < b.Row ? b : a;
-  tiltY = Round(double(upper.Height - lower.Height) / std::abs(a.Row - b.Row) * rows);
+  tiltY = RoundToInt(double(upper.Height - lower.Height) / std::abs(a.Row - b.Row) * rows);
   return true;
 }
 
@@ -399,14 +399,14 @@ bool TiltThroughThreePoints(const TPickedCell (&p)[3], int32_t columns, int32_t 
   const int32_t minRow = std::min({p[0].Row, p[1].Row, p[2].Row});
   const int32_t maxRow = std::max({p[0].Row, p[1].Row, p[2].Row});
   const double g1 = g(minColumn, minRow), g2 = g(maxColumn, minRow), g3 = g(maxColumn, maxRow);
-  tiltX = Round((g1 - g2) * columns / (maxColumn - minColumn));
-  tiltY = Round((g2 - g3) * rows / (maxRow - minRow));
+  tiltX = RoundToInt((g1 - g2) * columns / (maxColumn - minColumn));
+  tiltY = RoundToInt((g2 - g3) * rows / (maxRow - minRow));
   return true;
 }
 
 void TiltByValues(const TReliefHeader& h, float a, float b, int32_t& tiltX, int32_t& tiltY) {
-  tiltX = Round(std::clamp(double(a) / h.HeightStep, -1e9, 1e9));
-  tiltY = Round(std::clamp(-double(b) / h.HeightStep, -1e9, 1e9));
+  tiltX = RoundToInt(std::clamp(double(a) / h.HeightStep, -1e9, 1e9));
+  tiltY = RoundToInt(std::clamp(-double(b) / h.HeightStep, -1e9, 1e9));
 }
 
 void TiltByAngles(const TReliefHeader& h, float angle, float direction, int32_t& tiltX,
@@ -414,8 +414,8 @@ void TiltByAngles(const TReliefHeader& h, float angle, float direction, int32_t&
   const double rad = std::numbers::pi / 180.0;
   const double tx = std::tan(angle * rad * std::cos(direction * rad));
   const double ty = std::tan(angle * rad * std::sin(direction * rad));
-  tiltX = Round(std::clamp(tx * h.Columns * h.CellX / h.HeightStep, -1e9, 1e9));
-  tiltY = Round(std::clamp(ty * -double(h.Rows) * h.CellY / h.HeightStep, -1e9, 1e9));
+  tiltX = RoundToInt(std::clamp(tx * h.Columns * h.CellX / h.HeightStep, -1e9, 1e9));
+  tiltY = RoundToInt(std::clamp(ty * -double(h.Rows) * h.CellY / h.HeightStep, -1e9, 1e9));
 }
 
 void TiltCommand(int16_t kind) {
