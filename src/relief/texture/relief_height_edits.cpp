@@ -362,20 +362,26 @@ bool TiltRelief(int32_t tiltX, int32_t tiltY) {
   return true;
 }
 
-bool TiltAlongX(const TPickedCell& a, const TPickedCell& b, int32_t columns, int32_t& tiltX) {
-  if (a.Column == b.Column) return false;
-  const TPickedCell& left = a.Column < b.Column ? a : b;
-  const TPickedCell& right = a.Column < b.Column ? b : a;
-  tiltX = RoundToInt(double(left.Height - right.Height) / std::abs(a.Column - b.Column) * columns);
+namespace {
+
+// The total that levels two points at positions a and b along one
+// direction of `count` cells: the rise from the earlier to the later one.
+bool LevelTwoPoints(int32_t a, int32_t heightA, int32_t b, int32_t heightB, int32_t count,
+                    int32_t& tilt) {
+  if (a == b) return false;
+  const double rise = a < b ? double(heightA) - heightB : double(heightB) - heightA;
+  tilt = RoundToInt(rise / std::abs(a - b) * count);
   return true;
 }
 
+}  // namespace
+
+bool TiltAlongX(const TPickedCell& a, const TPickedCell& b, int32_t columns, int32_t& tiltX) {
+  return LevelTwoPoints(a.Column, a.Height, b.Column, b.Height, columns, tiltX);
+}
+
 bool TiltAlongY(const TPickedCell& a, const TPickedCell& b, int32_t rows, int32_t& tiltY) {
-  if (a.Row == b.Row) return false;
-  const TPickedCell& upper = a.Row < b.Row ? a : b;
-  const TPickedCell& lower = a.Row < b.Row ? b : a;
-  tiltY = RoundToInt(double(upper.Height - lower.Height) / std::abs(a.Row - b.Row) * rows);
-  return true;
+  return LevelTwoPoints(a.Row, a.Height, b.Row, b.Height, rows, tiltY);
 }
 
 bool TiltThroughThreePoints(const TPickedCell (&p)[3], int32_t columns, int32_t rows,
