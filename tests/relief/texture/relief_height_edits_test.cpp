@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "relief/model/files/relief_header.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 #include "../model/relief_fixture.h"
 
 namespace zarn {
@@ -174,6 +176,19 @@ TEST_F(ReliefHeightEditTest, StaggerThatCannotWritePutsTheReliefBack) {
   EXPECT_FALSE(staggered);
   EXPECT_EQ(LastMessageBox().text, "Read error");
   EXPECT_EQ(ReadFile(CurrentReliefName()), shortRelief);
+}
+
+TEST_F(ReliefHeightEditTest, StaggerStoppedWithEscPutsTheReliefBack) {
+  WriteCurrent(Rows(4, {1, 2, 3}), 1, 3);
+  const std::string before = ReadFile(CurrentReliefName());
+  // Esc waits, and the question that follows is answered yes.
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('J'));
+  PushKey(27);
+  EXPECT_FALSE(InsertStaggerColumn(0));
+  EXPECT_EQ(PendingErrorCode, 1);
+  PendingErrorCode = 0;
+  ClearKeyQueue();
+  EXPECT_EQ(ReadFile(CurrentReliefName()), before);
 }
 
 TEST_F(ReliefHeightEditTest, ReplaceSetsTheBandAndTakesTheRangeFromTheData) {
