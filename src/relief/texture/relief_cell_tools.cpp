@@ -137,12 +137,14 @@ void RowProfileCommand() {
     buttons = GetMouseButtons();
     if (column < 0 || row == shownRow) continue;
     shownRow = row;
-    if (!file.ReadCells(row, v.firstColumn, v.count, cells.data())) continue;
+    // Within the row, whatever the view's rounding gave.
+    const int32_t count = std::min<int32_t>(v.count, h.Columns - v.firstColumn);
+    if (!file.ReadCells(row, v.firstColumn, count, cells.data())) continue;
     DrawPanelBox(band.X1, band.Y1, band.X2, band.Y2);
     DrawSunkenFrame(band.X1, band.Y1, band.X2, band.Y2);
     SetColorMode(platform::kRop2CopyPen, kProfileColour);
     auto y = [&](int32_t i) {
-      const int32_t k = std::clamp(table[size_t(i)], 0, v.count - 1);
+      const int32_t k = std::clamp(table[size_t(i)], 0, std::max(count - 1, 0));
       return baseline - RoundToInt((double(cells[size_t(k)]) - h.MinHeight) * scale);
     };
     MoveToXY(v.screenX, y(0));
