@@ -4,7 +4,8 @@
 // written back with pread / pwrite). Goal: each at least half of the
 // floor's MB/s. The bytes counted are the relief's, once per run, as for
 // the floor; every figure is the best of five runs with the files in the
-// page cache.
+// page cache. Measured here (floor 25 to 26 ms): border 19 to 25 ms, rebase
+// 20 to 29 ms, tilt (two reads and one write) 32 to 47 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

@@ -32,12 +32,16 @@ constexpr int16_t kStateBlock = 1011;
 
 
 // A source read and a target written through the quiet layer in records of
-// one cell; an unfinished target is deleted.
+// one cell, in large blocks whatever the callers' pieces (a row each); an
+// unfinished target is deleted.
 template <typename Cell>
 struct TQuietCopy {
+  static constexpr uint32_t kBlockRecords = (1u << 19) / sizeof(Cell);
   TFileVar In, Out;
   std::string Target;
   bool Created = false;
+  std::vector<Cell> InBlock, OutBlock;
+  size_t InAt = 0, InEnd = 0, OutEnd = 0;
 
   bool OpenSource(const std::string& name) {
     Assign(In, name);
@@ -45,10 +49,8 @@ struct TQuietCopy {
     return In.IsOpen();
   }
   bool ReadHeader(TReliefHeader& h) {
-    uint32_t got = 0;
-    BlockReadQuiet(In, &h, sizeof h / sizeof(Cell), got);
-    if (got == sizeof h / sizeof(Cell)) return true;
-    if (ReliefState <= 0) ReliefState = kStateUnreadable;
+    if (Read(reinterpret_cast<Cell*>(&h), sizeof h / sizeof(Cell))) return true;
+    if (ReliefState == kStateBlock) ReliefState = kStateUnreadable;
     return false;
   }
   bool CreateTarget(const std::string& name) {
@@ -59,21 +61,50 @@ struct TQuietCopy {
     return Created;
   }
   bool Read(Cell* cells, uint32_t count) {
-    uint32_t got = 0;
-    BlockReadQuiet(In, cells, count, got);
-    if (got == count) return true;
-    if (ReliefState <= 0) ReliefState = kStateBlock;
-    return false;
+    while (count > 0) {
+      if (InAt == InEnd) {
+        InBlock.resize(kBlockRecords);
+        uint32_t got = 0;
+        BlockReadQuiet(In, InBlock.data(), kBlockRecords, got);
+        InAt = 0;
+        InEnd = got;
+        if (got == 0) {
+          if (ReliefState <= 0) ReliefState = kStateBlock;
+          return false;
+        }
+      }
+      const size_t n = std::min<size_t>(count, InEnd - InAt);
+      std::copy_n(InBlock.data() + InAt, n, cells);
+      InAt += n;
+      cells += n;
+      count -= uint32_t(n);
+    }
+    return true;
   }
   bool Write(const void* cells, uint32_t count) {
-    uint32_t put = 0;
-    BlockWriteQuiet(Out, cells, count, put);
-    if (put == count) return true;
-    if (ReliefState <= 0) ReliefState = kStateBlock;
-    return false;
+    const Cell* from = static_cast<const Cell*>(cells);
+    OutBlock.resize(kBlockRecords);
+    while (count > 0) {
+      if (OutEnd == OutBlock.size() && !Flush()) return false;
+      const size_t n = std::min<size_t>(count, OutBlock.size() - OutEnd);
+      std::copy_n(from, n, OutBlock.data() + OutEnd);
+      OutEnd += n;
+      from += n;
+      count -= uint32_t(n);
+    }
+    return true;
   }
-  // Closes both; a target that was not finished goes.
+  bool Flush() {
+    uint32_t put = 0;
+    if (OutEnd > 0) BlockWriteQuiet(Out, OutBlock.data(), uint32_t(OutEnd), put);
+    const bool whole = put == OutEnd;
+    OutEnd = 0;
+    if (!whole && ReliefState <= 0) ReliefState = kStateBlock;
+    return whole;
+  }
+  // Writes what waits, closes both; a target that was not finished goes.
   void Finish() {
+    if (Out.IsOpen() && ReliefState == 0) Flush();
     if (In.IsOpen()) CloseFileQuiet(In);
     if (Out.IsOpen()) CloseFileQuiet(Out);
     if (Created && ReliefState != 0) DeleteFileQuiet(Target);
@@ -114,6 +145,24 @@ void WriteBorder(TQuietCopy<Cell>& copy, const TReliefHeader& source, int32_t c,
     AdvanceProgressBar(r);
   }
   repeat(edges ? row : filled, n);
+}
+
+// Each cell (halved first) lowered by the base and held to 0..span; with
+// empty below a cell at or below the base becomes -1.
+ZARN_VECTOR_SELECTS void RebaseCells(int16_t* cells, size_t n, bool halve, int32_t base,
+                                     int32_t span, bool emptyBelow) {
+  const int32_t low = emptyBelow ? -1 : 0;
+  if (halve) {
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t w = std::clamp(cells[i] / 2 - base, 0, span);
+      cells[i] = int16_t(w <= 0 ? low : w);
+    }
+  } else {
+    for (size_t i = 0; i < n; ++i) {
+      const int32_t w = std::clamp(cells[i] - base, 0, span);
+      cells[i] = int16_t(w <= 0 ? low : w);
+    }
+  }
 }
 
 }  // namespace
@@ -269,11 +318,7 @@ void RebaseReliefHeights(const std::string& sourceName, const std::string& targe
   OpenProgressBar(rows);
   for (int32_t r = 0; r < rows; ++r) {
     if (!copy.Read(row.data(), uint32_t(columns))) break;
-    for (int16_t& v : row) {
-      const int32_t cell = halve ? v / 2 : v;
-      const int32_t w = std::clamp(cell - base, 0, s);
-      v = int16_t(emptyBelow != 0 && w <= 0 ? -1 : w);
-    }
+    RebaseCells(row.data(), row.size(), halve, base, s, emptyBelow != 0);
     if (!copy.Write(row.data(), uint32_t(columns))) break;
     if (CheckEscAbort()) {
       ReliefState = kStateAbort;

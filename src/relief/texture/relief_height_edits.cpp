@@ -290,6 +290,39 @@ void ReplaceHeightRange() {
 
 // --- Tilt -------------------------------------------------------------------------------
 
+namespace {
+
+// Rows go through memory in blocks of about this many cells.
+constexpr int32_t kBlockCells = 1 << 18;
+
+// The tilted cells of a row: each held to -32766..32767; empty cells left out
+// of the least and greatest.
+ZARN_VECTOR_SELECTS void TiltedRange(const int16_t* row, const int32_t* columnShift, int32_t n,
+                                     int32_t shift, int32_t& least, int32_t& greatest) {
+  int32_t lo = least, hi = greatest;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t v = row[i];
+    const int32_t t = std::clamp(v + shift + columnShift[i], int32_t(kLowestSetCell), 32767);
+    const bool empty = v < kLowestSetCell;
+    lo = empty ? lo : std::min(lo, t);
+    hi = empty ? hi : std::max(hi, t);
+  }
+  least = lo;
+  greatest = hi;
+}
+
+// The tilted cells lowered by the least, at most 32767; empty cells stay.
+ZARN_VECTOR_SELECTS void TiltRow(int16_t* row, const int32_t* columnShift, int32_t n,
+                                 int32_t shift, int32_t least) {
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t v = row[i];
+    const int32_t t = std::clamp(v + shift + columnShift[i], int32_t(kLowestSetCell), 32767);
+    row[i] = int16_t(v < kLowestSetCell ? v : std::min(t - least, 32767));
+  }
+}
+
+}  // namespace
+
 bool TiltRelief(int32_t tiltX, int32_t tiltY) {
   TReliefHeader current{};
   ReadCurrentReliefHeader(current);
@@ -301,35 +334,30 @@ bool TiltRelief(int32_t tiltX, int32_t tiltY) {
   TRewrite rw;
   if (!rw.Begin()) return false;
   TReliefHeader h = rw.Header;
-  const int32_t columns = h.Columns, rows = h.Rows;
+  const int32_t columns = std::max<int32_t>(h.Columns, 1), rows = h.Rows;
   // A relief one column or one row wide has no tilt along it.
-  std::vector<int32_t> columnShift(size_t(std::max(columns, 1)), 0);
+  std::vector<int32_t> columnShift(size_t(columns), 0);
   if (columns > 1)
     for (int32_t i = 0; i < columns; ++i)
       columnShift[size_t(i)] = RoundToInt(double(i) * tiltX / (columns - 1));
-  auto rowShift = [&](int32_t l) { return rows > 1 ? RoundToInt(double(l) * tiltY / (rows - 1)) : 0; };
-  std::vector<int16_t> row(size_t(std::max(columns, 1)));
-  // The tilted cell, held to the 16-bit range; empty cells stay empty.
-  auto tilted = [&](int32_t v, int32_t shift, int32_t i) {
-    return std::clamp(v + shift + columnShift[size_t(i)], int32_t(kLowestSetCell), 32767);
+  auto rowShift = [&](int32_t l) {
+    return rows > 1 ? RoundToInt(double(l) * tiltY / (rows - 1)) : 0;
   };
+  const int32_t blockRows = std::max(1, kBlockCells / columns);
+  std::vector<int16_t> block(size_t(blockRows) * size_t(columns));
   OpenProgressBar(2 * rows);
   // First the least and greatest tilted cell, then the rows written lowered
   // by the least, so that the lowest cell is 0.
   int32_t least = 32767, greatest = -32767;
-  for (int32_t l = 0; l < rows; ++l) {
-    if (!rw.In.ReadRow(l, columns, row.data())) {
+  for (int32_t l = 0; l < rows; l += blockRows) {
+    const int32_t n = std::min(blockRows, rows - l);
+    if (!rw.In.ReadRows(l, n, columns, block.data())) {
       rw.Fail(kTextRead);
       return false;
     }
-    const int32_t shift = rowShift(l);
-    for (int32_t i = 0; i < columns; ++i) {
-      const int32_t v = row[size_t(i)];
-      if (IsEmpty(v)) continue;
-      const int32_t t = tilted(v, shift, i);
-      least = std::min(least, t);
-      greatest = std::max(greatest, t);
-    }
+    for (int32_t k = 0; k < n; ++k)
+      TiltedRange(block.data() + size_t(k) * size_t(columns), columnShift.data(), columns,
+                  rowShift(l + k), least, greatest);
     AdvanceProgressBar(l);
   }
   if (greatest < least) least = greatest = 0;
@@ -342,17 +370,16 @@ bool TiltRelief(int32_t tiltX, int32_t tiltY) {
     rw.Fail(kTextWrite);
     return false;
   }
-  for (int32_t l = 0; l < rows; ++l) {
-    if (!rw.In.ReadRow(l, columns, row.data())) {
+  for (int32_t l = 0; l < rows; l += blockRows) {
+    const int32_t n = std::min(blockRows, rows - l);
+    if (!rw.In.ReadRows(l, n, columns, block.data())) {
       rw.Fail(kTextRead);
       return false;
     }
-    const int32_t shift = rowShift(l);
-    for (int32_t i = 0; i < columns; ++i) {
-      const int32_t v = row[size_t(i)];
-      if (!IsEmpty(v)) row[size_t(i)] = int16_t(std::min(tilted(v, shift, i) - least, 32767));
-    }
-    if (!rw.Out.WriteRow(l, columns, row.data())) {
+    for (int32_t k = 0; k < n; ++k)
+      TiltRow(block.data() + size_t(k) * size_t(columns), columnShift.data(), columns,
+              rowShift(l + k), least);
+    if (!rw.Out.WriteRows(l, n, columns, block.data())) {
       rw.Fail(kTextWrite);
       return false;
     }

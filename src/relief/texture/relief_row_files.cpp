@@ -47,32 +47,19 @@ bool TReliefRowFile::WriteHeader(const TReliefHeader& h) {
   return whole;
 }
 
-bool TReliefRowFile::ReadRow(int64_t row, int32_t columns, int16_t* cells) {
-  const uint32_t bytes = uint32_t(columns) * 2;
+bool TReliefRowFile::ReadRows(int64_t row, int32_t count, int32_t columns, int16_t* cells) {
+  const uint32_t bytes = uint32_t(count) * uint32_t(columns) * 2;
   const bool whole = file_.IsOpen() &&
                      unchecked::BlockReadAt(file_, RowByte(row, columns), cells, bytes) == bytes;
   LastIOResult = 0;
   return whole;
 }
 
-bool TReliefRowFile::WriteRow(int64_t row, int32_t columns, const int16_t* cells) {
-  const uint32_t bytes = uint32_t(columns) * 2;
+bool TReliefRowFile::WriteRows(int64_t row, int32_t count, int32_t columns,
+                               const int16_t* cells) {
+  const uint32_t bytes = uint32_t(count) * uint32_t(columns) * 2;
   const bool whole = file_.IsOpen() &&
                      unchecked::BlockWriteAt(file_, RowByte(row, columns), cells, bytes) == bytes;
-  LastIOResult = 0;
-  return whole;
-}
-
-bool TReliefRowFile::ReadNext(int32_t columns, int16_t* cells) {
-  const uint32_t bytes = uint32_t(columns) * 2;
-  const bool whole = file_.IsOpen() && unchecked::BlockRead(file_, cells, bytes) == bytes;
-  LastIOResult = 0;
-  return whole;
-}
-
-bool TReliefRowFile::WriteNext(int32_t columns, const int16_t* cells) {
-  const uint32_t bytes = uint32_t(columns) * 2;
-  const bool whole = file_.IsOpen() && unchecked::BlockWrite(file_, cells, bytes) == bytes;
   LastIOResult = 0;
   return whole;
 }

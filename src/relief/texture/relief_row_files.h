@@ -24,12 +24,15 @@ class TReliefRowFile {
   // The header at the start of the file; false when short.
   bool ReadHeader(TReliefHeader& h);
   bool WriteHeader(const TReliefHeader& h);
-  // Row `row` (stored order) of `columns` cells.
-  bool ReadRow(int64_t row, int32_t columns, int16_t* cells);
-  bool WriteRow(int64_t row, int32_t columns, const int16_t* cells);
-  // The next row from the current position.
-  bool ReadNext(int32_t columns, int16_t* cells);
-  bool WriteNext(int32_t columns, const int16_t* cells);
+  // Row `row` (stored order) of `columns` cells, or `count` rows from it.
+  bool ReadRow(int64_t row, int32_t columns, int16_t* cells) {
+    return ReadRows(row, 1, columns, cells);
+  }
+  bool WriteRow(int64_t row, int32_t columns, const int16_t* cells) {
+    return WriteRows(row, 1, columns, cells);
+  }
+  bool ReadRows(int64_t row, int32_t count, int32_t columns, int16_t* cells);
+  bool WriteRows(int64_t row, int32_t count, int32_t columns, const int16_t* cells);
 
  private:
   TFileVar file_;
