@@ -1,7 +1,9 @@
 #include "relief/texture/relief_kind_routines.h"
 
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/contour_offset_relief.h"
 #include "relief/construct/relief_kinds.h"
+#include "relief/construct/relief_path.h"
 #include "relief/texture/relief_pickers.h"
 
 namespace zarn {
@@ -17,6 +19,10 @@ void InstallReliefKindRoutines() {
   // Each issue that builds a kind adds its SetReliefKindRoutines line here,
   // in op-code order, and takes the code out of the test's list of kinds
   // not yet built.
+  SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
+                               ReliefPathRecompute});
+  SetReliefKindRoutines(-975, {[](uint8_t n, uint8_t) { ReliefContourOffsetCommand(n); }, nullptr,
+                               RecomputeContourOffset});
 }
 
 }  // namespace zarn
