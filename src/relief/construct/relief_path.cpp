@@ -29,7 +29,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kKindCode = -992;
-constexpr int16_t kTitleText = 1958;
+constexpr int16_t kTitleText = 7103;
 constexpr int16_t kProfileText = 1951;
 constexpr int16_t kEndsText = 1959;
 constexpr int16_t kRoundEndsText = 7100;
@@ -37,8 +37,8 @@ constexpr int16_t kFlatEndsText = 446;
 constexpr int16_t kSideText = 3482;
 constexpr int16_t kBaseText = 1969;
 constexpr int16_t kNoProfileText = 2693;
-constexpr int16_t kLeftSideText = 3328;
-constexpr int16_t kRightSideText = 3330;
+constexpr int16_t kLeftSideText = 7101;
+constexpr int16_t kRightSideText = 7102;
 constexpr int16_t kCentredText = 3481;
 constexpr int16_t kBaseRow = 6;
 constexpr int32_t kNameLength = 255;
