@@ -21,12 +21,10 @@
 #include "machining/surface_properties.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/profile_sweeps.h"
-#include "relief/model/profiles/profile_curve_dialog.h"
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/raster_gaps.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/scan_fill.h"
-#include "ui/number_fields.h"
 #include "ui/picture_menus.h"
 #include "ui/world_view.h"
 
@@ -45,7 +43,6 @@ constexpr int16_t kBaseText = 1969;
 constexpr int16_t kNoProfileText = 2693;
 constexpr int16_t kBaseRow = 6;
 constexpr int32_t kNameLength = 255;
-constexpr uint8_t kProfileCurveKind = 1;
 constexpr const char* kRingBase = "VekAR9";
 constexpr const char* kRingFile = "VekAR10.TMP";
 constexpr int32_t kOutlineBytesMin = 40;
@@ -64,13 +61,6 @@ TContourReliefProps& Values() {
 // Set when an engine error was reported, so the command or recompute
 // clears the code once the frame has skipped the merge.
 bool EngineErrorShown = false;
-
-std::string Decimals3(float v) {
-  std::string t;
-  RealToText(1, 3, t, v);
-  t.erase(0, t.find_first_not_of(' '));
-  return t;
-}
 
 struct TRing {
   TReliefRaster& Raster;
@@ -157,14 +147,14 @@ TConstructionKind CommandKind() {
     menu.Icons[kItemCorners] = p.Corners != 0 ? "FrKorrScharf" : "FrKorrRund";
     menu.Items[kItemTwoD] = GetText(p.Value3 != 0 ? kOutsideText : kInsideText, -30);
     menu.Icons[kItemTwoD] = p.Value3 != 0 ? "FrKorr2D" : "FrKorrInnen";
-    menu.Items[kItemBase] = GetText(kBaseText, -25) + " " + Decimals3(p.LowerLimit);
+    menu.Items[kItemBase] = GetText(kBaseText, -25) + " " + ConstructionValueText(p.LowerLimit);
     menu.Icons[kItemBase] = "GrenzeUnten";
     return int32_t(kItemBase);
   };
   k.Choose = [&p](int32_t item, TConstructionRun& run) {
     switch (item) {
       case kItemProfile:
-        ProfileCurveChooser(p.Profile, kNameLength, run.Panel, kProfileCurveKind);
+        ConstructionFrameRoutines().ChooseProfile(p.Profile, run.Panel);
         break;
       case kItemCorners: p.Corners = p.Corners != 0 ? 0 : 1; break;
       case kItemTwoD: p.Value3 = p.Value3 != 0 ? 0 : 1; break;

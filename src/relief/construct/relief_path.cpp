@@ -17,11 +17,9 @@
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/profile_band.h"
 #include "relief/construct/profile_sweeps.h"
-#include "relief/model/profiles/profile_curve_dialog.h"
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/scan_fill.h"
-#include "ui/number_fields.h"
 #include "ui/picture_menus.h"
 
 namespace zarn {
@@ -42,17 +40,9 @@ constexpr int16_t kRightSideText = 7102;
 constexpr int16_t kCentredText = 3481;
 constexpr int16_t kBaseRow = 6;
 constexpr int32_t kNameLength = 255;
-constexpr uint8_t kProfileCurveKind = 1;
 
 // Item numbers of the kind's own entries.
 enum : int32_t { kItemProfile = 1, kItemEnds, kItemSide, kItemBase };
-
-std::string Decimals3(float v) {
-  std::string t;
-  RealToText(1, 3, t, v);
-  t.erase(0, t.find_first_not_of(' '));
-  return t;
-}
 
 bool ProfileUsable(const std::string& name) {
   return !name.empty() && GetFileSizeQuiet(name) > 1;
@@ -87,14 +77,14 @@ TConstructionKind CommandKind() {
     menu.Icons[kItemEnds] = p.EndShape == 1 ? "RELENDRUND" : "RELENDGLATT";
     menu.Items[kItemSide] = GetText(kSideText, -20) + ": " + PathSideText(p.Value5);
     menu.Icons[kItemSide] = "RelStrecke";
-    menu.Items[kItemBase] = GetText(kBaseText, -25) + ": " + Decimals3(p.LowerLimit);
+    menu.Items[kItemBase] = GetText(kBaseText, -25) + ": " + ConstructionValueText(p.LowerLimit);
     menu.Icons[kItemBase] = "GrenzeUnten";
     return int32_t(kItemBase);
   };
   k.Choose = [&p](int32_t item, TConstructionRun& run) {
     switch (item) {
       case kItemProfile:
-        ProfileCurveChooser(p.Profile, kNameLength, run.Panel, kProfileCurveKind);
+        ConstructionFrameRoutines().ChooseProfile(p.Profile, run.Panel);
         break;
       case kItemEnds: p.EndShape = p.EndShape == 1 ? 0 : 1; break;
       case kItemSide: p.Value5 = int16_t(p.Value5 >= 0 && p.Value5 < 2 ? p.Value5 + 1 : 0); break;
