@@ -234,6 +234,29 @@ TEST_F(CentredSweepTest, StreamSweepsLinkedContoursAndEqualsTheBlockSweep) {
   EXPECT_EQ(Cell(swept, 7.5f, 12.5f), kEmpty);
 }
 
+TEST_F(CentredSweepTest, StreamSweepsAContourLongerThanItsBufferInPieces) {
+  // One contour of 200,003 records: 200,000 tiny steps from (2, 5.2) to
+  // (3, 5.2), then a long segment to (16, 5.2) that crosses from the first
+  // piece into the second, and one more. Swept in pieces that share their
+  // joint record, it gives the raster of the whole contour swept at once,
+  // the long segment's band included.
+  testing::PutRecords("SPVERL.TMP", {Move(0, 0), Draw(1, 2)});
+  Records path = {Move(2, 5.2f)};
+  for (int i = 1; i <= 200000; ++i) path.push_back(Draw(2.0f + float(i) / 200000.0f, 5.2f));
+  path.push_back(Draw(16, 5.2f));
+  path.push_back(Draw(16, 9.2f));
+  testing::PutRecords("LONG.TMP", path);
+  TReliefRaster streamed = MakeRaster();
+  int32_t row = 0;
+  SweepProfileFileStream("LONG.TMP", 0, 0, TBoxRec{}, streamed, row, 0, 0.0f);
+  TReliefRaster swept = MakeRaster();
+  SweepProfileFile(path, int32_t(path.size()), TBoxRec{}, 0, 0, 0, 0.0f, 0, row, swept);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x)
+      ASSERT_EQ(streamed.Rows[size_t(y)][size_t(x)], swept.Rows[size_t(y)][size_t(x)]) << x << " " << y;
+  EXPECT_EQ(Cell(swept, 10, 5.0f), 40);  // the long segment's band, d 0.2
+}
+
 TEST_F(CentredSweepTest, AboveZeroSweepClipsAtTheOffset) {
   // A tool of 1 mm radius as a flat 1 mm cross-section, swept at Z 3 with
   // the offset 2.5: every cell within reach gets 1 + 3 - 2.5.
