@@ -2,8 +2,10 @@
 
 #include "machining/property_store.h"
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/contour_offset_relief.h"
 #include "relief/construct/layer_insert.h"
 #include "relief/construct/relief_kinds.h"
+#include "relief/construct/relief_path.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/texture/new_relief.h"
 #include "relief/texture/relief_pickers.h"
@@ -25,6 +27,10 @@ void InstallReliefKindRoutines() {
   // Each issue that builds a kind adds its SetReliefKindRoutines line here,
   // in op-code order, and takes the code out of the test's list of kinds
   // not yet built.
+  SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
+                               ReliefPathRecompute});
+  SetReliefKindRoutines(-975, {[](uint8_t n, uint8_t) { ReliefContourOffsetCommand(n); }, nullptr,
+                               RecomputeContourOffset});
   SetReliefKindRoutines(kKindLayerInsert,
                         {[](uint8_t newObject, uint8_t) { LayerInsertCommand(newObject); },
                          nullptr, RecomputeLayerInsert});

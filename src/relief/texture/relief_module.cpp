@@ -22,6 +22,7 @@
 #include "geometry/basic_geometry.h"
 #include "machining/tool_files.h"
 #include "machining/tool_list.h"
+#include "relief/construct/contour_offset_relief.h"
 #include "relief/construct/pending_distance_fields.h"
 #include "relief/construct/pending_dome_surfaces.h"
 #include "relief/construct/pending_line_surfaces.h"
@@ -29,8 +30,8 @@
 #include "relief/construct/relief_object_commands.h"
 #include "relief/construct/relief_object_list.h"
 #include "relief/construct/relief_recompute.h"
-#include "relief/construct/pending_profile_sweeps.h"
 #include "relief/construct/pending_scan_fill_constructions.h"
+#include "relief/construct/relief_path.h"
 #include "relief/filter/pending_local_edits.h"
 #include "relief/filter/pending_picture_relief.h"
 #include "relief/filter/pending_relief_3d_exchange.h"
@@ -361,7 +362,7 @@ void RunReliefModuleCommand(uint16_t code, int16_t entryPage) {
     case 1800: r.ContourBeadCommand(1); break;
     case 1801: r.EllipsePointsCommand(1); break;
     case 1802: r.RuledSurfaceMenu(); break;
-    case 1803: r.ContourOffsetCommand(1); break;
+    case 1803: r.ReliefContourOffsetCommand(1); break;
     case 1804: r.LayerInsertCommand(1); break;
     case 1805: r.Effect3DCommand(1); break;
     case 1806: r.ShowReliefLevels(); break;

@@ -348,7 +348,7 @@ TEST_F(ReliefModuleTest, RowsCallTheirOwnersRoutinesWithTheirArguments) {
       {1776, "MeasureDistance()"},
       {1782, "ReliefSettingsDialog()"},
       {1789, "ReliefFloorCommand()"},
-      {1803, "ContourOffsetCommand(1)"},
+      {1803, "ReliefContourOffsetCommand(1)"},
       {1813, "ScaleMirrorTiltMenu(1)"},
       {1818, "ZoneWeaveTextureCommand(1)"},
       {3192, "NewProject()"},
