@@ -94,6 +94,11 @@ void ResampleReliefFile(const std::string& source, const std::string& destinatio
 void ReduceCurrentRelief(float factor) {
   MoveReliefToBackup();
   ResampleReliefFile(ReliefBackupName(), CurrentReliefName(), factor);
+  // A relief too small to load (or refused) is not written: keep it.
+  if (!ReliefFileHasData(CurrentReliefName())) {
+    CopyFileBlocks(ReliefBackupName(), CurrentReliefName());
+    return;
+  }
   RecomputeReliefFileRange(CurrentReliefName());
 }
 

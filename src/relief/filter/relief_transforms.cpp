@@ -87,7 +87,8 @@ void TurnReliefRaster(TReliefRaster& raster, uint8_t flag) {
   turned.Header = raster.Header;
   turned.Header.Rows = uint16_t(columns);
   turned.Header.Columns = uint16_t(rows);
-  std::swap(turned.Header.CellX, turned.Header.CellY);
+  turned.Header.CellX = raster.Header.CellY;
+  turned.Header.CellY = raster.Header.CellX;
   if (!AllocReliefRaster(turned)) return;
   ClearReliefRaster(turned, 0.0);
   ReliefProgressStart(columns);
