@@ -25,6 +25,7 @@
 #include "ui/help_viewer.h"
 #include "ui/number_fields.h"
 #include "ui/picture_menus.h"
+#include "ui/progress_bar.h"
 #include "ui/spinners.h"
 #include "ui/status_line.h"
 #include "ui/text_cells.h"
@@ -253,7 +254,7 @@ bool AskToolCorrection(float& radius, int16_t& kernelMode, uint8_t& shape) {
   ChoiceField(f[1], kShapeLabel, shape == 1 ? 2.0f : 1.0f, kFlatText, kBallText);
   ChoiceField(f[2], kModeLabel, kernelMode == 3 ? 2.0f : 1.0f, kFullModeText,
               kSeparableModeText);
-  ReliefFilterDialogs().RunFieldDialog(GetText(kClosingTitle, 20) + " 2", f, 3);
+  ReliefFilterDialogs().RunFieldDialog(GetText(kClosingTitle, -20) + " 2", f, 3);
   if (f[kFieldRecordCount - 1].Decimals == kCancelled) return false;
   radius = f[0].Value;
   shape = uint8_t(std::clamp<long>(std::lround(f[1].Value) - 1, 0, 1));
@@ -359,8 +360,8 @@ void ReliefFilterMenu() {
       {GetText(1350, -39) + " " + GetText(1047, -39), "RelFiltern"},
       {GetText(2435, -39), "RelFiltern"},
       {GetText(1971, -39), "RelFiltern"},
-      {GetText(kClosingTitle, 20) + " 1", "RelFiltern"},
-      {GetText(kClosingTitle, 20) + " 2", "STL3DSystems"},
+      {GetText(kClosingTitle, -20) + " 1", "RelFiltern"},
+      {GetText(kClosingTitle, -20) + " 2", "STL3DSystems"},
       {GetText(kHelpText, -39), "HILFE_W"},
   };
   for (size_t i = 0; i < 9; ++i) {
@@ -388,6 +389,7 @@ void ReliefFilterMenu() {
       break;
     default: break;
   }
+  ClearProgressBar();
 }
 
 }  // namespace zarn

@@ -157,6 +157,7 @@ void ReliefMirrorMenu() {
     CursorMode = kArrowCursorMode;
     ShowHelpEntry(kHelpEntry);
   }
+  ClearProgressBar();
 }
 
 }  // namespace zarn
