@@ -43,7 +43,7 @@
 #include "platform/files.h"
 #include "raster/scan/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
-#include "relief/filter/pending_relief_transforms.h"
+#include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/pending_relief_views.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/texture/relief_kind_routines.h"

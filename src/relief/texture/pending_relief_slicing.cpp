@@ -7,12 +7,74 @@
 #include "foundation/checked_files.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/raster/raster_helpers.h"
+#include "relief/model/raster/relief_raster.h"
+#include "foundation/silent_files.h"
 #include "shell/pending_commands.h"
 #include "ui/info_panel.h"
 
 namespace zarn {
 
 void (*SliceScanSizeHook)(int32_t width, int32_t height) = nullptr;
+
+bool RunReliefPass(const std::string& sourceName, const std::string& targetName,
+                   const TReliefCellRange& box, uint8_t moveOrigin, int8_t emptyBelow) {
+  ReliefState = 0;
+  TReliefRaster source;
+  LoadReliefRaster(sourceName, source);
+  if (source.Rows.empty()) {
+    ReliefState = 2;
+    return false;
+  }
+  const TReliefHeader& h = source.Header;
+  const int32_t firstColumn = std::max(box.firstColumn, 0);
+  const int32_t firstRow = std::max(box.firstRow, 0);
+  const int32_t lastColumn = std::min(box.lastColumn, int32_t(h.Columns) - 1);
+  const int32_t lastRow = std::min(box.lastRow, int32_t(h.Rows) - 1);
+  const int32_t columns = lastColumn - firstColumn, rows = lastRow - firstRow;
+  if (columns <= 0 || rows <= 0) {
+    ReliefState = 2;
+    FreeReliefRaster(source);
+    return false;
+  }
+  int32_t low = 32767, high = -32767;
+  for (int32_t r = firstRow; r < lastRow; ++r)
+    for (int32_t c = firstColumn; c < lastColumn; ++c) {
+      const int16_t v = source.Rows[size_t(r)][size_t(c)];
+      if (v < kLowestSetCell) continue;
+      low = std::min<int32_t>(low, v);
+      high = std::max<int32_t>(high, v);
+    }
+  if (low > high) low = high = 0;
+  TReliefRaster target;
+  target.Header = h;
+  TReliefHeader& t = target.Header;
+  t.Rows = uint16_t(rows);
+  t.Columns = uint16_t(columns);
+  const int32_t base = emptyBelow != 0 ? -1 : 0;
+  t.ZOffset = float(double(h.ZOffset) + double(low) * h.HeightStep);
+  t.MinHeight = int16_t(base);
+  t.MaxHeight = int16_t(high - low);
+  t.MinZ = float(double(t.MinHeight) * t.HeightStep);
+  t.MaxZ = float(double(t.MaxHeight) * t.HeightStep);
+  if (moveOrigin != 0) {
+    t.OriginX = float(double(h.OriginX) + firstColumn * double(h.CellX));
+    t.OriginY = float(double(h.OriginY) + (int32_t(h.Rows) - lastRow) * double(h.CellY));
+  }
+  if (!AllocRasterRows(target)) {
+    FreeReliefRaster(source);
+    return false;
+  }
+  for (int32_t r = 0; r < rows; ++r)
+    for (int32_t c = 0; c < columns; ++c) {
+      const int16_t v = source.Rows[size_t(firstRow + r)][size_t(firstColumn + c)];
+      target.Rows[size_t(r)][size_t(c)] = int16_t(v < kLowestSetCell ? base : v - low);
+    }
+  SaveReliefRaster(target, targetName, false);
+  FreeReliefRaster(target);
+  FreeReliefRaster(source);
+  return ReliefState == 0;
+}
 
 int16_t SliceReliefToBits(const std::string& reliefName, bool fromZero, float depth,
                           TSliceBits& bits) {

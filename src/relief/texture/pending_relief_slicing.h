@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "relief/model/files/relief_views.h"
+
 namespace zarn {
 
 struct TSliceBits {
@@ -38,6 +40,16 @@ int16_t SliceReliefToBits(const std::string& reliefName, bool fromZero, float de
 int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scanFileName,
                           uint8_t fromZero, float depth);
 extern void (*SliceScanSizeHook)(int32_t width, int32_t height);
+
+// Crops a 16-bit relief file to the cell box (rows counted from the top
+// row 0; columns first..last - 1 and rows first..last - 1 kept, clamped to
+// the relief) into the target. The lowest non-empty count becomes 0 (or -1
+// with emptyBelow), the Z offset taking up the difference so that no
+// height changes; empty cells take that new lowest count. moveOrigin puts
+// the origin at the kept part. True when the relief state is 0 afterwards
+// (2: no header or an empty box).
+bool RunReliefPass(const std::string& sourceName, const std::string& targetName,
+                   const TReliefCellRange& box, uint8_t moveOrigin, int8_t emptyBelow);
 
 // Code 1769
 void ReliefInsertTool();

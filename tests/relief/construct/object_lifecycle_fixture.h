@@ -25,7 +25,7 @@
 #include "relief/construct/relief_object_commands.h"
 #include "relief/construct/relief_object_list.h"
 #include "relief/construct/relief_recompute.h"
-#include "relief/filter/pending_relief_transforms.h"
+#include "relief/filter/relief_mirror_menu.h"
 #include "relief/model/files/relief_views.h"
 #include "relief/texture/new_relief.h"
 #include "support/element_file_io.h"
