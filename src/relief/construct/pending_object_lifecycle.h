@@ -46,4 +46,12 @@ void ReplaceOutlineCommand();
 // Code 1804
 void LayerInsertCommand(uint8_t isNew);
 
+// The new relief over the work area. Least form: no dialog; the proposed
+// cells (work area / 900 and / 500, the larger, a quarter of it for
+// proposal kind 1, the caller's for kind 2) and the given range make the
+// empty relief at once, never cancelled (pending error code 0).
+void NewReliefDialog(float& range, uint8_t variant, uint8_t centred, float zValue,
+                     int16_t proposalKind, float cellX, float cellY, int16_t& countA,
+                     int16_t& countB);
+
 }  // namespace zarn

@@ -12,4 +12,8 @@ void ReliefMirrorMenu();
 // Code 1741
 void ReliefFilterMenu();
 
+// The one-time notice of the Z-warning setting. Least form: while the
+// setting is off, the warning of texts 2045 and 2331, then the setting on.
+void EnableZWarning();
+
 }  // namespace zarn
