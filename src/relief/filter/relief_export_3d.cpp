@@ -13,6 +13,7 @@
 #include "relief/filter/relief_tessellation.h"
 #include "relief/filter/vda_export.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "relief/model/files/relief_info.h"
 #include "ui/spinners.h"
 #include "ui/status_line.h"
@@ -83,7 +84,8 @@ void ExportReliefFacets(const std::string& reliefName, const std::string& outNam
     return;
   }
   TReliefRaster raster;
-  LoadRasterFile(reliefName, raster);
+  // Every relief with cells, however small (LoadRasterFile wants 128 of them).
+  LoadReliefRaster(reliefName, raster);
   ClearStatusLine();
   ReliefState = 0;
   const bool written = WriteReliefFacets(raster, outName, divisions, ShowFaceCount, kind, tolerance);

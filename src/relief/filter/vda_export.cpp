@@ -9,6 +9,7 @@
 #include "platform/canvas.h"
 #include "platform/files.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "ui/about_box.h"
 #include "ui/number_fields.h"
 #include "ui/relief_bridge.h"
@@ -352,7 +353,8 @@ void ExportReliefPatches(const std::string& reliefName, const std::string& outNa
     return;
   }
   TReliefRaster raster;
-  LoadRasterFile(reliefName, raster);
+  // Every relief with cells, however small (LoadRasterFile wants 128 of them).
+  LoadReliefRaster(reliefName, raster);
   ClearStatusLine();
   // No setting holds a sender's firm and address: the short header.
   const std::array<std::string, 5> sender{};
