@@ -149,8 +149,12 @@ FaceEnd ReadDxf3DFace(DxfLines& lines, TElementRec (&v)[4], std::string& next) {
         return FaceEnd::Stored;
       }
       if (!parsed) return FaceEnd::Dropped;
-      float& target = axis == 1 ? v[vertex].X : (axis == 2 ? v[vertex].Y : v[vertex].Z);
-      target = float(x);
+      if (axis == 1)
+        v[vertex].X = float(x);
+      else if (axis == 2)
+        v[vertex].Y = float(x);
+      else
+        v[vertex].Z = float(x);
     }
     // Any other code: its value has been read with it.
   }

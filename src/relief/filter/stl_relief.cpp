@@ -140,14 +140,15 @@ void RasterizeStlFacets(const TStlImport& s) {
   box.Max = {5, -1000000.0f, -1000000.0f, -1000000.0f};
   const float a = Radians(s.Angle[0]), b = Radians(s.Angle[1]), c = Radians(s.Angle[2]);
   for (const TFacetRec& f : ReadFacetFile(s.WorkName)) {
-    for (TElementRec v : f.Vertex) {
-      RotatePoint3D(v.X, v.Y, v.Z, a, b, c, s.Centre);
-      box.Min.X = std::min(+box.Min.X, +v.X);
-      box.Min.Y = std::min(+box.Min.Y, +v.Y);
-      box.Min.Z = std::min(+box.Min.Z, +v.Z);
-      box.Max.X = std::max(+box.Max.X, +v.X);
-      box.Max.Y = std::max(+box.Max.Y, +v.Y);
-      box.Max.Z = std::max(+box.Max.Z, +v.Z);
+    for (const TElementRec& v : f.Vertex) {
+      float x = v.X, y = v.Y, z = v.Z;
+      RotatePoint3D(x, y, z, a, b, c, s.Centre);
+      box.Min.X = std::min(+box.Min.X, x);
+      box.Min.Y = std::min(+box.Min.Y, y);
+      box.Min.Z = std::min(+box.Min.Z, z);
+      box.Max.X = std::max(+box.Max.X, x);
+      box.Max.Y = std::max(+box.Max.Y, y);
+      box.Max.Z = std::max(+box.Max.Z, z);
     }
   }
   const float hx = (box.Max.X - box.Min.X) / 2, hy = (box.Max.Y - box.Min.Y) / 2;
