@@ -35,7 +35,6 @@ constexpr int16_t kDialogHeight = 326;
 constexpr int16_t kCaptionText = 2804;
 constexpr int16_t kHintText = 2182;
 constexpr int16_t kAngleTexts[3] = {2364, 2365, 2904};
-constexpr int16_t kSpinnerRows[3] = {12, 16, 20};
 constexpr int16_t kViewModeText = 1055;
 constexpr int16_t kHelpText = 1154;
 constexpr int16_t kHelpEntry = 3312;
@@ -80,10 +79,12 @@ void DrawDialog(TDialog& d, bool withSpinners) {
   DrawIconButton(GetText(kViewModeText, -40), "GRAFIKAlles", d.ViewMode, kSurface, kBlack, false);
   DrawIconButton("Hilfe", "HILFE_W", d.Help, kSurface, kBlack, false);
   if (!withSpinners) return;
+  // The three spinners four text rows apart below the hint line, clear of
+  // the buttons at the foot of the window.
   const int16_t column = int16_t((w.X1 + 4) / 8);
   for (int k = 0; k < 3; ++k) {
     const uint8_t editing = d.Spinners[k].EditFirst;
-    DrawSpinnerPanel(column, kSpinnerRows[k], Caption(k), d.Spinners[k]);
+    DrawSpinnerPanel(column, int16_t(w.Y1 / 16 + 3 + 4 * k), Caption(k), d.Spinners[k]);
     d.Spinners[k].EditFirst = editing;
   }
 }

@@ -394,6 +394,7 @@ TEST_F(Relief3DImportTest, PlacementDialogTakesTypedAnglesAndEscCancels) {
 
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {
   WritePlate();
+  StlViewMode = 1;
   std::deque<platform::Message> feed = testing::KeyStrokeOf("Esc");
   testing::UseFieldFeed(feed);
   EXPECT_FALSE(ImportStlRelief(std::string(ZARN_FIXTURES) + "/stl/block.stl"));
