@@ -3,6 +3,7 @@
 #include "foundation/folders.h"
 #include "foundation/silent_files.h"
 #include "platform/files.h"
+#include "platform/window.h"
 #include "relief/model/files/relief_commands.h"
 #include "ui/text_cells.h"
 
@@ -19,6 +20,7 @@ std::string ChooseExchangeFile(int16_t section, const char* extension, uint8_t m
 
 void ShowFaceCount(int32_t count) {
   WriteTextCellPlain(1, 2, std::to_string(count) + " Faces", 274, 261);
+  platform::PresentFrame(true);
 }
 
 std::FILE* OpenExportFile(const std::string& name, const char* mode) {

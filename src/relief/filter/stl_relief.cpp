@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <unordered_map>
 #include <vector>
 
 #include "drawing/drawing_layers.h"
@@ -399,6 +400,28 @@ int32_t WriteClosedMesh(TFacetExport& out, int32_t maxRounds) {
       moved = true;
     }
   };
+  // The quads by the position of each of their edges, so that a quad meets
+  // only the neighbours whose edge lies on one of its own (every other pair
+  // changes nothing).
+  using TEdgeIndex = std::unordered_map<uint32_t, std::vector<uint32_t>>;
+  auto key = [](float v) {
+    const float f = v + 0.0f;  // -0 and 0 are one position
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, 4);
+    return bits;
+  };
+  TEdgeIndex byTop, byBottom, byLeft, byRight;
+  for (uint32_t j = 0; j < quads.size(); ++j) {
+    byTop[key(quads[j].Y0)].push_back(j);
+    byBottom[key(quads[j].Y1)].push_back(j);
+    byLeft[key(quads[j].X0)].push_back(j);
+    byRight[key(quads[j].X1)].push_back(j);
+  }
+  static const std::vector<uint32_t> kNone;
+  auto at = [&](const TEdgeIndex& index, float v) -> const std::vector<uint32_t>& {
+    const auto it = index.find(key(v));
+    return it == index.end() ? kNone : it->second;
+  };
   // A corner takes its height from a longer edge, which may itself move in
   // a later round: the rounds go on until nothing moves.
   int32_t rounds = 0;
@@ -407,34 +430,35 @@ int32_t WriteClosedMesh(TFacetExport& out, int32_t maxRounds) {
     moved = false;
     ++rounds;
     for (size_t i = 0; i < quads.size(); ++i) {
-      const TClosedQuadRec& q = quads[i];
-      for (size_t j = 0; j < quads.size(); ++j) {
+      const TClosedQuadRec q = quads[i];
+      const double dx = double(q.X1) - q.X0, dy = double(q.Y1) - q.Y0;
+      // Bottom edges of the quads above on this top edge.
+      for (uint32_t j : at(byBottom, q.Y0)) {
         if (j == i) continue;
         TClosedQuadRec& o = quads[j];
-        if (o.Y1 == q.Y0) {
-          if (inside(o.X0, q.X0, q.X1))
-            set(o.Z10, q.Z00 + (double(o.X0) - q.X0) * (double(q.Z01) - q.Z00) / (double(q.X1) - q.X0), moved);
-          if (inside(o.X1, q.X0, q.X1))
-            set(o.Z11, q.Z00 + (double(o.X1) - q.X0) * (double(q.Z01) - q.Z00) / (double(q.X1) - q.X0), moved);
-        }
-        if (o.X0 == q.X1) {
-          if (inside(o.Y0, q.Y1, q.Y0))
-            set(o.Z00, q.Z01 + (double(o.Y0) - q.Y0) * (double(q.Z11) - q.Z01) / (double(q.Y1) - q.Y0), moved);
-          if (inside(o.Y1, q.Y1, q.Y0))
-            set(o.Z10, q.Z01 + (double(o.Y1) - q.Y0) * (double(q.Z11) - q.Z01) / (double(q.Y1) - q.Y0), moved);
-        }
-        if (o.Y0 == q.Y1) {
-          if (inside(o.X0, q.X0, q.X1))
-            set(o.Z00, q.Z10 + (double(o.X0) - q.X0) * (double(q.Z11) - q.Z10) / (double(q.X1) - q.X0), moved);
-          if (inside(o.X1, q.X0, q.X1))
-            set(o.Z01, q.Z10 + (double(o.X1) - q.X0) * (double(q.Z11) - q.Z10) / (double(q.X1) - q.X0), moved);
-        }
-        if (o.X1 == q.X0) {
-          if (inside(o.Y0, q.Y1, q.Y0))
-            set(o.Z01, q.Z00 + (double(o.Y0) - q.Y0) * (double(q.Z10) - q.Z00) / (double(q.Y1) - q.Y0), moved);
-          if (inside(o.Y1, q.Y1, q.Y0))
-            set(o.Z11, q.Z00 + (double(o.Y1) - q.Y0) * (double(q.Z10) - q.Z00) / (double(q.Y1) - q.Y0), moved);
-        }
+        if (inside(o.X0, q.X0, q.X1)) set(o.Z10, q.Z00 + (double(o.X0) - q.X0) * (double(q.Z01) - q.Z00) / dx, moved);
+        if (inside(o.X1, q.X0, q.X1)) set(o.Z11, q.Z00 + (double(o.X1) - q.X0) * (double(q.Z01) - q.Z00) / dx, moved);
+      }
+      // Left edges of the quads to the right.
+      for (uint32_t j : at(byLeft, q.X1)) {
+        if (j == i) continue;
+        TClosedQuadRec& o = quads[j];
+        if (inside(o.Y0, q.Y1, q.Y0)) set(o.Z00, q.Z01 + (double(o.Y0) - q.Y0) * (double(q.Z11) - q.Z01) / dy, moved);
+        if (inside(o.Y1, q.Y1, q.Y0)) set(o.Z10, q.Z01 + (double(o.Y1) - q.Y0) * (double(q.Z11) - q.Z01) / dy, moved);
+      }
+      // Top edges of the quads below.
+      for (uint32_t j : at(byTop, q.Y1)) {
+        if (j == i) continue;
+        TClosedQuadRec& o = quads[j];
+        if (inside(o.X0, q.X0, q.X1)) set(o.Z00, q.Z10 + (double(o.X0) - q.X0) * (double(q.Z11) - q.Z10) / dx, moved);
+        if (inside(o.X1, q.X0, q.X1)) set(o.Z01, q.Z10 + (double(o.X1) - q.X0) * (double(q.Z11) - q.Z10) / dx, moved);
+      }
+      // Right edges of the quads to the left.
+      for (uint32_t j : at(byRight, q.X0)) {
+        if (j == i) continue;
+        TClosedQuadRec& o = quads[j];
+        if (inside(o.Y0, q.Y1, q.Y0)) set(o.Z01, q.Z00 + (double(o.Y0) - q.Y0) * (double(q.Z10) - q.Z00) / dy, moved);
+        if (inside(o.Y1, q.Y1, q.Y0)) set(o.Z11, q.Z00 + (double(o.Y1) - q.Y0) * (double(q.Z10) - q.Z00) / dy, moved);
       }
       if (i % kEscRhythm == 0) {
         ReliefProgressStep(int32_t(std::min<size_t>(i + 1, INT32_MAX)));
