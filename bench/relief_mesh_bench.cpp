@@ -1,7 +1,7 @@
 // The relief's mesh exchange:
 // (a) WriteReliefFacets of kinds 0 (plain STL) and 11 (closed STL) on a
 //     2000 x 2000 dome at tolerance 0.01 mm: Mcells/s and the facets;
-// (b) the closed post-pass alone (quadratic in the quads) on a 500 x 500
+// (b) the closed post-pass alone (each quad meets the quads on its edges) on a 500 x 500
 //     dome: the quad count and the rounds until no corner moved;
 // (c) RasterizeStlFacets of 100,000 facets into about 2000 x 2000 cells:
 //     facets/s.
