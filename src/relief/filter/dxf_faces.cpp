@@ -226,10 +226,6 @@ int FaceCrossings(const TElementRec* p, float y, double shift, std::vector<std::
   return 0;
 }
 
-void DxfText(TFacetExport& out, const std::string& code, const std::string& value) {
-  WriteDxfGroup(out, code, value);
-}
-
 }  // namespace
 
 std::string FacetWorkFileName() { return WorkFolder + "VekAR2.TMP"; }
@@ -505,11 +501,11 @@ bool WriteReliefDxfInto(const std::string& reliefName, const std::string& tempor
     GetVersionLine(version);
     GetDateTimeText(date);
     const std::string tag(reinterpret_cast<const char*>(h.Tag + 1), std::min<size_t>(h.Tag[0], 8));
-    DxfText(out, "999", title + " / " + version);
-    DxfText(out, "999", "\"" + tag + "\" / " + ReliefHeaderName(h) + " / " + date);
-    DxfText(out, "999", DxfSizeLine(h));
-    DxfText(out, "0", "SECTION");
-    DxfText(out, "2", "ENTITIES");
+    WriteDxfGroup(out, "999", title + " / " + version);
+    WriteDxfGroup(out, "999", "\"" + tag + "\" / " + ReliefHeaderName(h) + " / " + date);
+    WriteDxfGroup(out, "999", DxfSizeLine(h));
+    WriteDxfGroup(out, "0", "SECTION");
+    WriteDxfGroup(out, "2", "ENTITIES");
     CheckReliefHeader(h);
     const int32_t columns = h.Columns, rows = h.Rows;
     std::vector<int16_t> upper(static_cast<size_t>(columns)), lower(static_cast<size_t>(columns));
