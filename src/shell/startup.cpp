@@ -42,7 +42,7 @@
 #include "machining/tool_list.h"
 #include "platform/files.h"
 #include "raster/scan/scan_view.h"
-#include "relief/construct/pending_facet_preview.h"
+#include "relief/construct/toolpath_preview.h"
 #include "relief/filter/pending_relief_views.h"
 #include "relief/texture/relief_kind_routines.h"
 #include "machine/machine_dispatch.h"
