@@ -88,7 +88,7 @@ struct TSweep {
   void Band(const TElementRec& a, const TElementRec& b) {
     const double dx = double(b.X) - a.X, dy = double(b.Y) - a.Y, dz = double(b.Z) - a.Z;
     const double len2 = dx * dx + dy * dy, len = std::sqrt(len2);
-    const double ymin = std::min(a.Y, b.Y) - L, ymax = std::max(a.Y, b.Y) + L;
+    const double ymin = std::min(+a.Y, +b.Y) - L, ymax = std::max(+a.Y, +b.Y) + L;
     const int32_t r0 = std::max(0, int32_t(std::ceil((ymin - OriginY) / CellY)));
     const int32_t r1 = std::min(Rows - 1, int32_t(std::floor((ymax - OriginY) / CellY)));
     for (int32_t r = r0; r <= r1; ++r) {
@@ -144,7 +144,7 @@ struct TSweep {
         prevOp = op;
         havePrev = true;
       }
-      if ((i & 255) == 255) CheckEscAbort();
+      if ((i & 4095) == 4095) CheckEscAbort();
     }
   }
 };

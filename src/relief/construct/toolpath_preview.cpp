@@ -95,7 +95,7 @@ std::vector<TProfilePointRec> BuildToolProfile(const TToolRec& tool) {
   if (!(p > 0.0f) || (!(tool.TipRadius > 0.0f) && !(a > 0.0f) && !(r > 0.0f))) return pts;
   auto point = [](float x, float y) { return TProfilePointRec{kOpDraw, x, y}; };
   pts.push_back(point(0.0f, 0.0f));
-  const float q = std::min(tool.TipRadius, p);
+  const float q = std::min(+tool.TipRadius, p);
   if (q > 0.0f) pts.push_back(point(q, 0.0f));
   if (pts.back().X < p && r > 0.0f) {
     double c = (90.0 - a) * M_PI / 180.0;
@@ -154,8 +154,11 @@ void ToolPathToRelief(TReliefRaster& raster, TToolRec& tool, const std::string& 
     if (r.Op == kOpDraw3D) r.Z += zShift;
     buffer.push_back(r);
   };
+  // Esc is looked for at every 1000th cut: each look reads the input queue,
+  // which costs far more than a cut.
+  int32_t cuts = 0;
   auto escape = [&] {
-    if (CheckEscAbort()) abort = true;
+    if (++cuts % 1000 == 0 && CheckEscAbort()) abort = true;
   };
 
   std::vector<TElementRec> block(kReadBlock);
@@ -284,12 +287,12 @@ void ToolPathFilePreview(const std::string& pathFile, uint8_t keepBox, int16_t r
   TToolRec tool{};
   GetToolRec(tool, int16_t(CurrentTool));
   TElementRec box[2] = {fileBox.Min, fileBox.Max};
-  box[1].Z = std::max(box[1].Z, tool.PlungeDepth);
+  box[1].Z = std::max(+box[1].Z, +tool.PlungeDepth);
   if (keepBox == 0) {
-    box[0].X = std::min(box[0].X, WorkArea.Min.X);
-    box[0].Y = std::min(box[0].Y, WorkArea.Min.Y);
-    box[1].X = std::max(box[1].X, WorkArea.Max.X);
-    box[1].Y = std::max(box[1].Y, WorkArea.Max.Y);
+    box[0].X = std::min(+box[0].X, +WorkArea.Min.X);
+    box[0].Y = std::min(+box[0].Y, +WorkArea.Min.Y);
+    box[1].X = std::max(+box[1].X, +WorkArea.Max.X);
+    box[1].Y = std::max(+box[1].Y, +WorkArea.Max.Y);
   }
   if (!(box[1].X - box[0].X >= 0.1f) || !(box[1].Y - box[0].Y >= 0.1f)) {
     abort = true;
