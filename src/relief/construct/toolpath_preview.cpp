@@ -105,8 +105,8 @@ std::vector<TProfilePointRec> BuildToolProfile(const TToolRec& tool) {
     const int16_t keep = ArcStepFactor;
     ArcStepFactor = 50;
     const TProfilePointRec last = pts.back();
-    // Centre r below the last point; the arc starts at 90 degrees.
-    AppendArcPoints(last.X, last.Y - r, 0.0f, r, r, float(M_PI / 2), float(-c), arc, n);
+    // From the last point at 90 degrees (the centre r below it), clockwise.
+    AppendArcPoints(last.X, last.Y, 0.0f, r, r, float(M_PI / 2), float(-c), arc, n);
     ArcStepFactor = keep;
     for (uint16_t i = 0; i < n; ++i) pts.push_back(point(arc[i].X, arc[i].Y));
   }
