@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "foundation/element_records.h"
 
 namespace zarn {
 
@@ -27,5 +30,15 @@ void ReliefParallelClearingCommand();
 void ShowReliefLevels();
 // Code 9926; true when the paths went out
 bool ExportReliefPaths();
+
+// The relief in sourceName written as targetName with a border of `width`
+// mm on all four sides: mode 'J' repeats the edge cells outward, any other
+// fills the border at `level` (mm above the Z offset). The pending error
+// code tells a failure. (Least form until the border unit arrives.)
+void AddBorderToReliefFile(char mode, const std::string& sourceName,
+                           const std::string& targetName, float level, float width);
+// Every op-10, 11 and 12 record of the element file clamped into the box
+// (X1, Y1 of the first record, X2, Y2 of the second), in place.
+void ClampContoursToBox(const std::string& fileName, const TElementRec (&box)[2]);
 
 }  // namespace zarn

@@ -7,6 +7,7 @@
 #include "foundation/checked_files.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "raster/scan/scan_raster.h"
 #include "shell/pending_commands.h"
 #include "ui/info_panel.h"
 
@@ -71,5 +72,16 @@ int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scan
 void ReliefInsertTool() { ShowNotAvailableNote(); }
 void ReliefContoursCommand() { ShowNotAvailableNote(); }
 void Effect3DCommand(uint8_t) { ShowNotAvailableNote(); }
+
+int16_t SliceReliefToImage(const std::string& reliefName, uint8_t fromZero, float depth,
+                           TScanImage& image) {
+  TSliceBits bits;
+  const int16_t result = SliceReliefToBits(reliefName, fromZero != 0, depth, bits);
+  image.width = bits.Width;
+  image.height = bits.Height;
+  image.rowBytes = bits.RowBytes;
+  image.bits = std::move(bits.Bits);
+  return result;
+}
 
 }  // namespace zarn

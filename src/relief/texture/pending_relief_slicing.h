@@ -18,6 +18,8 @@
 
 namespace zarn {
 
+struct TScanImage;
+
 struct TSliceBits {
   int32_t Width = 0;     // pixels, a multiple of 8
   int32_t Height = 0;    // rows
@@ -38,6 +40,10 @@ int16_t SliceReliefToBits(const std::string& reliefName, bool fromZero, float de
 int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scanFileName,
                           uint8_t fromZero, float depth);
 extern void (*SliceScanSizeHook)(int32_t width, int32_t height);
+// The same into a scan image of the caller's own: the user's scan
+// (Scan0.TMP and its geometry) is not touched.
+int16_t SliceReliefToImage(const std::string& reliefName, uint8_t fromZero, float depth,
+                           TScanImage& image);
 
 // Code 1769
 void ReliefInsertTool();

@@ -5,7 +5,6 @@
 
 namespace zarn {
 
-void ReliefLaserLayerCommand() { ShowNotAvailableNote(); }
 void ReliefMillingDiagnosisCommand() { ShowNotAvailableNote(); }
 void ReliefLayerSeriesCommand() { ShowNotAvailableNote(); }
 bool ReliefTaperCommand() { ShowNotAvailableNote(); return false; }

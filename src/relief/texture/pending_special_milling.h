@@ -7,8 +7,6 @@
 
 namespace zarn {
 
-// Code 1785
-void ReliefLaserLayerCommand();
 // Code 1784
 void ReliefMillingDiagnosisCommand();
 // Code 1759
