@@ -169,7 +169,11 @@ uint8_t EditRow(TLaserDialog& d, int& row) {
   const int16_t r = ValueRow(row);
   switch (row) {
     case 1:
-      EditRealField(v.Spacing, kValueColumn, r, 99.999f, 0.01f, 3, exit);
+    {
+      float spacing = v.Spacing;  // the record is packed: edit a copy
+      EditRealField(spacing, kValueColumn, r, 99.999f, 0.01f, 3, exit);
+      v.Spacing = spacing;
+    }
       if (exit == kExitF2) LaserOverlapDialog(v);
       DrawTool(d);
       break;
@@ -207,7 +211,11 @@ uint8_t EditRow(TLaserDialog& d, int& row) {
       break;
     }
     case 6:
-      EditRealField(v.DepthStep, kValueColumn, r, 99.999f, 0.001f, 3, exit);
+    {
+      float step = v.DepthStep;
+      EditRealField(step, kValueColumn, r, 99.999f, 0.001f, 3, exit);
+      v.DepthStep = step;
+    }
       break;
     default:
       // Entering the row opens its menu; the cursor then goes back up.
