@@ -11,5 +11,7 @@ namespace zarn {
 void ReliefMirrorMenu();
 // Code 1741
 void ReliefFilterMenu();
+// Switches the Z-warning setting on (heights shown with the Z offset).
+void EnableZWarning();
 
 }  // namespace zarn

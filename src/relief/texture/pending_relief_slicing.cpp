@@ -7,7 +7,11 @@
 #include "foundation/checked_files.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "geometry/record_lists.h"
+#include "raster/scan/scan_filters.h"
 #include "raster/scan/scan_raster.h"
+#include "raster/scan/scan_trace.h"
+#include "relief/model/files/relief_header.h"
 #include "shell/pending_commands.h"
 #include "ui/info_panel.h"
 
@@ -82,6 +86,23 @@ int16_t SliceReliefToImage(const std::string& reliefName, uint8_t fromZero, floa
   image.rowBytes = bits.RowBytes;
   image.bits = std::move(bits.Bits);
   return result;
+}
+
+void SliceToContours(const std::string& reliefName, const std::string& contourFile,
+                     float level) {
+  TReliefHeader h{};
+  ReadReliefFileHeader(reliefName, h);
+  TScanImage image;
+  if (SliceReliefToImage(reliefName, 1, -level, image) <= 0 || image.bits.empty()) {
+    PendingErrorCode = 1;
+    return;
+  }
+  const TTraceScale scale{h.OriginY - 2.0 * h.CellY, h.OriginX - double(h.CellX), h.CellY,
+                          h.CellX};
+  bool stopped = false;
+  const std::vector<TElementRec> contours = TraceImageEdges(image, 0, 0, scale, stopped);
+  SaveRecordList(contourFile, contours);
+  if (stopped || contours.size() < 4) PendingErrorCode = 1;
 }
 
 }  // namespace zarn

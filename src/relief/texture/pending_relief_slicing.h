@@ -42,6 +42,11 @@ int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scan
 extern void (*SliceScanSizeHook)(int32_t width, int32_t height);
 // The same into a scan image of the caller's own: the user's scan
 // (Scan0.TMP and its geometry) is not touched.
+// The outline of the relief's cells at or above `level` (mm, with the Z
+// offset) traced into the contour file (replaced); the pending error code
+// is 1 when nothing was traced.
+void SliceToContours(const std::string& reliefName, const std::string& contourFile,
+                     float level);
 int16_t SliceReliefToImage(const std::string& reliefName, uint8_t fromZero, float depth,
                            TScanImage& image);
 

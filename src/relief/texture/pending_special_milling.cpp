@@ -7,6 +7,5 @@ namespace zarn {
 
 void ReliefMillingDiagnosisCommand() { ShowNotAvailableNote(); }
 void ReliefLayerSeriesCommand() { ShowNotAvailableNote(); }
-bool ReliefTaperCommand() { ShowNotAvailableNote(); return false; }
 
 }  // namespace zarn

@@ -11,7 +11,5 @@ namespace zarn {
 void ReliefMillingDiagnosisCommand();
 // Code 1759
 void ReliefLayerSeriesCommand();
-// Code 1779; true when it ran
-bool ReliefTaperCommand();
 
 }  // namespace zarn
