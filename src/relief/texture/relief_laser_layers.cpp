@@ -61,7 +61,9 @@ constexpr uint8_t kCancelled = 3, kAccepted = 1;
 constexpr uint8_t kDialogCursorMode = 4;
 constexpr int16_t kBlack = 274, kWhite = 15;
 constexpr int16_t kLeft = 0, kRight = 448, kTop = 160, kBottom = 319;
-constexpr int16_t kFirstValueRow = 12, kValueColumn = 26, kValueWidth = 8;
+constexpr int16_t kFirstValueRow = 12, kValueColumn = 27, kValueWidth = 8;
+// Row 7 shows the order as a word.
+constexpr int16_t kOrderWidth = 12;
 constexpr int16_t kHeightColourStart = 42;
 constexpr int32_t kMaxLayers = 100000;
 constexpr float kFlagKind = 40.0f;
@@ -102,7 +104,7 @@ std::string RowValue(const TLaserDialog& d, int r) {
     case 4: return YesNo(char(v.Outline));
     case 5: LongToText(v.Directions, kValueWidth, t); return t;
     case 6: RealToText(kValueWidth, 3, t, v.DepthStep); return t;
-    default: return GetText(kOrderTexts[v.Order == 1 ? 1 : 0], -20);
+    default: return GetText(kOrderTexts[v.Order == 1 ? 1 : 0], -kOrderWidth);
   }
 }
 
@@ -130,7 +132,7 @@ void PaintDialog() {
   SetColor(kBlack);
   SetTransparentText(true);
   for (int r = 1; r <= 7; ++r)
-    OutTextArial(w.X1 + 8, ValueRow(r) * 16, GetText(kRowTexts[r - 1], -25));
+    OutTextArial(w.X1 + 8, ValueRow(r) * 16, GetText(kRowTexts[r - 1], -29));
   DrawValues(d, 0);
   DrawTool(d);
 }
@@ -388,8 +390,9 @@ void LaserLayerDialog(TLaserLayerValues& values, TToolRec& tool, uint8_t& exitCo
   w.Rows = 10;
   for (int r = 1; r <= 7; ++r) {
     const int32_t y = ValueRow(r) * 16;
+    const int16_t width = r == 7 ? kOrderWidth : kValueWidth;
     d->Rows[r - 1] =
-        ActiveButton(kValueColumn * 8 - 2, y - 1, (kValueColumn + kValueWidth) * 8 + 1, y + 16);
+        ActiveButton(kValueColumn * 8 - 2, y - 1, (kValueColumn + width) * 8 + 1, y + 16);
   }
   d->ToolArea = ActiveButton(328, w.Y1 + 28, w.X2 - 8, w.Y2 - 6);
   Shown = d.get();
