@@ -36,6 +36,9 @@ class Folder {
     namespace fs = std::filesystem;
     folder_ = fs::temp_directory_path() / ("zarn-bench-preview-" + std::to_string(::getpid()));
     fs::create_directories(folder_);
+    previous_ = fs::current_path();
+    savedProgram_ = ProgramFolder;
+    savedWork_ = WorkFolder;
     fs::current_path(folder_);
     ProgramFolder = WorkFolder = folder_.string() + "/";
     bench::EnsureMainWindow();
@@ -43,13 +46,17 @@ class Folder {
   }
   ~Folder() {
     std::error_code ec;
-    std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+    // The benchmarks after this one find the folders as they were.
+    std::filesystem::current_path(previous_, ec);
+    ProgramFolder = savedProgram_;
+    WorkFolder = savedWork_;
     std::filesystem::remove_all(folder_, ec);
   }
   std::string Path(const char* name) const { return (folder_ / name).string(); }
 
  private:
-  std::filesystem::path folder_;
+  std::filesystem::path folder_, previous_;
+  std::string savedProgram_, savedWork_;
 };
 
 void MakeRaster(TReliefRaster& raster) {
