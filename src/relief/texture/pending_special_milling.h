@@ -1,6 +1,6 @@
-// The special relief milling commands that the relief module reaches before
-// their units arrive: each shows the "not available" note; the taper
-// command answers that it did not run. Delete this file when they are built.
+// The milling diagnosis and the layer series, which the relief module
+// reaches before their units arrive: each shows the "not available" note.
+// Delete this file when they are built.
 #pragma once
 
 #include <cstdint>
