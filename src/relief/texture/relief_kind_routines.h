@@ -2,7 +2,7 @@
 // re-edit and recompute routines of every relief kind that is built, from
 // both relief layers: the construction kinds and the textures; and gives
 // the construction layer the relief pickers of this layer
-// (ReliefPickers). The start-up calls it once; it may run again at any time
+// (ReliefPickers) and the new relief and layer switch (ReliefLayerHooks). The start-up calls it once; it may run again at any time
 // and always leaves the same table.
 #pragma once
 
