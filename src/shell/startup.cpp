@@ -42,7 +42,7 @@
 #include "machining/tool_list.h"
 #include "platform/files.h"
 #include "raster/scan/scan_view.h"
-#include "relief/construct/pending_facet_preview.h"
+#include "relief/construct/toolpath_preview.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/pending_relief_views.h"
 #include "relief/construct/relief_recompute.h"

@@ -19,7 +19,7 @@
 #include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
-#include "relief/construct/pending_facet_preview.h"
+#include "relief/construct/toolpath_preview.h"
 #include "relief/model/files/relief_header.h"
 #include "support/font_fixture.h"
 #include "support/paced_input.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "foundation/drawing_device.h"
-#include "relief/construct/pending_facet_preview.h"
+#include "relief/construct/toolpath_preview.h"
 #include "relief/model/files/relief_header.h"
 #include "support/preview_box.h"
 #include "ui/file_previews.h"

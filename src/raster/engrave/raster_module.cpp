@@ -21,7 +21,7 @@
 #include "raster/engrave/raster_engraving.h"
 #include "raster/engrave/raster_settings.h"
 #include "raster/engrave/sulcade.h"
-#include "relief/construct/pending_toolpath_simulation.h"
+#include "relief/construct/toolpath_preview.h"
 #include "relief/filter/pending_picture_relief.h"
 #include "relief/filter/relief_filter_menu.h"
 #include "relief/filter/relief_mirror_menu.h"
@@ -185,7 +185,7 @@ void ShowRasterResult(int16_t displayKind, int16_t paletteCode, float simulation
     SetViewAndRedraw("", StoredView, kPathsView);
   } else if (displayKind == 1 || displayKind == 2) {
     SetPaletteCode(paletteCode);
-    SimulateToolpathRelief(ToolpathLayer(0), displayKind == 2, simulationValue);
+    ToolPathPreview3D(ToolpathLayer(0), displayKind == 2, simulationValue);
     SetPaletteCode(kGreyPalette);
   }
 }

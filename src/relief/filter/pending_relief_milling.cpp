@@ -3,9 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <vector>
 
+#include "foundation/checked_files.h"
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
+#include "platform/files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
 #include "shell/pending_commands.h"
@@ -67,6 +72,41 @@ void AddBorderToReliefFile(char mode, const std::string& sourceName,
   SaveReliefRaster(target, targetName, false);
   FreeReliefRaster(target);
   FreeReliefRaster(source);
+}
+
+namespace {
+
+bool ReadWhole(const std::string& name, std::vector<char>& bytes) {
+  std::ifstream in(platform::FindFileCaseInsensitive(platform::ToHostPath(name)),
+                   std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteWhole(const std::string& name, const void* data, size_t size) {
+  return platform::WriteThroughTemporary(
+      platform::ResolvePathForCreate(platform::ToHostPath(name)), [&](const std::string& t) {
+        std::ofstream out(t, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), std::streamsize(size));
+        return bool(out.flush());
+      });
+}
+
+}  // namespace
+
+void ClampContoursToBox(const std::string& fileName, const TElementRec (&box)[2]) {
+  std::vector<char> bytes;
+  if (!ReadWhole(fileName, bytes)) return;
+  const size_t n = bytes.size() / sizeof(TElementRec);
+  std::vector<TElementRec> records(n);
+  std::memcpy(records.data(), bytes.data(), n * sizeof(TElementRec));
+  for (TElementRec& r : records)
+    if (r.Op == kOpDraw || r.Op == kOpMove || r.Op == kOpDraw3D) {
+      r.X = std::clamp(+r.X, +box[0].X, std::max(+box[0].X, +box[1].X));
+      r.Y = std::clamp(+r.Y, +box[0].Y, std::max(+box[0].Y, +box[1].Y));
+    }
+  WriteWhole(fileName, records.data(), n * sizeof(TElementRec));
 }
 
 }  // namespace zarn

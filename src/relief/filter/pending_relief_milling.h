@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/element_records.h"
+
 namespace zarn {
 
 // Code 1757
@@ -39,5 +41,8 @@ bool ExportReliefPaths();
 // cells, 4 when the widened relief would be too wide.
 void AddBorderToReliefFile(char mode, const std::string& sourceName,
                            const std::string& targetName, float level, float width);
+// Every op-10, 11 and 12 record of the element file clamped into the box
+// (X1, Y1 of the first record, X2, Y2 of the second), in place.
+void ClampContoursToBox(const std::string& fileName, const TElementRec (&box)[2]);
 
 }  // namespace zarn

@@ -3,10 +3,15 @@
 
 #include "shell/pending_commands.h"
 
+#include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_views.h"
+
 namespace zarn {
 
 bool ReliefViewSettingsMenu() { ShowNotAvailableNote(); return false; }
 void ShowHeightLineView() { ShowNotAvailableNote(); }
 void RenderMenu() { ShowNotAvailableNote(); }
+
+void DrawRenderedPreview() { DrawReliefShaded(CurrentReliefName()); }
 
 }  // namespace zarn

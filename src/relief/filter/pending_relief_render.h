@@ -13,5 +13,8 @@ bool ReliefViewSettingsMenu();
 void ShowHeightLineView();
 // Code 1781
 void RenderMenu();
+// The current relief as a rendered picture with light; least form: the
+// shaded relief view.
+void DrawRenderedPreview();
 
 }  // namespace zarn

@@ -10,6 +10,11 @@
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
 #include "foundation/silent_files.h"
+#include "geometry/record_lists.h"
+#include "raster/scan/scan_filters.h"
+#include "raster/scan/scan_raster.h"
+#include "raster/scan/scan_trace.h"
+#include "relief/model/files/relief_header.h"
 #include "shell/pending_commands.h"
 #include "ui/info_panel.h"
 
@@ -133,5 +138,33 @@ int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scan
 void ReliefInsertTool() { ShowNotAvailableNote(); }
 void ReliefContoursCommand() { ShowNotAvailableNote(); }
 void Effect3DCommand(uint8_t) { ShowNotAvailableNote(); }
+
+int16_t SliceReliefToImage(const std::string& reliefName, uint8_t fromZero, float depth,
+                           TScanImage& image) {
+  TSliceBits bits;
+  const int16_t result = SliceReliefToBits(reliefName, fromZero != 0, depth, bits);
+  image.width = bits.Width;
+  image.height = bits.Height;
+  image.rowBytes = bits.RowBytes;
+  image.bits = std::move(bits.Bits);
+  return result;
+}
+
+void SliceToContours(const std::string& reliefName, const std::string& contourFile,
+                     float level) {
+  TReliefHeader h{};
+  ReadReliefFileHeader(reliefName, h);
+  TScanImage image;
+  if (SliceReliefToImage(reliefName, 1, -level, image) <= 0 || image.bits.empty()) {
+    PendingErrorCode = 1;
+    return;
+  }
+  const TTraceScale scale{h.OriginY - 2.0 * h.CellY, h.OriginX - double(h.CellX), h.CellY,
+                          h.CellX};
+  bool stopped = false;
+  const std::vector<TElementRec> contours = TraceImageEdges(image, 0, 0, scale, stopped);
+  SaveRecordList(contourFile, contours);
+  if (stopped || contours.size() < 4) PendingErrorCode = 1;
+}
 
 }  // namespace zarn

@@ -20,6 +20,8 @@
 
 namespace zarn {
 
+struct TScanImage;
+
 struct TSliceBits {
   int32_t Width = 0;     // pixels, a multiple of 8
   int32_t Height = 0;    // rows
@@ -40,6 +42,15 @@ int16_t SliceReliefToBits(const std::string& reliefName, bool fromZero, float de
 int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scanFileName,
                           uint8_t fromZero, float depth);
 extern void (*SliceScanSizeHook)(int32_t width, int32_t height);
+// The same into a scan image of the caller's own: the user's scan
+// (Scan0.TMP and its geometry) is not touched.
+// The outline of the relief's cells at or above `level` (mm, with the Z
+// offset) traced into the contour file (replaced); the pending error code
+// is 1 when nothing was traced.
+void SliceToContours(const std::string& reliefName, const std::string& contourFile,
+                     float level);
+int16_t SliceReliefToImage(const std::string& reliefName, uint8_t fromZero, float depth,
+                           TScanImage& image);
 
 // Crops a 16-bit relief file to the cell box (rows counted from the top
 // row 0; columns first..last - 1 and rows first..last - 1 kept, clamped to

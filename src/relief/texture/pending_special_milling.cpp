@@ -5,9 +5,7 @@
 
 namespace zarn {
 
-void ReliefLaserLayerCommand() { ShowNotAvailableNote(); }
 void ReliefMillingDiagnosisCommand() { ShowNotAvailableNote(); }
 void ReliefLayerSeriesCommand() { ShowNotAvailableNote(); }
-bool ReliefTaperCommand() { ShowNotAvailableNote(); return false; }
 
 }  // namespace zarn

@@ -1,19 +1,15 @@
-// The special relief milling commands that the relief module reaches before
-// their units arrive: each shows the "not available" note; the taper
-// command answers that it did not run. Delete this file when they are built.
+// The milling diagnosis and the layer series, which the relief module
+// reaches before their units arrive: each shows the "not available" note.
+// Delete this file when they are built.
 #pragma once
 
 #include <cstdint>
 
 namespace zarn {
 
-// Code 1785
-void ReliefLaserLayerCommand();
 // Code 1784
 void ReliefMillingDiagnosisCommand();
 // Code 1759
 void ReliefLayerSeriesCommand();
-// Code 1779; true when it ran
-bool ReliefTaperCommand();
 
 }  // namespace zarn

@@ -58,6 +58,8 @@
 #include "relief/texture/pending_relief_slicing.h"
 #include "relief/texture/pending_special_milling.h"
 #include "relief/texture/new_relief.h"
+#include "relief/texture/relief_laser_layers.h"
+#include "relief/texture/relief_taper.h"
 #include "relief/texture/pending_strand_textures.h"
 #include "shell/help_menu.h"
 #include "shell/input_loop.h"

@@ -30,6 +30,12 @@ uint32_t Grey(const platform::Surface& s, int32_t x, int32_t y) {
   const uint32_t p = s.At(x, y);
   return (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
 }
+int DarkIn(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  int n = 0;
+  for (int32_t y = y1; y <= y2; ++y)
+    for (int32_t x = x1; x <= x2; ++x) n += Grey(s, x, y) < 60;
+  return n;
+}
 bool Bluish(uint32_t p) { return (p & 0xFF) > 150 && ((p >> 16) & 0xFF) < 100; }
 int BluishIn(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   int n = 0;
@@ -49,8 +55,9 @@ TEST(RasterRun, GreyPictureBecomesDitherHolesAndAnNcProgram) {
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("215 10", 10) +
       Click("262 79", 20) + Click("1160 76", 20) + "text \"" + picture + "\"\n" + "key Enter\n" +
       Idle(150) + run.Shot("relief.bmp") +
-      // "Dither engraving": the dialog; its OK row ("12").
-      Click("1170 161", 30) + run.Shot("dialog.bmp") + Click("950 480", 150) +
+      // "Dither engraving": the dialog; its OK row ("12"). The holes are then
+      // milled into a simulated relief, whose walk looks for Escape too.
+      Click("1170 161", 30) + run.Shot("dialog.bmp") + Click("950 480", 450) +
       run.Shot("holes.bmp") +
       // "Output": the export menu, DIN/ISO, dialect 0 accepted, the file.
       Click("1147 365", 30) + Click("1203 371", 30) + Click("1105 335", 30) + "text \"" + nc +
@@ -94,9 +101,12 @@ TEST(RasterRun, GreyPictureBecomesDitherHolesAndAnNcProgram) {
   // information window at the screen's top right.
   EXPECT_GT(BluishIn(dialog, 1004, 4, 1270, 24), 300);  // the window's caption
   EXPECT_LT(Grey(dialog, 826, 259), 80u);                 // a hole of the picture
-  // The holes drawn over the relief, most where it is darkest.
-  EXPECT_GT(BluishIn(holes, 460, 340, 660, 540), BluishIn(holes, 200, 100, 400, 300));
-  EXPECT_GT(BluishIn(holes, 460, 340, 660, 540), 200);
+  // The holes milled into a simulated block: dark pits on the untouched
+  // (light) surface, most where the picture is darkest, none beyond it.
+  EXPECT_GT(DarkIn(holes, 460, 340, 660, 540), 2 * DarkIn(holes, 200, 100, 400, 300));
+  EXPECT_GT(DarkIn(holes, 460, 340, 660, 540), 4000);
+  EXPECT_EQ(DarkIn(holes, 20, 90, 150, 250), 0);
+  EXPECT_GT(Grey(holes, 60, 160), 200u);
 }
 
 }  // namespace ZARN_UNITY_ID

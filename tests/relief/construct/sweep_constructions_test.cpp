@@ -58,7 +58,7 @@ class SweepConstructionsTest : public testing::ReliefFixture {
                                      {2264, "Contour offset relief"},
                                      {2693, "Choose a profile curve first!"},
                                      {3178, "There is no relief yet!"},
-                                     {446, "Flat"},
+                                     {7104, "Flat"},
                                      {1959, "Ends"},
                                      {3481, "Centred"},
                                      {3482, "Side"},
