@@ -115,7 +115,11 @@ void MirrorProfileSurface(TReliefRaster& raster, int32_t& row, const TProfileTab
   // The column pass: the same over each column's spans, read off a
   // transposed copy of the contours.
   std::vector<TElementRec> turned(records.begin(), records.begin() + count);
-  for (TElementRec& r : turned) std::swap(r.X, r.Y);
+  for (TElementRec& r : turned) {
+    const float x = r.X;
+    r.X = r.Y;
+    r.Y = x;
+  }
   TReliefRaster columnsRaster;
   columnsRaster.Header = h;
   std::swap(columnsRaster.Header.Rows, columnsRaster.Header.Columns);

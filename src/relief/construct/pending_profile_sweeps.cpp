@@ -102,8 +102,8 @@ void SweepProfileSegment(TElementRec p0, const TElementRec& p1, TReliefRaster& r
   }
   const double L = profile.Length;
   int32_t c0, c1, r0, r1;
-  if (CellRange(raster, std::min(p0.X, p1.X) - L, std::min(p0.Y, p1.Y) - L,
-                std::max(p0.X, p1.X) + L, std::max(p0.Y, p1.Y) + L, c0, c1, r0, r1)) {
+  if (CellRange(raster, std::min(+p0.X, +p1.X) - L, std::min(+p0.Y, +p1.Y) - L,
+                std::max(+p0.X, +p1.X) + L, std::max(+p0.Y, +p1.Y) + L, c0, c1, r0, r1)) {
     const TReliefHeader& h = raster.Header;
     const double top = hang != 0 ? profileTop : 0.0;
     for (int32_t r = r1; r >= r0; --r) {

@@ -27,6 +27,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr int16_t kLinkColour = 13;
+// Own wordings where the shared texts say something else.
+constexpr int16_t kRadiusText = 7501, kWireText = 7502, kFittingText = 7503,
+                  kPointedText = 7505;
 
 using Records = std::vector<TElementRec>;
 
@@ -118,7 +121,7 @@ void HoldChain(TChainProps& p) {
 
 int16_t UprightText(int16_t form) { return form == 1 ? 446 : form == 3 ? 3317 : 3316; }
 int16_t WireText(int16_t kind) {
-  return kind == 0 ? 2458 : (kind == 1 || kind == 129) ? 1728 : 2459;
+  return kind == 0 ? 2458 : (kind == 1 || kind == 129) ? kPointedText : 2459;
 }
 int16_t FittingText(int16_t fitting) {
   static constexpr int16_t kTexts[4] = {3318, 2000, 3319, 3320};
@@ -145,21 +148,21 @@ TConstructionKind ChainKind(TChainProps& p) {
     HoldChain(p);
   };
   kind.Entries = [&p](TMenuRec& menu, const TConstructionRun&) {
-    menu.Items[1] = GetText(1860, -8) + ": " + MenuValueText(p.Value1);
+    menu.Items[1] = GetText(kRadiusText, -8) + ": " + MenuValueText(p.Value1);
     menu.Icons[1] = "_RELKETTERAD";
     SetValueEntry(menu, 2, 3322, ": ", p.Value2, "_RELKETTESTRECK");
     SetValueEntry(menu, 3, 3323, ": ", p.Value3, "_RELKETTESTARK");
     SetValueEntry(menu, 4, 3324, ": ", p.Value4, "_RELKETTEMITT");
     SetLabelEntry(menu, 5, 3325, UprightText(p.LinkKind), "_RELKETTEVERB");
-    SetLabelEntry(menu, 6, 1848, WireText(p.ChainType), "_RELKETTTYP");
-    SetLabelEntry(menu, 7, 3326, FittingText(p.Balance), "_RELKETTEAUSGL");
+    SetLabelEntry(menu, 6, kWireText, WireText(p.ChainType), "_RELKETTTYP");
+    SetLabelEntry(menu, 7, kFittingText, FittingText(p.Balance), "_RELKETTEAUSGL");
     SetBaseEntry(menu, 8, ": ", p.LowerLimit);
     return 8;
   };
   kind.Choose = [&p](int32_t item, TConstructionRun&) {
     uint8_t exit = 0;
     switch (item) {
-      case 1: AskRealSpinner(GetText(1860, -8), 1, p.Value1, 0.1f, 100, 0.5f, exit); break;
+      case 1: AskRealSpinner(GetText(kRadiusText, -8), 1, p.Value1, 0.1f, 100, 0.5f, exit); break;
       case 2: AskRealSpinner(GetText(3322, -39), 2, p.Value2, 0, 100, 0.5f, exit); break;
       case 3: AskRealSpinner(GetText(3323, -39), 3, p.Value3, 0.05f, 10, 0.2f, exit); break;
       case 4: AskRealSpinner(GetText(3324, -39), 4, p.Value4, 0, 1, 0.2f, exit); break;

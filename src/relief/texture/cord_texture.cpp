@@ -29,56 +29,8 @@ namespace {
 constexpr int16_t kEmptyCell = -32767;
 constexpr int32_t kBandProfileKind = 6;
 
-// The stations of the strands: the end of every dash followed by a
-// move-to, and the selection's last point when it lies 0.9 t or more from
-// the station before it (from the selection's first point when there is
-// none). Each station keeps the point it is reached from.
-struct TStation {
-  TElementRec At, From;
-};
-
-std::vector<TStation> CordStations(const std::vector<TElementRec>& records, int32_t count,
-                                   double t) {
-  std::vector<TStation> stations;
-  if (count < 2) return stations;
-  TLinePatternRec pattern{};
-  pattern.Count = 2;
-  pattern.Total = float(t);
-  pattern.Dashes[0] = float(t / 2);
-  pattern.Dashes[1] = float(-t / 2);
-  double length = 0;
-  for (int32_t i = 1; i < count; ++i)
-    length += std::hypot(double(records[size_t(i)].X) - records[size_t(i) - 1].X,
-                         double(records[size_t(i)].Y) - records[size_t(i) - 1].Y);
-  // The dashed copy grows with the lines: two records a dash, and a few
-  // more for the corners.
-  int32_t capacity = int32_t(std::min(2.0e9, 4 * length / t + 4.0 * count + 16));
-  std::vector<TElementRec> dashed;
-  ApplyLinePattern(records.data(), count, dashed, capacity, pattern, 1);
-  dashed.resize(size_t(std::clamp<int32_t>(capacity, 0, int32_t(dashed.size()))));
-  const double shortSegment = t / 20;
-  auto stationAt = [&](const std::vector<TElementRec>& r, size_t i) {
-    TStation s{r[i], r[i]};
-    if (i > 0) {
-      s.From = r[i - 1];
-      if (std::hypot(double(r[i].X) - s.From.X, double(r[i].Y) - s.From.Y) < shortSegment && i > 1)
-        s.From = r[i - 2];
-    }
-    return s;
-  };
-  for (size_t i = 1; i + 1 < dashed.size(); ++i) {
-    if (dashed[i].Op != kOpMove && dashed[i + 1].Op == kOpMove)
-      stations.push_back(stationAt(dashed, i));
-  }
-  const TElementRec& last = records[size_t(count) - 1];
-  const TElementRec& before = stations.empty() ? records[0] : stations.back().At;
-  if (std::hypot(double(last.X) - before.X, double(last.Y) - before.Y) >= 0.9 * t)
-    stations.push_back(stationAt(records, size_t(count) - 1));
-  return stations;
-}
-
 // The direction of travel at a station, as the cross bands take it.
-double StationDirection(const TStation& s) {
+double StationDirection(const TCordStation& s) {
   double dx = double(s.At.X) - s.From.X;
   const double dy = double(s.At.Y) - s.From.Y;
   if (std::abs(dx) < 0.0001) dx = 0.0001;
@@ -144,6 +96,46 @@ TConstructionKind CordKind(TCordProps& p) {
 
 }  // namespace
 
+std::vector<TCordStation> CordStations(const std::vector<TElementRec>& records, int32_t count,
+                                       double t) {
+  std::vector<TCordStation> stations;
+  if (count < 2) return stations;
+  TLinePatternRec pattern{};
+  pattern.Count = 2;
+  pattern.Total = float(t);
+  pattern.Dashes[0] = float(t / 2);
+  pattern.Dashes[1] = float(-t / 2);
+  double length = 0;
+  for (int32_t i = 1; i < count; ++i)
+    length += std::hypot(double(records[size_t(i)].X) - records[size_t(i) - 1].X,
+                         double(records[size_t(i)].Y) - records[size_t(i) - 1].Y);
+  // The dashed copy grows with the lines: two records a dash, and a few
+  // more for the corners.
+  int32_t capacity = int32_t(std::min(2.0e9, 4 * length / t + 4.0 * count + 16));
+  std::vector<TElementRec> dashed;
+  ApplyLinePattern(records.data(), count, dashed, capacity, pattern, 1);
+  dashed.resize(size_t(std::clamp<int32_t>(capacity, 0, int32_t(dashed.size()))));
+  const double shortSegment = t / 20;
+  auto stationAt = [&](const std::vector<TElementRec>& r, size_t i) {
+    TCordStation s{r[i], r[i]};
+    if (i > 0) {
+      s.From = r[i - 1];
+      if (std::hypot(double(r[i].X) - s.From.X, double(r[i].Y) - s.From.Y) < shortSegment && i > 1)
+        s.From = r[i - 2];
+    }
+    return s;
+  };
+  for (size_t i = 1; i + 1 < dashed.size(); ++i) {
+    if (dashed[i].Op != kOpMove && dashed[i + 1].Op == kOpMove)
+      stations.push_back(stationAt(dashed, i));
+  }
+  const TElementRec& last = records[size_t(count) - 1];
+  const TElementRec& before = stations.empty() ? records[0] : stations.back().At;
+  if (std::hypot(double(last.X) - before.X, double(last.Y) - before.Y) >= 0.9 * t)
+    stations.push_back(stationAt(records, size_t(count) - 1));
+  return stations;
+}
+
 TCordSizes CordSizes(double w, double v, double a) {
   TCordSizes s;
   s.HalfBand = std::max(w - w * v / 100, 0.01);
@@ -192,7 +184,7 @@ void CordRaster(TReliefRaster& p, const std::string& profile, uint8_t show, floa
   }
   FillRaster(q, kEmptyCell);
   const double cross = double(crossAngle) * std::numbers::pi / 180;
-  for (const TStation& s : CordStations(lines, count, sizes.Step)) {
+  for (const TCordStation& s : CordStations(lines, count, sizes.Step)) {
     const double a = StationDirection(s) + std::numbers::pi / 2 + cross;
     const double ox = sizes.HalfBand * std::cos(a), oy = sizes.HalfBand * std::sin(a);
     const TElementRec from{kOpMove, float(s.At.X - ox), float(s.At.Y - oy), 0};

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
 
 #include "relief/model/raster/relief_raster.h"
 
@@ -30,5 +33,17 @@ struct TCordSizes {
   double HalfBand = 0, Step = 0, BandValue = 0;
 };
 TCordSizes CordSizes(double reach, double crossCourse, double crossSpacing);
+
+// A station of the strands, with the point the line reaches it from (the
+// one before when the last segment is shorter than t / 20).
+struct TCordStation {
+  TElementRec At, From;
+};
+// The stations of step t along the lines: the end of every dash of t / 2
+// followed by a move-to, and the lines' last point when it lies 0.9 t or
+// more from the station before it (from the lines' first point when there
+// is none).
+std::vector<TCordStation> CordStations(const std::vector<TElementRec>& records, int32_t count,
+                                       double step);
 
 }  // namespace zarn

@@ -28,7 +28,7 @@ namespace {
 constexpr const char* kLatticeStandard = "#Rad003.000";
 constexpr const char* kBrickStandard = "#Rad004.000";
 constexpr int32_t kPatternBlock = 5000;
-constexpr double kLeast = 0.1;  // the least pitch, brick length and course height
+constexpr float kLeast = 0.1f;  // the least pitch, brick length and course height
 constexpr int16_t kEmptyCell = -32767;
 
 // The pattern records go to the file through a buffer of 5001 records,
@@ -422,7 +422,7 @@ void RotatePatternFile(const std::string& file, PointXY centre, double angle) {
 
 void WriteLatticePattern(const std::string& file, TBoxRec box, uint8_t smooth, float pitch,
                          float angle, float crossingHeight, float plateauWidth) {
-  const double p = pitch < kLeast ? kLeast : double(pitch);
+  const double p = pitch < kLeast ? kLeast : pitch;
   double w = plateauWidth;
   box.Min.X = float(box.Min.X - w);
   box.Min.Y = float(box.Min.Y - w);
@@ -446,8 +446,8 @@ void WriteLatticePattern(const std::string& file, TBoxRec box, uint8_t smooth, f
 
 void WriteBrickPattern(const std::string& file, TBoxRec box, float brickLength,
                        float courseHeight, float angle) {
-  const double L = brickLength < kLeast ? kLeast : double(brickLength);
-  const double h = courseHeight < kLeast ? kLeast : double(courseHeight);
+  const double L = brickLength < kLeast ? kLeast : brickLength;
+  const double h = courseHeight < kLeast ? kLeast : courseHeight;
   if (angle != 0) RotatedBoxBounds(box, angle);
   const double x1 = box.Min.X, y1 = box.Min.Y, x2 = box.Max.X, y2 = box.Max.Y;
   TPatternWriter out(file);

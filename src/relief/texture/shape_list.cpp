@@ -37,7 +37,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kPlacePrompt = 32;
-constexpr int16_t kSizeText = 252;
+constexpr int16_t kSizeText = 7500;
 constexpr int16_t kShapeListTitle = 2141;
 constexpr int16_t kOutlineColour = 13;
 constexpr uint8_t kReliefViewType = 7;
