@@ -1,9 +1,10 @@
 // The relief object lifecycle in the least form the relief module needs
 // until its own units arrive: the new relief, the object commands, the
 // recompute of all objects and the relief layer insert each show the "not
-// available" note. The recompute hook and the remembered position of the
-// object list are the globals those units will own. Delete this file when
-// they are built.
+// available" note; the texture menu lists the texture kinds that are
+// built and starts the chosen one for a new object. The recompute hook and
+// the remembered position of the object list are the globals those units
+// will own. Delete this file when they are built.
 #pragma once
 
 #include <cstdint>
