@@ -22,6 +22,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "relief/texture/shape_library.h"
 #include "relief/texture/texture_kind_support.h"
+#include "shell/screen_layout.h"
 #include "ui/element_display.h"
 #include "ui/own_windows.h"
 #include "ui/picture_files.h"
@@ -170,7 +171,7 @@ void ShapeCatalogue(int32_t& number) {
   PlaceConstructionMenu(menu);
   TWindowRec window;
   window.X1 = int16_t(std::max<int>(ScreenLeft, SidePanelX));
-  window.X2 = int16_t(std::max<int>(window.X1 + 140, ScreenRight - 4));
+  window.X2 = int16_t(std::max<int>(window.X1 + 140, ScreenWidth - 4));
   window.Y1 = int16_t(ScreenTop + 47);
   window.Y2 = int16_t(ScreenTop + 157);
   window.Rows = 7;
