@@ -6,6 +6,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
 #include "foundation/texts.h"
 #include "machining/property_store.h"
 #include "machining/texture_properties.h"
@@ -17,10 +18,14 @@
 #include "ui/picture_menus.h"
 #include "ui/progress_bar.h"
 #include "ui/spinners.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 
 namespace {
+
+// The grey of the dot that marks a grain on the screen.
+constexpr uint8_t kGrainDotGrey = 7;
 
 int32_t RoundedDensity(float density) { return int32_t(std::nearbyint(density)); }
 
@@ -77,13 +82,18 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
   SeedTextureRandom(0);
   const double step = raster.Header.HeightStep;
   int32_t row = 0;
-  ScanFillContourSpans(raster, row, records, count, box, true, show != 0,
+  const TReliefHeader& header = raster.Header;
+  ScanFillContourSpans(raster, row, records, count, box, true, false,
                        [&](int16_t* cells, int32_t first, int32_t last, float y) {
                          for (int32_t c = first; c <= last; ++c) {
                            if (density >= 2 && TextureRandomBelow(density) != 0) continue;
                            const double h = TextureRandom() * grainHeight + base;
                            cells[c] = int16_t(
                                std::clamp(std::nearbyint(h / step), -32766.0, 32767.0));
+                           if (show == 0) continue;
+                           int32_t sx = 0, sy = 0;
+                           WorldToScreen32(sx, sy, header.OriginX + c * header.CellX, y);
+                           PutGreyPixel(sx, sy, kGrainDotGrey);
                          }
                          ProgressPercentStep(factor, start, y);
                        });

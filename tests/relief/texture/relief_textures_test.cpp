@@ -332,6 +332,33 @@ TEST(CordStationsTest, ShortSelectionMeasuresItsEndFromItsOwnFirstPoint) {
   EXPECT_NEAR(xs[2], 5, 1e-4);
 }
 
+TEST_F(ReliefTexturesTest, CordKeepsOnlyWhatItsCrossBandsCover) {
+  // A cord of reach 2 along Y 10; with V 30 and A 100 the bands (reach 0.6
+  // each side of their axis) stand 2.4 apart, so stretches of the cord
+  // between them are cut away.
+  testing::PutRecords("Cord.TMP", {Move(0, 1), Draw(2, 0)});
+  testing::PutRecords(kSelectionFile, {Move(2, 10), Draw(18, 10)});
+  TReliefRaster raster = NewRaster();
+  CordRaster(raster, "Cord.TMP", 0, 0, 30, 100, 0);
+  EXPECT_EQ(PendingErrorCode, 0);
+  int raised = 0, cut = 0;
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 20; ++c) {
+      const int16_t v = raster.Rows[size_t(r)][size_t(c)];
+      if (std::abs(r - 10) > 2) EXPECT_EQ(v, kEmpty) << c << " " << r;
+      if (r == 10 && c >= 3 && c <= 17) (v == kEmpty ? cut : raised)++;
+      // A kept cell holds the cord's height plus the band's.
+      if (v != kEmpty) EXPECT_GE(v, 100 - 50 * std::abs(r - 10)) << c << " " << r;
+    }
+  EXPECT_GT(raised, 3);
+  EXPECT_GT(cut, 3);
+  // An empty profile name computes nothing.
+  TReliefRaster none = NewRaster();
+  CordRaster(none, "", 0, 0, 30, -25, 30);
+  for (const auto& row : RasterCells(none))
+    for (int16_t v : row) EXPECT_EQ(v, kEmpty);
+}
+
 // --- Chain ---------------------------------------------------------------------------
 
 TChainParams Chain(float radius, float straight, float wire, int16_t fitting) {
