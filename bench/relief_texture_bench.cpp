@@ -18,6 +18,7 @@
 #include "foundation/element_records.h"
 #include "foundation/folders.h"
 #include "foundation/settings_file.h"
+#include "foundation/texts.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/relief_raster.h"

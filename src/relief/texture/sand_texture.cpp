@@ -27,6 +27,15 @@ namespace {
 // The grey of the dot that marks a grain on the screen.
 constexpr uint8_t kGrainDotGrey = 7;
 
+// Round (halves to even) held to the counts of a cell, without the call
+// that nearbyint costs in the loop over every cell: adding and taking away
+// 1.5 x 2^52 leaves the value rounded in the default rounding mode.
+int16_t RoundedCount(double v) {
+  constexpr double kShift = 6755399441055744.0;
+  v = std::clamp(v, -32766.0, 32767.0);
+  return int16_t((v + kShift) - kShift);
+}
+
 int32_t RoundedDensity(float density) { return int32_t(std::nearbyint(density)); }
 
 TConstructionKind SandKind(TSandProps& p) {
@@ -80,16 +89,15 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
   ScanLineRange(top, bottom, raster, box);
   ProgressPercentStart(start, factor, bottom, top);
   SeedTextureRandom(0);
-  const double step = raster.Header.HeightStep;
+  const double step = raster.Header.HeightStep, grain = grainHeight;
   int32_t row = 0;
   const TReliefHeader& header = raster.Header;
   ScanFillContourSpans(raster, row, records, count, box, true, false,
                        [&](int16_t* cells, int32_t first, int32_t last, float y) {
                          for (int32_t c = first; c <= last; ++c) {
                            if (density >= 2 && TextureRandomBelow(density) != 0) continue;
-                           const double h = TextureRandom() * grainHeight + base;
-                           cells[c] = int16_t(
-                               std::clamp(std::nearbyint(h / step), -32766.0, 32767.0));
+                           const double h = TextureRandom() * grain + base;
+                           cells[c] = RoundedCount(h / step);
                            if (show == 0) continue;
                            int32_t sx = 0, sy = 0;
                            WorldToScreen32(sx, sy, header.OriginX + c * header.CellX, y);

@@ -10,14 +10,25 @@
 
 namespace zarn {
 
+// The state; kept here so that the textures' inner loops draw inline.
+inline uint32_t TextureRandomStateWord = 1;
+
 // A seed above 0 becomes the state, any other the clock's ticks.
 void SeedTextureRandom(int32_t seed);
-void SetTextureRandomState(uint32_t state);
-uint32_t TextureRandomState();
+inline void SetTextureRandomState(uint32_t state) { TextureRandomStateWord = state; }
+inline uint32_t TextureRandomState() { return TextureRandomStateWord; }
+// The next state.
+inline uint32_t NextTextureRandomState() {
+  TextureRandomStateWord = TextureRandomStateWord * 134775813u + 1u;
+  return TextureRandomStateWord;
+}
 // The next value, uniform in [0, 1).
-double TextureRandom();
-// A whole number from 0 to n - 1 (0 for n below 2).
-int32_t TextureRandomBelow(int32_t n);
+inline double TextureRandom() { return double(NextTextureRandomState()) / 4294967296.0; }
+// A whole number from 0 to n - 1 (0 for n below 2): Trunc(value x n).
+inline int32_t TextureRandomBelow(int32_t n) {
+  if (n < 2) return 0;
+  return int32_t((uint64_t(NextTextureRandomState()) * uint64_t(n)) >> 32);
+}
 
 // The clock that seeds the generator (platform::TickCount unless a test
 // installs its own); ResetTextureRandomClock puts the platform's back.
