@@ -190,6 +190,26 @@ TEST_F(ReliefTexturesTest, LatticeStrandsAreWovenAtEveryCrossing) {
                  Draw3D(0, 5, 0)});
 }
 
+TEST_F(ReliefTexturesTest, SmoothedStrandsWithoutPlateauAreQuadraticCurvesOverTheCrossings) {
+  // Box 4 x 4, pitch 2, crossing height 1, smoothed: the row at Y 2 has
+  // stations at X 0, 2, 4, 6 (one pitch beyond the box), heights 0, 1, 0, 1.
+  // It runs straight to the midpoint (1, 0.5), then by quadratic curves of
+  // 10 points through the midpoints (3, 0.5) and (5, 0.5), the crossings
+  // their control points, and ends at its last station.
+  WriteLatticePattern("Smooth.TMP", TBoxRec{{1, 0, 0}, {5, 4, 4}}, 1, 2, 0, 1, 0);
+  const Records all = testing::GetRecords("Smooth.TMP");
+  const std::vector<Records> strands = testing::SplitContours(all);
+  ASSERT_EQ(strands.size(), 2u);
+  const Records& row = strands[0];
+  ASSERT_EQ(row.size(), 24u);
+  ExpectRecords(Records(row.begin(), row.begin() + 3),
+                {Move(0, 2), Draw3D(0, 2, 0), Draw3D(1, 2, 0.5f)});
+  ExpectRecord(row[7], kOpDraw3D, 2, 2, 0.75f, 7);    // the first curve at t = 1/2
+  ExpectRecord(row[12], kOpDraw3D, 3, 2, 0.5f, 12);   // its end, the next midpoint
+  ExpectRecord(row[17], kOpDraw3D, 4, 2, 0.25f, 17);  // the second curve at t = 1/2
+  ExpectRecord(row[23], kOpDraw3D, 6, 2, 1, 23);
+}
+
 TEST_F(ReliefTexturesTest, FlatStrandsAndTurnedPatterns) {
   // A crossing height of 0 gives flat strands, smoothed or not.
   for (uint8_t smooth : {0, 1}) {
