@@ -100,6 +100,13 @@ bool RunMenuLoop(const TConstructionKind& kind, TConstructionRun& run) {
 
 void DeleteObjectCopy() { DeleteFileQuiet(ObjectCopyName()); }
 
+void ResolveKindProfile(const TConstructionKind& kind) {
+  if (kind.ResolveProfile)
+    kind.ResolveProfile(*kind.ProfileName);
+  else
+    ResolveStoredProfileName(*kind.ProfileName);
+}
+
 }  // namespace
 
 TReliefPickerHooks& ReliefPickers() {
@@ -175,7 +182,7 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
   } else {
     if (newObject == 0 && run.ObjectNumber > 0) {
       kind.Read(run.ObjectNumber);
-      if (kind.ProfileName != nullptr) ResolveStoredProfileName(*kind.ProfileName);
+      if (kind.ProfileName != nullptr) ResolveKindProfile(kind);
     } else {
       kind.Read(0);
       // The outline loses any old tag and is numbered anew by the store.
@@ -217,7 +224,7 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
 void RunRecomputeFrame(const TConstructionKind& kind, int32_t n) {
   kind.Read(n);
   if ((*kind.Mode & kInactiveBit) != 0) return;
-  if (kind.ProfileName != nullptr) ResolveStoredProfileName(*kind.ProfileName);
+  if (kind.ProfileName != nullptr) ResolveKindProfile(kind);
   if (MergeReliefObject(n, *kind.Mode)) return;
   if (kind.MissingInput) {
     const std::string missing = kind.MissingInput();

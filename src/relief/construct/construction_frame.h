@@ -68,6 +68,10 @@ struct TConstructionKind {
   TPenUpJoin Join = TPenUpJoin::kBeforeRaster;
   uint8_t* Mode = nullptr;              // the combine-mode byte among the kind's values
   std::string* ProfileName = nullptr;   // the profile curve, for kinds with one
+  // Resolves the stored profile name on re-edit and recompute; empty:
+  // ResolveStoredProfileName (kinds whose stored names stand for generated
+  // standard profiles resolve their own).
+  std::function<void(std::string& name)> ResolveProfile;
 
   // The values of record n (n > 0), or the kind's defaults (n = 0).
   std::function<void(int32_t n)> Read;

@@ -8,7 +8,12 @@
 #include "relief/construct/relief_path.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/texture/new_relief.h"
+#include "relief/texture/chain_texture.h"
+#include "relief/texture/cord_texture.h"
+#include "relief/texture/lattice_textures.h"
 #include "relief/texture/relief_pickers.h"
+#include "relief/texture/sand_texture.h"
+#include "relief/texture/shape_list.h"
 
 namespace zarn {
 
@@ -27,6 +32,17 @@ void InstallReliefKindRoutines() {
   // Each issue that builds a kind adds its SetReliefKindRoutines line here,
   // in op-code order, and takes the code out of the test's list of kinds
   // not yet built.
+  auto texture = [](int32_t code, void (*command)(uint8_t), void (*recompute)(int32_t)) {
+    SetReliefKindRoutines(
+        code, TReliefKindRoutines{[command](uint8_t isNew, uint8_t) { command(isNew); }, {},
+                                  recompute});
+  };
+  texture(kKindLattice, LatticeCommand, RecomputeLattice);
+  texture(kKindBrick, BrickworkCommand, RecomputeBrickwork);
+  texture(kKindSand, SandCommand, RecomputeSand);
+  texture(kKindShapePoint, ShapeListCommand, RecomputeShape);
+  texture(kKindCord, CordCommand, RecomputeCord);
+  texture(kKindChain, ChainCommand, RecomputeChain);
   SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
                                ReliefPathRecompute});
   SetReliefKindRoutines(-975, {[](uint8_t n, uint8_t) { ReliefContourOffsetCommand(n); }, nullptr,

@@ -21,9 +21,9 @@ namespace ZARN_UNITY_ID {
 // change that builds a kind installs its routines and takes its code out
 // of this list.
 const std::vector<int16_t> kNotYetBuilt = {
-    -995, -994, -993, -991, -990, -989, -988, -987, -986, -985, -984, -983,
-    -982, -981, -980, -979, -978, -977, -976, -973, -972, -971, -970,
-    -969, -968, -967, -966, -965, -964, -963, -962, -961, -960, -959, -958,
+    -995, -994, -993, -991, -990, -989, -988, -987, -986, -985, -983, -982,
+    -980, -977, -976, -973, -972, -971, -970, -968, -967, -965, -964, -963,
+    -962, -961, -960, -959, -958,
 };
 
 class ReliefKindRoutinesTest : public testing::ReliefFixture {

@@ -425,6 +425,15 @@ void DrawRasterSpanScreen(const TReliefRaster& raster, int32_t a, int32_t b, int
 void ScanFillContour(TReliefRaster& raster, int32_t& row, std::span<const TElementRec> records,
                      int32_t count, TPointBoxRec box, int16_t fillCount, bool insideOnly,
                      bool draw) {
+  ScanFillContourSpans(raster, row, records, count, box, insideOnly, draw,
+                       [fillCount](int16_t* cells, int32_t c, int32_t d, float) {
+                         std::fill(cells + c, cells + d + 1, fillCount);
+                       });
+}
+
+void ScanFillContourSpans(TReliefRaster& raster, int32_t& row,
+                          std::span<const TElementRec> records, int32_t count, TPointBoxRec box,
+                          bool insideOnly, bool draw, const TRasterSpanFill& fill) {
   const int32_t columns = std::min<int32_t>(raster.Header.Columns, raster.CellColumns);
   if (raster.Rows.empty() || columns <= 0) return;
   FillByScanLines(raster, records, count, box, insideOnly, 0.1,
@@ -438,7 +447,7 @@ void ScanFillContour(TReliefRaster& raster, int32_t& row, std::span<const TEleme
                     int16_t* cells = CurrentRasterRow;
                     const int32_t screenRow = draw ? WorldToScreenY(y) : 0;
                     PairSpans(list, raster.Header, columns, [&](int32_t c, int32_t d) {
-                      std::fill(cells + c, cells + d + 1, fillCount);
+                      fill(cells, c, d, y);
                       if (draw) DrawRasterSpanScreen(raster, c, d, screenRow);
                     });
                     return true;

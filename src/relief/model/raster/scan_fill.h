@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -120,6 +121,12 @@ void DrawRasterSpanScreen(const TReliefRaster& raster, int32_t a, int32_t b, int
 void ScanFillContour(TReliefRaster& raster, int32_t& row, std::span<const TElementRec> records,
                      int32_t count, TPointBoxRec box, int16_t fillCount, bool insideOnly,
                      bool draw);
+// The same scan, with each span of the current row (cells, first and last
+// column, the scan line's Y) handed to the caller, which sets the cells.
+using TRasterSpanFill = std::function<void(int16_t* cells, int32_t first, int32_t last, float y)>;
+void ScanFillContourSpans(TReliefRaster& raster, int32_t& row,
+                          std::span<const TElementRec> records, int32_t count, TPointBoxRec box,
+                          bool insideOnly, bool draw, const TRasterSpanFill& fill);
 // The float twin: heights in mm; Esc sets the relief state word to 1.
 void FillContourIntoRaster(TReliefRaster& raster, std::span<const TElementRec> records,
                            int32_t count, TPointBoxRec box, float fillHeight, bool insideOnly,
