@@ -119,7 +119,7 @@ void HoldChain(TChainProps& p) {
   p.LowerLimit = HeldTo(p.LowerLimit, -9999, 9999);
 }
 
-int16_t UprightText(int16_t form) { return form == 1 ? 446 : form == 3 ? 3317 : 3316; }
+int16_t UprightText(int16_t form) { return form == 1 ? 7507 : form == 3 ? 3317 : 3316; }
 int16_t WireText(int16_t kind) {
   return kind == 0 ? 2458 : (kind == 1 || kind == 129) ? kPointedText : 2459;
 }
