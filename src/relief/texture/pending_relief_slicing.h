@@ -1,49 +1,7 @@
-// Slicing a relief at a level into a 1-bit raster, in the least form the
-// raster module's photo engraving and Z-level milling need until the relief
-// editing module brings its own; move it there (and delete it here) when
-// that is built. The three construction commands at the end are the relief
-// module's least forms of the same module: each shows the "not available"
-// note.
-//
-// The raster has the scan raster's layout: no header, rows of B bytes with
-// B = (columns + 2) / 8 rounded up, the leftmost pixel in bit 7, width
-// 8 x B, height rows + 2. Row 0, the last row and pixel 0 of every row stay
-// clear; scan row k holds relief row k - 1 (top row first), pixel j relief
-// column j - 1.
+// Temporary: the two construction commands until their units land.
 #pragma once
-
 #include <cstdint>
-#include <string>
-#include <vector>
-
 namespace zarn {
-
-struct TSliceBits {
-  int32_t Width = 0;     // pixels, a multiple of 8
-  int32_t Height = 0;    // rows
-  int32_t RowBytes = 0;  // Width / 8
-  std::vector<uint8_t> Bits;
-  int64_t SetPixels = 0;
-};
-
-// The level in counts: fromZero, round((-depth - Z offset) / step) (the
-// height -depth); else max - round(depth / step) (a depth below the
-// highest cell); then held between min + 2 and max. A cell at or above the
-// level is a set pixel. 1 when sliced, -1 when the header cannot be read
-// (or cannot describe a relief).
-int16_t SliceReliefToBits(const std::string& reliefName, bool fromZero, float depth,
-                          TSliceBits& bits);
-// The same written into the named file; the raster's size goes to
-// SliceScanSizeHook when one is installed (the scan raster's geometry).
-int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scanFileName,
-                          uint8_t fromZero, float depth);
-extern void (*SliceScanSizeHook)(int32_t width, int32_t height);
-
-// Code 1769
 void ReliefInsertTool();
-// Code 1720
-void ReliefContoursCommand();
-// Code 1805 (with 1)
 void Effect3DCommand(uint8_t isNew);
-
 }  // namespace zarn

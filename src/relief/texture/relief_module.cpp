@@ -48,6 +48,7 @@
 #include "relief/texture/pending_box_turning.h"
 #include "relief/texture/pending_editing_tools.h"
 #include "relief/texture/pending_relief_slicing.h"
+#include "relief/texture/relief_slicing.h"
 #include "relief/texture/pending_special_milling.h"
 #include "relief/texture/pending_strand_textures.h"
 #include "shell/help_menu.h"
