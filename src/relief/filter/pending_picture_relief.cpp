@@ -482,7 +482,7 @@ void RestoreReliefView() { FitWorkAreaToRelief(true); }
 // --- Filters --------------------------------------------------------------------------------
 
 void MirrorReliefFile(const std::string& sourceName, const std::string& targetName, uint8_t kind) {
-  if (kind != 3) return;
+  if (kind < 1 || kind > 4) return;
   TFileVar in, out;
   TReliefHeader h{};
   if (!OpenReliefAndTarget(sourceName, in, h, targetName, out)) return;
@@ -490,13 +490,20 @@ void MirrorReliefFile(const std::string& sourceName, const std::string& targetNa
   bool failed = !WriteExactly(out, &h, sizeof h);
   const int32_t range = int32_t(h.MaxHeight) - h.MinHeight;
   const int32_t sum = int32_t(h.MaxHeight) + h.MinHeight;
-  std::vector<int16_t> row(h.Columns);
+  const size_t columns = h.Columns;
+  const bool reverseRows = kind == 1 || kind == 4;
+  const bool mirrorZ = kind == 3 || kind == 4;
+  std::vector<int16_t> row(columns);
   OpenProgressBar(h.Rows);
   for (int32_t r = 0; r < h.Rows && !failed; ++r) {
     AdvanceProgressBarTimed(r);
-    if (!ReadExactly(in, row.data(), uint32_t(row.size()) * 2)) break;
-    for (int16_t& c : row) c = int16_t(range >= 32768 ? -c : sum - c);
-    failed = !WriteExactly(out, row.data(), uint32_t(row.size()) * 2);
+    // Y reads the stored rows from the last one up.
+    if (kind == 2) Seek64(in, int64_t(sizeof h) + int64_t(h.Rows - 1 - r) * int64_t(columns) * 2);
+    if (!ReadExactly(in, row.data(), uint32_t(columns) * 2)) break;
+    if (reverseRows) std::reverse(row.begin(), row.end());
+    if (mirrorZ)
+      for (int16_t& c : row) c = int16_t(range >= 32768 ? -c : sum - c);
+    failed = !WriteExactly(out, row.data(), uint32_t(columns) * 2);
   }
   Close(in);
   Close(out);
@@ -504,6 +511,11 @@ void MirrorReliefFile(const std::string& sourceName, const std::string& targetNa
     ShowError(kTextWriteFailed);
     PendingErrorCode = 102;
   }
+}
+
+void MirrorReliefRaster(const std::string& sourceName, const std::string& targetName,
+                        uint8_t mode) {
+  if (mode >= 1 && mode <= 3) MirrorReliefFile(sourceName, targetName, mode);
 }
 
 void MirrorRelief(const std::string& name, uint8_t kind) {

@@ -75,9 +75,14 @@ void RestoreReliefView();
 
 // --- Filters --------------------------------------------------------------------------------
 
-// Kind 3 only: every height h becomes max + min - h (-h when max - min is
-// 32768 or more). Other kinds write nothing.
+// Kind 1 reverses each row (X), 2 the order of the rows (Y), 3 makes every
+// height h max + min - h (-h when max - min is 32768 or more), 4 both X
+// and Z. Other kinds write nothing.
 void MirrorReliefFile(const std::string& sourceName, const std::string& targetName, uint8_t kind);
+// A relief file of either cell format mirrored (1 X, 2 Y, 3 Z); least
+// form: 16-bit files only, through MirrorReliefFile.
+void MirrorReliefRaster(const std::string& sourceName, const std::string& targetName,
+                        uint8_t mode);
 // Mirrors a relief file in place by kind 3, keeping the unmirrored relief
 // as its backup (RELAR0.BAK for the current relief, else <name>.BAK).
 // Other kinds leave the file as it is.

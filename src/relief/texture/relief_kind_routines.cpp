@@ -2,6 +2,11 @@
 
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/relief_kinds.h"
+#include "relief/construct/relief_stamp.h"
+#include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_reduction.h"
+#include "relief/texture/relief_crop.h"
+#include "relief/texture/relief_slicing.h"
 #include "relief/texture/relief_pickers.h"
 
 namespace zarn {
@@ -13,6 +18,13 @@ void InstallReliefKindRoutines() {
   pickers.HeightAtPoint = HeightAtPoint;
   pickers.PickReliefPoint = PickReliefPoint;
   pickers.ReliefPickLoop = ReliefPickLoop;
+  TReliefStampServices& stamp = ReliefStampServices();
+  stamp.TraceLevel = TraceReliefLevel;
+  stamp.MirrorAny = MirrorReliefRaster;
+  stamp.MirrorFile = MirrorReliefFile;
+  stamp.Reduce = ReliefReduceChecked;
+  stamp.CutByContours = CutReliefByContours;
+  stamp.Resample = ResampleRaster;
   ClearReliefKindRoutines();
   // Each issue that builds a kind adds its SetReliefKindRoutines line here,
   // in op-code order, and takes the code out of the test's list of kinds

@@ -260,6 +260,17 @@ bool ReliefLevelToContours(const std::string& reliefName, const TReliefHeader& h
   return true;
 }
 
+std::vector<TElementRec> TraceReliefLevel(const std::string& reliefName, float level) {
+  TScanImage image;
+  int64_t set = 0;
+  if (SliceReliefToImage(reliefName, 1, -level, image, set) < 0 || set == 0) return {};
+  TReliefHeader h{};
+  ReadReliefFileHeader(reliefName, h);
+  const TTraceScale scale{h.OriginY - 2 * h.CellY, h.OriginX - h.CellX, h.CellY, h.CellX};
+  bool stopped = false;
+  return TraceImageSmooth(image, 100000, 0.52f, 0.75f, 40, h.CellX / 2, 6, scale, stopped);
+}
+
 void SliceToContours(const std::string& reliefName, const std::string& contourFile,
                      const TReliefHeader& header, float level) {
   if (!ReliefLevelToContours(reliefName, header, level, 0, 0, contourFile))

@@ -16,6 +16,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
 
 #include "raster/scan/scan_raster.h"
 #include "relief/model/files/relief_header.h"
@@ -64,6 +67,10 @@ void SliceToContours(const std::string& reliefName, const std::string& contourFi
 // untouched) when the slice failed.
 bool ReliefLevelToContours(const std::string& reliefName, const TReliefHeader& header,
                            float level, int32_t thicken, int16_t kind, const std::string& target);
+
+// The contours of a relief at the absolute height `level` (mm) as the
+// smoothing tracer gives them (empty when the slice failed).
+std::vector<TElementRec> TraceReliefLevel(const std::string& reliefName, float level);
 
 // Command 1720 and its two uses.
 void ReliefContoursCommand();
