@@ -136,6 +136,9 @@ void ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& 
 // and the stored form ".PLI" of an empty name, stay (become) empty.
 void ResolveStoredProfileName(std::string& name);
 
+// A kind's Shape that takes any shape set but the empty one.
+inline constexpr uint8_t kNotEmptyShape = 255;
+
 // The text of a selection that does not fit the command.
 inline constexpr int16_t kWrongShapeText = 1289;
 

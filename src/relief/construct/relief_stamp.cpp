@@ -34,6 +34,8 @@ TReliefStampServices& ReliefStampServices() {
   return services;
 }
 
+void ResetReliefStampServices() { ReliefStampServices() = TReliefStampServices{}; }
+
 namespace {
 
 constexpr const char* kContourFile = "VekAR2.TMP";

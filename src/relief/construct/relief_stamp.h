@@ -51,6 +51,8 @@ struct TReliefStampServices {
   std::function<void(TReliefRaster&, float)> Resample;
 };
 TReliefStampServices& ReliefStampServices();
+// Empties the services again (the tests that install them).
+void ResetReliefStampServices();
 
 // The outline of a placement (count set; outline resized to hold it).
 void ReliefOutline(const TElementRec& P, const TElementRec& S, const TReliefBox& E,

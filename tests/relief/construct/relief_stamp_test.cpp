@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "foundation/settings_file.h"
+#include "relief/construct/construction_frame.h"
+#include "relief/construct/relief_kinds.h"
 #include "relief/texture/relief_kind_routines.h"
 #include "../model/relief_fixture.h"
 
@@ -27,6 +29,9 @@ class ReliefStampTest : public testing::ReliefFixture {
     FillRaster(target_, kEmptyReliefCell);
   }
   void TearDown() override {
+    ResetReliefStampServices();
+    ClearReliefKindRoutines();
+    ResetReliefPickers();
     FreeRaster(target_);
     ReliefFixture::TearDown();
   }
