@@ -27,9 +27,11 @@ namespace zarn {
 
 namespace {
 
-constexpr int16_t kBoxColour = 15;
-constexpr int16_t kBlackColour = 0;
-constexpr int16_t kWhiteColour = 15;
+// Black and white by their fixed numbers: the palette's own entries change
+// with the relief colours.
+constexpr int16_t kBoxColour = 261;
+constexpr int16_t kBlackColour = 274;
+constexpr int16_t kWhiteColour = 261;
 
 std::string Real83(float v) {
   std::string s;
@@ -165,7 +167,7 @@ void OpenChooser(TChooserWindow& c, int16_t captionText, const TReliefHeader& h,
 template <typename Spinners>
 int ChooserClick(TChooserWindow& c, Spinners& spinners, int& changed) {
   changed = -1;
-  const uint8_t buttons = MouseButtons();
+  const uint8_t buttons = MouseButtonState;
   if (buttons == kButtonRight) return 3;
   if (buttons != kButtonLeft) return 0;
   const int32_t x = MouseX, y = MouseY;
