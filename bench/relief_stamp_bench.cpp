@@ -139,7 +139,7 @@ void BM_SliceReliefToScan(benchmark::State& state) {
 }
 BENCHMARK(BM_SliceReliefToScan)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_FreadFloor(benchmark::State& state) {
+void BM_SliceFreadFloor(benchmark::State& state) {
   const std::string& relief = ReliefFile(4000);
   std::vector<char> buffer(size_t(1) << 20);
   for (auto _ : state) {
@@ -151,7 +151,7 @@ void BM_FreadFloor(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * (128 + 4000LL * 4000 * 2));
 }
-BENCHMARK(BM_FreadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SliceFreadFloor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ReliefContourLines(benchmark::State& state) {
   const std::string& relief = ReliefFile(4000);

@@ -20,6 +20,7 @@
 #include "machining/relief_properties.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_info.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/element_display.h"
@@ -225,7 +226,9 @@ void NumericDialog(TInsertRun& r) {
   }
   std::string title;
   GetPathPart(r.storedName, 'N', title);
+  ShowReliefInfo(r.workingName, false);
   RunFieldDialogPlain(title, fields, 10);
+  CloseReliefInfo();
   if (fields[kFieldRecordCount - 1].Decimals == kExitCancel) return;
   ShowOutline(r);
   p.P.X = fields[0].Value;

@@ -40,6 +40,8 @@ namespace {
 
 constexpr const char* kContourFile = "VekAR2.TMP";
 constexpr int16_t kReliefFolderSection = 13;
+// Sources up to this size are held whole while they are stamped.
+constexpr uint64_t kWholeSourceBytes = uint64_t(256) << 20;
 
 TElementRec Point(uint8_t op, double x, double y) {
   TElementRec r{};
@@ -74,6 +76,19 @@ class SourceRows {
     }
     h_.OriginX = h_.OriginY = h_.ZOffset = 0;
     CheckReliefHeaderNoWarning(h_);
+    inverseX_ = 1.0 / h_.CellX;
+    inverseY_ = 1.0 / h_.CellY;
+    // A turned stamp walks across the source rows: a source of moderate
+    // size is read whole, so no row is read twice; a larger one goes
+    // through the two row buffers.
+    const uint64_t bytes = uint64_t(h_.Rows) * h_.Columns * 2;
+    if (bytes <= kWholeSourceBytes) {
+      all_.assign(size_t(h_.Rows) * h_.Columns, kEmptyReliefCell);
+      uint32_t got = 0;
+      if (!all_.empty()) BlockRdL(file_, all_.data(), uint32_t(bytes), got);
+      whole_ = true;
+      return true;
+    }
     for (auto& b : rows_) b.assign(h_.Columns, int16_t(-1));
     return true;
   }
@@ -84,6 +99,11 @@ class SourceRows {
   // Rows j and j + 1 counted from the bottom, each read only when neither
   // buffer holds it; a row that cannot be read is all empty.
   void Pair(int32_t j, const int16_t*& low, const int16_t*& up) {
+    if (whole_) {
+      low = all_.data() + size_t(h_.Rows - 1 - j) * h_.Columns;
+      up = low - h_.Columns;
+      return;
+    }
     int sl = Find(j), su = Find(j + 1);
     if (sl < 0) {
       sl = su == 0 ? 1 : 0;
@@ -99,8 +119,7 @@ class SourceRows {
   // The bilinear sample at (xs, ys) mm from the lower-left corner, times f;
   // -1 outside the relief or next to an empty or negative cell.
   int32_t Sample(double xs, double ys, double f) {
-    const double cx = h_.CellX, cy = h_.CellY;
-    const double u = xs / cx - 0.001, w = ys / cy - 0.001;
+    const double u = xs * inverseX_ - 0.001, w = ys * inverseY_ - 0.001;
     if (!(u > -1.0 && u < double(h_.Columns)) || !(w > -1.0 && w < double(h_.Rows))) return -1;
     const int32_t a = int32_t(u), j = int32_t(w);  // Trunc
     if (a < 0 || a >= int32_t(h_.Columns) - 1 || j < 0 || j >= int32_t(h_.Rows) - 1) return -1;
@@ -109,7 +128,7 @@ class SourceRows {
     Pair(j, low, up);
     const int32_t c00 = low[a], c10 = low[a + 1], c01 = up[a], c11 = up[a + 1];
     if (c00 < 0 || c10 < 0 || c01 < 0 || c11 < 0) return -1;
-    const double fx = xs / cx - a, fy = ys / cy - j;
+    const double fx = xs * inverseX_ - a, fy = ys * inverseY_ - j;
     const double lower = c00 + fx * (c10 - c00);
     const double upper = c01 + fx * (c11 - c01);
     const double v = (lower + fy * (upper - lower)) * f;
@@ -135,6 +154,9 @@ class SourceRows {
   TReliefHeader h_{};
   std::array<std::vector<int16_t>, 2> rows_;
   std::array<int32_t, 2> index_{-2, -2};
+  std::vector<int16_t> all_;
+  bool whole_ = false;
+  double inverseX_ = 1, inverseY_ = 1;
 };
 
 // The stamp of the relief file inside the rectangle (five records) into
@@ -172,6 +194,7 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
     o += int32_t(
         std::nearbyint(std::clamp(double(s.MinZ) * S.Z / t.HeightStep, -1.0e6, 1.0e6)));
 
+  const double cosT = std::cos(double(theta)), sinT = std::sin(double(theta));
   double top = 0, bottom = 0;
   ScanLineRange(top, bottom, raster, box);
   const double cellY = t.CellY;
@@ -201,10 +224,14 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
         if (first < 0) first = 0;
         if (first >= columns - 1 || last < 0) continue;
         if (last > columns - 1) last = columns - 1;
+        // The source position runs linearly along the span: the cell's
+        // point turned back by theta about P, in the relief's own mm.
+        const double dx0 = double(t.OriginX) + double(first) * t.CellX - P.X;
+        const double dy = double(float(y)) - P.Y;
         for (int32_t i = first; i <= last; ++i) {
-          float X = float(double(t.OriginX) + double(i) * t.CellX), Y = float(y);
-          if (theta != 0) RotatePointAbout(X, Y, PointXY(P.X, P.Y), -theta);
-          const double xs = (double(X) - P.X) / S.X, ys = (double(Y) - P.Y) / S.Y;
+          const double dx = dx0 + double(i - first) * t.CellX;
+          const double xs = (dx * cosT + dy * sinT) / S.X;
+          const double ys = (dy * cosT - dx * sinT) / S.Y;
           if (!std::isfinite(xs) || !std::isfinite(ys)) continue;
           const int32_t v = source.Sample(xs, ys, f);
           if (v <= 0) continue;

@@ -64,11 +64,17 @@ void SliceRows(TFileVar& in, const TReliefHeader& h, int32_t level, int32_t rowB
     for (size_t r = 0; r < whole; ++r) {
       std::fill(bits.begin(), bits.end(), uint8_t(0));
       const int16_t* row = cells.data() + r * columns;
-      for (size_t j = 0; j < columns; ++j) {
-        if (row[j] < level) continue;
-        const size_t p = j + 1;
-        bits[p >> 3] = uint8_t(bits[p >> 3] | (0x80 >> (p & 7)));
+      // Eight cells a byte without branches: pixel p is cell p - 1.
+      const size_t fullBytes = (columns + 1) / 8;
+      for (size_t b = 0; b < fullBytes; ++b) {
+        const int16_t* c = row + b * 8;  // the cell of pixel 8 b + 1
+        uint32_t v = b == 0 ? 0u : uint32_t(row[b * 8 - 1] >= level) << 7;
+        for (int k = 1; k < 8; ++k) v |= uint32_t(c[k - 1] >= level) << (7 - k);
+        bits[b] = uint8_t(v);
       }
+      for (size_t p = fullBytes * 8; p <= columns; ++p)
+        if (p > 0 && row[p - 1] >= level)
+          bits[p >> 3] = uint8_t(bits[p >> 3] | (0x80 >> (p & 7)));
       sink(bits.data());
       ++done;
       if ((done & 63) == 0 && CheckEscAbort()) return;
