@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/checked_files.h"
+#include "relief_bench_files.h"
 #include "foundation/folders.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_files.h"
@@ -39,36 +40,10 @@ constexpr int kRuns = 5;
 
 double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
-std::string Folder() {
-  static const std::string folder = [] {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("zarn-relief-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    SilentMode = 1;
-    ProgramFolder = WorkFolder = dir.string() + "/";
-    return WorkFolder;
-  }();
-  return folder;
-}
-
-TReliefHeader Header(uint16_t side) {
-  TReliefHeader h{};
-  FillReliefHeader(h, side, side, -1000, 1000, 0.1f, 0.1f, 0.01f, 0, 0, 0, "bench");
-  return h;
-}
-
-// A relief file of side x side cells with a gentle slope of counts.
+std::string Folder() { return bench::ReliefBenchFolder(); }
+TReliefHeader Header(uint16_t side) { return bench::ReliefBenchHeader(side); }
 void WriteReliefFile(const std::string& name, uint16_t side) {
-  const TReliefHeader h = Header(side);
-  FILE* f = std::fopen(name.c_str(), "wb");
-  std::fwrite(&h, 1, sizeof h, f);
-  std::vector<int16_t> row(side);
-  for (int r = 0; r < side; ++r) {
-    for (int c = 0; c < side; ++c) row[size_t(c)] = int16_t((r + c) % 2000 - 1000);
-    std::fwrite(row.data(), 2, row.size(), f);
-  }
-  std::fclose(f);
+  bench::WriteReliefBenchFile(name, side);
 }
 
 const std::string& ReliefFile() {

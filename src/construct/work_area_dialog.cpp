@@ -295,8 +295,17 @@ TBoxRec BoxForOriginButton(int button, float w, float h) {
 
 bool ApplyWorkArea() {
   TBoxRec& b = WorkArea;
-  if (b.Min.X > b.Max.X) std::swap(b.Min.X, b.Max.X);
-  if (b.Min.Y > b.Max.Y) std::swap(b.Min.Y, b.Max.Y);
+  // The packed record's fields are swapped by value, never through references.
+  if (b.Min.X > b.Max.X) {
+    const float x = b.Min.X;
+    b.Min.X = b.Max.X;
+    b.Max.X = x;
+  }
+  if (b.Min.Y > b.Max.Y) {
+    const float y = b.Min.Y;
+    b.Min.Y = b.Max.Y;
+    b.Max.Y = y;
+  }
   if (!(b.Max.X - b.Min.X >= kLeastApplied) || !(b.Max.Y - b.Min.Y >= kLeastApplied)) {
     WorkArea = StartBox;
     ShowErrorText(GetText(89, -39) + " " + GetText(58, -39));

@@ -154,7 +154,7 @@ void ConvertForLG1(const std::string& fileName, uint8_t moves3D, float rapidOffs
   bool any = false;
   for (const TElementRec& r : in)
     if (r.Op == 12) {
-      lowest = any ? std::min(lowest, r.Z) : r.Z;
+      lowest = any ? std::min(lowest, float(r.Z)) : r.Z;
       any = true;
     }
   const float rapid = lowest - rapidOffset;

@@ -516,8 +516,8 @@ void LayerDepthBandsView(uint8_t mode) {
     AllocRecordBuffer(1, 1);
     ComputeFileBox3DScan(names[i], box);
     AllocRecordBuffer(1, 0);
-    minZ = std::min(minZ, box.Min.Z);
-    maxZ = std::max(maxZ, box.Max.Z);
+    minZ = std::min(minZ, float(box.Min.Z));
+    maxZ = std::max(maxZ, float(box.Max.Z));
   }
   float l1 = 0, l2 = 0;
   if (mode == 1) {

@@ -524,9 +524,14 @@ void JogWindow(const std::string& title, const std::string& prompt, float& x, fl
 const TJogWindowRecord& LastJogWindow() { return JogRecord; }
 
 void InputPointPosition(TMachineRec& machine, TElementRec& point) {
-  float a = 0;
-  JogWindow("Position eingeben", "Input XYZ", point.X, point.Y, point.Z, a, machine,
+  // The window edits copies: the packed record's fields are never bound to
+  // references.
+  float a = 0, x = point.X, y = point.Y, z = point.Z;
+  JogWindow("Position eingeben", "Input XYZ", x, y, z, a, machine,
             machine.ReadProbePoints == 'J' ? 1 : 0, 15);
+  point.X = x;
+  point.Y = y;
+  point.Z = z;
 }
 
 void RunPositionInput(const std::string& title, const std::string& prompt, uint8_t flags,

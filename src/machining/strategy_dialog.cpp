@@ -449,12 +449,14 @@ void ChooseCorrectionDirection(StrategyDialog& d, uint8_t& exit) {
   ChooseLetter(d, 4, 7, d.block.Direction, 'E', 'V', DirectionText, exit);
 }
 
-void EditBlockNumber(StrategyDialog& d, int k, int hint, float& value, float min, float max,
-                     uint8_t& exit) {
+// The block's fields are packed: the value comes in and goes out by value,
+// and `store` puts it back before the field is drawn again.
+template <typename Store>
+void EditBlockNumber(StrategyDialog& d, int k, int hint, float value, float min, float max,
+                     uint8_t& exit, Store store) {
   ShowStrategyHint(d, hint);
-  float v = value;
-  EditRealField(v, d.Column(6), d.ParameterRow(k), max, min, 3, exit);
-  value = v;
+  EditRealField(value, d.Column(6), d.ParameterRow(k), max, min, 3, exit);
+  store(value);
   DrawParameterValue(d, k);
 }
 
@@ -580,7 +582,9 @@ void RunField(StrategyDialog& d, uint8_t& exit) {
   TStrategyBlock& b = d.block;
   switch (f) {
     case 31: ChooseClearingMethod(d, exit); break;
-    case 32: EditBlockNumber(d, 2, 5, b.ClearingWidth, 0, 100, exit); break;
+    case 32:
+      EditBlockNumber(d, 2, 5, b.ClearingWidth, 0, 100, exit, [&](float v) { b.ClearingWidth = v; });
+      break;
     case 33: ChooseReferenceLevel(d, exit); break;
     case 34: ChooseCorrectionDirection(d, exit); break;
     case 35:
@@ -592,13 +596,16 @@ void RunField(StrategyDialog& d, uint8_t& exit) {
       exit = 1;
       break;
     case 36: PressCommand(d, 0, before, [] { EditCorrectionSettings(0, 0); }, exit); break;
-    case 37: EditBlockNumber(d, 1, 8, b.ClearingAngle, -360, 360, exit); break;
+    case 37:
+      EditBlockNumber(d, 1, 8, b.ClearingAngle, -360, 360, exit,
+                      [&](float v) { b.ClearingAngle = v; });
+      break;
     case 38: PressCommand(d, 1, before, [&] { RunToolPageMenu(d); }, exit); break;
     case 39: PressCommand(d, 2, before, [&] { StrategyFileMenu(d); }, exit); break;
     case 40: {
       const int16_t first = d.Tool(1);
       const float min = first >= 0 ? -float((*d.tools)[size_t(first)].TipRadius) : 0.0f;
-      EditBlockNumber(d, 5, 9, b.TipOffset, min, 10, exit);
+      EditBlockNumber(d, 5, 9, b.TipOffset, min, 10, exit, [&](float v) { b.TipOffset = v; });
       break;
     }
     default: exit = kExitNone; break;

@@ -13,7 +13,8 @@ constexpr double kDegreesPerRadian = 57.29577951308232;
 // Cylinder output: the wrapped axis is written in degrees, so many per mm
 // of circumference.
 void SetUpRotaryAxis(TNcWriterState& nc) {
-  float& d = nc.NcSetup.RotaryDiameter;
+  // A copy: the packed set-up record is never bound to a reference.
+  float d = nc.NcSetup.RotaryDiameter;
   nc.NcDegPerMm = 1.0f;
   nc.NcCylinderMode = nc.NcCylinderMode2 = false;
   if (!HasRotaryAxis(d)) return;
@@ -28,9 +29,11 @@ void SetUpRotaryAxis(TNcWriterState& nc) {
       // into X; no wrapping of the path.
       nc.NcDegPerMm = float(-kDegreesPerRadian / d * 2.0);
       d = std::fabs(d);
+      nc.NcSetup.RotaryDiameter = d;
       break;
     case 103:
       d = std::fabs(d);
+      nc.NcSetup.RotaryDiameter = d;
       break;
     default:
       nc.NcDegPerMm = float(kDegreesPerRadian / d * 2.0);

@@ -43,7 +43,9 @@
 #include "platform/files.h"
 #include "raster/scan/scan_view.h"
 #include "relief/construct/pending_facet_preview.h"
+#include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/pending_relief_views.h"
+#include "relief/construct/relief_recompute.h"
 #include "relief/texture/relief_kind_routines.h"
 #include "machine/machine_dispatch.h"
 #include "machine/serial_link.h"
@@ -409,6 +411,7 @@ void StartUpInit() {
   DragRepeatHook = [] { return (DragFlags & 1) != 0; };
   InstallToolDialogHooks();
   InstallReliefKindRoutines();
+  ReliefLayerHooks().CopyReliefFlipped = ReverseReliefRows;
   ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
   ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
   SplineEditorShell = {[] { return SideMenuPage; }, ShowMenuPage, SetMenuFlags, MainInputLoop,

@@ -104,7 +104,10 @@ void RunInputWindow(const std::string& title, const std::string& prompt, std::st
   if (fieldWidth < 1) fieldWidth = 1;
   const int16_t w = I16((fieldWidth + 2) * 8);
   TWindowRec window;
-  PlaceBox(placement, w, kInputWindowHeight, window.Y1, window.X1);
+  int16_t top = 0, left = 0;
+  PlaceBox(placement, w, kInputWindowHeight, top, left);
+  window.Y1 = top;
+  window.X1 = left;
   window.X2 = I16(window.X1 + w);
   window.Y2 = I16(window.Y1 + kInputWindowHeight);
   window.Rows = kInputWindowRows;

@@ -38,10 +38,15 @@ class RotationPanelTest : public testing::DialogFolder {
     RotationPanel.reset();
   }
   void TearDown() override {
-    RotationPanel.reset();
+    ClosePanelLeftOpen();
     SetDrawingArea(keptArea_);
     platform::SetClock(nullptr);
     DialogFolder::TearDown();
+  }
+  // A panel left open keeps the screen under it.
+  static void ClosePanelLeftOpen() {
+    if (RotationPanel && RotationPanel->Open) CloseWindow(RotationPanel->Window);
+    RotationPanel.reset();
   }
   static void Store(float turn, float tilt, int16_t placement, uint8_t mode) {
     TViewSettings s = ReadViewSettings();
@@ -195,7 +200,7 @@ TEST_F(RotationPanelTest, ZoomButtonDocksTheFloatingPanelAndAsksForTheWindow) {
   // Without projection kinds the panel stays for the next call.
   ASSERT_NE(RotationPanel, nullptr);
   EXPECT_NE(ReadViewSettings().Placement, 1);
-  RotationPanel.reset();
+  ClosePanelLeftOpen();
   // The path layers' view (kind -1) ends on a zoom: the panel goes.
   Store(0, 30, 1, 0);
   const Result paths = Run({kRotZoom}, false, -1);

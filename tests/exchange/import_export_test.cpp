@@ -162,6 +162,27 @@ TEST_F(ImportExportTest, ExportMenuDispatchesTheSecondRecentExportAndStaysOpen) 
   EXPECT_EQ(shownFirstItems[1], "LG1Obj *.LG1");
 }
 
+TEST_F(ImportExportTest, FullExportListEndsWithTheOutFile) {
+  WriteRecentFormats({{3006, 3008, 3026}, {3107, 3106, 3193}});
+  std::string lastRow;
+  int round = 0;
+  ExchangeMenuRunner = [&](TMenuRec& menu) {
+    switch (round++) {
+      case 0: menu.Selected = 4; break;  // the full list
+      case 1:
+        lastRow = menu.Items[kExportRows];
+        menu.Selected = kExportRows;
+        break;
+      default: menu.Selected = 0;
+    }
+  };
+  ExportMenu("VekAR1.TMP");
+  EXPECT_EQ(lastRow, "isel-ADI *.OUT");
+  EXPECT_EQ(recorder.Joined(), "ClearStatusLine(); " + Label(" isel-ADI") +
+                                   "; ExportOutFile(VekAR1.TMP); ShowEngineError()");
+  EXPECT_EQ(ReadRecentFormats().Exports[0], 3108);
+}
+
 TEST_F(ImportExportTest, ImportFromTheFullListRunsOnTheCurrentLayerAndIsRemembered) {
   WriteRecentFormats({{3006, 3008, 3026}, {3107, 3106, 3193}});
   ExchangeMenuRunner = [&](TMenuRec& menu) { menu.Selected = menu.Items[5].empty() ? 4 : 7; };

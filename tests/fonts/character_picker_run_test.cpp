@@ -127,8 +127,8 @@ TEST(CharacterPickerRun, ADrawingExportedAsZeiComesBackThroughTheImport) {
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
       // Export as graphic, layer 0, the whole list, "Zeichen *.ZEI" as DRAW.
-      Click("749 332", 10) + Click("599 25", 10) + Click("720 167", 10) + Click("690 80", 20) +
-      "text \"DRAW\"\n" + Idle(5) + "key Enter\n" + Idle(30) + Click("783 56", 10) +
+      Click("749 332", 10) + Click("599 25", 10) + Click("720 167", 10) + Click("690 59", 20) +
+      "text \"DRAW\"\n" + Idle(5) + "key Enter\n" + Idle(30) + Click("783 35", 10) +
       Click("783 80", 10) +
       // File, Import, the whole list, "Lade *.ZEI": DRAW01.ZEI, its "A".
       Click("16 10", 10) + Click("60 130", 10) + Click("185 199", 10) + Click("316 185", 20) +

@@ -16,6 +16,9 @@ class DrawingDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     zarn::testing::EnsureHeadlessWindow(800, 600);
+    // The grey picture table as the program starts it: a palette an earlier
+    // test set has changed its entries.
+    InitGreyImageHeader();
     CodePageConversion = 1;
     ResetWriteMode();
     SetLineStyle(0, 0xFFFF, 1);

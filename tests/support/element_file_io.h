@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstring>
 #include <memory>
 #include <fstream>
@@ -32,6 +33,13 @@ inline TElementRec Draw3D(float x, float y, float z) { return {kOpDraw3D, x, y, 
 inline Records Square(float x0, float y0, float x1, float y1, bool ccw = true) {
   if (!ccw) return {Move(x0, y0), Draw(x0, y1), Draw(x1, y1), Draw(x1, y0), Draw(x0, y0)};
   return {Move(x0, y0), Draw(x1, y0), Draw(x1, y1), Draw(x0, y1), Draw(x0, y0)};
+}
+
+// The record lists one after the other.
+inline Records Joined(std::initializer_list<Records> parts) {
+  Records all;
+  for (const Records& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
 }
 
 // Writes the records as the whole file (relative names are in the current

@@ -2,13 +2,15 @@
 // the suites run in one process, in any order. After each test this guard
 // puts back what a test may leave behind without meaning to (an input
 // backend it installed, a clock, a held mouse button, a key, a line in the
-// status line, an open port, a text alignment), so no test depends on which
-// ran before it.
+// status line, an open port, a text alignment, the arc step bounds a loaded
+// settings file set, the drawing begun), so no test depends on which ran
+// before it.
 #include <gtest/gtest.h>
 
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
+#include "foundation/settings_file.h"
 #include "machine/serial_link.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -27,6 +29,8 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     int32_t busyDelay = 2000, pendingError = 0;
     uint16_t machineError = 0;
     uint8_t viewInterrupt = 0, viewType = 254;
+    float arcStepsMin = 0, arcStepsMax = 0;
+    uint8_t askToolRecords = 0, ask3DPoints = 0;
     platform::AlignH alignH = platform::AlignH::Left;
     platform::AlignV alignV = platform::AlignV::Top;
   };
@@ -44,6 +48,10 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.machineError = MachineErrorWord;
     kept_.viewInterrupt = ViewInterrupt;
     kept_.viewType = ViewType;
+    kept_.arcStepsMin = ArcStepsMin;
+    kept_.arcStepsMax = ArcStepsMax;
+    kept_.askToolRecords = AskToolRecordsOption;
+    kept_.ask3DPoints = Ask3DPointsOption;
     if (MainWindow != 0) {
       kept_.alignH = CurrentCanvas().alignH;
       kept_.alignV = CurrentCanvas().alignV;
@@ -74,6 +82,16 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     MachineErrorWord = kept_.machineError;
     ViewInterrupt = kept_.viewInterrupt;
     ViewType = kept_.viewType;
+    ArcStepsMin = kept_.arcStepsMin;
+    ArcStepsMax = kept_.arcStepsMax;
+    AskToolRecordsOption = kept_.askToolRecords;
+    Ask3DPointsOption = kept_.ask3DPoints;
+    // With the window open, drawing is begun, as in the program: a box then
+    // waits for its answer instead of answering as Escape.
+    if (MainWindow != 0 && DrawingState != 2) {
+      DrawingState = 0;
+      BeginDrawing();
+    }
   }
 
   Kept kept_;

@@ -222,6 +222,63 @@ TEST_F(ContourMachiningTest, MillingDirectionSetsTheTurningSenseOfEachCommand) {
   }
 }
 
+// Keys for the dialog; the window is closed as soon as the layer has the
+// selection back, that is while the path is computed.
+class CloseWhileComputing : public testing::FieldFeed {
+ public:
+  CloseWhileComputing(std::deque<platform::Message> steps, std::string layer)
+      : FieldFeed(std::move(steps)), layer_(std::move(layer)) {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    if (!closed_ && GetRecords(layer_).size() == 5) {
+      closed_ = true;
+      queue.push_back(platform::Message{MainWindow, platform::kMsgClose, 0, 0, 0});
+      return;
+    }
+    FieldFeed::Poll(queue, waiting);
+  }
+
+ private:
+  std::string layer_;
+  bool closed_ = false;
+};
+
+// The window closed while the path is computed: the session's end hands a
+// selection still marked active back to the layer. The layer already has it
+// back, and VekAR1.TMP by then holds the command's offset contour.
+TEST_F(ContourMachiningTest, WindowClosedDuringTheComputationLeavesTheLayerAsItWas) {
+  struct Case {
+    void (*command)(const TSelectionClass&);
+    const char* name;
+  } cases[] = {{CutOutOutsideCommand, "outside"},
+               {CutOutInsideCommand, "inside"},
+               {PocketCommand, "pocket"}};
+  SetTool(1, 2);
+  const std::function<void()> previous = CloseHook;
+  for (const Case& c : cases) {
+    std::string current;
+    CurrentLayerFileName(current);
+    PutRecords(current, {});
+    Select(Rect(20, 10));
+    bool closed = false;
+    // What the session's end does with the selection.
+    CloseHook = [&] {
+      closed = true;
+      ReturnSelectionTo(current);
+    };
+    std::deque<platform::Message> steps;
+    Key(steps, "F1");
+    testing::UseInput(std::make_unique<CloseWhileComputing>(std::move(steps), current));
+    c.command(ClassifySelection());
+    CloseHook = previous;
+    EXPECT_TRUE(closed) << c.name;
+    // The rectangle's 5 points came back once, as they were.
+    const Records back = GetRecords(current);
+    ASSERT_EQ(back.size(), 5u) << c.name;
+    EXPECT_FLOAT_EQ(back[1].X, 20) << c.name;
+    EXPECT_FLOAT_EQ(back[2].Y, 10) << c.name;
+  }
+}
+
 TEST_F(ContourMachiningTest, DrillingPecksANarrowHoleAndMillsAWideOne) {
   SetTool(1, 2);
   TMachiningValues v = ReadMachiningValues();

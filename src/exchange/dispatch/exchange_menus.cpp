@@ -124,7 +124,7 @@ const std::array<TMenuRowText, kExportRows>& ExportMenuTable() {
       Row("Baublys *.3", 3128),       Row(kLogLabel + " *.LOG", 3129),
       Row("DIN/ISO", 3107),           Row("ISO Auto-Export", 3112),
       Row("Quarnivelle", 3200),       Row("Bitmap BMP/GIF/JPG", 3133),
-      Row("Exporthilfen", 3193)};
+      Row("Exporthilfen", 3193),      Row("isel-ADI *.OUT", 3108)};
   return table;
 }
 

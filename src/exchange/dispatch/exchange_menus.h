@@ -13,7 +13,7 @@
 namespace zarn {
 
 inline constexpr int kImportRows = 20;
-inline constexpr int kExportRows = 25;
+inline constexpr int kExportRows = 26;
 
 // A menu row: columns 1-19 the label (padded with blanks), 20-23 the code.
 using TMenuRowText = std::string;

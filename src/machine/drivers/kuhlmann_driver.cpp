@@ -209,7 +209,7 @@ void KuhlmannWorkOn(TMachineRec& rec) {
   Output(7, false);
   if (rec.Aux2 == 'J') Output(8, true);
   if (rec.Aux1 == 'J') Output(9, true);
-  WaitLine(std::max(rec.SpindleRunUp, 1.0f));
+  WaitLine(std::max(float(rec.SpindleRunUp), 1.0f));
   if (rec.KuhlmannLwLines == 'J') SendKuhlmannLine("LW 2 0 3 ");
 }
 
@@ -219,7 +219,7 @@ void KuhlmannWorkOff(TMachineRec& rec) {
   Output(8, false);
   Output(9, false);
   Output(7, true);
-  WaitLine(std::max(rec.SpindleRunUp, 1.0f));
+  WaitLine(std::max(float(rec.SpindleRunUp), 1.0f));
   if (rec.KuhlmannLwLines == 'J') SendKuhlmannLine("LW 1 0 3 ");
 }
 

@@ -23,6 +23,9 @@
 #include "raster/engrave/sulcade.h"
 #include "relief/construct/pending_toolpath_simulation.h"
 #include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_filter_menu.h"
+#include "relief/filter/relief_mirror_menu.h"
+#include "relief/filter/relief_smoothing.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_info.h"
@@ -478,7 +481,7 @@ void RunWizard(TRasterLoopState& state, bool hatch) {
           break;
         }
         CommandCode = 1741;
-        ShowNotAvailableNote();
+        ReliefFilterMenu();
         RasterWizardStep = 2;
         break;
       case 3:
@@ -488,7 +491,8 @@ void RunWizard(TRasterLoopState& state, bool hatch) {
           break;
         }
         CommandCode = 1738;
-        ShowNotAvailableNote();
+        ReliefMirrorMenu();
+        RestoreReliefView();
         RasterWizardStep = 3;
         break;
       case 4:
@@ -576,10 +580,13 @@ void RunRasterCommand(int16_t code, TRasterLoopState& state) {
       break;
     case 1704: EditJobRepeatOptions(); break;
     case 1705: ShowResultSimulationCommand(state); break;
-    // The relief menus of the relief-filter module.
     case 1738:
+      ReliefMirrorMenu();
+      RestoreReliefView();
+      break;
+    case 1741: ReliefFilterMenu(); break;
+    // The scale menu and the limits of the relief modules still to come.
     case 1740:
-    case 1741:
     case 1762: ShowNotAvailableNote(); break;
     case 1750: ReliefInfoCommand(); break;
     case 1753: RunRasterWizard(state); break;

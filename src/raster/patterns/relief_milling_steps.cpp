@@ -15,6 +15,7 @@
 #include "relief/filter/pending_picture_relief.h"
 #include "relief/filter/relief_milling_helpers.h"
 #include "relief/filter/relief_reduction.h"
+#include "relief/filter/relief_smoothing.h"
 #include "relief/filter/tool_shape_filter.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
@@ -30,7 +31,7 @@ constexpr int16_t kPenUpQuestion = 2240, kOpenContoursText = 1395;
 constexpr int16_t kRadiusText = 1032, kFeedText = 1033, kStationText = 1034;
 // Smoothing of the offset relief before the block patterns: the 5 x 5
 // kernel.
-constexpr uint8_t kSmoothingKernel = 5;
+constexpr int16_t kSmoothingMethod = 5;
 
 // The wizard's settings fields.
 constexpr size_t kAngleByte = 82;       // section 5
@@ -159,7 +160,7 @@ void MillReliefLayer0(const std::string& relief, const std::string& contourFile,
   if (ReliefState == 0) {
     DepthFromZeroFlag = depthFromZero;
     if (smoothing != 0)
-      SmoothReliefFile(MillingWorkReliefName(), MillingWorkReliefName(), kSmoothingKernel);
+      FilterReliefFile(MillingWorkReliefName(), MillingWorkReliefName(), kSmoothingMethod);
     const std::string layer = PathLayerFileName(0);
     NewElementFileWithHeader(tool, 0, layer);
     if (border != 0)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
@@ -11,6 +12,7 @@
 #include "foundation/texts.h"
 #include "machining/property_store.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/profiles/profile_curve_dialog.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/element_display.h"
@@ -29,11 +31,15 @@ constexpr int16_t kOutlineColour = 13;
 constexpr uint8_t kReliefViewType = 7;
 constexpr int32_t kProfileNameLength = 255;
 constexpr uint8_t kInactiveBit = 128;
+constexpr uint8_t kProfileCurveKind = 1;
 
 TConstructionFrameRoutines DefaultRoutines() {
   TConstructionFrameRoutines r;
   r.PickContours = [] { PickFromIntermediate(1); };
   r.RunMenu = [](TMenuRec& menu) { RunWideMenu(menu); };
+  r.ChooseProfile = [](std::string& name, const TWindowRec& panel) {
+    ProfileCurveChooser(name, kProfileNameLength, panel, kProfileCurveKind);
+  };
   return r;
 }
 
@@ -124,6 +130,12 @@ void ResolveStoredProfileName(std::string& name) {
     return;
   }
   ProjectFileResolve(name, kProfileNameLength);
+}
+
+std::string ConstructionValueText(float value) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%.3f", double(value));
+  return text;
 }
 
 void ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& run) {

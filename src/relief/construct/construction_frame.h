@@ -91,12 +91,14 @@ struct TConstructionKind {
   std::function<void()> Write;
 };
 
-// The two interactive steps the frame takes, replaceable by tests: the pick
-// of free contours (PickFromIntermediate with flags 24) and the menu run
-// (RunWideMenu).
+// The interactive steps the frame and its kinds take, replaceable by tests:
+// the pick of free contours (PickFromIntermediate with flags 24), the menu
+// run (RunWideMenu) and the choice of a profile curve of kind 1
+// (ProfileCurveChooser with the preview panel).
 struct TConstructionFrameRoutines {
   std::function<void()> PickContours;
   std::function<void(TMenuRec& menu)> RunMenu;
+  std::function<void(std::string& name, const TWindowRec& panel)> ChooseProfile;
 };
 TConstructionFrameRoutines& ConstructionFrameRoutines();
 void ResetConstructionFrameRoutines();
@@ -138,6 +140,9 @@ void ResolveStoredProfileName(std::string& name);
 
 // A kind's Shape that takes any shape set but the empty one.
 inline constexpr uint8_t kNotEmptyShape = 255;
+
+// A value of a construction menu entry: three decimals.
+std::string ConstructionValueText(float value);
 
 // The text of a selection that does not fit the command.
 inline constexpr int16_t kWrongShapeText = 1289;

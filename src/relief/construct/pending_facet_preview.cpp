@@ -3,10 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <vector>
 
+#include "foundation/checked_files.h"
+#include "foundation/element_files.h"
 #include "platform/files.h"
+#include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_views.h"
+#include "relief/model/raster/facet_raster.h"
 
 namespace zarn {
 
@@ -79,5 +85,42 @@ void FacetPreviewHook(const TBox3DRec& box, const std::string& facetFile,
   square.Max.Y = cy + half;
   FacetPreviewRelief(facetFile, square, 186, 186, target);
 }
+
+void MakeStlPreviewRelief(const std::string& facetFile, const TBox3DRec& box,
+                          const TElementRec& centre, int32_t columns, int32_t rows,
+                          float angleXY, float angleYZ, float angleXZ) {
+  PendingErrorCode = 0;
+  const float width = box.Max.X - box.Min.X, height = box.Max.Y - box.Min.Y;
+  const float depth = box.Max.Z - box.Min.Z;
+  if (columns < 2 || rows < 2 || !(width > 0.0f) || !(height > 0.0f) || !std::isfinite(width) ||
+      !std::isfinite(height) || !std::isfinite(depth) || depth < 0.0f) {
+    PendingErrorCode = 1;
+    return;
+  }
+  const float step = HeightStepForRange(depth);
+  const int32_t top = int32_t(std::min(depth / step, 32766.0f));
+  TReliefHeader h{};
+  FillReliefHeader(h, uint16_t(rows), columns, 0, int16_t(top), width / float(columns - 1),
+                   height / float(rows - 1), step, box.Min.X, box.Min.Y, box.Min.Z, "STL");
+  int16_t handle = 0;
+  OpenElementFile(CurrentReliefName(), 12, handle, 2);
+  if (handle == 0) {
+    PendingErrorCode = 1;
+    return;
+  }
+  uint16_t count = 0;
+  BlockWrite(ElementFiles[handle], &h, 64, count);
+  WriteFilledRows(h, handle, kEmptyReliefCell);
+  CloseFile(handle);
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  const float k = std::numbers::pi_v<float> / 180.0f;
+  if (PendingErrorCode == 0)
+    RasterizeFacetFile(facetFile, raster, centre, false, angleXY * k, angleYZ * k, angleXZ * k);
+  ReliefRasterFinish(raster, -1, 0);
+}
+
+void DrawRenderedPreview() { DrawReliefShaded(CurrentReliefName()); }
 
 }  // namespace zarn

@@ -26,4 +26,16 @@ void FacetPreviewRelief(const std::string& facetFile, const TBox3DRec& box, int3
 void FacetPreviewHook(const TBox3DRec& box, const std::string& facetFile,
                       const std::string& target);
 
+// The preview relief of the STL placement: a new current relief of
+// columns x rows cells named "STL" over the box, with the facets turned by
+// the three angles (degrees) about the centre. Least form: through the
+// relief raster and the facet rasteriser; a refused raster leaves the
+// pending error code 1.
+void MakeStlPreviewRelief(const std::string& facetFile, const TBox3DRec& box,
+                          const TElementRec& centre, int32_t columns, int32_t rows,
+                          float angleXY, float angleYZ, float angleXZ);
+// The current relief as a rendered picture with light. Least form: the
+// shaded relief view.
+void DrawRenderedPreview();
+
 }  // namespace zarn

@@ -19,8 +19,6 @@
 
 namespace zarn {
 
-struct TReliefRaster;
-
 // --- Pictures into reliefs ---------------------------------------------------------------
 
 // The file dialog for a picture (folder from settings section 10, stored
@@ -73,36 +71,7 @@ void WriteReliefHeaderKeepingBackup(const TReliefHeader& header);
 void FitWorkAreaToRelief(bool redraw);
 void RestoreReliefView();
 
-// --- Filters --------------------------------------------------------------------------------
-
-// Kind 1 reverses each row (X), 2 the order of the rows (Y), 3 makes every
-// height h max + min - h (-h when max - min is 32768 or more), 4 both X
-// and Z. Other kinds write nothing.
-void MirrorReliefFile(const std::string& sourceName, const std::string& targetName, uint8_t kind);
-// A relief file of either cell format mirrored (1 X, 2 Y, 3 Z); least
-// form: 16-bit files only, through MirrorReliefFile.
-void MirrorReliefRaster(const std::string& sourceName, const std::string& targetName,
-                        uint8_t mode);
-// Mirrors a relief file in place by kind 3, keeping the unmirrored relief
-// as its backup (RELAR0.BAK for the current relief, else <name>.BAK).
-// Other kinds leave the file as it is.
-void MirrorRelief(const std::string& name, uint8_t kind);
-// Smooths with the 5 x 5 or 7 x 7 kernel (any other size means 5); reliefs
-// with fewer than k + 1 rows or k columns are copied unchanged.
-void SmoothReliefFile(const std::string& sourceName, const std::string& targetName,
-                      uint8_t kernel);
-// Method n: smoothing with kernel n of the current relief, from its backup,
-// then a redraw for view type 7.
-void ApplyReliefFilterMethod(int16_t method);
-
-// --- Resampling and pictures of reliefs ------------------------------------------------
-
-// Coarsens a 16-bit raster by the factor (0 < factor <= 1): Round(rows x
-// factor) rows picked where Round(s x factor) reaches the next target row,
-// columns merged by their largest height through the column map Round(t /
-// factor); cell sizes grow to keep the frame, origin and step stay. A factor
-// outside that range, or a float raster, leaves the raster as it is.
-void ResampleRaster(TReliefRaster& raster, float factor);
+// --- Pictures of reliefs ---------------------------------------------------------------
 
 // Writes a 16-bit relief file as an 8-bit BMP with the 1078-byte header and
 // a grey palette, bottom row first, grey (h - min) x 255 div (max - min);

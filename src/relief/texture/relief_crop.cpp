@@ -115,6 +115,13 @@ bool RunReliefPass(const std::string& source, const std::string& target,
   return ReliefState == 0;
 }
 
+bool RunReliefPass(const std::string& source, const std::string& target,
+                   const TReliefCellRange& cells, uint8_t moveOrigin, uint8_t emptyBelow) {
+  CropRelief(source, target, cells.firstColumn, cells.firstRow, cells.lastColumn, cells.lastRow,
+             moveOrigin, emptyBelow != 0 ? 1 : 0);
+  return ReliefState == 0;
+}
+
 void CropRelief(const std::string& source, const std::string& target, int32_t firstColumn,
                 int32_t firstRow, int32_t lastColumn, int32_t lastRow, uint8_t moveOrigin,
                 uint8_t emptyBelow) {

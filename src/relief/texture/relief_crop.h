@@ -15,6 +15,7 @@
 #include <string>
 
 #include "foundation/element_records.h"
+#include "relief/model/files/relief_views.h"
 #include "relief/model/raster/scan_fill.h"
 
 namespace zarn {
@@ -22,6 +23,9 @@ namespace zarn {
 // CropRelief; true when the relief state is 0 afterwards.
 bool RunReliefPass(const std::string& source, const std::string& target,
                    const TRasterCellBox& cells, uint8_t moveOrigin, uint8_t emptyBelow);
+// The same for a cell range of the relief views.
+bool RunReliefPass(const std::string& source, const std::string& target,
+                   const TReliefCellRange& cells, uint8_t moveOrigin, uint8_t emptyBelow);
 // moveOrigin: the target's origin moves to its first kept cell. emptyBelow:
 // empty cells become -1 (else 0) and the min is -1.
 void CropRelief(const std::string& source, const std::string& target, int32_t firstColumn,

@@ -22,22 +22,28 @@
 #include "geometry/basic_geometry.h"
 #include "machining/tool_files.h"
 #include "machining/tool_list.h"
+#include "relief/construct/contour_offset_relief.h"
 #include "relief/construct/effect_3d_command.h"
 #include "relief/construct/pending_distance_fields.h"
 #include "relief/construct/pending_dome_surfaces.h"
 #include "relief/construct/pending_line_surfaces.h"
-#include "relief/construct/pending_object_lifecycle.h"
-#include "relief/construct/pending_profile_sweeps.h"
+#include "relief/construct/layer_insert.h"
+#include "relief/construct/relief_object_commands.h"
+#include "relief/construct/relief_object_list.h"
+#include "relief/construct/relief_recompute.h"
 #include "relief/construct/pending_scan_fill_constructions.h"
 #include "relief/construct/relief_insert.h"
+#include "relief/construct/relief_path.h"
+#include "relief/filter/converter_import.h"
+#include "relief/filter/dxf_faces.h"
 #include "relief/filter/pending_local_edits.h"
 #include "relief/filter/pending_picture_relief.h"
-#include "relief/filter/pending_relief_3d_exchange.h"
 #include "relief/filter/pending_relief_imports.h"
 #include "relief/filter/pending_relief_milling.h"
 #include "relief/filter/pending_relief_placement.h"
 #include "relief/filter/pending_relief_render.h"
-#include "relief/filter/pending_relief_transforms.h"
+#include "relief/filter/relief_filter_menu.h"
+#include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/pending_relief_views.h"
 #include "relief/texture/tool_correction_command.h"
 #include "relief/model/files/relief_commands.h"
@@ -48,9 +54,12 @@
 #include "relief/model/files/relief_views.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/texture/pending_box_turning.h"
-#include "relief/texture/pending_editing_tools.h"
+#include "relief/texture/relief_border_floor.h"
+#include "relief/texture/relief_cell_tools.h"
+#include "relief/texture/relief_height_edits.h"
 #include "relief/texture/relief_slicing.h"
 #include "relief/texture/pending_special_milling.h"
+#include "relief/texture/new_relief.h"
 #include "relief/texture/pending_strand_textures.h"
 #include "shell/help_menu.h"
 #include "shell/input_loop.h"
@@ -357,7 +366,7 @@ void RunReliefModuleCommand(uint16_t code, int16_t entryPage) {
     case 1800: r.ContourBeadCommand(1); break;
     case 1801: r.EllipsePointsCommand(1); break;
     case 1802: r.RuledSurfaceMenu(); break;
-    case 1803: r.ContourOffsetCommand(1); break;
+    case 1803: r.ReliefContourOffsetCommand(1); break;
     case 1804: r.LayerInsertCommand(1); break;
     case 1805: r.Effect3DCommand(1); break;
     case 1806: r.ShowReliefLevels(); break;

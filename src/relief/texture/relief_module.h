@@ -95,7 +95,7 @@ namespace zarn {
   X(ReplaceOutlineCommand, void())                                         \
   X(LayerInsertCommand, void(uint8_t))                                     \
   X(ReliefPathTool, void(uint8_t))                                         \
-  X(ContourOffsetCommand, void(uint8_t))                                   \
+  X(ReliefContourOffsetCommand, void(uint8_t))                             \
   X(ReliefPlaneCommand, void(uint8_t, uint8_t))                            \
   X(ProfileLineCommand, void(uint8_t))                                     \
   X(EdgePlateauCommand, void(uint8_t))                                     \

@@ -63,12 +63,12 @@ void CellPosition(const TReliefHeader& h, int32_t column, int32_t row, float& x,
 
 // --- The relief file, cell by cell ----------------------------------------------------
 
-bool TReliefCellFile::Open(const std::string& name) {
+bool TReliefCellFile::Open(const std::string& name, bool writable) {
   Close();
   if (name.empty()) return false;
   Assign(file_, name);
   const uint8_t mode = FileMode;
-  FileMode = 0;
+  FileMode = writable ? 2 : 0;
   unchecked::Reset(file_, 2);
   FileMode = mode;
   LastIOResult = 0;
@@ -96,6 +96,28 @@ int16_t TReliefCellFile::Cell(int32_t column, int32_t row) {
     return 0;
   }
   return int16_t(unit);
+}
+
+bool TReliefCellFile::SetCell(int32_t column, int32_t row, int16_t value) {
+  return WriteCells(row, column, 1, &value);
+}
+
+bool TReliefCellFile::ReadCells(int32_t row, int32_t column, int32_t count, int16_t* cells) {
+  if (!file_.IsOpen() || count <= 0) return count == 0;
+  const int64_t at = kReliefHeaderBytes / 2 + int64_t(row) * header_.Columns + column;
+  const bool whole = unchecked::BlockReadAt(file_, at, cells, uint32_t(count)) == uint32_t(count);
+  LastIOResult = 0;
+  return whole;
+}
+
+bool TReliefCellFile::WriteCells(int32_t row, int32_t column, int32_t count,
+                                 const int16_t* cells) {
+  if (!file_.IsOpen() || count <= 0) return count == 0;
+  const int64_t at = kReliefHeaderBytes / 2 + int64_t(row) * header_.Columns + column;
+  const bool whole =
+      unchecked::BlockWriteAt(file_, at, cells, uint32_t(count)) == uint32_t(count);
+  LastIOResult = 0;
+  return whole;
 }
 
 TCellReadout ReadCellReadout(TReliefCellFile& file, int32_t column, int32_t row) {

@@ -20,18 +20,24 @@
 
 namespace zarn {
 
-// A relief file opened for reading single cells.
+// A relief file opened for reading (and, for the cell editing tools,
+// writing) single cells and rows.
 class TReliefCellFile {
  public:
   // Opens the file and reads and repairs its header (CheckReliefHeader);
   // false, and nothing open, when the file is missing or shorter than its
   // header.
-  bool Open(const std::string& name);
+  bool Open(const std::string& name, bool writable = false);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }
   const TReliefHeader& Header() const { return header_; }
   // The raw height of a cell; 0 where the file is short.
   int16_t Cell(int32_t column, int32_t row);
+  // Writes one cell of a file opened writable; false when nothing was written.
+  bool SetCell(int32_t column, int32_t row, int16_t value);
+  // `count` cells of a row from `column` on; false on a short read or write.
+  bool ReadCells(int32_t row, int32_t column, int32_t count, int16_t* cells);
+  bool WriteCells(int32_t row, int32_t column, int32_t count, const int16_t* cells);
 
  private:
   TFileVar file_;

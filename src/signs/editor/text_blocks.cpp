@@ -237,7 +237,10 @@ void ApplyLineProperty(int16_t line, const TTextLineRec& source, int16_t kind) {
       TTextLineRec next;
       LoadTextLine(i, next);
       if (BlockMode || i == line) TakeOverProperty(next, source, kind);
-      NextLinePosition(before, next, next.X, next.Y);
+      float x = 0, y = 0;
+      NextLinePosition(before, next, x, y);
+      next.X = x;
+      next.Y = y;
       WriteCurrentLine(i, next);
       before = next;
     }

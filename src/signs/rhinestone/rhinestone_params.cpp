@@ -17,7 +17,7 @@ void WriteRhinestoneParams(const TRhinestoneParamRec& p) {
 void FinishPlacementParams(TRhinestoneParamRec& p) {
   p.SizeMode = 0;
   p.Weight = 1.0f;
-  p.Diameter = std::min(p.Diameter, p.Distance - 0.01f);
+  p.Diameter = std::min(float(p.Diameter), p.Distance - 0.01f);
   WriteRhinestoneParams(p);
 }
 

@@ -230,7 +230,7 @@ void HandBackSource(const TRhinestoneParamRec& p) {
 }  // namespace
 
 void BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p) {
-  const float edge = std::max(p.EdgeDistance, 0.02f);
+  const float edge = std::max(float(p.EdgeDistance), 0.02f);
   CreateEmptyFile(kOrientedFile);
   AppendOrientedContours(kSourceFile, kOrientedFile, true, true, 0);
   TCorrectionSettingsRec settings{};

@@ -412,7 +412,7 @@ void MakeProfileFlank(const std::string& contourFile) {
       CopyFileBytesQuiet(contourFile, "VekAR3.TMP", false);
       TBoxRec box{};
       ScanFileBox(contourFile, box);
-      HatchRegionLinked("VekAR3.TMP", "", 0, std::max(c.FlankToolValue, 0.01f), 0.0f, box,
+      HatchRegionLinked("VekAR3.TMP", "", 0, std::max(float(c.FlankToolValue), 0.01f), 0.0f, box,
                         CurrentLayerColour());
       if (PendingErrorCode == 0) AppendRecordList(FlankResult(), LoadRecordList("VekAR3.TMP"));
       break;

@@ -137,21 +137,32 @@ bool EditSpecialCutter(TCorrectionSettingsRec& s) {
         break;
       }
       case 2:
-      case 3:
-        AskReals(3218, 3216, s.CutterHeight, 0.001f, 999.999f, 3217, &s.CutterAngle, 0,
-                 79.999f);
+      case 3: {
+        // Copies: the packed section's fields are never bound to references.
+        float height = s.CutterHeight, angle = s.CutterAngle;
+        if (AskReals(3218, 3216, height, 0.001f, 999.999f, 3217, &angle, 0, 79.999f)) {
+          s.CutterHeight = height;
+          s.CutterAngle = angle;
+        }
         break;
+      }
       case 4:
         ShowWarning(Text(3234) + "\r\n" + Text(3235));
         break;
-      case 5:
-        AskReals(3222, 3219, s.CutterTipOffset, -(s.CutterTipWidth - 0.01f), 99.999f, 0,
-                 nullptr, 0, 0);
+      case 5: {
+        float offset = s.CutterTipOffset;
+        if (AskReals(3222, 3219, offset, -(s.CutterTipWidth - 0.01f), 99.999f, 0, nullptr, 0, 0))
+          s.CutterTipOffset = offset;
         break;
-      case 6:
-        if (AskReals(3223, 3224, s.CutterPassDepth, 0.01f, 99.999f, 0, nullptr, 0, 0))
+      }
+      case 6: {
+        float depth = s.CutterPassDepth;
+        if (AskReals(3223, 3224, depth, 0.01f, 99.999f, 0, nullptr, 0, 0)) {
+          s.CutterPassDepth = depth;
           s.CutterPassRule = 1;
+        }
         break;
+      }
       case 7: {
         float n = s.CutterPasses;
         if (AskReals(2591, 3226, n, 2, 99, 0, nullptr, 0, 0)) {
@@ -160,9 +171,11 @@ bool EditSpecialCutter(TCorrectionSettingsRec& s) {
         }
         break;
       }
-      case 8:
-        AskReals(2849, 3225, s.CutterPlungeAngle, 10, 90, 0, nullptr, 0, 0);
+      case 8: {
+        float angle = s.CutterPlungeAngle;
+        if (AskReals(2849, 3225, angle, 10, 90, 0, nullptr, 0, 0)) s.CutterPlungeAngle = angle;
         break;
+      }
       case 9:
         s.CutterClearing = uint8_t(ClearingMenu(s));
         break;

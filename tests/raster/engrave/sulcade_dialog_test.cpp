@@ -14,6 +14,7 @@
 #include "support/paced_input.h"
 #include "ui/own_windows.h"
 #include "ui/screen_palette.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 namespace {
@@ -23,6 +24,11 @@ class SulcadeDialogTest : public testing::PatternFixture {
  protected:
   void SetUp() override {
     PatternFixture::SetUp();
+    // The menu stands at the drawing area's right edge: the rows below are
+    // laid out for the area the program starts with, whatever a test before
+    // left.
+    keptArea_ = DrawingArea();
+    SetDrawingArea(TScreenAreaRec{});
     WriteDefaultSettings();
     CloseTextFile();
     testing::OpenShippedTexts();
@@ -40,8 +46,10 @@ class SulcadeDialogTest : public testing::PatternFixture {
   }
   void TearDown() override {
     testing::SettleInput();
+    SetDrawingArea(keptArea_);
     PatternFixture::TearDown();
   }
+  TScreenAreaRec keptArea_{};
 };
 
 // The rows of the dialog's menu as the test window lays them out: 21 pixels

@@ -9,6 +9,7 @@
 
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/relief_kinds.h"
+#include "relief/construct/relief_recompute.h"
 #include "relief/construct/relief_stamp.h"
 #include "relief/model/files/relief_header.h"
 #include "../model/relief_fixture.h"
@@ -21,8 +22,8 @@ namespace ZARN_UNITY_ID {
 // change that builds a kind installs its routines and takes its code out
 // of this list.
 const std::vector<int16_t> kNotYetBuilt = {
-    -995, -994, -993, -992, -991, -989, -988, -987, -986, -985, -984, -983,
-    -982, -981, -980, -979, -978, -977, -976, -975, -974, -972, -971, -970,
+    -995, -994, -993, -991, -989, -988, -987, -986, -985, -984, -983,
+    -982, -981, -980, -979, -978, -977, -976, -972, -971, -970,
     -969, -968, -967, -966, -965, -964, -963, -962, -961, -960, -959, -958,
 };
 
@@ -31,6 +32,7 @@ class ReliefKindRoutinesTest : public testing::ReliefFixture {
   void TearDown() override {
     ClearReliefKindRoutines();
     ResetReliefPickers();
+    ReliefLayerHooks() = {};
     ResetReliefStampServices();
     ReliefFixture::TearDown();
   }

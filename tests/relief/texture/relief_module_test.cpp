@@ -18,7 +18,8 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/software_cursor.h"
-#include "relief/construct/pending_object_lifecycle.h"
+#include "relief/construct/relief_object_commands.h"
+#include "relief/construct/relief_recompute.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_views.h"
 #include "relief/model/relief_fixture.h"
@@ -347,7 +348,7 @@ TEST_F(ReliefModuleTest, RowsCallTheirOwnersRoutinesWithTheirArguments) {
       {1776, "MeasureDistance()"},
       {1782, "ReliefSettingsDialog()"},
       {1789, "ReliefFloorCommand()"},
-      {1803, "ContourOffsetCommand(1)"},
+      {1803, "ReliefContourOffsetCommand(1)"},
       {1813, "ScaleMirrorTiltMenu(1)"},
       {1818, "ZoneWeaveTextureCommand(1)"},
       {3192, "NewProject()"},

@@ -189,7 +189,28 @@ TEST_F(ReliefPickerTest, PickKeyThenRightButtonKeepsTheTypedHeight) {
   float value = 1.0f;
   Run(steps, [&] { InputHeightOrPick("Height", value, 5, 1); });
   EXPECT_FLOAT_EQ(value, 4.5f);
+}
 
+TEST_F(ReliefPickerTest, PickKeyThenLeftClickTakesThePickedHeight) {
+  // A typed 4.5 gives way to the height of the cell clicked: count 150,
+  // with the Z offset 3.5, without it 1.5. The click comes a few polls
+  // after the key, as a hand's does: a click in the very polls of the key
+  // reaches the spinner, not the pick.
+  for (uint8_t absolute : {1, 0}) {
+    std::deque<testing::InputStep> steps;
+    std::deque<platform::Message> typed;
+    testing::AppendTyped(typed, "4.5");
+    for (const platform::Message& m : typed) steps.push_back(m);
+    for (const platform::Message& m : testing::KeyStrokeOf("F2")) steps.push_back(m);
+    testing::AddQuietPolls(steps);
+    for (const platform::Message& m : ClickAtWorld(11.0f, 20.5f)) steps.push_back(m);
+    testing::AddQuietPolls(steps);
+    float value = 1.0f;
+    testing::UseRecordedInput(std::move(steps));
+    InputHeightOrPick("Height", value, 5, absolute);
+    SettleInput();
+    EXPECT_FLOAT_EQ(value, absolute != 0 ? 3.5f : 1.5f) << int(absolute);
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -8,6 +8,7 @@
 
 #include <fstream>
 
+#include "relief/filter/relief_resampling.h"
 #include "relief/filter/pending_picture_relief.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"

@@ -62,6 +62,23 @@ bool NextNumber(std::string& rest, float& value) {
   return true;
 }
 
+// A vertex value that is there but no finite number ("nan", "inf", "1e99",
+// a word): the facet is damaged and not taken. A value left out reads as 0.
+bool HasForeignValue(const std::string& rest) {
+  size_t at = 0;
+  for (int k = 0; k < 3; ++k) {
+    while (at < rest.size() && (rest[at] == ' ' || rest[at] == '\t')) ++at;
+    size_t end = at;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t') ++end;
+    if (end == at) return false;
+    int32_t errorPos = 0;
+    const double v = StrToFloatQuiet(rest.substr(at, end - at), errorPos);
+    if (errorPos != 0 || !std::isfinite(v) || std::fabs(v) > 3.0e38) return true;
+    at = end;
+  }
+  return false;
+}
+
 bool FacetIsFinite(const TFacetRec& f) {
   for (const TElementRec& v : f.Vertex)
     if (!std::isfinite(v.X) || !std::isfinite(v.Y) || !std::isfinite(v.Z)) return false;
@@ -104,6 +121,7 @@ void ReadTextStl(const std::string& name, FacetSink& sink, std::string& status) 
   if (!in.Open(name)) return;
   TFacetRec facet{};
   int v = 0;
+  bool damaged = false;
   std::string raw;
   for (uint32_t lines = 1; in.Next(raw); ++lines) {
     const std::string line = WithoutLeadingBlanks(raw);
@@ -112,13 +130,15 @@ void ReadTextStl(const std::string& name, FacetSink& sink, std::string& status) 
       if (v >= 1 && v <= 3) {
         float x = 0, y = 0, z = 0;
         std::string rest = line.substr(6);
+        if (HasForeignValue(rest)) damaged = true;
         if (NextNumber(rest, x) && NextNumber(rest, y)) NextNumber(rest, z);
         facet.Vertex[v - 1] = TElementRec{kOpDraw3D, x, y, z};
-        if (v == 3) sink.Add(facet);
+        if (v == 3 && !damaged) sink.Add(facet);
         ++v;
       }
     } else if (StartsWithWord(line, "OUTER LOOP")) {
       v = 1;
+      damaged = false;
     } else if (StartsWithWord(line, "ENDLOOP")) {
       v = 0;
     } else if (StartsWithWord(line, "ENDSOLID")) {

@@ -209,8 +209,8 @@ void FloatRowToCounts(TReliefRaster& raster, const float* heights, int16_t* out,
                           ? kEmptyReliefCell
                           : HeightToCount((double(heights[c]) - h.ZOffset) / h.HeightStep);
     out[c] = v;
-    h.MinHeight = std::min(h.MinHeight, v);
-    h.MaxHeight = std::max(h.MaxHeight, v);
+    h.MinHeight = std::min(int16_t(h.MinHeight), v);
+    h.MaxHeight = std::max(int16_t(h.MaxHeight), v);
   }
 }
 

@@ -273,6 +273,11 @@ void OpenSidePanel(int16_t row, TWindowRec& window) {
   window.X2 = ScreenWidth;
   window.Y1 = int16_t(TopBandHeight + 16 * row - 1);
   window.Y2 = int16_t(TopBandHeight + 16 * row + 126);
+  // The panel covers the side menu: what lies below is kept, so that
+  // closing the panel puts the menu back.
+  window.Rows = int16_t((window.Y2 - window.Y1 + 16) / 16);
+  OpenWindow(window);
+  window.X2 = ScreenWidth;
   window.TextX = int16_t(window.X1 + 8);
   window.TextY = int16_t(window.Y1 + 38);
   DrawGradientPanel(window.X1, window.Y1, window.X2, window.Y2, " ");

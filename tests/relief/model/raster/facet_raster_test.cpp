@@ -130,13 +130,17 @@ TEST_F(FacetRasterTest, ShortCutAndDamagedBinaryFiles) {
   EXPECT_EQ(ReadFile("f.tmp").size(), 39u);
   EXPECT_FLOAT_EQ(+box.Max.X, 1.0f);
 
-  // Text vertices that overflow a float leave the coordinate 0.
+  // Text vertices that overflow a float or are no number ("nan") make the
+  // facet damaged: it is not taken, the next one is.
   WriteFile("big.stl", "solid s\nfacet normal 0 0 1\nouter loop\nvertex 1e999 2 3\n"
+                       "vertex 1 1 1\nvertex 2 2 2\nendloop\nendfacet\n"
+                       "facet normal 0 0 1\nouter loop\nvertex nan 2 3\n"
+                       "vertex 1 1 1\nvertex 2 2 2\nendloop\nendfacet\n"
+                       "facet normal 0 0 1\nouter loop\nvertex 5 2 3\n"
                        "vertex 1 1 1\nvertex 2 2 2\nendloop\nendfacet\nendsolid\n");
   ConvertStlFile(Path("big.stl"), Path("f.tmp"), box, 255, status);
   ASSERT_EQ(ReadFile("f.tmp").size(), 39u);
-  EXPECT_EQ(+Facets("f.tmp")[0].Vertex[0].X, 0.0f);
-  EXPECT_EQ(+Facets("f.tmp")[0].Vertex[0].Y, 0.0f);  // the vertex stops at the failed number
+  EXPECT_EQ(+Facets("f.tmp")[0].Vertex[0].X, 5.0f);
 }
 
 TEST_F(FacetRasterTest, FlatFacetFillsItsTriangleAndKeepsTheHigherSurface) {

@@ -233,6 +233,7 @@ TEST_F(CommandSupportTest, ProfilePreviewDrawsTheCurveAndItsNameInThePanel) {
   ScreenWidth = 800;
   TopBandHeight = 51;
   TWindowRec panel;
+  const platform::Surface unopened = platform::Framebuffer();
   OpenPreviewPanel(panel);
   EXPECT_EQ(panel.X1, 800 - 208);
   EXPECT_EQ(panel.X2, 800);
@@ -268,6 +269,9 @@ TEST_F(CommandSupportTest, ProfilePreviewDrawsTheCurveAndItsNameInThePanel) {
   const platform::Surface still = platform::Framebuffer();
   PreviewProfileCurve("NONE.PLI", panel);
   EXPECT_TRUE(still.pixels == platform::Framebuffer().pixels);
+  // Closed, the panel gives back the side menu below it.
+  CloseWindow(panel);
+  EXPECT_TRUE(unopened.pixels == platform::Framebuffer().pixels);
   ScreenWidth = savedWidth;
   TopBandHeight = savedTop;
 }

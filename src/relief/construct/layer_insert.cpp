@@ -1,0 +1,263 @@
+#include "relief/construct/layer_insert.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "drawing/drawing_layers.h"
+#include "drawing/element_utils.h"
+#include "drawing/selection.h"
+#include "foundation/checked_files.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/platform_helpers.h"
+#include "foundation/record_defaults.h"
+#include "foundation/settings_file.h"
+#include "foundation/texts.h"
+#include "machining/property_store.h"
+#include "machining/surface_properties.h"
+#include "machining/tool_table.h"
+#include "relief/construct/construction_frame.h"
+#include "relief/construct/relief_object_commands.h"
+#include "relief/construct/relief_recompute.h"
+#include "relief/model/files/relief_files.h"
+#include "relief/model/raster/relief_command_support.h"
+#include "relief/model/raster/relief_raster.h"
+#include "ui/element_display.h"
+#include "ui/layer_chooser.h"
+#include "ui/picture_menus.h"
+#include "ui/view_content.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr int16_t kTitleText = 2279;
+constexpr int16_t kLayerText = 1511;
+constexpr int16_t kCopyText = 4020;
+constexpr int16_t kCurrentLayerTexts[] = {2275, 2276};
+constexpr int16_t kNoObjectsTexts[] = {2277, 2278};
+constexpr int16_t kMergeFailedText = 58;
+constexpr int16_t kOutlineColour = 13;
+constexpr uint8_t kReliefView = 7;
+constexpr uint8_t kDefaultMode = 4;
+constexpr int32_t kAcceptEntry = 13;
+constexpr int32_t kModeOptions = 3 | kCombineInvert | kCombineScale | kCombineAndClear;
+constexpr const char* kNestingText =
+    "Verschachteltes Layereinf\x81gen ist nicht zul\x84ssig!";
+
+void WarnTwo(const int16_t (&texts)[2]) {
+  ShowWarning(GetText(texts[0], -39) + "\r\n" + GetText(texts[1], -39));
+}
+
+void SetLayer(int16_t layer, uint8_t redraw) {
+  if (ReliefLayerHooks().SetCurrentLayer) ReliefLayerHooks().SetCurrentLayer(layer, redraw);
+}
+
+void EmptyRelief(const TReliefHeader& h) {
+  if (ReliefLayerHooks().FillNewRelief) ReliefLayerHooks().FillNewRelief(h, 0);
+}
+
+void RecomputeOtherLayer() {
+  if (ReliefRecomputeHook)
+    ReliefRecomputeHook();
+  else
+    RecomputeLayerObjects();
+}
+
+bool SameHeader(const TReliefHeader& a, const TReliefHeader& b) {
+  return a.Format == b.Format && a.Flag == b.Flag && a.Rows == b.Rows && a.Columns == b.Columns &&
+         a.CellX == b.CellX && a.CellY == b.CellY && a.HeightStep == b.HeightStep &&
+         a.OriginX == b.OriginX && a.OriginY == b.OriginY && a.ZOffset == b.ZOffset;
+}
+
+// The rectangle around the work area as the new object's outline.
+bool WriteWorkAreaRectangle() {
+  const float x0 = WorkArea.Min.X, y0 = WorkArea.Min.Y, x1 = WorkArea.Max.X, y1 = WorkArea.Max.Y;
+  const std::vector<TElementRec> r = {{kOpMove, x0, y0, 0}, {kOpDraw, x1, y0, 0},
+                                      {kOpDraw, x1, y1, 0}, {kOpDraw, x0, y1, 0},
+                                      {kOpDraw, x0, y0, 0}};
+  WriteWholeElementFile(kSelectionFile, r);
+  if (GetFileSizeQuiet(kSelectionFile) != int32_t(r.size() * sizeof(TElementRec))) return false;
+  SelectionActive = 1;
+  return true;
+}
+
+std::string ToolNameOfLayer(int16_t layer) {
+  TToolRec tool{};
+  GetToolRec(tool, std::clamp<int16_t>(layer, 0, HighestLayer));
+  const size_t length = std::min<size_t>(tool.Name[0], sizeof tool.Name - 1);
+  std::string name(reinterpret_cast<const char*>(tool.Name + 1), length);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  return name;
+}
+
+void FillMenu(TMenuRec& menu, bool isNew, const TLayerInsertProps& p) {
+  PlaceConstructionMenu(menu);
+  const int16_t x = menu.X, y = menu.Y;
+  InitMenu(menu);
+  menu.X = x;
+  menu.Y = y;
+  menu.Title = GetText(kTitleText, -25);
+  menu.Items[1] = GetText(kLayerText, -10) + ":" + std::to_string(p.Layer);
+  menu.Icons[1] = "LayerNummer";
+  if (isNew) {
+    menu.Items[2] = GetText(kCopyText, -29);
+    menu.Icons[2] = "KopAusLayer";
+  } else {
+    const std::string name = ToolNameOfLayer(p.Layer);
+    menu.Items[2] = name.empty() ? "\"none\"" : name;
+    menu.Colours[2] = name.empty() ? 3 : 1;
+    menu.Icons[2] = "Parameter";
+  }
+  ReliefCombineModeMenu(menu, kModeOptions, p.Mode, "RelLayerEinf", true, isNew ? 1 : 0);
+  menu.Selected = 1;
+}
+
+}  // namespace
+
+uint8_t LayerInsertNesting = 0;
+
+bool LayerUsable(int16_t layer) {
+  if (layer == CurrentLayer) {
+    WarnTwo(kCurrentLayerTexts);
+    return false;
+  }
+  if (!LayerHoldsReliefObjects(layer)) {
+    WarnTwo(kNoObjectsTexts);
+    return false;
+  }
+  return true;
+}
+
+void ChooseInsertLayer(int16_t& layer) {
+  int16_t chosen = layer;
+  if (!ChooseLayerNumber(chosen)) return;
+  if (!LayerUsable(chosen)) return;
+  layer = chosen;
+}
+
+void CopyFromLayer(int16_t layer) {
+  SetLayer(layer, 0);
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  EmptyRelief(h);
+  RecomputeReliefObjects(0);
+  SetViewAndRedraw(ReliefDrawingLayerFile, WorkArea, kReliefView);
+}
+
+bool ObjectRasterMatchesRelief(int32_t n) {
+  const std::string name = ObjectReliefFileName(n);
+  if (n <= 0 || GetFileSizeQuiet(name) < kReliefHeaderBytes) return false;
+  TReliefHeader object{}, current{};
+  ReadReliefFileHeader(name, object);
+  ReadCurrentReliefHeader(current);
+  return SameHeader(object, current);
+}
+
+void ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) {
+  if (layer == CurrentLayer || n == 0) return;
+  if (LayerInsertNesting != 0) {
+    ShowWarning("Layer#" + std::to_string(layer) + " > " + "Layer#" +
+                std::to_string(CurrentLayer) + "\r\n" + kNestingText);
+    return;
+  }
+  const std::string current = CurrentReliefName();
+  if (!FileExists(current)) return;
+  LayerInsertNesting = 1;
+  const int16_t kept = CurrentLayer;
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  std::string aside;
+  ReliefLayerFileName(kept, aside);
+  RenameWorkFile(current, aside);
+  if (FileExists(current) || !FileExists(aside)) {
+    // The rename failed: the relief stays where it was, nothing is inserted.
+    LayerInsertNesting = 0;
+    return;
+  }
+  CreateEmptyFile(current);
+  SetLayer(layer, redraw);
+  EmptyRelief(h);
+  RecomputeOtherLayer();
+  // A confirmed Esc leaves the other layer's relief half built: it is not
+  // kept as the object's raster.
+  const bool complete = PendingErrorCode == 0;
+  const std::string raster = ObjectReliefFileName(n);
+  DeleteFileQuiet(raster);
+  if (complete && FileExists(current) && ReliefLayerHooks().CopyReliefFlipped)
+    ReliefLayerHooks().CopyReliefFlipped(current, raster);
+  // Whatever happened, the kept layer and its relief come back.
+  SetLayer(kept, redraw);
+  DeleteFileQuiet(current);
+  RenameWorkFile(aside, current);
+  if (complete && !MergeReliefObject(n, mode)) ShowWarning(GetText(kMergeFailedText, -39));
+  LayerInsertNesting = 0;
+}
+
+void RecomputeLayerInsert(int32_t n) {
+  TLayerInsertProps p;
+  ReadLayerInsertProperties(n, ReliefDrawingLayer, p);
+  if ((p.Mode & 128) != 0) return;
+  if (!ObjectRasterMatchesRelief(n) || !MergeReliefObject(n, p.Mode))
+    ComputeLayerInsert(p.Layer, p.Mode, 0, n);
+  CheckReliefRange();
+}
+
+void LayerInsertCommand(uint8_t isNew) {
+  if (isNew != 0) {
+    if (!ReliefPresent()) return;
+    if (!WriteWorkAreaRectangle()) {
+      DiscardSelection();
+      return;
+    }
+  }
+  int32_t n = 0;
+  FindContourObject(kSelectionFile, 1, n);
+  TLayerInsertProps p;
+  ReadLayerInsertProperties(isNew == 0 && n > 0 ? n : 0, ReliefDrawingLayer, p);
+  if (isNew != 0 || n <= 0) p.Mode = kDefaultMode;
+  bool accepted = false;
+  for (;;) {
+    TMenuRec menu;
+    FillMenu(menu, isNew != 0, p);
+    ObjectCommandRoutines().RunMenu(menu);
+    const int32_t choice = menu.Selected;
+    if (choice <= 0) break;
+    if (choice == 1 || (choice == 2 && isNew == 0)) {
+      ChooseInsertLayer(p.Layer);
+    } else if (choice == 2) {
+      // The copy entry: the chosen layer's relief, no object.
+      CopyFromLayer(p.Layer);
+      DiscardSelection();
+      return;
+    } else if (choice < kAcceptEntry) {
+      ApplyCombineModeChoice(kModeOptions, true, choice, p.Mode);
+    }
+    if (LayerUsable(p.Layer) && choice >= kAcceptEntry) {
+      accepted = true;
+      break;
+    }
+  }
+  if (accepted) {
+    if (isNew != 0) {
+      n = NextPropertyNumber();
+      const std::string keep = ScratchFileName(2);
+      CopyElementFileRaw(kSelectionFile, keep);
+      ComputeLayerInsert(p.Layer, p.Mode, 1, n);
+      CopyElementFileRaw(keep, kSelectionFile);
+      RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+    } else if (n > 0) {
+      // The object is computed anew by the next recompute.
+      DeleteFileQuiet(ObjectReliefFileName(n));
+    }
+    // Stored without touching RO<n>.TMR, which the computation wrote.
+    TagContoursWithProperty(kSelectionFile, PropertyKeyword(kKindLayerInsert),
+                            LayerInsertValues(p), false);
+  }
+  if (isNew == 0)
+    DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
+  else if (accepted)
+    CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
+  DiscardSelection();
+}
+
+}  // namespace zarn

@@ -1,0 +1,30 @@
+// The relief layer insert ("EINFÜG"): an object whose raster is the relief
+// of another drawing layer, rebuilt from that layer's own objects into an
+// empty relief and merged into the current layer's relief by the object's
+// combine mode. Its outline is a rectangle around the work area. Insertion
+// is one level deep: an insert met while another is computed is refused.
+//
+// While the other layer computes, the current layer's relief waits as
+// RelLay<n>.TMR; on every way out the kept layer is current again and its
+// relief is RELAR0.TMR again.
+#pragma once
+
+#include <cstdint>
+
+namespace zarn {
+
+// Set while a layer insert computes another layer's relief.
+extern uint8_t LayerInsertNesting;
+
+// Code 1804: new 1 for a new object, 0 to re-edit the one in the selection.
+void LayerInsertCommand(uint8_t isNew);
+void ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n);
+// Not the current layer and a relief object among its first 500 records;
+// otherwise the warning and false.
+bool LayerUsable(int16_t layer);
+void ChooseInsertLayer(int16_t& layer);
+void CopyFromLayer(int16_t layer);
+bool ObjectRasterMatchesRelief(int32_t n);
+void RecomputeLayerInsert(int32_t n);
+
+}  // namespace zarn

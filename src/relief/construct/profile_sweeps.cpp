@@ -1,0 +1,393 @@
+#include "relief/construct/profile_sweeps.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "foundation/checked_files.h"
+#include "geometry/basic_geometry.h"
+#include "relief/model/raster/relief_command_support.h"
+#include "relief/model/raster/scan_fill.h"
+#include "ui/info_panel.h"
+#include "ui/progress_bar.h"
+#include "ui/relief_bridge.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr int16_t kEmptyCell = -32767;
+constexpr float kHangFloor = 0.0005f;
+constexpr float kContourLinkZ = -10000.0f;
+// Retries of a scan line through a corner: a twentieth of a cell up, six
+// tries in all.
+constexpr int32_t kQuadTries = 6;
+
+PointXY XY(const TElementRec& r) { return PointXY{r.X, r.Y}; }
+
+// What every write of one sweep shares.
+struct TSweep {
+  TReliefRaster& Raster;
+  const TProfileTableRec& Profile;
+  int32_t& RowIndex;
+  float Top = 0;   // lowers every path Z under hang
+  float Base = 0;
+  bool Show = false;
+  bool Hang = false;
+  bool LowerWins = false;
+  // The tool path preview: heights less zOffset, no base, the greater wins.
+  bool AboveZero = false;
+  float ZOffset = 0;
+
+  int32_t Columns() const { return std::min<int32_t>(Raster.Header.Columns, Raster.CellColumns); }
+
+  void Write(int16_t* row, int32_t column, double h) const {
+    int16_t v;
+    if (AboveZero) {
+      h -= ZOffset;
+      if (h <= kHangFloor) return;
+      v = HeightToCount(h, Raster.Header.HeightStep);
+    } else {
+      if (Hang && h <= kHangFloor) return;
+      v = HeightToCount(h + Base, Raster.Header.HeightStep);
+    }
+    int16_t& cell = row[column];
+    if (LowerWins && !AboveZero) {
+      if (cell == kEmptyCell || v < cell) cell = v;
+    } else if (v > cell) {
+      cell = v;
+    }
+  }
+  float PathZ(float z) const { return Hang && !AboveZero ? z - Top : z; }
+};
+
+// The per-cell height of the centred band of P0 to P1.
+double BandHeight(const TSweep& s, const TElementRec& p0, const TElementRec& p1, double x,
+                  double y) {
+  const double dx = double(p1.X) - p0.X, dy = double(p1.Y) - p0.Y, dz = double(p1.Z) - p0.Z;
+  const double len2 = dx * dx + dy * dy;
+  const double t = len2 > 0 ? ((x - p0.X) * dx + (y - p0.Y) * dy) / len2 : -1.0;
+  double d, z;
+  if (t >= 0 && t <= 1) {
+    d = std::hypot(x - (p0.X + t * dx), y - (p0.Y + t * dy));
+    z = p0.Z + t * dz;
+  } else {
+    const double d0 = std::hypot(x - p0.X, y - p0.Y), d1 = std::hypot(x - p1.X, y - p1.Y);
+    if (d0 < d1) {
+      d = d0;
+      z = p0.Z;
+    } else {
+      d = d1;
+      z = p1.Z;
+    }
+  }
+  return s.PathZ(float(z)) + double(ProfileHeightAt(s.Profile, float(d)));
+}
+
+void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& p1) {
+  float nx = 0, ny = 0;
+  NormalVector(p0.X, p0.Y, p1.X, p1.Y, s.Profile.Length, nx, ny);
+  const TQuadCorners quad{{{p0.X - nx, p0.Y - ny},
+                           {p1.X - nx, p1.Y - ny},
+                           {p1.X + nx, p1.Y + ny},
+                           {p0.X + nx, p0.Y + ny}}};
+  const TReliefHeader& h = s.Raster.Header;
+  const int32_t columns = s.Columns();
+  ScanProfileQuad(s.Raster, quad, h.CellY / 20.0f, kQuadTries, [&](float xa, float xb, float y) {
+    const float lo = std::min(xa, xb), hi = std::max(xa, xb);
+    int32_t first = RoundCellIndex((double(lo) - h.OriginX) / h.CellX);
+    if (first < 0) first = 0;
+    if (first >= columns - 1) return;
+    int32_t last = RoundCellIndex((double(hi) - h.OriginX) / h.CellX);
+    if (last < 0) return;
+    if (last > columns - 1) last = columns - 1;
+    RasterRowAt(s.Raster, s.RowIndex, y);
+    int16_t* row = CurrentRasterRow;
+    if (row == nullptr) return;
+    for (int32_t i = first; i <= last; ++i)
+      s.Write(row, i, BandHeight(s, p0, p1, double(h.OriginX) + double(i) * h.CellX, y));
+    if (s.Show) DrawRasterSpanScreen(s.Raster, first, last, WorldToScreenY(y));
+  });
+}
+
+void Disc(const TSweep& s, const TElementRec& centre) {
+  const TReliefHeader& h = s.Raster.Header;
+  const double length = s.Profile.Length;
+  const double l2 = length * length;
+  const double cx = centre.X, cy = centre.Y;
+  const float z = s.PathZ(centre.Z);
+  TBoxRec box{};
+  box.Min = {kOpBoxMin, float(cx - length), float(cy - length)};
+  box.Max = {kOpBoxMax, float(cx + length), float(cy + length)};
+  double top = 0, bottom = 0;
+  ScanLineRange(top, bottom, s.Raster, box);
+  const double cellY = h.CellY;
+  if (!(cellY > 0) || !std::isfinite(top) || !std::isfinite(bottom)) return;
+  const int32_t columns = s.Columns();
+  const double lines = std::floor((top - bottom) / cellY);
+  for (double k = 0; k <= lines; ++k) {
+    const float y = float(top - k * cellY);
+    const double dy = double(y) - cy;
+    const double dy2 = dy * dy;
+    if (dy2 > l2) continue;
+    const double c = std::sqrt(l2 - dy2);
+    double firstReal = std::trunc((cx - c - h.OriginX) / h.CellX);
+    int32_t first = firstReal < 0 ? 0 : int32_t(std::min(firstReal, 1e9));
+    if (first >= columns - 1) continue;
+    int32_t last = RoundCellIndex((cx + c - h.OriginX) / h.CellX);
+    if (last < 0) continue;
+    if (last > columns - 1) last = columns - 1;
+    RasterRowAt(s.Raster, s.RowIndex, y);
+    int16_t* row = CurrentRasterRow;
+    if (row == nullptr) return;
+    for (int32_t i = first; i <= last; ++i) {
+      const double ex = double(h.OriginX) + double(i) * h.CellX - cx;
+      const double d2 = ex * ex + dy2;
+      if (d2 > l2) continue;
+      s.Write(row, i, double(ProfileNearestHeight(s.Profile, float(std::sqrt(d2)))) + z);
+    }
+    if (s.Show) DrawRasterSpanScreen(s.Raster, first, last, WorldToScreenY(y));
+    if (CheckEscAbort()) {
+      PendingErrorCode = 1;
+      return;
+    }
+  }
+}
+
+void Segment(const TSweep& s, const TElementRec& p0, const TElementRec& p1, bool discAtEnd) {
+  const double dx = double(p1.X) - p0.X, dy = double(p1.Y) - p0.Y;
+  if (std::sqrt(dx * dx + dy * dy) > s.Raster.Header.CellX) {
+    ScanSegmentBand(s, p0, p1);
+    if (discAtEnd) Disc(s, p1);
+    return;
+  }
+  if (!discAtEnd) return;
+  TElementRec c = p0;
+  if (p1.Z > c.Z) c.Z = p1.Z;
+  Disc(s, c);
+}
+
+// The walk of SweepProfileAlongVectors. followingOp is the op of the
+// record that follows the block in its contour (0: none), so that a
+// contour swept in pieces gets its joint disc where the pieces meet.
+void Walk(const TSweep& s, std::span<TElementRec> records, int32_t count, bool roundEnds,
+          bool progress, uint8_t followingOp) {
+  count = std::clamp<int32_t>(count, 0, int32_t(records.size()));
+  if (progress) OpenProgressBar(count - 1);
+  bool havePrev = false;
+  TElementRec prev{};
+  for (int32_t i = 0; i < count; ++i) {
+    if (progress) AdvanceProgressBarTimed(i);
+    TElementRec& rec = records[size_t(i)];
+    if (rec.Op == kOpDraw) rec.Z = 0;
+    const uint8_t op = rec.Op;
+    if ((op == kOpDraw || op == kOpDraw3D) && havePrev) {
+      if (s.AboveZero) {
+        if (prev.Op == kOpMove && !SameVertex(XY(prev), XY(rec))) Disc(s, prev);
+        const double dx = double(rec.X) - prev.X, dy = double(rec.Y) - prev.Y;
+        if (std::sqrt(dx * dx + dy * dy) > s.Raster.Header.CellX) ScanSegmentBand(s, prev, rec);
+        if (PendingErrorCode == 0) Disc(s, rec);
+      } else {
+        if (prev.Op == kOpMove && !SameVertex(XY(prev), XY(rec)) && roundEnds) Disc(s, prev);
+        const uint8_t next = i + 1 < count ? records[size_t(i + 1)].Op : followingOp;
+        const bool discAtEnd = next == kOpDraw || roundEnds;
+        Segment(s, prev, rec, discAtEnd);
+      }
+    }
+    if (op == kOpDraw || op == kOpDraw3D || op == 13 || op == kOpMove3D) {
+      prev = rec;
+      havePrev = true;
+    } else if (op == kOpMove) {
+      prev = rec;
+      prev.Z = 0;
+      havePrev = true;
+    }
+    if (CheckEscAbort()) PendingErrorCode = 1;
+    if (PendingErrorCode > 0) break;
+  }
+}
+
+// The profile of SPVERL.TMP; false for a length or step of 0.
+bool LoadSweepProfile(TProfileTableRec& profile) {
+  LoadProfileHeights(kProfilePreviewFile, profile.Heights, profile.Length, profile.EndHeight,
+                     profile.Step);
+  return profile.Length != 0 && profile.Step != 0;
+}
+
+}  // namespace
+
+float ProfileHeightAt(const TProfileTableRec& p, float d) {
+  if (!(d < p.Length) || !(p.Step > 0)) return p.EndHeight;
+  if (d < 0) d = 0;
+  const int32_t k = std::min<int32_t>(int32_t(d / p.Step), kProfileSamples - 2);
+  const float a = p.Heights[size_t(k)], b = p.Heights[size_t(k + 1)];
+  return a + (d - float(k) * p.Step) / p.Step * (b - a);
+}
+
+float ProfileNearestHeight(const TProfileTableRec& p, float d) {
+  if (!(d < p.Length) || !(p.Step > 0)) return p.EndHeight;
+  if (d < 0) d = 0;
+  return p.Heights[size_t(std::min<int32_t>(int32_t(d / p.Step), kProfileSamples - 1))];
+}
+
+int16_t HeightToCount(double height, float step) {
+  const double v = std::nearbyint(height / double(step));
+  if (!(v > -32766.0)) return -32766;
+  if (v > 32767.0) return 32767;
+  return int16_t(v);
+}
+
+void ScanProfileQuad(const TReliefRaster& raster, const TQuadCorners& c, float retryStep,
+                     int32_t tries, const TQuadSpan& span) {
+  const TReliefHeader& h = raster.Header;
+  if (!(h.CellY > 0)) return;
+  float high = c[0].Y, low = c[0].Y;
+  for (const TQuadCorner& q : c) {
+    high = std::max(high, q.Y);
+    low = std::min(low, q.Y);
+  }
+  if (!std::isfinite(high) || !std::isfinite(low)) return;
+  static constexpr int kEdges[4][2] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
+  const double start = SnapToRow(raster, high);
+  double shift = 0;
+  for (double k = 0;; ++k) {
+    if (double(float(start - k * h.CellY + shift)) < low ||
+        start - k * h.CellY + shift < h.OriginY)
+      break;
+    for (int32_t attempt = 0; attempt < tries; ++attempt) {
+      const float y = float(start - k * h.CellY + shift);
+      float xs[2];
+      int found = 0;
+      bool corner = false;
+      for (const auto& e : kEdges) {
+        const TQuadCorner& a = c[size_t(e[0])];
+        const TQuadCorner& b = c[size_t(e[1])];
+        if (a.Y == y) {
+          corner = true;
+          break;
+        }
+        const double dy = double(b.Y) - a.Y;
+        if (dy == 0) continue;
+        const double t = (double(y) - a.Y) / dy;
+        if (t > 0 && t < 1) {
+          xs[found++] = float(a.X + t * (double(b.X) - a.X));
+          if (found == 2) break;
+        }
+      }
+      if (found == 2) {
+        span(xs[0], xs[1], y);
+        break;
+      }
+      if (!corner && found == 0) break;
+      shift += retryStep;
+    }
+  }
+}
+
+void SweepProfileAlongVectors(std::span<TElementRec> records, int32_t count, const TBoxRec&,
+                              TReliefRaster& raster, int32_t& rowIndex,
+                              const TProfileTableRec& profile, float profileTop,
+                              uint8_t roundEnds, float base, uint8_t show, uint8_t hang,
+                              uint8_t progress, uint8_t lowerWins) {
+  const TSweep s{raster, profile, rowIndex, profileTop, base, show != 0, hang != 0,
+                 lowerWins != 0};
+  Walk(s, records, count, roundEnds == 1, progress != 0, 0);
+}
+
+void SweepProfileSegment(const TElementRec& p0, const TElementRec& p1, TReliefRaster& raster,
+                         uint8_t lowerWins, uint8_t show, float base, uint8_t discAtEnd,
+                         uint8_t hang, float profileTop, const TProfileTableRec& profile,
+                         int32_t& rowIndex, const TBoxRec&) {
+  const TSweep s{raster, profile, rowIndex, profileTop, base, show != 0, hang != 0,
+                 lowerWins != 0};
+  Segment(s, p0, p1, discAtEnd == 1);
+}
+
+void SweepProfileDisc(const TElementRec& centre, uint8_t hang, uint8_t show,
+                      TReliefRaster& raster, const TProfileTableRec& profile, float base,
+                      float profileTop, uint8_t lowerWins) {
+  int32_t row = 0;
+  const TSweep s{raster, profile, row, profileTop, base, show != 0, hang != 0, lowerWins != 0};
+  Disc(s, centre);
+}
+
+void SweepProfileFile(std::span<TElementRec> records, int32_t count, const TBoxRec& box,
+                      uint8_t progress, uint8_t hang, uint8_t show, float base,
+                      uint8_t roundEnds, int32_t& rowIndex, TReliefRaster& raster) {
+  auto profile = std::make_unique<TProfileTableRec>();
+  if (!LoadSweepProfile(*profile)) return;
+  float top = 0;
+  if (hang) ProfileMaxHeight(*profile, top);
+  SweepProfileAlongVectors(records, count, box, raster, rowIndex, *profile, top, roundEnds, base,
+                           show, hang, progress, ProfileRises(*profile) ? 1 : 0);
+}
+
+void SweepProfileFileStream(const std::string& elementFile, uint8_t roundEnds, uint8_t show,
+                            const TBoxRec&, TReliefRaster& raster, int32_t& rowIndex,
+                            uint8_t hang, float base) {
+  auto profile = std::make_unique<TProfileTableRec>();
+  if (!LoadSweepProfile(*profile)) return;
+  float top = 0;
+  if (hang) ProfileMaxHeight(*profile, top);
+  const TSweep s{raster, *profile, rowIndex, top, base, show != 0, hang != 0,
+                 ProfileRises(*profile)};
+  TFileVar f;
+  Assign(f, elementFile);
+  FileMode = 0;
+  Reset(f, uint32_t(kElementRecSize), 0);
+  FileMode = 2;
+  if (!f.IsOpen()) return;
+  OpenProgressBar(FileSize(f));
+  std::vector<TElementRec> block(static_cast<size_t>(kSweepBlockRecords));
+  // One contour of up to 200,001 records.
+  std::vector<TElementRec> contour;
+  contour.reserve(size_t(kSweepBlockRecords) + 1);
+  int32_t total = 0;
+  auto sweep = [&](uint8_t followingOp) {
+    if (contour.empty()) return;
+    total += int32_t(contour.size());
+    AdvanceProgressBarTimed(total);
+    Walk(s, contour, int32_t(contour.size()), roundEnds == 1, false, followingOp);
+    contour.clear();
+  };
+  while (PendingErrorCode == 0) {
+    uint32_t got = 0;
+    BlockRdL(f, block.data(), uint32_t(block.size()), got);
+    if (got == 0) break;
+    for (uint32_t i = 0; i < got && PendingErrorCode == 0; ++i) {
+      TElementRec r = block[i];
+      if (r.Op == kOpMove) {
+        sweep(0);
+        contour.push_back(r);
+      } else if (r.Op == kOpDraw && r.Z <= kContourLinkZ) {
+        sweep(0);
+        r.Op = kOpMove;
+        contour.push_back(r);
+      } else if (r.Op == kOpDraw || r.Op == kOpDraw3D) {
+        if (contour.size() > size_t(kSweepBlockRecords)) {
+          // A contour longer than the buffer: the piece so far is swept and
+          // its last record starts the next piece, so no segment is lost.
+          const TElementRec joint = contour.back();
+          sweep(r.Op);
+          contour.push_back(joint);
+        }
+        contour.push_back(r);
+      }
+    }
+    if (got < block.size()) break;
+  }
+  if (PendingErrorCode == 0) sweep(0);
+  Close(f);
+}
+
+void SweepProfileAboveZero(std::span<TElementRec> records, int32_t count, float zOffset,
+                           const TProfileTableRec& profile, TReliefRaster& raster) {
+  int32_t row = 0;
+  TSweep s{raster, profile, row};
+  s.AboveZero = true;
+  s.ZOffset = zOffset;
+  Walk(s, records, count, false, false, 0);
+}
+
+}  // namespace zarn

@@ -1,0 +1,436 @@
+#include "relief/construct/relief_object_commands.h"
+
+#include <cmath>
+#include <vector>
+
+#include "drawing/contour_picking.h"
+#include "drawing/drawing_layers.h"
+#include "drawing/element_utils.h"
+#include "drawing/selection.h"
+#include "drawing/selection_handles.h"
+#include "drawing/undo.h"
+#include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/main_window.h"
+#include "foundation/platform_helpers.h"
+#include "foundation/settings_file.h"
+#include "foundation/software_cursor.h"
+#include "foundation/texts.h"
+#include "machining/property_store.h"
+#include "machining/vector_optimisation.h"
+#include "platform/window.h"
+#include "relief/construct/construction_frame.h"
+#include "relief/construct/relief_kinds.h"
+#include "relief/construct/relief_recompute.h"
+#include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_views.h"
+#include "relief/model/raster/relief_command_support.h"
+#include "ui/element_display.h"
+#include "ui/info_panel.h"
+#include "ui/picture_menus.h"
+#include "ui/pointer_input.h"
+#include "ui/screen_palette.h"
+#include "ui/status_line.h"
+#include "ui/text_cells.h"
+#include "ui/view_content.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr int32_t kMinLayerBytes = 26;
+constexpr uint16_t kNothingText = 42;
+constexpr int16_t kPickPrompt = 82;
+constexpr int16_t kTransformRefusedText = 2123;
+constexpr int16_t kHighlightColour = 12;
+constexpr int16_t kOutlineColour = 13;
+constexpr int16_t kFreeContourColour = 11;
+constexpr uint8_t kReliefView = 7;
+constexpr uint8_t kPickKeep = 20;  // copy, no undo step
+constexpr uint8_t kPickMove = 16;   // the picked contours leave the file
+constexpr int32_t kCandidateRecords = 500;
+constexpr float kPenUpZ = -10000.0f;
+constexpr int16_t kSilentColour = 256;
+constexpr uint8_t kEscKey = 27;
+
+bool LayerTooSmall() {
+  if (GetFileSizeQuiet(ReliefDrawingLayerFile) >= kMinLayerBytes) return false;
+  ShowError(kNothingText);
+  return true;
+}
+
+bool SelectionPicked() {
+  return SelectionActive != 0 && GetFileSizeQuiet(kSelectionFile) >= int32_t(sizeof(TElementRec));
+}
+
+bool DeviceDrawing() { return DrawingState == 2; }
+
+// Draws records in a colour: pen-up links and move-tos as pen moves.
+void DrawRecords(const std::vector<TElementRec>& records, size_t from, size_t to, int16_t colour) {
+  if (!DeviceDrawing()) return;
+  SetColorMode(platform::kRop2CopyPen, colour);
+  for (size_t k = from; k < to && k < records.size(); ++k) {
+    TElementRec r = records[k];
+    const int32_t z = int32_t(std::nearbyint(r.Z));
+    if (r.Op == kOpDraw && (z == -10000 || z == -10001)) r.Op = kOpMove;
+    DrawElementRecord(r);
+  }
+  FlushPolylineBuffer();
+}
+
+int WaitPressDefault(TProfilePointRec& point) {
+  InputKey = 255;
+  do {
+    PollInput();
+    if (InputKey == kEscKey) return 0;
+  } while ((MouseButtons() & (kButtonLeft | kButtonRight | kButtonMiddle)) == 0);
+  point = MouseWorld;
+  return IsCtrlUp() ? 1 : 2;
+}
+
+void MoveWithHandlesDefault() {
+  TSelectionHandles handles{};
+  TBoxRec box{};
+  ShowSelectionHandles(handles, box);
+  for (;;) {
+    WaitMouseRelease();
+    PollInput();
+    InputKey = 255;
+    while ((MouseButtons() & (kButtonLeft | kButtonRight)) == 0 && InputKey != kEscKey)
+      PollInput();
+    if ((MouseButtons() & kButtonLeft) == 0) break;
+    if (!HandleClick(handles, box, false)) break;
+  }
+  HideSelectionHandles(handles, box);
+  WaitMouseRelease();
+}
+
+TObjectCommandRoutines DefaultRoutines() {
+  TObjectCommandRoutines r;
+  r.Select = [](const std::string& file, uint8_t flags) { SelectInteractive(file, flags); };
+  r.WaitPress = WaitPressDefault;
+  r.AskButtons = [](const std::string& title, const std::string& text, const std::string& c1,
+                    const std::string& i1, const std::string& c2, const std::string& i2,
+                    const std::string& c3, const std::string& i3) {
+    int16_t answer = 0;
+    ButtonMessageBox(title, text, c1, i1, c2, i2, c3, i3, 1, 2, answer);
+    return answer;
+  };
+  r.RunMenu = [](TMenuRec& menu) { RunMenu(menu); };
+  r.MoveWithHandles = MoveWithHandlesDefault;
+  return r;
+}
+
+void ReduceSelectionPoints() {
+  const float area = 25.4f / 12000.0f;
+  OptimizeVectorFile(kSelectionFile, 2, 0, 0.0001f, 0.01f, area * area, 0.0f, 0.0022225f,
+                     kSilentColour);
+}
+
+}  // namespace
+
+int32_t ReliefObjectListPosition = 0;
+
+TObjectCommandRoutines& ObjectCommandRoutines() {
+  static TObjectCommandRoutines routines = DefaultRoutines();
+  return routines;
+}
+
+void ResetObjectCommandRoutines() { ObjectCommandRoutines() = DefaultRoutines(); }
+
+// --- Re-edit and the pick ---------------------------------------------------------------
+
+void ReEditReliefObject() {
+  int32_t n = 0;
+  const uint8_t shape = FindContourObject(kSelectionFile, 1, n);
+  const TReliefKindRow* row = n > 0 ? ReliefKindOfObject(n) : nullptr;
+  if (row != nullptr && row->Built()) {
+    // A shape the kind does not re-edit is passed over without a word.
+    if (ReEditShapeFits(*row, shape)) ReEditReliefObject(*row);
+    return;
+  }
+  DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
+  DiscardSelection();
+}
+
+void ReEditPickedObject() {
+  if (LayerTooSmall()) return;
+  PickReliefObject();
+  ReEditReliefObject();
+}
+
+void KeepFirstObjectOfSelection() {
+  std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
+  size_t cut = records.size();
+  for (size_t k = 2; k < records.size(); ++k)
+    if (records[k].Op == kOpMove) {
+      cut = k;
+      break;
+    }
+  DrawRecords(records, 0, cut, kHighlightColour);
+  DrawRecords(records, cut, records.size(), kOutlineColour);
+  if (cut == records.size()) return;
+  records.resize(cut);
+  WriteWholeElementFile(kSelectionFile, records);
+}
+
+bool LayerHoldsReliefObjects(int16_t layer) {
+  std::string name;
+  LayerFileName(layer, name);
+  const std::vector<TElementRec> records = ReadWholeElementFile(name);
+  const size_t n = std::min(records.size(), size_t(kCandidateRecords));
+  for (size_t k = 0; k < n; ++k)
+    if (IsTaggedMove(records[k])) return true;
+  return false;
+}
+
+void SwitchReliefLayer(int16_t layer) {
+  if (ReliefLayerHooks().SetCurrentLayer) ReliefLayerHooks().SetCurrentLayer(layer, 0);
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  if (ReliefLayerHooks().FillNewRelief) ReliefLayerHooks().FillNewRelief(h, 0);
+  RecomputeLayerObjects();
+  SetViewAndRedraw(ReliefDrawingLayerFile, WorkArea, kReliefView);
+  ReliefObjectListPosition = 0;
+}
+
+void PickObjectAcrossLayers(const TProfilePointRec& point) {
+  float best = 10000.0f;
+  int16_t bestLayer = -1;
+  auto tryLayer = [&](int16_t n) {
+    std::string name;
+    LayerFileName(n, name);
+    int32_t index = 0;
+    float distance = 10000.0f;
+    NearestSegmentDistance(name, point, index, distance);
+    if (index > 0 && distance < best) {
+      best = distance;
+      bestLayer = n;
+    }
+  };
+  tryLayer(CurrentLayer);
+  for (int16_t n = 0; n <= HighestLayer && n < kLayerTableSize; ++n)
+    if (n != CurrentLayer && LayerRecordCounts[n] > 0 && LayerHoldsReliefObjects(n)) tryLayer(n);
+  if (bestLayer < 0) return;
+  if (bestLayer == CurrentLayer) {
+    ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickKeep);
+    return;
+  }
+  HideCursor();
+  SwitchReliefLayer(bestLayer);
+}
+
+void PickReliefObject() {
+  DiscardSelection();
+  WriteStatusLine(1, GetText(kPickPrompt, -39), 274, 261);
+  Beep();
+  WaitMouseRelease();
+  TProfilePointRec point{};
+  const int press = ObjectCommandRoutines().WaitPress(point);
+  if (press == 1)
+    ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickKeep);
+  else if (press == 2)
+    PickObjectAcrossLayers(point);
+  if (SelectionPicked()) {
+    HideCursor();
+    KeepFirstObjectOfSelection();
+  }
+  RefreshStatusLine();
+}
+
+// --- The outline transform ------------------------------------------------------------------
+
+float FirstSelectionZ() {
+  const std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
+  return records.empty() ? 0.0f : records.front().Z;
+}
+
+bool OutlineShapeFits(int32_t& n) {
+  n = 0;
+  const uint8_t shape = FindContourObject(kSelectionFile, 1, n);
+  const TReliefKindRow* row = n > 0 ? ReliefKindOfObject(n) : nullptr;
+  return row != nullptr && TransformShapeFits(*row, shape);
+}
+
+void TransformObjectOutline() {
+  if (LayerTooSmall()) return;
+  PickReliefObject();
+  if (!SelectionPicked()) {
+    DiscardSelection();
+    return;
+  }
+  int32_t n = 0;
+  if (OutlineShapeFits(n)) {
+    ReliefUndoCopy(false);
+    const float z = FirstSelectionZ();
+    if (z < 0.0f) {
+      ObjectCommandRoutines().MoveWithHandles();
+      // The whole run of the object is replaced, whatever its record count.
+      StoreSelectionInIntermediate(ReliefDrawingLayerFile, z);
+      DrawSelectionInColour(kOutlineColour);
+      DeleteFileQuiet(ObjectReliefFileName(n));
+    }
+  } else {
+    ShowErrorText(GetText(kTransformRefusedText, -39));
+    DrawSelectionInColour(kOutlineColour);
+  }
+  DiscardSelection();
+}
+
+// --- Delete ----------------------------------------------------------------------------------
+
+void DrawSelectionInColour(int16_t colour) { DrawElementFile(kSelectionFile, 0, colour, 0); }
+
+void ClearSelectionMarks() {
+  std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
+  for (TElementRec& r : records) {
+    if (r.Op == kOpDraw && r.Z <= kPenUpZ) {
+      r.Op = kOpMove;
+      r.Z = 0.0f;
+    }
+    if (r.Z < 0.0f) r.Z = 0.0f;
+  }
+  WriteWholeElementFile(kSelectionFile, records);
+}
+
+void DeleteSelectionProperties() {
+  std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
+  int32_t last = 0;
+  for (TElementRec& r : records) {
+    if (!IsTaggedMove(r)) continue;
+    const int32_t tag = int32_t(std::nearbyint(r.Z));
+    if (tag == last) continue;
+    last = tag;
+    const int32_t n = ObjectNumberFromZ(r.Z);
+    if (n > 0) DeletePropertyRecord(n);
+    r.Z = 0.0f;
+  }
+  WriteWholeElementFile(kSelectionFile, records);
+}
+
+void ReleaseSelectionToFreeContours() {
+  DeleteSelectionProperties();
+  ClearSelectionMarks();
+  ReduceSelectionPoints();
+  CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+  DiscardSelection();
+}
+
+void RestoreLayerFromBackup(const std::string& backup) {
+  RenameWorkFile(backup, ReliefDrawingLayerFile);
+  DrawSelectionInColour(kHighlightColour);
+  DiscardSelection();
+}
+
+int16_t AskDeleteObjects() {
+  return ObjectCommandRoutines().AskButtons(GetText(2014, -39), GetText(1019, -39),
+                                            GetText(609, -16), "Abbruch", GetText(2368, -16),
+                                            "OK", GetText(2369, -16), "LOESCHEN");
+}
+
+void DeleteReliefObjects() {
+  if (LayerTooSmall()) return;
+  ReliefUndoCopy(true);
+  std::string backup;
+  MakeBakName(ReliefDrawingLayerFile, backup);
+  CopyElementFileRaw(ReliefDrawingLayerFile, backup);
+  DiscardSelection();
+  ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickMove);
+  DrawSelectionInColour(kHighlightColour);
+  const int16_t answer = SelectionPicked() ? AskDeleteObjects() : 0;
+  if (answer == 2) {
+    ReleaseSelectionToFreeContours();
+    DeleteFileQuiet(backup);
+    DiscardSelection();
+  } else if (answer == 3) {
+    // The property records and cached rasters stay behind unreferenced.
+    DrawSelectionInColour(BackgroundColour);
+    DeleteFileQuiet(backup);
+    DiscardSelection();
+    RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+  } else {
+    RestoreLayerFromBackup(backup);
+  }
+}
+
+// --- Copy, display switches, textures, read-out ------------------------------------------------
+
+void CopyOutlinesToFreeContours() {
+  if (LayerTooSmall()) return;
+  SaveUndo(kUndoIntermediate);
+  DiscardSelection();
+  ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickKeep);
+  if (!SelectionPicked()) {
+    DiscardSelection();
+    return;
+  }
+  ClearSelectionMarks();
+  ClearSelectionHeaderZ();
+  ReduceSelectionPoints();
+  CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+  DiscardSelection();
+}
+
+void ReliefDisplayOptionsMenu() {
+  const bool inTable = CurrentLayer >= 0 && CurrentLayer < int16_t(kReliefOutlineFlagCount);
+  const bool outlines = inTable && ReliefOutlineFlags[CurrentLayer] != 0;
+  const bool free = ReliefOverlayFlags[1] != 0;
+  TMenuRec menu;
+  InitMenuAtPointer(menu, 2274);
+  menu.Items[1] = GetText(2360, -39);
+  menu.Icons[1] = outlines ? "Eingabe" : "Abbruch";
+  menu.Colours[1] = outlines ? 5 : 3;
+  menu.Items[2] = GetText(7000, -39);
+  menu.Icons[2] = free ? "Eingabe" : "Abbruch";
+  menu.Colours[2] = free ? 6 : 3;
+  menu.Items[3] = GetText(1087, -39);
+  menu.Icons[3] = "PaletteAusw";
+  menu.Selected = 1;
+  ObjectCommandRoutines().RunMenu(menu);
+  switch (menu.Selected) {
+    case 1:
+      if (inTable) ReliefOutlineFlags[CurrentLayer] = outlines ? 0 : 1;
+      MirrorReliefOutlineFlag();
+      break;
+    case 2: ReliefOverlayFlags[1] = free ? 0 : 1; break;
+    case 3: PaletteMenu(nullptr); break;
+    default: return;
+  }
+  RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+}
+
+void ReliefTextureMenu() {
+  static constexpr struct {
+    int16_t text;
+    const char* picture;
+  } kEntries[] = {{710, "RelGitter"},     {137, "RelMauerWerk"}, {3446, "_RELMUSTERFL"},
+                  {3401, "_RELHAMMER"},   {2125, "RelSand"},     {3465, "_RMUSTERLINE"},
+                  {2573, "RelKordel"},    {3321, "_RELKETTE"},   {7004, "ZeBohrung"},
+                  {3368, "AbrSpirale"}};
+  TMenuRec menu;
+  InitMenuAtPointer(menu, 2124);
+  int16_t item = 0;
+  for (const auto& e : kEntries) {
+    ++item;
+    menu.Items[size_t(item)] = GetText(e.text, -39);
+    menu.Icons[size_t(item)] = e.picture;
+  }
+  menu.Selected = 1;
+  ObjectCommandRoutines().RunMenu(menu);
+  if (menu.Selected < 1) return;
+  const TReliefKindRow* row = ReliefKindOfTextureEntry(menu.Selected);
+  if (row != nullptr) StartNewReliefObject(*row);
+}
+
+void ShowReliefHeightAtPoint() {
+  if (GetFileSize(CurrentReliefName()) <= kReliefHeaderBytes) {
+    ShowError(kNothingText);
+    return;
+  }
+  int32_t height = 0, colour = 0;
+  if (ReliefPickers().PickReliefPoint) ReliefPickers().PickReliefPoint(height, colour, 1, 0);
+  ResetStatusLine();
+}
+
+}  // namespace zarn

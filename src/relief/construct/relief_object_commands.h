@@ -1,0 +1,81 @@
+// The relief module's commands on whole relief objects: re-edit of a picked
+// object, the pick (also across layers, with Ctrl), the outline transform
+// with the selection handles, delete, the copy of outlines to the free
+// contours, the display switches, the texture menu and the height read-out.
+// Re-edit, transform and delete change the layer file, the property store
+// and the objects' cached rasters; the next recompute brings the relief up
+// to date.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "foundation/element_records.h"
+
+namespace zarn {
+
+struct TMenuRec;
+
+// The index the object list opens on: reset to 0 by a layer switch and
+// when the relief module starts.
+extern int32_t ReliefObjectListPosition;
+
+// The interactive steps, replaceable by tests.
+struct TObjectCommandRoutines {
+  // The user's pick or frame in a file (SelectInteractive with the flags).
+  std::function<void(const std::string& file, uint8_t flags)> Select;
+  // Waits for a button press: 0 Esc, 1 a press, 2 a press with Ctrl held;
+  // the world point of the press.
+  std::function<int(TProfilePointRec& point)> WaitPress;
+  // A three-button message box: 0 closed, else the button.
+  std::function<int16_t(const std::string& title, const std::string& text,
+                        const std::string& caption1, const std::string& icon1,
+                        const std::string& caption2, const std::string& icon2,
+                        const std::string& caption3, const std::string& icon3)>
+      AskButtons;
+  // A picture menu run; the choice is left in Selected.
+  std::function<void(TMenuRec& menu)> RunMenu;
+  // Moves, scales or turns the selection with the handles until finished.
+  std::function<void()> MoveWithHandles;
+};
+TObjectCommandRoutines& ObjectCommandRoutines();
+void ResetObjectCommandRoutines();
+
+// Code 1730.
+void ReEditPickedObject();
+// The outline in the selection opened in its kind's command.
+void ReEditReliefObject();
+void PickReliefObject();
+void KeepFirstObjectOfSelection();
+// The Ctrl-pick at the point: the nearest of the current layer and the
+// layers holding relief objects in their first 500 records.
+void PickObjectAcrossLayers(const TProfilePointRec& point);
+void SwitchReliefLayer(int16_t layer);
+// Whether a layer file holds a tagged move-to within its first 500 records.
+bool LayerHoldsReliefObjects(int16_t layer);
+// Code 1737.
+void TransformObjectOutline();
+// The selection's shape against its kind's outline transform; n the object.
+bool OutlineShapeFits(int32_t& n);
+float FirstSelectionZ();
+// Code 1732 and its steps.
+void DeleteReliefObjects();
+void ReleaseSelectionToFreeContours();
+void DeleteSelectionProperties();
+void ClearSelectionMarks();
+void DrawSelectionInColour(int16_t colour);
+void RestoreLayerFromBackup(const std::string& backup);
+// The three-button delete box: 0 closed, 1 keep, 2 delete the objects,
+// 3 delete objects and contours.
+int16_t AskDeleteObjects();
+// Code 1772.
+void CopyOutlinesToFreeContours();
+// Code 1774.
+void ReliefDisplayOptionsMenu();
+// Code 1736.
+void ReliefTextureMenu();
+// Code 1714.
+void ShowReliefHeightAtPoint();
+
+}  // namespace zarn

@@ -1,0 +1,68 @@
+// The recompute of the relief objects of the current relief layer: the
+// outlines of the layer file (ReliefDrawingLayerFile) are walked in file
+// order, each object's outline copied into the selection and its kind's
+// recompute routine called, so the order of the outlines is the order of
+// composition.
+//
+// The new relief and the layer switch belong to the texture layer above,
+// the row reversal to the filter layer; they are installed here at start-up
+// (ReliefLayerHooks).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
+#include "relief/model/files/relief_header.h"
+
+namespace zarn {
+
+// The new relief's routines, installed by the texture layer.
+struct TReliefLayerHooks {
+  std::function<void(const TReliefHeader& header, int16_t value)> FillNewRelief;
+  std::function<void(int16_t layer, uint8_t redraw)> SetCurrentLayer;
+  std::function<void()> NewReliefCommand;
+  // A relief file copied with its rows in reverse order (the filter layer's
+  // row reversal, installed at start-up).
+  std::function<void(const std::string& source, const std::string& target)> CopyReliefFlipped;
+};
+TReliefLayerHooks& ReliefLayerHooks();
+
+// Set by the relief module on entry to RecomputeLayerObjects; the layer
+// insert computes another layer's relief through it.
+extern std::function<void()> ReliefRecomputeHook;
+
+// What the recompute reads from outside, replaceable by tests: the free
+// bytes of the working folder's drive and the status line of the run.
+struct TRecomputeRoutines {
+  std::function<int64_t()> FreeBytes;
+  std::function<void(const std::string& text)> ShowStatus;
+};
+TRecomputeRoutines& RecomputeRoutines();
+void ResetRecomputeRoutines();
+
+// The whole element file in memory (empty when missing) and written back.
+std::vector<TElementRec> ReadWholeElementFile(const std::string& name);
+void WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records);
+// Whether a record opens a relief object's outline (a move-to tagged
+// below -1000).
+inline bool IsTaggedMove(const TElementRec& r) { return r.Op == kOpMove && r.Z < -1000.0f; }
+
+// Code 1731 (flag 1 starts from an empty relief) and the recompute of the
+// new relief.
+void RecomputeReliefObjects(uint8_t flag);
+// RecomputeReliefObjects(0).
+void RecomputeLayerObjects();
+// The tagged move-tos of the layer file.
+int32_t CountReliefObjects();
+// The room for the object copies of total objects; false: stop.
+bool CheckRecomputeDiskRoom(int32_t total);
+void StartFromEmptyRelief();
+// From the record position on: the next object's outline into the
+// selection; its number (0 none, -1 a tag without a number). The position
+// moves past the copied records.
+int32_t CopyNextObjectOutline(int32_t& position);
+
+}  // namespace zarn

@@ -1,0 +1,157 @@
+// The relief layer insert: another layer's relief computed from its own
+// objects and merged, one level deep, with the current layer and its
+// relief always restored.
+#include "relief/construct/layer_insert.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "foundation/checked_files.h"
+#include "foundation/texts.h"
+#include "machining/surface_properties.h"
+#include "support/message_boxes.h"
+#include "ui/picture_menus.h"
+#include "object_lifecycle_fixture.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::GetRecords;
+using testing::Joined;
+using testing::PutRecords;
+using testing::Records;
+using testing::Tag;
+
+class LayerInsertTest : public testing::ObjectLifecycleFixture {
+ protected:
+  void SetUp() override {
+    ObjectLifecycleFixture::SetUp();
+    // Layer 2: object 1 inserts layer 6 (ADD), object 5 adds 1.
+    // Layer 6: object 2 inserts layer 9 (no raster), object 3 adds 4.
+    // Layer 9: object 4 adds 7.
+    PutRecords(LayerFile(2), Joined({Outline(1, 0, 0), Outline(5, 2, 2)}));
+    PutRecords(LayerFile(6), Joined({Outline(2, 0, 0), Outline(3, 1, 1)}));
+    PutRecords(LayerFile(9), Outline(4, 1, 1));
+    store = Insert(1, 6, 4) + Insert(2, 9, 4) + ProbeLine(3, 4) + ProbeLine(4, 4) + ProbeLine(5, 4);
+    WriteFile(kPropertyStoreName, store);
+    WriteObjectRaster(3, 4);
+    WriteObjectRaster(4, 7);
+    WriteObjectRaster(5, 1);
+  }
+  static std::string Insert(int32_t n, int16_t layer, uint8_t mode) {
+    TLayerInsertProps p;
+    p.Layer = layer;
+    p.Mode = mode;
+    return "#" + FormatObjectNumber(n) + "\r\nEINF\xDCG " + LayerInsertValues(p) + "\r\n";
+  }
+  bool ReliefIs(int16_t v) {
+    for (const auto& row : RowsOf(CurrentReliefName(), kColumns))
+      for (int16_t c : row)
+        if (c != v) return false;
+    return HeaderOf(CurrentReliefName()).Columns == kColumns;
+  }
+  bool NoLayerReliefLeft() {
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename().string().rfind("RelLay", 0) == 0) return false;
+    return true;
+  }
+  std::string store;
+};
+
+TEST_F(LayerInsertTest, NestedInsertIsRefusedOnceAndTheOuterGoesOn) {
+  const uint32_t boxes = testing::CountMessageBoxes([] { RecomputeReliefObjects(1); });
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text,
+            "Layer#9 > Layer#6\r\nVerschachteltes Layereinf\x81gen ist nicht zul\x84ssig!");
+  EXPECT_TRUE(ReliefIs(5));  // layer 6's 4 without layer 9's 7, then layer 2's 1
+  EXPECT_EQ(CurrentLayer, 2);
+  EXPECT_EQ(ReliefDrawingLayer, 2);
+  EXPECT_NE(ReliefDrawingLayerFile.find("Layer2.TMP"), std::string::npos);
+  EXPECT_TRUE(NoLayerReliefLeft());
+  EXPECT_EQ(LayerInsertNesting, 0);
+  EXPECT_TRUE(ObjectRasterMatchesRelief(1));  // kept for the next recompute
+  EXPECT_EQ(recomputed, (std::vector<int32_t>{3, 5}));
+}
+
+TEST_F(LayerInsertTest, EscInsideTheOtherLayerRestoresLayerAndRelief) {
+  TReliefKindRoutines esc;
+  esc.Command = [](uint8_t, uint8_t) {};
+  esc.Recompute = [](int32_t) { PendingErrorCode = 1; };
+  SetReliefKindRoutines(kKindLattice, esc);
+  WriteFile(kPropertyStoreName, store + "#000008\r\nGITTER 1\r\n");
+  PutRecords(LayerFile(6), Outline(8, 0, 0));
+  WriteRelief(CurrentReliefName(), Flat(100), Cells(2));
+  RecomputeReliefObjects(0);
+  EXPECT_EQ(PendingErrorCode, 1);
+  PendingErrorCode = 0;
+  EXPECT_EQ(CurrentLayer, 2);
+  EXPECT_NE(ReliefDrawingLayerFile.find("Layer2.TMP"), std::string::npos);
+  EXPECT_TRUE(ReliefIs(2));
+  EXPECT_TRUE(NoLayerReliefLeft());
+  EXPECT_FALSE(FileExists(ObjectReliefFileName(1)));
+  EXPECT_EQ(LayerInsertNesting, 0);
+}
+
+TEST_F(LayerInsertTest, RasterOfOtherCellsIsComputedAnew) {
+  TReliefHeader other = Flat(100);
+  other.CellX = other.CellY = 2.0f;
+  WriteRelief(ObjectReliefFileName(1), other, Cells(9));
+  EXPECT_FALSE(ObjectRasterMatchesRelief(1));
+  testing::CountMessageBoxes([] { RecomputeLayerInsert(1); });
+  EXPECT_TRUE(ReliefIs(4));
+  EXPECT_TRUE(ObjectRasterMatchesRelief(1));
+}
+
+TEST_F(LayerInsertTest, AddingAFlatLayerChangesNothing) {
+  PutRecords(LayerFile(7), Outline(6, 1, 1));
+  WriteFile(kPropertyStoreName, store + ProbeLine(6, 0));
+  WriteObjectRaster(6, 0);
+  WriteRelief(CurrentReliefName(), Flat(100), Cells(3));
+  ComputeLayerInsert(7, 4, 0, 1);
+  EXPECT_TRUE(ReliefIs(3));
+  EXPECT_EQ(CurrentLayer, 2);
+}
+
+TEST_F(LayerInsertTest, CopyEntryLeavesTheChosenLayerAndStoresNothing) {
+  // The default layer of a new insert is the one below the current: 1.
+  PutRecords(LayerFile(1), Outline(6, 1, 1));
+  WriteFile(kPropertyStoreName, store + ProbeLine(6, 0));
+  WriteObjectRaster(6, 6);
+  const std::string layer2 = ReadFile(LayerFile(2));
+  const std::string properties = ReadFile(kPropertyStoreName);
+  ObjectCommandRoutines().RunMenu = [](TMenuRec& m) { m.Selected = 2; };
+  LayerInsertCommand(1);
+  EXPECT_EQ(CurrentLayer, 1);
+  EXPECT_TRUE(ReliefIs(6));
+  EXPECT_EQ(ReadFile(LayerFile(2)), layer2);
+  EXPECT_EQ(ReadFile(kPropertyStoreName), properties);
+}
+
+TEST_F(LayerInsertTest, AcceptedNewInsertIsStoredWithItsRaster) {
+  PutRecords(LayerFile(2), {});
+  WriteRelief(CurrentReliefName(), Flat(100), Cells(1));
+  ObjectCommandRoutines().RunMenu = [n = 0](TMenuRec& m) mutable {
+    m.Selected = int16_t(++n == 1 ? 13 : 0);
+  };
+  PutRecords(LayerFile(1), Outline(6, 1, 1));
+  WriteFile(kPropertyStoreName, store + ProbeLine(6, 0));
+  WriteObjectRaster(6, 6);
+  EXPECT_EQ(testing::CountMessageBoxes([] { LayerInsertCommand(1); }), 0u) << LastMessageBox().text;
+  EXPECT_EQ(CurrentLayer, 2);
+  EXPECT_TRUE(ReliefIs(7));  // 1 + layer 1's 6
+  const Records outline = GetRecords(LayerFile(2));
+  ASSERT_EQ(outline.size(), 5u);
+  EXPECT_EQ(+outline[0].Z, Tag(7));  // the next free number
+  EXPECT_EQ(+outline[2].X, +WorkArea.Max.X);
+  TLayerInsertProps p;
+  EXPECT_TRUE(ReadLayerInsertProperties(7, 2, p));
+  EXPECT_EQ(p.Layer, 1);
+  EXPECT_EQ(p.Mode, 4);
+  EXPECT_TRUE(ObjectRasterMatchesRelief(7));
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn

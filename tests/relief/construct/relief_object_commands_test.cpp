@@ -1,0 +1,184 @@
+// The object commands: the pick for re-edit, delete with its buttons, the
+// outline transform, the Ctrl-pick across layers, the texture menu and the
+// height read-out.
+#include "relief/construct/relief_object_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/element_file_utils.h"
+#include "foundation/texts.h"
+#include "support/message_boxes.h"
+#include "ui/picture_menus.h"
+#include "object_lifecycle_fixture.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::Draw;
+using testing::GetRecords;
+using testing::Joined;
+using testing::Move;
+using testing::PutRecords;
+using testing::Records;
+using testing::Tag;
+
+// Object 1 in two contours (a pen-up link between them), objects 2 and 3.
+Records Object1() {
+  return {Move(1, 1, Tag(1)), Draw(2, 1), Draw(2, 2), Draw(1, 1), Draw(5, 5, -10000),
+          Draw(6, 5),         Draw(6, 6), Draw(5, 5)};
+}
+
+class ReliefObjectCommandsTest : public testing::ObjectLifecycleFixture {
+ protected:
+  void SetUp() override {
+    ObjectLifecycleFixture::SetUp();
+    layer = Joined({Object1(), Outline(2, 10, 1), Outline(3, 14, 1)});
+    PutRecords(ReliefDrawingLayerFile, layer);
+    WriteFile(kPropertyStoreName, ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4));
+    for (int32_t n = 1; n <= 3; ++n) WriteObjectRaster(n, 1);
+    ObjectCommandRoutines().WaitPress = [](TProfilePointRec&) { return 1; };
+  }
+  // The pick hands the records over as SelectInteractive would: copied, or
+  // (flag 16 alone) taken out of the file.
+  void PickRecords(size_t from, size_t to) {
+    ObjectCommandRoutines().Select = [from, to](const std::string& file, uint8_t flags) {
+      Records all = GetRecords(file);
+      PutRecords(kSelectionFile, Records(all.begin() + ptrdiff_t(from), all.begin() + ptrdiff_t(to)));
+      if ((flags & 4) == 0) {
+        all.erase(all.begin() + ptrdiff_t(from), all.begin() + ptrdiff_t(to));
+        PutRecords(file, all);
+      }
+      SelectionActive = 1;
+    };
+  }
+
+  Records layer;
+};
+
+TEST_F(ReliefObjectCommandsTest, PickingTwoObjectsReEditsTheFirstOnly) {
+  Records seen;
+  int calls = 0;
+  TReliefKindRoutines r = FindReliefKind(testing::kProbeKind)->Routines;
+  r.Command = [&](uint8_t newObject, uint8_t) {
+    ++calls;
+    EXPECT_EQ(newObject, 0);
+    seen = GetRecords(kSelectionFile);
+  };
+  SetReliefKindRoutines(testing::kProbeKind, r);
+  PickRecords(0, 13);  // object 1 and object 2
+  ReEditPickedObject();
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(seen.size(), Object1().size());
+  EXPECT_EQ(+seen.back().X, 5.0f);
+  EXPECT_EQ(GetRecords(ReliefDrawingLayerFile).size(), layer.size());  // a copy
+}
+
+TEST_F(ReliefObjectCommandsTest, DeleteKeepingContoursFreesThemUntagged) {
+  PickRecords(0, 13);
+  ObjectCommandRoutines().AskButtons = [](auto&&...) { return int16_t(2); };
+  PutRecords(kIntermediateFile, {Move(30, 30), Draw(31, 30)});
+  DeleteReliefObjects();
+  const Records free = GetRecords(kIntermediateFile);
+  ASSERT_GT(free.size(), 2u);
+  int moves = 0;
+  for (const TElementRec& r : free) {
+    EXPECT_EQ(+r.Z, 0.0f);
+    EXPECT_TRUE(r.Op == kOpMove || r.Op == kOpDraw);
+    if (r.Op == kOpMove) ++moves;
+  }
+  EXPECT_EQ(moves, 4);  // the old contour, object 1's two, object 2's one
+  TPropertyBuffer b;
+  ReadPropertyRecord(1, b);
+  EXPECT_TRUE(b.Line.empty());
+  ReadPropertyRecord(2, b);
+  EXPECT_TRUE(b.Line.empty());
+  ReadPropertyRecord(3, b);
+  EXPECT_FALSE(b.Line.empty());
+  EXPECT_TRUE(FileExists(ObjectReliefFileName(1)));
+  EXPECT_TRUE(FileExists(ObjectReliefFileName(2)));
+  const Records left = GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(left.size(), 5u);
+  EXPECT_EQ(+left.front().Z, Tag(3));
+  EXPECT_FALSE(FileExists("Layer2.BAK"));
+}
+
+TEST_F(ReliefObjectCommandsTest, DeleteCancelledOrClosedLeavesTheLayerFileAsItWas) {
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  for (int16_t answer : {int16_t(1), int16_t(0)}) {
+    PickRecords(0, 13);
+    ObjectCommandRoutines().AskButtons = [answer](auto&&...) { return answer; };
+    DeleteReliefObjects();
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before) << answer;
+    EXPECT_EQ(ReadFile(kPropertyStoreName), ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4));
+  }
+}
+
+TEST_F(ReliefObjectCommandsTest, MovedOutlineKeepsItsTagAndDropsItsRaster) {
+  PickRecords(8, 13);  // object 2
+  ObjectCommandRoutines().MoveWithHandles = [] {
+    Records s = GetRecords(kSelectionFile);
+    for (TElementRec& r : s) r.Y += 4;
+    PutRecords(kSelectionFile, s);
+  };
+  TransformObjectOutline();
+  EXPECT_FALSE(FileExists(ObjectReliefFileName(2)));
+  EXPECT_TRUE(FileExists(ObjectReliefFileName(3)));
+  const Records after = GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(after.size(), layer.size());
+  EXPECT_EQ(+after[8].Z, Tag(2));
+  EXPECT_EQ(+after[8].Y, 5.0f);
+  EXPECT_EQ(+after[13].Y, 1.0f);  // object 3 stays
+}
+
+TEST_F(ReliefObjectCommandsTest, CtrlPickSwitchesToTheNearestLayerWithObjects) {
+  // Layer 4: object 7 (COPY of 5) right at the click. Layer 6 is nearer
+  // still, but its first object starts behind record 500.
+  PutRecords(LayerFile(4), Outline(7, 2, 2));
+  WriteFile(kPropertyStoreName, ReadFile(kPropertyStoreName) + ProbeLine(7, 0) + ProbeLine(8, 0));
+  WriteObjectRaster(7, 5);
+  Records far(501, Move(2.5f, 2.5f));
+  far.push_back(Draw(2.5f, 2.6f));
+  PutRecords(LayerFile(6), Joined({far, Outline(8, 2.2f, 2.05f)}));
+  LayerRecordCounts[4] = 5;
+  LayerRecordCounts[6] = int32_t(far.size()) + 5;
+  PutRecords(ReliefDrawingLayerFile, Outline(1, 15, 15));
+  EXPECT_FALSE(LayerHoldsReliefObjects(6));
+  ObjectCommandRoutines().WaitPress = [](TProfilePointRec& p) {
+    p = TProfilePointRec{kOpDraw, 2.5f, 2.05f};
+    return 2;
+  };
+  ReliefObjectListPosition = 4;
+  ReEditPickedObject();
+  EXPECT_EQ(CurrentLayer, 4);
+  EXPECT_EQ(ReliefDrawingLayer, 4);
+  EXPECT_EQ(recomputed, (std::vector<int32_t>{7}));
+  for (const auto& row : RowsOf(CurrentReliefName(), kColumns))
+    for (int16_t c : row) EXPECT_EQ(c, 5);
+  EXPECT_EQ(ReliefObjectListPosition, 0);
+}
+
+TEST_F(ReliefObjectCommandsTest, TextureMenuStartsOnlyAChosenKind) {
+  std::vector<uint8_t> started;
+  TReliefKindRoutines r;
+  r.Command = [&](uint8_t newObject, uint8_t) { started.push_back(newObject); };
+  r.Recompute = [](int32_t) {};
+  SetReliefKindRoutines(kKindLattice, r);  // entry 1
+  int16_t pick = 0;
+  ObjectCommandRoutines().RunMenu = [&pick](TMenuRec& m) { m.Selected = pick; };
+  ReliefTextureMenu();
+  EXPECT_TRUE(started.empty());
+  pick = 1;
+  ReliefTextureMenu();
+  EXPECT_EQ(started, (std::vector<uint8_t>{1}));
+}
+
+TEST_F(ReliefObjectCommandsTest, HeightReadoutWithoutReliefDataShowsText42) {
+  WriteFile(CurrentReliefName(), ReadFile(CurrentReliefName()).substr(0, 128));
+  EXPECT_EQ(testing::CountMessageBoxes([] { ShowReliefHeightAtPoint(); }), 1u);
+  EXPECT_NE(LastMessageBox().text.find("No data"), std::string::npos);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn

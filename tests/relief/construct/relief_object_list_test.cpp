@@ -1,0 +1,212 @@
+// The object list: stepping by keys, the double click, the row summaries,
+// the order editor and the outline replacement.
+#include "relief/construct/relief_object_list.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/texts.h"
+#include "machining/relief_properties.h"
+#include "machining/surface_properties.h"
+#include "machining/texture_properties.h"
+#include "shell/menu_file.h"
+#include "support/message_boxes.h"
+#include "ui/picture_menus.h"
+#include "../../shell/menu_fixture.h"
+#include "object_lifecycle_fixture.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::Draw;
+using testing::GetRecords;
+using testing::Joined;
+using testing::Move;
+using testing::PutRecords;
+using testing::Records;
+using testing::Tag;
+
+class ReliefObjectListTest : public testing::ObjectLifecycleFixture {
+ protected:
+  void SetUp() override {
+    ObjectLifecycleFixture::SetUp();
+    a = Outline(1, 1, 1);
+    b = Outline(2, 4, 1);
+    c = Outline(3, 7, 1);
+    PutRecords(ReliefDrawingLayerFile, Joined({a, b, c}));
+    WriteFile(kPropertyStoreName, ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4));
+  }
+  void TearDown() override {
+    testing::CloseMenuFileIfOpen();
+    ObjectLifecycleFixture::TearDown();
+  }
+  // The menu of the order editor answers from a list; then closes.
+  void Answer(std::vector<int16_t> choices) {
+    ObjectListRoutines().RunMenu = [choices, i = size_t(0)](TMenuRec& m) mutable {
+      m.Selected = i < choices.size() ? choices[i++] : int16_t(0);
+    };
+  }
+  // The bytes of a layer file holding the records.
+  std::string FileOf(const Records& records) {
+    PutRecords("want.TMP", records);
+    return ReadFile("want.TMP");
+  }
+  Records a, b, c;
+};
+
+TEST_F(ReliefObjectListTest, KeysStepWithinTheList) {
+  struct Case {
+    uint8_t key;
+    int32_t from, to;
+  } cases[] = {{73, 10, 3}, {73, 4, 0}, {73, 7, 0}, {81, 9, 11}, {81, 2, 9},
+               {79, 5, 11}, {71, 5, 0}, {72, 0, 0}, {80, 11, 11}, {80, 3, 4}};
+  for (const Case& k : cases) {
+    TObjectListState s;
+    s.Max = 11;  // 12 objects
+    s.Index = k.from;
+    ObjectListKey(s, k.key, true);
+    EXPECT_EQ(s.Index, k.to) << int(k.key) << " from " << k.from;
+    EXPECT_EQ(s.Exit, 0);
+  }
+  TObjectListState s;
+  s.Max = 11;
+  ObjectListKey(s, 13, false);
+  EXPECT_EQ(s.Choice, 6);
+  EXPECT_EQ(s.Exit, 2);
+  ObjectListKey(s, 27, false);
+  EXPECT_EQ(s.Choice, -1);
+  EXPECT_EQ(s.Exit, 3);
+  TObjectListState w;
+  w.Max = 11;
+  w.Index = 5;
+  ObjectListWheel(w, 120);
+  EXPECT_EQ(w.Index, 4);
+  ObjectListWheel(w, -120);
+  ObjectListWheel(w, -120);
+  EXPECT_EQ(w.Index, 6);
+}
+
+TEST_F(ReliefObjectListTest, SecondPressWithin200MsReEditsTheClickedRow) {
+  for (uint32_t gap : {150u, 250u}) {
+    TObjectListState s;
+    s.Max = 11;
+    s.Index = 5;
+    ObjectListRowPress(s, 2, 1000);  // the row two below the current one
+    ObjectListRowRelease(s, 1010);
+    EXPECT_EQ(s.Index, 7);
+    ObjectListRowPress(s, 0, 1010 + gap);
+    EXPECT_EQ(s.Index, 7) << gap;
+    EXPECT_EQ(s.Choice, gap < 200 ? 6 : -1) << gap;
+    EXPECT_EQ(s.Exit, gap < 200 ? 2 : 0) << gap;
+  }
+}
+
+TEST_F(ReliefObjectListTest, SummariesTellTheObjects) {
+  testing::OpenMenuFileAt(std::string(ZARN_SHIPPED) + "/ZARN.TXT");
+  ASSERT_FALSE(CommandName(1721).empty());
+  std::string name = CommandName(1721);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  TInclinedPlaneProps plane;
+  plane.P1 = {kOpDraw, 1, 2, 3};
+  plane.Mode = 4;
+  TLayerInsertProps insert;
+  insert.Layer = 6;
+  insert.Mode = 4 + 128;
+  TShapePointProps shape;
+  shape.Shape = 5;
+  TSplineSurfaceProps grid;
+  grid.Value2 = 4;
+  grid.Value3 = 3;
+  TContourReliefProps offset;
+  offset.Profile = "C:/x/BOGEN.PLI";
+  auto line = [](int n, int16_t kind, const std::string& values) {
+    return "#" + FormatObjectNumber(n) + "\r\n" + PropertyKeyword(kind) + " " + values + "\r\n";
+  };
+  WriteFile(kPropertyStoreName, line(1, kKindInclinedPlane, InclinedPlaneValues(plane)) +
+                                    line(2, kKindLayerInsert, LayerInsertValues(insert)) +
+                                    line(3, kKindShapePoint, ShapePointValues(shape)) +
+                                    line(4, kKindSplineSurface, SplineSurfaceValues(grid)) +
+                                    line(5, kKindContourRelief, ContourReliefValues(offset)));
+  const TObjectSummary p = ReliefObjectSummary(Tag(1));
+  EXPECT_EQ(p.Text, "3P " + name);
+  EXPECT_EQ(p.KindPicture, "PSchraege");
+  EXPECT_EQ(p.ModePicture, "RelADD");
+  const TObjectSummary i = ReliefObjectSummary(Tag(2));
+  EXPECT_EQ(i.Text, "#6");
+  EXPECT_EQ(i.ModePicture, "_RELINACTIV");
+  EXPECT_EQ(ReliefObjectSummary(Tag(3)).Text, "Stern3");
+  EXPECT_EQ(ReliefObjectSummary(Tag(4)).Text, "4x3");
+  EXPECT_EQ(ReliefObjectSummary(Tag(5)).Text, "BOGEN");
+  EXPECT_TRUE(ReliefObjectSummary(Tag(9)).Text.empty());  // no record
+}
+
+TEST_F(ReliefObjectListTest, OrderEditorMovesToTheEndAndUndoesOnClose) {
+  Answer({3, 7});  // to the end, OK
+  ObjectOrderEditor(0);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), FileOf(Joined({b, c, a})));
+  EXPECT_EQ(ReliefObjectListPosition, 2);
+
+  PutRecords(ReliefDrawingLayerFile, Joined({a, b, c}));
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  Answer({3, 2, 5});  // three moves, then closed without a choice
+  ObjectOrderEditor(0);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+}
+
+TEST_F(ReliefObjectListTest, OrderEditorPlacesAndSwaps) {
+  const Records free = Outline(0, 20, 20);
+  PutRecords(ReliefDrawingLayerFile, Joined({a, free, b, c}));
+  ObjectListRoutines().AskNumber = [](const std::string&, int32_t& v, int32_t, int32_t) {
+    v = 3;
+    return true;
+  };
+  Answer({1});  // place 3 among the contours left: before c
+  ObjectOrderEditor(0);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), FileOf(Joined({free, b, a, c})));
+
+  Answer({4, 7});  // a swaps with b, the contour before it
+  ObjectOrderEditor(10);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), FileOf(Joined({free, a, b, c})));
+}
+
+TEST_F(ReliefObjectListTest, ReplacedOutlineKeepsTheTagAndDropsTheRaster) {
+  WriteObjectRaster(2, 1);
+  const Records square = {Move(30, 30), Draw(32, 30), Draw(32, 32), Draw(30, 32), Draw(30, 30)};
+  auto pick = [&] {
+    PutRecords(kIntermediateFile, square);
+    ObjectCommandRoutines().Select = [](const std::string& file, uint8_t) {
+      PutRecords(kSelectionFile, GetRecords(file));
+      PutRecords(file, {});
+      SelectionActive = 1;
+    };
+  };
+  // At a draw record: "Fehler", nothing changes, the square is free again.
+  pick();
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  EXPECT_EQ(testing::CountMessageBoxes([] { ReplaceObjectOutline(6); }), 1u);
+  EXPECT_EQ(LastMessageBox().text, "Fehler");
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+  EXPECT_EQ(GetRecords(kIntermediateFile).size(), square.size());
+  EXPECT_TRUE(FileExists(ObjectReliefFileName(2)));
+
+  pick();
+  ReplaceObjectOutline(5);
+  const Records after = GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(after.size(), 15u);
+  EXPECT_EQ(after[5].Op, kOpMove);
+  EXPECT_EQ(+after[5].Z, Tag(2));
+  EXPECT_EQ(+after[5].X, 30.0f);
+  EXPECT_EQ(+after[10].Z, Tag(3));  // object 3 follows
+  EXPECT_FALSE(FileExists(ObjectReliefFileName(2)));
+  EXPECT_TRUE(GetRecords(kIntermediateFile).empty());
+}
+
+TEST_F(ReliefObjectListTest, NearestContourStartFindsTheOpeningMoveTo) {
+  EXPECT_EQ(NearestContourStart(ReliefDrawingLayerFile, TProfilePointRec{kOpDraw, 4.5f, 0.9f}), 5);
+  EXPECT_EQ(NearestContourStart(ReliefDrawingLayerFile, TProfilePointRec{kOpDraw, 8.1f, 1.5f}), 10);
+  EXPECT_EQ(NearestContourStart("none.TMP", TProfilePointRec{kOpDraw, 0, 0}), -1);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn

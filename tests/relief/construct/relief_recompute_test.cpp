@@ -1,0 +1,152 @@
+// The recompute of the relief objects: the walk over the relief layer
+// file, the order of composition, the disk-room question and the small
+// cases.
+#include "relief/construct/relief_recompute.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/texts.h"
+#include "support/message_boxes.h"
+#include "support/paced_input.h"
+#include "object_lifecycle_fixture.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::Draw;
+using testing::GetRecords;
+using testing::Move;
+using testing::PutRecords;
+using testing::Records;
+using testing::Tag;
+
+class ReliefRecomputeTest : public testing::ObjectLifecycleFixture {
+ protected:
+  // Every cell of the current relief.
+  std::vector<int16_t> AllCells() {
+    std::vector<int16_t> out;
+    for (const auto& row : RowsOf(CurrentReliefName(), kColumns)) out.insert(out.end(), row.begin(), row.end());
+    return out;
+  }
+  static bool AllAre(const std::vector<int16_t>& cells, int16_t v) {
+    return !cells.empty() && std::all_of(cells.begin(), cells.end(), [v](int16_t c) { return c == v; });
+  }
+};
+
+// Object 5 in two contours joined by a pen-up link and a second tagged
+// move-to, an untagged contour, object 2.
+Records WalkLayer() {
+  return {Move(1, 1, Tag(5)), Draw(2, 1),  Draw(2, 2),         Draw(1, 2),
+          Draw(3, 3, -10000), Move(3, 3, Tag(5)), Draw(4, 3), Draw(4, 4),
+          Move(6, 6),         Draw(7, 6),  Draw(7, 7),
+          Move(9, 9, Tag(2)), Draw(10, 9), Draw(10, 10)};
+}
+
+TEST_F(ReliefRecomputeTest, WalkCopiesEachObjectsWholeOutlineAndShowsItsPlace) {
+  const Records layer = WalkLayer();
+  PutRecords(ReliefDrawingLayerFile, layer);
+  WriteFile(kPropertyStoreName, ProbeLine(5, 4) + ProbeLine(2, 4));
+  EXPECT_EQ(CountReliefObjects(), 3);
+
+  int32_t position = 0;
+  EXPECT_EQ(CopyNextObjectOutline(position), 5);
+  const Records first = GetRecords(kSelectionFile);
+  ASSERT_EQ(first.size(), 8u);
+  EXPECT_EQ(+first[5].Z, Tag(5));  // the second contour came along
+  EXPECT_EQ(position, 8);          // the next walk starts at the untagged move-to
+  EXPECT_EQ(CopyNextObjectOutline(position), 2);
+  const Records second = GetRecords(kSelectionFile);
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_EQ(+second[0].X, 9.0f);
+  EXPECT_EQ(CopyNextObjectOutline(position), 0);
+
+  RecomputeReliefObjects(0);
+  EXPECT_EQ(status, (std::vector<std::string>{"Obj:1/3  EigNr:5", "Obj:2/3  EigNr:2"}));
+  EXPECT_EQ(recomputed, (std::vector<int32_t>{5, 2}));
+}
+
+TEST_F(ReliefRecomputeTest, OrderOfTheOutlinesIsTheOrderOfComposition) {
+  WriteObjectRaster(1, 5);  // A, COPY
+  WriteObjectRaster(2, 3);  // B, ADD
+  const Records a = Outline(1, 1, 1), b = Outline(2, 3, 1);
+  struct Case {
+    Records layer;
+    int bMode;
+    int16_t want;
+  } cases[] = {{testing::Joined({a, b}), 4, 8},
+               {testing::Joined({b, a}), 4, 5},
+               {testing::Joined({b, a}), 4 + 128, 5}};
+  for (const Case& c : cases) {
+    WriteRelief(CurrentReliefName(), Flat(0), Cells(7));
+    PutRecords(ReliefDrawingLayerFile, c.layer);
+    WriteFile(kPropertyStoreName, ProbeLine(1, 0) + ProbeLine(2, c.bMode));
+    status.clear();
+    RecomputeReliefObjects(1);
+    EXPECT_TRUE(AllAre(AllCells(), c.want)) << c.bMode << " " << c.want;
+    EXPECT_EQ(status.size(), 2u);  // an inactive object still counts
+  }
+}
+
+TEST_F(ReliefRecomputeTest, DiskRoomAsksBelowTheNeedAndStopsOnNo) {
+  TReliefHeader h{};
+  FillReliefHeader(h, 500, 1000, 0, 100, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Big");
+  WriteRelief(CurrentReliefName(), h, std::vector<std::vector<int16_t>>(500, std::vector<int16_t>(1000, 9)));
+  ASSERT_EQ(ReadFile(CurrentReliefName()).size(), 1000128u);
+  PutRecords(ReliefDrawingLayerFile,
+             testing::Joined({Outline(1, 1, 1), Outline(2, 3, 1), Outline(3, 5, 1)}));
+  int64_t free = 524288000 + 4000513;
+  RecomputeRoutines().FreeBytes = [&free] { return free; };
+
+  ObjectCopySpaceLimit = 7;
+  const uint32_t shown = LastMessageBox().shownCount;
+  EXPECT_TRUE(CheckRecomputeDiskRoom(3));
+  EXPECT_EQ(LastMessageBox().shownCount, shown);
+  EXPECT_EQ(ObjectCopySpaceLimit, 0);
+
+  free -= 1;
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('J'));
+  EXPECT_TRUE(CheckRecomputeDiskRoom(3));
+  EXPECT_EQ(LastMessageBox().text.rfind("3906", 0), 0u) << LastMessageBox().text;
+  EXPECT_EQ(ObjectCopySpaceLimit, 1000128);
+
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('N'));
+  const std::string relief = ReadFile(CurrentReliefName());
+  const std::string layer = ReadFile(ReliefDrawingLayerFile);
+  RecomputeReliefObjects(1);
+  EXPECT_EQ(ObjectCopySpaceLimit, 0);
+  EXPECT_TRUE(status.empty());
+  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
+}
+
+TEST_F(ReliefRecomputeTest, SmallCases) {
+  // One record: text 42, nothing else.
+  PutRecords(ReliefDrawingLayerFile, {Move(1, 1, Tag(1))});
+  EXPECT_EQ(testing::CountMessageBoxes([] { RecomputeReliefObjects(1); }), 1u);
+  EXPECT_NE(LastMessageBox().text.find("No data"), std::string::npos);
+  EXPECT_TRUE(status.empty());
+
+  // Untagged contours only, from an empty relief: flat at 0.
+  WriteRelief(CurrentReliefName(), Flat(0), Cells(7));
+  PutRecords(ReliefDrawingLayerFile, testing::Joined({Outline(0, 1, 1), Outline(0, 3, 1)}));
+  RecomputeReliefObjects(1);
+  EXPECT_TRUE(AllAre(AllCells(), 0));
+  EXPECT_TRUE(recomputed.empty());
+
+  // A tag at -33000 in front of the last object ends the run there.
+  WriteObjectRaster(1, 5);
+  WriteObjectRaster(2, 3);
+  WriteFile(kPropertyStoreName, ProbeLine(1, 4) + ProbeLine(2, 4));
+  PutRecords(ReliefDrawingLayerFile,
+             testing::Joined({Outline(1, 1, 1), {Move(8, 8, -33000), Draw(9, 8)}, Outline(2, 3, 1)}));
+  RecomputeReliefObjects(1);
+  EXPECT_EQ(recomputed, (std::vector<int32_t>{1}));
+  EXPECT_TRUE(AllAre(AllCells(), 5));
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn

@@ -1,0 +1,176 @@
+// The new relief: the cell proposal, the header it writes, the centred
+// mode, the fit question, the range kept in section 58, and the layer
+// switch.
+#include "relief/texture/new_relief.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "foundation/checked_files.h"
+#include "../construct/object_lifecycle_fixture.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::PutRecords;
+
+class NewReliefTest : public testing::ObjectLifecycleFixture {
+ protected:
+  void SetUp() override {
+    ObjectLifecycleFixture::SetUp();
+    WorkArea = TBoxRec{{1, 0, 0}, {5, 400, 250}};
+    NewReliefRoutines().RunForm = [this](const std::string&, TFieldDescArray& f, uint16_t count) {
+      ++forms;
+      fieldCount = count;
+      if (cell > 0) f[6].Value = f[7].Value = cell;
+      f[5].Value = range;
+      f[2].Value = zValue;
+      f[kFieldRecordCount - 1].Decimals = cancel ? 3 : 2;
+    };
+    NewReliefRoutines().AskFit = [this](const std::string&, const std::string& text) {
+      fitText = text;
+      return answer;
+    };
+  }
+  float SectionRange() {
+    uint8_t s[kReliefViewSectionSize];
+    ReadSection(kReliefViewSection, s, kReliefViewSectionSize);
+    float r = 0;
+    std::memcpy(&r, s + kLastRangeByte, sizeof r);
+    return r;
+  }
+  void Dialog(uint8_t centred) {
+    int16_t a = 0, b = 0;
+    float r = range;
+    NewReliefDialog(r, 1, centred, zValue, 0, 0, 0, a, b);
+  }
+
+  float range = 6.0f, zValue = 0.0f, cell = 0.0f;
+  bool cancel = false;
+  int16_t answer = 0;
+  int forms = 0;
+  uint16_t fieldCount = 0;
+  std::string fitText;
+};
+
+TEST_F(NewReliefTest, ProposalDividesEachSideAndTakesTheLarger) {
+  EXPECT_FLOAT_EQ(ProposedCellSize(WorkArea, 0), 0.5f);    // 400 / 900 below 250 / 500
+  EXPECT_FLOAT_EQ(ProposedCellSize(WorkArea, 1), 0.125f);  // a quarter
+  const TBoxRec square{{1, 0, 0}, {5, 100, 100}};
+  EXPECT_FLOAT_EQ(ProposedCellSize(square, 0), 0.2f);
+  const TBoxRec wide{{1, 0, 0}, {5, 900, 500}};
+  EXPECT_FLOAT_EQ(ProposedCellSize(wide, 0), 1.0f);
+}
+
+TEST_F(NewReliefTest, AcceptedProposalWritesAnEmptyReliefAndKeepsTheRange) {
+  WriteRelief("RO000004.TMR", Flat(0), Cells(1));
+  WriteRelief("ROSICH.TMR", Flat(0), Cells(1));
+  NewReliefCommand();
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_EQ(fieldCount, 9);  // with the layer field
+  const TReliefHeader h = HeaderOf(CurrentReliefName());
+  EXPECT_EQ(h.Columns, 801);
+  EXPECT_EQ(h.Rows, 501);
+  EXPECT_FLOAT_EQ(h.CellX, 0.5f);
+  EXPECT_FLOAT_EQ(h.CellY, 0.5f);
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.0004f);
+  EXPECT_EQ(h.MinHeight, 0);
+  EXPECT_EQ(h.MaxHeight, 15000);
+  EXPECT_FLOAT_EQ(h.MinZ, 0.0f);
+  EXPECT_FLOAT_EQ(h.MaxZ, 6.0f);
+  EXPECT_FLOAT_EQ(h.OriginX, 0.0f);
+  EXPECT_FLOAT_EQ(h.OriginY, 0.0f);
+  EXPECT_FLOAT_EQ(h.ZOffset, 0.0f);
+  EXPECT_EQ(ReliefHeaderName(h), "DEFREL");
+  const std::string bytes = ReadFile(CurrentReliefName());
+  ASSERT_EQ(bytes.size(), 128u + 801u * 501u * 2u);
+  EXPECT_EQ(bytes.find_first_not_of('\0', 128), std::string::npos);
+  EXPECT_FALSE(FileExists("RO000004.TMR"));
+  EXPECT_FALSE(FileExists("ROSICH.TMR"));
+  EXPECT_FLOAT_EQ(SectionRange(), 6.0f);
+  EXPECT_TRUE(fitText.empty());
+}
+
+TEST_F(NewReliefTest, ZValueAndCentredMode) {
+  zValue = 2.5f;
+  Dialog(0);
+  EXPECT_FLOAT_EQ(HeaderOf(CurrentReliefName()).ZOffset, 2.5f);
+
+  zValue = 1.0f;
+  Dialog(1);
+  const TReliefHeader h = HeaderOf(CurrentReliefName());
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.0002f);
+  EXPECT_EQ(h.MaxHeight, 15000);
+  EXPECT_EQ(h.MinHeight, -15001);
+  EXPECT_FLOAT_EQ(h.ZOffset, 4.0f);
+  const std::vector<std::vector<int16_t>> rows = RowsOf(CurrentReliefName(), h.Columns);
+  EXPECT_EQ(rows.front().front(), -15001);
+  EXPECT_EQ(rows.back().back(), -15001);
+}
+
+TEST_F(NewReliefTest, CellsThatDoNotFitAskAndButtonTwoFitsTheRectangle) {
+  cell = 0.7f;
+  answer = 2;
+  Dialog(0);
+  const std::string tail = " X=571 * Y=357";
+  const size_t second = fitText.find("\r\n") + 2;
+  const std::string line = fitText.substr(second, fitText.find("\r\n", second) - second);
+  ASSERT_GE(line.size(), tail.size()) << fitText;
+  EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
+  EXPECT_NEAR(WorkArea.Max.X, 399.7f, 1e-3);
+  EXPECT_NEAR(WorkArea.Max.Y, 249.9f, 1e-3);
+  EXPECT_FLOAT_EQ(WorkArea.Min.X, 0.0f);
+  const TReliefHeader h = HeaderOf(CurrentReliefName());
+  EXPECT_FLOAT_EQ(h.CellX, 0.7f);
+  EXPECT_EQ(h.Columns, 572);  // Trunc(399.7 / 0.7) + 1
+  EXPECT_EQ(h.Rows, 358);
+}
+
+TEST_F(NewReliefTest, CancelLeavesEverythingWithPendingCodeOne) {
+  const std::string before = ReadFile(CurrentReliefName());
+  WriteRelief("RO000004.TMR", Flat(0), Cells(1));
+  for (int way = 0; way < 2; ++way) {
+    cancel = way == 0;
+    cell = 0.7f;
+    answer = 3;
+    PendingErrorCode = 0;
+    NewReliefCommand();
+    EXPECT_EQ(PendingErrorCode, 1) << way;
+    EXPECT_EQ(ReadFile(CurrentReliefName()), before) << way;
+    EXPECT_TRUE(FileExists("RO000004.TMR")) << way;
+    EXPECT_FLOAT_EQ(WorkArea.Max.X, 400.0f) << way;
+    EXPECT_EQ(CurrentLayer, 2) << way;
+  }
+  PendingErrorCode = 0;
+}
+
+TEST_F(NewReliefTest, LayerSwitchKeepsTheLayerOneValue) {
+  CurrentLayer = ReliefDrawingLayer = 3;
+  UpdateReliefDrawingLayerFile();
+  PutRecords(LayerFile(3), testing::Records(12, testing::Move(1, 1)));
+  SetCurrentLayer(5, 0);
+  EXPECT_EQ(LayerRecordCounts[3], 12);
+  uint8_t s[122];
+  ReadSection(3, s, sizeof s);
+  int16_t word = 0;
+  std::memcpy(&word, s + 88, 2);
+  EXPECT_EQ(word, 5);
+  EXPECT_EQ(CurrentLayer, 5);
+  EXPECT_EQ(ReliefDrawingLayer, 5);
+  EXPECT_NE(ReliefDrawingLayerFile.find("Layer5.TMP"), std::string::npos);
+
+  LayerRecordCounts[5] = 77;
+  s[0] ^= 1;
+  WriteSection(3, s, sizeof s);
+  SetCurrentLayer(5, 0);
+  EXPECT_EQ(LayerRecordCounts[5], 77);  // the same layer does nothing
+  uint8_t after[122];
+  ReadSection(3, after, sizeof after);
+  EXPECT_EQ(std::memcmp(after, s, sizeof s), 0);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
