@@ -69,11 +69,12 @@ bool ReadEffect3DProperties(int32_t n, TEffect3DProps& p) {
   p.Scale = TakeFloat(v);
   p.LowerLimit = TakeFloat(v);
   p.Mode = TakeByte(v);
-  p.Value4 = TakeByte(v);
-  p.Value5 = TakeByte(v);
-  p.Value6 = TakeByte(v);
+  // Depth, turn and tilt are reals: a turn of -25 reads back as -25.
+  p.Depth = TakeFloat(v);
+  p.Turn = TakeFloat(v);
+  p.Tilt = TakeFloat(v);
   p.Form = TakeByte(v);
-  p.Value8 = TakeByte(v);
+  p.Position = TakeByte(v);
   return true;
 }
 
@@ -201,8 +202,8 @@ std::string LayerInsertValues(const TLayerInsertProps& p) {
 }
 
 std::string Effect3DValues(const TEffect3DProps& p) {
-  return ValuesTextBuilder().Real(p.Scale).Real(p.LowerLimit).Real(p.Mode).Real(p.Value4)
-      .Real(p.Value5).Real(p.Value6).Real(p.Form).Real(p.Value8).Str();
+  return ValuesTextBuilder().Real(p.Scale).Real(p.LowerLimit).Real(p.Mode).Real(p.Depth)
+      .Real(p.Turn).Real(p.Tilt).Real(p.Form).Real(p.Position).Str();
 }
 
 std::string PolygonRadiusValues(const TPolygonRadiusProps& p) {

@@ -40,11 +40,14 @@ struct TLayerInsertProps {
   int16_t Layer = 1;
   uint8_t Mode = 4;
 };
+// The 3D effect: Z scale, lower limit, combine mode, depth (or height
+// factor), turn and tilt in degrees, form and position; the defaults are
+// those of a line that is missing.
 struct TEffect3DProps {
   float Scale = 0.1f, LowerLimit = -0.5f;
   uint8_t Mode = 0;
-  float Value4 = 6, Value5 = 10, Value6 = 35;  // bytes in the line
-  int16_t Form = 0, Value8 = 0;
+  float Depth = 6, Turn = 10, Tilt = 35;
+  int16_t Form = 0, Position = 0;
 };
 struct TPolygonRadiusProps {
   std::string Profile;

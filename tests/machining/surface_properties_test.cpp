@@ -67,13 +67,17 @@ TEST_F(SurfacePropertiesTest, FillAlwaysStoresOr) {
 
 TEST_F(SurfacePropertiesTest, BytesOutOfRangeAndOtherKinds) {
   WriteFile(kPropertyStoreName,
-            "#000001\r\nFLAE3D 0.2 -1 0 300 10 35 2 1\r\n"
+            "#000001\r\nFLAE3D 0.2 -1 0 300 -25 35.5 2 300\r\n"
             "#000002\r\nPOLYLA 0 4 2 0 3 2\r\n"
             "#000003\r\nSCULPT 1 \"r.rel\" 1 2 5 3 1.5 0 -45 0 4 0.5 -0.5 -2 132\r\n");
   TEffect3DProps e;
   ASSERT_TRUE(ReadEffect3DProperties(1, e));
-  EXPECT_EQ(e.Value4, 0);
+  // Depth, turn and tilt are reals; form and position bytes (outside 0..255: 0).
+  EXPECT_EQ(e.Depth, 300);
+  EXPECT_EQ(e.Turn, -25);
+  EXPECT_EQ(e.Tilt, 35.5f);
   EXPECT_EQ(e.Form, 2);
+  EXPECT_EQ(e.Position, 0);
   TPolylineBlendProps b;
   ASSERT_TRUE(ReadPolylineBlendProperties(2, b));
   EXPECT_EQ(b.Smoothing, 1);

@@ -34,7 +34,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_helpers.h"
-#include "relief/texture/pending_relief_slicing.h"
+#include "relief/texture/relief_slicing.h"
 #include "shell/path_layers.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/hatch_wrappers.h"
@@ -74,26 +74,6 @@ std::string Layer0() {
 
 std::string CollectFile() { return WorkFolder + kSelectionFileName; }
 
-// The slice raster is traced with the scan's own settings; the scan itself
-// (Scan0.TMP and settings section 8) is never touched.
-TScanImage ImageOfSlice(TSliceBits&& bits) {
-  TScanImage image;
-  image.width = bits.Width;
-  image.height = bits.Height;
-  image.rowBytes = bits.RowBytes;
-  image.bits = std::move(bits.Bits);
-  return image;
-}
-
-// The scan geometry follows a slice written into the scan file.
-void SetScanSize(int32_t width, int32_t height) {
-  ScanWidth = width;
-  ScanHeight = height;
-}
-const bool kSliceHookInstalled = [] {
-  SliceScanSizeHook = SetScanSize;
-  return true;
-}();
 
 }  // namespace
 
@@ -208,10 +188,12 @@ bool EditTonaveraTool(TToolRec& tool) {
 bool SliceReliefLevel(int16_t colour, const TReliefHeader& h, const TElementRec (&frame)[2],
                       const std::string& sliceName, float level) {
   PendingErrorCode = 0;
-  TSliceBits bits;
-  if (SliceReliefToBits(CurrentReliefName(), false, level, bits) < 0 || bits.SetPixels == 0)
-    return false;
-  const TScanImage image = ThickenImage(ImageOfSlice(std::move(bits)));
+  // The slice raster is traced with the scan's own settings; the scan itself
+  // (Scan0.TMP and settings section 8) is never touched.
+  TScanImage slice;
+  int64_t set = 0;
+  if (SliceReliefToImage(CurrentReliefName(), 0, level, slice, set) < 0 || set == 0) return false;
+  const TScanImage image = ThickenImage(slice);
   // Pixel 1 is column 0 and the raster's last row lies two rows under the
   // relief's bottom row: the corner of the empty border.
   const TTraceScale scale{frame[0].Y - 2.0 * h.CellY, frame[0].X - double(h.CellX), h.CellY,

@@ -24,7 +24,7 @@
 #include "raster/scan/scan_raster.h"
 #include "raster/scan/scan_trace.h"
 #include "relief/filter/relief_milling_helpers.h"
-#include "relief/texture/pending_relief_slicing.h"
+#include "relief/texture/relief_slicing.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/hatch_wrappers.h"
 #include "ui/status_line.h"
@@ -131,14 +131,9 @@ void HatchLevel(const TLevelRun& run, float cut) {
 
 void MillReliefLevel(const TLevelRun& run, const std::string& reliefFile,
                      const std::string& pathFile, const TReliefLevel& level) {
-  TSliceBits bits;
-  if (SliceReliefToBits(reliefFile, ZWarning != 0, level.Slice, bits) < 0 || bits.SetPixels == 0)
-    return;
   TScanImage image;
-  image.width = bits.Width;
-  image.height = bits.Height;
-  image.rowBytes = bits.RowBytes;
-  image.bits = std::move(bits.Bits);
+  int64_t set = 0;
+  if (SliceReliefToImage(reliefFile, ZWarning, level.Slice, image, set) < 0 || set == 0) return;
   if (run.p.ThickenPasses >= 1 && run.p.ThickenPasses <= 10)
     for (int32_t i = 0; i < run.p.ThickenPasses; ++i) image = ThickenImage(image);
   TraceLevelContours(run, std::move(image));

@@ -177,7 +177,10 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
   }
   run.ShapeSet = FindContourObject(kSelectionFile, kind.Op12Mode, run.ObjectNumber);
   bool accepted = false;
-  if (kind.Shape != kAnyShape && run.ShapeSet != kind.Shape) {
+  const bool fits = kind.Shape == kNotEmptyShape ? run.ShapeSet != 0
+                    : kind.Shape == kAnyShape     ? true
+                                                  : run.ShapeSet == kind.Shape;
+  if (!fits) {
     ShowErrorText(GetText(kWrongShapeText, -39));
   } else {
     if (newObject == 0 && run.ObjectNumber > 0) {

@@ -142,6 +142,9 @@ void ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& 
 // and the stored form ".PLI" of an empty name, stay (become) empty.
 void ResolveStoredProfileName(std::string& name);
 
+// A kind's Shape that takes any shape set but the empty one.
+inline constexpr uint8_t kNotEmptyShape = 255;
+
 // A value of a construction menu entry: three decimals.
 std::string ConstructionValueText(float value);
 

@@ -20,7 +20,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/relief_command_support.h"
-#include "relief/texture/pending_relief_slicing.h"
+#include "relief/texture/relief_crop.h"
 #include "ui/drawing_frame.h"
 #include "ui/help_viewer.h"
 #include "ui/number_fields.h"

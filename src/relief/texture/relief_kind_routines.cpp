@@ -3,15 +3,24 @@
 #include "machining/property_store.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/contour_offset_relief.h"
+#include "relief/construct/effect_3d_command.h"
 #include "relief/construct/layer_insert.h"
+#include "relief/construct/relief_insert.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/construct/relief_path.h"
 #include "relief/construct/relief_recompute.h"
+#include "relief/construct/relief_stamp.h"
+#include "relief/filter/relief_mirror_menu.h"
+#include "relief/filter/relief_reduction.h"
+#include "relief/filter/relief_resampling.h"
+#include "relief/filter/relief_transforms.h"
 #include "relief/texture/new_relief.h"
 #include "relief/texture/chain_texture.h"
 #include "relief/texture/cord_texture.h"
 #include "relief/texture/lattice_textures.h"
+#include "relief/texture/relief_crop.h"
 #include "relief/texture/relief_pickers.h"
+#include "relief/texture/relief_slicing.h"
 #include "relief/texture/sand_texture.h"
 #include "relief/texture/shape_list.h"
 
@@ -28,6 +37,13 @@ void InstallReliefKindRoutines() {
   layers.FillNewRelief = FillNewRelief;
   layers.SetCurrentLayer = SetCurrentLayer;
   layers.NewReliefCommand = NewReliefCommand;
+  TReliefStampServices& stamp = ReliefStampServices();
+  stamp.TraceLevel = TraceReliefLevel;
+  stamp.MirrorAny = MirrorReliefRaster;
+  stamp.MirrorFile = MirrorReliefFile;
+  stamp.Reduce = ReliefReduceChecked;
+  stamp.CutByContours = CutReliefByContours;
+  stamp.Resample = ResampleRaster;
   ClearReliefKindRoutines();
   // Each issue that builds a kind adds its SetReliefKindRoutines line here,
   // in op-code order, and takes the code out of the test's list of kinds
@@ -45,11 +61,20 @@ void InstallReliefKindRoutines() {
   texture(kKindChain, ChainCommand, RecomputeChain);
   SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
                                ReliefPathRecompute});
+  SetReliefKindRoutines(-990, {[](uint8_t newObject, uint8_t) {
+                                 if (newObject != 0)
+                                   ReliefInsertTool();
+                                 else
+                                   ReliefInsertReedit();
+                               },
+                               ReliefInsertReedit, ReliefInsertRecompute});
   SetReliefKindRoutines(-975, {[](uint8_t n, uint8_t) { ReliefContourOffsetCommand(n); }, nullptr,
                                RecomputeContourOffset});
   SetReliefKindRoutines(kKindLayerInsert,
                         {[](uint8_t newObject, uint8_t) { LayerInsertCommand(newObject); },
                          nullptr, RecomputeLayerInsert});
+  SetReliefKindRoutines(-973, {[](uint8_t newObject, uint8_t) { Effect3DCommand(newObject); },
+                               {}, RecomputeEffect3D});
 }
 
 }  // namespace zarn

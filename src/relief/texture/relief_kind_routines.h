@@ -2,7 +2,10 @@
 // re-edit and recompute routines of every relief kind that is built, from
 // both relief layers: the construction kinds and the textures; and gives
 // the construction layer the relief pickers of this layer
-// (ReliefPickers) and the new relief and layer switch (ReliefLayerHooks). The start-up calls it once; it may run again at any time
+// (ReliefPickers), the new relief and layer switch (ReliefLayerHooks), and
+// the slicing, cutting, mirroring and reduction of the higher relief layers
+// that the relief stamp uses (ReliefStampServices). The start-up calls it
+// once; it may run again at any time
 // and always leaves the same table.
 #pragma once
 

@@ -30,7 +30,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/relief_info.h"
-#include "relief/texture/pending_relief_slicing.h"
+#include "relief/texture/relief_slicing.h"
 #include "shell/path_layers.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/laser_hatching.h"
@@ -271,7 +271,8 @@ void LaserEngraveLayer(TLaserRun& run, float depth) {
   const int16_t colour =
       int16_t(std::clamp<double>(std::nearbyint(i * double(run.ColourStep)) + kHeightColourStart, 0, 255));
   TScanImage image;
-  if (SliceReliefToImage(CurrentReliefName(), ZWarning, depth, image) <= 0 ||
+  int64_t setPixels = 0;
+  if (SliceReliefToImage(CurrentReliefName(), ZWarning, depth, image, setPixels) <= 0 ||
       PendingErrorCode > 0 || image.bits.empty())
     return;
   image = ThickenImage(image);

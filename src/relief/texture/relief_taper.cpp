@@ -24,7 +24,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/profiles/profile_curves.h"
-#include "relief/texture/pending_relief_slicing.h"
+#include "relief/texture/relief_slicing.h"
 #include "ui/drawing_frame.h"
 #include "ui/field_dialogs.h"
 #include "ui/progress_bar.h"

@@ -1,0 +1,497 @@
+#include "relief/construct/relief_stamp.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/settings_file.h"
+#include "geometry/arc_points.h"
+#include "geometry/basic_geometry.h"
+#include "geometry/record_lists.h"
+#include "machining/vector_optimisation.h"
+#include "platform/window.h"
+#include "relief/model/files/packed_relief.h"
+#include "relief/model/files/relief_commands.h"
+#include "relief/model/files/relief_file_access.h"
+#include "relief/model/files/relief_files.h"
+#include "relief/model/raster/raster_helpers.h"
+#include "ui/buttons.h"
+#include "ui/file_selection.h"
+#include "ui/info_panel.h"
+#include "ui/number_fields.h"
+#include "ui/own_windows.h"
+#include "ui/relief_bridge.h"
+#include "ui/relief_previews.h"
+#include "ui/world_view.h"
+
+namespace zarn {
+
+TReliefStampServices& ReliefStampServices() {
+  static TReliefStampServices services;
+  return services;
+}
+
+void ResetReliefStampServices() { ReliefStampServices() = TReliefStampServices{}; }
+
+namespace {
+
+constexpr const char* kContourFile = "VekAR2.TMP";
+constexpr int16_t kReliefFolderSection = 13;
+// Sources up to this size are held whole while they are stamped.
+constexpr uint64_t kWholeSourceBytes = uint64_t(256) << 20;
+
+TElementRec Point(uint8_t op, double x, double y) {
+  TElementRec r{};
+  r.Op = op;
+  r.X = float(x);
+  r.Y = float(y);
+  r.Z = 0;
+  return r;
+}
+
+bool Finite(const TElementRec& r) {
+  return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Z);
+}
+
+void RotateAboutP(TElementRec& r, const TElementRec& P, float theta) {
+  float x = r.X, y = r.Y;
+  RotatePointAbout(x, y, PointXY(P.X, P.Y), theta);
+  r.X = x;
+  r.Y = y;
+}
+
+// The source relief: its header with origin and Z offset taken as 0, and
+// its stored rows read on demand into two buffers that are kept, so
+// neighbouring samples reuse them.
+class SourceRows {
+ public:
+  bool Open(const std::string& name) {
+    if (!OpenByteFile(file_, name, 0)) return false;
+    if (!ReadExactly(file_, &h_, sizeof h_)) {
+      Close(file_);
+      return false;
+    }
+    h_.OriginX = h_.OriginY = h_.ZOffset = 0;
+    CheckReliefHeaderNoWarning(h_);
+    inverseX_ = 1.0 / h_.CellX;
+    inverseY_ = 1.0 / h_.CellY;
+    // A turned stamp walks across the source rows: a source of moderate
+    // size is read whole, so no row is read twice; a larger one goes
+    // through the two row buffers.
+    const uint64_t bytes = uint64_t(h_.Rows) * h_.Columns * 2;
+    if (bytes <= kWholeSourceBytes) {
+      all_.assign(size_t(h_.Rows) * h_.Columns, kEmptyReliefCell);
+      uint32_t got = 0;
+      if (!all_.empty()) BlockRdL(file_, all_.data(), uint32_t(bytes), got);
+      whole_ = true;
+      return true;
+    }
+    for (auto& b : rows_) b.assign(h_.Columns, int16_t(-1));
+    return true;
+  }
+  ~SourceRows() {
+    if (file_.IsOpen()) Close(file_);
+  }
+  const TReliefHeader& Header() const { return h_; }
+  // Rows j and j + 1 counted from the bottom, each read only when neither
+  // buffer holds it; a row that cannot be read is all empty.
+  void Pair(int32_t j, const int16_t*& low, const int16_t*& up) {
+    if (whole_) {
+      low = all_.data() + size_t(h_.Rows - 1 - j) * h_.Columns;
+      up = low - h_.Columns;
+      return;
+    }
+    int sl = Find(j), su = Find(j + 1);
+    if (sl < 0) {
+      sl = su == 0 ? 1 : 0;
+      Load(sl, j);
+    }
+    if (su < 0) {
+      su = 1 - sl;
+      Load(su, j + 1);
+    }
+    low = rows_[size_t(sl)].data();
+    up = rows_[size_t(su)].data();
+  }
+  // The bilinear sample at (xs, ys) mm from the lower-left corner, times f;
+  // -1 outside the relief or next to an empty or negative cell.
+  int32_t Sample(double xs, double ys, double f) {
+    const double u = xs * inverseX_ - 0.001, w = ys * inverseY_ - 0.001;
+    if (!(u > -1.0 && u < double(h_.Columns)) || !(w > -1.0 && w < double(h_.Rows))) return -1;
+    const int32_t a = int32_t(u), j = int32_t(w);  // Trunc
+    if (a < 0 || a >= int32_t(h_.Columns) - 1 || j < 0 || j >= int32_t(h_.Rows) - 1) return -1;
+    const int16_t* low = nullptr;
+    const int16_t* up = nullptr;
+    Pair(j, low, up);
+    const int32_t c00 = low[a], c10 = low[a + 1], c01 = up[a], c11 = up[a + 1];
+    if (c00 < 0 || c10 < 0 || c01 < 0 || c11 < 0) return -1;
+    const double fx = xs * inverseX_ - a, fy = ys * inverseY_ - j;
+    const double lower = c00 + fx * (c10 - c00);
+    const double upper = c01 + fx * (c11 - c01);
+    const double v = (lower + fy * (upper - lower)) * f;
+    return int32_t(std::nearbyint(std::clamp(v, -1.0e6, 1.0e6)));
+  }
+
+ private:
+  int Find(int32_t j) const {
+    for (int k = 0; k < 2; ++k)
+      if (index_[size_t(k)] == j) return k;
+    return -1;
+  }
+  void Load(int k, int32_t j) {
+    index_[size_t(k)] = j;
+    std::vector<int16_t>& b = rows_[size_t(k)];
+    const int64_t stored = int64_t(h_.Rows) - 1 - j;
+    Seek64(file_, int64_t(sizeof h_) + stored * int64_t(h_.Columns) * 2);
+    if (!ReadExactly(file_, b.data(), uint32_t(b.size() * 2)))
+      std::fill(b.begin(), b.end(), kEmptyReliefCell);
+  }
+
+  TFileVar file_;
+  TReliefHeader h_{};
+  std::array<std::vector<int16_t>, 2> rows_;
+  std::array<int32_t, 2> index_{-2, -2};
+  std::vector<int16_t> all_;
+  bool whole_ = false;
+  double inverseX_ = 1, inverseY_ = 1;
+};
+
+// The stamp of the relief file inside the rectangle (five records) into
+// the raster.
+void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec* rect,
+                    const TElementRec& P, const TElementRec& S, float theta,
+                    const std::string& reliefFile, uint8_t show, bool progress, bool lift) {
+  if (!Finite(P) || !Finite(S) || !std::isfinite(theta) || raster.Rows.empty()) return;
+  const TReliefHeader& t = raster.Header;
+  TElementRec frame[2];
+  ReliefFrame(t, frame, false);
+  // Plain floats: the records' fields are packed.
+  float x1 = rect[0].X, y1 = rect[0].Y, x2 = x1, y2 = y1;
+  for (int i = 1; i < 5; ++i) {
+    const float x = rect[i].X, y = rect[i].Y;
+    x1 = std::min(x1, x);
+    x2 = std::max(x2, x);
+    y1 = std::min(y1, y);
+    y2 = std::max(y2, y);
+  }
+  const float fx1 = frame[0].X, fy1 = frame[0].Y, fx2 = frame[1].X, fy2 = frame[1].Y;
+  TPointBoxRec box{};
+  box.Min.X = std::max(x1, fx1);
+  box.Min.Y = std::max(y1, fy1);
+  box.Max.X = std::min(x2, fx2);
+  box.Max.Y = std::min(y2, fy2);
+  if (!(box.Min.X <= box.Max.X) || !(box.Min.Y <= box.Max.Y)) return;
+
+  SourceRows source;
+  if (!source.Open(reliefFile)) return;
+  const TReliefHeader& s = source.Header();
+  const double f = double(s.HeightStep) / t.HeightStep * S.Z;
+  int32_t o = int32_t(std::nearbyint(std::clamp(double(P.Z) / t.HeightStep, -1.0e6, 1.0e6)));
+  if (lift)
+    o += int32_t(
+        std::nearbyint(std::clamp(double(s.MinZ) * S.Z / t.HeightStep, -1.0e6, 1.0e6)));
+
+  const double cosT = std::cos(double(theta)), sinT = std::sin(double(theta));
+  double top = 0, bottom = 0;
+  ScanLineRange(top, bottom, raster, box);
+  const double cellY = t.CellY;
+  const int32_t lines = int32_t(std::clamp((top - bottom) / cellY + 1, 1.0, 1.0e7));
+  if (progress) ReliefProgressStart(lines);
+  std::vector<TCrossingRec> list;
+  const std::span<const TElementRec> records(rect, 5);
+  const int32_t columns = t.Columns;
+  int32_t line = 0;
+  for (double y = top; y >= bottom - cellY * 0.001; y -= cellY, ++line) {
+    int16_t crossings = 0;
+    ScanRowCrossings(records, 5, list, crossings, float(cellY / 20), float(y));
+    if (crossings > 1) {
+      RasterRowAt(raster, rowIndex, float(y));
+      int16_t* cells = CurrentRasterRow;
+      for (;;) {
+        int32_t a = 0, b = 0;
+        HighestCrossing(list, crossings, a);
+        if (a >= crossings) break;
+        list[size_t(a)].Flag = 0;
+        HighestCrossing(list, crossings, b);
+        if (b >= crossings) break;
+        list[size_t(b)].Flag = 0;
+        const double xMax = list[size_t(a)].Value, xMin = list[size_t(b)].Value;
+        int32_t first = RoundCellIndex((xMin - t.OriginX) / t.CellX);
+        int32_t last = RoundCellIndex((xMax - t.OriginX) / t.CellX);
+        if (first < 0) first = 0;
+        if (first >= columns - 1 || last < 0) continue;
+        if (last > columns - 1) last = columns - 1;
+        // The source position runs linearly along the span: the cell's
+        // point turned back by theta about P, in the relief's own mm.
+        const double dx0 = double(t.OriginX) + double(first) * t.CellX - P.X;
+        const double dy = double(float(y)) - P.Y;
+        for (int32_t i = first; i <= last; ++i) {
+          const double dx = dx0 + double(i - first) * t.CellX;
+          const double xs = (dx * cosT + dy * sinT) / S.X;
+          const double ys = (dy * cosT - dx * sinT) / S.Y;
+          if (!std::isfinite(xs) || !std::isfinite(ys)) continue;
+          const int32_t v = source.Sample(xs, ys, f);
+          if (v <= 0) continue;
+          const int32_t value = std::clamp(v + o, -32766, 32767);
+          if (value > cells[i]) cells[i] = int16_t(value);
+        }
+        if (show != 0) DrawRasterSpanScreen(raster, first, last, WorldToScreenY(float(y)));
+      }
+    }
+    if (progress) ReliefProgressStep(line);
+    if (CheckEscAbort()) {
+      PendingErrorCode = 1;
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void ReliefOutline(const TElementRec& P, const TElementRec& S, const TReliefBox& E,
+                   bool withContours, int32_t& count, std::vector<TElementRec>& outline,
+                   float theta) {
+  outline.clear();
+  const double ax = double(P.X) + E[0].X, ay = double(P.Y) + E[0].Y;
+  const double bx = ax + (double(E[1].X) - E[0].X) * S.X;
+  const double by = ay + (double(E[1].Y) - E[0].Y) * S.Y;
+  const double c = ScaleX > 0 ? 1.0 / ScaleX : 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double d = c * k;
+    const double x1 = ax + d, y1 = ay + d, x2 = bx - d, y2 = by - d;
+    outline.push_back(Point(11, x1, y1));
+    outline.push_back(Point(10, x2, y1));
+    outline.push_back(Point(10, x2, y2));
+    outline.push_back(Point(10, x1, y2));
+    outline.push_back(Point(10, x1, y1));
+  }
+  if (withContours) {
+    std::vector<TElementRec> lines = LoadRecordList(kContourFile);
+    if (lines.size() > size_t(kOutlineContourRecords)) lines.resize(kOutlineContourRecords);
+    for (TElementRec r : lines) {
+      r.X = float((double(r.X) - E[0].X) * S.X + P.X);
+      r.Y = float((double(r.Y) - E[0].Y) * S.Y + P.Y);
+      r.Z = 0;
+      outline.push_back(r);
+    }
+  }
+  for (TElementRec& r : outline) RotateAboutP(r, P, theta);
+  count = int32_t(outline.size());
+}
+
+void StampReliefFile(TReliefRaster& raster, int32_t& rowIndex, const TElementRec& P,
+                     uint8_t show, const TReliefBox& E, const std::string& reliefFile,
+                     const TElementRec& S, float theta) {
+  std::vector<TElementRec> outline;
+  int32_t count = 0;
+  ReliefOutline(P, S, E, false, count, outline, theta);
+  StampRectangle(raster, rowIndex, outline.data(), P, S, theta, reliefFile, show, false, true);
+}
+
+void StampReliefFileCentred(TReliefRaster& raster, int32_t& rowIndex, const TElementRec& P,
+                            uint8_t show, const TReliefBox& E, const std::string& reliefFile,
+                            const TElementRec& S, float theta) {
+  float dx = -(E[1].X - E[0].X) / 2 * S.X, dy = -(E[1].Y - E[0].Y) / 2 * S.Y;
+  RotatePointAbout(dx, dy, PointXY(0, 0), theta);
+  TElementRec moved = P;
+  moved.X += dx;
+  moved.Y += dy;
+  StampReliefFile(raster, rowIndex, moved, show, E, reliefFile, S, theta);
+}
+
+void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
+                  const std::vector<TElementRec>& outline, uint8_t show,
+                  const std::string& reliefFile, float theta) {
+  if (outline.size() < 5) return;
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  int32_t row = 0;
+  if (PendingErrorCode == 0)
+    StampRectangle(raster, row, outline.data(), P, S, theta, reliefFile, show, true, true);
+  ReliefRasterFinish(raster, copyFlag, mode);
+}
+
+void ChooseReliefFile(std::string& name) {
+  std::array<char, 256> folder{};
+  ReadSection(kReliefFolderSection, folder.data(), uint16_t(folder.size()));
+  std::string path(folder.data(), strnlen(folder.data(), folder.size()));
+  name.clear();
+  SelectFileName(path, "", 13, 0, name);
+  if (name.empty()) return;
+  std::string chosenFolder;
+  GetPathPart(name, 'D', chosenFolder);
+  folder.fill(0);
+  std::copy_n(chosenFolder.begin(), std::min(chosenFolder.size(), folder.size() - 1),
+              folder.begin());
+  WriteSection(kReliefFolderSection, folder.data(), uint16_t(folder.size()));
+}
+
+void MakeWorkingRelief(std::string& name) {
+  std::string extension;
+  GetPathPart(name, 'E', extension);
+  for (char& ch : extension) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  bool made = false;
+  if (extension == ".ZRP") {
+    made = UnpackPackedRelief(name, kWorkingReliefName);
+  } else if (IsFloatReliefFile(name)) {
+    // Float cells never reach the stamp as 16-bit counts.
+    TReliefRaster raster;
+    LoadFloatAsCounts(name, raster);
+    if (raster.HasRows()) {
+      raster.Header.Format = 2;
+      raster.Header.Flag = 0;
+      SaveRasterFile(raster, kWorkingReliefName, false);
+      made = true;
+    }
+    FreeRaster(raster);
+  } else {
+    made = CopyFileBlocks(name, kWorkingReliefName);
+  }
+  if (!made || !ReliefFileHasData(kWorkingReliefName)) {
+    name.clear();
+    return;
+  }
+  FitReliefHeightRange(kWorkingReliefName);
+  name = kWorkingReliefName;
+}
+
+void MirrorWorkingRelief(const std::string& name, uint8_t flags) {
+  TReliefStampServices& services = ReliefStampServices();
+  std::string backup;
+  MakeBakName(name, backup);
+  for (int bit = 0; bit < 3; ++bit) {
+    if ((flags & (1 << bit)) == 0) continue;
+    RenameWorkFile(name, backup);
+    if (PendingErrorCode != 0) return;
+    if (bit == 2) {
+      if (services.MirrorFile) services.MirrorFile(backup, name, 1);
+      UpdateReliefMinMax(name);
+    } else if (services.MirrorAny) {
+      services.MirrorAny(backup, name, bit == 0 ? 3 : 2);
+    }
+    if (!FileExists(name)) RenameWorkFile(backup, name);
+  }
+}
+
+void ReliefFileBox(const std::string& name, TReliefBox& E) {
+  TReliefHeader h{};
+  ReadReliefFileHeader(name, h);
+  h.OriginX = h.OriginY = h.ZOffset = 0;
+  TElementRec box[2];
+  ReliefFrame(h, box, false);
+  E[0] = box[0];
+  E[1] = box[1];
+}
+
+void ZeroReliefOrigin(const std::string& name) {
+  if (!FileExists(name)) return;
+  TFileVar f;
+  TReliefHeader h{};
+  if (!OpenByteFile(f, name, 2)) return;
+  if (ReadExactly(f, &h, sizeof h)) {
+    CheckReliefHeaderNoWarning(h);
+    if (std::fabs(h.OriginX) > 0.0001f || std::fabs(h.OriginY) > 0.0001f) {
+      h.OriginX = h.OriginY = 0;
+      Seek64(f, 0);
+      WriteExactly(f, &h, sizeof h);
+    }
+  }
+  Close(f);
+}
+
+void ReliefPreviewPanel(const TWindowRec& panel, const std::string& titleFile,
+                        const std::string& reliefFile) {
+  std::string title;
+  GetPathPart(titleFile, 'N', title);
+  std::string extension;
+  GetPathPart(titleFile, 'E', extension);
+  DrawGradientPanel(panel.X1, panel.Y1, panel.X2, panel.Y2, title + extension);
+  const TButtonRec box = ActiveButton(panel.X1 + 4, panel.Y1 + 28, panel.X2 - 4, panel.Y2 - 4);
+  std::string kind;
+  GetPathPart(reliefFile, 'E', kind);
+  for (char& ch : kind) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  std::string shown = reliefFile;
+  if (kind == ".ZRP") {
+    UnpackPackedRelief(reliefFile, kWorkingReliefName);
+    shown = kWorkingReliefName;
+  }
+  if (kind == ".ZRS")
+    PreviewFloatRelief(shown, box);
+  else
+    DrawReliefPreview(shown, box);
+  TReliefBox E;
+  ReliefFileBox(shown, E);
+  std::string w, h;
+  RealToText(0, 3, w, E[1].X - E[0].X);
+  RealToText(0, 3, h, E[1].Y - E[0].Y);
+  const std::string size = w + "mm x " + h + "mm";
+  SetColor(13);
+  SetTransparentText(true);
+  OutTextXY(box.X2 - 2 - int32_t(size.size()) * 8, box.Y1 + 1, size);
+  SetTransparentText(false);
+}
+
+int32_t ContourReductionFactor(int64_t cells) {
+  if (cells <= 250000) return 1;
+  const int64_t k = cells / 250000;
+  return k == 1 ? 2 : int32_t(std::min<int64_t>(k, 50));
+}
+
+void ReliefContourLines(const std::string& reliefFile) {
+  TReliefHeader h{};
+  ReadReliefFileHeader(reliefFile, h);
+  std::string source = reliefFile;
+  const int32_t factor = ContourReductionFactor(int64_t(h.Rows) * h.Columns);
+  TReliefStampServices& services = ReliefStampServices();
+  if (factor > 1 && services.Reduce) {
+    services.Reduce(factor, factor, reliefFile, kWorkingReliefBackup);
+    if (PendingErrorCode == 0 && FileExists(kWorkingReliefBackup)) {
+      source = kWorkingReliefBackup;
+      ReadReliefFileHeader(source, h);
+    }
+  }
+  std::vector<TElementRec> lines;
+  if (services.TraceLevel && h.HeightStep > 0) {
+    for (int i = 1; i <= 8 && PendingErrorCode == 0; ++i) {
+      const double l = h.MinHeight + (double(h.MaxHeight) - h.MinHeight) / 8 * i;
+      const float d = float(l * h.HeightStep + h.ZOffset);
+      const std::vector<TElementRec> level = services.TraceLevel(source, d);
+      lines.insert(lines.end(), level.begin(), level.end());
+    }
+  }
+  SaveRecordList(kContourFile, lines);
+  OptimizeVectorFile(kContourFile, 3, 0, 256, 0.013335f, h.CellX, 0.00016129f, 0.05f, 0.002f);
+  if (source != reliefFile) DeleteFileIfExists(source);
+  ReliefProgressRange(0);
+}
+
+void DrawOutlineXor(const std::vector<TElementRec>& outline, int32_t count) {
+  count = std::min<int32_t>(count, int32_t(outline.size()));
+  SetColorMode(platform::kRop2XorPen, 15);
+  SetDrawingViewPort();
+  std::vector<int32_t> points;
+  auto flush = [&] {
+    if (points.size() >= 4) DrawPolyline(int32_t(points.size() / 2), points.data());
+    points.clear();
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    const TElementRec& r = outline[size_t(i)];
+    if (r.Op == 11) flush();
+    points.push_back(WorldToScreenX(r.X));
+    points.push_back(WorldToScreenY(r.Y));
+    if (points.size() >= 2 * 7999) {
+      const int32_t x = points[points.size() - 2], y = points.back();
+      flush();
+      points = {x, y};
+    }
+  }
+  flush();
+  SetFullViewPort();
+  SetColorMode(platform::kRop2CopyPen, 15);
+}
+
+}  // namespace zarn
