@@ -90,7 +90,7 @@ void SlopeBaseWall(const TTaperValues& v, float z1) {
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
   const std::string outline = Work("VekAR1.TMP");
-  SliceToContours(CurrentReliefName(), outline, z1 + h.HeightStep);
+  SliceToContours(CurrentReliefName(), outline, h, z1 + h.HeightStep);
   if (PendingErrorCode > 0) return;
   const float x = h.CellX / 30.0f;
   OptimizeVectorFile(outline, 4, 1, 0.001f, 0.001f, 2 * x * x, x, x, 256);
