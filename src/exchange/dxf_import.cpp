@@ -114,7 +114,7 @@ class DashWalk {
     if (index < 0 || size_t(index) >= types_.size()) return;
     const TLineTypeFileRec& t = types_[size_t(index)];
     if (!(t.PatternLength > 0.0001f)) return;
-    items_ = std::min<int>(t.ItemCount, 12);
+    items_ = std::min<int>(int(t.ItemCount), 12);
     for (int i = 0; i < 12; ++i) dashes_[i] = t.Dashes[i];
     // A pattern of dots only never advances along a line: drawn solid.
     double sum = 0;
@@ -248,7 +248,7 @@ void AppendImportedTexts() {
   TDrawingHeaderRec header;
   ReadSignHeader(header);
   std::vector<uint8_t> file = ReadFileBytes(kTextLineFileName);
-  const int32_t lines = std::clamp<int32_t>(header.LineCount, 0, kMaxTextLines);
+  const int32_t lines = std::clamp<int32_t>(int32_t(header.LineCount), 0, kMaxTextLines);
   file.resize(size_t(kSignHeaderSize) + size_t(kTextSlotSize) * size_t(lines), 0);
   std::ifstream in(kTexts, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -297,7 +297,7 @@ void EditRow(TPostSettingsDialogRec& d, int16_t row, bool listOpen, uint8_t& exi
       list.Row = textRow;
       list.Width = 8;
       for (int16_t m = 0; m <= 4; ++m) list.Entries[size_t(m + 1)] = BlockNumberingText(m);
-      list.Selected = I16(std::clamp<int16_t>(s.BlockNumbering, 0, 4) + 1);
+      list.Selected = I16(std::clamp<int16_t>(int16_t(s.BlockNumbering), 0, 4) + 1);
       RunChoiceList(list, listOpen);
       s.BlockNumbering = I16(list.Selected - 1);
       exit = list.ExitCode == kChoicePicked ? kExitAccept : list.ExitCode;

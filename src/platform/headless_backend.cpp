@@ -216,6 +216,11 @@ class HeadlessBackend : public Backend {
       if (waiting > 200 && PollMayRest()) SleepMs(2);
       return;
     }
+    if (settleLeft_ > 0) {
+      // A computation's look for Escape starts the count again.
+      settleLeft_ = PollMayRest() ? settleLeft_ - 1 : settleRounds_;
+      return;
+    }
     if (idleLeft_ > 0) {
       --idleLeft_;
       return;
@@ -316,6 +321,20 @@ class HeadlessBackend : public Backend {
         }
       }
       idleLeft_ = uint32_t(rounds - 1);
+      return false;
+    }
+    if (verb == "settle") {
+      // "settle N" waits until the program has waited for input N rounds in
+      // a row (20 when not given): however long a computation looks for
+      // Escape, the next step comes once it is done.
+      long rounds = 20;
+      if (in >> rounds) {
+        if (rounds < 1 || rounds > 1000000) {
+          Fail(line, "the number of settle rounds must be 1 to 1000000");
+          rounds = 20;
+        }
+      }
+      settleRounds_ = settleLeft_ = uint32_t(rounds);
       return false;
     }
     if (verb == "key") {
@@ -433,6 +452,7 @@ class HeadlessBackend : public Backend {
   size_t next_ = 0;
   uint32_t endPolls_ = 0;
   uint32_t idleLeft_ = 0;  // rounds an "idle N" step still lets pass
+  uint32_t settleLeft_ = 0, settleRounds_ = 0;  // a "settle N" step's waiting rounds
   int32_t mouseX_ = 0, mouseY_ = 0;
   bool left_ = false, right_ = false, middle_ = false;
   bool warped_ = false;

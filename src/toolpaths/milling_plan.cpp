@@ -526,7 +526,7 @@ struct PlanEditor {
         if (hit == -8) exit = kExitF1;
         if (hit == -2) ShowHelp(helpEntry);
         if (hit == -1) {
-          int16_t n = std::max<int16_t>(plan[column].Tool, 0);
+          int16_t n = std::max<int16_t>(int16_t(plan[column].Tool), 0);
           EditToolTable(n, 199, 0);
           plan[column].Tool = n;
           LoadTable();

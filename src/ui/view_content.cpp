@@ -426,7 +426,7 @@ void DrawCrossingMarks() {
   TCrossingMarksRec marks;
   ReadSection(37, &marks, sizeof marks);
   if (marks.Count <= 0) return;
-  const int count = std::min<int>(marks.Count, 500);
+  const int count = std::min<int>(int(marks.Count), 500);
   SetColorMode(kCopy, kMarkColour);
   for (int i = 0; i < count; ++i) DrawMarker(1, marks.X[i], marks.Y[i]);
 }

@@ -355,7 +355,7 @@ void EditLaserParameters() {
   TPlotterSettingsRec s;
   ReadPlotterSettings(s);
   TFieldDescArray f;
-  Number(f[0], 3251, float(std::clamp<int16_t>(s.LaserSetEdited, 1, 16)), 1, 16, 0);
+  Number(f[0], 3251, float(std::clamp<int16_t>(int16_t(s.LaserSetEdited), 1, 16)), 1, 16, 0);
   f[0].Width = 2;
   RunFieldDialogPlain(GetText(3250, -39), f, 1);
   if (f[kFieldRecordCount - 1].Decimals == 3) return;

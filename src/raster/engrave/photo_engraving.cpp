@@ -279,7 +279,7 @@ bool Tonavera() {
   ReadCurrentReliefHeader(h);
   TElementRec frame[2]{};
   ReliefFrame(h, frame, false);
-  const int32_t n = std::clamp<int32_t>(p.Slices, 1, kMaxTonaveraSlices);
+  const int32_t n = std::clamp<int32_t>(int32_t(p.Slices), 1, kMaxTonaveraSlices);
   const std::vector<float> levels = TonaveraSliceLevels(frame[0].Z, frame[1].Z, n);
   if (levels.empty() || h.MaxHeight <= h.MinHeight) {
     // A flat relief has no tones to slice.
@@ -384,7 +384,8 @@ bool ComputeDotPaths(TReliefRaster& raster, uint8_t kind) {
   GetDotTool(tool, s.GetInt16(raster_field::kToolIndex));
   if (!CheckDotTool(tool)) return false;
   TReliefHeader& h = raster.Header;
-  const int32_t rows = raster.RowCount(), columns = std::min<int32_t>(h.Columns, raster.CellColumns);
+  const int32_t rows = raster.RowCount();
+  const int32_t columns = std::min<int32_t>(int32_t(h.Columns), raster.CellColumns);
   if (s.GetByte(raster_field::kInvert) != 0) {
     const int32_t range = int32_t(h.MaxHeight) - h.MinHeight;
     const int32_t sum = int32_t(h.MaxHeight) + h.MinHeight;

@@ -24,7 +24,7 @@ bool TReliefSampler::Load(const std::string& reliefFile, const TReliefHeader& he
 float TReliefSampler::SampleReliefDepth(float x, float y) {
   const TReliefHeader& h = Raster.Header;
   const int32_t rows = Raster.RowCount();
-  const int32_t columns = std::min<int32_t>(h.Columns, Raster.CellColumns);
+  const int32_t columns = std::min<int32_t>(int32_t(h.Columns), int32_t(Raster.CellColumns));
   const float fx = (x - h.OriginX) / h.CellX;
   const float fy = (y - h.OriginY) / h.CellY;
   if (!std::isfinite(fx) || !std::isfinite(fy) || std::fabs(fx) > 1e9f || std::fabs(fy) > 1e9f)

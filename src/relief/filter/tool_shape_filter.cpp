@@ -508,8 +508,8 @@ bool BuildToolKernel(const TReliefHeader& header, bool floatCells, float tip, fl
   kernel.CentreColumn = kernel.Columns / 2 + 1;
   kernel.CentreRow = kernel.Rows / 2 + 1;
   // Offsets that reach past the raster never find a neighbour.
-  kernel.KeptColumns = std::max(1, std::min<int32_t>(kernel.CentreColumn, header.Columns));
-  kernel.KeptRows = std::max(1, std::min<int32_t>(kernel.CentreRow, header.Rows));
+  kernel.KeptColumns = std::max(1, std::min<int32_t>(kernel.CentreColumn, int32_t(header.Columns)));
+  kernel.KeptRows = std::max(1, std::min<int32_t>(kernel.CentreRow, int32_t(header.Rows)));
   const int64_t entries = int64_t(kernel.KeptColumns) * kernel.KeptRows;
   if (entries > kKernelEntryLimit) {
     RefuseTooLarge();

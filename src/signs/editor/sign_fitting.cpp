@@ -126,7 +126,8 @@ bool FitTextsToPlate(const TFitSettingsRec& fit) {
   std::memcpy(&header, bytes.data(), sizeof header);
   // Only the slots the file really holds, whatever the header says.
   const int32_t present = int32_t((bytes.size() - kSignHeaderSize) / kTextSlotSize);
-  const int32_t count = std::clamp<int32_t>(header.LineCount, 0, std::min<int32_t>(present, kMaxTextLines));
+  const int32_t count =
+      std::clamp<int32_t>(int32_t(header.LineCount), 0, std::min<int32_t>(present, kMaxTextLines));
   std::vector<TSlot> slots(static_cast<size_t>(count));
   for (int32_t k = 0; k < count; ++k) {
     const uint8_t* at = bytes.data() + kSignHeaderSize + size_t(kTextSlotSize) * size_t(k);

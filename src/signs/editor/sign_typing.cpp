@@ -210,7 +210,7 @@ bool ReadTextSlots(TDrawingHeaderRec& header, std::vector<TTextSlot>& slots) {
   const std::vector<uint8_t> bytes = ReadFileBytes(SignFile());
   if (bytes.size() < size_t(kSignHeaderSize)) return false;
   std::memcpy(&header, bytes.data(), sizeof header);
-  const int32_t count = std::clamp<int32_t>(header.LineCount, 0, kMaxTextLines);
+  const int32_t count = std::clamp<int32_t>(int32_t(header.LineCount), 0, kMaxTextLines);
   for (int32_t k = 1; k <= count; ++k) {
     const size_t at = size_t(kSignHeaderSize) + size_t(kTextSlotSize) * size_t(k - 1);
     if (at + kTextLineSize > bytes.size()) break;
@@ -239,7 +239,7 @@ bool WriteTextSlots(TDrawingHeaderRec header, const std::vector<TTextSlot>& slot
 
 void EditLineText(TLineEditBuffer& b, uint8_t& exit) {
   exit = kSignExitNone;
-  b.Cursor = std::clamp<int16_t>(b.Cursor, 1, int16_t(b.Text.size() + 1));
+  b.Cursor = std::clamp<int16_t>(int16_t(b.Cursor), 1, int16_t(b.Text.size() + 1));
   ShowBuffer(b);
   ShowCursors(b);
   WaitMouseRelease();
@@ -272,7 +272,7 @@ void EditLineText(TLineEditBuffer& b, uint8_t& exit) {
     if (acted) {
       ShowBuffer(b);
       TakeBuffer(b);
-      b.Cursor = std::clamp<int16_t>(b.Cursor, 1, int16_t(b.Text.size() + 1));
+      b.Cursor = std::clamp<int16_t>(int16_t(b.Cursor), 1, int16_t(b.Text.size() + 1));
       ShowCursors(b);
     }
     if (ViewInterrupt == 1) exit = kSignExitEscape;
@@ -364,7 +364,8 @@ void SplitLineAtCursor(int16_t n, TLineEditBuffer& b) {
   std::vector<TTextSlot> slots;
   if (!ReadTextSlots(header, slots) || n > int16_t(slots.size())) return;
   if (int32_t(slots.size()) >= kMaxTextLines) return;
-  const size_t cut = size_t(std::clamp<int16_t>(b.Cursor, 1, int16_t(b.Text.size() + 1)) - 1);
+  const size_t cut =
+      size_t(std::clamp<int16_t>(int16_t(b.Cursor), 1, int16_t(b.Text.size() + 1)) - 1);
   TTextSlot a{CurrentTextLine, CurrentTextFrame};
   SetTextLineText(a.Line, b.Text.substr(0, cut));
   TTextSlot rest{CurrentTextLine, {}};
@@ -617,7 +618,7 @@ void TypeIntoLine() {
         break;
       case kSignExitLastLine:
         LoadSignHeader();
-        CurrentTextLineNumber = std::max<int16_t>(SignHeader.LineCount, 1);
+        CurrentTextLineNumber = std::max<int16_t>(int16_t(SignHeader.LineCount), 1);
         ShowLineOrCreate();
         DrawBlockFrame(CurrentTextLineNumber);
         break;

@@ -158,7 +158,7 @@ bool RowsPerSign(int32_t& k) {
   const int32_t reference = settings.SpreadsheetRows < 2 ? 1 : settings.SpreadsheetRows - 1;
   const int32_t f = int32_t(RowFields(ReadSpreadsheetRow(reference)).size());
   LoadSignHeader();
-  const int32_t lines = std::max<int32_t>(0, SignHeader.LineCount);
+  const int32_t lines = std::max<int32_t>(0, int32_t(SignHeader.LineCount));
   k = 0;
   if (f == 0) {
     ShowWarning(GetText(kTextEmptyReferenceRow, -39));

@@ -226,7 +226,7 @@ bool EditStoneDrillParams(TRhinestoneParamRec& p) {
   TParameterGroups g{};
   float diameter = p.HoleDiameter;
   g[0] = TParameterGroup{Label(1424), &diameter, 100, 0.1f};
-  int16_t tool = std::clamp<int16_t>(p.Tool, 0, 199);
+  int16_t tool = std::clamp<int16_t>(int16_t(p.Tool), 0, 199);
   int16_t layer = p.TargetLayer;
   uint8_t exit = kParameterCancelled;
   ParameterDialogWithPicture(Label(2663), "BohrungBild", 192, 63, tool, layer, g, 1, exit);

@@ -249,7 +249,7 @@ void EditPictureSize(TStonePictureState& s) {
     s.SizeX = x;
     s.SizeY = y;
   }
-  s.Step = std::max<int16_t>(s.Step, 1);
+  s.Step = std::max<int16_t>(int16_t(s.Step), 1);
 }
 
 void EditPictureStoneParams(TStonePictureState& s, const std::string& picture,
@@ -263,7 +263,7 @@ void EditPictureStoneParams(TStonePictureState& s, const std::string& picture,
   f[1].Width = 8;
   f[1].Min = 2;
   f[1].Max = kStoneLevelsMax;
-  f[1].Value = float(std::clamp<int16_t>(p.Levels, 2, kStoneLevelsMax));
+  f[1].Value = float(std::clamp<int16_t>(int16_t(p.Levels), 2, kStoneLevelsMax));
   if (!Run(Text(4054), f, 2)) return;
   p.Distance = f[0].Value;
   p.Levels = int16_t(std::clamp<long>(std::lround(f[1].Value), 2, kStoneLevelsMax));
@@ -330,7 +330,7 @@ void EditLevelDiameters(TStonePictureState& s) {
       p.LevelDiameters[k] = std::clamp(f[size_t(k)].Value, 0.1f, most);
     WriteRhinestoneParams(p);
   }
-  s.Step = std::max<int16_t>(s.Step, 5);
+  s.Step = std::max<int16_t>(int16_t(s.Step), 5);
 }
 
 namespace {
@@ -366,7 +366,7 @@ void LevelStonesToDrillCycles(TStonePictureState& s) {
   float smallest = p.LevelDiameters[0];
   for (int16_t k = 1; k < s.Levels; ++k) smallest = std::min(smallest, p.LevelDiameters[k]);
   ShowWarning(Text(4032) + Fixed(smallest / 2, 8, 3) + "\r\n" + Text(4033));
-  int16_t tool = std::clamp<int16_t>(p.Tool, 0, 199);
+  int16_t tool = std::clamp<int16_t>(int16_t(p.Tool), 0, 199);
   if (!EditToolTable(tool, 199, 0)) return;
   if (tool != p.Tool) {
     p.Tool = tool;
@@ -395,7 +395,7 @@ bool EditCornerHoleParams(TRhinestoneParamRec& p) {
   f[0].Width = 8;
   f[0].Min = 0;
   f[0].Max = 199;
-  f[0].Value = float(std::clamp<int16_t>(p.Tool, 0, 199));
+  f[0].Value = float(std::clamp<int16_t>(int16_t(p.Tool), 0, 199));
   f[0].ToolLink = 1;
   RealField(f[1], Text(4034), p.CornerDiameter, 0.1f, 99);
   RealField(f[2], Text(4035) + " X [mm]:", p.CornerDistanceX, 0.1f, 999);
@@ -405,7 +405,7 @@ bool EditCornerHoleParams(TRhinestoneParamRec& p) {
   f[4].Width = 13;
   f[4].Min = 1;
   f[4].Max = 2;
-  f[4].Value = float(std::clamp<int16_t>(p.CornerKind, 1, 2));
+  f[4].Value = float(std::clamp<int16_t>(int16_t(p.CornerKind), 1, 2));
   NewChoiceList(f[4].List);
   f[4].List->Width = 13;
   f[4].List->Entries[1] = GetText(3975, -13);

@@ -180,7 +180,7 @@ void ChooseScaleMapping() {
   TScaleParamsRec next = old;
   next.Mapping = int16_t(menu.Selected - 1);
   if (next.Mapping == 1) {
-    int32_t steps = std::max<int32_t>(1, next.ArcsineSteps);
+    int32_t steps = std::max<int32_t>(1, int32_t(next.ArcsineSteps));
     uint8_t exit = 0;
     AskIntSpinner(GetText(2061, 20), 2, steps, 1, 9999, 1, exit);
     if (exit != kExitCancel) next.ArcsineSteps = int16_t(std::clamp<int32_t>(steps, 1, 9999));

@@ -90,7 +90,7 @@ char ClearingMenu(TCorrectionSettingsRec& s) {
 bool EditSpecialCutter(TCorrectionSettingsRec& s) {
   ReadSection(kCorrectionSection, &s, kCorrectionSectionSize);
   TToolRec tool{};
-  s.CutterTool = std::clamp<int16_t>(s.CutterTool, 0, 199);
+  s.CutterTool = std::clamp<int16_t>(int16_t(s.CutterTool), 0, 199);
   GetToolRec(tool, s.CutterTool);
   s.CutterTipWidth = SpecialCutterTipWidth(tool);
   const int16_t x = ScreenLastColumn, y = int16_t(MouseY - 32);

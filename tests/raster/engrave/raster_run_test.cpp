@@ -56,8 +56,9 @@ TEST(RasterRun, GreyPictureBecomesDitherHolesAndAnNcProgram) {
       Click("262 79", 20) + Click("1160 76", 20) + "text \"" + picture + "\"\n" + "key Enter\n" +
       Idle(150) + run.Shot("relief.bmp") +
       // "Dither engraving": the dialog; its OK row ("12"). The holes are then
-      // milled into a simulated relief, whose walk looks for Escape too.
-      Click("1170 161", 30) + run.Shot("dialog.bmp") + Click("950 480", 450) +
+      // milled into a simulated relief, whose walk looks for Escape at every
+      // record: the script settles until it is done.
+      Click("1170 161", 30) + run.Shot("dialog.bmp") + Click("950 480", 30) + "settle\n" +
       run.Shot("holes.bmp") +
       // "Output": the export menu, DIN/ISO, dialect 0 accepted, the file.
       Click("1147 365", 30) + Click("1203 371", 30) + Click("1105 335", 30) + "text \"" + nc +

@@ -85,7 +85,7 @@ TEST(SulcadeRun, APictureBecomesWavesCutDeepestWhereItIsDark) {
       Click("215 10", 3) + Click("262 79", 30) + Click("680 76", 30) + Click("110 174", 30) +
       "key Enter\n" + Idle(200) +
       // "Sulcade": the dialog over the picture; OK ("Convert").
-      Click("668 229", 200) + run.Shot("dialog.bmp") + Click("620 463", 400) +
+      Click("668 229", 200) + run.Shot("dialog.bmp") + Click("620 463", 30) + "settle\n" +
       // "Output": DIN/ISO, the postprocessor's OK, the file name.
       Click("668 364", 200) + run.Shot("path.bmp") + Click("723 370", 200) +
       Click("625 335", 200) + "text \"SULC\"\n" + Idle(30) + "key Enter\n" + Idle(200) + "close\n";

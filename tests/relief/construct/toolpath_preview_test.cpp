@@ -99,8 +99,10 @@ TEST_F(ToolPathWalkTest, AMoveThenADrawPlungesAtTheMoveAtTheCutDepth) {
   EXPECT_EQ(Cell(raster, 2, 5), 500);
   EXPECT_EQ(Cell(raster, 5, 5), 500);
   // Before the move-to, 0.5 mm off: the ball's side, 0.5 - (1 - 0.866).
+  // Beside the path the profile is read between its samples, and the chord
+  // between two samples lies a little inside the ball's circle.
   EXPECT_NEAR(Cell(raster, 1.5f, 5), 366, 2);
-  EXPECT_NEAR(Cell(raster, 5, 5.5f), 366, 2);
+  EXPECT_NEAR(Cell(raster, 5, 5.5f), 366, 5);
   // Beyond the ball's reach at this depth nothing is written.
   EXPECT_EQ(Cell(raster, 5, 6), kEmptyReliefCell);
   EXPECT_EQ(Cell(raster, 0.5f, 5), kEmptyReliefCell);

@@ -16,7 +16,9 @@
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "relief/filter/converter_import.h"
+#include "construct/relief_projection.h"
 #include "relief/filter/dxf_faces.h"
+#include "relief/texture/new_relief.h"
 #include "relief/filter/stl_placement.h"
 #include "relief/filter/stl_relief.h"
 #include "relief/model/files/relief_files.h"
@@ -40,13 +42,19 @@ class Relief3DImportTest : public testing::ReliefFixture {
     AnswerFileDialogs();
     ReliefFileRoutines().RedrawDrawing = [](const std::string&, uint8_t) {};
     savedZWarning_ = ZWarning;
-    ZWarning = 1;  // the one-time notice is not what these tests look at
+    SetZWarning(1);  // the one-time notice is not what these tests look at
     savedWorkArea_ = WorkArea;
+    // The new-relief form of an import is accepted as proposed.
+    NewReliefRoutines().RunForm = [](const std::string&, TFieldDescArray& f, uint16_t) {
+      f[kFieldRecordCount - 1].Decimals = 2;
+    };
+    NewReliefRoutines().AskFit = [](const std::string&, const std::string&) { return int16_t(1); };
   }
   void TearDown() override {
     ZWarning = savedZWarning_;
     WorkArea = savedWorkArea_;
     StlViewMode = kStlViewModeStart;
+    ResetNewReliefRoutines();
     platform::UseHeadlessBackend(800, 600);
     ReliefFixture::TearDown();
   }

@@ -46,6 +46,10 @@ class ReliefTaperTest : public testing::DialogFolder {
 TEST_F(ReliefTaperTest, ABaseLowersOnlyTheFloorUnderANewHeightStep) {
   WriteRelief("RELAR0.TMR", 1, 3, {0, 5000, 10000}, 0, 10000);
   float z1 = -1;
+  // The notice that the Z offset now counts is answered.
+  std::deque<platform::Message> steps;
+  Key(steps, "Enter");
+  Feed(steps);
   ASSERT_TRUE(LowerReliefFloor(2.0f, z1));
   EXPECT_FLOAT_EQ(z1, 0.0f);
   const std::string out = ReadFile("RELAR0.TMR");

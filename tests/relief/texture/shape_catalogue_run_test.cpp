@@ -39,11 +39,12 @@ bool White(platform::Pixel p) { return (p & 0xFFFFFF) == 0xFFFFFF; }
 TEST(ShapeCatalogueRunTest, ShapeTwentyThreeShowsARing) {
   testing::ScriptedRun run("shape-catalogue");
   WriteFlatRelief((run.home / "RELAR0.TMR").string());
-  // The start, the relief tab, the texture menu's button, "Shape list", the
-  // shape number entry (the catalogue), 22 times "next shape".
+  // The start, the relief tab, the texture menu's button, "Ornament points"
+  // (the shape list), the shape number entry (the catalogue), 22 times
+  // "next shape".
   std::string script = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
                        Click("1204 109", 400) + Click("1125 333", 400) +
-                       Click("1180 444", 100) + Click("100 107", 50);
+                       Click("1180 507", 100) + Click("100 107", 50);
   for (int i = 0; i < 22; ++i) script += Click("100 107", 10);
   script += run.Shot("catalogue.bmp") + "key Esc\n" + Idle(10) + "key Esc\n" + Idle(10);
   ASSERT_EQ(run.Run(script, "1280x800"), 0);

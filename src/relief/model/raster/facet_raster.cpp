@@ -326,7 +326,7 @@ void RasterizeFacetFile(const std::string& facetName, TReliefRaster& raster,
 void RasterizeSpan(TReliefRaster& raster, int32_t screenRow, double rightHeight,
                    double leftHeight, double rightX, double leftX) {
   const TReliefHeader& h = raster.Header;
-  const int32_t columns = std::min<int32_t>(h.Columns, raster.CellColumns);
+  const int32_t columns = std::min<int32_t>(int32_t(h.Columns), raster.CellColumns);
   const double e = (leftX - h.OriginX) / h.CellX;
   const double g = (rightX - h.OriginX) / h.CellX;
   int32_t f = RoundCellIndex(e), l = RoundCellIndex(g);

@@ -179,7 +179,7 @@ class GridDrawer {
  public:
   GridDrawer(TReliefRaster& raster, uint8_t cellMode) : raster_(raster), mode_(cellMode) {
     rows_ = raster.RowCount();
-    columns_ = std::min<int32_t>(raster.Header.Columns, raster.CellColumns);
+    columns_ = std::min<int32_t>(int32_t(raster.Header.Columns), raster.CellColumns);
     SelectActiveRasterRowIndex(raster, 0);
   }
   // DrawGridLine: every cell between the last point and (c, r), heights
@@ -324,7 +324,7 @@ void ElementFileToRelief(const std::string& elementFile, const TBox3DRec& box,
   if (!AllocReliefRaster(raster)) return;
   ClearReliefRaster(raster, clearValue);
   const int32_t rows = raster.RowCount();
-  const int32_t columns = std::min<int32_t>(raster.Header.Columns, raster.CellColumns);
+  const int32_t columns = std::min<int32_t>(int32_t(raster.Header.Columns), raster.CellColumns);
   const double minX = box.Min.X, minY = box.Min.Y, maxZ = box.Max.Z;
   const double columnStep = columns > 1 ? (double(box.Max.X) - minX) / (columns - 1) : 0.0;
   const double rowStep = rows > 1 ? (double(box.Max.Y) - minY) / (rows - 1) : 0.0;

@@ -434,7 +434,7 @@ void ScanFillContour(TReliefRaster& raster, int32_t& row, std::span<const TEleme
 void ScanFillContourSpans(TReliefRaster& raster, int32_t& row,
                           std::span<const TElementRec> records, int32_t count, TPointBoxRec box,
                           bool insideOnly, bool draw, const TRasterSpanFill& fill) {
-  const int32_t columns = std::min<int32_t>(raster.Header.Columns, raster.CellColumns);
+  const int32_t columns = std::min<int32_t>(int32_t(raster.Header.Columns), raster.CellColumns);
   if (raster.Rows.empty() || columns <= 0) return;
   FillByScanLines(raster, records, count, box, insideOnly, 0.1,
                   [&](float y, std::vector<TCrossingRec>& list) {
@@ -457,7 +457,7 @@ void ScanFillContourSpans(TReliefRaster& raster, int32_t& row,
 void FillContourIntoRaster(TReliefRaster& raster, std::span<const TElementRec> records,
                            int32_t count, TPointBoxRec box, float fillHeight, bool insideOnly,
                            bool draw) {
-  const int32_t columns = std::min<int32_t>(raster.Header.Columns, raster.CellColumns);
+  const int32_t columns = std::min<int32_t>(int32_t(raster.Header.Columns), raster.CellColumns);
   if (raster.FloatRows.empty() || columns <= 0) return;
   FillByScanLines(raster, records, count, box, insideOnly, 0.2,
                   [&](float y, std::vector<TCrossingRec>& list) {
