@@ -194,7 +194,7 @@ float LayerRampLength(float step, float rampAngle) {
 std::string LayerStatusText(int32_t layer, int32_t layers, float level) {
   char text[64];
   std::snprintf(text, sizeof text, " %d/%d%9.3fmm", int(layer), int(layers), double(level));
-  return GetText(kLayerText, -15) + text;
+  return GetText(kLayerText, 15) + text;
 }
 
 float GetRampAngle() {
