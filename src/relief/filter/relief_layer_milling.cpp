@@ -212,7 +212,9 @@ void MillReliefInLayers(const std::string& pathFile, bool withOutline, char mode
   if (list.empty()) return;
   const int32_t count = std::min(layers, kMostMillingLayers);
   const float step = list[0].Level - list[0].Top;
-  const float raise = 1.5f * header.CellY;
+  // Both boxes lie evenly around the extent: the slice's contours are
+  // traced from the raster's true corner, so neither box needs the shift of
+  // one and a half rows that a corner two rows off would call for.
   TLayerRun run{box,
                 header,
                 withOutline,
@@ -220,9 +222,9 @@ void MillReliefInLayers(const std::string& pathFile, bool withOutline, char mode
                 spacing,
                 angle,
                 colour,
-                {{1, box[0].X - kBoxMargin, box[0].Y - kBoxMargin - raise},
+                {{1, box[0].X - kBoxMargin, box[0].Y - kBoxMargin},
                  {5, box[1].X + kBoxMargin, box[1].Y + kBoxMargin}},
-                {{1, box[0].X + kBoxMargin, box[0].Y + kBoxMargin + raise},
+                {{1, box[0].X + kBoxMargin, box[0].Y + kBoxMargin},
                  {5, box[1].X - kBoxMargin, box[1].Y - kBoxMargin}},
                 LayerRampLength(step, GetRampAngle())};
   ClearStatusLine();

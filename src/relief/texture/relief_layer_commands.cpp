@@ -390,6 +390,10 @@ void LayerValuesToPass(const TLayerMillingValues& v, TToolPlanRec& p) {
   std::memcpy(&p.Bytes22[1], &v.Allowance, sizeof v.Allowance);
 }
 
+float LayerPathSpacing(float tip, float cellGrowth, float ball, int32_t stepOver) {
+  return (tip + cellGrowth + ball) * float(stepOver) / 100;
+}
+
 float AllowanceShare(float a) { return a <= 0.2f ? a : 0.2f + (a - 0.2f) * 0.25f; }
 
 float LayerMillingReduction(int16_t level, float tip, float ball, int32_t stepOver) {
@@ -533,7 +537,7 @@ int32_t MillCurrentReliefInLayers(const TLayerMillingValues& v, const TToolRec& 
   DrawIdleStatusLine();
   BeginReliefPathLayer(0, int16_t(v.Tool));
   // The spacing of the tool without its allowance share.
-  const float spacing = (tool.TipRadius - share + b) * float(v.StepOver) / 100;
+  const float spacing = LayerPathSpacing(r, tool.TipRadius - share - r, b, v.StepOver);
   MillReliefInLayers(PathLayerFileName(0), v.Outline == 'J', v.Clearing, spacing, v.Angle,
                      v.Allowance, v.Layers, box, reduced, kPathColour);
   return 0;

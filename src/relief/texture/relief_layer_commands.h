@@ -46,6 +46,10 @@ float AllowanceShare(float allowance);
 float LayerMillingReduction(int16_t level, float tip, float ball, int32_t stepOver);
 float LayerOutlineReduction(int16_t level, float tip, float ball, int32_t stepOver);
 
+// The path spacing of the layer milling: the tool's own tip radius, the
+// growth by the reduced cell size and the ball radius, x step-over / 100.
+float LayerPathSpacing(float tip, float cellGrowth, float ball, int32_t stepOver);
+
 // The dialogs' information lines: depth per layer ((max - min) x step -
 // allowance) / layers, that depth in percent of tip plus ball radius (0
 // without a valid tool), and the spacing (tip + ball) x step-over / 100.
