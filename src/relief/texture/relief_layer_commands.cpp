@@ -159,8 +159,7 @@ void DrawRows(TLayerDialog& d, int current) {
   for (int r = 1; r <= d.RowCount; ++r) {
     // The angle and the outline answer serve the parallel lines only.
     const bool idle = !d.Outline && (r == 5 || r == 6) && d.V.Clearing == 'J';
-    SetColor(int16_t(260));
-    DrawFilledRect(d.Window.X1 + 6, RowOf(r) * 16, kValueColumn * 8 - 4, RowOf(r) * 16 + 15);
+    // The same glyphs again in the new colour cover the old ones.
     SetColor(idle ? kGrey : kBlack);
     const int16_t label = d.Outline && r == 3 ? kReductionText : kRowTexts[r - 1];
     OutTextArial(d.Window.X1 + 8, RowOf(r) * 16, GetText(label, -19));
