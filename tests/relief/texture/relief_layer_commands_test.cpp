@@ -187,6 +187,27 @@ TEST_F(LayerMillingCommandTest, BorderWidensTheFrameAndThePathMarksTheRelief) {
   EXPECT_TRUE(Marked());
 }
 
+TEST_F(LayerMillingCommandTest, OutlinesFollowTheDomeAtEveryLayer) {
+  // 6 layers of the 4-mm dome: outlines only, at 0.667 mm steps down to 4.
+  WriteDome();
+  SetToolRec(TipAndBall(), 3);
+  TElementRec box[2] = {{10, 0, 0, 0}, {10, 20, 20, 4}};
+  EXPECT_EQ(MillCurrentReliefOutlines(3, 6, 40, 0, TipAndBall(), box), 0);
+  const testing::Records path = testing::GetRecords(PathLayerFileName(0));
+  ASSERT_GT(path.size(), 12u);
+  std::vector<float> levels;
+  float previous = -1;
+  for (size_t i = 12; i < path.size(); ++i) {
+    const float z = path[i].Z;
+    if (path[i].Op == 12 && path[i - 1].Op == 12 && std::fabs(previous - z) < 1e-4f &&
+        (levels.empty() || z > levels.back() + 1e-3f))
+      levels.push_back(z);
+    previous = z;
+  }
+  ASSERT_EQ(levels.size(), 6u);
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(levels[i], 4.0f * float(i + 1) / 6, 1e-3) << i;
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
