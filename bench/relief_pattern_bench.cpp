@@ -4,6 +4,7 @@
 // - ComputePatternFillTexture with line kind 1 (goal: within 3 times the
 //   floor) and with library shape 1 (kind 10), both with a round profile,
 //   spacings 10;
+//   The line pattern's raster alone is measured too;
 // - ComputeHammeredSurface with its defaults and random number 9.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -92,6 +93,19 @@ void BM_PatternFillLines(benchmark::State& state) {
   for (auto _ : state) ComputePatternFillTexture(p, 0);
 }
 BENCHMARK(BM_PatternFillLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The raster alone (pattern, sweep and clipping), without the merge into the
+// relief file: the part the floor compares with.
+void BM_PatternFillLinesRaster(benchmark::State& state) {
+  Prepare();
+  const TPatternFillParams p = Fill(1);
+  TReliefRaster raster;
+  int32_t keep = 0;
+  ReliefRasterCreate(raster, keep);
+  for (auto _ : state) PatternFillRaster(raster, p, 0);
+  FreeRaster(raster);
+}
+BENCHMARK(BM_PatternFillLinesRaster)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PatternFillLibraryShape(benchmark::State& state) {
   Prepare();
