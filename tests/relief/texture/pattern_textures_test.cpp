@@ -445,6 +445,39 @@ TEST_F(PatternTexturesTest, FillKindZeroChangesNothingAndAHalfFactorIsOne) {
       ASSERT_EQ(a.Rows[size_t(r)][size_t(c)], b.Rows[size_t(r)][size_t(c)]) << c << " " << r;
 }
 
+TEST_F(PatternTexturesTest, ReliefFileCopiesLandOnTheGridAndAlongTheLine) {
+  // The element: 3 x 3 cells of 1 mm, 1 mm high in the middle.
+  TReliefHeader e{};
+  FillReliefHeader(e, 3, 3, 0, 100, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Dot");
+  WriteRelief("Dot.ZRL", e, {{0, 0, 0}, {0, 100, 0}, {0, 0, 0}});
+  // The fill over (5, 5)-(35, 35), spacings 10: copies centred at X 10, 20,
+  // 30 on rows at Y 30, 20, 10.
+  testing::PutRecords(kSelectionFile, testing::Square(5, 5, 35, 35));
+  TPatternFillParams fill = FillKind(-1);
+  fill.File = Path("Dot.ZRL");
+  ComputePatternFillTexture(fill, 0);
+  EXPECT_EQ(PendingErrorCode, 0) << fill.File;
+  auto cells = Cells();
+  for (int x : {10, 20, 30})
+    for (int y : {10, 20, 30}) EXPECT_GT(cells[size_t(39 - y)][size_t(x)], 0) << x << " " << y;
+  EXPECT_EQ(cells[size_t(39 - 15)][15], 0);
+  EXPECT_EQ(cells[size_t(39 - 38)][10], 0);  // outside the square
+  // Along a line from (5, 36) to (35, 36) every 15 mm: copies at X 5, 20, 35.
+  Flat(40, 1.0f, 0.01f);
+  testing::PutRecords(kSelectionFile, {Move(5, 36), Draw(35, 36)});
+  TPatternLineParams line;
+  line.Kind = -1;
+  line.File = Path("Dot.ZRL");
+  line.Spacing = 15;
+  line.SpacingMode = 0;
+  ComputePatternLineTexture(line, 0);
+  EXPECT_EQ(PendingErrorCode, 0);
+  cells = Cells();
+  for (int x : {5, 20, 35}) EXPECT_GT(cells[size_t(39 - 36)][size_t(x)], 0) << x;
+  EXPECT_EQ(cells[size_t(39 - 36)][12], 0);
+  EXPECT_EQ(cells[size_t(39 - 30)][20], 0);
+}
+
 // --- Ellipse points -------------------------------------------------------------------------
 
 TEST_F(PatternTexturesTest, EllipsePointsWithoutHeightMakeNoBumps) {
