@@ -108,9 +108,9 @@ bool RunEllipseMenu(TEllipseParams& p, uint8_t isNew) {
     menu.X = x;
     menu.Y = y;
     menu.Title = "Ellipsen Punkte";
-    menu.Items[1] = "Min" + GetText(1016, -39) + " " + Compact(p.MinHeight);
+    menu.Items[1] = "Min " + GetText(1016, -39) + " " + Compact(p.MinHeight);
     menu.Icons[1] = "StreuHoehe";
-    menu.Items[2] = "Max" + GetText(1016, -39) + " " + Compact(p.MaxHeight);
+    menu.Items[2] = "Max " + GetText(1016, -39) + " " + Compact(p.MaxHeight);
     menu.Icons[2] = "StreuHoehe";
     menu.Items[3] = "Ausdehnung " + Compact(p.Extent);
     menu.Items[4] = GetText(2140, -39) + " " + Compact(p.Density);

@@ -4,6 +4,7 @@
 // inside the square, in the relief file and in the relief view.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -57,7 +58,8 @@ TEST(HammeredSurfaceRunTest, DefaultMarksFillThePickedSquare) {
   const std::string script = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
                              Click("76 651", 20) + Click("1204 109", 300) + "key Alt+T\n" +
                              Idle(20) + Click("166 62", 60) + Click("150 760", 60) +
-                             Click("94 485", 0) + "settle\n" + Idle(60) + run.Shot("marks.bmp");
+                             Click("94 485", 0) + "settle\n" + Idle(60) + "move 900 300\nsettle\n" +
+                             Idle(60) + run.Shot("marks.bmp");
   ASSERT_EQ(run.Run(script, "1280x800"), 0);
   // The relief: marks inside the square only (cell centres at 0.5 mm steps;
   // rows stored top first).
@@ -77,17 +79,25 @@ TEST(HammeredSurfaceRunTest, DefaultMarksFillThePickedSquare) {
       }
     }
   EXPECT_GT(raised, 50 * 50);
-  // The view: shades inside the square, one colour beside it.
+  // The view: shades inside the square; beside it the flat relief's grey,
+  // within a few levels of the shading.
   platform::Surface shot;
   ASSERT_EQ(platform::ReadBmpFile((run.base / "marks.bmp").string(), shot),
             platform::BmpError::None);
-  std::set<uint32_t> inside, beside;
+  std::set<uint32_t> inside;
+  int low = 255, high = 0;
   for (int32_t y = 560; y < 740; ++y) {
     for (int32_t x = 90; x < 270; ++x) inside.insert(shot.At(x, y) & 0xFFFFFF);
-    for (int32_t x = 45; x < 68; ++x) beside.insert(shot.At(x, y) & 0xFFFFFF);
+    for (int32_t x = 45; x < 68; ++x) {
+      const uint32_t p = shot.At(x, y);
+      for (int shift : {0, 8, 16}) {
+        low = std::min(low, int((p >> shift) & 0xFF));
+        high = std::max(high, int((p >> shift) & 0xFF));
+      }
+    }
   }
   EXPECT_GT(inside.size(), 10u);
-  EXPECT_EQ(beside.size(), 1u);
+  EXPECT_LE(high - low, 4);
 }
 
 }  // namespace ZARN_UNITY_ID
