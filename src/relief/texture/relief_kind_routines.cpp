@@ -15,8 +15,11 @@
 #include "relief/filter/relief_resampling.h"
 #include "relief/filter/relief_transforms.h"
 #include "relief/texture/new_relief.h"
+#include "relief/texture/pattern_fill_texture.h"
+#include "relief/texture/pattern_line_texture.h"
 #include "relief/texture/chain_texture.h"
 #include "relief/texture/cord_texture.h"
+#include "relief/texture/hammered_surface.h"
 #include "relief/texture/lattice_textures.h"
 #include "relief/texture/relief_crop.h"
 #include "relief/texture/relief_pickers.h"
@@ -59,6 +62,9 @@ void InstallReliefKindRoutines() {
   texture(kKindShapePoint, ShapeListCommand, RecomputeShape);
   texture(kKindCord, CordCommand, RecomputeCord);
   texture(kKindChain, ChainCommand, RecomputeChain);
+  texture(kKindPatternFill, PatternFillTextureCommand, RecomputePatternFillObject);
+  texture(kKindHammer, HammeredSurfaceCommand, RecomputeHammeredObject);
+  texture(kKindPatternLine, PatternLineTextureCommand, RecomputePatternLineObject);
   SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
                                ReliefPathRecompute});
   SetReliefKindRoutines(-990, {[](uint8_t newObject, uint8_t) {

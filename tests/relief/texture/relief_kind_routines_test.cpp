@@ -23,8 +23,7 @@ namespace ZARN_UNITY_ID {
 // of this list.
 const std::vector<int16_t> kNotYetBuilt = {
     -995, -994, -993, -991, -989, -988, -987, -986, -985, -983, -982, -980,
-    -977, -976, -972, -971, -970, -968, -967, -965, -964, -963, -962, -961,
-    -960, -959, -958,
+    -977, -976, -972, -971, -970, -968, -967, -964, -963, -961, -959, -958,
 };
 
 class ReliefKindRoutinesTest : public testing::ReliefFixture {
