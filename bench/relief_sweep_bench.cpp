@@ -490,11 +490,26 @@ size_t RunClipperRings(const ClipperLib::Paths& paths) {
 }
 #endif
 
+// The cells of the current relief above 0: the rings merged (the relief
+// starts flat at 0).
+size_t RaisedReliefCells() {
+  FILE* f = std::fopen(CurrentReliefName().c_str(), "rb");
+  if (f == nullptr) return 0;
+  std::vector<int16_t> row(kSide);
+  size_t n = 0;
+  if (std::fseek(f, kReliefHeaderBytes, SEEK_SET) == 0)
+    while (std::fread(row.data(), 2, row.size(), f) == row.size())
+      for (const int16_t c : row) n += c > 0;
+  std::fclose(f);
+  return n;
+}
+
 void BM_ContourOffsetReliefLetters(benchmark::State& state) {
   PrepareRings();
   if (RingDistances().size() != size_t(kRings)) return state.SkipWithError("not 20 rings");
   for (auto _ : state) RunRings();
   state.counters["rings"] = double(RingDistances().size());
+  state.counters["raised_Mcells"] = double(RaisedReliefCells()) / 1e6;
 }
 BENCHMARK(BM_ContourOffsetReliefLetters)->Unit(benchmark::kMillisecond)->UseRealTime()
     ->Iterations(2);

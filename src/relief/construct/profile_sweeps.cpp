@@ -76,10 +76,22 @@ struct TSweep {
     if (AboveZero) {
       h -= ZOffset;
       if (h <= kHangFloor) return TDiscCounts::kNoWrite;
-      return HeightToCount(h, Raster.Header.HeightStep);
+      return Count(h);
     }
     if (Hang && h <= kHangFloor) return TDiscCounts::kNoWrite;
-    return HeightToCount(h + Base, Raster.Header.HeightStep);
+    return Count(h + Base);
+  }
+  // HeightToCount without its library call: below 2^51 the sum with
+  // 1.5 x 2^52 rounds to the nearest integer, ties to even, as nearbyint
+  // does in the default rounding mode.
+  int32_t Count(double height) const {
+    const double q = height / double(Raster.Header.HeightStep);
+    if (!(std::fabs(q) < 2251799813685248.0)) return HeightToCount(height, Raster.Header.HeightStep);
+    constexpr double kRound = 6755399441055744.0;
+    const double v = (q + kRound) - kRound;
+    if (!(v > -32766.0)) return -32766;
+    if (v > 32767.0) return 32767;
+    return int32_t(v);
   }
   // Chosen without a jump: along overlapping discs the new value wins
   // about as often as not, which no branch predictor guesses.
@@ -286,11 +298,19 @@ void Segment(const TSweep& s, const TElementRec& p0, const TElementRec& p1, bool
   Disc(s, c);
 }
 
+// Discs waiting for their bands, drawn in groups: every 32nd first, then
+// those half way between, and so on, so that most discs find the cells on
+// both sides already drawn by nearer neighbours and pass them over.
+constexpr size_t kDiscGroup = 64;
+
 void DrawDiscs(const TSweep& s, std::vector<TElementRec>& discs) {
-  for (const TElementRec& c : discs) {
-    if (PendingErrorCode != 0) break;
-    Disc(s, c);
-  }
+  std::vector<bool> drawn(discs.size());
+  for (size_t stride = kDiscGroup / 2; stride >= 1; stride /= 2)
+    for (size_t i = 0; i < discs.size(); i += stride) {
+      if (drawn[i]) continue;
+      drawn[i] = true;
+      if (PendingErrorCode == 0) Disc(s, discs[i]);
+    }
   discs.clear();
 }
 
@@ -303,9 +323,9 @@ void Walk(const TSweep& s, std::span<TElementRec> records, int32_t count, bool r
   if (progress) OpenProgressBar(count - 1);
   bool havePrev = false;
   TElementRec prev{};
-  // Each joint's disc waits for the band after it: the cells the two bands
-  // already hold enough are then passed over (the cells take the better
-  // value of all, whatever the order).
+  // Each joint's disc waits for the band after it and for its group: the
+  // cells that nearer bands and discs have raised enough are then passed
+  // over (each cell takes the better value of all, whatever the order).
   std::vector<TElementRec> discs;
   for (int32_t i = 0; i < count; ++i) {
     if (progress) AdvanceProgressBarTimed(i);
@@ -327,7 +347,7 @@ void Walk(const TSweep& s, std::span<TElementRec> records, int32_t count, bool r
         if (std::sqrt(dx * dx + dy * dy) > s.Raster.Header.CellX) {
           ScanSegmentBand(s, prev, rec);
           // The discs waiting have their bands on both sides now.
-          DrawDiscs(s, discs);
+          if (discs.size() >= kDiscGroup) DrawDiscs(s, discs);
           if (discAtEnd) discs.push_back(rec);
         } else if (discAtEnd) {
           TElementRec c = prev;
