@@ -102,7 +102,10 @@ void Prepare() {
   bench::EnsureMainWindow();
   SaveWorkRecords(kPathFile, LetterRecords());
   SaveWorkRecords(kProfilePreviewFile, RidgeProfile(1.0f));
-  SaveWorkRecords(kRingProfile, RidgeProfile(kRingLength));
+  // A profile file of the profile editor: points, not element records.
+  std::vector<TProfilePointRec> ring;
+  for (const TElementRec& r : RidgeProfile(kRingLength)) ring.push_back({r.Op, r.X, r.Y});
+  SaveWorkRecords(kRingProfile, ring);
 }
 
 std::unique_ptr<TReliefRaster> EmptyRaster() {
@@ -457,7 +460,12 @@ void RunRings() {
   if (PendingErrorCode != 0) std::abort();
 }
 
-std::vector<float> RingDistances() { return OffsetRingDistances(kCell, kCell, kRingLength); }
+// The ring distances of the profile as the command reads it.
+std::vector<float> RingDistances() {
+  auto table = std::make_unique<TProfileTableRec>();
+  LoadProfileTable(kRingProfile, *table, 1.0f, 1.0f);
+  return OffsetRingDistances(kCell, kCell, table->Length);
+}
 
 #ifdef ZARN_HAVE_POLYCLIPPING
 constexpr double kScale = 100000.0;  // 0.01 micron units
