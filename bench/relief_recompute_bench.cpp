@@ -56,8 +56,17 @@ void Prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("zarn-recompute-bench-" + std::to_string(::getpid()));
+  // The folder and its 170 MB go when the benchmarks end.
+  static const struct Folder {
+    std::filesystem::path dir;
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+      std::filesystem::remove_all(dir, ec);
+    }
+  } folder{std::filesystem::temp_directory_path() /
+           ("zarn-recompute-bench-" + std::to_string(::getpid()))};
+  const auto& dir = folder.dir;
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   SilentMode = 1;
