@@ -37,7 +37,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kKindCode = -989;
-constexpr int16_t kTitleText = 1279;
+constexpr int16_t kTitleText = 7850;  // the shared 1279 names a rectangle
 constexpr int16_t kCentreText = 1980;
 constexpr int16_t kHeightText = 1981;
 constexpr int16_t kRadiusXText = 1982;

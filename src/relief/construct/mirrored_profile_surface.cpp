@@ -31,7 +31,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kKindCode = -985;
-constexpr int16_t kTitleText = 702;
+constexpr int16_t kTitleText = 7853;
 constexpr int16_t kHeightText = 1954;
 constexpr int16_t kWidthText = 703;
 constexpr int16_t kRadiusText = 3105;
