@@ -344,7 +344,10 @@ void FillDirectionalRaster(TReliefRaster& raster, const TDirectionalSurfaceProps
   double least = 0, most = 0;
   for (int32_t i = 0; i < count; ++i) {
     TElementRec& r = records[size_t(i)];
-    RotatePointAbout(r.X, r.Y, PointXY{}, turn);
+    float x = r.X, y = r.Y;  // the records are packed: turned through locals
+    RotatePointAbout(x, y, PointXY{}, turn);
+    r.X = x;
+    r.Y = y;
     least = i == 0 ? r.Y : std::min(least, double(r.Y));
     most = i == 0 ? r.Y : std::max(most, double(r.Y));
   }
