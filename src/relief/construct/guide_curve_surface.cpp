@@ -91,10 +91,12 @@ void FillQuad(TReliefRaster& raster, const TElementRec (&c)[4], bool show) {
   const TReliefHeader& h = raster.Header;
   TPointBoxRec box{{kOpBoxMin, c[0].X, c[0].Y}, {kOpBoxMax, c[0].X, c[0].Y}};
   for (const TElementRec& p : c) {
-    box.Min.X = std::min(box.Min.X, p.X);
-    box.Min.Y = std::min(box.Min.Y, p.Y);
-    box.Max.X = std::max(box.Max.X, p.X);
-    box.Max.Y = std::max(box.Max.Y, p.Y);
+    // Packed records: the values are taken by copy.
+    const float x = p.X, y = p.Y;
+    box.Min.X = std::min(float(box.Min.X), x);
+    box.Min.Y = std::min(float(box.Min.Y), y);
+    box.Max.X = std::max(float(box.Max.X), x);
+    box.Max.Y = std::max(float(box.Max.Y), y);
   }
   double top = 0, bottom = 0;
   ScanRangeY(top, bottom, raster, box);
@@ -476,7 +478,7 @@ void SweepGuideCurves(TReliefRaster& raster, const TGuideCurve& curve1, const TG
                       int16_t resolution, const std::string& profileFile) {
   const TReliefHeader& h = raster.Header;
   if (raster.Rows.empty() || curve1.size() < 2 || curve2.size() < 2) return;
-  const double c = std::min(h.CellX, h.CellY);
+  const double c = std::min(double(h.CellX), double(h.CellY));
   if (!(c > 0)) return;
   const TGuideCurve profile = GuideProfilePoints(profileFile);
   if (profile.size() < 2) return;
