@@ -22,6 +22,10 @@ void RecomputeDirectional(int32_t n);
 void ComputeDirectional(uint8_t mode, uint8_t smoothing, uint8_t side, float base, float angle,
                         const std::string& profile, const std::string& scaleCurve, uint8_t show);
 
+struct TDirectionalSurfaceProps;
+// The ribs, the gap fill and the smoothing into a raster already made.
+void FillDirectionalRaster(TReliefRaster& raster, const TDirectionalSurfaceProps& p, bool show);
+
 // One turned scan row's context for FillRib.
 struct TRibContext {
   TReliefRaster* Raster = nullptr;
