@@ -49,6 +49,8 @@ class SurfaceKindsFixture : public ReliefFixture {
     OpenTextFile();
     area_ = DrawingArea();
     layerFile_ = ReliefDrawingLayerFile;
+    // Earlier suites of the same process may leave another layer file.
+    ReliefDrawingLayerFile = "Layer2.TMP";
     SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
     FitViewToBox(TBoxRec{{1, 0, 0}, {5, 50, 30}});
     TReliefHeader h{};
