@@ -3,6 +3,10 @@
 #include "machining/property_store.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/contour_offset_relief.h"
+#include "relief/construct/directional_surface.h"
+#include "relief/construct/ellipsoid_dome.h"
+#include "relief/construct/guide_curve_surface.h"
+#include "relief/construct/mirrored_profile_surface.h"
 #include "relief/construct/effect_3d_command.h"
 #include "relief/construct/layer_insert.h"
 #include "relief/construct/relief_insert.h"
@@ -74,6 +78,15 @@ void InstallReliefKindRoutines() {
                                    ReliefInsertReedit();
                                },
                                ReliefInsertReedit, ReliefInsertRecompute});
+  SetReliefKindRoutines(-989, {[](uint8_t newObject, uint8_t) {
+                                 if (newObject != 0)
+                                   DomeCommand();
+                                 else
+                                   DomeReEdit();
+                               },
+                               DomeReEdit, RecomputeDome});
+  SetReliefKindRoutines(-985, {[](uint8_t n, uint8_t) { MirrorProfileTool(n); }, nullptr,
+                               MirrorProfileRecompute});
   SetReliefKindRoutines(-975, {[](uint8_t n, uint8_t) { ReliefContourOffsetCommand(n); }, nullptr,
                                RecomputeContourOffset});
   SetReliefKindRoutines(kKindLayerInsert,
@@ -81,6 +94,10 @@ void InstallReliefKindRoutines() {
                          nullptr, RecomputeLayerInsert});
   SetReliefKindRoutines(-973, {[](uint8_t newObject, uint8_t) { Effect3DCommand(newObject); },
                                {}, RecomputeEffect3D});
+  SetReliefKindRoutines(-971, {[](uint8_t n, uint8_t) { DirectionalCommand(n); }, nullptr,
+                               RecomputeDirectional});
+  SetReliefKindRoutines(-959, {[](uint8_t n, uint8_t) { GuideCurveSurfaceCommand(n); }, nullptr,
+                               GuideCurveSurfaceRecompute});
 }
 
 }  // namespace zarn
