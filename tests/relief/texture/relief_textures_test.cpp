@@ -301,6 +301,52 @@ TEST_F(ReliefTexturesTest, SandDrawsItsGrainsInScanOrderFromTheSeededState) {
   for (int c = 3; c <= 8; ++c) EXPECT_EQ(raster.Rows[12][size_t(c)], want[c - 3]) << c;
 }
 
+TEST_F(ReliefTexturesTest, SandOverManyCellsIsTheSequenceOfSingleDraws) {
+  // 150 x 150 cells and a triangle, so that the lines inside have every
+  // length and the draws run over tens of thousands of cells. The grains
+  // must be those of drawing one after the other: scan order (rows from
+  // the top, cells from the left), per cell one draw below the density
+  // (below 2: none), then a grain's height.
+  TReliefHeader h{};
+  FillReliefHeader(h, 150, 150, 0, 0, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
+  WriteRelief(CurrentReliefName(), h,
+              std::vector<std::vector<int16_t>>(150, std::vector<int16_t>(150, 0)));
+  const Records triangle = {Move(1.3f, 1.7f), Draw(148.6f, 2.2f), Draw(60.4f, 147.9f),
+                            Draw(1.3f, 1.7f)};
+  testing::PutRecords(kSelectionFile, triangle);
+  TReliefRaster inside = NewRaster();
+  std::vector<TElementRec> records;
+  TPointBoxRec box{};
+  int32_t count = 0;
+  LoadSelectionWithBox(records, box, count);
+  int32_t row = 0;
+  ScanFillContour(inside, row, records, count, box, 1, true, false);
+  for (const int32_t density : {1, 3, 7}) {
+    TextureRandomClock() = [] { return 123456789u; };
+    TReliefRaster raster = NewRaster();
+    SandRaster(raster, density, 0, 0.25f, 1.7f);
+    const uint32_t after = TextureRandomState();
+    SetTextureRandomState(123456789u);
+    int grains = 0;
+    for (int32_t r = 149; r >= 0; --r)
+      for (int32_t c = 0; c < 150; ++c) {
+        if (inside.Rows[size_t(r)][size_t(c)] != 1) {
+          ASSERT_EQ(raster.Rows[size_t(r)][size_t(c)], kEmpty) << c << " " << r;
+          continue;
+        }
+        int16_t want = kEmpty;
+        if (density < 2 || TextureRandomBelow(density) == 0) {
+          const double height = TextureRandom() * 1.7f + 0.25f;
+          want = int16_t(std::nearbyint(height / double(0.01f)));
+          ++grains;
+        }
+        ASSERT_EQ(raster.Rows[size_t(r)][size_t(c)], want) << density << ": " << c << " " << r;
+      }
+    EXPECT_EQ(after, TextureRandomState()) << density;
+    EXPECT_GT(grains, 10000 / density);
+  }
+}
+
 TEST_F(ReliefTexturesTest, SandObjectRecomputesFromItsCachedRasterCellForCell) {
   testing::PutRecords(kIntermediateFile, testing::Square(2.6f, 2.6f, 12.4f, 12.4f));
   ConstructionFrameRoutines().PickContours = [] {
