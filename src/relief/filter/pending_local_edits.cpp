@@ -54,7 +54,7 @@ void ProjectPathOntoReliefRaster(const std::string& input, const std::string& ou
   highestDepth = 0;
   const double lift = zLift > 0 ? zLift : 0.0;
   const TReliefHeader& h = raster.Header;
-  double step = std::min(h.CellX, h.CellY);
+  double step = std::min<double>(h.CellX, h.CellY);
   if (toolSize / 8.0 > step) step = toolSize / 8.0;
   if (!(step > 0)) step = 0.01;
   const std::vector<TElementRec> in = LoadRecordList(input);
@@ -65,7 +65,7 @@ void ProjectPathOntoReliefRaster(const std::string& input, const std::string& ou
     if (!out.empty() && out.back().Op == r.Op && out.back().X == r.X && out.back().Y == r.Y)
       return;
     out.push_back(r);
-    highestDepth = std::max(highestDepth, r.Z);
+    highestDepth = std::max(highestDepth, float(r.Z));
   };
   bool start = true;
   TElementRec prev{};

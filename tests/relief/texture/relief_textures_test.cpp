@@ -21,6 +21,7 @@
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
+#include "relief/model/raster/scan_fill.h"
 #include "relief/texture/chain_texture.h"
 #include "relief/texture/cord_texture.h"
 #include "relief/texture/lattice_textures.h"
