@@ -17,7 +17,7 @@
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "platform/files.h"
-#include "relief/filter/pending_relief_milling.h"
+#include "relief/filter/relief_milling_commands.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
