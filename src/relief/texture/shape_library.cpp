@@ -9,7 +9,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "geometry/record_lists.h"
-#include "relief/construct/pending_distance_fields.h"
+#include "relief/construct/contour_distance_relief.h"
 #include "relief/construct/pending_dome_surfaces.h"
 #include "relief/construct/profile_sweeps.h"
 #include "relief/model/profiles/profile_curves.h"
