@@ -69,10 +69,11 @@ void ShowCell(const TReliefRaster& raster, int32_t row, int32_t column) {
   PutGreyPixel(sx, sy, kShowGrey);
 }
 
-// The standard weight table of a kind at height and length factor 1.
+// The standard weight table of a kind at height and length factor 1: the
+// unit shape of height 1 (first size 1, second 0).
 std::unique_ptr<TProfileTableRec> WeightTable(int32_t kind) {
   auto t = std::make_unique<TProfileTableRec>();
-  BuildStandardProfileTable(kind, *t, 0.0f, 1.0f, 1.0f, 1.0f);
+  BuildStandardProfileTable(kind, *t, 1.0f, 0.0f, 1.0f, 1.0f);
   return t;
 }
 
@@ -314,9 +315,9 @@ void SmoothAlongLines(int32_t profileKind, uint8_t mode, bool show, float softEd
     std::vector<TElementRec> points;
     int32_t count = 0;
     if (softEdge <= 0.01f) {
-      BuildStandardProfile(128, points, count, 0.0f, 1.0f);
+      BuildStandardProfile(128, points, count, 1.0f, 0.0f);
     } else {
-      BuildStandardProfile(129, points, count, std::min(softEdge, radius) / radius, 1.0f);
+      BuildStandardProfile(129, points, count, 1.0f, std::min(softEdge, radius) / radius);
     }
     for (TElementRec& p : points) p.X *= radius;
     points.resize(size_t(std::max(count, 0)));
@@ -341,7 +342,7 @@ void SmoothArea(int32_t profileKind, uint8_t mode, bool frame, bool show, float 
     return;
   }
   auto ramp = std::make_unique<TProfileTableRec>();
-  BuildStandardProfileTable(1, *ramp, 0.0f, 1.0f, softEdge, 1.0f);
+  BuildStandardProfileTable(1, *ramp, 1.0f, 0.0f, softEdge, 1.0f);
   TReliefRaster mask;
   int32_t keep = 0;
   if (CreateMask(mask, keep)) {
@@ -424,7 +425,7 @@ void PreviewWeights(uint8_t kind) {
     OpenPreviewPanel(WeightPanel);
     WeightPanelOpen = true;
   }
-  WriteStandardProfileTemp(kind, 0.0f, 1.0f);
+  WriteStandardProfileTemp(kind, 1.0f, 0.0f);
   PreviewProfileCurve(kWeightPreview, WeightPanel);
 }
 

@@ -211,7 +211,7 @@ std::vector<TProfilePointRec> RadiusTable(const std::string& profileFile, float&
     TProfilePointRec p = points[size_t(i)];
     if (p.Op != kOpDraw && p.Op != kOpDraw3D) continue;
     if (!(p.Y > 0)) p.Y = 0;
-    rmax = std::max(rmax, p.Y);
+    rmax = std::max(rmax, float(p.Y));
     table.push_back(p);
     if (table.size() >= size_t(kProfileFileRecords)) break;
   }
@@ -250,7 +250,7 @@ void RadiusProfileCommand(uint8_t newObject) {
       pick();
       if (RecordCountQuiet(kSelectionFile) == 0 || SelectionIsAxis()) return;
       // Refused: the contours go back and the frame finds nothing to do.
-      CopyElementFile(kSelectionFile, kIntermediateFile, kCopyDraw, 11);
+      CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, 11);
       SaveRecordList(kSelectionFile, {});
     };
   } else if (!SelectionIsAxis()) {

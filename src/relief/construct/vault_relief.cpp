@@ -350,7 +350,7 @@ void PickCrownLines() {
   RefreshStatusLine();
   const std::vector<TElementRec> picked = ReadAll(kSelectionFile);
   if (picked.empty()) {
-    CopyElementFile(kSavedContour, kIntermediateFile, kCopyDraw, kFreeColour);
+    CopyComplete(kSavedContour, kIntermediateFile, kCopyDraw, kFreeColour);
     SaveRecordList(kSelectionFile, {});
     return;
   }
@@ -467,7 +467,7 @@ void VaultCommand(uint8_t newObject) {
   if (run.PanelOpen) CloseWindow(run.Panel);
   run.PanelOpen = false;
   if (newObject != 0 && !run.Written && GetFileSizeQuiet(kCrownFile) > 0)
-    CopyElementFile(kCrownFile, kIntermediateFile, kCopyDraw, kFreeColour);
+    CopyComplete(kCrownFile, kIntermediateFile, kCopyDraw, kFreeColour);
   if (newObject == 0 && !run.Written) DrawElementFile(kCrownFile, 0, kOutlineColour, 0);
 }
 
