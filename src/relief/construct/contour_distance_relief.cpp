@@ -56,6 +56,16 @@ struct TSection63 {
 static_assert(sizeof(TSection63) == 17);
 
 int32_t Family(int32_t method) { return method & 3; }
+
+// Set when the point list was refused with text 1097: the command and the
+// recompute clear the pending code once the merge was skipped, so the
+// object is stored without a raster and nothing more is reported.
+bool TooManyShown = false;
+
+void ClearShownTooMany() {
+  if (TooManyShown) PendingErrorCode = 0;
+  TooManyShown = false;
+}
 int32_t BallN(int32_t method) { return (method >> 4) & 0x7FF; }
 
 double Sq(double v) { return v * v; }
@@ -227,7 +237,10 @@ bool FillContourDistance(TReliefRaster& raster, std::vector<TElementRec> records
   const TReliefHeader& h = raster.Header;
   TContourDistanceField field;
   if (!field.Prepare(records, count, fill.Method, h.CellX)) {
-    if (ReliefState == 4) ShowWarning(GetText(kTooManyText, -39));
+    if (ReliefState == 4) {
+      ShowWarning(GetText(kTooManyText, -39));
+      TooManyShown = true;
+    }
     // Either way nothing of this raster may be merged.
     PendingErrorCode = 1;
     return false;
@@ -468,7 +481,9 @@ void ContourDistanceFill(TReliefRaster& raster, int32_t& row, const TProfileTabl
 }
 
 void ContourDistanceCommand(uint8_t newObject) {
+  TooManyShown = false;
   RunConstructionCommand(Kind(), newObject);
+  ClearShownTooMany();
 }
 
 void ContourDistanceRecompute(int32_t n) {
@@ -478,7 +493,9 @@ void ContourDistanceRecompute(int32_t n) {
     if (!p.Profile.empty() && GetFileSizeQuiet(p.Profile) > 1) return "";
     return p.Profile.empty() ? std::string(" ") : p.Profile;
   };
+  TooManyShown = false;
   RunRecomputeFrame(k, n);
+  ClearShownTooMany();
 }
 
 }  // namespace zarn

@@ -62,7 +62,11 @@ class DistanceFieldsTest : public testing::ReliefFixture {
                                                     {32, "Point (click or X Y)"},
                                                     {58, "Invalid values or data!"},
                                                     {787, "OK"},
+                                                    {1030, "Method"},
                                                     {1097, "Too many elements for this operation!"},
+                                                    {1371, "Profile course"},
+                                                    {2713, "Ball"},
+                                                    {7900, "Shortest distance"},
                                                     {1289, "The selection does not fit this command."},
                                                     {1950, "Calculate"},
                                                     {1951, "Choose profile curve..."},
@@ -178,6 +182,36 @@ TEST_F(DistanceFieldsTest, MirrorSquareTakesTheProfileAtEachCellsDistance) {
     EXPECT_EQ(At(10, 10), 0);
     EXPECT_EQ(At(22, 10), 0);  // outside
   }
+}
+
+TEST_F(DistanceFieldsTest, NewContourDistanceObjectKeepsItsValuesAndMethod) {
+  ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kSelectionFile, Square(0, 0, 20, 20));
+  };
+  const std::string profile = falling_;
+  ConstructionFrameRoutines().ChooseProfile = [profile](std::string& name, const TWindowRec&) {
+    name = profile;
+  };
+  // Accepting without a profile is refused; then the profile, the method
+  // menu (ball 1), and the accept entry.
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  AnswerMenu({"Calculate", "Choose profile curve...", "Method:Shortest distance", "Ball 1",
+              "Calculate"});
+  ContourDistanceCommand(1);
+  ASSERT_EQ(menus_.size(), 5u);
+  EXPECT_EQ(menus_[3].Title, "Methode");
+  EXPECT_EQ(menus_[3].Icons[2], "_VERFBALL1");
+  EXPECT_EQ(menus_[4].Items[5], "Method:Ball 1");
+  TMirrorSurfaceProps back;
+  ASSERT_TRUE(ReadMirrorSurfaceProperties(1, back));
+  EXPECT_EQ(back.Method, BallMethod(1));
+  EXPECT_EQ(back.Profile, "FALL.PLI");
+  uint8_t section[17] = {};
+  ReadSection(63, section, sizeof section);
+  EXPECT_EQ(section[14], BallMethod(1));
+  // Ball methods scale the highest cell to the end height (0.001 mm): 0.
+  EXPECT_EQ(At(10, 10), 0);
+  EXPECT_TRUE(Exists(ObjectReliefFileName(1)));
 }
 
 TEST_F(DistanceFieldsTest, ColumnStepComputesMultiplesAndTheTwoColumnsAtEachEnd) {
