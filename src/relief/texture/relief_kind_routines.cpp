@@ -1,19 +1,25 @@
 #include "relief/texture/relief_kind_routines.h"
 
 #include "machining/property_store.h"
+#include "relief/construct/ball_surface.h"
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/contour_distance_relief.h"
 #include "relief/construct/contour_offset_relief.h"
 #include "relief/construct/directional_surface.h"
 #include "relief/construct/ellipsoid_dome.h"
 #include "relief/construct/guide_curve_surface.h"
 #include "relief/construct/mirrored_profile_surface.h"
 #include "relief/construct/effect_3d_command.h"
+#include "relief/construct/gradient_relief.h"
 #include "relief/construct/layer_insert.h"
+#include "relief/construct/profile_smoothing.h"
+#include "relief/construct/radius_profile_body.h"
 #include "relief/construct/relief_insert.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/construct/relief_path.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/construct/relief_stamp.h"
+#include "relief/construct/vault_relief.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_reduction.h"
 #include "relief/filter/relief_resampling.h"
@@ -60,6 +66,12 @@ void InstallReliefKindRoutines() {
         code, TReliefKindRoutines{[command](uint8_t isNew, uint8_t) { command(isNew); }, {},
                                   recompute});
   };
+  texture(kKindMirrorSurface, ContourDistanceCommand, ContourDistanceRecompute);
+  texture(kKindGradient, GradientCommand, RecomputeGradient);
+  texture(kKindApexCurveSurface, VaultCommand, RecomputeVault);
+  texture(kKindStepProfile, ProfileSmoothingCommand, ProfileSmoothingRecompute);
+  texture(kKindPolygonRadius, RadiusProfileCommand, RecomputeRadiusProfileBody);
+  texture(kKindBallSurface, BallSurfaceCommand, RecomputeBallSurface);
   texture(kKindLattice, LatticeCommand, RecomputeLattice);
   texture(kKindBrick, BrickworkCommand, RecomputeBrickwork);
   texture(kKindSand, SandCommand, RecomputeSand);

@@ -9,7 +9,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "geometry/record_lists.h"
-#include "relief/construct/pending_distance_fields.h"
+#include "relief/construct/contour_distance_relief.h"
 #include "relief/construct/ellipsoid_dome.h"
 #include "relief/construct/mirrored_profile_surface.h"
 #include "relief/construct/profile_sweeps.h"
