@@ -126,10 +126,10 @@ void BlendKernel(TReliefRaster& raster, const std::string& profile0,
   box.Min = {kOpBoxMin, band[0].X, band[0].Y};
   box.Max = {kOpBoxMax, band[0].X, band[0].Y};
   for (const TElementRec& r : band) {
-    box.Min.X = std::min(+box.Min.X, r.X);
-    box.Min.Y = std::min(+box.Min.Y, r.Y);
-    box.Max.X = std::max(+box.Max.X, r.X);
-    box.Max.Y = std::max(+box.Max.Y, r.Y);
+    box.Min.X = std::min(+box.Min.X, +r.X);
+    box.Min.Y = std::min(+box.Min.Y, +r.Y);
+    box.Max.X = std::max(+box.Max.X, +r.X);
+    box.Max.Y = std::max(+box.Max.Y, +r.Y);
   }
   const TReliefHeader& h = raster.Header;
   auto sample = [](const TProfileTableRec& t, double c, double length) {

@@ -110,7 +110,10 @@ void RemoveMarkers(TPlaneState& s) {
 void ResolveHeights(TInclinedPlaneProps& a, int32_t used) {
   for (int32_t i = 0; i < used; ++i) {
     TElementRec& r = PointOf(a, i);
-    if (r.Z <= kFromRelief) ReliefPickers().HeightAtPoint(r.Z, r.X, r.Y);
+    if (r.Z > kFromRelief) continue;
+    float z = r.Z;  // the record is packed
+    ReliefPickers().HeightAtPoint(z, r.X, r.Y);
+    r.Z = z;
   }
 }
 
