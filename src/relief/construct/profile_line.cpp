@@ -58,20 +58,23 @@ TLineState& State() {
   return s;
 }
 
-// The distance from (x, y) to the segment a-b when the foot of the
-// perpendicular falls on it; else -1.
-double SegmentDistance(double ax, double ay, double bx, double by, double x, double y) {
+// The squared distance from (x, y) to the segment a-b when the foot of the
+// perpendicular falls on it; else -1. Squared, so the minimum over all
+// segments takes one root.
+double SegmentDistanceSq(double ax, double ay, double bx, double by, double x, double y) {
   const double dx = bx - ax, dy = by - ay;
   const double len2 = dx * dx + dy * dy;
   const double ex = x - ax, ey = y - ay;
-  if (len2 == 0) return std::sqrt(ex * ex + ey * ey);
+  if (len2 == 0) return ex * ex + ey * ey;
   const double t = (ex * dx + ey * dy) / len2;
   if (t < 0 || t > 1) return -1;
   const double fx = ex - t * dx, fy = ey - t * dy;
-  return std::sqrt(fx * fx + fy * fy);
+  return fx * fx + fy * fy;
 }
 
-double PointDistance(double ax, double ay, double x, double y) { return std::hypot(x - ax, y - ay); }
+double PointDistanceSq(double ax, double ay, double x, double y) {
+  return (x - ax) * (x - ax) + (y - ay) * (y - ay);
+}
 
 void ShowRidge(TLineState& s) {
   if (s.ridge.P1.Op != kPointGiven) return;
@@ -253,21 +256,22 @@ bool ProfileLineColumnComputed(int32_t i, int32_t cl, int32_t cr, int32_t step) 
 
 float ProfileLineHeight(const TProfileLineShape& s, float xf, float yf) {
   const double x = xf, y = yf;
-  double dc = -1;
+  double dc2 = -1;
   const int32_t n = std::clamp<int32_t>(s.Count, 0, int32_t(s.Records.size()));
   for (int32_t k = 1; k < n; ++k) {
     const TElementRec& b = s.Records[size_t(k)];
     if (b.Op != kOpDraw) continue;
     const TElementRec& a = s.Records[size_t(k - 1)];
-    double d = SegmentDistance(a.X, a.Y, b.X, b.Y, x, y);
-    if (d < 0) d = PointDistance(b.X, b.Y, x, y);
-    if (dc < 0 || d < dc) dc = d;
+    double d = SegmentDistanceSq(a.X, a.Y, b.X, b.Y, x, y);
+    if (d < 0) d = PointDistanceSq(b.X, b.Y, x, y);
+    if (dc2 < 0 || d < dc2) dc2 = d;
   }
-  if (dc < 0) dc = kNoContour;
+  const double dc = dc2 < 0 ? kNoContour : std::sqrt(dc2);
   const TRidgeLine& r = s.Ridge;
-  double dl = SegmentDistance(r.P1.X, r.P1.Y, r.P2.X, r.P2.Y, x, y);
-  if (dl < 0)
-    dl = std::min(PointDistance(r.P1.X, r.P1.Y, x, y), PointDistance(r.P2.X, r.P2.Y, x, y));
+  double dl2 = SegmentDistanceSq(r.P1.X, r.P1.Y, r.P2.X, r.P2.Y, x, y);
+  if (dl2 < 0)
+    dl2 = std::min(PointDistanceSq(r.P1.X, r.P1.Y, x, y), PointDistanceSq(r.P2.X, r.P2.Y, x, y));
+  const double dl = std::sqrt(dl2);
   const double t = dc + dl;
   if (t == 0) return 0;
   const double w = dc / t;
