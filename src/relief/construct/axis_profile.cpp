@@ -97,17 +97,6 @@ void AxisFromFreeContour(TAxisState& s) {
   ValuesFromAxis(s);
 }
 
-double AxisDistance(const TRidgeLine& a, double x, double y) {
-  const double dx = double(a.P2.X) - a.P1.X, dy = double(a.P2.Y) - a.P1.Y;
-  const double len2 = dx * dx + dy * dy;
-  const double ex = x - a.P1.X, ey = y - a.P1.Y;
-  if (len2 > 0) {
-    const double t = (ex * dx + ey * dy) / len2;
-    if (t >= 0 && t <= 1) return std::hypot(ex - t * dx, ey - t * dy);
-  }
-  return std::min(std::hypot(ex, ey), std::hypot(x - a.P2.X, y - a.P2.Y));
-}
-
 void AxisKernel(TReliefRaster& raster, const TRidgeLine& axis, float base, bool show) {
   std::vector<TElementRec> records;
   TBoxRec box{};
@@ -120,7 +109,7 @@ void AxisKernel(TReliefRaster& raster, const TRidgeLine& axis, float base, bool 
                    [&](int16_t* cells, float y, float, float, int32_t cl, int32_t cr) {
                      for (int32_t i = cl; i <= cr; ++i) {
                        const double x = double(i) * h.CellX + h.OriginX;
-                       const float d = float(AxisDistance(axis, x, y));
+                       const float d = float(LineDistance(axis, x, y));
                        const float height = ProfileNearestHeight(*table, d);
                        if (!(height > kLeastHeight)) continue;
                        const int16_t v = HeightToCount(double(height) + base, h.HeightStep);

@@ -249,6 +249,13 @@ bool InputLineOnScreen(TRidgeLine& line, bool rightMakesPoint) {
   return true;
 }
 
+double LineDistance(const TRidgeLine& r, double x, double y) {
+  double d2 = SegmentDistanceSq(r.P1.X, r.P1.Y, r.P2.X, r.P2.Y, x, y);
+  if (d2 < 0)
+    d2 = std::min(PointDistanceSq(r.P1.X, r.P1.Y, x, y), PointDistanceSq(r.P2.X, r.P2.Y, x, y));
+  return std::sqrt(d2);
+}
+
 bool ProfileLineColumnComputed(int32_t i, int32_t cl, int32_t cr, int32_t step) {
   if (step <= 1) return true;
   return i % step == 0 || i <= cl + 1 || i >= cr - 1;
@@ -267,11 +274,7 @@ float ProfileLineHeight(const TProfileLineShape& s, float xf, float yf) {
     if (dc2 < 0 || d < dc2) dc2 = d;
   }
   const double dc = dc2 < 0 ? kNoContour : std::sqrt(dc2);
-  const TRidgeLine& r = s.Ridge;
-  double dl2 = SegmentDistanceSq(r.P1.X, r.P1.Y, r.P2.X, r.P2.Y, x, y);
-  if (dl2 < 0)
-    dl2 = std::min(PointDistanceSq(r.P1.X, r.P1.Y, x, y), PointDistanceSq(r.P2.X, r.P2.Y, x, y));
-  const double dl = std::sqrt(dl2);
+  const double dl = LineDistance(s.Ridge, x, y);
   const double t = dc + dl;
   if (t == 0) return 0;
   const double w = dc / t;

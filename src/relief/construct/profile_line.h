@@ -52,6 +52,9 @@ bool InputLineOnScreen(TRidgeLine& line, bool rightMakesPoint);
 // The line in XOR in the colour: a marker of type 3 at P1 for a single
 // point, else the segment.
 void DrawLineInXor(const TRidgeLine& line, int16_t colour);
+// The distance from (x, y) to the line: to the foot of the perpendicular
+// when it falls between P1 and P2, else to the nearer of them.
+double LineDistance(const TRidgeLine& line, double x, double y);
 // P1 and P2 closer than 0.001 in both X and Y.
 bool SinglePointLine(const TRidgeLine& line);
 

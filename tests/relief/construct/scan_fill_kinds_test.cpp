@@ -32,6 +32,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "relief/texture/relief_pickers.h"
 #include "support/element_file_io.h"
+#include "construction_test_support.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/text_file.h"
@@ -104,14 +105,8 @@ class ScanFillKindsTest : public testing::ReliefFixture {
     before_ = ReadFile(CurrentReliefName());
   }
   std::string WriteProfile(const std::string& name, std::vector<std::pair<float, float>> points) {
-    std::string bytes;
-    for (auto [x, y] : points) {
-      const TProfilePointRec p{uint8_t(bytes.empty() ? kOpMove : kOpDraw), x, y};
-      bytes += Bytes(&p, sizeof p);
-    }
-    const std::string path = ProjectFolder() + name;
-    WriteFile(path, bytes);
-    return path;
+    testing::WriteProfilePoints(ProjectFolder() + name, points);
+    return ProjectFolder() + name;
   }
   // The relief's cell at a world point (the file stores its top row first).
   int16_t At(float x, float y) const {
@@ -120,15 +115,7 @@ class ScanFillKindsTest : public testing::ReliefFixture {
   }
   bool Unchanged() const { return ReadFile(CurrentReliefName()) == before_; }
   void AnswerMenu(std::vector<std::string> choices) {
-    ConstructionFrameRoutines().RunMenu = [this, choices](TMenuRec& menu) {
-      menus_.push_back(menu);
-      const size_t round = menus_.size() - 1;
-      menu.Selected = 0;
-      if (round >= choices.size() || choices[round].empty()) return;
-      for (size_t i = 1; i < menu.Items.size(); ++i)
-        if (menu.Items[i] == choices[round]) menu.Selected = int16_t(i);
-      ASSERT_GT(menu.Selected, 0) << choices[round];
-    };
+    testing::AnswerConstructionMenu(menus_, std::move(choices));
   }
   static TInclinedPlaneProps Points(TElementRec p1, TElementRec p2, TElementRec p3,
                                     TElementRec p4 = {}) {
