@@ -21,8 +21,11 @@
 #include "relief/filter/relief_resampling.h"
 #include "relief/filter/relief_transforms.h"
 #include "relief/texture/new_relief.h"
+#include "relief/texture/pattern_fill_texture.h"
+#include "relief/texture/pattern_line_texture.h"
 #include "relief/texture/chain_texture.h"
 #include "relief/texture/cord_texture.h"
+#include "relief/texture/hammered_surface.h"
 #include "relief/texture/lattice_textures.h"
 #include "relief/texture/relief_crop.h"
 #include "relief/texture/relief_pickers.h"
@@ -68,6 +71,9 @@ void InstallReliefKindRoutines() {
   SetReliefKindRoutines(-995, {ReliefPlaneCommand, nullptr, RecomputeReliefPlane});
   SetReliefKindRoutines(-993, {[](uint8_t n, uint8_t) { EdgePlateauCommand(n); }, nullptr,
                                RecomputeEdgePlateau});
+  texture(kKindPatternFill, PatternFillTextureCommand, RecomputePatternFillObject);
+  texture(kKindHammer, HammeredSurfaceCommand, RecomputeHammeredObject);
+  texture(kKindPatternLine, PatternLineTextureCommand, RecomputePatternLineObject);
   SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
                                ReliefPathRecompute});
   SetReliefKindRoutines(-990, {[](uint8_t newObject, uint8_t) {
