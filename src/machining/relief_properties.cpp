@@ -103,6 +103,7 @@ bool ReadInclinedPlaneProperties(int32_t n, TInclinedPlaneProps& p) {
   p.P3 = Point(v, true);
   p.Mode = TakeByte(v);
   p.Coordinates = TakeLetter(v, coordinates);
+  if (p.Coordinates != 'a' && p.Coordinates != 'r') p.Coordinates = 'a';
   p.P4 = Point(v, true);
   return true;
 }
@@ -132,6 +133,8 @@ bool ReadEdgeSurfaceProperties(int32_t n, TEdgeSurfaceProps& p) {
     return false;
   }
   p.Profile = Text(v);
+  // The stored form of an empty name.
+  if (p.Profile == ".PLI") p.Profile.clear();
   p.Height = Real(v);
   p.ProfileUse = TakeBoundedByte(v, 254, 4);
   p.Mode = TakeBoundedByte(v, 254, 4);

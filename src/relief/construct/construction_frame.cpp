@@ -32,6 +32,7 @@ constexpr uint8_t kReliefViewType = 7;
 constexpr int32_t kProfileNameLength = 255;
 constexpr uint8_t kInactiveBit = 128;
 constexpr uint8_t kProfileCurveKind = 1;
+constexpr uint8_t kAcceptColours = 33;
 
 TConstructionFrameRoutines DefaultRoutines() {
   TConstructionFrameRoutines r;
@@ -73,6 +74,13 @@ int32_t BuildMenu(TMenuRec& menu, const TConstructionKind& kind, const TConstruc
   const int32_t own = kind.Entries ? kind.Entries(menu, run) : 0;
   options = kind.CombineOptions;
   if ((options & 63) == 0) options |= own + 1;
+  if (!kind.CombineEntries) {
+    const size_t accept = size_t(own + 1);
+    menu.Items[accept] = GetText(run.NewObject != 0 ? 1950 : 787, -20);
+    menu.Icons[accept] = kind.Row->Picture;
+    menu.Colours[accept] = kAcceptColours;
+    return own + 1;
+  }
   return ReliefCombineModeMenu(menu, options, *kind.Mode, kind.Row->Picture, true,
                                run.NewObject != 0 ? kNewObjectEntryText : 0);
 }
@@ -91,6 +99,7 @@ bool RunMenuLoop(const TConstructionKind& kind, TConstructionRun& run) {
     if (choice <= 0) return false;
     if (choice >= accept) {
       if (!kind.Accept || kind.Accept(run)) return true;
+      if (run.Cancelled) return false;
       continue;
     }
     if (ApplyCombineModeChoice(options, true, choice, *kind.Mode)) continue;
@@ -180,7 +189,7 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
   const bool fits = kind.Shape == kNotEmptyShape ? run.ShapeSet != 0
                     : kind.Shape == kAnyShape     ? true
                                                   : run.ShapeSet == kind.Shape;
-  if (!fits) {
+  if (!fits || (kind.SelectionFits && !kind.SelectionFits())) {
     ShowErrorText(GetText(kWrongShapeText, -39));
   } else {
     if (newObject == 0 && run.ObjectNumber > 0) {

@@ -53,6 +53,8 @@ struct TConstructionRun {
   bool Show = true;           // kernels draw their filled spans (new object only)
   TWindowRec Panel;           // the preview panel of kinds with a profile curve
   bool PanelOpen = false;
+  // Set by a kind's Accept that ends the command as a cancel would.
+  bool Cancelled = false;
 };
 
 struct TConstructionKind {
@@ -62,9 +64,15 @@ struct TConstructionKind {
   // FindContourObject's op-12 mode: 1 op-12 records count as draws, 0 they
   // clear the set gathered so far (the closed-contour kinds).
   uint8_t Op12Mode = 1;
+  // A further check of the selection after its shape set; false gives the
+  // wrong-shape error as a shape that does not fit.
+  std::function<bool()> SelectionFits;
   // The first combine-mode entry and option bits (ReliefCombineModeMenu);
   // first entry 0: right behind the kind's own entries.
   int32_t CombineOptions = 0;
+  // False: the menu has no combine-mode entries and no inactive toggle,
+  // only the accept entry behind the kind's own.
+  bool CombineEntries = true;
   TPenUpJoin Join = TPenUpJoin::kBeforeRaster;
   uint8_t* Mode = nullptr;              // the combine-mode byte among the kind's values
   std::string* ProfileName = nullptr;   // the profile curve, for kinds with one

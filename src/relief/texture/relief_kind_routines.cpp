@@ -1,9 +1,15 @@
 #include "relief/texture/relief_kind_routines.h"
 
 #include "machining/property_store.h"
+#include "relief/construct/axis_profile.h"
 #include "relief/construct/ball_surface.h"
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/contour_bead.h"
 #include "relief/construct/contour_distance_relief.h"
+#include "relief/construct/edge_plateau.h"
+#include "relief/construct/line_blend.h"
+#include "relief/construct/profile_line.h"
+#include "relief/construct/relief_plane.h"
 #include "relief/construct/contour_offset_relief.h"
 #include "relief/construct/directional_surface.h"
 #include "relief/construct/ellipsoid_dome.h"
@@ -78,6 +84,9 @@ void InstallReliefKindRoutines() {
   texture(kKindShapePoint, ShapeListCommand, RecomputeShape);
   texture(kKindCord, CordCommand, RecomputeCord);
   texture(kKindChain, ChainCommand, RecomputeChain);
+  SetReliefKindRoutines(-995, {ReliefPlaneCommand, nullptr, RecomputeReliefPlane});
+  SetReliefKindRoutines(-993, {[](uint8_t n, uint8_t) { EdgePlateauCommand(n); }, nullptr,
+                               RecomputeEdgePlateau});
   texture(kKindPatternFill, PatternFillTextureCommand, RecomputePatternFillObject);
   texture(kKindHammer, HammeredSurfaceCommand, RecomputeHammeredObject);
   texture(kKindPatternLine, PatternLineTextureCommand, RecomputePatternLineObject);
@@ -99,6 +108,14 @@ void InstallReliefKindRoutines() {
                                DomeReEdit, RecomputeDome});
   SetReliefKindRoutines(-985, {[](uint8_t n, uint8_t) { MirrorProfileTool(n); }, nullptr,
                                MirrorProfileRecompute});
+  SetReliefKindRoutines(-991, {[](uint8_t n, uint8_t) { ProfileLineCommand(n); }, nullptr,
+                               RecomputeProfileLine});
+  SetReliefKindRoutines(-987, {[](uint8_t n, uint8_t) { AxisProfileCommand(n); }, nullptr,
+                               RecomputeAxisProfile});
+  SetReliefKindRoutines(-986, {[](uint8_t n, uint8_t) { LineBlendCommand(n); }, nullptr,
+                               RecomputeLineBlend});
+  SetReliefKindRoutines(-977, {[](uint8_t n, uint8_t) { ContourBeadCommand(n); }, nullptr,
+                               RecomputeContourBead});
   SetReliefKindRoutines(-975, {[](uint8_t n, uint8_t) { ReliefContourOffsetCommand(n); }, nullptr,
                                RecomputeContourOffset});
   SetReliefKindRoutines(kKindLayerInsert,

@@ -35,6 +35,7 @@
 #include "ui/pointer_input.h"
 #include "ui/world_view.h"
 #include "../model/relief_fixture.h"
+#include "construction_test_support.h"
 
 namespace zarn {
 namespace {
@@ -159,15 +160,7 @@ class ConstructionFrameTest : public testing::ReliefFixture {
   // The menu answered by the texts of the entries to choose, one a round;
   // "" closes it without a choice. Each round's menu is kept.
   void AnswerMenu(std::vector<std::string> choices) {
-    ConstructionFrameRoutines().RunMenu = [this, choices](TMenuRec& menu) {
-      menus_.push_back(menu);
-      const size_t round = menus_.size() - 1;
-      menu.Selected = 0;
-      if (round >= choices.size() || choices[round].empty()) return;
-      for (size_t i = 1; i < menu.Items.size(); ++i)
-        if (menu.Items[i] == choices[round]) menu.Selected = int16_t(i);
-      ASSERT_GT(menu.Selected, 0) << choices[round];
-    };
+    testing::AnswerConstructionMenu(menus_, std::move(choices));
   }
   // A window drag from one world corner to the other picks what it frames.
   static std::deque<platform::Message> Frame(float x1, float y1, float x2, float y2) {

@@ -28,6 +28,7 @@
 #include "support/text_file.h"
 #include "ui/picture_menus.h"
 #include "../model/relief_fixture.h"
+#include "construction_test_support.h"
 
 namespace zarn {
 namespace {
@@ -92,14 +93,8 @@ class SweepConstructionsTest : public testing::ReliefFixture {
   }
 
   std::string WriteProfile(const std::string& name, std::vector<std::pair<float, float>> points) {
-    std::string bytes;
-    for (auto [x, y] : points) {
-      const TProfilePointRec p{uint8_t(bytes.empty() ? kOpMove : kOpDraw), x, y};
-      bytes += Bytes(&p, sizeof p);
-    }
-    const std::string path = ProjectFolder() + name;
-    WriteFile(path, bytes);
-    return path;
+    testing::WriteProfilePoints(ProjectFolder() + name, points);
+    return ProjectFolder() + name;
   }
   // The relief's cell at a world point (the file stores its top row first).
   int16_t At(float x, float y) const {
@@ -109,15 +104,7 @@ class SweepConstructionsTest : public testing::ReliefFixture {
   // The menu answered by the texts of the entries to choose, one a round;
   // "" closes it.
   void AnswerMenu(std::vector<std::string> choices) {
-    ConstructionFrameRoutines().RunMenu = [this, choices](TMenuRec& menu) {
-      menus_.push_back(menu);
-      const size_t round = menus_.size() - 1;
-      menu.Selected = 0;
-      if (round >= choices.size() || choices[round].empty()) return;
-      for (size_t i = 1; i < menu.Items.size(); ++i)
-        if (menu.Items[i] == choices[round]) menu.Selected = int16_t(i);
-      ASSERT_GT(menu.Selected, 0) << choices[round];
-    };
+    testing::AnswerConstructionMenu(menus_, std::move(choices));
   }
   // Object n's outline in the selection, as the recompute finds it.
   static Records Tagged(Records r, int32_t n) {
