@@ -282,8 +282,8 @@ void BM_ToolCorrection(benchmark::State& state) {
   zarn::bench::EnsureMainWindow();
   const std::string folder = (b.dir / "closing").string() + "/";
   std::filesystem::create_directories(folder);
-  const std::string saved = WorkFolder;
-  WorkFolder = folder;
+  const std::string saved = WorkFolder, savedProgram = ProgramFolder;
+  WorkFolder = ProgramFolder = folder;
   std::vector<int16_t> cells(size_t(kClosingSide) * kClosingSide);
   for (int r = 0; r < kClosingSide; ++r)
     std::copy_n(b.cells.data() + size_t(r) * kSide, kClosingSide,
@@ -292,6 +292,16 @@ void BM_ToolCorrection(benchmark::State& state) {
   TReliefHeader h{};
   FillReliefHeader(h, kClosingSide, kClosingSide, *lo, *hi, 0.1f, 0.1f, 0.001f, 0, 0, 0,
                    "Closing");
+  // The closing clears the status line, whose top buttons read their texts:
+  // the built texts beside the benchmark, as a program folder has them.
+  const std::filesystem::path texts =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path() / "share/zarn" /
+      kTextFileName;
+  std::error_code copied;
+  std::filesystem::copy_file(texts, folder + kTextFileName,
+                             std::filesystem::copy_options::overwrite_existing, copied);
+  OpenTextFile();
+  PendingErrorCode = 0;
   ToolShapeThreads = int32_t(state.range(0));
   for (auto _ : state) {
     {
@@ -308,7 +318,9 @@ void BM_ToolCorrection(benchmark::State& state) {
     }
   }
   ToolShapeThreads = 0;
+  CloseTextFile();
   WorkFolder = saved;
+  ProgramFolder = savedProgram;
   state.SetLabel("ball 0.5 mm, 0.1 mm cells, " + std::to_string(state.range(0)) +
                  " thread(s) in the offsets");
   SetRate(state, double(kClosingSide) * kClosingSide);
