@@ -195,9 +195,11 @@ TEST_F(DrawingDeviceTest, PaletteAndImages) {
 }
 
 TEST_F(DrawingDeviceTest, NothingHappensBeforeTheDeviceStarts) {
+  // A colour set while the device runs stays when one is set before it starts.
+  SetColor(1);
   DrawingState = 0;
   SetColor(274);
-  EXPECT_NE(GetColor(), 274);
+  EXPECT_EQ(GetColor(), 1);
   PutGreyPixel(1, 1, 0);
   EXPECT_EQ(Framebuffer().At(1, 1), kWhite);
   DrawingState = 2;

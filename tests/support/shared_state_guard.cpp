@@ -3,14 +3,21 @@
 // puts back what a test may leave behind without meaning to (an input
 // backend it installed, a clock, a held mouse button, a key, a line in the
 // status line, an open port, a text alignment, the arc step bounds a loaded
-// settings file set, the drawing begun), so no test depends on which ran
-// before it.
+// settings file set, the drawing begun, the layer numbers and the relief
+// drawing layer's file name, which points into a test's own folder), so no
+// test depends on which ran before it.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "foundation/checked_files.h"
+#include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
 #include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
+#include "foundation/texts.h"
 #include "machine/serial_link.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
@@ -31,6 +38,9 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     uint8_t viewInterrupt = 0, viewType = 254;
     float arcStepsMin = 0, arcStepsMax = 0;
     uint8_t askToolRecords = 0, ask3DPoints = 0;
+    uint8_t silentMode = 0, selectionActive = 0;
+    int16_t highestLayer = 0, currentLayer = 0, reliefLayer = 0;
+    std::string reliefLayerFile;
     platform::AlignH alignH = platform::AlignH::Left;
     platform::AlignV alignV = platform::AlignV::Top;
   };
@@ -52,6 +62,12 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.arcStepsMax = ArcStepsMax;
     kept_.askToolRecords = AskToolRecordsOption;
     kept_.ask3DPoints = Ask3DPointsOption;
+    kept_.silentMode = SilentMode;
+    kept_.selectionActive = SelectionActive;
+    kept_.highestLayer = HighestLayer;
+    kept_.currentLayer = CurrentLayer;
+    kept_.reliefLayer = ReliefDrawingLayer;
+    kept_.reliefLayerFile = ReliefDrawingLayerFile;
     if (MainWindow != 0) {
       kept_.alignH = CurrentCanvas().alignH;
       kept_.alignV = CurrentCanvas().alignV;
@@ -86,6 +102,12 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     ArcStepsMax = kept_.arcStepsMax;
     AskToolRecordsOption = kept_.askToolRecords;
     Ask3DPointsOption = kept_.ask3DPoints;
+    SilentMode = kept_.silentMode;
+    SelectionActive = kept_.selectionActive;
+    HighestLayer = kept_.highestLayer;
+    CurrentLayer = kept_.currentLayer;
+    ReliefDrawingLayer = kept_.reliefLayer;
+    ReliefDrawingLayerFile = kept_.reliefLayerFile;
     // With the window open, drawing is begun, as in the program: a box then
     // waits for its answer instead of answering as Escape.
     if (MainWindow != 0 && DrawingState != 2) {

@@ -24,6 +24,7 @@
 #include "relief/construct/toolpath_preview.h"
 #include "relief/filter/pending_picture_relief.h"
 #include "relief/filter/relief_filter_menu.h"
+#include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_smoothing.h"
 #include "relief/model/files/relief_commands.h"
@@ -587,7 +588,7 @@ void RunRasterCommand(int16_t code, TRasterLoopState& state) {
     case 1741: ReliefFilterMenu(); break;
     // The scale menu and the limits of the relief modules still to come.
     case 1740:
-    case 1762: ShowNotAvailableNote(); break;
+    case 1762: ReliefLimitsMenu(1); break;
     case 1750: ReliefInfoCommand(); break;
     case 1753: RunRasterWizard(state); break;
     case 1754: RunHatchWizard(state); break;

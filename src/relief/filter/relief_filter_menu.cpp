@@ -11,7 +11,7 @@
 #include "foundation/silent_files.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
-#include "relief/filter/pending_relief_milling.h"
+#include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_milling_helpers.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_resampling.h"

@@ -8,15 +8,17 @@
 #include <cstdint>
 #include <string>
 
+#include "drawing/point_markers.h"
+
 namespace zarn {
 
 // Correction kinds: with the exact tool shape, with the tool tip only.
 inline constexpr int16_t kExactToolCorrection = 2;
 inline constexpr int16_t kTipToolCorrection = 3;
 
-// Settings section 5 (2862 bytes): the relief path mark and its value.
-inline constexpr int16_t kReliefSettingsSection = 5;
-inline constexpr uint16_t kReliefSettingsBytes = 2862;
+// Settings section 5 (kReliefSettingsSection, 2862 bytes): the relief path
+// mark and its value.
+inline constexpr uint16_t kReliefSettingsBytes = kReliefSettingsSize;
 inline constexpr size_t kReliefPathMarkByte = 2723;
 inline constexpr size_t kReliefPathValueByte = 13;
 

@@ -15,7 +15,7 @@
 #include "platform/files.h"
 #include "relief/construct/relief_path.h"
 #include "relief/filter/pending_picture_relief.h"
-#include "relief/filter/pending_relief_milling.h"
+#include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_resampling.h"
 #include "relief/filter/relief_milling_helpers.h"
