@@ -16,17 +16,27 @@
 
 namespace zarn::bench {
 
+// The folder goes again when the benchmarks end: its relief files take
+// tens of MB a run.
 inline std::string ReliefBenchFolder() {
-  static const std::string folder = [] {
+  struct Folder {
+    std::filesystem::path dir;
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+      std::filesystem::remove_all(dir, ec);
+    }
+  };
+  static const Folder folder = [] {
     const auto dir = std::filesystem::temp_directory_path() /
                      ("zarn-relief-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::filesystem::current_path(dir);
     SilentMode = 1;
     ProgramFolder = WorkFolder = dir.string() + "/";
-    return WorkFolder;
+    return Folder{dir};
   }();
-  return folder;
+  return folder.dir.string() + "/";
 }
 
 inline TReliefHeader ReliefBenchHeader(uint16_t side) {

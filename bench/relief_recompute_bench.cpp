@@ -3,9 +3,15 @@
 // one after another by the walk over the layer file; beside it the floor,
 // the same 20 merges called directly without the walk. Goal: the recompute
 // within 1.2 times the floor.
+//
+// The work files are written to the disk before the first timing: pages
+// still dirty from the preparation would otherwise be charged to whichever
+// benchmark runs first (the walk, in the order below). The pair benchmark
+// times both in every iteration, taking turns at going first.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -22,6 +28,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/relief_raster.h"
 #include "bench_window.h"
+#include "cpu_time.h"
 
 namespace {
 
@@ -40,6 +47,8 @@ void WriteRelief(const std::string& name, int16_t value) {
   if (f == nullptr) return;
   std::fwrite(&h, sizeof h, 1, f);
   for (int r = 0; r < kSide; ++r) std::fwrite(row.data(), 2, row.size(), f);
+  std::fflush(f);
+  ::fsync(::fileno(f));
   std::fclose(f);
 }
 
@@ -47,8 +56,17 @@ void Prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("zarn-recompute-bench-" + std::to_string(::getpid()));
+  // The folder and its 170 MB go when the benchmarks end.
+  static const struct Folder {
+    std::filesystem::path dir;
+    ~Folder() {
+      std::error_code ec;
+      std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+      std::filesystem::remove_all(dir, ec);
+    }
+  } folder{std::filesystem::temp_directory_path() /
+           ("zarn-recompute-bench-" + std::to_string(::getpid()))};
+  const auto& dir = folder.dir;
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
   SilentMode = 1;
@@ -126,5 +144,44 @@ void BM_RecomputeFloorMerges(benchmark::State& state) {
 }
 BENCHMARK(BM_RecomputeFloorMerges)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// Both in each iteration, the walk first in every other one: the walk's
+// wall and CPU time over the floor's.
+void BM_RecomputeOverFloor(benchmark::State& state) {
+  Prepare();
+  const int16_t before = FirstCell();
+  double walk = 0, floor = 0, walkCpu = 0, floorCpu = 0;
+  auto timed = [](auto&& f, double& wall, double& cpu) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const double c0 = zarn::bench::ProcessCpuSeconds();
+    f();
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    cpu += zarn::bench::ProcessCpuSeconds() - c0;
+  };
+  auto recompute = [] { RecomputeReliefObjects(0); };
+  auto merges = [] {
+    for (int32_t n = 1; n <= kObjects; ++n) MergeReliefObject(n, kAdd);
+  };
+  bool walkFirst = true;
+  for (auto _ : state) {
+    if (walkFirst) {
+      timed(recompute, walk, walkCpu);
+      timed(merges, floor, floorCpu);
+    } else {
+      timed(merges, floor, floorCpu);
+      timed(recompute, walk, walkCpu);
+    }
+    walkFirst = !walkFirst;
+  }
+  CheckMerged(state, before);
+  const double it = double(state.iterations());
+  state.counters["walk_s"] = walk / it;
+  state.counters["floor_s"] = floor / it;
+  state.counters["walk_cpu_s"] = walkCpu / it;
+  state.counters["floor_cpu_s"] = floorCpu / it;
+  state.counters["wall_ratio"] = floor > 0 ? walk / floor : 0.0;
+  state.counters["cpu_ratio"] = floorCpu > 0 ? walkCpu / floorCpu : 0.0;
+}
+BENCHMARK(BM_RecomputeOverFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ inline std::string Idle(int n) {
 }
 inline std::string Click(const char* at, int idle) {
   return std::string("click ") + at + "\n" + Idle(idle);
+}
+
+// A whole file's bytes (empty when it cannot be read).
+inline std::string ReadWholeFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class ScriptedRun {

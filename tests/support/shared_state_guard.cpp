@@ -3,11 +3,13 @@
 // puts back what a test may leave behind without meaning to (an input
 // backend it installed, a clock, a held mouse button, a key, a line in the
 // status line, an open port, a text alignment, the arc step bounds a loaded
-// settings file set, the drawing begun, the layer numbers and the relief
+// settings file set, the drawing begun, the layer numbers, counts and layout, the menu display, the relief
 // drawing layer's file name, which points into a test's own folder), so no
 // test depends on which ran before it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "foundation/checked_files.h"
@@ -38,9 +40,10 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     uint8_t viewInterrupt = 0, viewType = 254;
     float arcStepsMin = 0, arcStepsMax = 0;
     uint8_t askToolRecords = 0, ask3DPoints = 0;
-    uint8_t silentMode = 0, selectionActive = 0;
+    uint8_t silentMode = 0, selectionActive = 0, layoutMode = 0, menuDisplay = 0;
     int16_t highestLayer = 0, currentLayer = 0, reliefLayer = 0;
     std::string reliefLayerFile;
+    std::array<int32_t, kLayerTableSize> layerRecords{};
     platform::AlignH alignH = platform::AlignH::Left;
     platform::AlignV alignV = platform::AlignV::Top;
   };
@@ -64,6 +67,9 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.ask3DPoints = Ask3DPointsOption;
     kept_.silentMode = SilentMode;
     kept_.selectionActive = SelectionActive;
+    kept_.layoutMode = LayoutMode;
+    kept_.menuDisplay = MenuDisplayFlags;
+    std::copy(std::begin(LayerRecordCounts), std::end(LayerRecordCounts), kept_.layerRecords.begin());
     kept_.highestLayer = HighestLayer;
     kept_.currentLayer = CurrentLayer;
     kept_.reliefLayer = ReliefDrawingLayer;
@@ -104,6 +110,9 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     Ask3DPointsOption = kept_.ask3DPoints;
     SilentMode = kept_.silentMode;
     SelectionActive = kept_.selectionActive;
+    LayoutMode = kept_.layoutMode;
+    MenuDisplayFlags = kept_.menuDisplay;
+    std::copy(kept_.layerRecords.begin(), kept_.layerRecords.end(), std::begin(LayerRecordCounts));
     HighestLayer = kept_.highestLayer;
     CurrentLayer = kept_.currentLayer;
     ReliefDrawingLayer = kept_.reliefLayer;

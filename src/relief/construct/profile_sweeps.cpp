@@ -1,7 +1,9 @@
 #include "relief/construct/profile_sweeps.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,6 +28,33 @@ constexpr int32_t kQuadTries = 6;
 
 PointXY XY(const TElementRec& r) { return PointXY{r.X, r.Y}; }
 
+// The count a disc writes for each profile sample (and, last, for the end
+// height) at one path Z, worked out once for the many discs of a path at
+// the same Z. kNoWrite marks a height the sweep leaves alone.
+//
+// Bounds: the disc's squared distances 0 to L^2 in kBoundSteps equal steps;
+// for each step the most a cell at that squared distance or farther can be
+// given (the greatest count, or the least where the lower value wins). A
+// cell that already holds at least that is passed over without working out
+// its distance: most disc cells, once the bands on both sides of the joint
+// are drawn.
+struct TDiscCounts {
+  static constexpr int32_t kNoWrite = INT32_MIN;
+  static constexpr int32_t kBoundSteps = 4096;
+  std::vector<int32_t> Counts;
+  std::vector<int32_t> Bounds;  // kBoundSteps + 2 entries
+  double StepsPerSquare = 0;    // kBoundSteps / L^2
+  uint32_t ZBits = 0;   // the Z the counts are for
+  uint32_t LastZBits = 0;  // the Z of the disc before
+  bool HaveLast = false;
+};
+
+uint32_t FloatBits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
 // What every write of one sweep shares.
 struct TSweep {
   TReliefRaster& Raster;
@@ -42,24 +71,95 @@ struct TSweep {
 
   int32_t Columns() const { return std::min<int32_t>(Raster.Header.Columns, Raster.CellColumns); }
 
-  void Write(int16_t* row, int32_t column, double h) const {
-    int16_t v;
+  // The count a height writes, or kNoWrite.
+  int32_t Value(double h) const {
     if (AboveZero) {
       h -= ZOffset;
-      if (h <= kHangFloor) return;
-      v = HeightToCount(h, Raster.Header.HeightStep);
-    } else {
-      if (Hang && h <= kHangFloor) return;
-      v = HeightToCount(h + Base, Raster.Header.HeightStep);
+      if (h <= kHangFloor) return TDiscCounts::kNoWrite;
+      return Count(h);
     }
+    if (Hang && h <= kHangFloor) return TDiscCounts::kNoWrite;
+    return Count(h + Base);
+  }
+  // HeightToCount without its library call: below 2^51 the sum with
+  // 1.5 x 2^52 rounds to the nearest integer, ties to even, as nearbyint
+  // does in the default rounding mode.
+  int32_t Count(double height) const {
+    const double q = height / double(Raster.Header.HeightStep);
+    if (!(std::fabs(q) < 2251799813685248.0)) return HeightToCount(height, Raster.Header.HeightStep);
+    constexpr double kRound = 6755399441055744.0;
+    const double v = (q + kRound) - kRound;
+    if (!(v > -32766.0)) return -32766;
+    if (v > 32767.0) return 32767;
+    return int32_t(v);
+  }
+  // Chosen without a jump: along overlapping discs the new value wins
+  // about as often as not, which no branch predictor guesses.
+  void Put(int16_t* row, int32_t column, int32_t value) const {
+    const int16_t v = int16_t(value);
     int16_t& cell = row[column];
+    const int16_t c = cell;
     if (LowerWins && !AboveZero) {
-      if (cell == kEmptyCell || v < cell) cell = v;
-    } else if (v > cell) {
-      cell = v;
+      cell = c == kEmptyCell ? v : std::min(c, v);
+    } else {
+      cell = std::max(c, v);
     }
   }
+  void Write(int16_t* row, int32_t column, double h) const {
+    const int32_t v = Value(h);
+    if (v != TDiscCounts::kNoWrite) Put(row, column, v);
+  }
   float PathZ(float z) const { return Hang && !AboveZero ? z - Top : z; }
+
+  // The disc counts for path Z z once a second disc in a row has that Z;
+  // null while the Z keeps changing (a 3D path), whose discs are worked out
+  // cell by cell.
+  const int32_t* DiscCountsFor(float z) const {
+    TDiscCounts& c = DiscCounts;
+    const uint32_t bits = FloatBits(z);
+    if (!c.Counts.empty() && c.ZBits == bits) return c.Counts.data();
+    const bool repeated = c.HaveLast && c.LastZBits == bits;
+    c.LastZBits = bits;
+    c.HaveLast = true;
+    if (!repeated) return nullptr;
+    c.Counts.resize(size_t(kProfileSamples) + 1);
+    for (int32_t k = 0; k < kProfileSamples; ++k)
+      c.Counts[size_t(k)] = Value(double(Profile.Heights[size_t(k)]) + z);
+    c.Counts[size_t(kProfileSamples)] = Value(double(Profile.EndHeight) + z);
+    c.ZBits = bits;
+    MakeDiscBounds(c);
+    return c.Counts.data();
+  }
+  // The sample ProfileNearestHeight takes at squared distance d2; the end
+  // height is sample kProfileSamples.
+  int32_t DiscSample(double d2) const {
+    const float d = float(std::sqrt(d2));
+    if (!(d < Profile.Length) || !(Profile.Step > 0)) return kProfileSamples;
+    return std::min<int32_t>(int32_t(d / Profile.Step), kProfileSamples - 1);
+  }
+  bool Better(int32_t a, int32_t b) const {  // a would win over b
+    return LowerWins && !AboveZero ? a < b : a > b;
+  }
+  void MakeDiscBounds(TDiscCounts& c) const {
+    const double l2 = double(Profile.Length) * Profile.Length;
+    c.Bounds.clear();
+    if (!(l2 > 0) || !std::isfinite(l2)) return;
+    // The best count from each sample on to the end.
+    std::vector<int32_t> best(c.Counts.size());
+    int32_t b = TDiscCounts::kNoWrite;
+    for (size_t k = c.Counts.size(); k-- > 0;) {
+      const int32_t v = c.Counts[k];
+      if (v != TDiscCounts::kNoWrite && (b == TDiscCounts::kNoWrite || Better(v, b))) b = v;
+      best[k] = b;
+    }
+    // Step j's cells lie at least at (j - 1) steps: the step is taken from a
+    // rounded product, which may put a cell just below its step's start.
+    c.StepsPerSquare = TDiscCounts::kBoundSteps / l2;
+    c.Bounds.resize(size_t(TDiscCounts::kBoundSteps) + 2);
+    for (int32_t j = 0; j < int32_t(c.Bounds.size()); ++j)
+      c.Bounds[size_t(j)] = best[size_t(DiscSample(std::max(0, j - 1) * l2 / TDiscCounts::kBoundSteps))];
+  }
+  mutable TDiscCounts DiscCounts;
 };
 
 // The per-cell height of the centred band of P0 to P1.
@@ -117,6 +217,7 @@ void Disc(const TSweep& s, const TElementRec& centre) {
   const double l2 = length * length;
   const double cx = centre.X, cy = centre.Y;
   const float z = s.PathZ(centre.Z);
+  const int32_t* counts = s.DiscCountsFor(z);
   TBoxRec box{};
   box.Min = {kOpBoxMin, float(cx - length), float(cy - length)};
   box.Max = {kOpBoxMax, float(cx + length), float(cy + length)};
@@ -141,11 +242,40 @@ void Disc(const TSweep& s, const TElementRec& centre) {
     RasterRowAt(s.Raster, s.RowIndex, y);
     int16_t* row = CurrentRasterRow;
     if (row == nullptr) return;
-    for (int32_t i = first; i <= last; ++i) {
-      const double ex = double(h.OriginX) + double(i) * h.CellX - cx;
-      const double d2 = ex * ex + dy2;
-      if (d2 > l2) continue;
-      s.Write(row, i, double(ProfileNearestHeight(s.Profile, float(std::sqrt(d2)))) + z);
+    if (counts != nullptr && !s.DiscCounts.Bounds.empty()) {
+      // A cell that holds its bound already keeps its value; the others get
+      // the count of ProfileNearestHeight's sample.
+      const int32_t* bounds = s.DiscCounts.Bounds.data();
+      const double perSquare = s.DiscCounts.StepsPerSquare;
+      const double lastStep = double(s.DiscCounts.Bounds.size() - 1);
+      const bool lower = s.LowerWins && !s.AboveZero;
+      for (int32_t i = first; i <= last; ++i) {
+        const double ex = double(h.OriginX) + double(i) * h.CellX - cx;
+        const double d2 = ex * ex + dy2;
+        if (d2 > l2) continue;
+        const double q = d2 * perSquare;
+        const int32_t bound = bounds[q < lastStep ? int32_t(q) : int32_t(lastStep)];
+        const int32_t cell = row[i];
+        if (bound == TDiscCounts::kNoWrite) continue;
+        if (lower ? cell != kEmptyCell && cell <= bound : cell >= bound) continue;
+        const int32_t v = counts[s.DiscSample(d2)];
+        if (v != TDiscCounts::kNoWrite) s.Put(row, i, v);
+      }
+    } else if (counts != nullptr) {
+      for (int32_t i = first; i <= last; ++i) {
+        const double ex = double(h.OriginX) + double(i) * h.CellX - cx;
+        const double d2 = ex * ex + dy2;
+        if (d2 > l2) continue;
+        const int32_t v = counts[s.DiscSample(d2)];
+        if (v != TDiscCounts::kNoWrite) s.Put(row, i, v);
+      }
+    } else {
+      for (int32_t i = first; i <= last; ++i) {
+        const double ex = double(h.OriginX) + double(i) * h.CellX - cx;
+        const double d2 = ex * ex + dy2;
+        if (d2 > l2) continue;
+        s.Write(row, i, double(ProfileNearestHeight(s.Profile, float(std::sqrt(d2)))) + z);
+      }
     }
     if (s.Show) DrawRasterSpanScreen(s.Raster, first, last, WorldToScreenY(y));
     if (CheckEscAbort()) {
@@ -168,6 +298,22 @@ void Segment(const TSweep& s, const TElementRec& p0, const TElementRec& p1, bool
   Disc(s, c);
 }
 
+// Discs waiting for their bands, drawn in groups: every 32nd first, then
+// those half way between, and so on, so that most discs find the cells on
+// both sides already drawn by nearer neighbours and pass them over.
+constexpr size_t kDiscGroup = 64;
+
+void DrawDiscs(const TSweep& s, std::vector<TElementRec>& discs) {
+  std::vector<bool> drawn(discs.size());
+  for (size_t stride = kDiscGroup / 2; stride >= 1; stride /= 2)
+    for (size_t i = 0; i < discs.size(); i += stride) {
+      if (drawn[i]) continue;
+      drawn[i] = true;
+      if (PendingErrorCode == 0) Disc(s, discs[i]);
+    }
+  discs.clear();
+}
+
 // The walk of SweepProfileAlongVectors. followingOp is the op of the
 // record that follows the block in its contour (0: none), so that a
 // contour swept in pieces gets its joint disc where the pieces meet.
@@ -177,6 +323,10 @@ void Walk(const TSweep& s, std::span<TElementRec> records, int32_t count, bool r
   if (progress) OpenProgressBar(count - 1);
   bool havePrev = false;
   TElementRec prev{};
+  // Each joint's disc waits for the band after it and for its group: the
+  // cells that nearer bands and discs have raised enough are then passed
+  // over (each cell takes the better value of all, whatever the order).
+  std::vector<TElementRec> discs;
   for (int32_t i = 0; i < count; ++i) {
     if (progress) AdvanceProgressBarTimed(i);
     TElementRec& rec = records[size_t(i)];
@@ -189,10 +339,21 @@ void Walk(const TSweep& s, std::span<TElementRec> records, int32_t count, bool r
         if (std::sqrt(dx * dx + dy * dy) > s.Raster.Header.CellX) ScanSegmentBand(s, prev, rec);
         if (PendingErrorCode == 0) Disc(s, rec);
       } else {
-        if (prev.Op == kOpMove && !SameVertex(XY(prev), XY(rec)) && roundEnds) Disc(s, prev);
+        if (prev.Op == kOpMove && !SameVertex(XY(prev), XY(rec)) && roundEnds)
+          discs.push_back(prev);
         const uint8_t next = i + 1 < count ? records[size_t(i + 1)].Op : followingOp;
         const bool discAtEnd = next == kOpDraw || roundEnds;
-        Segment(s, prev, rec, discAtEnd);
+        const double dx = double(rec.X) - prev.X, dy = double(rec.Y) - prev.Y;
+        if (std::sqrt(dx * dx + dy * dy) > s.Raster.Header.CellX) {
+          ScanSegmentBand(s, prev, rec);
+          // The discs waiting have their bands on both sides now.
+          if (discs.size() >= kDiscGroup) DrawDiscs(s, discs);
+          if (discAtEnd) discs.push_back(rec);
+        } else if (discAtEnd) {
+          TElementRec c = prev;
+          if (rec.Z > c.Z) c.Z = rec.Z;
+          discs.push_back(c);
+        }
       }
     }
     if (op == kOpDraw || op == kOpDraw3D || op == 13 || op == kOpMove3D) {
@@ -206,6 +367,7 @@ void Walk(const TSweep& s, std::span<TElementRec> records, int32_t count, bool r
     if (CheckEscAbort()) PendingErrorCode = 1;
     if (PendingErrorCode > 0) break;
   }
+  DrawDiscs(s, discs);
 }
 
 // The profile of SPVERL.TMP; false for a length or step of 0.

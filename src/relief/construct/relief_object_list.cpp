@@ -49,6 +49,8 @@ constexpr uint16_t kNothingText = 42;
 constexpr int16_t kListCaption = 2327;
 constexpr int16_t kOrderTitle = 7002;
 constexpr int16_t kNumberText = 845;
+constexpr size_t kOrderAccept = 7;     // the order editor's accept entry
+constexpr uint8_t kMenuGreyed = 3;     // menu colour code of a greyed entry
 constexpr int16_t kHighlightColour = 12;
 constexpr int16_t kOutlineColour = 13;
 constexpr int16_t kFreeContourColour = 11;
@@ -774,7 +776,11 @@ void FillOrderMenu(TMenuRec& menu, bool changed) {
     menu.Items[size_t(item)] = GetText(e.text, -39);
     menu.Icons[size_t(item)] = e.picture;
   }
-  if (!changed) menu.Colours[7] = 3;
+  // Accepting means nothing until the order changed: greyed text and tick.
+  if (!changed) {
+    menu.Colours[kOrderAccept] = kMenuGreyed;
+    menu.Icons[kOrderAccept] = "OKGrau";
+  }
   menu.Selected = 1;
 }
 

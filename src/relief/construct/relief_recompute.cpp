@@ -9,6 +9,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/texts.h"
+#include "geometry/engine_files.h"
 #include "machining/property_store.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/model/files/relief_files.h"
@@ -141,7 +142,10 @@ int32_t CopyNextObjectOutline(int32_t& position) {
     }
     ++position;
   }
-  WriteWholeElementFile(kSelectionFile, copied);
+  // Written over in place, not emptied first: each object's outline takes
+  // the place of the one before, and a file emptied and closed again would
+  // be sent to the disk at once (a wait for every object on a busy disk).
+  SaveWorkRecords(kSelectionFile, copied);
   if (!copied.empty()) DrawElementFile(kSelectionFile, 0, kCopyColour, 0);
   return m;
 }

@@ -349,7 +349,7 @@ void MakeWorkingRelief(std::string& name) {
     }
     FreeRaster(raster);
   } else {
-    made = CopyFileBlocks(name, kWorkingReliefName);
+    made = !CopyFileBlocks(name, kWorkingReliefName);
   }
   if (!made || !ReliefFileHasData(kWorkingReliefName)) {
     name.clear();

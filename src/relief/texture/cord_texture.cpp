@@ -129,6 +129,18 @@ std::vector<TCordStation> CordStations(const std::vector<TElementRec>& records, 
     if (dashed[i].Op != kOpMove && dashed[i + 1].Op == kOpMove)
       stations.push_back(stationAt(dashed, i));
   }
+  // A fitted pattern fills the last contour with whole periods, so its last
+  // drawn piece is followed by the closing gap as every other piece is: its
+  // end is a station too (a contour of exactly k periods gets k).
+  size_t lastMove = 0;
+  double lastLength = 0;
+  for (int32_t i = 0; i < count; ++i)
+    if (records[size_t(i)].Op == kOpMove) lastMove = size_t(i);
+  for (size_t i = lastMove + 1; i < size_t(count); ++i)
+    lastLength += std::hypot(double(records[i].X) - records[i - 1].X,
+                             double(records[i].Y) - records[i - 1].Y);
+  if (dashed.size() >= 2 && dashed.back().Op != kOpMove && std::nearbyint(lastLength / t) >= 2)
+    stations.push_back(stationAt(dashed, dashed.size() - 1));
   const TElementRec& last = records[size_t(count) - 1];
   const TElementRec& before = stations.empty() ? records[0] : stations.back().At;
   if (std::hypot(double(last.X) - before.X, double(last.Y) - before.Y) >= 0.9 * t)

@@ -1,22 +1,35 @@
 #include "relief/texture/relief_kind_routines.h"
 
 #include "machining/property_store.h"
+#include "relief/construct/ball_surface.h"
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/contour_distance_relief.h"
 #include "relief/construct/contour_offset_relief.h"
+#include "relief/construct/directional_surface.h"
+#include "relief/construct/ellipsoid_dome.h"
+#include "relief/construct/guide_curve_surface.h"
+#include "relief/construct/mirrored_profile_surface.h"
 #include "relief/construct/effect_3d_command.h"
+#include "relief/construct/gradient_relief.h"
 #include "relief/construct/layer_insert.h"
+#include "relief/construct/profile_smoothing.h"
+#include "relief/construct/radius_profile_body.h"
 #include "relief/construct/relief_insert.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/construct/relief_path.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/construct/relief_stamp.h"
+#include "relief/construct/vault_relief.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_reduction.h"
 #include "relief/filter/relief_resampling.h"
 #include "relief/filter/relief_transforms.h"
 #include "relief/texture/new_relief.h"
+#include "relief/texture/pattern_fill_texture.h"
+#include "relief/texture/pattern_line_texture.h"
 #include "relief/texture/chain_texture.h"
 #include "relief/texture/cord_texture.h"
+#include "relief/texture/hammered_surface.h"
 #include "relief/texture/lattice_textures.h"
 #include "relief/texture/relief_crop.h"
 #include "relief/texture/relief_pickers.h"
@@ -53,12 +66,21 @@ void InstallReliefKindRoutines() {
         code, TReliefKindRoutines{[command](uint8_t isNew, uint8_t) { command(isNew); }, {},
                                   recompute});
   };
+  texture(kKindMirrorSurface, ContourDistanceCommand, ContourDistanceRecompute);
+  texture(kKindGradient, GradientCommand, RecomputeGradient);
+  texture(kKindApexCurveSurface, VaultCommand, RecomputeVault);
+  texture(kKindStepProfile, ProfileSmoothingCommand, ProfileSmoothingRecompute);
+  texture(kKindPolygonRadius, RadiusProfileCommand, RecomputeRadiusProfileBody);
+  texture(kKindBallSurface, BallSurfaceCommand, RecomputeBallSurface);
   texture(kKindLattice, LatticeCommand, RecomputeLattice);
   texture(kKindBrick, BrickworkCommand, RecomputeBrickwork);
   texture(kKindSand, SandCommand, RecomputeSand);
   texture(kKindShapePoint, ShapeListCommand, RecomputeShape);
   texture(kKindCord, CordCommand, RecomputeCord);
   texture(kKindChain, ChainCommand, RecomputeChain);
+  texture(kKindPatternFill, PatternFillTextureCommand, RecomputePatternFillObject);
+  texture(kKindHammer, HammeredSurfaceCommand, RecomputeHammeredObject);
+  texture(kKindPatternLine, PatternLineTextureCommand, RecomputePatternLineObject);
   SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
                                ReliefPathRecompute});
   SetReliefKindRoutines(-990, {[](uint8_t newObject, uint8_t) {
@@ -68,6 +90,15 @@ void InstallReliefKindRoutines() {
                                    ReliefInsertReedit();
                                },
                                ReliefInsertReedit, ReliefInsertRecompute});
+  SetReliefKindRoutines(-989, {[](uint8_t newObject, uint8_t) {
+                                 if (newObject != 0)
+                                   DomeCommand();
+                                 else
+                                   DomeReEdit();
+                               },
+                               DomeReEdit, RecomputeDome});
+  SetReliefKindRoutines(-985, {[](uint8_t n, uint8_t) { MirrorProfileTool(n); }, nullptr,
+                               MirrorProfileRecompute});
   SetReliefKindRoutines(-975, {[](uint8_t n, uint8_t) { ReliefContourOffsetCommand(n); }, nullptr,
                                RecomputeContourOffset});
   SetReliefKindRoutines(kKindLayerInsert,
@@ -75,6 +106,10 @@ void InstallReliefKindRoutines() {
                          nullptr, RecomputeLayerInsert});
   SetReliefKindRoutines(-973, {[](uint8_t newObject, uint8_t) { Effect3DCommand(newObject); },
                                {}, RecomputeEffect3D});
+  SetReliefKindRoutines(-971, {[](uint8_t n, uint8_t) { DirectionalCommand(n); }, nullptr,
+                               RecomputeDirectional});
+  SetReliefKindRoutines(-959, {[](uint8_t n, uint8_t) { GuideCurveSurfaceCommand(n); }, nullptr,
+                               GuideCurveSurfaceRecompute});
 }
 
 }  // namespace zarn

@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "drawing/drawing_layers.h"
 #include "foundation/checked_files.h"
@@ -76,6 +81,223 @@ TConstructionKind SandKind(TSandProps& p) {
   return kind;
 }
 
+// The grains of a run of cells, read from draws made ahead. The draws are
+// used exactly as one after the other would be: per cell one draw below the
+// density (0: a grain), then for a grain one draw for its height; every
+// cell a grain below density 2, one draw each. Which draw starts a cell is
+// found for 64 draws at a time from the bits "this draw says grain": a run
+// of such bits always begins on a cell (a draw that says no grain, or a
+// height, is followed by a cell), and within the run the cells lie two
+// draws apart with the heights between them.
+struct TGrainValues {
+  TGrainValues(double base, double grain, double step)
+      : Base(base), Grain(grain), Step(step), Inverse(1.0 / step) {
+    // Heights that stay well inside the counts of a cell need no clamp.
+    const double a = base / step, b = (base + grain) / step;
+    InRange = std::isfinite(a) && std::isfinite(b) && std::fabs(a) < 32000 && std::fabs(b) < 32000;
+  }
+  double Base, Grain, Step, Inverse;
+  bool InRange;
+  // Round(h / step) held to the counts of a cell, as the single draws give
+  // it. h x (1 / step) differs from h / step by far less than 1e-7 counts,
+  // so it rounds alike unless it lies that near a half.
+  int16_t Count(uint32_t draw) const {
+    const double h = double(draw) * (1.0 / 4294967296.0) * Grain + Base;
+    const double q = h * Inverse;
+    constexpr double kShift = 6755399441055744.0;
+    const double r = (q + kShift) - kShift;
+    const double d = std::fabs(q - r) - 0.5;
+    if (!InRange || (d > -1e-7 && d < 1e-7)) return RoundedCount(h / Step);
+    return int16_t(int32_t(r));
+  }
+};
+
+// A block of draws and their grain bits (bit k of word w: draw 64 w + k
+// is at most the threshold).
+constexpr size_t kGrainBlock = 8192;
+constexpr size_t kGrainDraws = kGrainBlock + 192;  // 64 looked ahead, one height more
+static_assert(kGrainDraws % 64 == 0);
+struct TGrainDraws {
+  uint32_t Draws[kGrainDraws];
+  uint64_t Bits[kGrainDraws / 64 + 1];
+};
+
+inline __attribute__((always_inline)) void FillGrainBitsPlain(TGrainDraws& d, uint32_t threshold) {
+  for (size_t w = 0; w < kGrainDraws / 64; ++w) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < 64; ++k)
+      word |= uint64_t(d.Draws[w * 64 + k] <= threshold) << k;
+    d.Bits[w] = word;
+  }
+  d.Bits[kGrainDraws / 64] = 0;
+}
+
+// The cells of a run from `cursor` on (a draw that starts a cell); the
+// cursor moves past the draws used, `last` is the last of them. Grain
+// cells are listed in `grains` when given.
+inline __attribute__((always_inline)) void GrainSpanBody(const TGrainDraws& d, size_t& cursor,
+                                                         int16_t* cells, int32_t& n,
+                                                         uint32_t& last, const TGrainValues& v,
+                                                         std::vector<int32_t>* grains,
+                                                         int32_t column) {
+  constexpr uint64_t kEven = 0x5555555555555555ull;
+  while (n > 0 && cursor <= kGrainBlock) {
+    const size_t w = cursor / 64, o = cursor % 64;
+    const uint64_t g = o == 0 ? d.Bits[w] : (d.Bits[w] >> o) | (d.Bits[w + 1] << (64 - o));
+    const uint64_t starts = g & ~(g << 1);
+    const uint64_t evenRuns = g & ~(g + (starts & kEven));
+    // The grain cells: the run bits at even distance from their run's start.
+    const uint64_t grainStarts = (evenRuns & kEven) | (g & ~evenRuns & ~kEven);
+    const uint64_t cellStarts = ~(grainStarts << 1);
+    uint64_t use = cellStarts;
+    size_t advance = (grainStarts >> 63) != 0 ? 65 : 64;
+    int32_t count = __builtin_popcountll(cellStarts);
+    if (count > n) {
+      uint64_t rest = cellStarts;
+      for (int32_t k = 0; k < n; ++k) rest &= rest - 1;
+      const int q = __builtin_ctzll(rest);
+      use = cellStarts & ((uint64_t(1) << q) - 1);
+      advance = size_t(q);
+      count = n;
+    }
+    for (uint64_t b = g & use; b != 0; b &= b - 1) {
+      const int p = __builtin_ctzll(b);
+      const int32_t c = __builtin_popcountll(use & ((uint64_t(1) << p) - 1));
+      cells[c] = v.Count(d.Draws[cursor + size_t(p) + 1]);
+      if (grains != nullptr) grains->push_back(column + c);
+    }
+    const int lastStart = 63 - __builtin_clzll(use);
+    last = d.Draws[cursor + size_t(lastStart) + ((g >> lastStart) & 1)];
+    cursor += advance;
+    cells += count;
+    column += count;
+    n -= count;
+  }
+}
+
+void GrainSpanPlain(const TGrainDraws& d, size_t& cursor, int16_t* cells, int32_t& n,
+                    uint32_t& last, const TGrainValues& v, std::vector<int32_t>* grains,
+                    int32_t column) {
+  GrainSpanBody(d, cursor, cells, n, last, v, grains, column);
+}
+void FillGrainBitsDefault(TGrainDraws& d, uint32_t threshold) { FillGrainBitsPlain(d, threshold); }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with the bit counts of the processor.
+__attribute__((target("popcnt,bmi,bmi2,lzcnt"))) void GrainSpanFast(
+    const TGrainDraws& d, size_t& cursor, int16_t* cells, int32_t& n, uint32_t& last,
+    const TGrainValues& v, std::vector<int32_t>* grains, int32_t column) {
+  GrainSpanBody(d, cursor, cells, n, last, v, grains, column);
+}
+
+// The draws made eight at a time (each lane jumps eight steps) and compared
+// with the threshold as they are made.
+__attribute__((target("avx2"))) void FillGrainDrawsAvx2(TGrainDraws& d, uint32_t state,
+                                                        uint32_t threshold) {
+  constexpr uint32_t kA = 134775813u;
+  uint32_t first[8];
+  uint32_t jumpA = 1, jumpC = 0;
+  for (int j = 0; j < 8; ++j) {
+    state = state * kA + 1u;
+    first[j] = state;
+    jumpC = jumpC * kA + 1u;
+    jumpA *= kA;
+  }
+  __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first));
+  const __m256i a = _mm256_set1_epi32(int32_t(jumpA)), c = _mm256_set1_epi32(int32_t(jumpC));
+  const __m256i t = _mm256_set1_epi32(int32_t(threshold));
+  for (size_t w = 0; w < kGrainDraws / 64; ++w) {
+    uint64_t word = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(d.Draws + w * 64 + k * 8), x);
+      const __m256i le = _mm256_cmpeq_epi32(_mm256_max_epu32(x, t), t);
+      word |= uint64_t(uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(le)))) << (k * 8);
+      x = _mm256_add_epi32(_mm256_mullo_epi32(x, a), c);
+    }
+    d.Bits[w] = word;
+  }
+  d.Bits[kGrainDraws / 64] = 0;
+}
+
+bool HaveFastGrains() {
+  static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
+                                                      __builtin_cpu_supports("popcnt") &&
+                                                      __builtin_cpu_supports("bmi") &&
+                                                      __builtin_cpu_supports("bmi2"));
+  return have;
+}
+#endif
+
+class TGrainStream {
+ public:
+  TGrainStream(int32_t density, double base, double grain, double step)
+      : density_(density),
+        values_(base, grain, step),
+        // TextureRandomBelow(d) is 0 exactly for draws up to this one.
+        threshold_(density >= 2 ? uint32_t(0xFFFFFFFFu / uint32_t(density)) : 0xFFFFFFFFu),
+        draws_(std::make_unique<TGrainDraws>()) {
+    last_ = TextureRandomState();
+    Refill();
+  }
+  // The generator's state after the last draw used.
+  ~TGrainStream() { SetTextureRandomState(last_); }
+
+  void Span(int16_t* cells, int32_t n, std::vector<int32_t>* grains) {
+    int32_t column = 0;
+    if (density_ < 2) {
+      while (n > 0) {
+        if (cursor_ >= kGrainBlock) Refill();
+        const int32_t k = std::min<int32_t>(n, int32_t(kGrainBlock - cursor_));
+        for (int32_t c = 0; c < k; ++c) cells[c] = values_.Count(draws_->Draws[cursor_ + size_t(c)]);
+        if (grains != nullptr)
+          for (int32_t c = 0; c < k; ++c) grains->push_back(column + c);
+        cursor_ += size_t(k);
+        last_ = draws_->Draws[cursor_ - 1];
+        cells += k;
+        column += k;
+        n -= k;
+      }
+      return;
+    }
+    while (n > 0) {
+      if (cursor_ > kGrainBlock) Refill();
+      const int32_t before = n;
+#if defined(__x86_64__) && defined(__GNUC__)
+      if (HaveFastGrains()) {
+        GrainSpanFast(*draws_, cursor_, cells, n, last_, values_, grains, column);
+      } else {
+        GrainSpanPlain(*draws_, cursor_, cells, n, last_, values_, grains, column);
+      }
+#else
+      GrainSpanPlain(*draws_, cursor_, cells, n, last_, values_, grains, column);
+#endif
+      cells += before - n;
+      column += before - n;
+    }
+  }
+
+ private:
+  void Refill() {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (density_ >= 2 && HaveFastGrains()) {
+      FillGrainDrawsAvx2(*draws_, last_, threshold_);
+      cursor_ = 0;
+      return;
+    }
+#endif
+    FillTextureDraws(last_, draws_->Draws, kGrainDraws);
+    if (density_ >= 2) FillGrainBitsDefault(*draws_, threshold_);
+    cursor_ = 0;
+  }
+
+  int32_t density_;
+  TGrainValues values_;
+  uint32_t threshold_;
+  std::unique_ptr<TGrainDraws> draws_;
+  size_t cursor_ = 0;
+  uint32_t last_ = 0;
+};
+
 }  // namespace
 
 void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base,
@@ -89,19 +311,24 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
   ScanLineRange(top, bottom, raster, box);
   ProgressPercentStart(start, factor, bottom, top);
   SeedTextureRandom(0);
-  const double step = raster.Header.HeightStep, grain = grainHeight;
-  int32_t row = 0;
   const TReliefHeader& header = raster.Header;
+  TGrainStream stream(density, base, grainHeight, header.HeightStep);
+  std::vector<int32_t> grains;
+  int32_t row = 0;
   ScanFillContourSpans(raster, row, records, count, box, true, false,
                        [&](int16_t* cells, int32_t first, int32_t last, float y) {
-                         for (int32_t c = first; c <= last; ++c) {
-                           if (density >= 2 && TextureRandomBelow(density) != 0) continue;
-                           const double h = TextureRandom() * grain + base;
-                           cells[c] = RoundedCount(h / step);
-                           if (show == 0) continue;
-                           int32_t sx = 0, sy = 0;
-                           WorldToScreen32(sx, sy, header.OriginX + c * header.CellX, y);
-                           PutGreyPixel(sx, sy, kGrainDotGrey);
+                         if (last < first) {
+                           // nothing inside on this line
+                         } else if (show == 0) {
+                           stream.Span(cells + first, last - first + 1, nullptr);
+                         } else {
+                           grains.clear();
+                           stream.Span(cells + first, last - first + 1, &grains);
+                           for (const int32_t c : grains) {
+                             int32_t sx = 0, sy = 0;
+                             WorldToScreen32(sx, sy, header.OriginX + (first + c) * header.CellX, y);
+                             PutGreyPixel(sx, sy, kGrainDotGrey);
+                           }
                          }
                          ProgressPercentStep(factor, start, y);
                        });

@@ -5,6 +5,7 @@
 // and the texture that uses it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -29,6 +30,12 @@ inline int32_t TextureRandomBelow(int32_t n) {
   if (n < 2) return 0;
   return int32_t((uint64_t(NextTextureRandomState()) * uint64_t(n)) >> 32);
 }
+
+// The n states that follow `state`, in order, as the draws would make
+// them, eight at a time: lane j starts j + 1 steps ahead and each lane
+// jumps eight steps (x a^8 + c (a^7 + ... + 1)). The textures' inner
+// loops read the draws from memory instead of waiting on each step.
+void FillTextureDraws(uint32_t state, uint32_t* out, size_t n);
 
 // The clock that seeds the generator (platform::TickCount unless a test
 // installs its own); ResetTextureRandomClock puts the platform's back.

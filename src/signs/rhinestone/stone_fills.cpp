@@ -22,7 +22,7 @@
 #include "geometry/record_lists.h"
 #include "geometry/ring_pockets.h"
 #include "geometry/tool_radius_correction.h"
-#include "relief/texture/pending_box_turning.h"
+#include "relief/texture/pattern_fill_texture.h"
 #include "signs/rhinestone/stone_placement.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/hatch_wrappers.h"
@@ -91,7 +91,7 @@ std::vector<TElementRec> BuildStoneRaster(const TBoxRec& box, float angle, int16
   const double d = distance, r = rowDistance;
   if (!(d > 0) || !(r > 0) || !std::isfinite(d) || !std::isfinite(r)) return out;
   TBoxRec b = box;
-  if (angle != 0.0f) GrowAndTurnBox(b, float(d + r), -angle);
+  if (angle != 0.0f) EnlargeTurnBox(b, -angle, float(d + r));
   // The clock seeds the generator when no seed is given; the regular
   // raster then draws nothing from it.
   TStoneRandom random(seed > 0 ? uint32_t(seed) : uint32_t(0));
@@ -131,8 +131,8 @@ std::vector<TElementRec> BuildStoneRaster(const TBoxRec& box, float angle, int16
   }
   if (shrunk) ShowWarning(GetText(kTextSpacingShrunk, -39));
   if (angle != 0.0f && !out.empty())
-    RotatePointsAbout(out.data(), int32_t(out.size()),
-                      PointXY{(b.Min.X + b.Max.X) / 2, (b.Min.Y + b.Max.Y) / 2}, angle);
+    TurnRecordsAbout(out.data(), int32_t(out.size()),
+                     PointXY{(b.Min.X + b.Max.X) / 2, (b.Min.Y + b.Max.Y) / 2}, angle);
   return out;
 }
 

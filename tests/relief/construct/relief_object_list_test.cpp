@@ -153,6 +153,23 @@ TEST_F(ReliefObjectListTest, OrderEditorMovesToTheEndAndUndoesOnClose) {
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
 }
 
+TEST_F(ReliefObjectListTest, OrderEditorAcceptIsGreyedUntilTheOrderChanged) {
+  // OK before any change does nothing; a move turns it green; OK then ends.
+  const std::vector<int16_t> choices = {7, 3, 7};
+  std::vector<std::pair<uint8_t, std::string>> shown;
+  ObjectListRoutines().RunMenu = [&, i = size_t(0)](TMenuRec& m) mutable {
+    shown.emplace_back(m.Colours[7], m.Icons[7]);
+    m.Selected = i < choices.size() ? choices[i++] : int16_t(0);
+  };
+  ObjectOrderEditor(0);
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0], std::make_pair(uint8_t(3), std::string("OKGrau")));
+  EXPECT_EQ(shown[1], std::make_pair(uint8_t(3), std::string("OKGrau")));
+  EXPECT_NE(shown[2].first, 3);
+  EXPECT_EQ(shown[2].second, "OK");
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), FileOf(Joined({b, c, a})));
+}
+
 TEST_F(ReliefObjectListTest, OrderEditorPlacesAndSwaps) {
   const Records free = Outline(0, 20, 20);
   PutRecords(ReliefDrawingLayerFile, Joined({a, free, b, c}));

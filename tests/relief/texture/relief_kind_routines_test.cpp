@@ -22,9 +22,8 @@ namespace ZARN_UNITY_ID {
 // change that builds a kind installs its routines and takes its code out
 // of this list.
 const std::vector<int16_t> kNotYetBuilt = {
-    -995, -994, -993, -991, -989, -988, -987, -986, -985, -983, -982, -980,
-    -977, -976, -972, -971, -970, -968, -967, -965, -964, -963, -962, -961,
-    -960, -959, -958,
+    -995, -993, -991, -987, -986, -983, -980,
+    -977, -970, -967, -964, -963, -961, -958,
 };
 
 class ReliefKindRoutinesTest : public testing::ReliefFixture {

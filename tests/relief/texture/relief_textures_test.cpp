@@ -21,6 +21,7 @@
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
+#include "relief/model/raster/scan_fill.h"
 #include "relief/texture/chain_texture.h"
 #include "relief/texture/cord_texture.h"
 #include "relief/texture/lattice_textures.h"
@@ -285,6 +286,68 @@ TEST_F(ReliefTexturesTest, SandFillsEveryInsideCellAtDensityOneAndRepeatsFromOne
   EXPECT_LT(grains, 60);
 }
 
+TEST_F(ReliefTexturesTest, SandDrawsItsGrainsInScanOrderFromTheSeededState) {
+  // Stored sand objects are recomputed from their grains: the order of the
+  // draws is part of the texture. Seed 7, density 3, grain height 1 (100
+  // counts): the scan starts at the top inside row (12) from the left; per
+  // cell one draw below 3 (0 = grain), then, for a grain, one draw for its
+  // height. Draws: 0.2197 (x 3 = 0) 0.8391 -> 84; 0.2518 (0) 0.6950 -> 69;
+  // 0.0641 (0) 0.2009 -> 20; 0.2204 (0) 0.6349 -> 63; 0.7463 (x 3 = 2.24:
+  // no grain); 0.0200 (0) 0.8315 -> 83.
+  testing::PutRecords(kSelectionFile, testing::Square(2.6f, 2.6f, 12.4f, 12.4f));
+  TextureRandomClock() = [] { return 7u; };
+  TReliefRaster raster = NewRaster();
+  SandRaster(raster, 3, 0, 0, 1);
+  const int16_t want[6] = {84, 69, 20, 63, kEmpty, 83};
+  for (int c = 3; c <= 8; ++c) EXPECT_EQ(raster.Rows[12][size_t(c)], want[c - 3]) << c;
+}
+
+TEST_F(ReliefTexturesTest, SandOverManyCellsIsTheSequenceOfSingleDraws) {
+  // 150 x 150 cells and a triangle, so that the lines inside have every
+  // length and the draws run over tens of thousands of cells. The grains
+  // must be those of drawing one after the other: scan order (rows from
+  // the top, cells from the left), per cell one draw below the density
+  // (below 2: none), then a grain's height.
+  TReliefHeader h{};
+  FillReliefHeader(h, 150, 150, 0, 0, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
+  WriteRelief(CurrentReliefName(), h,
+              std::vector<std::vector<int16_t>>(150, std::vector<int16_t>(150, 0)));
+  const Records triangle = {Move(1.3f, 1.7f), Draw(148.6f, 2.2f), Draw(60.4f, 147.9f),
+                            Draw(1.3f, 1.7f)};
+  testing::PutRecords(kSelectionFile, triangle);
+  TReliefRaster inside = NewRaster();
+  std::vector<TElementRec> records;
+  TPointBoxRec box{};
+  int32_t count = 0;
+  LoadSelectionWithBox(records, box, count);
+  int32_t row = 0;
+  ScanFillContour(inside, row, records, count, box, 1, true, false);
+  for (const int32_t density : {1, 3, 7}) {
+    TextureRandomClock() = [] { return 123456789u; };
+    TReliefRaster raster = NewRaster();
+    SandRaster(raster, density, 0, 0.25f, 1.7f);
+    const uint32_t after = TextureRandomState();
+    SetTextureRandomState(123456789u);
+    int grains = 0;
+    for (int32_t r = 149; r >= 0; --r)
+      for (int32_t c = 0; c < 150; ++c) {
+        if (inside.Rows[size_t(r)][size_t(c)] != 1) {
+          ASSERT_EQ(raster.Rows[size_t(r)][size_t(c)], kEmpty) << c << " " << r;
+          continue;
+        }
+        int16_t want = kEmpty;
+        if (density < 2 || TextureRandomBelow(density) == 0) {
+          const double height = TextureRandom() * 1.7f + 0.25f;
+          want = int16_t(std::nearbyint(height / double(0.01f)));
+          ++grains;
+        }
+        ASSERT_EQ(raster.Rows[size_t(r)][size_t(c)], want) << density << ": " << c << " " << r;
+      }
+    EXPECT_EQ(after, TextureRandomState()) << density;
+    EXPECT_GT(grains, 10000 / density);
+  }
+}
+
 TEST_F(ReliefTexturesTest, SandObjectRecomputesFromItsCachedRasterCellForCell) {
   testing::PutRecords(kIntermediateFile, testing::Square(2.6f, 2.6f, 12.4f, 12.4f));
   ConstructionFrameRoutines().PickContours = [] {
@@ -346,35 +409,52 @@ TEST(CordStationsTest, ShortSelectionMeasuresItsEndFromItsOwnFirstPoint) {
   const auto four = CordStations({Move(0, 0), Draw(8, 0)}, 2, 2);
   std::vector<float> xs;
   for (const TCordStation& s : four) xs.push_back(+s.At.X);
-  ASSERT_GE(xs.size(), 3u);
+  // The last piece is followed by the closing gap: the end (1 from 7) is
+  // no station of its own.
+  ASSERT_EQ(xs.size(), 4u);
   EXPECT_NEAR(xs[0], 1, 1e-4);
   EXPECT_NEAR(xs[1], 3, 1e-4);
   EXPECT_NEAR(xs[2], 5, 1e-4);
+  EXPECT_NEAR(xs[3], 7, 1e-4);
 }
 
-// Disabled: written against a brute-force sweep; the profile sweep kernel
-// the cord now runs on leaves only one gap between the cross bands of this
-// fixture, and its expected cells have to be worked out anew for it.
-TEST_F(ReliefTexturesTest, DISABLED_CordKeepsOnlyWhatItsCrossBandsCover) {
-  // A cord of reach 2 along Y 10; with V 30 and A 100 the bands (reach 0.6
-  // each side of their axis) stand 2.4 apart, so stretches of the cord
-  // between them are cut away.
+TEST_F(ReliefTexturesTest, CordKeepsOnlyWhatItsCrossBandsCover) {
+  // A cone of reach W 2 and height 1 (100 counts) along Y 10 from X 2.25
+  // to 18.25. V 50, A 100: band half length o = 2 - 1 = 1, strand step
+  // t = 2 + 2 = 4, band profile a quarter circle of radius u = 1. The line
+  // holds exactly four periods, so the stations lie at the ends of the
+  // drawn pieces, X 4.25, 8.25, 12.25 and 16.25 (the end, 2 from the last
+  // station, is less than 0.9 t away). With cross angle 0 each band runs
+  // from Y 9 to 11 at its station; along row 10 it spans X s - 1 to s + 1,
+  // i.e. the cells s - 1.25 (beyond its reach: height 0), s - 0.25
+  // (sqrt(1 - 0.25^2) = 0.968) and s + 0.75 (sqrt(1 - 0.75^2) = 0.661).
   testing::PutRecords("Cord.TMP", {Move(0, 1), Draw(2, 0)});
-  testing::PutRecords(kSelectionFile, {Move(2, 10), Draw(18, 10)});
+  testing::PutRecords(kSelectionFile, {Move(2.25f, 10), Draw(18.25f, 10)});
   TReliefRaster raster = NewRaster();
-  CordRaster(raster, "Cord.TMP", 0, 0, 30, 100, 0);
+  CordRaster(raster, "Cord.TMP", 0, 0, 50, 100, 0);
   EXPECT_EQ(PendingErrorCode, 0);
-  int raised = 0, cut = 0;
-  for (int r = 0; r < 20; ++r)
-    for (int c = 0; c < 20; ++c) {
-      const int16_t v = raster.Rows[size_t(r)][size_t(c)];
-      if (std::abs(r - 10) > 2) EXPECT_EQ(v, kEmpty) << c << " " << r;
-      if (r == 10 && c >= 3 && c <= 17) (v == kEmpty ? cut : raised)++;
-      // A kept cell holds the cord's height plus the band's.
-      if (v != kEmpty) EXPECT_GE(v, 100 - 50 * std::abs(r - 10)) << c << " " << r;
-    }
-  EXPECT_GT(raised, 3);
-  EXPECT_GT(cut, 3);
+  const auto cells = RasterCells(raster);
+  // Row 10: the cord's height plus the band's, only under a band. The
+  // cord's scan starts on its top edge (Y 12), which lies on a row, so the
+  // sweep takes its rows a twentieth of a cell higher: row 10 is sampled at
+  // 10.05, where the cone stands 1 - 0.05 / 2 = 0.975 (97.5 counts).
+  std::vector<int> want(20, kEmpty);
+  for (int s : {4, 8, 12, 16}) {
+    want[size_t(s - 1)] = 97;
+    want[size_t(s)] = 97 + 97;
+    want[size_t(s + 1)] = 97 + 66;
+  }
+  for (int c = 0; c < 20; ++c) {
+    if (want[size_t(c)] == kEmpty)
+      EXPECT_EQ(cells[10][size_t(c)], kEmpty) << c;
+    else
+      EXPECT_NEAR(cells[10][size_t(c)], want[size_t(c)], 1) << c;
+  }
+  for (int r = 0; r < 20; ++r) {
+    // Between two bands (1.75 from each axis) the cord is cut away in
+    // every row.
+    for (int c : {6, 10, 14}) EXPECT_EQ(cells[size_t(r)][size_t(c)], kEmpty) << c << " " << r;
+  }
   // An empty profile name computes nothing.
   TReliefRaster none = NewRaster();
   CordRaster(none, "", 0, 0, 30, -25, 30);
