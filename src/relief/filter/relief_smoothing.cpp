@@ -89,24 +89,39 @@ struct TFloatCells {
 };
 
 // One computed row: the weighted sum of the k x k window around each inner
-// cell, summed in one fixed order; the h cells at either end are the
-// window's centre row.
-template <typename Kind>
-void SmoothRow(const std::vector<TRasterRow<typename Kind::Cell>>& src, int32_t r,
-               int32_t columns, const TSmoothKernel& k, typename Kind::Cell* out) {
-  const int32_t h = k.Size / 2;
-  const auto* centre = src[size_t(r)].get();
-  for (int32_t c = 0; c < columns; ++c) out[c] = centre[c];
+// cell, summed in one fixed order (window rows top down, each left to
+// right); the h cells at either end are the window's centre row. The
+// half-width is a constant so that the window's loops unroll.
+template <typename Kind, int32_t H>
+void SmoothRowOf(const std::vector<TRasterRow<typename Kind::Cell>>& src, int32_t r,
+                 int32_t columns, const TSmoothKernel& k, typename Kind::Cell* out) {
+  using Cell = typename Kind::Cell;
+  constexpr int32_t n = 2 * H + 1;
+  const Cell* rows[n];
+  double w[n][n];
+  for (int32_t i = 0; i < n; ++i) {
+    rows[i] = src[size_t(r + i - H)].get();
+    for (int32_t j = 0; j < n; ++j) w[i][j] = double(k.Weights[size_t(i)][size_t(j)]);
+  }
+  std::copy_n(rows[H], columns, out);
   const double divisor = k.Divisor;
-  for (int32_t c = h; c < columns - h; ++c) {
+  for (int32_t c = H; c < columns - H; ++c) {
     double sum = 0;
-    for (int32_t dr = -h; dr <= h; ++dr) {
-      const auto* row = src[size_t(r + dr)].get() + c;
-      const auto& w = k.Weights[size_t(dr + h)];
-      for (int32_t dc = -h; dc <= h; ++dc) sum += double(w[size_t(dc + h)]) * double(row[dc]);
+    for (int32_t i = 0; i < n; ++i) {
+      const Cell* row = rows[i] + c - H;
+      for (int32_t j = 0; j < n; ++j) sum += w[i][j] * double(row[j]);
     }
     out[c] = Kind::FromSum(sum / divisor);
   }
+}
+
+template <typename Kind>
+void SmoothRow(const std::vector<TRasterRow<typename Kind::Cell>>& src, int32_t r,
+               int32_t columns, const TSmoothKernel& k, typename Kind::Cell* out) {
+  if (k.Size == 7)
+    SmoothRowOf<Kind, 3>(src, r, columns, k, out);
+  else
+    SmoothRowOf<Kind, 2>(src, r, columns, k, out);
 }
 
 template <typename Kind>

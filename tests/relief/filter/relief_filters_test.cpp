@@ -97,6 +97,25 @@ class ReliefFiltersTest : public testing::ReliefFixture {
     FillReliefHeader(h, uint16_t(n), n, low, high, cell, cell, 0.01f, 0, 0, 0, "F");
     WriteRelief(name, h, rows);
   }
+  static TReliefRaster FloatRaster(const std::vector<std::vector<float>>& rows) {
+    TReliefRaster r;
+    r.Header = HeaderFloat(uint16_t(rows.size()), uint16_t(rows[0].size()), 0, 0);
+    EXPECT_TRUE(AllocReliefRaster(r));
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (size_t c = 0; c < rows[i].size(); ++c) r.FloatRows[i][c] = rows[i][c];
+    return r;
+  }
+  static std::vector<std::vector<float>> FloatCells(const TReliefRaster& r) {
+    std::vector<std::vector<float>> out;
+    for (const auto& row : r.FloatRows) out.emplace_back(row.get(), row.get() + r.CellColumns);
+    return out;
+  }
+  std::vector<float> FloatFileCells(const std::string& name, size_t n) const {
+    const std::string b = ReadFile(name);
+    std::vector<float> out(n);
+    if (b.size() >= 128 + n * 4) std::memcpy(out.data(), b.data() + 128, n * 4);
+    return out;
+  }
   std::vector<int> redraws;
   TMenuRec menuShown;
   int16_t item = 0;
@@ -187,6 +206,144 @@ TEST_F(ReliefFiltersTest, NumberedMethodsAreTheSmoothingOfThatKernel) {
   SmoothReliefFile(Path("s.TMR"), Path("k5.TMR"), 5);
   EXPECT_EQ(ReadFile("m9.TMR"), ReadFile("k5.TMR"));
   EXPECT_NE(ReadFile("k5.TMR"), ReadFile("k7.TMR"));
+}
+
+TEST_F(ReliefFiltersTest, CurvatureLimitHoldsACellToTheCircleThroughItsNeighbours) {
+  // 3 x 3 cells of 1 mm, step 0.01: only the centre is worked, first
+  // between the cells above and below, then along the row both ways. The
+  // circle's radius is x squared. With x = 2 and neighbours at 0 the circle
+  // of radius 4 through (-1, 0) and (1, 0) has its centre sqrt(15) below
+  // the chord and tops out at 4 - 3.873 = 0.127 mm, 13 counts; with
+  // neighbours 0 and 2 mm its centre is (2.646, -1.646) and above the
+  // middle it reaches -1.646 + 3 = 1.354 mm. With x = 1 no circle of
+  // radius 1 passes through two cells 2 mm apart: the cell takes the mean.
+  struct Case {
+    const char* name;
+    float x;
+    int16_t above, left, centre, right, below;
+    int16_t want;
+  } const cases[] = {
+      {"a bump is lowered to the arc", 2, 0, 0, 100, 0, 0, 13},
+      {"a pit is raised to the arc", 2, 0, 0, -100, 0, 0, -13},
+      {"a cell inside the arc stays", 2, 0, 0, 10, 0, 0, 10},
+      {"a slope: the arc through 0 and 2 mm", 2, E, 0, 300, 200, 0, 135},
+      {"no such circle: the mean of above and below", 1, 100, E, 0, 40, 300, 200},
+      {"an empty cell stays empty", 1, 100, 0, E, 0, 300, E},
+  };
+  for (const Case& c : cases) {
+    WriteFlat("c.TMR", 3, 0, 1, [&](Rows& r) {
+      r[0][1] = c.above;
+      r[1] = {c.left, c.centre, c.right};
+      r[2][1] = c.below;
+    });
+    LimitReliefCurvature(Path("c.TMR"), Path("l.TMR"), c.x);
+    const Rows out = RowsOf("l.TMR", 3);
+    ASSERT_EQ(out.size(), 3u) << c.name;
+    EXPECT_EQ(out[1][1], c.want) << c.name;
+    EXPECT_EQ(out[0], (std::vector<int16_t>{0, c.above, 0})) << c.name;
+    EXPECT_EQ(out[2], (std::vector<int16_t>{0, c.below, 0})) << c.name;
+  }
+
+  // Along the row, each cell sees its left neighbour as already worked:
+  // left to right 400 stays (0 | 800), 800 becomes (400 + 0) / 2 = 200;
+  // right to left 200 stays (0 | 400), 400 becomes (200 + 0) / 2 = 100.
+  Rows row = {{E, E, E, E}, {0, 400, 800, 0}, {E, E, E, E}};
+  TReliefHeader h = Header16(3, 4, 0, 800, 0.01f);
+  WriteRelief("r.TMR", h, row);
+  LimitReliefCurvature(Path("r.TMR"), Path("rl.TMR"), 1);
+  row[1] = {0, 100, 200, 0};
+  EXPECT_EQ(RowsOf("rl.TMR", 4), row);
+
+  // Down a column, the row above is the one already worked: 300 becomes
+  // (0 + 800) / 2 = 400, then 800 becomes (400 + 0) / 2 = 200.
+  WriteRelief("v.TMR", Header16(4, 3, 0, 800, 0.01f),
+              {{E, 0, E}, {E, 300, E}, {E, 800, E}, {E, 0, E}});
+  LimitReliefCurvature(Path("v.TMR"), Path("vl.TMR"), 1);
+  EXPECT_EQ(RowsOf("vl.TMR", 3), (Rows{{E, 0, E}, {E, 400, E}, {E, 200, E}, {E, 0, E}}));
+
+  // Two rows are too few: nothing is written.
+  WriteRelief("two.TMR", Header16(2, 3, 0, 100, 0.01f), {{0, 100, 0}, {0, 100, 0}});
+  LimitReliefCurvature(Path("two.TMR"), Path("tl.TMR"), 1);
+  EXPECT_FALSE(Exists("tl.TMR"));
+}
+
+TEST_F(ReliefFiltersTest, FloatSmoothingWorksOnHeightsWithBothKernels) {
+  using FRows = std::vector<std::vector<float>>;
+  const auto expectNear = [](const FRows& got, const FRows& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t r = 0; r < want.size(); ++r)
+      for (size_t c = 0; c < want[r].size(); ++c)
+        EXPECT_NEAR(got[r][c], want[r][c], 1e-5) << r << "," << c;
+  };
+  // 5 x 5: a spike of 7.188 mm spreads by the weights themselves, in mm.
+  FRows spike(7, std::vector<float>(7, 0));
+  spike[3][3] = 7.188f;
+  TReliefRaster a = FloatRaster(spike);
+  SmoothFloatReliefRaster(a, 5);
+  FRows want(7, std::vector<float>(7, 0));
+  want[3] = {0, 0, 0.7f, 1, 0.7f, 0, 0};
+  want[2] = want[4] = {0, 0, 0.487f, 0.7f, 0.487f, 0, 0};
+  expectNear(FloatCells(a), want);
+  EXPECT_NEAR(a.Header.MinZ, 0, 1e-6);
+  EXPECT_NEAR(a.Header.MaxZ, 1, 1e-5);
+  FreeReliefRaster(a);
+
+  // 7 x 7 on 8 rows: only rows 3 and 4 are computed, and in them only the
+  // middle cell; rows 0..2 and 5..7 and the three cells at either end stay.
+  // Row 3: (12.96 + 0.123 x 5) / 12.96; row 4: (0.815 x 12.96 + 0.088 x 5)
+  // / 12.96.
+  FRows seven(8, std::vector<float>(7, 0));
+  seven[3][3] = 12.96f;
+  seven[3][0] = 5;
+  TReliefRaster b = FloatRaster(seven);
+  SmoothFloatReliefRaster(b, 7);
+  FRows want7(8, std::vector<float>(7, 0));
+  want7[3] = {5, 0, 0, 13.575f / 12.96f, 0, 0, 0};
+  want7[4][3] = 11.0024f / 12.96f;
+  expectNear(FloatCells(b), want7);
+  EXPECT_NEAR(b.Header.MaxZ, 5, 1e-6);
+  FreeReliefRaster(b);
+
+  // Through the files: the float file comes back a float file.
+  TReliefHeader h = HeaderFloat(7, 7, 0, 7.188f);
+  std::vector<float> cells(49, 0);
+  cells[24] = 7.188f;
+  WriteFloatRelief("f.TMR", h, cells);
+  SmoothFloatReliefFile(Path("f.TMR"), Path("fs.TMR"), 5);
+  EXPECT_EQ(HeaderOf("fs.TMR").Flag, kFloatReliefFlag);
+  const std::vector<float> out = FloatFileCells("fs.TMR", 49);
+  EXPECT_NEAR(out[24], 1, 1e-5);
+  EXPECT_NEAR(out[17], 0.7f, 1e-5);
+}
+
+TEST_F(ReliefFiltersTest, FloatDoublingTakesRealMeansAndKeepsEmptyCellsOut) {
+  constexpr float EF = kEmptyFloatCell;
+  TReliefHeader h = HeaderFloat(2, 2, 1, 4);
+  h.CellX = 0.4f;
+  h.CellY = 0.2f;
+  WriteFloatRelief("a.TMR", h, {1, 2, 4, EF});
+  DoubleFloatReliefFile(Path("a.TMR"), Path("d.TMR"));
+  const TReliefHeader t = HeaderOf("d.TMR");
+  EXPECT_EQ(t.Flag, kFloatReliefFlag);
+  EXPECT_EQ(t.Rows, 4);
+  EXPECT_EQ(t.Columns, 4);
+  EXPECT_FLOAT_EQ(t.CellX, 0.2f);
+  EXPECT_FLOAT_EQ(t.CellY, 0.1f);
+  // Halves stay halves (counts would be cut to whole numbers); the cell
+  // between 1.5 and an empty cell takes the diagonal pair 2 and 4.
+  EXPECT_EQ(FloatFileCells("d.TMR", 16),
+            (std::vector<float>{1, 1, 1.5f, 2, 1, 1, 1.5f, 2, 2.5f, 2.5f, 3, EF, 4, 4, EF, EF}));
+
+  // Refining a float relief stays in floats: doubled, smoothed 7 x 7, the
+  // work file gone; a flat relief stays flat.
+  WriteFloatRelief("flat.TMR", HeaderFloat(4, 4, 2.5f, 2.5f), std::vector<float>(16, 2.5f));
+  RefineReliefFile(Path("flat.TMR"), Path("fine.TMR"), 7);
+  const TReliefHeader f = HeaderOf("fine.TMR");
+  EXPECT_EQ(f.Flag, kFloatReliefFlag);
+  EXPECT_EQ(f.Rows, 8);
+  EXPECT_EQ(f.Columns, 8);
+  for (float v : FloatFileCells("fine.TMR", 64)) EXPECT_NEAR(v, 2.5f, 1e-5);
+  EXPECT_FALSE(Exists("SRELAR1.BAK"));
 }
 
 // --- The menu -------------------------------------------------------------------------------

@@ -166,6 +166,33 @@ TEST_F(ReliefTransformsTest, QuarterTurnsExchangeRowsColumnsAndCellSizes) {
   FreeReliefRaster(s);
 }
 
+TEST_F(ReliefTransformsTest, TurnCommandTurnsTheCurrentReliefAndKeepsItsBackup) {
+  TReliefHeader h = Header16(2, 3, 1, 6, 0.01f);
+  h.CellX = 0.1f;
+  h.CellY = 0.2f;
+  WriteRelief("RELAR0.TMR", h, {{1, 2, 3}, {4, 5, 6}});
+  const std::string before = ReadFile("RELAR0.TMR");
+  TurnReliefCommand(1);  // +90 degrees
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 2), (Rows{{3, 6}, {2, 5}, {1, 4}}));
+  TReliefHeader t = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(t.Rows, 3);
+  EXPECT_EQ(t.Columns, 2);
+  EXPECT_FLOAT_EQ(t.CellX, 0.2f);
+  EXPECT_FLOAT_EQ(t.CellY, 0.1f);
+  EXPECT_EQ(ReadFile("RELAR0.BAK"), before);
+  EXPECT_EQ(redraws, std::vector<int>{7});
+
+  // -90 degrees from the start; a float relief stays a float relief.
+  WriteRelief("RELAR0.TMR", h, {{1, 2, 3}, {4, 5, 6}});
+  TurnReliefCommand(0);
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 2), (Rows{{4, 1}, {5, 2}, {6, 3}}));
+  WriteFloatRelief("RELAR0.TMR", HeaderFloat(2, 3, 0.5f, 3), {0.5f, 1, 1.5f, EF, 2.5f, 3});
+  TurnReliefCommand(0);
+  EXPECT_EQ(HeaderOf("RELAR0.TMR").Flag, kFloatReliefFlag);
+  EXPECT_EQ(HeaderOf("RELAR0.TMR").Rows, 3);
+  EXPECT_EQ(FloatCells("RELAR0.TMR", 6), (std::vector<float>{EF, 0.5f, 2.5f, 1, 3, 1.5f}));
+}
+
 // --- Header scaling -------------------------------------------------------------------------
 
 TEST_F(ReliefTransformsTest, HeaderScalingByAbsoluteSizesAndPercentages) {

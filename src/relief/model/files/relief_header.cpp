@@ -87,7 +87,9 @@ void CheckReliefHeaderQuiet(TReliefHeader& h) {
   if (!(h.MaxZ - h.MinZ > 0.0f)) {
     h.MinZ = -1000.0f;
     h.MaxZ = 1000.0f;
-    h.Flag = kUntrustedRangeFlag;
+    // For float cells the flag is their kind: a flat float relief that lost
+    // it would be read as counts.
+    if (h.Flag != kFloatReliefFlag) h.Flag = kUntrustedRangeFlag;
   }
   if (h.Columns > 32768) ReliefState = 1;
 }

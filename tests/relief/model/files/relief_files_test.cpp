@@ -159,6 +159,14 @@ TEST_F(ReliefHeaderTest, QuietRepairOfAnEmptyZRangeAndTooManyColumns) {
   EXPECT_EQ(+h.Flag, 255);
   EXPECT_EQ(+h.MinHeight, -40);  // the counts stay
   EXPECT_EQ(GetReliefState(), 0);
+  // A flat float relief keeps its flag, which tells its cells are floats.
+  TReliefHeader f = Plate();
+  f.Flag = kFloatReliefFlag;
+  f.MinZ = f.MaxZ = 2.5f;
+  CheckReliefHeaderQuiet(f);
+  EXPECT_EQ(+f.MinZ, -1000.0f);
+  EXPECT_EQ(+f.MaxZ, 1000.0f);
+  EXPECT_EQ(+f.Flag, +kFloatReliefFlag);
   h.Columns = 32768;
   CheckReliefHeaderQuiet(h);
   EXPECT_EQ(GetReliefState(), 0);
