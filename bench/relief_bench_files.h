@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing/drawing_layers.h"
+#include "foundation/element_records.h"
 #include "foundation/folders.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_header.h"
@@ -55,6 +57,27 @@ inline void WriteReliefBenchFile(const std::string& name, uint16_t side) {
     std::fwrite(row.data(), 2, row.size(), f);
   }
   std::fclose(f);
+}
+
+// The texture benchmarks' ground, in the current folder: a flat relief of
+// side x side cells of the given size as the current relief, and a closed
+// square of nearly 100 x 100 mm as the selection.
+inline void WriteFlatReliefAndSquare(uint16_t side, float cell) {
+  TReliefHeader h{};
+  FillReliefHeader(h, side, side, 0, 0, cell, cell, 0.001f, 0.0f, 0.0f, 0.0f, "Flat");
+  FILE* relief = std::fopen(CurrentReliefName().c_str(), "wb");
+  std::fwrite(&h, 1, sizeof h, relief);
+  const std::vector<int16_t> row(side, 0);
+  for (int r = 0; r < side; ++r) std::fwrite(row.data(), 2, row.size(), relief);
+  std::fclose(relief);
+  const TElementRec square[5] = {{kOpMove, 0.01f, 0.01f, 0},
+                                 {kOpDraw, 99.96f, 0.01f, 0},
+                                 {kOpDraw, 99.96f, 99.96f, 0},
+                                 {kOpDraw, 0.01f, 99.96f, 0},
+                                 {kOpDraw, 0.01f, 0.01f, 0}};
+  FILE* selection = std::fopen(kSelectionFile, "wb");
+  std::fwrite(square, 1, sizeof square, selection);
+  std::fclose(selection);
 }
 
 }  // namespace zarn::bench

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "drawing/drawing_layers.h"
+#include "relief_bench_files.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_records.h"
 #include "foundation/folders.h"
@@ -42,20 +43,7 @@ void Prepare() {
     std::filesystem::current_path(dir);
     SilentMode = 1;
     ProgramFolder = WorkFolder = dir.string() + "/";
-    TReliefHeader h{};
-    FillReliefHeader(h, kSide, kSide, 0, 0, kCell, kCell, 0.001f, 0.0f, 0.0f, 0.0f, "Flat");
-    std::ofstream relief(CurrentReliefName(), std::ios::binary);
-    relief.write(reinterpret_cast<const char*>(&h), sizeof h);
-    const std::vector<int16_t> row(kSide, 0);
-    for (int r = 0; r < kSide; ++r)
-      relief.write(reinterpret_cast<const char*>(row.data()), std::streamsize(kSide * 2));
-    const TElementRec square[5] = {{kOpMove, 0.01f, 0.01f, 0},
-                                   {kOpDraw, 99.96f, 0.01f, 0},
-                                   {kOpDraw, 99.96f, 99.96f, 0},
-                                   {kOpDraw, 0.01f, 99.96f, 0},
-                                   {kOpDraw, 0.01f, 0.01f, 0}};
-    std::ofstream selection(kSelectionFile, std::ios::binary);
-    selection.write(reinterpret_cast<const char*>(square), sizeof square);
+    bench::WriteFlatReliefAndSquare(kSide, kCell);
     return true;
   }();
   (void)done;
