@@ -71,8 +71,9 @@ struct TSegmentGrid {
   void CellRange(const TElementRec& a, const TElementRec& b, int32_t& c0, int32_t& c1,
                  int32_t& r0, int32_t& r1) const {
     const double margin = Cell * 1e-6;
-    const double x0 = std::min(a.X, b.X) - margin, x1 = std::max(a.X, b.X) + margin;
-    const double y0 = std::min(a.Y, b.Y) - margin, y1 = std::max(a.Y, b.Y) + margin;
+    const double ax = a.X, ay = a.Y, bx = b.X, by = b.Y;
+    const double x0 = std::min(ax, bx) - margin, x1 = std::max(ax, bx) + margin;
+    const double y0 = std::min(ay, by) - margin, y1 = std::max(ay, by) + margin;
     c0 = std::clamp(int32_t(std::floor((x0 - X0) / Cell)), 0, Columns - 1);
     c1 = std::clamp(int32_t(std::floor((x1 - X0) / Cell)), 0, Columns - 1);
     r0 = std::clamp(int32_t(std::floor((y0 - Y0) / Cell)), 0, Rows - 1);
