@@ -12,12 +12,15 @@
 #include "drawing/drawing_layers.h"
 #include "foundation/silent_files.h"
 #include "geometry/record_lists.h"
+#include "machining/property_store.h"
 #include "machining/texture_properties.h"
+#include "relief/model/raster/relief_command_support.h"
 #include "relief/texture/spiral_path.h"
 #include "relief/texture/spiral_rings.h"
 #include "relief/texture/weave_strand.h"
+#include "relief/texture/weave_textures.h"
 #include "support/element_file_io.h"
-#include "../model/relief_fixture.h"
+#include "texture_fixture.h"
 
 namespace zarn {
 namespace {
@@ -349,6 +352,171 @@ TEST_F(StrandTexturesTest, SpiralCentreKeepsTheObjectsTagAndOnePoint) {
   EXPECT_FLOAT_EQ(float(r[1].Y), 6);
   testing::PutRecords(kSelectionFile, {});
   EXPECT_FLOAT_EQ(WriteSpiralCentre({kOpDraw, 5, 6, 0}), 0);
+}
+
+// --- The commands on a relief -------------------------------------------------------------
+
+// The flat relief of 40 x 40 cells of 1 mm (step 0.01 mm) and a profile of
+// height 0.8 to 0.25 mm from the strand's middle, falling to 0.4 at 0.5 mm:
+// narrower than a cell, so a cell on the path holds the middle's height.
+// Cell counts are compared within one count of the rounding.
+class StrandCommandsTest : public testing::TextureCommandFixture {
+ protected:
+  void SetUp() override {
+    TextureCommandFixture::SetUp();
+    area_ = WorkArea;
+    WorkArea = TBoxRec{{1, 0, 0}, {5, 40, 40}};
+    testing::PutRecords(kProfile,
+                       {{kOpMove, 0, 0.8f, 0}, {kOpDraw, 0.25f, 0.8f, 0}, {kOpDraw, 0.5f, 0.4f, 0}});
+    ConstructionFrameRoutines().ChooseProfile = [](std::string& name, const TWindowRec&) {
+      name = kProfile;
+    };
+  }
+  void TearDown() override {
+    WorkArea = area_;
+    TextureCommandFixture::TearDown();
+  }
+  // The cell at whole X, Y in steps of 0.01 mm.
+  int16_t At(int x, int y) const { return Cells()[size_t(39 - y)][size_t(x)]; }
+
+  static constexpr const char* kProfile = "Prof.TMP";
+  TBoxRec area_{};
+};
+
+constexpr int16_t kWeaveAccept = 20;
+constexpr int16_t kSpiralAccept = 13;
+
+TWeaveProps StepWeave() {
+  TWeaveProps p;
+  p.Profile = "Prof.TMP";
+  p.CrossForm = kCrossMiddle;
+  p.Value3 = kStepRamp;
+  p.Value4 = 0;
+  p.Value7 = 1.25f;
+  p.Value8 = 10;
+  p.RunOutEnd = 0;
+  return p;
+}
+
+TEST_F(StrandCommandsTest, WeaveRiseIsTheHeightFactorOverTheProfilesOwnHeight) {
+  // Factor 1.25 on a first height of 0.8: the crossing zone (15 to 25) is
+  // 0.2 higher than the strand's 0.8 elsewhere.
+  testing::PutRecords(kSelectionFile, {{kOpMove, 0, 20, 0}, {kOpDraw, 40, 20, 0}});
+  ComputeWeaveTexture(StepWeave(), 0);
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_NEAR(At(5, 20), 80, 1);
+  EXPECT_NEAR(At(20, 20), 100, 1);
+  EXPECT_NEAR(At(35, 20), 80, 1);
+  EXPECT_EQ(At(20, 30), 0);
+}
+
+TEST_F(StrandCommandsTest, NewWeaveNeedsAProfileAndIsStoredInTheReliefLayer) {
+  testing::PutRecords(kIntermediateFile, {{kOpMove, 0, 20, 0}, {kOpDraw, 40, 20, 0}});
+  PickAll();
+  // Accept without a profile: the warning, the menu again; then cancel.
+  AnswerMenus({kWeaveAccept, 0});
+  const std::string relief = ReadFile(CurrentReliefName());
+  ConstructionFrameRoutines().ChooseProfile = [](std::string&, const TWindowRec&) {};
+  WeaveTextureCommand(1);
+  EXPECT_EQ(menus_.size(), 2u);
+  EXPECT_TRUE(ReadFile(CurrentReliefName()) == relief);
+  EXPECT_EQ(testing::GetRecords(kIntermediateFile).size(), 2u);
+  // Crossings none with run-out ends none: nothing to weave, the menu stays.
+  menus_.clear();
+  PickAll();
+  ConstructionFrameRoutines().ChooseProfile = [](std::string& name, const TWindowRec&) {
+    name = kProfile;
+  };
+  AnswerMenus({1, 2, 2, 9, kWeaveAccept, 0});  // mode 2 -> 3 -> -1; ends 3 -> 0
+  WeaveTextureCommand(1);
+  EXPECT_EQ(menus_.size(), 6u);
+  EXPECT_TRUE(ReadFile(CurrentReliefName()) == relief);
+  // Chosen and accepted with the defaults: the strand is in the relief and
+  // the line is the object's outline.
+  menus_.clear();
+  PickAll();
+  AnswerMenus({1, kWeaveAccept});
+  WeaveTextureCommand(1);
+  EXPECT_GT(At(20, 20), 0);
+  const TRecords stored = testing::GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(float(stored[0].Z), -1001.0f);
+  TWeaveProps p;
+  ASSERT_TRUE(ReadWeaveProperties(1, p));
+  EXPECT_EQ(p.Profile, kProfile);
+  EXPECT_EQ(p.CrossForm, kCrossAll);
+}
+
+TEST_F(StrandCommandsTest, InactiveWeaveIsSkippedByTheRecompute) {
+  testing::PutRecords(kSelectionFile, {{kOpMove, 0, 20, 0}, {kOpDraw, 40, 20, 0}});
+  TWeaveProps p = StepWeave();
+  p.Mode = 1 | 128;
+  WriteWeaveProperties(kSelectionFile, p);
+  const TRecords outline = testing::GetRecords(kSelectionFile);
+  const std::string relief = ReadFile(CurrentReliefName());
+  RecomputeWeaveObject(1);
+  EXPECT_TRUE(ReadFile(CurrentReliefName()) == relief);
+  // Active, the same object is computed.
+  p.Mode = 1;
+  testing::PutRecords(kSelectionFile, outline);
+  WriteWeaveProperties(kSelectionFile, p);
+  RecomputeWeaveObject(1);
+  EXPECT_NEAR(At(20, 20), 100, 1);
+}
+
+TEST_F(StrandCommandsTest, SpiralRingsWithEqualRadiiLeaveTheReliefAlone) {
+  TSpiralRingProps p;
+  p.Profile = kProfile;
+  p.Centre = {kOpDraw, 20, 20, 0};
+  p.Value4 = p.Value5 = 5;
+  const std::string relief = ReadFile(CurrentReliefName());
+  ComputeSpiralRings(p, 0);
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_TRUE(ReadFile(CurrentReliefName()) == relief);
+}
+
+TEST_F(StrandCommandsTest, SpiralObjectIsStoredAsOnePointAndEditedInPlace) {
+  // A new spiral around the work area's centre (20, 20), from radius 10:
+  // its first point (30, 20) lies at the start height 0.1 over the
+  // profile's 0.8.
+  AnswerMenus({1, kSpiralAccept});
+  SpiralRingsCommand(1);
+  EXPECT_NEAR(At(30, 20), 90, 1);
+  TRecords stored = testing::GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].Op, kOpMove);
+  EXPECT_EQ(float(stored[0].Z), -1001.0f);
+  EXPECT_EQ(float(stored[1].X), 20.0f);
+  // The stored centre moved, then a re-edit accepted: the one point moves
+  // in place, the layer file holds no second one.
+  TSpiralRingProps p;
+  ASSERT_TRUE(ReadSpiralRingProperties(1, p));
+  p.Centre = {kOpDraw, 15, 12, 0};
+  testing::PutRecords(kSelectionFile, stored);
+  WriteSpiralRingProperties(kSelectionFile, p);
+  menus_.clear();
+  AnswerMenus({kSpiralAccept});
+  SpiralRingsCommand(0);
+  stored = testing::GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(float(stored[0].X), 15.0f);
+  EXPECT_EQ(float(stored[1].Y), 12.0f);
+  EXPECT_EQ(float(stored[0].Z), -1001.0f);
+  EXPECT_FALSE(Exists("RO000001.TMR"));  // computed by the next recompute
+}
+
+TEST_F(StrandCommandsTest, SpiralRecomputeUsesItsOwnStoredProfile) {
+  AnswerMenus({1, kSpiralAccept});
+  SpiralRingsCommand(1);
+  const TRecords outline = testing::GetRecords(ReliefDrawingLayerFile);
+  // Another object's profile took the work file; the cache is gone.
+  testing::PutRecords(kProfilePreviewFile, {{kOpMove, 0, 3, 0}, {kOpDraw, 2, 3, 0}});
+  DeleteFileQuiet("RO000001.TMR");
+  Flat(40, 1.0f, 0.01f);
+  testing::PutRecords(kSelectionFile, outline);
+  RecomputeSpiralRingsObject(1);
+  EXPECT_NEAR(At(30, 20), 90, 1);
+  EXPECT_TRUE(Exists("RO000001.TMR"));
 }
 
 }  // namespace ZARN_UNITY_ID
