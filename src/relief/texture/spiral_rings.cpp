@@ -40,6 +40,7 @@ constexpr int16_t kTooManyText = 1097;
 constexpr int16_t kTitleText = 3368;
 constexpr int16_t kMarkerColour = 12;
 constexpr int16_t kOutlineColour = 13;
+constexpr int16_t kFreeContourColour = 11;
 constexpr uint8_t kReliefViewType = 7;
 constexpr uint8_t kInactiveBit = 128;
 constexpr int32_t kFirstCombineItem = 6;
@@ -233,6 +234,12 @@ void SpiralRingsCommand(uint8_t isNew) {
   RestoreMarkerBackground(0);
   FreePointMarkers();
   CloseWindow(panel);
+  // A new spiral picks nothing: contours the selection held go back to the
+  // free contours, so that the centre point never takes their place.
+  if (isNew != 0 && GetFileSizeQuiet(kSelectionFile) > 0) {
+    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+    SaveRecordList(kSelectionFile, {});
+  }
   if (accepted) {
     // A raster left from an earlier run never becomes this object's.
     DeleteFileQuiet(ObjectCopyName());

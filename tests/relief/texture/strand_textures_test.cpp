@@ -505,6 +505,17 @@ TEST_F(StrandCommandsTest, SpiralObjectIsStoredAsOnePointAndEditedInPlace) {
   EXPECT_FALSE(Exists("RO000001.TMR"));  // computed by the next recompute
 }
 
+TEST_F(StrandCommandsTest, NewSpiralGivesTheSelectedContoursBack) {
+  const TRecords line = {{kOpMove, 1, 1, 0}, {kOpDraw, 9, 1, 0}};
+  testing::PutRecords(kSelectionFile, line);
+  AnswerMenus({1, kSpiralAccept});
+  SpiralRingsCommand(1);
+  EXPECT_EQ(testing::GetRecords(kIntermediateFile).size(), 2u);
+  const TRecords stored = testing::GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(float(stored[0].X), 20.0f);  // the centre, not the line
+}
+
 TEST_F(StrandCommandsTest, SpiralRecomputeUsesItsOwnStoredProfile) {
   AnswerMenus({1, kSpiralAccept});
   SpiralRingsCommand(1);
