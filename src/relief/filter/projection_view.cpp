@@ -33,6 +33,16 @@ void RotateAboutCentre(double& x, double& y, double angle, double centreY, doubl
   y = centreY + d * std::sin(a);
 }
 
+std::vector<int32_t> StripColumnOrder(int32_t columns, int32_t step, double turn) {
+  std::vector<int32_t> order;
+  if (turn > 0.0) {
+    for (int32_t c = columns - step - 1; c >= 0; c -= step) order.push_back(c);
+  } else {
+    for (int32_t c = 0; c + step < columns; c += step) order.push_back(c);
+  }
+  return order;
+}
+
 float UsableTilt(float degrees) {
   if (!std::isfinite(degrees)) return degrees > 0 ? 89.99f : 0.0f;
   return degrees >= 90.0f ? 89.99f : degrees;
@@ -196,11 +206,7 @@ void DrawStrips(Projection& p, double f) {
         p.Fill(q, 4, false);
         for (int k = 0; k < 4; ++k) p.Line(q[k], q[(k + 1) % 4], 0);
       };
-      if (p.turn > 0.0) {
-        for (int32_t c = columns - cstep - 1; c >= 0; c -= cstep) quad(c);
-      } else {
-        for (int32_t c = 0; c + cstep < columns; c += cstep) quad(c);
-      }
+      for (int32_t c : StripColumnOrder(columns, cstep, p.turn)) quad(c);
     }
     prev.swap(cells);
     prevRow = r;
@@ -303,9 +309,10 @@ void DrawProjection(bool fit, int16_t mode) {
     FitViewToBox(box);
     const double zHigh = std::max(0.0, double(p.h.MaxHeight) * p.h.HeightStep);
     const double zLow = std::min(0.0, double(p.h.MinHeight) * p.h.HeightStep);
-    const double yTop = (double(std::max(box.Min.Y, box.Max.Y)) - zLow) / p.cosT;
-    const double yBottom =
-        (double(std::min(box.Min.Y, box.Max.Y)) - zLow - (zHigh - zLow) * p.sinT) / p.cosT;
+    const double boxTop = std::max(double(box.Min.Y), double(box.Max.Y));
+    const double boxBottom = std::min(double(box.Min.Y), double(box.Max.Y));
+    const double yTop = (boxTop - zLow) / p.cosT;
+    const double yBottom = (boxBottom - zLow - (zHigh - zLow) * p.sinT) / p.cosT;
     double high = -1e30, low = 1e30;
     for (int k = 0; k < 4; ++k) {
       double x = (k & 1) ? box.Max.X : box.Min.X;

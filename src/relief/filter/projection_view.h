@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zarn {
 
@@ -31,6 +32,11 @@ void RotateAboutCentre(double& x, double& y, double angle, double centreY, doubl
 // 89.99, a value that is not a number as 0 (the window mode divides by the
 // cosine).
 float UsableTilt(float degrees);
+
+// The first columns of the strips of one row in painting order: from the
+// left while the turn is 0 or less, from the right (columns - step - 1 on)
+// for a positive turn, so that nearer strips are painted over farther ones.
+std::vector<int32_t> StripColumnOrder(int32_t columns, int32_t step, double turn);
 
 // Draws once with the stored angles in the mode: fit shows the whole
 // relief, otherwise the user picks a window first.
