@@ -44,7 +44,7 @@
 #include "raster/scan/scan_view.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/pending_relief_imports.h"
-#include "relief/filter/pending_relief_views.h"
+#include "relief/filter/volume_view.h"
 #include "relief/filter/render_menu.h"
 #include "relief/construct/toolpath_preview.h"
 #include "relief/construct/relief_recompute.h"

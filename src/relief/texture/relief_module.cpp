@@ -61,7 +61,7 @@
 #include "relief/filter/view_settings_menu.h"
 #include "relief/filter/relief_filter_menu.h"
 #include "relief/filter/relief_mirror_menu.h"
-#include "relief/filter/pending_relief_views.h"
+#include "relief/filter/view_3d_module.h"
 #include "relief/texture/tool_correction_command.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_exchange.h"
