@@ -110,9 +110,10 @@ void WriteGridQuads(const TReliefRaster& raster, const std::string& fileName, TB
   };
   auto x = [&](int32_t i) { return float(double(h.OriginX) + double(i) * h.CellX); };
   auto y = [&](int32_t j) { return float(double(h.OriginY) + double(rows - j) * h.CellY); };
+  float zLow = 100000.0f, zHigh = -100000.0f;
   auto widen = [&](float v) {
-    extents.Min.Z = std::min(extents.Min.Z, v);
-    extents.Max.Z = std::max(extents.Max.Z, v);
+    zLow = std::min(zLow, v);
+    zHigh = std::max(zHigh, v);
   };
   for (int32_t j = 1; j < rows && GetReliefState() == 0; ++j) {
     for (int32_t i = 1; i < columns; ++i) {
@@ -135,6 +136,8 @@ void WriteGridQuads(const TReliefRaster& raster, const std::string& fileName, TB
   }
   flush();
   Close(f);
+  extents.Min.Z = zLow;
+  extents.Max.Z = zHigh;
 }
 
 void BuildReliefFacets() {

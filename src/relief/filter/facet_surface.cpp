@@ -44,10 +44,11 @@ void RasterizeSurfaceQuad(TReliefRaster& raster, const TElementRec (&corners)[4]
   TPointBoxRec box{};
   float lowX = p[0].X, highX = p[0].X, lowY = p[0].Y, highY = p[0].Y;
   for (int k = 1; k < 4; ++k) {
-    lowX = std::min(lowX, p[k].X);
-    highX = std::max(highX, p[k].X);
-    lowY = std::min(lowY, p[k].Y);
-    highY = std::max(highY, p[k].Y);
+    const float x = p[k].X, y = p[k].Y;
+    lowX = std::min(lowX, x);
+    highX = std::max(highX, x);
+    lowY = std::min(lowY, y);
+    highY = std::max(highY, y);
   }
   box.Min = {1, lowX, lowY};
   box.Max = {5, highX, highY};
@@ -109,7 +110,11 @@ bool RasterizeQuadFile(const std::string& name, TReliefRaster& raster,
       TElementRec c[4];
       for (int k = 0; k < 4; ++k) {
         c[k] = block[q * 4 + size_t(k)];
-        RotatePoint3D(c[k].X, c[k].Y, c[k].Z, s.AngleXY, s.AngleYZ, s.AngleXZ, s.Centre);
+        float x = c[k].X, y = c[k].Y, z = c[k].Z;
+        RotatePoint3D(x, y, z, s.AngleXY, s.AngleYZ, s.AngleXZ, s.Centre);
+        c[k].X = x;
+        c[k].Y = y;
+        c[k].Z = z;
       }
       RasterizeSurfaceQuad(raster, c);
     }

@@ -15,6 +15,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "foundation/work_poll.h"
 #include "geometry/basic_geometry.h"
 #include "machining/header_tools.h"
 #include "machining/tool_table.h"
@@ -33,7 +34,8 @@
 
 namespace zarn {
 
-double FeedToSpeed(double feed) { return feed * 0.1 / 0.06; }
+// F x 0.1 / 0.06, written as F x 10 / 6 so that whole feeds give exact lengths.
+double FeedToSpeed(double feed) { return feed * 10.0 / 6.0; }
 
 double SimulationPause(double length, double feed) {
   if (!(feed > 0)) return 0.0;
@@ -59,7 +61,7 @@ void Wait(double ms) {
 
 // Esc confirmed stops the run; "<" asks the speed factor.
 void CheckSimulationKeys(TSimulation& s) {
-  if (!KeyPressed()) return;
+  if (!KeyPressedDuringWork()) return;
   const uint8_t key = ReadKey();
   if (key == 27) {
     bool yes = false;

@@ -35,6 +35,7 @@ namespace zarn {
 
 int16_t View3DMode = 0;
 bool FacetRebuild = false;
+std::function<void()> FacetInputLoop = [] { MainInputLoop(); };
 std::function<void(const std::string&, TFieldDescArray&, uint16_t)> FacetParameterFields =
     [](const std::string& title, TFieldDescArray& fields, uint16_t count) {
       RunFieldDialogEx(title, fields, count, "", 0, 0, 1);
@@ -247,10 +248,10 @@ void FacetViewCommand(int16_t code) {
         TBoxRec layers{};
         LayersBoundingBox(0, layers);
         if (layers.Max.X > layers.Min.X) {
-          box.Min.X = std::min(box.Min.X, layers.Min.X);
-          box.Min.Y = std::min(box.Min.Y, layers.Min.Y);
-          box.Max.X = std::max(box.Max.X, layers.Max.X);
-          box.Max.Y = std::max(box.Max.Y, layers.Max.Y);
+          box.Min.X = std::min(+box.Min.X, +layers.Min.X);
+          box.Min.Y = std::min(+box.Min.Y, +layers.Min.Y);
+          box.Max.X = std::max(+box.Max.X, +layers.Max.X);
+          box.Max.Y = std::max(+box.Max.Y, +layers.Max.Y);
         }
       }
       FitViewToBox(box);
@@ -288,7 +289,7 @@ void FacetViewCommand(int16_t code) {
 void FacetViewLoop() {
   do {
     const uint8_t keptCursor = CursorMode;
-    MainInputLoop();
+    FacetInputLoop();
     if (uint16_t(CommandCode) < uint16_t(kLeaveCode)) {
       ReleaseOutsideDrawing();
       FacetViewCommand(CommandCode);

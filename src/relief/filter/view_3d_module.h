@@ -17,6 +17,8 @@ extern int16_t View3DMode;
 // Set on entry: the relief's facets are made on the next redraw.
 extern bool FacetRebuild;
 
+// The input loop the module waits in (the main input loop); tests feed it.
+extern std::function<void()> FacetInputLoop;
 // The dialog the parameters are asked in; tests answer it.
 extern std::function<void(const std::string& title, TFieldDescArray& fields, uint16_t count)>
     FacetParameterFields;
