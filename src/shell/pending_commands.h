@@ -42,8 +42,4 @@ void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)
 void MilledTrackMenu(const std::string& fileName);  // code 1003 (also called MilledTrackView)
 void ProjectOntoRelief();         // code 8795
 
-// --- Raster pictures and scanning ----------------------------------------------------------
-
-void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
-
 }  // namespace zarn
