@@ -21,7 +21,7 @@
 
 namespace zarn {
 
-void (*ZeroPointFormLoop)() = RunZeroPointFormLoop;
+std::function<void()> ZeroPointFormLoop = RunZeroPointFormLoop;
 
 namespace {
 

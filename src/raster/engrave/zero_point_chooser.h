@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zarn {
@@ -77,7 +78,7 @@ void ShowZeroPointForm(const std::string& fileName);
 
 // The window's input loop, the real one by default (tests replace it with
 // a sequence of handler calls).
-extern void (*ZeroPointFormLoop)();
+extern std::function<void()> ZeroPointFormLoop;
 void RunZeroPointFormLoop();
 
 }  // namespace zarn
