@@ -102,11 +102,6 @@ TFormLayout Layout() {
   l.Y = int16_t(y1 + kWindowHeight - kClientHeight - 3);
   l.PanelX = int16_t(l.X + 5);
   l.PanelY = int16_t(l.Y + 5);
-  const int ax = l.PanelX + 24, ay = l.PanelY + 24;
-  for (int i = 0; i < 9; ++i) {
-    const int cx = ax + (i % 3) * kPreviewAreaWidth / 2, cy = ay + (i / 3) * kPreviewAreaHeight / 2;
-    l.Points[i] = Rect(cx - kButtonSide / 2, cy - kButtonSide / 2, kButtonSide, kButtonSide);
-  }
   l.Points[9] = Rect(l.PanelX + 450, l.PanelY + 250, kButtonSide, kButtonSide);
   const int by = l.Y + kClientHeight - 5 - 28;
   l.Ok = Rect(l.X + kClientWidth - 5 - 80, by, 80, 28);
@@ -124,6 +119,21 @@ TFormLayout Layout() {
 }
 
 TFormLayout Form;
+
+int16_t PaintX();
+int16_t PaintY();
+
+// The point buttons on the corners, edge midpoints and centre of the
+// preview, once its size is known.
+void PlacePointButtons() {
+  const TZeroPointChooser& c = ZeroPointChooser();
+  const int ax = PaintX(), ay = PaintY();
+  for (int i = 0; i < 9; ++i) {
+    const int cx = ax + (i % 3) * (c.PaintWidth - 1) / 2;
+    const int cy = ay + (i / 3) * (c.PaintHeight - 1) / 2;
+    Form.Points[i] = Rect(cx - kButtonSide / 2, cy - kButtonSide / 2, kButtonSide, kButtonSide);
+  }
+}
 
 int16_t PaintX() { return int16_t(Form.PanelX + 24 + (kPreviewAreaWidth - ZeroPointChooser().PaintWidth) / 2); }
 int16_t PaintY() { return int16_t(Form.PanelY + 24 + (kPreviewAreaHeight - ZeroPointChooser().PaintHeight) / 2); }
@@ -434,6 +444,7 @@ void ShowZeroPointForm(const std::string& fileName) {
   c.FileName = fileName;
   Form = Layout();
   ZeroPointFormActivate();
+  PlacePointButtons();
   ZeroPointFormLoop();
   c.TimerRunning = false;
   ApplyZeroPoint();
