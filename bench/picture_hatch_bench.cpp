@@ -6,7 +6,8 @@
 //   pattern with its modulation and gradation, the depth passes;
 // - the peer: the pattern "b" modulated by the relief alone
 //   (ModulatePatternByRelief), the floor of the hatching's own work.
-// Rates are in picture cells per second (Mcells/s).
+// Rates are in picture cells per second of wall time (Mcells/s): the
+// widening runs on worker threads.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@
 #include "raster/engrave/sulcade.h"
 #include "raster/patterns/depth_bands.h"
 #include "raster/patterns/pattern_files.h"
+#include "relief_bench_files.h"
 #include "raster/patterns/pattern_modulation.h"
 #include "raster/patterns/relief_pattern_milling.h"
 #include "relief/filter/tool_shape_filter.h"
@@ -57,27 +59,9 @@ void Prepare() {
   static bool done = false;
   if (done) return;
   done = true;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("zarn-picture-hatch-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  SilentMode = 1;
-  ProgramFolder = WorkFolder = dir.string() + "/";
+  bench::ReliefBenchFolder();
   WriteDefaultSettings();
-  // A picture: soft rings over a ramp, counts 0..255 at 0.01 mm a count.
-  TReliefHeader h{};
-  FillReliefHeader(h, kRows, kColumns, 0, 255, 0.1f, 0.1f, 0.01f, 0, 0, 0, "Bench");
-  std::vector<int16_t> cells(size_t(kRows) * kColumns);
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kColumns; ++c) {
-      const double x = c * 0.1 - 200, y = r * 0.1 - 150;
-      const double v = 0.5 + 0.3 * std::sin(std::hypot(x, y) / 8) + 0.2 * (c / double(kColumns));
-      cells[size_t(r) * kColumns + size_t(c)] = int16_t(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-    }
-  FILE* f = std::fopen(CurrentReliefName().c_str(), "wb");
-  std::fwrite(&h, sizeof h, 1, f);
-  std::fwrite(cells.data(), 2, cells.size(), f);
-  std::fclose(f);
+  bench::WritePictureRelief(kRows, kColumns);
   SetToolRec(BenchTool(), 0);
   TRasterSettings s = ReadRasterSettings();
   s.SetInt16(raster_field::kToolIndex, 0);
@@ -116,7 +100,7 @@ void BM_HatchWhole(benchmark::State& state) {
   state.SetLabel(std::string(1, kLetters[state.range(0)]));
   Rate(state);
 }
-BENCHMARK(BM_HatchWhole)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HatchWhole)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The widened relief the stages below work on.
 void Widen() {
@@ -131,7 +115,7 @@ void BM_HatchToolShape(benchmark::State& state) {
   for (auto _ : state) Widen();
   Rate(state);
 }
-BENCHMARK(BM_HatchToolShape)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HatchToolShape)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 struct TWidened {
   TReliefHeader Header{};
@@ -168,7 +152,7 @@ void BM_HatchModulation(benchmark::State& state) {
   state.counters["modulated"] = double(CountElementRecordsQuiet(kModulatedPatternFile));
   Rate(state);
 }
-BENCHMARK(BM_HatchModulation)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HatchModulation)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 void BM_HatchPasses(benchmark::State& state) {
   Prepare();
@@ -186,7 +170,7 @@ void BM_HatchPasses(benchmark::State& state) {
   state.counters["path"] = double(CountElementRecordsQuiet("passes.TMP"));
   Rate(state);
 }
-BENCHMARK(BM_HatchPasses)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HatchPasses)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The peer: the flat lines modulated by the unwidened relief, nothing else.
 void BM_ModulationAlone(benchmark::State& state) {
@@ -205,6 +189,6 @@ void BM_ModulationAlone(benchmark::State& state) {
   }
   Rate(state);
 }
-BENCHMARK(BM_ModulationAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ModulationAlone)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace

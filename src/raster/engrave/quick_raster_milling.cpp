@@ -59,6 +59,17 @@ struct TSizeWindow {
 
 TSizeWindow* OpenSize = nullptr;
 
+// The rows and buttons where the window stands (also after a drag).
+void PlaceSizeControls(TSizeWindow& d) {
+  const TWindowRec& w = d.Window;
+  d.Row0 = int16_t(w.Y1 / 16 + 2);
+  d.LabelColumn = int16_t(w.X1 / 8 + 1);
+  d.ValueColumn = int16_t(w.X1 / 8 + 22);
+  d.Title = ActiveButton(w.X1, w.Y1, w.X2 - 52, w.Y1 + 26);
+  d.Cancel = ActiveButton(w.X2 - 26, w.Y1 + 4, w.X2 - 4, w.Y1 + 26);
+  d.Ok = ActiveButton(w.X2 - 50, w.Y1 + 4, w.X2 - 28, w.Y1 + 26);
+}
+
 void LayOutSizeWindow(TSizeWindow& d) {
   int16_t cx = 0, cy = 0;
   GetScreenCentre(cx, cy);
@@ -69,12 +80,7 @@ void LayOutSizeWindow(TSizeWindow& d) {
   w.Y2 = int16_t(w.Y1 + kSizeRows * 16 + 8);
   w.Rows = int16_t(kSizeRows + 1);
   w.CellAligned = 1;
-  d.Row0 = int16_t(w.Y1 / 16 + 2);
-  d.LabelColumn = int16_t(w.X1 / 8 + 1);
-  d.ValueColumn = int16_t(w.X1 / 8 + 22);
-  d.Title = ActiveButton(w.X1, w.Y1, w.X2 - 52, w.Y1 + 26);
-  d.Cancel = ActiveButton(w.X2 - 26, w.Y1 + 4, w.X2 - 4, w.Y1 + 26);
-  d.Ok = ActiveButton(w.X2 - 50, w.Y1 + 4, w.X2 - 28, w.Y1 + 26);
+  PlaceSizeControls(d);
 }
 
 std::string SizeText(float v) {
@@ -150,7 +156,7 @@ void SizePictureDialog(float& width, float& height, uint8_t& exitCode) {
         exitCode = 8;
       } else if (ButtonContains(d.Title, x, y)) {
         DragWindow(d.Window);
-        LayOutSizeWindow(d);
+        PlaceSizeControls(d);
         PaintSizeWindow();
       } else {
         const int r = y / 16 - d.Row0;
@@ -166,7 +172,7 @@ void SizePictureDialog(float& width, float& height, uint8_t& exitCode) {
     }
     switch (exit) {
       case kExitAccept:
-      case kExitDown: field = std::min(field + 1, 3); break;
+      case kExitDown: field = (field + 1) % 4; break;
       case kExitUp: field = std::max(field - 1, 0); break;
       case kExitCancel: exitCode = 3; break;
       case kExitF1: exitCode = 8; break;

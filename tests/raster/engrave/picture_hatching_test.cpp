@@ -9,6 +9,7 @@
 
 #include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
+#include "machining/header_tools.h"
 #include "machining/tool_table.h"
 #include "raster/engrave/raster_fixture.h"
 #include "raster/engrave/sulcade.h"
@@ -237,6 +238,25 @@ TEST_F(PictureHatchingTest, TheBuiltInToolAndTheQuickKindsSettings) {
     EXPECT_EQ(s.GetInt16(kToolIndex), kHatchToolIndex) << kind;
     EXPECT_FLOAT_EQ(s.GetFloat(kHatchDepthPerPass), 10) << kind;
     EXPECT_EQ(s.GetInt16(kHatchPattern), 2) << kind;
+  }
+}
+
+TEST_F(PictureHatchingTest, TheQuickKindsCutWithTheBuiltInToolKindTwoWithAFlankOfTen) {
+  WritePicture(20);
+  EditSettings([](TRasterSettings& s) { s.SetInt16(kToolIndex, kHatchToolIndex); });
+  for (const auto& [kind, flank] : {std::pair<int16_t, float>{1, 45}, {2, 10}}) {
+    float value = 0;
+    ASSERT_TRUE(ComputeHatchPaths(value, kind)) << kind;
+    TToolRec t{};
+    ReadToolFromFileHeader(Layer(0), t);
+    EXPECT_FLOAT_EQ(t.FlankAngle, flank) << kind;
+    EXPECT_FLOAT_EQ(t.TipRadius, 0.001f) << kind;
+    // Single cuts clamped to the two levels: between 0 and 1 mm, also on
+    // this picture 2 mm high.
+    for (const auto& [x, z] : Cuts()) {
+      EXPECT_GE(z, 0.0f);
+      EXPECT_LE(z, 1.0f);
+    }
   }
 }
 
