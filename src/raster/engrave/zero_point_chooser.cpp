@@ -319,7 +319,10 @@ void ZeroPointFormActivate() {
   TBoxRec box{};
   ScanFileBox(c.FileName, box);
   c.Frame = {box.Min.X, box.Min.Y, box.Max.X, box.Max.Y};
-  if (!(c.Frame.X1 >= c.Frame.X0) || !(c.Frame.Y1 >= c.Frame.Y0)) c.Frame = {};
+  const bool finite = std::isfinite(c.Frame.X0) && std::isfinite(c.Frame.Y0) &&
+                      std::isfinite(c.Frame.X1) && std::isfinite(c.Frame.Y1);
+  // An empty file (or one without a usable point) has no frame to shift.
+  if (!finite || !(c.Frame.X1 >= c.Frame.X0) || !(c.Frame.Y1 >= c.Frame.Y0)) c.Frame = {};
   c.Code = PresentZeroPointCode(c.Frame);
   Marked = c.Code;
   TypedX = c.Frame.X0;
