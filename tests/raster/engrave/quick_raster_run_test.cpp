@@ -15,6 +15,7 @@
 
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/grey_bmp.h"
 #include "support/rs274_check.h"
 #include "support/scripted_run.h"
 
@@ -28,24 +29,9 @@ using testing::Idle;
 // A 48 x 32 picture, 24 bits: grey rising from 40 at the left to 220 at
 // the right, with a disc of grey 30 of radius 8 pixels about (30, 16).
 void WritePicture(const std::string& path) {
-  const int w = 48, h = 32;
-  std::string pixels;
-  for (int y = h - 1; y >= 0; --y) {
-    for (int x = 0; x < w; ++x) {
-      const int v = std::hypot(x - 30, y - 16) < 8 ? 30 : 40 + 180 * x / (w - 1);
-      pixels += std::string(3, char(v));
-    }
-  }
-  auto le = [](uint32_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xFF);
-    return s;
-  };
-  const uint32_t size = uint32_t(pixels.size());
-  std::ofstream out(path, std::ios::binary);
-  out << "BM" << le(54 + size, 4) << le(0, 4) << le(54, 4) << le(40, 4) << le(w, 4) << le(h, 4)
-      << le(1, 2) << le(24, 2) << le(0, 4) << le(size, 4) << le(2835, 4) << le(2835, 4)
-      << le(0, 4) << le(0, 4) << pixels;
+  testing::WriteGreyBmp(path, 48, 32, [](int x, int y) {
+    return std::hypot(x - 30, y - 16) < 8 ? 30 : 40 + 180 * x / 47;
+  });
 }
 
 std::string Start() { return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10); }
