@@ -46,6 +46,7 @@
 #include "ncout/nc_handoff_setup.h"
 #include "platform/canvas.h"
 #include "raster/engrave/photo_engraving.h"
+#include "raster/engrave/quick_raster_milling.h"
 #include "raster/engrave/raster_module.h"
 #include "raster/scan/scanner_mode.h"
 #include "relief/filter/background_picture.h"

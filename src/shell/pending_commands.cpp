@@ -56,11 +56,5 @@ void ProjectOntoRelief() {
   CommandNotAvailable();
 }
 
-// --- Raster pictures and scanning ---------------------------------------------------------
-
-void QuickRasterMilling(int16_t) {
-  CommandNotAvailable();
-}
-
 
 }  // namespace zarn

@@ -39,8 +39,4 @@ bool LoadPackedReliefFile(const std::string& fileName);
 
 void ProjectOntoRelief();         // code 8795
 
-// --- Raster pictures and scanning ----------------------------------------------------------
-
-void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
-
 }  // namespace zarn
