@@ -6,6 +6,8 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/texts.h"
 #include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_placement.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "ui/field_dialogs.h"
