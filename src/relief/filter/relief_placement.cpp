@@ -282,11 +282,15 @@ bool PickReliefZeroPoint(TReliefHeader& header) {
   float x = 0, y = 0;
   int32_t column = 0, row = 0, height = 0, colour = 0;
   if (!ReliefPickLoop("", x, y, 0, 1, ZWarning, column, row, height, colour)) return false;
+  ZeroPointAtCell(header, column, row, height);
+  EnableZWarning();
+  return true;
+}
+
+void ZeroPointAtCell(TReliefHeader& header, int32_t column, int32_t row, int32_t height) {
   header.OriginX = -float(column) * header.CellX;
   header.OriginY = float(row - int32_t(header.Rows)) * header.CellY;
   header.ZOffset = -float(height) * header.HeightStep;
-  EnableZWarning();
-  return true;
 }
 
 void WriteReliefHeaderKeepingBackup(const TReliefHeader& header) {

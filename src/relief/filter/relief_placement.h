@@ -34,6 +34,10 @@ void ReliefZeroPointCommand();
 // A picked cell becomes the zero point (written by the caller); false when
 // nothing was picked.
 bool PickReliefZeroPoint(TReliefHeader& header);
+// The zero point at a cell (column, row from the top, its raw height):
+// origin X := -column x cell X, origin Y := (row - rows) x cell Y, Z offset
+// := -height x step.
+void ZeroPointAtCell(TReliefHeader& header, int32_t column, int32_t row, int32_t height);
 // Copies the current relief to RELAR0.BAK, then writes the header over the
 // current relief's; error text 8 and nothing written when the copy fails.
 void WriteReliefHeaderKeepingBackup(const TReliefHeader& header);
