@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "foundation/drawing_device.h"
@@ -53,12 +54,19 @@ std::string UnitName(int16_t unit) {
   return "Pix.";
 }
 
+// Three decimals without leading blanks.
+std::string Decimals3(float v) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%.3f", double(v));
+  return b;
+}
+
 std::string ValueText(const TExtractBox& e, float v) {
   std::string t;
   if (e.Unit == 2)
     LongToText(int32_t(std::lround(v)), 0, t);
   else
-    RealToText(0, 3, t, v);
+    t = Decimals3(v);
   return t;
 }
 
@@ -222,7 +230,7 @@ std::string ReliefExtentText(const TExtractBox& e) {
     if (e.Unit == 2)
       LongToText(int32_t(v[i]), 0, t);
     else
-      RealToText(0, 3, t, v[i]);
+      t = Decimals3(v[i]);
     if (i > 0) s += "  ";
     s += GetText(int16_t(kX0Text + i), -10) + ": " + t + (e.Unit == 2 ? " Pix." : " mm");
   }
