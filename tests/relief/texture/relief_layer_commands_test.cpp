@@ -21,6 +21,7 @@
 #include "relief/model/relief_fixture.h"
 #include "shell/path_layers.h"
 #include "support/element_file_io.h"
+#include "support/message_boxes.h"
 
 namespace zarn {
 namespace {
@@ -206,6 +207,28 @@ TEST_F(LayerMillingCommandTest, OutlinesFollowTheDomeAtEveryLayer) {
   }
   ASSERT_EQ(levels.size(), 6u);
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(levels[i], 4.0f * float(i + 1) / 6, 1e-3) << i;
+}
+
+TEST_F(LayerMillingCommandTest, ARasterOverTheLimitComputesNothing) {
+  // 32000 x 32000 cells of 2 bytes pass the raster limit of 1 GiB; the file
+  // need not hold them for the refusal, which goes by the header.
+  TReliefHeader h{};
+  FillReliefHeader(h, 32000, 32000, 0, 400, 1.0f, 1.0f, 0.01f, 0, 0, 0, "Huge");
+  WriteRelief(CurrentReliefName(), h, {{0, 400}});
+  SetToolRec(TipAndBall(), 3);
+  TLayerMillingValues v;
+  v.Tool = 3;
+  v.Layers = 3;
+  TElementRec box[2] = {{10, 0, 0, 0}, {10, 31999, 31999, 4}};
+  int32_t result = 0;
+  const uint32_t boxes = testing::CountMessageBoxes(
+      [&] { result = MillCurrentReliefInLayers(v, TipAndBall(), box); });
+  EXPECT_NE(result, 0);
+  EXPECT_GE(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "The relief is too large!");
+  EXPECT_TRUE(testing::GetRecords(PathLayerFileName(0)).empty());
+  EXPECT_FALSE(MarkReliefPathIfWritten(4));
+  EXPECT_FALSE(Marked());
 }
 
 }  // namespace ZARN_UNITY_ID
