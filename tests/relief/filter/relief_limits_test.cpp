@@ -237,6 +237,24 @@ TEST_F(BorderDialogTest, OwnDialogTakesTheWidthOnOk) {
   EXPECT_EQ(feed_->rescues, 0);
 }
 
+TEST_F(BorderDialogTest, RepeatingTheEdgeSkipsTheLevelField) {
+  // "J" repeats the edge: Enter on the switch stays on it (the level cannot
+  // be entered), and a typed level would not reach the level field.
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "2.5\rJ\r7\r");
+  ClickIn(steps, kOkX, kOkY);
+  Feed(steps);
+  float width = 0, level = 0.1f;
+  char mode = 'N';
+  uint8_t exitCode = 0;
+  BorderDialog(width, level, mode, exitCode, 0, 0.6f);
+  EXPECT_EQ(exitCode, kBorderAccepted);
+  EXPECT_FLOAT_EQ(width, 2.5f);
+  EXPECT_EQ(mode, 'J');
+  EXPECT_FLOAT_EQ(level, 0.1f);
+  EXPECT_EQ(feed_->rescues, 0);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

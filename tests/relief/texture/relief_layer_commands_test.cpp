@@ -22,6 +22,7 @@
 #include "shell/path_layers.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 
 namespace zarn {
 namespace {
@@ -229,6 +230,39 @@ TEST_F(LayerMillingCommandTest, ARasterOverTheLimitComputesNothing) {
   EXPECT_TRUE(testing::GetRecords(PathLayerFileName(0)).empty());
   EXPECT_FALSE(MarkReliefPathIfWritten(4));
   EXPECT_FALSE(Marked());
+}
+
+TEST_F(LayerMillingCommandTest, OkStoresTheDialogValuesAndTheBorderSwitchTakesAYes) {
+  // Tool 3, 3 layers, 40 %, the border switched to yes with "J"; the angle
+  // row is skipped while clearing is yes; F1 is OK. Section 25 then holds
+  // the values in pass 1 and the kind 2.
+  WriteDome();
+  SetToolRec(TipAndBall(), 3);
+  std::vector<uint8_t> s25(87, 0);
+  s25[0] = 0xFF;  // pass 1 unused before
+  s25[1] = 0xFF;
+  s25[12] = 'N';
+  s25[22] = 'J';
+  WriteSection(25, s25.data(), 87);
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "3\r3\r40\rJ\r");
+  for (const auto& m : testing::KeyStrokeOf("F1")) steps.push_back(m);
+  testing::FieldFeed* feed = testing::UseFieldFeed(std::move(steps));
+  ReliefLayerMillingCommand();
+  EXPECT_EQ(feed->rescues, 0);
+  ReadSection(25, s25.data(), 87);
+  int16_t i16 = 0;
+  std::memcpy(&i16, s25.data(), 2);
+  EXPECT_EQ(i16, 3);
+  EXPECT_EQ(s25[2], 2);
+  std::memcpy(&i16, s25.data() + 5, 2);
+  EXPECT_EQ(i16, 40);
+  std::memcpy(&i16, s25.data() + 9, 2);
+  EXPECT_EQ(i16, 3);
+  EXPECT_EQ(s25[12], 'J');
+  EXPECT_EQ(s25[22], 'J');
+  EXPECT_TRUE(Marked());
+  testing::SettleInput();
 }
 
 }  // namespace ZARN_UNITY_ID
