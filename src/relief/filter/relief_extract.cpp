@@ -36,9 +36,12 @@ namespace {
 
 constexpr uint8_t kReliefView = 7;
 constexpr uint16_t kTextNoData = 42;
-constexpr int16_t kGeneralText = 959, kRectangleText = 1278, kEllipseText = 1279;
-constexpr int16_t kSaveText = 1108, kLimitsTitle = 1972, kExportText = 193;
-constexpr int16_t kX0Text = 3328, kWidthText = 3334, kHeightText = 3335;
+// The shape, its two kinds, the four edges, width, height and the limits
+// menu's title have texts of their own: the numbers the other menus give
+// them carry other words in this program's text file.
+constexpr int16_t kGeneralText = 8300, kRectangleText = 8301, kEllipseText = 8302;
+constexpr int16_t kSaveText = 1108, kLimitsTitle = 8309, kExportText = 193;
+constexpr int16_t kX0Text = 8303, kWidthText = 8307, kHeightText = 8308;
 constexpr int16_t kMenuTitle = 3336, kUnitText = 3337, kExtractText = 3338;
 constexpr int16_t kMmEdgesText = 3332, kMmCentresText = 3333;
 constexpr int16_t kBoxColour = 14;

@@ -27,7 +27,8 @@ namespace {
 
 constexpr uint16_t kTextNoData = 42;
 constexpr int16_t kTextLine1 = 2332, kTextLine2 = 777, kTextTitle = 2333;
-constexpr int16_t kTopText = 2334, kBottomText = 2335, kPointText = 2336;
+// Text 2336 carries other words in this program: the point item has its own.
+constexpr int16_t kTopText = 2334, kBottomText = 2335, kPointText = 8310;
 constexpr int16_t kMoveLabel = 2911, kMoveTitle = 2912;
 constexpr int16_t kVolumeText = 2348, kAreaText = 2349;
 
