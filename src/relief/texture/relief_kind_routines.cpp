@@ -42,6 +42,8 @@
 #include "relief/texture/relief_slicing.h"
 #include "relief/texture/sand_texture.h"
 #include "relief/texture/shape_list.h"
+#include "relief/texture/spiral_rings.h"
+#include "relief/texture/weave_textures.h"
 
 namespace zarn {
 
@@ -88,7 +90,10 @@ void InstallReliefKindRoutines() {
   SetReliefKindRoutines(-993, {[](uint8_t n, uint8_t) { EdgePlateauCommand(n); }, nullptr,
                                RecomputeEdgePlateau});
   texture(kKindPatternFill, PatternFillTextureCommand, RecomputePatternFillObject);
+  texture(kKindWeave, WeaveTextureCommand, RecomputeWeaveObject);
+  texture(kKindSpiralRing, SpiralRingsCommand, RecomputeSpiralRingsObject);
   texture(kKindHammer, HammeredSurfaceCommand, RecomputeHammeredObject);
+  texture(kKindZoneWeave, ZoneWeaveTextureCommand, RecomputeZoneWeaveObject);
   texture(kKindPatternLine, PatternLineTextureCommand, RecomputePatternLineObject);
   SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
                                ReliefPathRecompute});

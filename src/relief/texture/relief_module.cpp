@@ -86,7 +86,7 @@
 #include "relief/texture/relief_layer_commands.h"
 #include "relief/texture/relief_layer_series.h"
 #include "relief/texture/relief_taper.h"
-#include "relief/texture/pending_strand_textures.h"
+#include "relief/texture/weave_textures.h"
 #include "shell/help_menu.h"
 #include "shell/input_loop.h"
 #include "shell/projects.h"
