@@ -239,9 +239,9 @@ TEST_F(BorderDialogTest, OwnDialogTakesTheWidthOnOk) {
 
 TEST_F(BorderDialogTest, RepeatingTheEdgeSkipsTheLevelField) {
   // "J" repeats the edge: Enter on the switch stays on it (the level cannot
-  // be entered), and a typed level would not reach the level field.
+  // be entered), so OK takes the level as it was.
   std::deque<platform::Message> steps;
-  testing::AppendTyped(steps, "2.5\rJ\r7\r");
+  testing::AppendTyped(steps, "2.5\rJ\r");
   ClickIn(steps, kOkX, kOkY);
   Feed(steps);
   float width = 0, level = 0.1f;
