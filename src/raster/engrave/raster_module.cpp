@@ -24,6 +24,8 @@
 #include "raster/engrave/sulcade.h"
 #include "relief/construct/toolpath_preview.h"
 #include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_placement.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_filter_menu.h"
 #include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_mirror_menu.h"
@@ -580,8 +582,10 @@ void RunRasterCommand(int16_t code, TRasterLoopState& state) {
       RestoreReliefView();
       break;
     case 1741: ReliefFilterMenu(); break;
-    // The scale menu and the limits of the relief modules still to come.
     case 1740:
+      ReliefScaleMenu(1);
+      RestoreReliefView();
+      break;
     case 1762: ReliefLimitsMenu(1); break;
     case 1750: ReliefInfoCommand(); break;
     case 1753: RunRasterWizard(state); break;
