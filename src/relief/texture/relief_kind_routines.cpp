@@ -7,6 +7,7 @@
 #include "relief/construct/contour_bead.h"
 #include "relief/construct/contour_distance_relief.h"
 #include "relief/construct/edge_plateau.h"
+#include "relief/construct/line_3d.h"
 #include "relief/construct/line_blend.h"
 #include "relief/construct/profile_line.h"
 #include "relief/construct/relief_plane.h"
@@ -125,6 +126,8 @@ void InstallReliefKindRoutines() {
                                {}, RecomputeEffect3D});
   SetReliefKindRoutines(-971, {[](uint8_t n, uint8_t) { DirectionalCommand(n); }, nullptr,
                                RecomputeDirectional});
+  SetReliefKindRoutines(-967, {[](uint8_t n, uint8_t) { Line3DCommand(n); }, nullptr,
+                               RecomputeLine3D});
   SetReliefKindRoutines(-959, {[](uint8_t n, uint8_t) { GuideCurveSurfaceCommand(n); }, nullptr,
                                GuideCurveSurfaceRecompute});
 }

@@ -42,6 +42,7 @@
 #include "relief/construct/axis_profile.h"
 #include "relief/construct/contour_bead.h"
 #include "relief/construct/edge_plateau.h"
+#include "relief/construct/line_3d.h"
 #include "relief/construct/line_blend.h"
 #include "relief/construct/profile_line.h"
 #include "relief/construct/relief_plane.h"

@@ -1,0 +1,240 @@
+// The line-driven reliefs: the 3D line ("LINE3D") on a relief of 40 x 40
+// cells of 0.5 mm (X and Y 0 to 19.5), height step 0.01, origin (0, 0),
+// Z offset 0, every cell at 10 mm (count 1000). Expected values are worked
+// by hand from the ramp and the hanging profile.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "drawing/drawing_layers.h"
+#include "foundation/settings_file.h"
+#include "foundation/texts.h"
+#include "machining/property_store.h"
+#include "machining/surface_properties.h"
+#include "relief/construct/construction_frame.h"
+#include "relief/construct/line_3d.h"
+#include "relief/model/files/relief_header.h"
+#include "relief/model/raster/relief_command_support.h"
+#include "support/element_file_io.h"
+#include "support/message_boxes.h"
+#include "support/paced_input.h"
+#include "support/text_file.h"
+#include "ui/picture_menus.h"
+#include "../model/relief_fixture.h"
+#include "construction_test_support.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::Draw;
+using testing::Draw3D;
+using testing::Move;
+using testing::Records;
+
+class LineReliefsTest : public testing::ReliefFixture {
+ protected:
+  void SetUp() override {
+    ReliefFixture::SetUp();
+    CloseTextFile();
+    WriteFile(kTextFileName,
+              testing::MakeTextFile({{29, "Abort the current operation?"},
+                                     {787, "OK"},
+                                     {1704, "The file"},
+                                     {1809, "is missing."},
+                                     {1950, "Calculate"},
+                                     {1951, "Choose profile curve..."},
+                                     {1959, "Ends"},
+                                     {2131, "Start depth"},
+                                     {2132, "End depth"},
+                                     {2693, "Choose a profile curve first!"},
+                                     {3110, "3D line"},
+                                     {3178, "There is no relief yet!"},
+                                     {7100, "Round"},
+                                     {7104, "Flat"}},
+                                    7200));
+    OpenTextFile();
+    layer_ = ReliefDrawingLayer;
+    layerFile_ = ReliefDrawingLayerFile;
+    ReliefDrawingLayer = 5;
+    UpdateReliefDrawingLayerFile();
+    TReliefHeader h{};
+    FillReliefHeader(h, 40, 40, 0, 2000, 0.5f, 0.5f, 0.01f, 0.0f, 0.0f, 0.0f, "Full");
+    WriteRelief(CurrentReliefName(), h,
+                std::vector<std::vector<int16_t>>(40, std::vector<int16_t>(40, 1000)));
+    fullRelief_ = ReadFile(CurrentReliefName());
+    std::filesystem::create_directories(ProjectFolder());
+    // A ridge falling from 2 mm at the line to 0 at 1 mm from it.
+    ridge_ = ProjectFolder() + "RIDGE.PLI";
+    testing::WriteProfilePoints(ridge_, {{0, 2}, {1, 0}});
+    WriteFile(kPropertyStoreName, "");
+    ReadSection(28, section28_.data(), uint16_t(section28_.size()));
+  }
+  void TearDown() override {
+    testing::SettleInput();
+    WriteSection(28, section28_.data(), uint16_t(section28_.size()));
+    ResetConstructionFrameRoutines();
+    ReliefDrawingLayer = layer_;
+    ReliefDrawingLayerFile = layerFile_;
+    PendingErrorCode = 0;
+    ReliefFixture::TearDown();
+  }
+
+  int16_t At(float x, float y) const {
+    return RowsOf(CurrentReliefName(), 40)[size_t(39 - std::lround(y / 0.5f))]
+                                          [size_t(std::lround(x / 0.5f))];
+  }
+  void AnswerMenu(std::vector<std::string> choices) {
+    testing::AnswerConstructionMenu(menus_, std::move(choices));
+  }
+  void SetSectionHeights(float z0, float z1) {
+    std::array<uint8_t, 287> s = section28_;
+    std::memcpy(&s[279], &z0, 4);
+    std::memcpy(&s[283], &z1, 4);
+    WriteSection(28, s.data(), uint16_t(s.size()));
+  }
+  static void ExpectRecords(const Records& got, const Records& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+      EXPECT_EQ(got[i].Op, want[i].Op) << i;
+      EXPECT_FLOAT_EQ(got[i].X, want[i].X) << i;
+      EXPECT_FLOAT_EQ(got[i].Y, want[i].Y) << i;
+      EXPECT_FLOAT_EQ(got[i].Z, want[i].Z) << i;
+    }
+  }
+
+  std::string ridge_, fullRelief_;
+  std::vector<TMenuRec> menus_;
+  std::array<uint8_t, 287> section28_{};
+  int16_t layer_ = 0;
+  std::string layerFile_;
+};
+
+// --- 3D line -----------------------------------------------------------------------------
+
+TEST_F(LineReliefsTest, RampRunsByLengthAlongEachChainFromItsStartCopy) {
+  struct Case {
+    const char* what;
+    Records in;
+    float z0, z1;
+    Records out;
+  };
+  const std::vector<Case> cases = {
+      // Segments of 30 and 10: Z grows by length (2 + 30 x 4 / 40 = 5), the
+      // start through the inserted copy of the first point.
+      {"polyline",
+       {Move(0, 0, -1001), Draw3D(30, 0, 0), Draw3D(30, 10, 0)},
+       2, 6,
+       {Move(0, 0, -1001), Draw3D(0, 0, 2), Draw3D(30, 0, 5), Draw3D(30, 10, 6)}},
+      // A second, separate line ramps on its own; op 10 becomes op 12.
+      {"two lines",
+       {Move(0, 0), Draw(10, 0), Move(0, 5), Draw(0, 25)},
+       2, 6,
+       {Move(0, 0), Draw3D(0, 0, 2), Draw3D(10, 0, 6), Move(0, 5), Draw3D(0, 5, 2),
+        Draw3D(0, 25, 6)}},
+      // A re-edited outline already starts with its copy: none is added.
+      {"re-edit",
+       {Move(0, 0, -1001), Draw3D(0, 0, 2), Draw3D(30, 0, 5), Draw3D(30, 10, 6)},
+       1, 3,
+       {Move(0, 0, -1001), Draw3D(0, 0, 1), Draw3D(30, 0, 2.5f), Draw3D(30, 10, 3)}},
+      // A chain without length and a lone move-to vanish.
+      {"empty chains",
+       {Move(5, 5), Draw(5, 5), Move(9, 9), Move(0, 0), Draw(4, 3)},
+       0, 5,
+       {Move(0, 0), Draw3D(0, 0, 0), Draw3D(4, 3, 5)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Records r = c.in;
+    RampChainHeights(r, c.z0, c.z1);
+    ExpectRecords(r, c.out);
+  }
+}
+
+TEST_F(LineReliefsTest, NewLineEngravesWithItsRampAndStoresSubtraction) {
+  SetSectionHeights(1, 1);
+  ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kSelectionFile, {Move(2, 5.2f), Draw(18, 5.2f)});
+  };
+  const std::string profile = ridge_;
+  ConstructionFrameRoutines().ChooseProfile = [profile](std::string& name, const TWindowRec&) {
+    name = profile;
+  };
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  // Accepting without a profile is refused first.
+  AnswerMenu({"Calculate", "Choose profile curve...", "Calculate"});
+  Line3DCommand(1);
+  ASSERT_EQ(menus_.size(), 3u);
+  EXPECT_EQ(menus_[0].Title, "3D line");
+  EXPECT_EQ(menus_[0].Items[2], "Ends Round");
+  EXPECT_EQ(menus_[0].Items[3], "Start depth 1.000");
+  EXPECT_EQ(menus_[0].Icons[3], "_Lin3DPosZ0");
+  EXPECT_EQ(menus_[0].Icons[4], "_Lin3DPosZ1");
+  TLine3DProps back;
+  ASSERT_TRUE(ReadLine3DProperties(1, back));
+  EXPECT_EQ(back.Mode, 5);
+  EXPECT_EQ(back.Profile, "RIDGE.PLI");
+  EXPECT_FLOAT_EQ(back.StartHeight, 1);
+  EXPECT_FLOAT_EQ(back.EndHeight, 1);
+  // Path at Z 1 under a ridge 2 high: 1 + profile - 2 = 1 - 2d, so 0.6 mm
+  // at d = 0.2, 0.4 mm at d = 0.3, nothing from d = 0.5 on.
+  EXPECT_EQ(At(10, 5), 940);
+  EXPECT_EQ(At(10, 5.5f), 960);
+  EXPECT_EQ(At(10, 4.5f), 1000);
+  EXPECT_EQ(At(10, 6), 1000);
+  // The outline stored with its ramp: tag, start copy, end.
+  const Records layer = testing::GetRecords(ReliefDrawingLayerFile);
+  ExpectRecords(layer, {Move(2, 5.2f, -1001), Draw3D(2, 5.2f, 1), Draw3D(18, 5.2f, 1)});
+}
+
+TEST_F(LineReliefsTest, CancelledNewLineGivesTheContoursBackAsThreeDDraws) {
+  ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kSelectionFile, {Move(2, 5), Draw(8, 5, 0.3f), Draw(0, 0, -10000),
+                                         Draw(4, 4, 0.7f)});
+  };
+  AnswerMenu({""});
+  Line3DCommand(1);
+  ExpectRecords(testing::GetRecords(kIntermediateFile),
+                {Move(2, 5), Draw3D(8, 5, 0.3f), Move(0, 0), Draw3D(4, 4, 0.7f)});
+  EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
+}
+
+TEST_F(LineReliefsTest, ReEditRewritesTheStoredHeightsOfAnOutlineOfAnyLength) {
+  // Object 8 stored with 2 .. 6, its record now asking 1 .. 3; object 9
+  // behind it must stay. The outline is long (6000 records): it is written
+  // back whole.
+  TLine3DProps p;
+  p.Profile = "RIDGE.PLI";
+  p.StartHeight = 1;
+  p.EndHeight = 3;
+  p.Mode = 5;
+  WriteFile(kPropertyStoreName, "#000008\r\nLINE3D " + Line3DValues(p) + "\r\n");
+  Records outline = {Move(0, 0, -1008), Draw3D(0, 0, 2)};
+  for (int i = 1; i <= 5998; ++i) outline.push_back(Draw3D(0.005f * float(i), 0, 0));
+  const Records other = {Move(5, 5, -1009), Draw(6, 5)};
+  Records layer = outline;
+  layer.insert(layer.end(), other.begin(), other.end());
+  testing::PutRecords(ReliefDrawingLayerFile, layer);
+  testing::PutRecords(kSelectionFile, outline);
+  AnswerMenu({"OK"});
+  Line3DCommand(0);
+  const Records back = testing::GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(back.size(), 6002u);
+  EXPECT_FLOAT_EQ(back[0].Z, -1008);
+  EXPECT_FLOAT_EQ(back[1].Z, 1);
+  EXPECT_NEAR(back[2999].Z, 1 + 2 * 2998.0 / 5998.0, 1e-4);
+  EXPECT_NEAR(back[5999].Z, 3, 1e-4);
+  EXPECT_FLOAT_EQ(back[6000].Z, -1009);
+  EXPECT_EQ(back[6001].Op, kOpDraw);
+  // Nothing computed on re-edit.
+  EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
