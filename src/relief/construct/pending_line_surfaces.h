@@ -11,8 +11,6 @@ namespace zarn {
 void EngravedLineSettingsMenu();
 // Code 1743
 void EngravedLineInputCommand();
-// Code 1821
-void SculptCommand(uint8_t isNew);
 // Code 1726
 void GridSurfaceCommand(uint8_t isNew);
 // Code 1809

@@ -8,6 +8,7 @@
 #include "relief/construct/contour_distance_relief.h"
 #include "relief/construct/edge_plateau.h"
 #include "relief/construct/line_3d.h"
+#include "relief/construct/sculpt_brush.h"
 #include "relief/construct/line_blend.h"
 #include "relief/construct/profile_line.h"
 #include "relief/construct/relief_plane.h"
@@ -130,6 +131,8 @@ void InstallReliefKindRoutines() {
                                RecomputeLine3D});
   SetReliefKindRoutines(-959, {[](uint8_t n, uint8_t) { GuideCurveSurfaceCommand(n); }, nullptr,
                                GuideCurveSurfaceRecompute});
+  SetReliefKindRoutines(-958, {[](uint8_t n, uint8_t) { SculptCommand(n); }, nullptr,
+                               SculptRecompute});
 }
 
 }  // namespace zarn

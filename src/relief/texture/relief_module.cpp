@@ -43,6 +43,7 @@
 #include "relief/construct/contour_bead.h"
 #include "relief/construct/edge_plateau.h"
 #include "relief/construct/line_3d.h"
+#include "relief/construct/sculpt_brush.h"
 #include "relief/construct/line_blend.h"
 #include "relief/construct/profile_line.h"
 #include "relief/construct/relief_plane.h"

@@ -1,7 +1,8 @@
-// The line-driven reliefs: the 3D line ("LINE3D") on a relief of 40 x 40
-// cells of 0.5 mm (X and Y 0 to 19.5), height step 0.01, origin (0, 0),
-// Z offset 0, every cell at 10 mm (count 1000). Expected values are worked
-// by hand from the ramp and the hanging profile.
+// The line-driven reliefs: the 3D line ("LINE3D") and the sculpting brush
+// ("SCULPT") on a relief of 40 x 40 cells of 0.5 mm (X and Y 0 to 19.5),
+// height step 0.01, origin (0, 0), Z offset 0, every cell at 10 mm (count
+// 1000) unless a test fills it anew. Expected values are worked by hand from
+// the ramp, the hanging profile and the brush shapes.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -18,6 +19,7 @@
 #include "machining/surface_properties.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/line_3d.h"
+#include "relief/construct/sculpt_brush.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "support/element_file_io.h"
@@ -55,9 +57,12 @@ class LineReliefsTest : public testing::ReliefFixture {
                                      {2693, "Choose a profile curve first!"},
                                      {3110, "3D line"},
                                      {3178, "There is no relief yet!"},
+                                     {697, "Relief"},
+                                     {1969, "Base height"},
+                                     {8250, "Brush"},
                                      {7100, "Round"},
                                      {7104, "Flat"}},
-                                    7200));
+                                    8300));
     OpenTextFile();
     layer_ = ReliefDrawingLayer;
     layerFile_ = ReliefDrawingLayerFile;
@@ -88,6 +93,19 @@ class LineReliefsTest : public testing::ReliefFixture {
   int16_t At(float x, float y) const {
     return RowsOf(CurrentReliefName(), 40)[size_t(39 - std::lround(y / 0.5f))]
                                           [size_t(std::lround(x / 0.5f))];
+  }
+  void Fill(int16_t count) {
+    TReliefHeader h{};
+    FillReliefHeader(h, 40, 40, 0, 2000, 0.5f, 0.5f, 0.01f, 0.0f, 0.0f, 0.0f, "Filled");
+    WriteRelief(CurrentReliefName(), h,
+                std::vector<std::vector<int16_t>>(40, std::vector<int16_t>(40, count)));
+  }
+  void Cell(float x, float y, int16_t count) {
+    auto rows = RowsOf(CurrentReliefName(), 40);
+    rows[size_t(39 - std::lround(y / 0.5f))][size_t(std::lround(x / 0.5f))] = count;
+    TReliefHeader h{};
+    FillReliefHeader(h, 40, 40, 0, 2000, 0.5f, 0.5f, 0.01f, 0.0f, 0.0f, 0.0f, "Filled");
+    WriteRelief(CurrentReliefName(), h, rows);
   }
   void AnswerMenu(std::vector<std::string> choices) {
     testing::AnswerConstructionMenu(menus_, std::move(choices));
@@ -233,6 +251,195 @@ TEST_F(LineReliefsTest, ReEditRewritesTheStoredHeightsOfAnOutlineOfAnyLength) {
   EXPECT_EQ(back[6001].Op, kOpDraw);
   // Nothing computed on re-edit.
   EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
+}
+
+// --- Sculpting brush --------------------------------------------------------------------
+
+TEST_F(LineReliefsTest, BrushPositionsSpreadEvenlyWithBothEnds) {
+  // Spacing 1 mm (cell X + cell Y): 10 mm give n = round(10.002) = 10 steps
+  // of 1.0002, so 11 positions; a 0.3 mm line gets its start and its end.
+  const std::vector<TBrushPoint> ten = BrushPathPoints({Move(0, 0, 0), Draw3D(10, 0, -2)}, 1);
+  ASSERT_EQ(ten.size(), 11u);
+  EXPECT_FLOAT_EQ(ten[0].Point.X, 0);
+  EXPECT_NEAR(ten[5].Point.X, 5.001f, 1e-4);
+  EXPECT_NEAR(ten[5].Point.Z, -1.0002f, 1e-4);
+  EXPECT_FLOAT_EQ(ten[10].Point.X, 10);
+  EXPECT_FLOAT_EQ(ten[10].Point.Z, -2);
+  EXPECT_NEAR(ten[3].Angle, 2 * 3.14159265, 1e-5);  // along +X
+  const std::vector<TBrushPoint> shortLine = BrushPathPoints({Move(1, 1), Draw(1, 1.3f)}, 1);
+  ASSERT_EQ(shortLine.size(), 2u);
+  EXPECT_FLOAT_EQ(shortLine[0].Point.Y, 1);
+  EXPECT_FLOAT_EQ(shortLine[1].Point.Y, 1.3f);
+  EXPECT_NEAR(shortLine[1].Angle, 3.14159265 / 2, 1e-6);
+  // Two polylines; a lone move-to and a record of another kind are passed
+  // over. Down the second line: 3 pi / 2.
+  const std::vector<TBrushPoint> two = BrushPathPoints(
+      {Move(0, 0), Draw(2, 0), Move(7, 7), TElementRec{27, 0, 0, 0}, Move(5, 5), Draw(5, 3)}, 1);
+  ASSERT_EQ(two.size(), 6u);
+  EXPECT_FLOAT_EQ(two[3].Point.Y, 5);
+  EXPECT_NEAR(two[4].Angle, 3 * 3.14159265 / 2, 1e-6);
+  EXPECT_TRUE(BrushPathPoints({Move(0, 0)}, 1).empty());
+}
+
+TEST_F(LineReliefsTest, BrushPositionsStopAtTheLimitWithAWarning) {
+  // 250 mm at a spacing of 0.001 would give 250,003 positions.
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  const uint32_t before = LastMessageBox().shownCount;
+  const std::vector<TBrushPoint> p = BrushPathPoints({Move(0, 0), Draw(250, 0)}, 0.001f);
+  EXPECT_EQ(p.size(), kMostBrushPositions);
+  EXPECT_EQ(LastMessageBox().shownCount, before + 1);
+  EXPECT_NEAR(p.back().Point.X, 199999 * (250.002 / 250002), 1e-3);
+}
+
+TEST_F(LineReliefsTest, PointBrushFollowsItsFallingProfileAndLeavesTheRestAlone) {
+  Fill(0);
+  testing::PutRecords(kSelectionFile, {Move(10, 10), Draw(10, 10)});
+  TSculptBrush b;
+  b.Kind = kBrushPoint;
+  b.SizeX = b.SizeY = 2;
+  b.Height = 1;
+  b.Profile = 1;  // linear: 1 mm at the centre to 0 at 2 mm
+  SculptKernel(b, false, 4);
+  EXPECT_EQ(At(10, 10), 100);
+  EXPECT_EQ(At(11, 10), 50);
+  EXPECT_EQ(At(10, 8.5f), 25);
+  EXPECT_EQ(At(12, 10), 0);
+  EXPECT_EQ(At(10, 13), 0);
+}
+
+TEST_F(LineReliefsTest, EllipticalBrushPeakAndThreeDMethods) {
+  struct Case {
+    const char* what;
+    int16_t method;
+    float z, level, height, peakX;
+    std::vector<std::pair<float, int16_t>> alongX;  // x' and the count there
+  };
+  // A single position at (10, 10), half-axes 2 and 1, linear profile: on
+  // the row through the centre the height is sqrt(P(tx)) of the brush
+  // height, tx rising from the edge to the ridge at peakX x 2.
+  const std::vector<Case> cases = {
+      {"ridge half-way to +X", kMethodNone, 0, 0, 1, 0.5f,
+       {{1, 100}, {0, 82}, {1.5f, 71}, {-1, 58}}},
+      {"height by |Z| 0.5", kMethodHeight, -0.5f, 0, 1, 0, {{0, 50}, {1, 35}}},
+      // Base 2 x 1.5 = 3 mm under a brush of no height.
+      {"base by |Z|", kMethodBase, -1.5f, 2, 0, 0, {{0, 300}, {1, 300}, {-1.5f, 300}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(0);
+    testing::PutRecords(kSelectionFile, {Move(10, 10, 0), Draw3D(10, 10, c.z)});
+    TSculptBrush b;
+    b.Kind = kBrushEllipse;
+    b.Method = c.method;
+    b.SizeX = 2;
+    b.SizeY = 1;
+    b.Height = c.height;
+    b.Level = c.level;
+    b.PeakX = c.peakX;
+    b.Turn = 0;
+    b.Profile = 1;
+    SculptKernel(b, false, 4);
+    for (auto [x, count] : c.alongX) EXPECT_EQ(At(10 + x, 10), count) << x;
+    EXPECT_EQ(At(12.5f, 10), 0);
+    EXPECT_EQ(At(10, 11.5f), 0);
+  }
+}
+
+TEST_F(LineReliefsTest, TurnWithTheLineTurnsTheBrushByTheLinesDirection) {
+  struct Case {
+    const char* what;
+    bool alongX;  // the line along +X (direction 2 pi), else along +Y (pi / 2)
+    float angle;
+    int16_t turn;
+    bool across;  // the brush's long X axis stands across the line
+  };
+  const std::vector<Case> cases = {
+      {"+X, 90 degrees, turned", true, 90, 1, true},
+      {"+X, turned only", true, 0, 1, false},
+      {"+Y, turned only", false, 0, 1, false},
+      {"+Y, not turned", false, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fill(0);
+    testing::PutRecords(kSelectionFile, c.alongX ? Records{Move(5, 10), Draw(15, 10)}
+                                                 : Records{Move(10, 5), Draw(10, 15)});
+    TSculptBrush b;
+    b.Kind = kBrushEllipse;
+    b.SizeX = 2;
+    b.SizeY = 0.5f;
+    b.Angle = c.angle;
+    b.Turn = c.turn;
+    b.Profile = 1;
+    SculptKernel(b, false, 4);
+    // 1.5 mm beside the line's middle: inside only a brush standing across.
+    const int16_t beside = c.alongX ? At(10, 11.5f) : At(11.5f, 10);
+    if (c.across)
+      EXPECT_GT(beside, 0);
+    else
+      EXPECT_EQ(beside, 0);
+  }
+}
+
+TEST_F(LineReliefsTest, SmoothingBrushSmoothsOnlyUnderItsTrack) {
+  Fill(0);
+  Cell(10, 10, 1000);  // on the track
+  Cell(10, 16, 1000);  // far from it
+  testing::PutRecords(kSelectionFile, {Move(6, 10), Draw(14, 10)});
+  TSculptBrush b;
+  b.Kind = kBrushSmooth;
+  b.SizeX = 1;
+  b.SizeY = 1;
+  b.Height = 1;
+  // A local radius of (brush height) x 3 mm: some cells on every side.
+  b.SmoothRadius = 3;
+  b.Profile = 1;
+  SculptKernel(b, false, 0);  // COPY
+  EXPECT_LT(At(10, 10), 1000);
+  EXPECT_GT(At(10, 10), 0);
+  EXPECT_GT(At(10.5f, 10), 0);
+  EXPECT_EQ(At(10, 16), 1000);
+  // A radius below 0.01 mm (only from a stored record) does nothing.
+  Fill(0);
+  Cell(10, 10, 1000);
+  const std::string before = ReadFile(CurrentReliefName());
+  b.SmoothRadius = 0.005f;
+  SculptKernel(b, false, 0);
+  EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+}
+
+TEST_F(LineReliefsTest, MissingStampFileIsToldAndTheNewObjectStoredUncomputed) {
+  ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kSelectionFile, {Move(2, 5), Draw(18, 5)});
+  };
+  // The brush kind comes from the menu: Punkt, then the relief file.
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  const uint32_t before = LastMessageBox().shownCount;
+  AnswerMenu({"Brush:Punkt", "Calculate"});
+  SculptCommand(1);
+  ASSERT_EQ(menus_.size(), 2u);
+  EXPECT_EQ(menus_[0].Title, "Sculpting");
+  EXPECT_EQ(menus_[1].Items[1], "Brush:Relief");
+  EXPECT_EQ(menus_[1].Colours[2], 17);  // the file entry acts for this brush
+  EXPECT_EQ(menus_[0].Colours[2], 19);
+  EXPECT_EQ(LastMessageBox().shownCount, before + 1);
+  EXPECT_NE(LastMessageBox().text.find("Reliefdatei nicht gefunden!"), std::string::npos);
+  TSculptProps back;
+  ASSERT_TRUE(ReadSculptProperties(1, back));
+  EXPECT_EQ(back.Source, kBrushRelief);
+  EXPECT_EQ(back.File, "");
+  EXPECT_EQ(back.Mode, 1);
+  // Nothing stamped: every cell as it was.
+  EXPECT_EQ(RowsOf(CurrentReliefName(), 40),
+            std::vector<std::vector<int16_t>>(40, std::vector<int16_t>(40, 1000)));
+  // A stored Windows path is found through the host's name mapping.
+  std::filesystem::create_directories(Path("stamps"));
+  WriteFile("stamps/Gone.rel", "x");
+  std::string name = Path("STAMPS") + "\\GONE.REL";
+  EXPECT_TRUE(StampReliefCheck(kBrushRelief, name));
+  EXPECT_FALSE(name.empty());
+  std::string none;
+  EXPECT_TRUE(StampReliefCheck(kBrushPoint, none));
 }
 
 }  // namespace ZARN_UNITY_ID
