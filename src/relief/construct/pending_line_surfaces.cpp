@@ -8,6 +8,5 @@ namespace zarn {
 void EngravedLineSettingsMenu() { ShowNotAvailableNote(); }
 void EngravedLineInputCommand() { ShowNotAvailableNote(); }
 void GridSurfaceCommand(uint8_t) { ShowNotAvailableNote(); }
-void PolygonProfileCommand(uint8_t) { ShowNotAvailableNote(); }
 
 }  // namespace zarn

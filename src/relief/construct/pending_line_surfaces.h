@@ -13,7 +13,5 @@ void EngravedLineSettingsMenu();
 void EngravedLineInputCommand();
 // Code 1726
 void GridSurfaceCommand(uint8_t isNew);
-// Code 1809
-void PolygonProfileCommand(uint8_t isNew);
 
 }  // namespace zarn

@@ -45,6 +45,7 @@
 #include "relief/construct/line_3d.h"
 #include "relief/construct/sculpt_brush.h"
 #include "relief/construct/line_blend.h"
+#include "relief/construct/polygon_profile.h"
 #include "relief/construct/profile_line.h"
 #include "relief/construct/relief_plane.h"
 #include "relief/construct/relief_insert.h"

@@ -1,5 +1,5 @@
-// The line-driven reliefs: the 3D line ("LINE3D") and the sculpting brush
-// ("SCULPT") on a relief of 40 x 40 cells of 0.5 mm (X and Y 0 to 19.5),
+// The line-driven reliefs: the 3D line ("LINE3D"), the sculpting brush
+// ("SCULPT") and the polygon profile ("POLYLA") on a relief of 40 x 40 cells of 0.5 mm (X and Y 0 to 19.5),
 // height step 0.01, origin (0, 0), Z offset 0, every cell at 10 mm (count
 // 1000) unless a test fills it anew. Expected values are worked by hand from
 // the ramp, the hanging profile and the brush shapes.
@@ -19,6 +19,7 @@
 #include "machining/surface_properties.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/line_3d.h"
+#include "relief/construct/polygon_profile.h"
 #include "relief/construct/sculpt_brush.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_command_support.h"
@@ -60,6 +61,8 @@ class LineReliefsTest : public testing::ReliefFixture {
                                      {697, "Relief"},
                                      {1969, "Base height"},
                                      {8250, "Brush"},
+                                     {1030, "Variant"},
+                                     {2566, "Polygon profile"},
                                      {7100, "Round"},
                                      {7104, "Flat"}},
                                     8300));
@@ -440,6 +443,188 @@ TEST_F(LineReliefsTest, MissingStampFileIsToldAndTheNewObjectStoredUncomputed) {
   EXPECT_FALSE(name.empty());
   std::string none;
   EXPECT_TRUE(StampReliefCheck(kBrushPoint, none));
+}
+
+// --- Polygon profile -------------------------------------------------------------------
+
+// A straight ridge from (x0, y) to (x1, y) at height z: its control points
+// at thirds.
+TRidgeSegment Ridge(float x0, float x1, float y, float z) {
+  const float d = (x1 - x0) / 3;
+  return {Draw3D(x0, y, z), Draw3D(x0 + d, y, z), Draw3D(x0 + 2 * d, y, z), Draw3D(x1, y, z)};
+}
+
+class PolygonProfileTest : public LineReliefsTest {
+ protected:
+  // The square contour from 1.75 to 18.25 (edges between cell rows) and the
+  // ridges, raised into a fresh construction raster.
+  void Raise(std::vector<TRidgeSegment> ridges, uint8_t kind, uint8_t variant, uint8_t step = 1) {
+    testing::PutRecords(kSelectionFile, testing::Square(1.75f, 1.75f, 18.25f, 18.25f));
+    TRidgeList list;
+    list.Segments = std::move(ridges);
+    SaveRidgeSegments(list);
+    raster_ = TReliefRaster{};
+    int32_t copy = 0;
+    ReliefRasterCreate(raster_, copy);
+    RaisePolygonProfile(raster_, kind, step, 0, false, variant, 0.0f);
+  }
+  int16_t Cell(float x, float y) const {
+    return raster_.Rows[size_t(std::lround(y / 0.5f))][size_t(std::lround(x / 0.5f))];
+  }
+  TReliefRaster raster_;
+};
+
+TEST_F(PolygonProfileTest, OneRidgeFadesToTheContourByTheKind) {
+  // Ridge at y = 10.25, height 4. The scan lines run a tenth of a cell
+  // above the rows, so the row at 6 is computed at y = 6.05: dc = 4.3,
+  // dr = 4.2; the row at 4: dc = 2.3, dr = 6.2; the row at 10: dc = 8.2,
+  // dr = 0.2.
+  struct Case {
+    uint8_t kind;
+    int16_t halfWay, low, nearRidge;
+  };
+  const std::vector<Case> cases = {
+      {0, 202, 108, 390},  // e = dc / c: 0.5059, 0.2706, 0.9762
+      {1, 302, 187, 400},  // e = 1 - (dr / c)^2: 0.7559, 0.4680, 0.9994
+      {2, 204, 72, 399},   // e = 3f^2(1 - f) + f^3, f = dc / c: 0.5088, 0.1800, 0.9983
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.kind));
+    Raise({Ridge(1.75f, 18.25f, 10.25f, 4)}, c.kind, 1);
+    EXPECT_EQ(Cell(10, 6), c.halfWay);
+    EXPECT_EQ(Cell(10, 4), c.low);
+    EXPECT_EQ(Cell(10, 10), c.nearRidge);
+    EXPECT_EQ(Cell(1, 10), kEmptyReliefCell);  // outside the contour
+  }
+}
+
+TEST_F(PolygonProfileTest, TwoRidgesNearestOrHighest) {
+  // Ridges at y = 6.25 (3 mm) and y = 14.25 (6 mm), kind 0. The row at 10
+  // (computed at 10.05): dc = 8.2, 3.8 to the low ridge, 4.2 to the high
+  // one; the row at 10.5 (10.55): dc = 7.7, 4.3 and 3.7.
+  const std::vector<TRidgeSegment> two = {Ridge(1.75f, 18.25f, 6.25f, 3),
+                                          Ridge(1.75f, 18.25f, 14.25f, 6)};
+  Raise(two, 0, 1);
+  EXPECT_EQ(Cell(10, 10), 205);     // the nearer, low ridge: 3 x 8.2 / 12
+  EXPECT_EQ(Cell(10, 10.5f), 405);  // the nearer, high ridge: 6 x 7.7 / 11.4: a crease
+  Raise(two, 0, 2);
+  EXPECT_EQ(Cell(10, 10), 397);     // the higher: 6 x 8.2 / 12.4
+  EXPECT_EQ(Cell(10, 10.5f), 405);
+  // No ridge at all: every inside cell 0.
+  Raise({}, 0, 1);
+  EXPECT_EQ(Cell(10, 10), 0);
+  EXPECT_EQ(Cell(2, 2), 0);
+  Raise({}, 0, 2);
+  EXPECT_EQ(Cell(17.5f, 12), 0);
+}
+
+TEST_F(PolygonProfileTest, SkippedColumnsAreFilledAndNegativeHeightsCutUnderTheHighest) {
+  Raise({Ridge(1.75f, 18.25f, 10.25f, 4)}, 0, 1, 3);
+  for (float x = 2; x <= 18; x += 0.5f) EXPECT_NE(Cell(x, 6), kEmptyReliefCell) << x;
+  // Computed columns keep their value: column 18 (x = 9) at y = 6.
+  EXPECT_EQ(Cell(9, 6), 202);
+  Raise({Ridge(1.75f, 18.25f, 10.25f, -4)}, 0, 1);
+  EXPECT_EQ(Cell(10, 6), -202);
+  Raise({Ridge(1.75f, 18.25f, 10.25f, -4)}, 0, 2);
+  EXPECT_EQ(Cell(10, 6), 0);
+}
+
+TEST_F(PolygonProfileTest, RidgeFileAndEditorHelpers) {
+  TRidgeList list;
+  list.Segments = {Ridge(0, 3, 0, 0.5f), Ridge(10, 13, 5, -1.5f)};
+  SaveRidgeSegments(list);
+  const Records file = testing::GetRecords(kRidgeFile);
+  ASSERT_EQ(file.size(), 10u);
+  EXPECT_EQ(file[5].Op, kOpMove);
+  EXPECT_FLOAT_EQ(file[5].Z, 0);
+  EXPECT_EQ(file[9].Op, kOpDraw3D);
+  EXPECT_FLOAT_EQ(file[9].Z, -1.5f);
+  // An incomplete last group is dropped.
+  Records longer = file;
+  longer.push_back(Move(1, 1));
+  longer.push_back(Draw3D(1, 1, 1));
+  testing::PutRecords(kRidgeFile, longer);
+  TRidgeList back;
+  LoadRidgeSegments(back);
+  ASSERT_EQ(back.Segments.size(), 2u);
+  EXPECT_FLOAT_EQ(back.Segments[1][3].X, 13);
+  // The nearest control point; op 0 is never picked.
+  int32_t s = 0, k = 0;
+  NearestControlPoint(back, 12.2f, 5.1f, s, k);
+  EXPECT_EQ(s, 1);
+  EXPECT_EQ(k, 3);
+  back.Segments[1][2].Op = 0;
+  NearestControlPoint(back, 12.2f, 5.1f, s, k);
+  EXPECT_EQ(k, 4);
+  NearestControlPoint(TRidgeList{}, 0, 0, s, k);
+  EXPECT_EQ(s, -1);
+  EXPECT_EQ(k, -1);
+  // Height marks: a 1.5 x 1.5 square for -1.5, a circle of radius 0.5, none for 0.
+  const Records square = HeightMark(Draw3D(10, 5, -1.5f));
+  ASSERT_EQ(square.size(), 5u);
+  EXPECT_FLOAT_EQ(square[0].X, 9.25f);
+  EXPECT_FLOAT_EQ(square[0].Y, 4.25f);
+  EXPECT_FLOAT_EQ(square[2].X, 10.75f);
+  EXPECT_FLOAT_EQ(square[2].Y, 5.75f);
+  const Records circle = HeightMark(Draw3D(0, 0, 0.5f));
+  ASSERT_EQ(circle.size(), 41u);
+  for (const TElementRec& r : circle) EXPECT_NEAR(std::hypot(r.X, r.Y), 0.5, 1e-5);
+  EXPECT_TRUE(HeightMark(Draw3D(0, 0, 0)).empty());
+}
+
+TEST_F(PolygonProfileTest, ContoursAndRidgesStayOneObjectThroughReEditAndRecompute) {
+  // Two contours and three ridge segments stored as object 1, object 2
+  // behind it in the layer file.
+  Fill(0);
+  TPolylineBlendProps p;
+  p.Shape = 0;
+  p.Smoothing = 1;
+  p.Value6 = 1;
+  p.Mode = 4;
+  WriteFile(kPropertyStoreName, "");
+  testing::PutRecords(kSelectionFile, testing::Joined({testing::Square(1.75f, 1.75f, 8.25f, 8.25f),
+                                                       testing::Square(11.75f, 11.75f, 18.25f, 18.25f)}));
+  TRidgeList list;
+  list.Segments = {Ridge(1.75f, 8.25f, 5.25f, 2), Ridge(11.75f, 18.25f, 15.25f, 4),
+                   Ridge(11.75f, 18.25f, 12.25f, 1)};
+  SaveRidgeSegments(list);
+  AppendMarkedFile(kSelectionFile, kRidgeFile);
+  WritePolylineBlendProperties(kSelectionFile, p);
+  Records stored = testing::GetRecords(kSelectionFile);
+  ASSERT_EQ(std::count_if(stored.begin(), stored.end(),
+                          [](const TElementRec& r) { return r.Op == kOpMove; }),
+            1);
+  EXPECT_FLOAT_EQ(stored[0].Z, -1001);
+  Records layer = stored;
+  for (const TElementRec& r : Records{Move(0, 0, -1002), Draw(1, 0)}) layer.push_back(r);
+  testing::PutRecords(ReliefDrawingLayerFile, layer);
+  // Re-edit: the variant becomes 2; the whole outline goes back once.
+  AnswerMenu({"Variant 1", "OK"});
+  PolygonProfileCommand(0);
+  ASSERT_EQ(menus_.size(), 2u);
+  EXPECT_EQ(menus_[0].Title, "Polygon profile");
+  EXPECT_EQ(menus_[0].Colours[2], 1);  // the editors act: there are segments
+  TPolylineBlendProps back;
+  ASSERT_TRUE(ReadPolylineBlendProperties(1, back));
+  EXPECT_EQ(back.Value6, 2);
+  EXPECT_FALSE(ReadPolylineBlendProperties(2, back));
+  const Records after = testing::GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(after.size(), stored.size() + 2);
+  for (size_t i = 0; i < stored.size(); ++i) {
+    EXPECT_EQ(after[i].Op, stored[i].Op) << i;
+    EXPECT_FLOAT_EQ(after[i].Z, stored[i].Z) << i;
+  }
+  EXPECT_FLOAT_EQ(after[stored.size()].Z, -1002);
+  // The recompute takes both contours and all three ridges together.
+  testing::PutRecords(kSelectionFile, stored);
+  RecomputePolygonProfile(1);
+  EXPECT_TRUE(Exists(ObjectReliefFileName(1)));
+  // Variant 2, rows computed at a tenth of a cell above: (5, 6.55) lies 1.7
+  // from the first square's nearest edge and 1.3 from its ridge: 2 x 1.7 /
+  // 3; (15, 13.55) in the second square: dc = 1.8, 1.7 to the 4 mm ridge,
+  // 1.3 to the 1 mm one: the higher faded height 4 x 1.8 / 3.5.
+  EXPECT_EQ(At(5, 6.5f), 113);
+  EXPECT_EQ(At(15, 13.5f), 206);
 }
 
 }  // namespace ZARN_UNITY_ID
