@@ -391,8 +391,8 @@ TConstructionKind CommandKind() {
     std::string profile, picture;
     ProfileNameAndPicture(b.Profile, profile, picture);
     entry(kItemProfile, "Verlauf:" + profile, picture, point || ellipse);
-    entry(kItemPeakX, GetText(kPeakText, -20) + "X " + Value(b.PeakX), "PPosEingabe", ellipse);
-    entry(kItemPeakY, GetText(kPeakText, -20) + "Y " + Value(b.PeakY), "PPosEingabe", ellipse);
+    entry(kItemPeakX, GetText(kPeakText, -20) + " X:" + Value(b.PeakX), "PPosEingabe", ellipse);
+    entry(kItemPeakY, GetText(kPeakText, -20) + " Y:" + Value(b.PeakY), "PPosEingabe", ellipse);
     entry(kItemLevel, GetText(kLevelText, -20) + ":" + Value(b.Level), "GrenzeUnten", true);
     return int32_t(kItemLevel);
   };
