@@ -181,6 +181,7 @@ struct TPolygonValues {
   TPolylineBlendProps P;
   TRidgeList Ridges;
   uint8_t IsNew = 1;
+  bool Erased = false;  // the segments are off the screen
 };
 
 TPolygonValues& Values() {
@@ -271,6 +272,7 @@ TConstructionKind CommandKind() {
     // The segments leave the screen; the computation reads them from the
     // work file.
     DrawRidgeSegments(v.Ridges);
+    v.Erased = true;
     SaveRidgeSegments(v.Ridges);
     return true;
   };
@@ -555,7 +557,10 @@ void PolygonProfileCommand(uint8_t isNew) {
   } else {
     SaveRecordList(kRidgeFile, {});
   }
+  v.Erased = false;
   RunConstructionCommand(CommandKind(), isNew);
+  // A run closed without accepting leaves them drawn: off the screen too.
+  if (!v.Erased) DrawRidgeSegments(v.Ridges);
   v.IsNew = 1;
 }
 

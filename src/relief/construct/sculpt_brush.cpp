@@ -114,8 +114,13 @@ float ProfileAt(const TProfileTableRec& p, double t) {
   return p.Heights[size_t(i)];
 }
 
+// Round to the nearest count (halves to even, as nearbyint in the default
+// rounding mode) without the library call: below 2^51 the sum with
+// 1.5 x 2^52 rounds exactly so; then held to the 16-bit range.
 int16_t ClampCount(double count) {
-  return int16_t(std::clamp(std::nearbyint(count), -32767.0, 32767.0));
+  constexpr double kRound = 6755399441055744.0;
+  if (!(std::fabs(count) < 32767.0)) return int16_t(count > 0 ? 32767 : -32767);
+  return int16_t((count + kRound) - kRound);
 }
 
 // What one run stamps, set up once.
@@ -129,13 +134,28 @@ struct TStamper {
   TReliefBox Box{};
   int32_t RowIndex = 0;
 
+  // The profile table for a brush height and Y size. The table's heights
+  // are the shape's heights times the height factor and its length and step
+  // the shape's times the length factor, one multiplication each; so the
+  // shape, built once at factors 1, scaled here gives the very table a
+  // rebuild would, without the shape and its resampling at every position.
+  std::unique_ptr<TProfileTableRec> Unit;
   void BuildTable(float height, float sizeY) {
     const float plateau = B.Plateau;
-    if (B.Kind == kBrushPoint)
-      BuildStandardProfileTable(B.Profile + 128, *Table, 1.0f, plateau, sizeY / (plateau + 1),
-                                height);
-    else
-      BuildStandardProfileTable(B.Profile, *Table, 1.0f, plateau, 1 / (plateau + 1), height);
+    const bool point = B.Kind == kBrushPoint;
+    if (!Unit) {
+      Unit = std::make_unique<TProfileTableRec>();
+      if (point)
+        BuildStandardProfileTable(B.Profile + 128, *Unit, 1.0f, plateau, 1.0f, 1.0f);
+      else
+        BuildStandardProfileTable(B.Profile, *Unit, 1.0f, plateau, 1 / (plateau + 1), 1.0f);
+    }
+    const float lengthFactor = point ? sizeY / (plateau + 1) : 1.0f;
+    TProfileTableRec& t = *Table;
+    for (size_t j = 0; j < t.Heights.size(); ++j) t.Heights[j] = height * Unit->Heights[j];
+    t.Length = Unit->Length * lengthFactor;
+    t.Step = Unit->Step * lengthFactor;
+    t.EndHeight = Unit->EndHeight * height;
   }
 
   void Point(const TElementRec& at, float rx, float ry, float base) {
@@ -503,7 +523,7 @@ void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
   const TReliefHeader& h = raster.Header;
   const float spacing = h.CellX + h.CellY;
   const std::vector<TBrushPoint> path = BrushPathPoints(records, spacing);
-  TStamper s{raster, b, show, std::make_unique<TProfileTableRec>(), -1, {}, {}, 0};
+  TStamper s{raster, b, show, std::make_unique<TProfileTableRec>(), -1, {}, {}, 0, nullptr};
   TSculptBrush& sb = s.B;
   switch (sb.Kind) {
     case kBrushPoint:

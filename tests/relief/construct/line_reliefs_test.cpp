@@ -211,6 +211,14 @@ TEST_F(LineReliefsTest, NewLineEngravesWithItsRampAndStoresSubtraction) {
   // The outline stored with its ramp: tag, start copy, end.
   const Records layer = testing::GetRecords(ReliefDrawingLayerFile);
   ExpectRecords(layer, {Move(2, 5.2f, -1001), Draw3D(2, 5.2f, 1), Draw3D(18, 5.2f, 1)});
+  // The recompute from the stored outline, without the cached raster, gives
+  // the same cells.
+  const auto made = RowsOf(CurrentReliefName(), 40);
+  WriteFile(CurrentReliefName(), fullRelief_);
+  std::filesystem::remove(Path(ObjectReliefFileName(1)));
+  testing::PutRecords(kSelectionFile, layer);
+  RecomputeLine3D(1);
+  EXPECT_EQ(RowsOf(CurrentReliefName(), 40), made);
 }
 
 TEST_F(LineReliefsTest, CancelledNewLineGivesTheContoursBackAsThreeDDraws) {
@@ -443,6 +451,19 @@ TEST_F(LineReliefsTest, MissingStampFileIsToldAndTheNewObjectStoredUncomputed) {
   EXPECT_FALSE(name.empty());
   std::string none;
   EXPECT_TRUE(StampReliefCheck(kBrushPoint, none));
+  // The recompute of a stored relief-file brush whose file has gone tells
+  // it and leaves the relief alone.
+  TSculptProps gone;
+  gone.Source = kBrushRelief;
+  gone.File = "GONE.REL";
+  WriteFile(kPropertyStoreName, "#000003\r\nSCULPT " + SculptValues(gone) + "\r\n");
+  testing::PutRecords(kSelectionFile, {Move(2, 5, -1003), Draw(18, 5)});
+  const uint32_t shown = LastMessageBox().shownCount;
+  SculptRecompute(3);
+  EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
+  EXPECT_FALSE(Exists(ObjectReliefFileName(3)));
+  EXPECT_EQ(RowsOf(CurrentReliefName(), 40),
+            std::vector<std::vector<int16_t>>(40, std::vector<int16_t>(40, 1000)));
 }
 
 // --- Polygon profile -------------------------------------------------------------------
