@@ -185,7 +185,7 @@ bool RampReliefFileRectangle(const std::string& reliefName, const TReliefCellRan
 void RampReliefRectangle() {
   TReliefCellRange cells;
   if (!PickRectangle(cells)) return;
-  if (!CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) return;
+  if (CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) return;
   if (!RampReliefFileRectangle(CurrentReliefName(), cells, true)) ShowError(kTextCopyFailed);
 }
 
@@ -222,10 +222,9 @@ void PasteReliefRectangle(const std::string& destination, const std::string& sou
   zarn::Close(src);
 }
 
-void CloseReliefRectangle() {
-  TReliefCellRange cells;
-  if (!PickRectangle(cells)) return;
-  if (!CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) return;
+void CloseReliefCells(TReliefCellRange cells) {
+  // (true when the copy failed)
+  if (CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) return;
   const std::string one = Work("RELAR1.TMR"), two = Work("RELAR2.TMR");
   if (!RunReliefPass(CurrentReliefName(), one, cells, 1, 0)) return;
   auto filter = [&](const std::string& from, const std::string& to) {
@@ -243,6 +242,11 @@ void CloseReliefRectangle() {
   PasteReliefRectangle(CurrentReliefName(), one, cells);
   RecomputeReliefFileRange(CurrentReliefName());
   SetViewAndRedraw(ReliefDrawingLayerFile, WorkArea, kViewRelief);
+}
+
+void CloseReliefRectangle() {
+  TReliefCellRange cells;
+  if (PickRectangle(cells)) CloseReliefCells(cells);
 }
 
 void IsValleyAlongLine(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e, int16_t f,
@@ -328,6 +332,23 @@ void MarkGrooveCells(const std::string& source, const std::string& destination,
   zarn::Close(out);
 }
 
+void TraceCrestLines(int16_t threshold) {
+  MarkGrooveCells(ReliefBackupName(), CurrentReliefName(), threshold);
+  // The marked cells (1000 counts of 0.001 mm) are the cells at 1 mm and
+  // above; the slice is the command's own, the user's scan stays.
+  TScanImage image;
+  int64_t set = 0;
+  if (SliceReliefToImage(CurrentReliefName(), 1, -1.0f, image, set) != 1 || set == 0) return;
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  image = ThinImagePass(image);
+  const TTraceScale scale{h.OriginY - 2 * h.CellY, h.OriginX - h.CellX, h.CellY, h.CellX};
+  bool stopped = false;
+  const std::vector<TElementRec> lines = TraceImageCentres(image, false, 1, 0, scale, stopped);
+  // After the outlines already there: they belong to the relief objects.
+  if (!lines.empty()) AppendRecordList(Work(kIntermediateFile), lines);
+}
+
 void ExtractCrestLinesCommand() {
   if (!ReliefFileHasData(CurrentReliefName())) {
     ShowError(kTextNoData);
@@ -337,23 +358,7 @@ void ExtractCrestLinesCommand() {
   float threshold = 1;
   uint8_t exitCode = 0;
   AskRealSpinner(GetText(kTextThreshold, -20), 6, threshold, 0, 5, 1, exitCode);
-  if (exitCode != 3) {
-    MarkGrooveCells(ReliefBackupName(), CurrentReliefName(),
-                    int16_t(std::nearbyint(threshold)));
-    // The marked cells (1000 counts of 0.001 mm) are the cells at 1 mm and
-    // above; the slice is the command's own, the user's scan stays.
-    TScanImage image;
-    int64_t set = 0;
-    if (SliceReliefToImage(CurrentReliefName(), 1, -1.0f, image, set) == 1 && set > 0) {
-      TReliefHeader h{};
-      ReadCurrentReliefHeader(h);
-      image = ThinImagePass(image);
-      const TTraceScale scale{h.OriginY - 2 * h.CellY, h.OriginX - h.CellX, h.CellY, h.CellX};
-      bool stopped = false;
-      const std::vector<TElementRec> lines = TraceImageCentres(image, false, 1, 0, scale, stopped);
-      if (!lines.empty()) AppendRecordList(Work(kIntermediateFile), lines);
-    }
-  }
+  if (exitCode != 3) TraceCrestLines(int16_t(std::nearbyint(threshold)));
   RestoreReliefBackup();
   DrawCurrentRelief();
 }

@@ -30,6 +30,15 @@ void ExtractCrestLinesCommand();
 bool RampReliefFileRectangle(const std::string& reliefName, const TReliefCellRange& cells,
                              bool draw);
 
+// The closing of the command on a cell rectangle of the current relief
+// (RELAR0.BAK keeps the relief before it).
+void CloseReliefCells(TReliefCellRange cells);
+
+// The crest lines of the command for a threshold: the groove marks of
+// RELAR0.BAK into the current relief, sliced, thinned and traced in memory
+// and appended to VekArZw.TMP. The caller brings the relief back.
+void TraceCrestLines(int16_t threshold);
+
 // Copies the source relief's rows into the destination's rectangle (clamped
 // to the destination), every column first .. last; stops at the source's
 // end or a short read or write.

@@ -114,8 +114,9 @@ double ReliefCountToDepth(const TReliefHeader& h, double count) {
 bool LocateReliefPoint(const TReliefHeader& h, double x, double y, TReliefCellPoint& at) {
   if (!(h.CellX > 0) || !(h.CellY > 0) || !std::isfinite(x) || !std::isfinite(y)) return false;
   const double u = (x - h.OriginX) / h.CellX, v = (y - h.OriginY) / h.CellY;
-  // Outside the raster by far: no cell (and no overflow of the truncation).
-  if (!(u > -1) || !(v > -1) || u > 70000 || v > 70000) return false;
+  // Left of or below the raster: truncation toward zero would take the
+  // first cell and extrapolate; a point outside has no depth.
+  if (!(u >= 0) || !(v >= 0) || u > 70000 || v > 70000) return false;
   const int32_t c = int32_t(u), r = int32_t(v);
   const int32_t rows = h.Rows, columns = h.Columns;
   const int32_t row = rows - 1 - r;
@@ -337,7 +338,7 @@ void ProjectPathOntoReliefRaster(const std::string& input, const std::string& ou
     haveLast = true;
     buffer.push_back(r);
     if (buffer.size() >= kRasterBuffer) flush();
-    highestDepth = std::max(highestDepth, r.Z);
+    highestDepth = std::max(highestDepth, float(r.Z));
     if (draw) {
       if (op == kOpMove)
         MoveToWorld(r.X, r.Y);
