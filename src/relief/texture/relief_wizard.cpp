@@ -104,6 +104,7 @@ void ResetReliefWizardRoutines() {
   r.RunMenu = [](TMenuRec& menu) { RunMenu(menu); };
   r.SignalAttention = &SignalAttention;
   r.MainInputLoop = &MainInputLoop;
+  r.CheckInstallation = &CheckInstallation;
   r.ImportReliefSource = &ImportReliefSource;
   r.ReliefWizardMillingStep = &ReliefWizardMillingStep;
   r.ExportReliefPaths = &ExportReliefPaths;
@@ -387,7 +388,7 @@ void ReliefWizard() {
   RedrawReliefView();
   ReliefModuleActive = 1;
   UpdateWindowTitle(kProgramVersion);
-  CheckInstallation();
+  W().CheckInstallation();
   SetSamplesImportFolder();
   LoadStartTools();
   SetDefaultMillingPasses();

@@ -22,6 +22,7 @@ struct TReliefWizardRoutines {
   std::function<void(TMenuRec&)> RunMenu;
   std::function<void()> SignalAttention;
   std::function<void()> MainInputLoop;
+  std::function<void()> CheckInstallation;
   std::function<bool(bool)> ImportReliefSource;
   std::function<bool(bool)> ReliefWizardMillingStep;
   std::function<bool()> ExportReliefPaths;
