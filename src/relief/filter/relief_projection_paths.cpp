@@ -51,7 +51,8 @@ constexpr int16_t kPathColour = 12;
 
 constexpr uint16_t kTextNoData = 42;
 constexpr int16_t kTextEmptyDrawing = 1661;
-constexpr int16_t kTextMenuTitle = 2046;
+// "Projection onto the relief" (text 2046 is the Z warning's title).
+constexpr int16_t kTextMenuTitle = 253;
 constexpr int16_t kTextOpen = 3887;
 constexpr int16_t kTextProject = 477;
 constexpr int16_t kTextDone = 3888;

@@ -55,7 +55,9 @@ constexpr float kSmallestShift = 0.001f;
 constexpr float kFactorLow = 0.001f, kFactorHigh = 1000.0f;
 constexpr int16_t kAfterExportPage = 45;
 
-constexpr int16_t kTextMenuTitle = 2046;
+// The menu's own title and export label (texts 2046 and 2582 name the
+// Z warning and the layer series elsewhere).
+constexpr int16_t kTextMenuTitle = 8557;
 constexpr int16_t kTextAskNew1 = 3758, kTextAskNew2 = 3759;
 constexpr int16_t kTextNoRelief = 3178, kTextNoDrawing = 3761, kTextNoPaths = 3762;
 constexpr int16_t kTextToolMissing = 508;
@@ -416,7 +418,7 @@ void DrawingPlacementMenu() {
                   {664, "BezugsPosXY", 8767},   {727, "SCHIEBEXY", 8766},
                   {105, "MASS", 8765},          {106, "VerzerrProz", 8763},
                   {477, "PProjektion", 8762},   {1671, "ProjNormZoom", 8757},
-                  {1672, "ProjNZoom", 8758},    {2582, "ExportFr", 8759}};
+                  {1672, "ProjNZoom", 8758},    {8558, "ExportFr", 8759}};
   for (;;) {
     TMenuRec menu;
     InitMenu(menu);
