@@ -4,7 +4,10 @@
 // (short random segments, so each gives one sample); its floor is the same
 // number of depth look-ups at random points (BM_DepthLookupFloor). The
 // groove marks read and write the 32 MB relief file once. Figures: records
-// per second and cells per second, best of five runs.
+// per second and cells per second, best of five runs. Measured here (with
+// other builds running): projection 70 ms (14 M records/s), floor 157 ms
+// (6.4 M look-ups/s: random points miss the cache, a path does not),
+// groove marks 2.7 s (5.9 M cells/s).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,7 +87,7 @@ void BM_ProjectPathOntoReliefRaster(benchmark::State& state) {
 void BM_DepthLookupFloor(benchmark::State& state) {
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> at(1.0, 398.0);
-  std::vector<std::pair<double, double>> points(size_t(kRecords));
+  std::vector<std::pair<double, double>> points(static_cast<size_t>(kRecords));
   for (auto& p : points) p = {at(gen), at(gen)};
   Raster();
   for (auto _ : state) {
