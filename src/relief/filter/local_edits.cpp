@@ -39,7 +39,7 @@ namespace {
 
 constexpr uint16_t kTextNoData = 42;
 constexpr uint16_t kTextCopyFailed = 8;
-constexpr int16_t kTextThreshold = 1901;
+constexpr int16_t kTextThreshold = 8559;
 constexpr int16_t kClosingFailed = 10;
 constexpr int16_t kMarked = 1000;
 constexpr int32_t kWindow = 3;  // cells on each side of the centre

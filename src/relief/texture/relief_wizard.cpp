@@ -23,6 +23,7 @@
 #include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_milling_commands.h"
 #include "relief/filter/relief_mirror_menu.h"
+#include "relief/filter/relief_placement.h"
 #include "relief/filter/stl_relief.h"
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/files/relief_commands.h"
