@@ -1,8 +1,8 @@
 // The 3D facet view of a relief of 2000 x 2000 cells at N = 1000: making
-// the facet files (resampled to 1000 x 1000 cells), the 1000 x 1000 surface
-// raster of the turned quads, and one whole shaded redraw, in ms, beside
-// the floor of reading every row of the relief file once and drawing one
-// 1000 x 1000 picture.
+// the facet files (resampled by 0.25 a side to 500 x 500 cells, about half
+// of them above the base), the 1000 x 1000 surface raster of the turned
+// quads, and one whole shaded redraw, in ms, beside the floor of reading
+// every row of the relief file once and drawing one 1000 x 1000 picture.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
