@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/element_file_utils.h"
+
 #include <cmath>
 #include <cstring>
 #include <deque>
