@@ -218,6 +218,26 @@ TEST_F(ShippedMenusTest, NoTabDropsOrCutsOffCommands) {
   CommandCode = 0;
 }
 
+// The 3D view's own page: every command is one the view's loop runs (a
+// code it does not know only warns "#" and the code), the seven preset
+// directions and the mouse turn are there, and the last command leaves the
+// view (its loop ends at 9999; Esc does not leave it).
+TEST_F(ShippedMenusTest, TheThreeDViewPageRunsOnlyTheViewsCommandsAndLeaves) {
+  const std::set<int> loopCodes = {1092, 1102, 1105, 1106, 1107, 1111, 1830, 1831,
+                                   1832, 1833, 1834, 1835, 1836, 1837, 1838};
+  const std::vector<ShownRecord> shown = Shown(25);
+  ASSERT_FALSE(shown.empty());
+  std::set<int> codes;
+  for (const ShownRecord& r : shown) {
+    codes.insert(r.code);
+    if (r.code < 9999) {
+      EXPECT_TRUE(loopCodes.count(r.code)) << "\"" << r.text << "\" runs " << r.code;
+    }
+  }
+  for (int code = 1830; code <= 1837; ++code) EXPECT_TRUE(codes.count(code)) << code;
+  EXPECT_GE(shown.back().code, 9999);
+}
+
 // No menu of the file shows a generated letter tile or an empty picture box:
 // every command of every page has a picture that was drawn, in the side
 // menu and the pop-up menus (MenuPicture) as in the tab menu's entries.

@@ -93,6 +93,45 @@ void RasterizeSurfaceQuad(TReliefRaster& raster, const TElementRec (&corners)[4]
 
 namespace {
 
+// RotatePoint3D with the sines and cosines of the three turns taken once
+// per picture instead of an arc tangent, a sine and a cosine per turn and
+// point: the turns of a million corners were half the time of a picture.
+struct TFacetTurn {
+  struct Plane {
+    bool on = false;
+    double c = 1, s = 0;
+  } xy, yz, xz;
+  double cx = 0, cy = 0, cz = 0;
+
+  explicit TFacetTurn(const TFacetViewState& st)
+      : cx(st.Centre.X), cy(st.Centre.Y), cz(st.Centre.Z) {
+    auto set = [](Plane& p, float a) {
+      p.on = a != 0;
+      p.c = std::cos(double(a));
+      p.s = std::sin(double(a));
+    };
+    set(xy, st.AngleXY);
+    set(yz, st.AngleYZ);
+    set(xz, st.AngleXZ);
+  }
+  static void Turn(const Plane& p, double& a, double& b) {
+    if (!p.on) return;
+    const double na = a * p.c - b * p.s;
+    b = a * p.s + b * p.c;
+    a = na;
+  }
+  void Apply(TElementRec& e) const {
+    if (!xy.on && !yz.on && !xz.on) return;
+    double u = double(e.X) - cx, v = double(e.Y) - cy, w = double(e.Z) - cz;
+    Turn(xy, u, v);
+    Turn(yz, v, w);
+    Turn(xz, u, w);
+    e.X = float(u + cx);
+    e.Y = float(v + cy);
+    e.Z = float(w + cz);
+  }
+};
+
 // Streams a quad file in blocks of 20,000; false after a confirmed abort.
 bool RasterizeQuadFile(const std::string& name, TReliefRaster& raster,
                        const TFacetViewState& s) {
@@ -102,6 +141,7 @@ bool RasterizeQuadFile(const std::string& name, TReliefRaster& raster,
   if (!f.IsOpen()) return true;
   constexpr size_t kBlock = 20000;
   std::vector<TElementRec> block(kBlock * 4);
+  const TFacetTurn turn(s);
   for (;;) {
     uint32_t got = 0;
     BlockRdL(f, block.data(), uint32_t(block.size() * sizeof(TElementRec)), got);
@@ -110,11 +150,7 @@ bool RasterizeQuadFile(const std::string& name, TReliefRaster& raster,
       TElementRec c[4];
       for (int k = 0; k < 4; ++k) {
         c[k] = block[q * 4 + size_t(k)];
-        float x = c[k].X, y = c[k].Y, z = c[k].Z;
-        RotatePoint3D(x, y, z, s.AngleXY, s.AngleYZ, s.AngleXZ, s.Centre);
-        c[k].X = x;
-        c[k].Y = y;
-        c[k].Z = z;
+        turn.Apply(c[k]);
       }
       RasterizeSurfaceQuad(raster, c);
     }

@@ -102,6 +102,11 @@ void CommonPart() {
   LeaveModuleView(1);
   StoredView = keptView;
   FitViewToBox(keptView);
+  // Leaving showed the menu page while the menus were still switched off,
+  // which in the tab layout draws the side menu over the tabs; and the
+  // drawing was redrawn through the 3D view's transform. Both again, now.
+  ShowMenuPage(SideMenuPage);
+  RequestRedraw(2);
 }
 
 void Redraw(TFacetViewState& s) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,44 @@ TEST_F(FacetViewTest, TheSurfaceRasterIsNByNAndUncoveredCellsShowTheBackground) 
   EXPECT_EQ(FacetBackgroundColour(2), 0x020202u);
   EXPECT_EQ(FacetBackgroundColour(6), 0x71FFFCu);  // (252, 255, 113) as 0x00BBGGRR
   EXPECT_EQ(FacetBackgroundColour(12), 0xC28D12u);
+}
+
+// The view angles turn every corner about the centre (30, 30, 5) before the
+// scan: a facet right of the centre (x 40..50, y 25..35) lands above it at
+// XY +90 degrees (x 25..35, y 40..50) and left of it at 180 (x 10..20).
+// Cells 0.1 mm, rows counted from the top: (x, y) is row (60 - y) / 0.1.
+TEST_F(FacetViewTest, TheViewAnglesTurnTheFacetsAboutTheCentre) {
+  const std::vector<TElementRec> quad = {
+      {11, 40, 35, 10}, {12, 40, 25, 10}, {12, 50, 25, 10}, {12, 50, 35, 10}};
+  WriteFile("REL4PKT0.TMR", std::string(reinterpret_cast<const char*>(quad.data()), 52));
+  const float degree = float(std::numbers::pi / 180);
+  const struct {
+    float xy;
+    int coveredRow, coveredColumn;
+  } cases[] = {{0, 300, 450}, {90 * degree, 150, 300}, {180 * degree, 300, 150}};
+  for (const auto& c : cases) {
+    TFacetViewState s;
+    s.Resolution = 600;
+    s.Kind = kFacetKindQuads;
+    s.Cube = {{1, 0, 0, 0}, {5, 60, 60, 10}};
+    s.Centre = {0, 30, 30, 5};
+    s.AngleXY = c.xy;
+    TReliefRaster r;
+    ASSERT_TRUE(BuildSurfaceRaster(s, r));
+    int covered = 0;
+    for (int row = 0; row < 600; ++row)
+      for (int column = 0; column < 600; ++column)
+        if (r.Rows[size_t(row)][size_t(column)] != -32768) ++covered;
+    EXPECT_NE(r.Rows[size_t(c.coveredRow)][size_t(c.coveredColumn)], -32768) << c.xy;
+    // About 100 x 100 cells, wherever the facet lies.
+    EXPECT_NEAR(covered, 10000, 300) << c.xy;
+    for (const auto& other : cases)
+      if (other.coveredColumn != c.coveredColumn || other.coveredRow != c.coveredRow) {
+        EXPECT_EQ(r.Rows[size_t(other.coveredRow)][size_t(other.coveredColumn)], -32768)
+            << c.xy;
+      }
+    FreeRaster(r);
+  }
 }
 
 TEST_F(FacetViewTest, AnEdgeOnAScanLineSetsTheSameCellsAsOneJustAboveIt) {
