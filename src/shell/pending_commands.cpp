@@ -52,22 +52,7 @@ bool LoadPackedReliefFile(const std::string&) {
 
 // --- Relief filters, views and 3D exchange ------------------------------------------------
 
-void ShowDrawing3DView() {
-  CommandNotAvailable();
-}
-void VolumeViewLayerCommand() {
-  CommandNotAvailable();
-}
-void MilledTrackMenu(const std::string&) {
-  CommandNotAvailable();
-}
 void ProjectOntoRelief() {
-  CommandNotAvailable();
-}
-
-// --- Raster pictures and scanning ---------------------------------------------------------
-
-void QuickRasterMilling(int16_t) {
   CommandNotAvailable();
 }
 

@@ -37,13 +37,6 @@ bool LoadPackedReliefFile(const std::string& fileName);
 
 // --- Relief filters, views and 3D exchange -------------------------------------------------
 
-void ShowDrawing3DView();         // code 1201 (also called FacetViewCommand)
-void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)
-void MilledTrackMenu(const std::string& fileName);  // code 1003 (also called MilledTrackView)
 void ProjectOntoRelief();         // code 8795
-
-// --- Raster pictures and scanning ----------------------------------------------------------
-
-void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
 
 }  // namespace zarn

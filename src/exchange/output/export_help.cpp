@@ -120,8 +120,9 @@ void ResetExportHelpRoutines() {
   t.VectorDataBrowser = [](const std::string& f) { VectorDataBrowser(f); };
   t.ClearSidePanel = [] { ClearSidePanel(); };
   t.Show3DView = [](uint16_t o) { return Show3DView(o); };
-  // The relief views belong to a higher subsystem; start-up puts them here.
-  t.VolumeViewCommand = [](const std::string&) { ShowNotAvailableNote(); };
+  // The relief views belong to a higher subsystem: start-up puts the volume
+  // view here (VolumeViewCommand of the relief filters) before any export.
+  t.VolumeViewCommand = [](const std::string&) {};
   t.ScreenPictureMenu = [] { ShowNotAvailableNote(); };
   t.ShowHelp = [](int16_t code) { ShowHelp(code); };
   t.ShowWarning = [](const std::string& text) { ShowWarning(text); };

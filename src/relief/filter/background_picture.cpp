@@ -13,6 +13,7 @@
 #include "foundation/texts.h"
 #include "raster/scan/scan_raster.h"
 #include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"

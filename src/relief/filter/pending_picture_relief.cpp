@@ -18,6 +18,8 @@
 #include "foundation/settings_file.h"
 #include "geometry/record_lists.h"
 #include "foundation/texts.h"
+#include "relief/filter/relief_placement.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/model/files/grey_pictures.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
@@ -405,79 +407,6 @@ void Bmp8ToRelief(const std::string& pictureName, const std::string& reliefName)
                    pictureName);
   out.Header(h);
 }
-
-// --- Relief headers and the view ----------------------------------------------------------
-
-void ScaleReliefHeader(char mode, float x, float y, float z) {
-  if (mode != 'M') return;
-  TReliefHeader h{};
-  const std::string name = CurrentReliefName();
-  ReadReliefFileHeader(name, h);
-  CheckReliefHeader(h);
-  if (h.Columns >= 2) h.CellX = x / float(h.Columns - 1);
-  if (h.Rows >= 2) h.CellY = y / float(h.Rows - 1);
-  const int32_t range = int32_t(h.MaxHeight) - h.MinHeight;
-  if (range >= 1) h.HeightStep = z / float(range);
-  h.MinZ = float(h.MinHeight) * h.HeightStep;
-  h.MaxZ = float(h.MaxHeight) * h.HeightStep;
-  WriteReliefFileHeader(name, h);
-}
-
-void SetReliefHeightStep(float height) {
-  TReliefHeader h{};
-  const std::string name = CurrentReliefName();
-  ReadReliefFileHeader(name, h);
-  const int32_t range = int32_t(h.MaxHeight) - h.MinHeight;
-  h.HeightStep = range >= 2 ? height / float(range) : height;
-  h.MinZ = float(h.MinHeight) * h.HeightStep;
-  h.MaxZ = float(h.MaxHeight) * h.HeightStep;
-  WriteReliefFileHeader(name, h);
-}
-
-void ScaleReliefCommand(char mode, uint8_t /*keepView*/) {
-  if (mode != 'M' || !ReliefFileHasData(CurrentReliefName())) return;
-  TElementRec frame[2]{};
-  CurrentReliefFrame(frame, false);
-  const float sizes[3] = {frame[1].X - frame[0].X, frame[1].Y - frame[0].Y,
-                          frame[1].Z - frame[0].Z};
-  TFieldDescArray f;
-  for (size_t i = 0; i < 3; ++i) {
-    f[i].Label = GetText(int16_t(kTextSizeX + i), -39);
-    f[i].Kind = 'R';
-    f[i].Width = 8;
-    f[i].Decimals = 3;
-    f[i].Min = kLeastReliefSize;
-    f[i].Max = kLargestReliefSize;
-    f[i].Value = std::clamp(sizes[i], kLeastReliefSize, kLargestReliefSize);
-  }
-  ReliefFileRoutines().RunFieldDialogPlain(GetText(kTextSizeTitle, -39), f, 3);
-  if (f[kFieldRecordCount - 1].Decimals == kExitCancel) return;
-  ScaleReliefHeader('M', f[0].Value, f[1].Value, f[2].Value);
-}
-
-void WriteReliefHeaderKeepingBackup(const TReliefHeader& header) {
-  if (CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) {
-    ShowError(kTextWriteFailed);
-    return;
-  }
-  WriteReliefFileHeader(CurrentReliefName(), header);
-}
-
-void FitWorkAreaToRelief(bool redraw) {
-  TElementRec frame[2]{};
-  CurrentReliefFrame(frame, false);
-  if (frame[0].Op == 0) return;
-  WorkArea.Min = {1, frame[0].X, frame[0].Y};
-  WorkArea.Max = {5, frame[1].X, frame[1].Y};
-  SaveWorkArea();
-  if (redraw) {
-    ReliefFileRoutines().SetViewAndRedraw(CurrentReliefName(), WorkArea, kReliefViewType);
-  } else {
-    FitViewToBox(WorkArea);
-  }
-}
-
-void RestoreReliefView() { FitWorkAreaToRelief(true); }
 
 // --- Pictures of reliefs ---------------------------------------------------------------
 

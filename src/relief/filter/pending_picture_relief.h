@@ -49,28 +49,6 @@ void Bmp8ToRelief(const std::string& pictureName, const std::string& reliefName)
 void PictureCellSizes(const std::string& pictureName, int16_t kind, int32_t width,
                       int32_t height, float& cellX, float& cellY);
 
-// --- Relief headers and the view ----------------------------------------------------------
-
-// Mode 'M': cell X = x / (columns - 1), cell Y = y / (rows - 1), step =
-// z / (max - min), each only where its divisor is at least 1. Other modes
-// leave the header alone.
-void ScaleReliefHeader(char mode, float x, float y, float z);
-// Step := height / (max - min) when max - min is 2 or more, else height.
-void SetReliefHeightStep(float height);
-// Mode 'M': the sizes of the current relief in mm (X, Y and Z, preset from
-// its frame, 0.1 to 10000) in a plain field dialog, written into its header
-// by ScaleReliefHeader unless cancelled; the view stays. Other modes, or no
-// relief, do nothing.
-void ScaleReliefCommand(char mode, uint8_t keepView);
-// Copies the current relief to RELAR0.BAK, then writes the header over the
-// current relief's (error text 8, nothing written, when the copy fails).
-// Also called WriteCurrentReliefHeader.
-void WriteReliefHeaderKeepingBackup(const TReliefHeader& header);
-// The work area becomes the relief's frame and the view is fitted to it,
-// redrawn for view type 7 when asked (also called FitViewToRelief).
-void FitWorkAreaToRelief(bool redraw);
-void RestoreReliefView();
-
 // --- Pictures of reliefs ---------------------------------------------------------------
 
 // Writes a 16-bit relief file as an 8-bit BMP with the 1078-byte header and

@@ -7,6 +7,8 @@ namespace zarn {
 
 void ReliefToPcxCommand() { ShowNotAvailableNote(); }
 void ReliefToBmpCommand() { ShowNotAvailableNote(); }
+void ReliefToJpgCommand() { ShowNotAvailableNote(); }
+void ScreenPictureMenu() { ShowNotAvailableNote(); }
 void ImportLg1LinesCommand() { ShowNotAvailableNote(); }
 void ImportDinIsoLinesCommand() { ShowNotAvailableNote(); }
 void ImportMirrorSurfaceCommand() { ShowNotAvailableNote(); }

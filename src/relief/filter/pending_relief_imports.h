@@ -11,6 +11,10 @@ namespace zarn {
 void ReliefToPcxCommand();
 // Code 1766
 void ReliefToBmpCommand();
+// The current relief as a JPEG picture (the render menu's export).
+void ReliefToJpgCommand();
+// Code 1002: saves the view window or the whole screen as a grey picture.
+void ScreenPictureMenu();
 // Code 3303
 void ImportLg1LinesCommand();
 // Code 3304

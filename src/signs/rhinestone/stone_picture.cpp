@@ -18,6 +18,7 @@
 #include "machining/tool_list.h"
 #include "machining/tool_table.h"
 #include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_resampling.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"

@@ -1,4 +1,6 @@
 #include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_placement.h"
+#include "relief/filter/relief_scaling.h"
 
 #include <gtest/gtest.h>
 
