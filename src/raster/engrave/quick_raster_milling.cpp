@@ -16,6 +16,8 @@
 #include "raster/engrave/raster_module.h"
 #include "raster/engrave/zero_point_chooser.h"
 #include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_placement.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "toolpaths/layer_collection.h"
