@@ -41,6 +41,9 @@ TConstructionFrameRoutines DefaultRoutines() {
   r.ChooseProfile = [](std::string& name, const TWindowRec& panel) {
     ProfileCurveChooser(name, kProfileNameLength, panel, kProfileCurveKind);
   };
+  r.ChooseCurveOfKind = [](std::string& name, const TWindowRec& panel, uint8_t kind) {
+    ProfileCurveChooser(name, kProfileNameLength, panel, kind);
+  };
   return r;
 }
 

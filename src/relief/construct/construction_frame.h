@@ -106,11 +106,13 @@ struct TConstructionKind {
 // The interactive steps the frame and its kinds take, replaceable by tests:
 // the pick of free contours (PickFromIntermediate with flags 24), the menu
 // run (RunWideMenu) and the choice of a profile curve of kind 1
-// (ProfileCurveChooser with the preview panel).
+// (ProfileCurveChooser with the preview panel), and the same choice for
+// the kinds that take curves of another kind (ChooseCurveOfKind).
 struct TConstructionFrameRoutines {
   std::function<void()> PickContours;
   std::function<void(TMenuRec& menu)> RunMenu;
   std::function<void(std::string& name, const TWindowRec& panel)> ChooseProfile;
+  std::function<void(std::string& name, const TWindowRec& panel, uint8_t kind)> ChooseCurveOfKind;
 };
 TConstructionFrameRoutines& ConstructionFrameRoutines();
 void ResetConstructionFrameRoutines();

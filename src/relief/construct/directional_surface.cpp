@@ -58,6 +58,7 @@ constexpr uint8_t kSmoothingMax = 5;
 constexpr uint8_t kSideMax = 2;
 constexpr int32_t kNameLength = 255;
 constexpr float kShortest = 0.01f;
+constexpr uint8_t kCurveKind = 0;
 
 enum : int32_t {
   kItemProfile = 1,
@@ -209,7 +210,7 @@ TConstructionKind CommandKind() {
     if (run.PanelOpen) DrawDirectionArrow(p.Angle);
     switch (item) {
       case kItemProfile:
-        ProfileCurveChooser(p.Profile, kNameLength, run.Panel, 0);
+        ConstructionFrameRoutines().ChooseCurveOfKind(p.Profile, run.Panel, kCurveKind);
         PanelName() = p.Profile;
         break;
       case kItemScale: {
@@ -219,7 +220,7 @@ TConstructionKind CommandKind() {
                                        {{GetText(kProfileText, -25), "OEFFNEN"},
                                         {GetText(kNoScaleText, -25), "RichtLinear"}});
         if (c == 1) {
-          ProfileCurveChooser(p.ScalingProfile, kNameLength, run.Panel, 0);
+          ConstructionFrameRoutines().ChooseCurveOfKind(p.ScalingProfile, run.Panel, kCurveKind);
         } else if (c == 2 && !p.ScalingProfile.empty() &&
                    AskYesNo(GetText(kClearScaleText, -39))) {
           p.ScalingProfile.clear();

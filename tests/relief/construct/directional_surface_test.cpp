@@ -1,6 +1,6 @@
 // The directional profile surface: ribs across the direction carrying the
 // stretched profile, their orientation, the stored line and a profile too
-// short to use.
+// short to use, which the command still stores.
 #include "relief/construct/directional_surface.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "machining/surface_properties.h"
 #include "relief/model/raster/relief_command_support.h"
@@ -96,6 +97,42 @@ TEST_F(DirectionalSurfaceTest, ProfileShorterThanAHundredthComputesNothing) {
   ComputeDirectional(4, 0, 0, 0, 0, "SHORT.PLI", "", 0);
   EXPECT_EQ(CellAt(20, 5), 0);
   EXPECT_FALSE(FileExistsQuiet(ObjectCopyName()));
+}
+
+TEST_F(DirectionalSurfaceTest, CommandWithAProfileShorterThanAHundredthStillStoresTheObject) {
+  std::string bytes;
+  for (const TProfilePointRec p : {TProfilePointRec{kOpMove, 0, 0}, TProfilePointRec{kOpDraw, 0.005f, 1}})
+    bytes.append(reinterpret_cast<const char*>(&p), sizeof p);
+  WriteFile("SHORT.PLI", bytes);
+  const std::string before = ReadFile(CurrentReliefName());
+  ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kSelectionFile, testing::Square(0, 0, 40, 10));
+  };
+  std::vector<uint8_t> kinds;
+  ConstructionFrameRoutines().ChooseCurveOfKind = [&kinds](std::string& name, const TWindowRec&,
+                                                           uint8_t kind) {
+    kinds.push_back(kind);
+    name = "SHORT.PLI";
+  };
+  // First round: the profile entry; then the accept entry.
+  int rounds = 0;
+  ConstructionFrameRoutines().RunMenu = [&rounds](TMenuRec& menu) {
+    if (rounds++ == 0) {
+      menu.Selected = 1;
+      return;
+    }
+    menu.Selected = 0;
+    for (size_t i = 1; i < menu.Items.size(); ++i)
+      if (menu.Items[i] == "Calculate") menu.Selected = int16_t(i);
+  };
+  DirectionalCommand(1);
+  EXPECT_EQ(rounds, 2);
+  EXPECT_EQ(kinds, std::vector<uint8_t>{0});
+  EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+  EXPECT_EQ(ReadFile(kPropertyStoreName), "#000001\r\nSURFAR 0 0 \"SHORT.PLI\" \"*\" 4 0 0\r\n");
+  // The outline went to the relief layer, not back to the free contours.
+  EXPECT_EQ(testing::GetRecords(ReliefDrawingLayerFile).size(), 5u);
+  EXPECT_TRUE(testing::GetRecords(kIntermediateFile).empty());
 }
 
 TEST_F(DirectionalSurfaceTest, RecomputeOfAStoredObjectRaisesItsRibs) {

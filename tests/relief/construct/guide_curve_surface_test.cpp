@@ -1,6 +1,7 @@
 // The surface between guide curves and its arch profile: the arch halves
 // and file, new names, the station counts, sampling, the profile split, the
-// stored outline, variable and target heights, and the cancelled pick.
+// stored outline, the ridge sweep, variable and target heights, and the
+// cancelled pick.
 #include "relief/construct/guide_curve_surface.h"
 
 #include <gtest/gtest.h>
@@ -192,6 +193,48 @@ TEST_F(GuideCurveSurfaceTest, VariableHeightGrowsWithTheCrossLine) {
   EXPECT_NEAR(Highest(5, 9, true, "ARCH.PLI"), 1.0f, 0.05f);
   EXPECT_NEAR(Highest(5, 23, false, "ARCH.PLI"), 1.5f, 0.05f);
   EXPECT_NEAR(Highest(5, 9, false, "ARCH.PLI"), 1.5f, 0.05f);
+}
+
+TEST_F(GuideCurveSurfaceTest, RidgeSweepPutsTheVertexOnTheZProfileWhereItCrosses) {
+  // A profile of width 6 with its vertex (op 16) at (2, 2): halves of
+  // width 2 and 4.
+  std::string bytes;
+  for (const TProfilePointRec p : {TProfilePointRec{kOpMove, 0, 0}, TProfilePointRec{16, 2, 2},
+                                   TProfilePointRec{kOpDraw, 6, 0}})
+    bytes.append(reinterpret_cast<const char*>(&p), sizeof p);
+  WriteFile("RIDGE.PLI", bytes);
+  // Curves at Y 5 and 25, stations 1 mm apart from X 5 to 45; the cross
+  // lines are 20 mm long. Variable height is on and must play no part.
+  auto sweep = [](TGuideCurve z) {
+    AddGuideStartRecord(z);
+    TReliefRaster raster;
+    EmptyRaster(raster);
+    SweepGuideCurves(raster, Line(5), Line(25), z, 0, 0, true, -2, "RIDGE.PLI");
+    return raster;
+  };
+  struct Case {
+    float x, y, count;
+  };
+  // The quads are scanned from a fifth of a cell above a row's centre, so
+  // the row of a cell at Y holds the band's height at Y + 0.1.
+  //
+  // A Z profile along Y 10 from X 0 (Z 0, its start) to X 30 (Z 3): at X 20
+  // the ridge point is (20, 10) at Z 2, the vertex there at 4 mm; the first
+  // half rises from Y 5 to it (4 (Y - 5) / 5), the second falls to Y 25
+  // (4 (25 - Y) / 15). The stations beyond X 30 miss it and carry the whole
+  // profile at factor 1: the vertex at Y 5 + 20 / 3, 2 mm high; 0.3 (Y - 5)
+  // before it, 0.15 (25 - Y) after it.
+  TReliefRaster raster = sweep({Move(0, 10), Draw(30, 10, 3)});
+  for (const Case& c : {Case{20, 7.5f, 208}, Case{20, 15, 264}, Case{20, 20, 130.7f},
+                        Case{35, 7.5f, 78}, Case{35, 20, 73.5f}})
+    EXPECT_NEAR(RasterCell(raster, c.x, c.y), c.count, 1) << c.x << " " << c.y;
+  FreeRaster(raster);
+  // A Z profile beyond curve 2 crosses no cross line: the whole profile
+  // everywhere.
+  raster = sweep({Move(0, 30), Draw(50, 30, 3)});
+  for (const Case& c : {Case{20, 7.5f, 78}, Case{20, 20, 73.5f}, Case{35, 7.5f, 78}})
+    EXPECT_NEAR(RasterCell(raster, c.x, c.y), c.count, 1) << c.x << " " << c.y;
+  FreeRaster(raster);
 }
 
 TEST_F(GuideCurveSurfaceTest, TargetHeightScalesTheBuiltSurface) {
