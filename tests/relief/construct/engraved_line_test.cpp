@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "drawing/drawing_layers.h"
+#include "drawing/z_course.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "machining/property_store.h"
@@ -205,6 +206,43 @@ TEST_F(EngravedLineTest, CancelledFirstPointStoresNothing) {
   EXPECT_TRUE(testing::GetRecords(ReliefDrawingLayerFile).empty());
   EXPECT_EQ(ReadFile(kPropertyStoreName), "");
   EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
+}
+
+TEST_F(EngravedLineTest, FreehandStrokesRampAndJoinByPenUpLinks) {
+  Settings(2, 0);
+  // Two strokes ramped 0.5 .. 1.5 by their length, then one of a single
+  // record, which ends the input.
+  auto strokes = std::make_shared<std::deque<Records>>(std::deque<Records>{
+      {Move(2, 5), Draw(10, 5)}, {Move(2, 8), Draw(6, 8), Draw(10, 8)}, {Move(1, 1)}});
+  EngravedLineRoutines().Freehand = [strokes](const std::string& file) {
+    testing::PutRecords(file, strokes->front());
+    strokes->pop_front();
+  };
+  EngravedLineRoutines().DepthRamp = [](const std::string& file) {
+    return ApplyZCourse(file, 0.5f, 1.5f);
+  };
+  EngravedLineInputCommand();
+  EXPECT_TRUE(strokes->empty());
+  ExpectRecords(testing::GetRecords(ReliefDrawingLayerFile),
+                {Move(2, 5, -1001), Draw3D(2, 5, 0.5f), Draw3D(10, 5, 1.5f), Draw(2, 8, -10000),
+                 Draw3D(2, 8, 0.5f), Draw3D(6, 8, 1), Draw3D(10, 8, 1.5f)});
+  TEngravingLineProps p;
+  ASSERT_TRUE(ReadEngravingLineProperties(1, p));
+  EXPECT_EQ(p.Value5, 2);
+}
+
+TEST_F(EngravedLineTest, FreehandRefusedByItsRampEndsWithoutAnObject) {
+  Settings(2, 0);
+  EngravedLineRoutines().Freehand = [](const std::string& file) {
+    testing::PutRecords(file, {Move(2, 5), Draw(10, 5), Move(2, 8), Draw(10, 8)});
+  };
+  // Two strokes in one: the ramp refuses them (text 1289) and the input ends.
+  EngravedLineRoutines().DepthRamp = [](const std::string& file) {
+    return ApplyZCourse(file, 0.5f, 1.5f);
+  };
+  EngravedLineInputCommand();
+  EXPECT_TRUE(testing::GetRecords(ReliefDrawingLayerFile).empty());
+  EXPECT_EQ(ReadFile(kPropertyStoreName), "");
 }
 
 TEST_F(EngravedLineTest, SplineKeepsControlPointsBesideItsCurve) {
