@@ -385,6 +385,10 @@ void ReadEngravedLineSettings(TEngravedLineSettings& s) {
   s.LevelStep = SectionReal(b, kLevelByte, 0);
   s.FreeZ0 = SectionReal(b, kFreeZ0Byte, 0);
   s.FreeZ1 = SectionReal(b, kFreeZ1Byte, 0);
+  // A section never written has no step and no range: the keys would do
+  // nothing.
+  if (s.ZStep <= 0) s.ZStep = 0.1f;
+  if (s.ZMax <= s.ZMin) s.ZMax = s.ZMin + 1;
 }
 
 void WriteEngravedLineSettings(const TEngravedLineSettings& s) {
