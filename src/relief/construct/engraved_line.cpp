@@ -114,13 +114,17 @@ void ShowDepthPanel(TDepthPanel& panel, int16_t mx, int16_t my, const TEngravedL
   TWindowRec& w = panel.Window;
   w.X1 = int16_t(mx + 16);
   w.Y1 = my;
-  w.X2 = int16_t(w.X1 + 74);
+  // The saved band reaches past the panel's 75 pixels: the value's last
+  // digit overhangs it.
+  w.X2 = int16_t(w.X1 + 80);
   w.Y2 = int16_t(w.Y1 + 15);
+  w.Rows = 1;
   OpenWindow(w);
+  const int16_t right = int16_t(w.X1 + 74);
   SetColorMode(platform::kRop2CopyPen, 14);
   SetFillStyle(1, 14);
-  DrawFilledRect(w.X1, w.Y1, w.X2, w.Y2);
-  DrawSunkenFrame(w.X1, w.Y1, w.X2, w.Y2);
+  DrawFilledRect(w.X1, w.Y1, right, w.Y2);
+  DrawSunkenFrame(w.X1, w.Y1, right, w.Y2);
   SetFillStyle(1, 261);
   DrawFilledRect(w.X1, w.Y1, w.X1 + 10, w.Y1 + 14);
   const int32_t filled = EngravedGaugePixels(s.ZAkt, s.ZMax);
@@ -584,7 +588,8 @@ void SplineFromControlPoints() {
 }
 
 void ResolveEngravedProfileName(std::string& name) {
-  if (!name.empty() && name[0] == '#')
+  // An empty name stands for the first standard profile, as the menus show it.
+  if (name.empty() || name[0] == '#')
     ResolveStandardProfile(name, kNameLength, CurveQuality);
   else
     ProjectFileResolve(name, kNameLength);

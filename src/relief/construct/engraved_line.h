@@ -77,7 +77,8 @@ std::vector<TElementRec> EngravedSplineRecords(const std::vector<TElementRec>& c
                                                uint16_t subdivisions);
 // Rebuilds the curve of the selection from its move-to and control points.
 void SplineFromControlPoints();
-// A "#" name is a standard profile, any other a file of the project.
+// A "#" name (or none) is a standard profile, any other a file of the
+// project.
 void ResolveEngravedProfileName(std::string& name);
 // Removes every control point (op 10) from the selection.
 void DropControlPoints();

@@ -96,6 +96,7 @@ bool WheelByMouse(TElementRec& point, float step) {
   box.Y1 = int16_t(sy - 20 < ScreenTop + 16 ? sy + 4 : sy - 20);
   box.X2 = int16_t(box.X1 + 65);
   box.Y2 = int16_t(box.Y1 + 15);
+  box.Rows = 1;
   const float before = point.Z;
   auto draw = [&] {
     SetColorMode(platform::kRop2CopyPen, 14);
@@ -317,6 +318,7 @@ bool PointTableEditor(int16_t column, int16_t width, int16_t row, int32_t count,
   w.X2 = int16_t(w.X1 + width * 8 + 32 + (count > visibleRows ? 17 : 0));
   w.Y1 = int16_t(row * 16);
   w.Y2 = int16_t(w.Y1 + (visibleRows + 5) * 16 - 1);
+  w.Rows = int16_t(visibleRows + 5);
   OpenWindow(w);
   DrawWindowPanel(w.X1, w.Y1, w.X2, w.Y2, title, 1);
   SetFillStyle(1, 15);
