@@ -5,8 +5,6 @@
 
 namespace zarn {
 
-void EngravedLineSettingsMenu() { ShowNotAvailableNote(); }
-void EngravedLineInputCommand() { ShowNotAvailableNote(); }
 void GridSurfaceCommand(uint8_t) { ShowNotAvailableNote(); }
 
 }  // namespace zarn

@@ -7,10 +7,6 @@
 
 namespace zarn {
 
-// Code 1742
-void EngravedLineSettingsMenu();
-// Code 1743
-void EngravedLineInputCommand();
 // Code 1726
 void GridSurfaceCommand(uint8_t isNew);
 

@@ -19,6 +19,8 @@
 #include "relief/construct/guide_curve_surface.h"
 #include "relief/construct/mirrored_profile_surface.h"
 #include "relief/construct/effect_3d_command.h"
+#include "relief/construct/engraved_line.h"
+#include "relief/construct/engraved_line_editor.h"
 #include "relief/construct/gradient_relief.h"
 #include "relief/construct/layer_insert.h"
 #include "relief/construct/profile_smoothing.h"
@@ -135,6 +137,14 @@ void InstallReliefKindRoutines() {
                                RecomputeDirectional});
   SetReliefKindRoutines(-970, {[](uint8_t n, uint8_t) { PolygonProfileCommand(n); }, nullptr,
                                RecomputePolygonProfile});
+  SetReliefKindRoutines(kKindEngravingLine,
+                        {[](uint8_t newObject, uint8_t) {
+                           if (newObject != 0)
+                             EngravedLineInputCommand();
+                           else
+                             EngravedLineEditCommand();
+                         },
+                         EngravedLineEditCommand, RecomputeEngravedLine});
   SetReliefKindRoutines(-967, {[](uint8_t n, uint8_t) { Line3DCommand(n); }, nullptr,
                                RecomputeLine3D});
   SetReliefKindRoutines(-959, {[](uint8_t n, uint8_t) { GuideCurveSurfaceCommand(n); }, nullptr,
