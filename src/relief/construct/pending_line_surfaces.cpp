@@ -7,6 +7,5 @@ namespace zarn {
 
 void EngravedLineSettingsMenu() { ShowNotAvailableNote(); }
 void EngravedLineInputCommand() { ShowNotAvailableNote(); }
-void GridSurfaceCommand(uint8_t) { ShowNotAvailableNote(); }
 
 }  // namespace zarn

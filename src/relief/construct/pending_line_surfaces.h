@@ -11,7 +11,5 @@ namespace zarn {
 void EngravedLineSettingsMenu();
 // Code 1743
 void EngravedLineInputCommand();
-// Code 1726
-void GridSurfaceCommand(uint8_t isNew);
 
 }  // namespace zarn

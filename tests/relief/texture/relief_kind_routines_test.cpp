@@ -22,7 +22,7 @@ namespace ZARN_UNITY_ID {
 // change that builds a kind installs its routines and takes its code out
 // of this list.
 const std::vector<int16_t> kNotYetBuilt = {
-    -983, -980,
+    -983,
 };
 
 class ReliefKindRoutinesTest : public testing::ReliefFixture {
