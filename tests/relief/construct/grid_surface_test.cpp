@@ -64,6 +64,7 @@ class GridSurfaceTest : public testing::ReliefFixture {
     CloseTextFile();
     WriteFile(kTextFileName, testing::MakeTextFile({{29, "Abort the current operation?"},
                                                     {665, "Relative move"},
+                                                    {787, "OK"},
                                                     {1027, "Surface over a control grid"},
                                                     {1028, "View direction"},
                                                     {1950, "Calculate"},
@@ -383,6 +384,19 @@ TEST_F(GridSurfaceTest, NewSurfaceStoresOneObjectAndItsRecomputeMatches) {
   RecomputeGridSurface(1);
   EXPECT_EQ(ReadFile(CurrentReliefName()), made);
   EXPECT_TRUE(Exists(ObjectReliefFileName(1)));
+  // A re-edit that switches to the spline and moves no point: the record
+  // changes, the layer file stays byte for byte, the cached raster goes.
+  const std::string layerBytes = ReadFile(ReliefDrawingLayerFile);
+  testing::PutRecords(kSelectionFile, layer);
+  menus_.clear();
+  testing::AnswerConstructionMenu(menus_, {"Linear", "OK"});
+  GridSurfaceCommand(0);
+  ASSERT_EQ(menus_.size(), 2u);
+  ASSERT_TRUE(ReadSplineSurfaceProperties(1, p));
+  EXPECT_EQ(p.Interpolation, 1);
+  EXPECT_EQ(p.Value2, 4);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layerBytes);
+  EXPECT_FALSE(Exists(ObjectReliefFileName(1)));
 }
 
 }  // namespace ZARN_UNITY_ID
