@@ -26,17 +26,4 @@ void CommandNotAvailable();
 void ShowNotAvailableNote();
 extern uint8_t NotAvailableNoted;
 
-// --- Relief textures and editing ----------------------------------------------------------
-
-// codes 6005 (also called ReliefWizardStep)
-void ReliefWizardStepMenu(bool byLines, int16_t code);
-void ReliefWizard();                        // code 9915
-// Unpacks a packed relief file (".ZRP") as the current relief; false when it
-// could not be loaded.
-bool LoadPackedReliefFile(const std::string& fileName);
-
-// --- Relief filters, views and 3D exchange -------------------------------------------------
-
-void ProjectOntoRelief();         // code 8795
-
 }  // namespace zarn

@@ -53,7 +53,7 @@
 #include "relief/construct/relief_path.h"
 #include "relief/filter/converter_import.h"
 #include "relief/filter/dxf_faces.h"
-#include "relief/filter/pending_local_edits.h"
+#include "relief/filter/local_edits.h"
 #include "relief/filter/pending_picture_relief.h"
 #include "relief/filter/pending_relief_imports.h"
 #include "relief/filter/relief_layer_milling.h"
