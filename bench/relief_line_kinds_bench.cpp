@@ -3,7 +3,9 @@
 //   the line's |Z|), along a 200 mm line whose Z varies, beside its floor:
 //   the same number of stamps writing one precomputed footprint;
 // - the polygon profile of a 40 mm square with 50 ridge segments of 20
-//   pieces each, column step 3, in Mcells/s of the cells it sets.
+//   pieces each, column step 3, in Mcells/s of the cells it sets;
+// - the surface over a 20 x 20 control grid filling the 100 mm square,
+//   linear and spline, in Mcells/s of the cells it sets.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +19,8 @@
 #include "foundation/element_records.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "relief/construct/control_grid.h"
+#include "relief/construct/grid_surface.h"
 #include "relief/construct/polygon_profile.h"
 #include "relief/construct/sculpt_brush.h"
 #include "relief/model/files/relief_header.h"
@@ -155,5 +159,42 @@ void BM_PolygonProfile50Ridges(benchmark::State& state) {
   FreeRaster(raster);
 }
 BENCHMARK(BM_PolygonProfile50Ridges)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A 20 x 20 grid a little beyond the 100 mm square, its heights waving
+// between 0 and 4 mm.
+void WriteGrid() {
+  bench::WriteFlatReliefAndSquare(kSide, kCell);
+  std::vector<TElementRec> grid;
+  for (int r = 0; r < 20; ++r) {
+    const float y = -2.5f + 5.5f * float(r);
+    grid.push_back({kOpMove, -2.5f, y, 0});
+    for (int c = 0; c < 20; ++c)
+      grid.push_back({kOpDraw3D, -2.5f + 5.5f * float(c), y,
+                      float(2 + std::sin(c * 0.7) + std::cos(r * 0.5))});
+  }
+  WriteRecords(kGridFile, grid);
+}
+
+void BM_GridSurface20x20(benchmark::State& state) {
+  Prepare();
+  WriteGrid();
+  const uint8_t interpolation = uint8_t(state.range(0));
+  TReliefRaster raster;
+  int32_t keep = 0;
+  ReliefRasterCreate(raster, keep);
+  int64_t cells = 0;
+  for (auto _ : state) {
+    FillRaster(raster, kEmptyReliefCell);
+    FillGridSurface(raster, 20, 20, interpolation, 0, false);
+    benchmark::ClobberMemory();
+  }
+  for (const auto& row : raster.Rows)
+    for (int32_t c = 0; c < raster.CellColumns; ++c) cells += row[size_t(c)] != kEmptyReliefCell;
+  state.counters["Mcells/s"] =
+      benchmark::Counter(double(cells) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+  FreeRaster(raster);
+}
+// 0 linear, 1 spline.
+BENCHMARK(BM_GridSurface20x20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

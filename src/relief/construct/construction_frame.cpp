@@ -93,13 +93,17 @@ bool RunMenuLoop(const TConstructionKind& kind, TConstructionRun& run) {
   TMenuRec menu;
   InitMenu(menu);
   PlaceConstructionMenu(menu);
+  if (kind.MenuDrop > 0) menu.Y = int16_t(ScreenTop + kind.MenuDrop);
   for (;;) {
     int32_t options = 0;
     const int32_t accept = BuildMenu(menu, kind, run, options);
     menu.Selected = 1;
     ConstructionFrameRoutines().RunMenu(menu);
     const int32_t choice = menu.Selected;
-    if (choice <= 0) return false;
+    if (choice <= 0) {
+      if (kind.ConfirmClose && !kind.ConfirmClose()) continue;
+      return false;
+    }
     if (choice >= accept) {
       if (!kind.Accept || kind.Accept(run)) return true;
       if (run.Cancelled) return false;

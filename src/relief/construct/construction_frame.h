@@ -98,6 +98,12 @@ struct TConstructionKind {
   // Recompute: splits a second record set off the selection (SplitAtMarker)
   // before the pen-up links become move-tos again.
   std::function<void()> Split;
+  // A menu closed without a choice ends the run only when this agrees
+  // (empty: it always ends).
+  std::function<bool()> ConfirmClose;
+  // Pixels below the top of the drawing area where the menu opens, for a
+  // kind whose own window sits above it (0: the common place).
+  int16_t MenuDrop = 0;
   // The kind writer: stores the selection's objects with the kind's values
   // (over TagContoursWithProperty, which numbers untagged move-tos).
   std::function<void()> Write;

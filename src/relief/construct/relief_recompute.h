@@ -27,6 +27,9 @@ struct TReliefLayerHooks {
   // A relief file copied with its rows in reverse order (the filter layer's
   // row reversal, installed at start-up).
   std::function<void(const std::string& source, const std::string& target)> CopyReliefFlipped;
+  // The current relief resampled by a factor below 1, the user's relief
+  // kept in RELAR0.BAK (the filter layer's reduction, installed at start-up).
+  std::function<void(float factor)> ReduceCurrentRelief;
 };
 TReliefLayerHooks& ReliefLayerHooks();
 

@@ -16,6 +16,7 @@
 #include "relief/construct/contour_offset_relief.h"
 #include "relief/construct/directional_surface.h"
 #include "relief/construct/ellipsoid_dome.h"
+#include "relief/construct/grid_surface.h"
 #include "relief/construct/guide_curve_surface.h"
 #include "relief/construct/mirrored_profile_surface.h"
 #include "relief/construct/effect_3d_command.h"
@@ -60,6 +61,7 @@ void InstallReliefKindRoutines() {
   pickers.PickReliefPoint = PickReliefPoint;
   pickers.ReliefPickLoop = ReliefPickLoop;
   TReliefLayerHooks& layers = ReliefLayerHooks();
+  layers.ReduceCurrentRelief = ReduceCurrentRelief;
   layers.FillNewRelief = FillNewRelief;
   layers.SetCurrentLayer = SetCurrentLayer;
   layers.NewReliefCommand = NewReliefCommand;
@@ -135,6 +137,8 @@ void InstallReliefKindRoutines() {
                                {}, RecomputeEffect3D});
   SetReliefKindRoutines(-971, {[](uint8_t n, uint8_t) { DirectionalCommand(n); }, nullptr,
                                RecomputeDirectional});
+  SetReliefKindRoutines(-980, {[](uint8_t n, uint8_t) { GridSurfaceCommand(n); }, nullptr,
+                               RecomputeGridSurface});
   SetReliefKindRoutines(-970, {[](uint8_t n, uint8_t) { PolygonProfileCommand(n); }, nullptr,
                                RecomputePolygonProfile});
   SetReliefKindRoutines(kKindEngravingLine,

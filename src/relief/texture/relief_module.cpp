@@ -35,7 +35,7 @@
 #include "relief/construct/radius_profile_body.h"
 #include "relief/construct/vault_relief.h"
 #include "relief/construct/engraved_line.h"
-#include "relief/construct/pending_line_surfaces.h"
+#include "relief/construct/grid_surface.h"
 #include "relief/construct/layer_insert.h"
 #include "relief/construct/relief_object_commands.h"
 #include "relief/construct/relief_object_list.h"

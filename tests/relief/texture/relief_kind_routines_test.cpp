@@ -18,13 +18,6 @@ namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
-// The kinds whose command and recompute routines are not built yet. Every
-// change that builds a kind installs its routines and takes its code out
-// of this list.
-const std::vector<int16_t> kNotYetBuilt = {
-    -980,
-};
-
 class ReliefKindRoutinesTest : public testing::ReliefFixture {
  protected:
   void TearDown() override {
@@ -36,17 +29,12 @@ class ReliefKindRoutinesTest : public testing::ReliefFixture {
   }
 };
 
-TEST_F(ReliefKindRoutinesTest, RowsWithoutRoutinesAreTheKindsNotYetBuilt) {
+TEST_F(ReliefKindRoutinesTest, EveryKindHasItsCommandAndRecompute) {
   InstallReliefKindRoutines();
   for (const TReliefKindRow& r : ReliefKindTable()) {
-    const bool listed = std::find(kNotYetBuilt.begin(), kNotYetBuilt.end(), r.Code) !=
-                        kNotYetBuilt.end();
-    EXPECT_EQ(!r.Built(), listed) << r.Code;
-    // A built kind has both routines.
-    if (r.Built()) {
-      EXPECT_TRUE(r.Routines.Command) << r.Code;
-      EXPECT_TRUE(r.Routines.Recompute) << r.Code;
-    }
+    EXPECT_TRUE(r.Built()) << r.Code;
+    EXPECT_TRUE(r.Routines.Command) << r.Code;
+    EXPECT_TRUE(r.Routines.Recompute) << r.Code;
   }
 }
 
