@@ -45,6 +45,8 @@
 #include "relief/construct/toolpath_preview.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/pending_relief_views.h"
+#include "relief/filter/relief_pictures.h"
+#include "raster/drawing_bitmap.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/texture/relief_kind_routines.h"
 #include "machine/machine_dispatch.h"
@@ -414,6 +416,7 @@ void StartUpInit() {
   ReliefLayerHooks().CopyReliefFlipped = ReverseReliefRows;
   ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
   ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
+  ReliefPictureRoutines().BmpToJpeg = ConvertBmpToJpeg;
   SplineEditorShell = {[] { return SideMenuPage; }, ShowMenuPage, SetMenuFlags, MainInputLoop,
                        [](int16_t code) {
                          uint8_t cursorMode = 0;

@@ -122,7 +122,7 @@ void ResetExportHelpRoutines() {
   t.Show3DView = [](uint16_t o) { return Show3DView(o); };
   // The relief views belong to a higher subsystem; start-up puts them here.
   t.VolumeViewCommand = [](const std::string&) { ShowNotAvailableNote(); };
-  t.ScreenPictureMenu = [] { ShowNotAvailableNote(); };
+  t.ScreenPictureMenu = [] {};
   t.ShowHelp = [](int16_t code) { ShowHelp(code); };
   t.ShowWarning = [](const std::string& text) { ShowWarning(text); };
   t.ShowJob = [](const std::string& f) { ShowExportJob(f); };

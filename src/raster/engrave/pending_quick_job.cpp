@@ -5,7 +5,8 @@
 
 #include "foundation/element_file_utils.h"
 #include "foundation/texts.h"
-#include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/pending_relief_placement.h"
+#include "relief/filter/picture_relief.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "ui/field_dialogs.h"

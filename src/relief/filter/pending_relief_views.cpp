@@ -6,7 +6,6 @@ namespace zarn {
 
 void VolumeViewCommand(const std::string&) { ShowNotAvailableNote(); }
 
-void ScreenPictureMenu() { ShowNotAvailableNote(); }
 
 void ShowReliefFacetView() { ShowNotAvailableNote(); }
 

@@ -8,8 +8,6 @@ namespace zarn {
 
 // The path file shown as a volume (also called PathVolumeView).
 void VolumeViewCommand(const std::string& fileName);
-// Saves the view window or the whole screen as a grey picture.
-void ScreenPictureMenu();
 // Code 1747: the 3D facet view of the current relief.
 void ShowReliefFacetView();
 
