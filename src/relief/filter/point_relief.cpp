@@ -65,6 +65,10 @@ float MostFrequent(const std::vector<TStepEntry>& list) {
   return best;
 }
 
+// By value: the packed records' fields cannot be bound by reference.
+float Lower(float a, float b) { return b < a ? b : a; }
+float Higher(float a, float b) { return b > a ? b : a; }
+
 double RoundToGrid(float v) { return std::nearbyint(double(v) * 1000.0) / 1000.0; }
 
 // The preview's screen position of a point: Y tilted back by 60 degrees.
@@ -92,19 +96,20 @@ void ScanElementFileBox3D(const std::string& file, TBox3DRec& box) {
   LoadElementArray(file, a);
   for (int32_t i = 0; i < a.Count; ++i) {
     const TElementRec& r = a.Records[size_t(i)];
-    if (!std::isfinite(r.X) || !std::isfinite(r.Y) || !std::isfinite(r.Z)) continue;
+    const float x = r.X, y = r.Y, z = r.Z;
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
     if (r.Op == 10 || r.Op == 11 || r.Op == 12 || r.Op == 27) {
-      box.Min.X = std::min(box.Min.X, r.X);
-      box.Max.X = std::max(box.Max.X, r.X);
-      box.Min.Y = std::min(box.Min.Y, r.Y);
-      box.Max.Y = std::max(box.Max.Y, r.Y);
+      box.Min.X = Lower(box.Min.X, x);
+      box.Max.X = Higher(box.Max.X, x);
+      box.Min.Y = Lower(box.Min.Y, y);
+      box.Max.Y = Higher(box.Max.Y, y);
     }
     if (r.Op == 12) {
-      box.Min.Z = std::min(box.Min.Z, r.Z);
-      box.Max.Z = std::max(box.Max.Z, r.Z);
+      box.Min.Z = Lower(box.Min.Z, z);
+      box.Max.Z = Higher(box.Max.Z, z);
     }
-    if (r.Op == 156 && r.Y > box.Max.Z) {
-      box.Max.Z = r.Y;
+    if (r.Op == 156 && y > box.Max.Z) {
+      box.Max.Z = y;
       zFromTool = true;
     }
   }
