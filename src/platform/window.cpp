@@ -48,6 +48,9 @@ bool EnvSet(const char* name) {
 void UseBackend(std::unique_ptr<Backend> backend) {
   State().backend = std::move(backend);
   State().pointer = PointerShape::Arrow;  // a new window starts with the arrow
+  // A new source of input has not been polled yet: paced input counts its
+  // waits from here, not from the idle polls of the source before it.
+  State().emptyPolls = 0;
 }
 
 void UseHeadlessBackend(int32_t w, int32_t h) { UseBackend(MakeHeadlessBackend(w, h, "")); }

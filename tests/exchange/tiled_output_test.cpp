@@ -148,17 +148,26 @@ TEST_F(TiledOutputTest, TheHandOffTargetGoesThroughTheDispatcher) {
 TEST_F(TiledOutputTest, TheDialogKeepsItsSettingsWhenLeftWithEscOrTheRightButton) {
   ResetTileRoutines();
   PutRecords(WorkFolder + "VekTiles.TMP", {Move(10, 10), Draw(150, 50)});
+  // A click whose button stays down for a poll of its own: the dialog looks
+  // at the buttons once a round, and a press let go within the round is not
+  // a click.
+  auto heldClick = [](std::deque<platform::Message>& steps, int32_t x, int32_t y) {
+    steps.push_back(testing::MoveTo(x, y));
+    steps.push_back(testing::LeftDown(x, y));
+    steps.push_back(testing::MoveWithLeft(x, y));
+    steps.push_back(testing::LeftUp(x, y));
+  };
   // The second corner button (top right), then Esc.
   const int32_t x1 = ScreenLastColumn - 176;
   std::deque<platform::Message> steps;
-  ClickIn(steps, x1 + 40 + 56 + 20, 16 * 13 + 16);
+  heldClick(steps, x1 + 40 + 56 + 20, 16 * 13 + 16);
   Key(steps, "Esc");
   Feed(steps);
   EXPECT_FALSE(TileOutputDialog());
   EXPECT_EQ(ReadTileSettings().Corner, 2);
   // The fourth corner, then the right button.
   std::deque<platform::Message> right;
-  ClickIn(right, x1 + 40 + 56 + 20, 16 * 13 + 40 + 16);
+  heldClick(right, x1 + 40 + 56 + 20, 16 * 13 + 40 + 16);
   for (const auto& m : testing::RightClickAt(100, 100)) right.push_back(m);
   Feed(right);
   EXPECT_FALSE(TileOutputDialog());

@@ -309,16 +309,18 @@ TEST_F(DinIsoExportTest, EscapeCutsTheProgramShortButItStillEndsProperly) {
   for (int k = 0; k < 12000; ++k) path.push_back(Rec(10, float(k % 2 ? 10 : 0), float(k) * 0.01f));
   path.push_back(Rec(9));
   PutRecords("PATH.TMP", path);
-  // Escape during the run, Enter for the question box, yes, Enter for the
-  // closing warning.
+  // Escape already waiting when the run starts (so the first check after a
+  // block finds it, however many idle polls came before), then Enter for the
+  // question box, yes, Enter for the closing warning.
   testing::EnsureHeadlessWindow(800, 600);
-  std::deque<platform::Message> feed = testing::KeyStrokeOf("Esc");
-  for (const platform::Message& m : testing::KeyStrokeOf("Enter")) feed.push_back(m);
+  std::deque<platform::Message> feed = testing::KeyStrokeOf("Enter");
   feed.push_back(platform::Message{MainWindow, platform::kMsgChar, uint8_t('J'), 1, 0});
   for (const platform::Message& m : testing::KeyStrokeOf("Enter")) feed.push_back(m);
   platform::UseBackend(std::make_unique<testing::PacedInput>(std::move(feed)));
   SilentMode = 0;
   ClearKeyQueue();
+  for (const platform::Message& m : testing::KeyStrokeOf("Esc"))
+    platform::PostMessageTo(m.window, m.message, m.wParam, m.lParam, m.translatedChar);
   const bool complete = DinIsoExport("PATH.TMP", Path("OUT.NC"), "OUT", 0, true);
   EXPECT_TRUE(complete);
   const std::string program = ReadFile("OUT.NC");

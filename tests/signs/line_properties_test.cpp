@@ -102,7 +102,10 @@ TEST_F(LineProperties, CancelPutsTheBlockBackAsItWas) {
 
   const std::string before = ReadFile(kTextLineFileName);
   float seen = 0;
+  // Quiet steps first: the spinner empties the input as it opens, and a
+  // click that came before would be lost.
   std::deque<testing::InputStep> steps;
+  testing::AddQuietPolls(steps);
   for (int i = 0; i < 3; ++i)
     for (const platform::Message& m : testing::ClickAt(mid(plus).first, mid(plus).second))
       steps.push_back(m);
@@ -111,7 +114,8 @@ TEST_F(LineProperties, CancelPutsTheBlockBackAsItWas) {
     steps.push_back(m);
   platform::UseBackend(std::make_unique<testing::PacedInput>(std::move(steps), testing::PacingRules{}));
   PropertySpinner(kPropHeight);
-  EXPECT_NEAR(seen, 10.6f, 1e-4);  // 0.1 up to 10, then 0.5: applied at once
+  // Three clicks, applied at once: 10 + 0.1 (the step up to 10), then 0.5 twice.
+  EXPECT_NEAR(seen, 11.1f, 1e-4);
   EXPECT_EQ(ReadFile(kTextLineFileName), before);
   EXPECT_FLOAT_EQ(CurrentTextLine.Height, 10);
 }
