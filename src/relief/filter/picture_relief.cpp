@@ -225,7 +225,7 @@ TPictureResult PcxIntoRelief(const std::string& pictureName, const std::string& 
   // Every field is checked before it sizes a buffer or a loop.
   const bool depthOk = (layout.Bits == 1 && layout.Planes >= 1 && layout.Planes <= 4) ||
                        layout.Bits == 4 || layout.Bits == 8;
-  if (!depthOk || xmax < xmin || ymax < ymin || columns > kLargestColumns ||
+  if (!depthOk || xmax < xmin || ymax < ymin || columns > kLargestColumns || rows > kLargestRows ||
       layout.BytesPerLine < 1 || lineCells > kRowBufferCells ||
       layout.DecodeWidth > kRowBufferCells) {
     ShowError(kTextBadData);

@@ -179,7 +179,8 @@ void ChainSupportPoints(const std::string& inputName, const std::string& outputN
   const double limit = 2.0 * std::sqrt(double(stepX) * stepX + double(stepY) * stepY);
   TElementArray in, out;
   LoadElementArray(inputName, in);
-  AllocElementArrayN(out, std::max(in.Count, 1));
+  // A point after a gap can write three records for its move and draw.
+  AllocElementArrayN(out, 2 * std::max(in.Count, 1));
   out.Count = 0;
   auto write = [&](TElementRec r) {
     if (out.Count >= out.Capacity) return;

@@ -344,6 +344,7 @@ TEST_F(PictureReliefTest, DamagedPcxHeadersAreRefusedAndTheReliefStays) {
       PcxHeader(1, 1, 7, 0, 1, 8192, 0),  // 8192 x 8 pixels pass the row buffer
       PcxHeader(1, 1, 7, 0, 5, 1, 0),     // 5 planes of 1 bit
       PcxHeader(1, 2, 7, 0, 1, 1, 0),     // 2 bits per pixel
+      PcxHeader(1, 8, 2, 65535, 1, 3, 0),  // 65536 rows: more than a relief holds
       std::string(100, '\x0A')};          // a header cut short
   for (size_t i = 0; i < damaged.size(); ++i) {
     WriteFile("bad.pcx", damaged[i] + std::string(64, '\x01'));
