@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -78,6 +80,25 @@ inline void WriteFlatReliefAndSquare(uint16_t side, float cell) {
   FILE* selection = std::fopen(kSelectionFile, "wb");
   std::fwrite(square, 1, sizeof square, selection);
   std::fclose(selection);
+}
+
+// The picture of the raster benchmarks as the current relief: rows x
+// columns cells of 0.1 mm, soft rings about the middle over a ramp, counts
+// 0..255 at 0.01 mm a count.
+inline void WritePictureRelief(uint16_t rows, uint16_t columns) {
+  TReliefHeader h{};
+  FillReliefHeader(h, rows, columns, 0, 255, 0.1f, 0.1f, 0.01f, 0, 0, 0, "Bench");
+  std::vector<int16_t> cells(size_t(rows) * columns);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      const double x = (c - columns / 2) * 0.1, y = (r - rows / 2) * 0.1;
+      const double v = 0.5 + 0.3 * std::sin(std::hypot(x, y) / 8) + 0.2 * (c / double(columns));
+      cells[size_t(r) * columns + size_t(c)] = int16_t(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    }
+  FILE* f = std::fopen(CurrentReliefName().c_str(), "wb");
+  std::fwrite(&h, sizeof h, 1, f);
+  std::fwrite(cells.data(), 2, cells.size(), f);
+  std::fclose(f);
 }
 
 }  // namespace zarn::bench

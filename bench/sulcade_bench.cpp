@@ -24,6 +24,7 @@
 #include "raster/engrave/sulcade_patterns.h"
 #include "raster/patterns/depth_bands.h"
 #include "raster/patterns/pattern_files.h"
+#include "relief_bench_files.h"
 #include "relief/model/files/relief_header.h"
 
 namespace {
@@ -36,27 +37,9 @@ void Prepare() {
   static bool done = false;
   if (done) return;
   done = true;
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("zarn-sulcade-bench-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  std::filesystem::current_path(dir);
-  SilentMode = 1;
-  ProgramFolder = WorkFolder = dir.string() + "/";
+  bench::ReliefBenchFolder();
   WriteDefaultSettings();
-  // A picture: soft rings over a ramp, counts 0..255 at 0.01 mm a count.
-  TReliefHeader h{};
-  FillReliefHeader(h, kRows, kColumns, 0, 255, 0.1f, 0.1f, 0.01f, 0, 0, 0, "Bench");
-  std::vector<int16_t> cells(size_t(kRows) * kColumns);
-  for (int r = 0; r < kRows; ++r)
-    for (int c = 0; c < kColumns; ++c) {
-      const double x = c * 0.1 - 150, y = r * 0.1 - 100;
-      const double v = 0.5 + 0.3 * std::sin(std::hypot(x, y) / 8) + 0.2 * (c / double(kColumns));
-      cells[size_t(r) * kColumns + size_t(c)] = int16_t(std::lround(std::clamp(v, 0.0, 1.0) * 255));
-    }
-  FILE* f = std::fopen("RELAR0.TMR", "wb");
-  std::fwrite(&h, sizeof h, 1, f);
-  std::fwrite(cells.data(), 2, cells.size(), f);
-  std::fclose(f);
+  bench::WritePictureRelief(kRows, kColumns);
   TSulcadeSettings s;
   s.Pattern = 2;
   s.Spacing = 0.2f;

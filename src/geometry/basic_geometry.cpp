@@ -337,4 +337,16 @@ bool PlaneRiseAcrossBox(PointXY p0, PointXY p1, PointXY p2, float v0, float v1, 
   return true;
 }
 
+double SegmentDirection(double dx, double dy) {
+  constexpr double pi = std::numbers::pi;
+  if (dx == 0 && dy == 0) return pi;
+  if (dy == 0) return dx > 0 ? 2 * pi : pi;
+  if (dx == 0) return dy > 0 ? pi / 2 : 3 * pi / 2;
+  if (dx > 0 && dy > 0) return std::atan(std::fabs(dy / dx));
+  if (dx < 0 && dy > 0) return pi / 2 + std::atan(std::fabs(dx / dy));
+  if (dx < 0) return pi + std::atan(std::fabs(dy / dx));
+  return 3 * pi / 2 + std::atan(std::fabs(dx / dy));
+}
+
+
 }  // namespace zarn

@@ -134,4 +134,8 @@ float ToolWidthAtDepth(TToolRec& tool);
 bool PlaneRiseAcrossBox(PointXY p0, PointXY p1, PointXY p2, float v0, float v1, float v2,
                         const TBoxRec& box, float& riseX, float& riseY);
 
+// The direction of a segment in (0, 2 pi]: a segment along +X has 2 pi, a
+// zero-length segment pi.
+double SegmentDirection(double dx, double dy);
+
 }  // namespace zarn

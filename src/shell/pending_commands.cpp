@@ -36,40 +36,5 @@ void CommandNotAvailable() {
   CommandCode = 0;
 }
 
-// --- Relief textures and editing ----------------------------------------------------------
-
-void ReliefWizardStepMenu(bool, int16_t) {
-  CommandNotAvailable();
-}
-void ReliefWizard() {
-  CommandNotAvailable();
-}
-// No relief model yet: nothing can be loaded.
-bool LoadPackedReliefFile(const std::string&) {
-  ShowNotAvailableNote();
-  return false;
-}
-
-// --- Relief filters, views and 3D exchange ------------------------------------------------
-
-void ShowDrawing3DView() {
-  CommandNotAvailable();
-}
-void VolumeViewLayerCommand() {
-  CommandNotAvailable();
-}
-void MilledTrackMenu(const std::string&) {
-  CommandNotAvailable();
-}
-void ProjectOntoRelief() {
-  CommandNotAvailable();
-}
-
-// --- Raster pictures and scanning ---------------------------------------------------------
-
-void QuickRasterMilling(int16_t) {
-  CommandNotAvailable();
-}
-
 
 }  // namespace zarn

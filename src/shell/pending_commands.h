@@ -26,24 +26,4 @@ void CommandNotAvailable();
 void ShowNotAvailableNote();
 extern uint8_t NotAvailableNoted;
 
-// --- Relief textures and editing ----------------------------------------------------------
-
-// codes 6005 (also called ReliefWizardStep)
-void ReliefWizardStepMenu(bool byLines, int16_t code);
-void ReliefWizard();                        // code 9915
-// Unpacks a packed relief file (".ZRP") as the current relief; false when it
-// could not be loaded.
-bool LoadPackedReliefFile(const std::string& fileName);
-
-// --- Relief filters, views and 3D exchange -------------------------------------------------
-
-void ShowDrawing3DView();         // code 1201 (also called FacetViewCommand)
-void VolumeViewLayerCommand();    // code 1203 (also called FacetVolumeCommand)
-void MilledTrackMenu(const std::string& fileName);  // code 1003 (also called MilledTrackView)
-void ProjectOntoRelief();         // code 8795
-
-// --- Raster pictures and scanning ----------------------------------------------------------
-
-void QuickRasterMilling(int16_t code);  // codes 1791, 1794-1797
-
 }  // namespace zarn

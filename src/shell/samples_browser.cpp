@@ -23,6 +23,7 @@
 #include "raster/engrave/raster_module.h"
 #include "relief/filter/picture_relief.h"
 #include "relief/texture/relief_module.h"
+#include "relief/texture/relief_wizard.h"
 #include "shell/pending_commands.h"
 #include "construct/relief_projection.h"
 #include "shell/side_menu.h"

@@ -42,11 +42,12 @@
 #include "machining/tool_list.h"
 #include "platform/files.h"
 #include "raster/scan/scan_view.h"
-#include "relief/construct/toolpath_preview.h"
 #include "relief/filter/relief_mirror_menu.h"
-#include "relief/filter/pending_relief_views.h"
 #include "relief/filter/relief_pictures.h"
 #include "raster/drawing_bitmap.h"
+#include "relief/filter/volume_view.h"
+#include "relief/filter/render_menu.h"
+#include "relief/construct/toolpath_preview.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/texture/relief_kind_routines.h"
 #include "machine/machine_dispatch.h"
@@ -414,6 +415,14 @@ void StartUpInit() {
   InstallToolDialogHooks();
   InstallReliefKindRoutines();
   ReliefLayerHooks().CopyReliefFlipped = ReverseReliefRows;
+  RenderReliefHook = [](uint8_t contrast, uint8_t q, uint8_t smoothing, int16_t viewType,
+                        const TElementRec& light, double turn, double tilt) {
+    TLightRec point;
+    point.X = light.X;
+    point.Y = light.Y;
+    point.Z = light.Z;
+    RenderShadedRelief(contrast, q, smoothing, viewType, point, turn, tilt);
+  };
   ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
   ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
   ReliefPictureRoutines().BmpToJpeg = ConvertBmpToJpeg;

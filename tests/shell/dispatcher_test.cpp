@@ -520,7 +520,7 @@ TEST_F(DispatcherTest, ACommandOfALaterVersionSaysSoAndAsksForNothing) {
   testing::EnsureHeadlessWindow();
   WriteNotAvailableText();
   ResetDispatchRoutines();
-  for (uint16_t code : {1201, 1203}) {
+  for (uint16_t code : {8795}) {
     StatusState = 0;
     CommandCode = int16_t(code);
     DispatchCommand(cursorMode);

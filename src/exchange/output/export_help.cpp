@@ -19,7 +19,6 @@
 #include "machining/tool_list.h"
 #include "machining/vector_optimisation.h"
 #include "platform/canvas.h"
-#include "shell/pending_commands.h"
 #include "construct/view_3d.h"
 #include "shell/side_menu.h"
 #include "shell/vector_data_browser.h"
@@ -120,8 +119,9 @@ void ResetExportHelpRoutines() {
   t.VectorDataBrowser = [](const std::string& f) { VectorDataBrowser(f); };
   t.ClearSidePanel = [] { ClearSidePanel(); };
   t.Show3DView = [](uint16_t o) { return Show3DView(o); };
-  // The relief views belong to a higher subsystem; start-up puts them here.
-  t.VolumeViewCommand = [](const std::string&) { ShowNotAvailableNote(); };
+  // The relief views belong to a higher subsystem: start-up puts the volume
+  // view and the screen picture menu here before any export.
+  t.VolumeViewCommand = [](const std::string&) {};
   t.ScreenPictureMenu = [] {};
   t.ShowHelp = [](int16_t code) { ShowHelp(code); };
   t.ShowWarning = [](const std::string& text) { ShowWarning(text); };

@@ -22,7 +22,7 @@
 #include "machining/tool_table.h"
 #include "machining/toolpath_header.h"
 #include "ncout/nc_export.h"
-#include "raster/engrave/pending_quick_job.h"
+#include "raster/engrave/quick_raster_milling.h"
 #include "raster/engrave/raster_dialogs.h"
 #include "raster/engrave/raster_module.h"
 #include "raster/engrave/raster_settings.h"

@@ -53,6 +53,8 @@ struct TInfoContent {
   std::array<std::string, 4> Help;
 };
 
+}  // namespace
+
 void PrintInfoValue(const TWindowRec& w, int16_t row, const std::string& label,
                     const std::string& value) {
   const int16_t y = int16_t(w.Y1 + 16 * row);
@@ -71,6 +73,8 @@ void OpenRasterInfoWindow(TWindowRec& w, const std::string& title) {
   DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, title);
 }
 
+namespace {
+
 void ShowRasterInfo(const TWindowRec& w, const TInfoContent& c) {
   FillBarRGB(w.X1 + 4, w.Y1 + 27, w.X2 - 4, w.Y2 - 4, PanelColour);
   SetColor(0);
@@ -87,7 +91,8 @@ void ShowRasterInfo(const TWindowRec& w, const TInfoContent& c) {
   ResetWriteMode();
 }
 
-// The explanatory picture of a dialog, "" when there is none to show.
+}  // namespace
+
 std::string ExtractDialogPicture(const char* member) {
   ExtractArchiveMember(kProgramPictureArchive, member, kDialogPictureFile);
   return GetFileSize(kDialogPictureFile) < kLeastPictureBytes ? "" : kDialogPictureFile;
@@ -104,6 +109,8 @@ void InitDialogMenu(TMenuRec& menu, const std::string& title, const std::string&
   menu.PictureHeight = pictureHeight;
   menu.Selected = 1;
 }
+
+namespace {
 
 // Asks a value; Esc keeps the old one. True when it was accepted.
 bool AskValue(const std::string& caption, float& value, float min, float max, float step) {

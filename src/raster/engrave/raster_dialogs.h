@@ -13,6 +13,7 @@
 namespace zarn {
 
 struct TMenuRec;
+struct TWindowRec;
 
 inline constexpr const char* kStipploraPictureMember = "Stipplora1.gif";
 inline constexpr const char* kDitherPictureMember = "DitherGrob0.gif";
@@ -33,6 +34,20 @@ void ResetRasterDialogRoutines();
 // Both end with exitState 2 (OK) or 3 (cancelled: the settings as they were).
 void StipploraDialog(TRasterSettings& settings, uint8_t& exitState);
 void DitherDialog(TRasterSettings& settings, uint8_t& exitState);
+
+// The raster information window: 280 pixels wide, 13 rows, at the right
+// screen edge with the title as its caption; a row's label at the left and
+// its value right-aligned 272 pixels from the window's left edge.
+void OpenRasterInfoWindow(TWindowRec& w, const std::string& title);
+void PrintInfoValue(const TWindowRec& w, int16_t row, const std::string& label,
+                    const std::string& value);
+// The explanatory picture member extracted into "_BildDat1.gif"; "" when
+// there is none to show.
+std::string ExtractDialogPicture(const char* member);
+// A dialog's picture menu at the right edge of the drawing area, 160
+// pixels below its top, with the picture 86 pixels wide.
+void InitDialogMenu(TMenuRec& menu, const std::string& title, const std::string& picture,
+                    int16_t pictureHeight);
 
 std::string StipploraMethodName(int16_t method);
 std::string DitherMethodName(int16_t method);

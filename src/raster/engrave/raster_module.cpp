@@ -18,12 +18,14 @@
 #include "ncout/nc_export.h"
 #include "ncout/nc_handoff_setup.h"
 #include "raster/engrave/photo_engraving.h"
+#include "raster/engrave/picture_hatching.h"
 #include "raster/engrave/raster_engraving.h"
 #include "raster/engrave/raster_settings.h"
 #include "raster/engrave/sulcade.h"
 #include "relief/construct/toolpath_preview.h"
-#include "relief/filter/pending_relief_placement.h"
 #include "relief/filter/picture_relief.h"
+#include "relief/filter/relief_placement.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_filter_menu.h"
 #include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_mirror_menu.h"
@@ -34,7 +36,6 @@
 #include "exchange/output/machining_output.h"
 #include "shell/dispatcher.h"
 #include "shell/menu_file.h"
-#include "shell/pending_commands.h"
 #include "shell/screen_layout.h"
 #include "shell/side_menu.h"
 #include "toolpaths/layer_collection.h"
@@ -362,12 +363,6 @@ void RunMethod(TRasterLoopState& state, int16_t kind, bool ok) {
   ShowRasterResult(state.DisplayKind, state.PaletteCode, state.SimulationValue);
 }
 
-// Stands for a method whose own module is not in this version.
-bool MethodNotAvailable() {
-  ShowNotAvailableNote();
-  return false;
-}
-
 }  // namespace
 
 void RasterMethodMenu(TRasterLoopState& state) {
@@ -394,7 +389,7 @@ void RasterMethodMenu(TRasterLoopState& state) {
     switch (menu.Selected) {
       case 1:
         CommandCode = 1790;
-        RunMethod(state, 3, MethodNotAvailable());
+        RunMethod(state, 3, HatchPicture(state.SimulationValue, 0));
         return;
       case 2:
         CommandCode = 1763;
@@ -506,7 +501,7 @@ void RunWizard(TRasterLoopState& state, bool hatch) {
         CommandCode = 1763;
         if (hatch) {
           CommandCode = 1790;
-          MethodNotAvailable();
+          HatchPicture(simulation, 0);
         } else {
           RasterMethodMenu(state);
         }
@@ -587,8 +582,10 @@ void RunRasterCommand(int16_t code, TRasterLoopState& state) {
       RestoreReliefView();
       break;
     case 1741: ReliefFilterMenu(); break;
-    // The scale menu and the limits of the relief modules still to come.
     case 1740:
+      ReliefScaleMenu(1);
+      RestoreReliefView();
+      break;
     case 1762: ReliefLimitsMenu(1); break;
     case 1750: ReliefInfoCommand(); break;
     case 1753: RunRasterWizard(state); break;
@@ -603,10 +600,9 @@ void RunRasterCommand(int16_t code, TRasterLoopState& state) {
       RunMethod(state, 2, RasterEngraveCommand(1));
       break;
     case 1765: RunMethod(state, 3, Tonavera()); break;
-    // Picture hatching has its own module, not in this version.
     case 1790:
       CheckRasterTool();
-      RunMethod(state, 3, MethodNotAvailable());
+      RunMethod(state, 3, HatchPicture(state.SimulationValue, 0));
       break;
     case 1798:
       CheckRasterTool();

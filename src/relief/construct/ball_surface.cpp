@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 
@@ -10,6 +11,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/settings_file.h"
+#include "foundation/short_strings.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "geometry/record_lists.h"
@@ -22,6 +24,9 @@
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "relief/model/raster/scan_fill.h"
+#include "foundation/main_window.h"
+#include "ui/line_editor.h"
+#include "ui/pointer_input.h"
 #include "ui/picture_menus.h"
 #include "ui/spinners.h"
 #include "ui/world_view.h"
@@ -40,6 +45,9 @@ constexpr int16_t kCentreText = 1980;
 constexpr int16_t kRadiusText = 3107;
 constexpr int16_t kValueRow = 6;
 constexpr int16_t kOutlineColour = 85;
+constexpr int16_t kMarkerColour = 12;
+constexpr float kRadiusMin = 0.01f;
+constexpr float kRadiusMax = 10000.0f;
 constexpr const char* kProfileFile = "VekAR2.TMP";
 
 enum : int32_t {
@@ -226,6 +234,22 @@ void Outline(const TBallSurfaceProps& p) {
   DrawVaultOutline(p.Height, p.RadiusY, p.RadiusX, p.Value7, p.Value6);
 }
 
+// The numbered marker 0 at the centre, showing h. It is drawn before the
+// outline and taken away after it, so the XOR outline never lies in the
+// screen it saves.
+void DrawCentreMarker(const TBallSurfaceProps& p) {
+  DrawPointMarker(TProfilePointRec{kOpMove, p.Value6, p.Value7}, kMarkerColour, 0, p.Height);
+}
+
+// A new centre or height: the outline and the marker go and come back.
+void RedrawCentre(const TBallSurfaceProps& p, const std::function<void()>& change) {
+  Outline(p);
+  RestoreMarkerBackground(0);
+  change();
+  DrawCentreMarker(p);
+  Outline(p);
+}
+
 int16_t KindText(uint8_t kind) {
   switch (kind) {
     case 0: return 101;
@@ -256,10 +280,6 @@ uint8_t NextKind(uint8_t kind) {
   }
 }
 
-void AskRadius(const std::string& axis, float& value) {
-  uint8_t exit = 0;
-  AskRealSpinner(GetText(kRadiusText, -20) + axis, kValueRow, value, 0.01f, 10000.0f, 1.0f, exit);
-}
 
 TConstructionKind Kind() {
   TBallSurfaceProps& p = Values();
@@ -292,6 +312,7 @@ TConstructionKind Kind() {
   k.Entries = [&p](TMenuRec& menu, const TConstructionRun&) {
     if (!PanelOpen) {
       PreviewEdge(p);
+      DrawCentreMarker(p);
       Outline(p);
     }
     auto set = [&menu](int32_t item, std::string text, const char* icon) {
@@ -313,10 +334,10 @@ TConstructionKind Kind() {
         float h = p.Height;
         ReliefPickers().InputHeightOrPick(GetText(kHeightText, -20), h, kValueRow, 0);
         h = std::clamp(h, 0.01f, 1000.0f);
-        Outline(p);
-        KeepFootprint(p.Height, h, p.RadiusX, p.RadiusY);
-        p.Height = h;
-        Outline(p);
+        RedrawCentre(p, [&p, h] {
+          KeepFootprint(p.Height, h, p.RadiusX, p.RadiusY);
+          p.Height = h;
+        });
         break;
       }
       case kItemKind: p.Shape = NextKind(p.Shape); PreviewEdge(p); break;
@@ -331,17 +352,16 @@ TConstructionKind Kind() {
         break;
       case kItemCentre: {
         TElementRec c{kOpDraw, p.Value6, p.Value7, p.Height};
-        Outline(p);
         EditPointXYZ(c, 0, -1);
-        p.Value6 = c.X;
-        p.Value7 = c.Y;
-        Outline(p);
+        RedrawCentre(p, [&p, &c] {
+          p.Value6 = c.X;
+          p.Value7 = c.Y;
+        });
         break;
       }
       case kItemRadiusX: case kItemRadiusY:
-        Outline(p);
-        AskRadius(item == kItemRadiusX ? " X" : " Y", item == kItemRadiusX ? p.RadiusX : p.RadiusY);
-        Outline(p);
+        RunBallRadiusSpinner(GetText(kRadiusText, -20) + (item == kItemRadiusX ? " X" : " Y"),
+                             item == kItemRadiusX ? p.RadiusX : p.RadiusY, [&p] { Outline(p); });
         break;
       default: break;
     }
@@ -397,11 +417,49 @@ void ComputeBallSurface(uint8_t kind, uint8_t, uint8_t mode, uint8_t display, fl
   ReliefRasterFinish(raster, keep, mode);
 }
 
+void RunBallRadiusSpinner(const std::string& caption, float& radius,
+                          const std::function<void()>& outline) {
+  TSpinnerRec s;
+  s.Value = std::clamp(radius, kRadiusMin, kRadiusMax);
+  s.Min = kRadiusMin;
+  s.Max = kRadiusMax;
+  s.Step = 1.0f;
+  s.Decimals = 3;
+  TMenuRec place;
+  PlaceConstructionMenu(place);
+  // "|": the window without OK and Cancel; Enter, a click beside it or the
+  // right button end it.
+  OpenSpinnerCaptioned(int16_t(place.X / 8), kValueRow, "|" + caption, s);
+  // The click that chose the menu entry must not end the spinner.
+  WaitMouseRelease();
+  ClearKeyQueue();
+  float shown = s.Value;
+  while (s.Result == 0) {
+    SpinnerStep(s, true);
+    if (s.Value == shown) continue;
+    shown = s.Value;
+    outline();
+    radius = std::clamp(s.Value, kRadiusMin, kRadiusMax);
+    outline();
+  }
+  CloseWindow(s.Window);
+  outline();
+  // Cancel keeps the value the spinner reports; a typed expression that
+  // evaluates is taken, held to the spinner's range.
+  if (s.Result != kExitCancel && !s.Text.empty()) {
+    int16_t error = 0;
+    const float typed = EvalNumberInput(s.Text, error);
+    if (error == 0 && std::isfinite(typed)) radius = std::clamp(typed, kRadiusMin, kRadiusMax);
+  }
+  outline();
+}
+
 void BallSurfaceCommand(uint8_t newObject) {
   RunConstructionCommand(Kind(), newObject);
   if (PanelOpen) {
     CloseWindow(Panel);
     Outline(Values());
+    RestoreMarkerBackground(0);
   }
   PanelOpen = false;
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "foundation/element_records.h"
@@ -34,6 +36,14 @@ void ComputeBallSurface(uint8_t kind, uint8_t reserved, uint8_t mode, uint8_t di
                         float lowerLimit, float width, float h);
 // The footprint ellipse with the dashed cross through the centre, in XOR.
 void DrawVaultOutline(float h, float radiusY, float radiusX, float centreY, float centreX);
+
+// The radius spinner of the ball menu (no OK and Cancel, step 1, 0.01 to
+// 10000): every change of its value calls outline (the XOR outline goes),
+// stores the radius and calls outline again (it comes back). At the end the
+// outline goes; Cancel keeps the value the spinner reports, a typed
+// expression is evaluated and held to the range; the outline comes back.
+void RunBallRadiusSpinner(const std::string& caption, float& radius,
+                          const std::function<void()>& outline);
 
 void BallSurfaceCommand(uint8_t newObject);
 void RecomputeBallSurface(int32_t n);

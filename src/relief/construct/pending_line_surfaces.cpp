@@ -7,9 +7,6 @@ namespace zarn {
 
 void EngravedLineSettingsMenu() { ShowNotAvailableNote(); }
 void EngravedLineInputCommand() { ShowNotAvailableNote(); }
-void Line3DCommand(uint8_t) { ShowNotAvailableNote(); }
-void SculptCommand(uint8_t) { ShowNotAvailableNote(); }
 void GridSurfaceCommand(uint8_t) { ShowNotAvailableNote(); }
-void PolygonProfileCommand(uint8_t) { ShowNotAvailableNote(); }
 
 }  // namespace zarn

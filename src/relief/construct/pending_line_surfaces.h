@@ -11,13 +11,7 @@ namespace zarn {
 void EngravedLineSettingsMenu();
 // Code 1743
 void EngravedLineInputCommand();
-// Code 1812
-void Line3DCommand(uint8_t isNew);
-// Code 1821
-void SculptCommand(uint8_t isNew);
 // Code 1726
 void GridSurfaceCommand(uint8_t isNew);
-// Code 1809
-void PolygonProfileCommand(uint8_t isNew);
 
 }  // namespace zarn

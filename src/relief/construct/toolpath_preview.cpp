@@ -19,7 +19,6 @@
 #include "machining/tool_table.h"
 #include "platform/files.h"
 #include "relief/construct/profile_sweeps.h"
-#include "relief/construct/pending_relief_projection.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
@@ -32,6 +31,9 @@
 #include "ui/view_content.h"
 
 namespace zarn {
+
+TRenderReliefHook RenderReliefHook;
+
 
 namespace {
 
@@ -337,7 +339,7 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
     view[6] = 1;
     WriteReliefSettings(view);
     SaveReliefBackup();
-    ReliefProjectionView(s[119], s[117], s[118], 0.0f, 0.0f, viewX, viewY, h, 145.0f);
+    if (RenderReliefHook) RenderReliefHook(s[119], s[117], s[118], 145, {0, viewX, viewY, h}, 0.0, 0.0);
     RestoreReliefBackup();
     view = ReliefSettings();
     view[6] = oldMode;
@@ -422,7 +424,7 @@ void ShowRelief3D() {
   view[6] = 1;
   WriteReliefSettings(view);
   SaveReliefBackup();
-  ReliefProjectionView(4, 2, 3, 0.0f, 0.0f, -4999.0f, 4999.0f, 9999.0f, -1.0f);
+  if (RenderReliefHook) RenderReliefHook(4, 2, 3, -1, {0, -4999.0f, 4999.0f, 9999.0f}, 0.0, 0.0);
   view = ReliefSettings();
   view[6] = oldMode;
   WriteReliefSettings(view);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ void ToolPathToRelief(TReliefRaster& raster, TToolRec& tool, const std::string& 
 // The factor on the cell size of a preview resolution type: 0 = 0.25,
 // 1 = 0.5, 3 = 2, 4 = 3, 5 = 4, any other 1.
 float PreviewResolutionFactor(int16_t type);
+
+// The shaded render of RELAR0.BAK into the current relief (contrast
+// choice, q, smoothing choice, view type, light point, turn and tilt in
+// radians), which the relief views own; installed at start-up.
+using TRenderReliefHook = std::function<void(uint8_t contrast, uint8_t q, uint8_t smoothing,
+                                             int16_t viewType, const TElementRec& light,
+                                             double turn, double tilt)>;
+extern TRenderReliefHook RenderReliefHook;
 
 // The preview relief: the current relief becomes RELAR0.BAK, a fresh block
 // "DEFREL" covering the box (lower left, upper right) becomes the current

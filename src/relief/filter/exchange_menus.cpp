@@ -7,7 +7,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "relief/filter/dxf_faces.h"
-#include "relief/filter/pending_relief_placement.h"
+#include "relief/filter/relief_z_position.h"
 #include "relief/filter/picture_relief.h"
 #include "relief/filter/point_imports.h"
 #include "relief/filter/relief_export_3d.h"

@@ -11,7 +11,7 @@
 #include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "relief/construct/stl_preview_relief.h"
-#include "relief/filter/pending_relief_render.h"
+#include "relief/filter/render_menu.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_views.h"
 #include "ui/buttons.h"

@@ -84,6 +84,12 @@ bool CheckReliefFile(const std::string& name, uint32_t cellBytes, TReliefHeader&
     ReliefState = kReliefStateDamaged;
     return false;
   }
+  // A raster beyond the limit is refused by its size before its length is
+  // looked at: the user learns why, not that the file is short.
+  if (int64_t(cellBytes) * h.Rows * h.Columns > kRasterByteLimit) {
+    RefuseTooLarge();
+    return false;
+  }
   if (size < kReliefHeaderBytes + int64_t(cellBytes) * h.Rows * h.Columns) {
     ReliefState = kReliefStateBlockFailed;
     return false;

@@ -17,7 +17,7 @@
 #include "machining/tool_picture.h"
 #include "machining/tool_table.h"
 #include "relief/construct/toolpath_preview.h"
-#include "relief/filter/pending_local_edits.h"
+#include "relief/filter/relief_projection_paths.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/tool_shape_filter.h"
 #include "relief/model/files/relief_files.h"

@@ -277,17 +277,6 @@ TConstructionKind LineKind(TLineState& s) {
 
 }  // namespace
 
-double SegmentDirection(double dx, double dy) {
-  constexpr double pi = std::numbers::pi;
-  if (dx == 0 && dy == 0) return pi;
-  if (dy == 0) return dx > 0 ? 2 * pi : pi;
-  if (dx == 0) return dy > 0 ? pi / 2 : 3 * pi / 2;
-  if (dx > 0 && dy > 0) return std::atan(std::fabs(dy / dx));
-  if (dx < 0 && dy > 0) return pi / 2 + std::atan(std::fabs(dx / dy));
-  if (dx < 0) return pi + std::atan(std::fabs(dy / dx));
-  return 3 * pi / 2 + std::atan(std::fabs(dx / dy));
-}
-
 void ContourPlacements(const std::vector<TElementRec>& pts, const TPatternLineParams& p,
                        std::vector<TLinePlacement>& out) {
   if (pts.size() < 2) return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "geometry/basic_geometry.h"  // SegmentDirection
 #include "relief/model/raster/relief_raster.h"
 
 namespace zarn {
@@ -36,8 +37,6 @@ struct TLinePlacement {
   float X = 0, Y = 0, Angle = 0, Size = 0;
 };
 
-// The direction of a segment in (0, 2 pi]; a zero-length segment pi.
-double SegmentDirection(double dx, double dy);
 // The placements along one contour (its points in order), appended.
 void ContourPlacements(const std::vector<TElementRec>& points, const TPatternLineParams& p,
                        std::vector<TLinePlacement>& out);

@@ -7,7 +7,10 @@
 #include "relief/construct/contour_bead.h"
 #include "relief/construct/contour_distance_relief.h"
 #include "relief/construct/edge_plateau.h"
+#include "relief/construct/line_3d.h"
+#include "relief/construct/sculpt_brush.h"
 #include "relief/construct/line_blend.h"
+#include "relief/construct/polygon_profile.h"
 #include "relief/construct/profile_line.h"
 #include "relief/construct/relief_plane.h"
 #include "relief/construct/contour_offset_relief.h"
@@ -42,6 +45,8 @@
 #include "relief/texture/relief_slicing.h"
 #include "relief/texture/sand_texture.h"
 #include "relief/texture/shape_list.h"
+#include "relief/texture/spiral_rings.h"
+#include "relief/texture/weave_textures.h"
 
 namespace zarn {
 
@@ -88,7 +93,10 @@ void InstallReliefKindRoutines() {
   SetReliefKindRoutines(-993, {[](uint8_t n, uint8_t) { EdgePlateauCommand(n); }, nullptr,
                                RecomputeEdgePlateau});
   texture(kKindPatternFill, PatternFillTextureCommand, RecomputePatternFillObject);
+  texture(kKindWeave, WeaveTextureCommand, RecomputeWeaveObject);
+  texture(kKindSpiralRing, SpiralRingsCommand, RecomputeSpiralRingsObject);
   texture(kKindHammer, HammeredSurfaceCommand, RecomputeHammeredObject);
+  texture(kKindZoneWeave, ZoneWeaveTextureCommand, RecomputeZoneWeaveObject);
   texture(kKindPatternLine, PatternLineTextureCommand, RecomputePatternLineObject);
   SetReliefKindRoutines(-992, {[](uint8_t n, uint8_t) { ReliefPathTool(n); }, nullptr,
                                ReliefPathRecompute});
@@ -125,8 +133,14 @@ void InstallReliefKindRoutines() {
                                {}, RecomputeEffect3D});
   SetReliefKindRoutines(-971, {[](uint8_t n, uint8_t) { DirectionalCommand(n); }, nullptr,
                                RecomputeDirectional});
+  SetReliefKindRoutines(-970, {[](uint8_t n, uint8_t) { PolygonProfileCommand(n); }, nullptr,
+                               RecomputePolygonProfile});
+  SetReliefKindRoutines(-967, {[](uint8_t n, uint8_t) { Line3DCommand(n); }, nullptr,
+                               RecomputeLine3D});
   SetReliefKindRoutines(-959, {[](uint8_t n, uint8_t) { GuideCurveSurfaceCommand(n); }, nullptr,
                                GuideCurveSurfaceRecompute});
+  SetReliefKindRoutines(-958, {[](uint8_t n, uint8_t) { SculptCommand(n); }, nullptr,
+                               SculptRecompute});
 }
 
 }  // namespace zarn

@@ -133,7 +133,7 @@ namespace zarn {
   X(WeaveTextureCommand, void(uint8_t))                                    \
   X(ZoneWeaveTextureCommand, void(uint8_t))                                \
   X(ScaleMirrorTiltMenu, void(uint8_t))                                    \
-  X(RuledSurfaceMenu, void())                                              \
+  X(RuledSurfaceMenu, int16_t())                                           \
   X(ReliefToolCorrectionCommand, void())                                   \
   X(ReliefLayerMillingCommand, void())                                     \
   X(ReliefLayerOutlineCommand, void())                                     \

@@ -14,6 +14,7 @@
 
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/grey_bmp.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -26,24 +27,8 @@ using testing::Idle;
 // A 160 x 100 picture, 24 bits: grey 230 with a disc of grey 40, radius 30
 // pixels about (110, 50) from the top left.
 void WritePicture(const std::string& path) {
-  const int w = 160, h = 100, stride = w * 3;
-  std::string pixels;
-  for (int y = h - 1; y >= 0; --y)
-    for (int x = 0; x < w; ++x) {
-      const char v = char(std::hypot(x - 110, y - 50) < 30 ? 40 : 230);
-      pixels += std::string(3, v);
-    }
-  auto le = [](uint32_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += char((v >> (8 * i)) & 0xFF);
-    return s;
-  };
-  const uint32_t size = uint32_t(pixels.size());
-  std::ofstream out(path, std::ios::binary);
-  out << "BM" << le(54 + size, 4) << le(0, 4) << le(54, 4) << le(40, 4) << le(w, 4) << le(h, 4)
-      << le(1, 2) << le(24, 2) << le(0, 4) << le(size, 4) << le(2835, 4) << le(2835, 4)
-      << le(0, 4) << le(0, 4) << pixels;
-  (void)stride;
+  testing::WriteGreyBmp(path, 160, 100,
+                        [](int x, int y) { return std::hypot(x - 110, y - 50) < 30 ? 40 : 230; });
 }
 
 struct NcPoint {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <numbers>
@@ -17,6 +18,8 @@
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "platform/canvas.h"
+#include "platform/window.h"
 #include "machining/property_store.h"
 #include "machining/relief_properties.h"
 #include "machining/surface_properties.h"
@@ -629,6 +632,113 @@ TEST_F(DistanceFieldsTest, OutsideTheFootprintEveryCellTakesTheLowerLimit) {
   EXPECT_EQ(At(18, 8), 30);
   EXPECT_GT(At(10, 5), 30);  // under the cap
   EXPECT_EQ(At(22, 5), 0);
+}
+
+// Typed keys for a spinner, one each after four polls and four empty waits;
+// the right button once they have run out and the program has waited a while.
+void UseTyped(const std::string& keys) {
+  testing::SettleInput();
+  std::deque<platform::Message> steps;
+  for (char c : keys) steps.push_back(testing::CharKey(c));
+  testing::UseInput(std::make_unique<testing::PacedInput>(
+      std::move(steps), nullptr, std::deque<platform::Message>{},
+      testing::PacingRules{4, 4, {}, true, true, 2000, {}}));
+}
+
+// A drawing area and view of the fixture's relief for the outline and the
+// marker, put back afterwards.
+struct BallView {
+  BallView() {
+    SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
+    FitViewToBox(TBoxRec{{1, -1, -1}, {5, 26, 26}});
+    GridActive = 0;
+  }
+  ~BallView() {
+    SetDrawingArea(area);
+    GridActive = grid;
+  }
+  const TScreenAreaRec area = DrawingArea();
+  const uint8_t grid = GridActive;
+};
+
+TEST_F(DistanceFieldsTest, RadiusSpinnerRedrawsTheOutlineAtEveryChange) {
+  // The spinner opens its value for typing: a change takes the outline at
+  // the old radius away and draws it at the new one; at the end the outline
+  // goes and comes back. Esc ends it as Cancel, which keeps the value the
+  // spinner shows.
+  const struct {
+    const char* keys;
+    std::vector<float> outlines;
+    float radius;
+  } cases[] = {{"9\r", {6, 9, 9, 9}, 9}, {"8\x1b", {6, 8, 8, 8}, 8}, {"\r", {6, 6}, 6}};
+  for (const auto& c : cases) {
+    UseTyped(c.keys);
+    float radius = 6;
+    std::vector<float> outlines;
+    RunBallRadiusSpinner("Radius X", radius, [&] { outlines.push_back(radius); });
+    EXPECT_EQ(outlines, c.outlines) << c.keys;
+    EXPECT_EQ(radius, c.radius) << c.keys;
+  }
+}
+
+TEST_F(DistanceFieldsTest, BallMenuMarksTheCentreAndItsRadiusSpinnerSetsRX) {
+  const BallView view;
+  // The 20 x 10 rectangle with h 1 fits a = 14.14, b = 7.07 around (10, 5):
+  // RY = (50 + 1) / 2 = 25.5 and RX = 2 RY = 51.
+  ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kSelectionFile, Square(0, 0, 20, 10));
+  };
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(sx, sy, 10, 5);
+  auto centreBox = [sx, sy] {
+    std::vector<platform::Pixel> box;
+    for (int32_t y = sy - 12; y <= sy + 12; ++y)
+      for (int32_t x = sx - 12; x <= sx + 12; ++x) box.push_back(platform::Framebuffer().At(x, y));
+    return box;
+  };
+  const std::vector<platform::Pixel> before = centreBox();
+  std::vector<std::vector<platform::Pixel>> inMenu;
+  // Round 0: radius X, 52 typed into its spinner; round 1: closed.
+  ConstructionFrameRoutines().RunMenu = [&](TMenuRec& menu) {
+    menus_.push_back(menu);
+    inMenu.push_back(centreBox());
+    menu.Selected = menus_.size() == 1 ? int16_t(6) : int16_t(0);
+  };
+  UseTyped("52\r");
+  BallSurfaceCommand(1);
+  ASSERT_EQ(menus_.size(), 2u);
+  EXPECT_EQ(menus_[0].Icons[6], "_ElRadiusX");
+  auto shown = [](const std::string& item) { return std::stof(item.substr(item.rfind(' ') + 1)); };
+  EXPECT_NEAR(shown(menus_[0].Items[6]), 51.0f, 0.002f) << menus_[0].Items[6];
+  EXPECT_EQ(shown(menus_[1].Items[6]), 52.0f) << menus_[1].Items[6];
+  // The numbered marker stands at the centre while the menu runs, the same
+  // after the spinner; closed, the screen there is as before.
+  EXPECT_NE(inMenu[0], before);
+  EXPECT_EQ(inMenu[1], inMenu[0]);
+  EXPECT_EQ(centreBox(), before);
+}
+
+TEST_F(DistanceFieldsTest, CancelledBallMenuTakesMarkerAndOutlineAway) {
+  const BallView view;
+  ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kSelectionFile, Square(0, 0, 20, 10));
+  };
+  const platform::Surface before = platform::Framebuffer();
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(sx, sy, 10, 5);
+  bool marked = false;
+  ConstructionFrameRoutines().RunMenu = [&](TMenuRec& menu) {
+    marked = platform::Framebuffer().At(sx, sy) != before.At(sx, sy);
+    menu.Selected = 0;
+  };
+  BallSurfaceCommand(1);
+  EXPECT_TRUE(marked);
+  // The marker's screen is put back and the XOR outline drawn off again
+  // (the square goes back to its layer, drawn at its place).
+  for (int32_t y = sy - 12; y <= sy + 12; ++y)
+    for (int32_t x = sx - 12; x <= sx + 12; ++x)
+      ASSERT_EQ(platform::Framebuffer().At(x, y), before.At(x, y)) << x << " " << y;
+  EXPECT_EQ(ReadFile(kPropertyStoreName), "");
 }
 
 TEST_F(DistanceFieldsTest, BallRecordKeepsTheReservedByte) {

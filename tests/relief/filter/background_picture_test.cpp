@@ -72,7 +72,7 @@ TEST_F(BackgroundPicture, FileKindsGoByTheExtensionInAnyCase) {
       {"a.bmp", kBackgroundBmp},   {"A.PCX", kBackgroundPcx},   {"r.zrl", kBackgroundZrl},
       {"r.ZRP", kBackgroundZrp},   {"p.Gif", kBackgroundGif},   {"p.JPG", kBackgroundJpeg},
       {"p.jPeG", kBackgroundJpeg}, {"p.tif", kBackgroundUnknown}, {"p.TIFF", kBackgroundUnknown},
-      {"plain", kBackgroundUnknown}};
+      {"plain", kBackgroundUnknown}, {"p.png", kBackgroundUnknown}, {"p.Jpg", kBackgroundJpeg}};
   for (const auto& [name, kind] : cases) EXPECT_EQ(BackgroundFileKind(name), kind) << name;
 }
 

@@ -1,4 +1,3 @@
-#include "relief/filter/pending_relief_placement.h"
 #include "relief/filter/picture_relief.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,8 @@
 #include <vector>
 
 #include "foundation/settings_file.h"
+#include "relief/filter/relief_placement.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_smoothing.h"
 #include "relief/model/files/relief_commands.h"

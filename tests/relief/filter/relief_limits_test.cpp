@@ -16,6 +16,10 @@
 #include "relief/model/relief_fixture.h"
 #include "support/dialog_fixture.h"
 #include "support/paced_input.h"
+#include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
+#include "ui/world_view.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -98,6 +102,52 @@ TEST_F(ReliefLimitsTest, ARefusedBorderLeavesTheReliefAsItWas) {
   const std::string before = ReadFile(CurrentReliefName());
   AddBorderToCurrentRelief('J', 0, 500);
   EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+}
+
+TEST_F(ReliefLimitsTest, LowerLimitPickedThroughTheMenuIsLoggedUnderTheCommand) {
+  // Counts 0..400 in one row of five 1-mm cells; the cell of count 200 is
+  // picked and its level (count 201) accepted unchanged. The menu's
+  // information lines are left blank so that its items lie at known places.
+  CloseTextFile();
+  WriteFile(kTextFileName, testing::MakeTextFile({{959, "Limits"},
+                                                   {1211, "Extract"},
+                                                   {1212, "Border"},
+                                                   {1213, "Upper limit"},
+                                                   {1214, "Lower limit"},
+                                                   {1736, "Level"}},
+                                                  4200));
+  OpenTextFile();
+  TReliefHeader h{};
+  FillReliefHeader(h, 1, 5, 0, 400, 1, 1, 0.01f, 0, 0, 0, "L");
+  WriteRelief(CurrentReliefName(), h, {{0, 100, 200, 300, 400}});
+  const TScreenAreaRec area = DrawingArea();
+  SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
+  TBoxRec frame{};
+  frame.Min = {1, 0, -2};
+  frame.Max = {5, 4, 2};
+  FitViewToBox(frame);
+  int16_t cellX = 0, cellY = 0;
+  WorldToScreen(cellX, cellY, 2.0f, 0.0f);
+  // The menu at (100, 200): a 40 x 40 picture column 52 wide, items from
+  // 55 pixels right of its edge, 21 high, below the title band of 24.
+  MouseX = 100;
+  MouseY = 232;
+  std::deque<platform::Message> steps;
+  for (const auto& m : testing::ClickAt(170, 200 + 24 + 4 + 3 * 21 + 10)) steps.push_back(m);
+  for (const auto& m : testing::ClickAt(cellX, cellY)) steps.push_back(m);
+  for (const auto& m : testing::ClickAt(ScreenLastColumn - 48 + 11, 80 + 4 + 11))
+    steps.push_back(m);
+  testing::UseScriptedInput(std::move(steps));
+  CommandCode = 1762;
+  const std::string logBefore = ReadFile(SessionLogPath());
+  ReliefLimitsMenu(0);
+  EXPECT_EQ(Cells(), (std::vector<int16_t>{0, 0, 0, 99, 199}));
+  EXPECT_EQ(Header().MaxHeight, 199);
+  const std::string log = ReadFile(SessionLogPath()).substr(logBefore.size());
+  EXPECT_NE(log.find("1762"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Grenze Unten"), std::string::npos) << log;
+  CommandCode = 0;
+  SetDrawingArea(area);
 }
 
 class BorderDialogTest : public testing::DialogFolder {
@@ -183,6 +233,24 @@ TEST_F(BorderDialogTest, OwnDialogTakesTheWidthOnOk) {
   EXPECT_EQ(exitCode, kBorderAccepted);
   EXPECT_FLOAT_EQ(width, 2.5f);
   EXPECT_EQ(mode, 'N');
+  EXPECT_FLOAT_EQ(level, 0.1f);
+  EXPECT_EQ(feed_->rescues, 0);
+}
+
+TEST_F(BorderDialogTest, RepeatingTheEdgeSkipsTheLevelField) {
+  // "J" repeats the edge: Enter on the switch stays on it (the level cannot
+  // be entered), so OK takes the level as it was.
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "2.5\rJ\r");
+  ClickIn(steps, kOkX, kOkY);
+  Feed(steps);
+  float width = 0, level = 0.1f;
+  char mode = 'N';
+  uint8_t exitCode = 0;
+  BorderDialog(width, level, mode, exitCode, 0, 0.6f);
+  EXPECT_EQ(exitCode, kBorderAccepted);
+  EXPECT_FLOAT_EQ(width, 2.5f);
+  EXPECT_EQ(mode, 'J');
   EXPECT_FLOAT_EQ(level, 0.1f);
   EXPECT_EQ(feed_->rescues, 0);
 }

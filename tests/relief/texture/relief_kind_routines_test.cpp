@@ -22,7 +22,7 @@ namespace ZARN_UNITY_ID {
 // change that builds a kind installs its routines and takes its code out
 // of this list.
 const std::vector<int16_t> kNotYetBuilt = {
-    -983, -980, -970, -967, -964, -963, -961, -958,
+    -983, -980,
 };
 
 class ReliefKindRoutinesTest : public testing::ReliefFixture {

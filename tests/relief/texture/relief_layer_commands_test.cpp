@@ -21,6 +21,8 @@
 #include "relief/model/relief_fixture.h"
 #include "shell/path_layers.h"
 #include "support/element_file_io.h"
+#include "support/message_boxes.h"
+#include "support/paced_input.h"
 
 namespace zarn {
 namespace {
@@ -206,6 +208,61 @@ TEST_F(LayerMillingCommandTest, OutlinesFollowTheDomeAtEveryLayer) {
   }
   ASSERT_EQ(levels.size(), 6u);
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(levels[i], 4.0f * float(i + 1) / 6, 1e-3) << i;
+}
+
+TEST_F(LayerMillingCommandTest, ARasterOverTheLimitComputesNothing) {
+  // 32000 x 32000 cells of 2 bytes pass the raster limit of 1 GiB; the file
+  // need not hold them for the refusal, which goes by the header.
+  TReliefHeader h{};
+  FillReliefHeader(h, 32000, 32000, 0, 400, 1.0f, 1.0f, 0.01f, 0, 0, 0, "Huge");
+  WriteRelief(CurrentReliefName(), h, {{0, 400}});
+  SetToolRec(TipAndBall(), 3);
+  TLayerMillingValues v;
+  v.Tool = 3;
+  v.Layers = 3;
+  TElementRec box[2] = {{10, 0, 0, 0}, {10, 31999, 31999, 4}};
+  int32_t result = 0;
+  const uint32_t boxes = testing::CountMessageBoxes(
+      [&] { result = MillCurrentReliefInLayers(v, TipAndBall(), box); });
+  EXPECT_NE(result, 0);
+  EXPECT_GE(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "The relief is too large!");
+  EXPECT_TRUE(testing::GetRecords(PathLayerFileName(0)).empty());
+  EXPECT_FALSE(MarkReliefPathIfWritten(4));
+  EXPECT_FALSE(Marked());
+}
+
+TEST_F(LayerMillingCommandTest, OkStoresTheDialogValuesAndTheBorderSwitchTakesAYes) {
+  // Tool 3, 3 layers, 40 %, the border switched to yes with "J"; the angle
+  // row is skipped while clearing is yes; F1 is OK. Section 25 then holds
+  // the values in pass 1 and the kind 2.
+  WriteDome();
+  SetToolRec(TipAndBall(), 3);
+  std::vector<uint8_t> s25(87, 0);
+  s25[0] = 0xFF;  // pass 1 unused before
+  s25[1] = 0xFF;
+  s25[12] = 'N';
+  s25[22] = 'J';
+  WriteSection(25, s25.data(), 87);
+  std::deque<platform::Message> steps;
+  testing::AppendTyped(steps, "3\r3\r40\rJ\r");
+  for (const auto& m : testing::KeyStrokeOf("F1")) steps.push_back(m);
+  testing::FieldFeed* feed = testing::UseFieldFeed(std::move(steps));
+  ReliefLayerMillingCommand();
+  EXPECT_EQ(feed->rescues, 0);
+  ReadSection(25, s25.data(), 87);
+  int16_t i16 = 0;
+  std::memcpy(&i16, s25.data(), 2);
+  EXPECT_EQ(i16, 3);
+  EXPECT_EQ(s25[2], 2);
+  std::memcpy(&i16, s25.data() + 5, 2);
+  EXPECT_EQ(i16, 40);
+  std::memcpy(&i16, s25.data() + 9, 2);
+  EXPECT_EQ(i16, 3);
+  EXPECT_EQ(s25[12], 'J');
+  EXPECT_EQ(s25[22], 'J');
+  EXPECT_TRUE(Marked());
+  testing::SettleInput();
 }
 
 }  // namespace ZARN_UNITY_ID

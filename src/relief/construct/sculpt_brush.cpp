@@ -1,0 +1,604 @@
+#include "relief/construct/sculpt_brush.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "drawing/selection.h"
+#include "foundation/texts.h"
+#include "geometry/basic_geometry.h"
+#include "machining/property_store.h"
+#include "machining/surface_properties.h"
+#include "platform/files.h"
+#include "relief/construct/construction_frame.h"
+#include "relief/construct/profile_smoothing.h"
+#include "relief/construct/relief_stamp.h"
+#include "relief/model/files/relief_header.h"
+#include "relief/model/raster/relief_command_support.h"
+#include "relief/model/raster/scan_fill.h"
+#include "ui/info_panel.h"
+#include "ui/picture_menus.h"
+#include "ui/spinners.h"
+
+namespace zarn {
+
+namespace {
+
+constexpr const char* kSelection = "VekAR1.TMP";
+constexpr int16_t kKindCode = -958;
+constexpr uint8_t kInactiveBit = 128;
+constexpr double kPi = std::numbers::pi;
+constexpr float kHeightFloor = 0.0005f;
+constexpr int16_t kTooManyText = 1097;
+constexpr const char* kStampMissing = "Reliefdatei nicht gefunden!";
+
+// Menu texts.
+constexpr int16_t kBrushText = 8250;
+constexpr int16_t kReliefText = 697;
+constexpr int16_t kRadiusText = 3113;
+constexpr int16_t kSizeXText = 1982;
+constexpr int16_t kSizeYText = 1983;
+constexpr int16_t kPlateauText = 8251;
+constexpr int16_t kAngleText = 1000;
+constexpr int16_t kTurnText = 3467;
+constexpr int16_t kPeakText = 1980;
+constexpr int16_t kLevelText = 1969;
+constexpr int16_t kYesText = 8252;
+constexpr int16_t kNoText = 8253;
+constexpr int16_t kSpinnerRow = 6;
+// Entries drawn for the brush kinds they act on, and the others.
+constexpr uint8_t kActiveColours = 17, kPassiveColours = 19;
+
+enum : int32_t {
+  kItemBrush = 1, kItemFile, kItemRadius, kItemMethod, kItemSizeX, kItemSizeY, kItemHeight,
+  kItemPlateau, kItemAngle, kItemTurn, kItemProfile, kItemPeakX, kItemPeakY, kItemLevel
+};
+
+bool IsDraw(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
+
+// --- The brush positions ----------------------------------------------------------
+
+void PolylinePositions(const std::vector<TElementRec>& line, float spacing,
+                       std::vector<TBrushPoint>& out, bool& full) {
+  std::vector<double> run(line.size(), 0.0);
+  for (size_t k = 1; k < line.size(); ++k)
+    run[k] = run[k - 1] + std::hypot(double(line[k].X) - line[k - 1].X,
+                                     double(line[k].Y) - line[k - 1].Y);
+  auto at = [&](size_t k, double fraction) {
+    const TElementRec& a = line[k - 1];
+    const TElementRec& b = line[k];
+    fraction = std::clamp(fraction, 0.0, 1.0);
+    TBrushPoint p;
+    p.Point = TElementRec{kOpDraw, float(a.X + (double(b.X) - a.X) * fraction),
+                          float(a.Y + (double(b.Y) - a.Y) * fraction),
+                          float(a.Z + (double(b.Z) - a.Z) * fraction)};
+    p.Angle = float(SegmentDirection(double(b.X) - a.X, double(b.Y) - a.Y));
+    return p;
+  };
+  auto push = [&](const TBrushPoint& p) {
+    if (out.size() >= kMostBrushPositions) {
+      full = true;
+      return false;
+    }
+    out.push_back(p);
+    return true;
+  };
+  const double length = run.back();
+  const double total = length + 0.002;
+  const double n = std::nearbyint(total / double(spacing));
+  if (n < 1) {
+    // Too short for one step: its start and its end.
+    push(at(1, 0)) && push(at(line.size() - 1, 1));
+    return;
+  }
+  const double step = total / n;
+  size_t k = 1;
+  for (int64_t i = 0; i <= int64_t(n); ++i) {
+    const double s = double(i) * step;
+    // The running length of the last point counts 0.002 more.
+    while (k + 1 < line.size() && run[k] < s) ++k;
+    const double segment = run[k] - run[k - 1];
+    if (!push(at(k, segment > 0 ? (s - run[k - 1]) / segment : 1.0))) return;
+  }
+}
+
+// --- The brush ---------------------------------------------------------------------
+
+// The profile read at fraction t of its length.
+float ProfileAt(const TProfileTableRec& p, double t) {
+  if (t >= 1) return p.EndHeight;
+  const int64_t i = int64_t(t * p.Length / p.Step);
+  if (i < 0) return p.Heights[0];
+  if (i >= kProfileSamples) return p.EndHeight;
+  return p.Heights[size_t(i)];
+}
+
+// Round to the nearest count (halves to even, as nearbyint in the default
+// rounding mode) without the library call: below 2^51 the sum with
+// 1.5 x 2^52 rounds exactly so; then held to the 16-bit range.
+int16_t ClampCount(double count) {
+  constexpr double kRound = 6755399441055744.0;
+  if (!(std::fabs(count) < 32767.0)) return int16_t(count > 0 ? 32767 : -32767);
+  return int16_t((count + kRound) - kRound);
+}
+
+// What one run stamps, set up once.
+struct TStamper {
+  TReliefRaster& Raster;
+  TSculptBrush B;
+  bool Show = false;
+  std::unique_ptr<TProfileTableRec> Table = std::make_unique<TProfileTableRec>();
+  float TableZ = -1;  // the |Z| the table was built for (methods 1 and 2)
+  std::string Work;   // the stamp relief's working copy
+  TReliefBox Box{};
+  int32_t RowIndex = 0;
+
+  // The profile table for a brush height and Y size. The table's heights
+  // are the shape's heights times the height factor and its length and step
+  // the shape's times the length factor, one multiplication each; so the
+  // shape, built once at factors 1, scaled here gives the very table a
+  // rebuild would, without the shape and its resampling at every position.
+  std::unique_ptr<TProfileTableRec> Unit;
+  void BuildTable(float height, float sizeY) {
+    const float plateau = B.Plateau;
+    const bool point = B.Kind == kBrushPoint;
+    if (!Unit) {
+      Unit = std::make_unique<TProfileTableRec>();
+      if (point)
+        BuildStandardProfileTable(B.Profile + 128, *Unit, 1.0f, plateau, 1.0f, 1.0f);
+      else
+        BuildStandardProfileTable(B.Profile, *Unit, 1.0f, plateau, 1 / (plateau + 1), 1.0f);
+    }
+    const float lengthFactor = point ? sizeY / (plateau + 1) : 1.0f;
+    TProfileTableRec& t = *Table;
+    for (size_t j = 0; j < t.Heights.size(); ++j) t.Heights[j] = height * Unit->Heights[j];
+    t.Length = Unit->Length * lengthFactor;
+    t.Step = Unit->Step * lengthFactor;
+    t.EndHeight = Unit->EndHeight * height;
+  }
+
+  void Point(const TElementRec& at, float rx, float ry, float base) {
+    const TReliefHeader& h = Raster.Header;
+    const int32_t columns = std::min<int32_t>(int32_t(h.Columns), Raster.CellColumns);
+    const int32_t rows = Raster.RowCount();
+    const double cx = h.CellX, cy = h.CellY, step = h.HeightStep;
+    const int32_t r0 = std::max<int32_t>(0, int32_t(std::ceil((at.Y - ry - h.OriginY) / cy)));
+    const int32_t r1 =
+        std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + ry - h.OriginY) / cy)));
+    const TProfileTableRec& t = *Table;
+    const double x0 = double(at.X) - h.OriginX;
+    for (int32_t r = r0; r <= r1; ++r) {
+      const double dy = h.OriginY + r * cy - at.Y;
+      if (std::fabs(dy) > ry) continue;
+      const double hw = std::sqrt(std::max(0.0, 1 - (dy / ry) * (dy / ry))) * rx;
+      const int32_t c1 = std::max<int32_t>(0, int32_t(std::nearbyint((x0 - hw) / cx)));
+      const int32_t c2 = std::min<int32_t>(columns - 1, int32_t(std::nearbyint((x0 + hw) / cx)));
+      int16_t* cells = Raster.Rows[size_t(r)].get();
+      for (int32_t i = c1; i <= c2; ++i) {
+        const double f = (i * cx - x0) * ry / rx;
+        const double d = std::sqrt(dy * dy + f * f);
+        if (d > t.Length) continue;
+        const int64_t k = int64_t(d / t.Step);
+        const float v = k < kProfileSamples ? t.Heights[size_t(k)] : t.EndHeight;
+        if (v <= kHeightFloor) continue;
+        cells[i] = std::max(cells[i], ClampCount((double(v) + base) / step));
+      }
+    }
+  }
+
+  void Ellipse(const TElementRec& at, float rx, float ry, float base, double u) {
+    const TReliefHeader& h = Raster.Header;
+    if (rx < h.CellX || ry < h.CellY) return;
+    const int32_t columns = std::min<int32_t>(int32_t(h.Columns), Raster.CellColumns);
+    const int32_t rows = Raster.RowCount();
+    const double cx = h.CellX, cy = h.CellY, step = h.HeightStep;
+    const double c = std::cos(u), s = std::sin(u);
+    const double irx = 1.0 / (double(rx) * rx), iry = 1.0 / (double(ry) * ry);
+    // The turned ellipse row by row: a quadratic in dx for each row.
+    const double A = c * c * irx + s * s * iry;
+    const double reachY = std::sqrt(double(rx) * rx * s * s + double(ry) * ry * c * c);
+    const int32_t r0 = std::max<int32_t>(0, int32_t(std::ceil((at.Y - reachY - h.OriginY) / cy)));
+    const int32_t r1 =
+        std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + reachY - h.OriginY) / cy)));
+    const TProfileTableRec& t = *Table;
+    for (int32_t r = r0; r <= r1; ++r) {
+      const double dy = h.OriginY + r * cy - at.Y;
+      const double Bq = 2 * dy * c * s * (irx - iry);
+      const double Cq = dy * dy * (s * s * irx + c * c * iry) - 1;
+      const double disc = Bq * Bq - 4 * A * Cq;
+      if (disc < 0) continue;
+      const double root = std::sqrt(disc);
+      const double xl = at.X + (-Bq - root) / (2 * A), xr = at.X + (-Bq + root) / (2 * A);
+      const int32_t cl = std::max<int32_t>(0, int32_t(std::nearbyint((xl - h.OriginX) / cx)));
+      const int32_t cr =
+          std::min<int32_t>(columns - 1, int32_t(std::nearbyint((xr - h.OriginX) / cx)));
+      int16_t* cells = Raster.Rows[size_t(r)].get();
+      for (int32_t i = cl; i <= cr; ++i) {
+        const double dx = h.OriginX + i * cx - at.X;
+        // Into the brush frame: turned by -u.
+        const double xb = dx * c + dy * s, yb = -dx * s + dy * c;
+        const float v = EllipseBrushHeight(t, rx, ry, B.PeakX, B.PeakY, xb, yb);
+        cells[i] = std::max(cells[i], ClampCount((double(v) + base) / step));
+      }
+    }
+  }
+
+  void Relief(const TElementRec& at, float sizeX, float sizeY, float height, float base,
+              double u) {
+    const double w = double(Box[1].X) - Box[0].X, hh = double(Box[1].Y) - Box[0].Y;
+    double zr = double(Box[1].Z) - Box[0].Z;
+    if (!(w > 0) || !(hh > 0)) return;
+    if (!(zr > 0)) zr = 1;
+    const TElementRec scale{kOpDraw, float(2 * sizeX / w), float(2 * sizeY / hh),
+                            float(height / zr)};
+    StampReliefFileCentred(Raster, RowIndex, TElementRec{kOpDraw, at.X, at.Y, base},
+                           Show ? 1 : 0, Box, Work, scale, float(u));
+  }
+
+  void Stamp(const TBrushPoint& p) {
+    const float z = std::max(std::fabs(p.Point.Z), 0.01f);
+    float sizeX = B.SizeX, sizeY = B.SizeY, height = B.Height, base = B.Level;
+    switch (B.Method) {
+      case kMethodSize: sizeX *= z; sizeY *= z; height *= z; break;
+      case kMethodHeight: height *= z; break;
+      case kMethodBase: base = B.Level * z; break;
+      default: break;
+    }
+    // Equal depths along a line keep the table of the last position.
+    if ((B.Method == kMethodSize || B.Method == kMethodHeight) && B.Kind != kBrushRelief &&
+        z != TableZ) {
+      BuildTable(height, sizeY);
+      TableZ = z;
+    }
+    double u = double(B.Angle) * kPi / 180;
+    if (B.Turn != 0) u += p.Angle;
+    switch (B.Kind) {
+      case kBrushPoint: Point(p.Point, sizeX, sizeY, base); break;
+      case kBrushRelief: Relief(p.Point, sizeX, sizeY, height, base, u); break;
+      default: Ellipse(p.Point, sizeX, sizeY, base, u); break;
+    }
+  }
+};
+
+// --- The command -------------------------------------------------------------------
+
+struct TSculptValues {
+  TSculptBrush Brush;
+  uint8_t Mode = 1;
+};
+
+TSculptValues& Values() {
+  static TSculptValues v;
+  return v;
+}
+
+void FromProps(const TSculptProps& p, TSculptValues& v) {
+  TSculptBrush& b = v.Brush;
+  b.Kind = p.Source;
+  b.File = p.File;
+  b.SmoothRadius = p.Value3;
+  b.Method = p.Method;
+  b.SizeX = p.Value5;
+  b.SizeY = p.Value6;
+  b.Height = p.Height;
+  b.Plateau = p.Value8;
+  b.Angle = p.Angle;
+  b.Turn = p.Value10;
+  b.Profile = p.Gradient;
+  b.PeakX = p.X;
+  b.PeakY = p.Y;
+  b.Level = p.LowerLimit;
+  v.Mode = uint8_t(p.Mode);
+}
+
+TSculptProps ToProps(const TSculptValues& v) {
+  const TSculptBrush& b = v.Brush;
+  TSculptProps p;
+  p.Source = b.Kind;
+  p.File = b.File;
+  p.Value3 = b.SmoothRadius;
+  p.Method = b.Method;
+  p.Value5 = b.SizeX;
+  p.Value6 = b.SizeY;
+  p.Height = b.Height;
+  p.Value8 = b.Plateau;
+  p.Angle = b.Angle;
+  p.Value10 = b.Turn;
+  p.Gradient = b.Profile;
+  p.X = b.PeakX;
+  p.Y = b.PeakY;
+  p.LowerLimit = b.Level;
+  p.Mode = v.Mode;
+  return p;
+}
+
+std::string BrushName(int16_t kind) {
+  switch (kind) {
+    case kBrushPoint: return "Punkt";
+    case kBrushRelief: return GetText(kReliefText, -20);
+    case kBrushEllipse: return "SpiegelS";
+    case kBrushSmooth: return "Smooth";
+    default: return "Fehler";
+  }
+}
+
+std::string MethodName(int16_t method) {
+  switch (method) {
+    case kMethodNone: return "nichts \xe4ndern";
+    case kMethodSize: return "Punktausdehnung";
+    case kMethodHeight: return "H\xf6he";
+    case kMethodBase: return "Grundh\xf6he";
+    default: return "Fehler";
+  }
+}
+
+void ProfileNameAndPicture(int16_t kind, std::string& name, std::string& picture) {
+  switch (kind) {
+    case 0: name = "Nein", picture = "RelSprung"; break;
+    case 1: name = "Linear", picture = "RelLLin"; break;
+    case 2: name = "Radius", picture = "_RELLRADIUS"; break;
+    case 4: name = "Parabol", picture = "RelLParab"; break;
+    case 5: name = "Cubic", picture = "RelLCUBIC"; break;
+    default: name = "Fehler", picture = ""; break;
+  }
+}
+
+int16_t NextProfile(int16_t kind) {
+  switch (kind) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2:
+    case 3: return 4;
+    case 4: return 5;
+    default: return 0;
+  }
+}
+
+// The file's name without folder and extension.
+std::string BareName(const std::string& file) {
+  std::string name = platform::ToHostPath(file);
+  const size_t slash = name.find_last_of('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+std::string Value(float v) { return ConstructionValueText(v); }
+
+TConstructionKind CommandKind() {
+  TSculptValues& v = Values();
+  TSculptBrush& b = v.Brush;
+  TConstructionKind k;
+  k.Row = FindReliefKind(kKindCode);
+  k.Title = "Sculpting";
+  k.Shape = kAnyShape;
+  k.Op12Mode = 1;
+  k.Join = TPenUpJoin::kAfterRaster;
+  k.Mode = &v.Mode;
+  k.CombineOptions = (kItemLevel + 1) | kCombineInvert | kCombineScale | kCombineAndClear;
+  k.Read = [&v](int32_t n) {
+    TSculptProps p;
+    if (n <= 0 || !ReadSculptProperties(n, p)) p = TSculptProps{};
+    FromProps(p, v);
+    // A stamp file that has gone is told once on re-edit.
+    if (n > 0) StampReliefCheck(v.Brush.Kind, v.Brush.File);
+  };
+  k.Entries = [&b](TMenuRec& menu, const TConstructionRun&) {
+    auto entry = [&menu](int32_t item, std::string text, std::string picture, bool active) {
+      menu.Items[size_t(item)] = std::move(text);
+      menu.Icons[size_t(item)] = std::move(picture);
+      menu.Colours[size_t(item)] = active ? kActiveColours : kPassiveColours;
+    };
+    const bool point = b.Kind == kBrushPoint, relief = b.Kind == kBrushRelief;
+    const bool ellipse = b.Kind == kBrushEllipse || b.Kind == kBrushSmooth;
+    entry(kItemBrush, GetText(kBrushText, -20) + ":" + BrushName(b.Kind), "Relief", true);
+    entry(kItemFile, GetText(kReliefText, -20) + ":\"" + BareName(b.File) + "\"", "Relief",
+          relief);
+    entry(kItemRadius, GetText(kRadiusText, -20) + ":" + Value(b.SmoothRadius), "BAHNGLAE",
+          b.Kind == kBrushSmooth);
+    entry(kItemMethod, "3D-Verfahren:" + MethodName(b.Method), "Relief", true);
+    entry(kItemSizeX, GetText(kSizeXText, -20) + ":" + Value(b.SizeX), "ProjER", true);
+    entry(kItemSizeY, GetText(kSizeYText, -20) + ":" + Value(b.SizeY), "ProjER", true);
+    entry(kItemHeight, "Hoehe:" + Value(b.Height), "ProjEZ", true);
+    entry(kItemPlateau, GetText(kPlateauText, -20) + ":" + Value(b.Plateau), "RelSpiegFla",
+          point || ellipse);
+    entry(kItemAngle, GetText(kAngleText, -20) + ":" + Value(b.Angle), "DreheWagger",
+          !point && b.Kind >= 0 && b.Kind <= 3);
+    entry(kItemTurn, GetText(kTurnText, -20) + ":" + GetText(b.Turn != 0 ? kYesText : kNoText, -8),
+          "DREHEN", !point && b.Kind >= 0 && b.Kind <= 3);
+    std::string profile, picture;
+    ProfileNameAndPicture(b.Profile, profile, picture);
+    entry(kItemProfile, "Verlauf:" + profile, picture, point || ellipse);
+    entry(kItemPeakX, GetText(kPeakText, -20) + " X:" + Value(b.PeakX), "PPosEingabe", ellipse);
+    entry(kItemPeakY, GetText(kPeakText, -20) + " Y:" + Value(b.PeakY), "PPosEingabe", ellipse);
+    entry(kItemLevel, GetText(kLevelText, -20) + ":" + Value(b.Level), "GrenzeUnten", true);
+    return int32_t(kItemLevel);
+  };
+  k.Choose = [&b](int32_t item, TConstructionRun&) {
+    uint8_t exit = 0;
+    auto spin = [&exit](const std::string& caption, float& value, float min, float max,
+                        float step) {
+      AskRealSpinner(caption, kSpinnerRow, value, min, max, step, exit);
+    };
+    switch (item) {
+      case kItemBrush: b.Kind = int16_t(b.Kind >= 0 && b.Kind < 3 ? b.Kind + 1 : 0); break;
+      case kItemFile:
+        if (b.Kind == kBrushRelief) {
+          std::string chosen;
+          ChooseReliefFile(chosen);
+          if (!chosen.empty()) b.File = chosen;
+        }
+        break;
+      case kItemRadius:
+        if (b.Kind == kBrushSmooth) spin(GetText(kRadiusText, -20), b.SmoothRadius, 0.01f, 100, 0.1f);
+        break;
+      case kItemMethod: b.Method = int16_t(b.Method >= 0 && b.Method < 3 ? b.Method + 1 : 0); break;
+      case kItemSizeX: spin(GetText(kSizeXText, -20), b.SizeX, 0.01f, 100, 0.1f); break;
+      case kItemSizeY: spin(GetText(kSizeYText, -20), b.SizeY, 0.01f, 100, 0.1f); break;
+      case kItemHeight: spin("H\xf6he", b.Height, 0.01f, 100, 0.1f); break;
+      case kItemPlateau: spin(GetText(kPlateauText, -20), b.Plateau, 0, 0.9f, 0.1f); break;
+      case kItemAngle: spin(GetText(kAngleText, -20), b.Angle, -180, 180, 1); break;
+      case kItemTurn: b.Turn = b.Turn != 0 ? 0 : 1; break;
+      case kItemProfile: b.Profile = NextProfile(b.Profile); break;
+      case kItemPeakX: spin(GetText(kPeakText, -20) + "X", b.PeakX, -0.9f, 0.9f, 0.1f); break;
+      case kItemPeakY: spin(GetText(kPeakText, -20) + "Y", b.PeakY, -0.9f, 0.9f, 0.1f); break;
+      case kItemLevel:
+        ReliefPickers().InputHeightOrPick(GetText(kLevelText, -25), b.Level, kSpinnerRow, 0);
+        break;
+      default: break;
+    }
+  };
+  k.Kernel = [&b](TReliefRaster& raster, TConstructionRun& run) {
+    // A new object whose stamp file is missing is stored uncomputed.
+    if (run.NewObject != 0 && !StampReliefCheck(b.Kind, b.File)) return;
+    SculptIntoRaster(raster, b, false);
+  };
+  k.Write = [&v] { WriteSculptProperties(kSelection, ToProps(v)); };
+  return k;
+}
+
+}  // namespace
+
+std::vector<TBrushPoint> BrushPathPoints(const std::vector<TElementRec>& records, float spacing) {
+  std::vector<TBrushPoint> out;
+  bool full = false;
+  std::vector<TElementRec> line;
+  auto flush = [&] {
+    if (line.size() >= 2 && !full) PolylinePositions(line, spacing, out, full);
+    line.clear();
+  };
+  for (const TElementRec& r : records) {
+    if (r.Op == kOpMove) {
+      flush();
+      line.push_back(r);
+    } else if (IsDraw(r.Op)) {
+      line.push_back(r);
+    }
+  }
+  flush();
+  if (full) ShowWarning(GetText(kTooManyText, -39));
+  return out;
+}
+
+bool StampReliefCheck(int16_t brushKind, std::string& fileName) {
+  if (brushKind != kBrushRelief) return true;
+  if (!fileName.empty()) {
+    // A stored Windows path is found through the host's name mapping.
+    const std::string found = platform::FindFileCaseInsensitive(platform::ToHostPath(fileName));
+    if (!found.empty()) return true;
+  }
+  ShowErrorText(kStampMissing);
+  fileName.clear();
+  return false;
+}
+
+float EllipseBrushHeight(const TProfileTableRec& profile, float rx, float ry, float ox, float oy,
+                         double x, double y) {
+  const double ax = std::fabs(x), ay = std::fabs(y);
+  if (ax >= rx || ay >= ry) return 0;
+  // Across Y: the half-chord at x, rising from the edge to the ridge at oy d.
+  const double d = std::sqrt(1 - (ax / rx) * (ax / rx)) * ry;
+  if (d <= 0) return 0;
+  double e = std::fabs(d + y), g = d * (1 + oy);
+  const double ty = e <= g ? e / g : std::fabs(y - d) / (d * (1 - oy));
+  // Across X likewise.
+  const double c = std::sqrt(1 - (ay / ry) * (ay / ry)) * rx;
+  if (c <= 0) return 0;
+  e = std::fabs(c + x), g = c * (1 + ox);
+  const double tx = e <= g ? e / g : std::fabs(x - c) / (c * (1 - ox));
+  const double py = ProfileAt(profile, ty), px = ProfileAt(profile, tx);
+  return float(std::sqrt(std::max(0.0, py * px)));
+}
+
+void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
+  std::vector<TElementRec> records;
+  TPointBoxRec box{};
+  int32_t count = 0;
+  LoadSelectionWithBox(records, box, count);
+  records.resize(size_t(std::max(count, 0)));
+  PendingErrorCode = 0;
+  b.Plateau = std::min(b.Plateau, 0.9f);
+  const TReliefHeader& h = raster.Header;
+  const float spacing = h.CellX + h.CellY;
+  const std::vector<TBrushPoint> path = BrushPathPoints(records, spacing);
+  TStamper s{raster, b, show, std::make_unique<TProfileTableRec>(), -1, {}, {}, 0, nullptr};
+  TSculptBrush& sb = s.B;
+  switch (sb.Kind) {
+    case kBrushPoint:
+      sb.Angle = 0, sb.Turn = 0, sb.File.clear(), sb.PeakX = sb.PeakY = 0, sb.SmoothRadius = 0;
+      s.BuildTable(sb.Height, sb.SizeY);
+      break;
+    case kBrushRelief:
+      sb.PeakX = sb.PeakY = 0, sb.SmoothRadius = 0;
+      if (!StampReliefCheck(sb.Kind, sb.File)) {
+        PendingErrorCode = 1;
+        break;
+      }
+      s.Work = platform::FindFileCaseInsensitive(platform::ToHostPath(sb.File));
+      MakeWorkingRelief(s.Work);
+      if (s.Work.empty()) {
+        PendingErrorCode = 1;
+        break;
+      }
+      ReliefFileBox(s.Work, s.Box);
+      break;
+    case kBrushSmooth:
+      // A radius that small comes only from a stored record: nothing is done.
+      if (sb.SmoothRadius < 0.01f) {
+        PendingErrorCode = 1;
+        break;
+      }
+      [[fallthrough]];
+    default:
+      sb.Angle = std::clamp(sb.Angle, -180.0f, 180.0f);
+      sb.File.clear();
+      if (sb.Kind != kBrushSmooth) sb.SmoothRadius = 0;
+      s.BuildTable(sb.Height, sb.SizeY);
+      break;
+  }
+  if (PendingErrorCode != 0) return;
+  double start = 0, factor = 0;
+  ProgressPercentStart(start, factor, double(path.size()), 0);
+  for (size_t i = 0; i < path.size(); ++i) {
+    s.Stamp(path[i]);
+    if ((i & 63) == 0) ProgressPercentStep(factor, start, double(i));
+    if (PendingErrorCode != 0) return;
+    if (CheckEscAbort()) {
+      PendingErrorCode = 1;
+      return;
+    }
+  }
+  if (sb.Kind == kBrushSmooth && !path.empty()) {
+    TReliefRaster source;
+    LoadRasterFileReversed(CurrentReliefName(), source);
+    VariableRadiusSmoothing(source, raster, 5, false, 1.0f, sb.SmoothRadius);
+  }
+}
+
+void SculptKernel(const TSculptBrush& brush, bool show, uint8_t mode) {
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  if (PendingErrorCode == 0) SculptIntoRaster(raster, brush, show);
+  ReliefRasterFinish(raster, copyFlag, mode);
+}
+
+void SculptCommand(uint8_t isNew) { RunConstructionCommand(CommandKind(), isNew); }
+
+void SculptRecompute(int32_t n) {
+  TConstructionKind k = CommandKind();
+  TSculptValues& v = Values();
+  k.Read = [&v](int32_t object) {
+    TSculptProps p;
+    if (!ReadSculptProperties(object, p)) p = TSculptProps{};
+    FromProps(p, v);
+    // A stamp file that has gone is told and the object passed over, as an
+    // inactive one is (this copy of the values is never stored).
+    if (!StampReliefCheck(v.Brush.Kind, v.Brush.File)) v.Mode |= kInactiveBit;
+  };
+  RunRecomputeFrame(k, n);
+}
+
+}  // namespace zarn

@@ -1,0 +1,394 @@
+// The 3D facet view: the quad files, the surface raster, the mouse turn,
+// entering and leaving the view, the volume view's menu and the timing of
+// the milled-track simulation on the program clock.
+#include "relief/filter/facet_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "../model/relief_fixture.h"
+#include "foundation/checked_files.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
+#include "shell/input_loop.h"
+#include "foundation/main_window.h"
+#include "foundation/settings_file.h"
+#include "platform/clock.h"
+#include "relief/filter/facet_surface.h"
+#include "relief/filter/milled_track.h"
+#include "relief/filter/relief_view_dialogs.h"
+#include "relief/filter/view_3d_drawing.h"
+#include "relief/filter/view_3d_module.h"
+#include "relief/filter/volume_view.h"
+#include "relief/model/files/relief_commands.h"
+#include "relief/model/raster/relief_raster.h"
+#include "ui/picture_menus.h"
+#include "ui/world_view.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using Rows = std::vector<std::vector<int16_t>>;
+
+// A clock that keeps every wait.
+class RecordingClock : public platform::ManualClock {
+ public:
+  void SleepMs(uint32_t ms) override {
+    sleeps.push_back(ms);
+    ManualClock::SleepMs(ms);
+  }
+  std::vector<uint32_t> sleeps;
+};
+
+class FacetViewTest : public testing::ReliefFixture {
+ protected:
+  void SetUp() override {
+    ReliefFixture::SetUp();
+    UseReliefFileTexts();
+    ResetReliefViewDialogs();
+    ReliefViewDialogs().RunMenu = [this](TMenuRec& menu) {
+      menus.push_back(menu);
+      menu.Selected = int16_t(picks.empty() ? 0 : picks.front());
+      if (!picks.empty()) picks.pop_front();
+    };
+    platform::SetClock(&clock_);
+    PendingErrorCode = 0;
+  }
+  void TearDown() override {
+    platform::SetClock(nullptr);
+    ResetReliefViewDialogs();
+    PendingErrorCode = 0;
+    ReliefFixture::TearDown();
+  }
+  void Write(const std::string& name, const Rows& rows, float step = 0.01f) {
+    int16_t lo = 32767, hi = -32767;
+    for (const auto& r : rows)
+      for (int16_t v : r) {
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+      }
+    TReliefHeader h{};
+    FillReliefHeader(h, uint16_t(rows.size()), int32_t(rows[0].size()), lo, hi, 1.0f, 1.0f, step,
+                     0, 0, 0, "F");
+    WriteRelief(name, h, rows);
+  }
+  std::vector<TElementRec> Quads(const std::string& name) {
+    const std::string b = ReadFile(name);
+    std::vector<TElementRec> out(b.size() / sizeof(TElementRec));
+    if (!out.empty()) std::memcpy(out.data(), b.data(), out.size() * sizeof(TElementRec));
+    return out;
+  }
+  RecordingClock clock_;
+  std::vector<TMenuRec> menus;
+  std::deque<int> picks;
+};
+
+// --- Facet files --------------------------------------------------------------------------
+
+TEST_F(FacetViewTest, TheFactorOfALargeReliefAndTheGridItsQuadsAreMadeFrom) {
+  EXPECT_NEAR(FacetFactor(1000, 1500, 3000), 1000000.0 / 4500000.0, 1e-6);
+  EXPECT_FLOAT_EQ(FacetFactor(1000, 2000, 2000), 0.25f);
+  EXPECT_FLOAT_EQ(FacetFactor(1000, 100, 100), 1.0f);
+  Write("RELAR0.TMR", Rows(1500, std::vector<int16_t>(3000, 100)));
+  TFacetViewState s = ReadFacetViewState();
+  s.Resolution = 0;  // taken as 1000
+  WriteFacetViewState(s);
+  BuildReliefFacets();
+  s = ReadFacetViewState();
+  EXPECT_NEAR(s.Factor, 0.222222f, 1e-6);
+  EXPECT_EQ(s.Kind, kFacetKindQuads);
+  // 667 x 333 cells: (333 - 1) x (667 - 1) quads of 52 bytes.
+  EXPECT_EQ(GetFileSize(FacetQuadFileName()), int64_t(332) * 666 * 52);
+}
+
+TEST_F(FacetViewTest, OnlyQuadsAboveTheBaseAreWritten) {
+  Write("Flat.TMR", Rows(12, std::vector<int16_t>(12, 0)));
+  TReliefRaster r;
+  LoadRasterFile("Flat.TMR", r);
+  TBox3DRec extents{};
+  WriteGridQuads(r, "Q.TMR", extents, 0.002f);
+  FreeRaster(r);
+  EXPECT_TRUE(FileExists("Q.TMR"));
+  EXPECT_EQ(GetFileSize("Q.TMR"), 0);
+
+  Rows rows(12, std::vector<int16_t>(12, 0));
+  rows[1][1] = 100;  // 1 mm at step 0.01
+  Write("One.TMR", rows);
+  LoadRasterFile("One.TMR", r);
+  WriteGridQuads(r, "Q.TMR", extents, 0.002f);
+  FreeRaster(r);
+  const std::vector<TElementRec> q = Quads("Q.TMR");
+  ASSERT_EQ(q.size(), 16u);  // the four quads around cell (1, 1)
+  // The first: rows 0/1, columns 0/1; row j at y = (12 - j), column i at x = i.
+  EXPECT_EQ(q[0].Op, 11);
+  EXPECT_FLOAT_EQ(q[0].X, 0);
+  EXPECT_FLOAT_EQ(q[0].Y, 12);
+  EXPECT_FLOAT_EQ(q[2].X, 1);
+  EXPECT_FLOAT_EQ(q[2].Y, 11);
+  EXPECT_FLOAT_EQ(q[2].Z, 1.0f);
+  for (int k = 1; k < 4; ++k) EXPECT_EQ(q[size_t(k)].Op, 12);
+  EXPECT_FLOAT_EQ(extents.Max.Z, 1.0f);
+  EXPECT_FLOAT_EQ(extents.Min.Z, 0.0f);
+  // Empty cells are large negative heights and are written.
+  rows = Rows(12, std::vector<int16_t>(12, 0));
+  rows[5][5] = kEmptyReliefCell;
+  Write("Empty.TMR", rows);
+  LoadRasterFile("Empty.TMR", r);
+  WriteGridQuads(r, "Q.TMR", extents, 0.002f);
+  FreeRaster(r);
+  EXPECT_EQ(Quads("Q.TMR").size(), 16u);
+}
+
+// --- Surface raster -----------------------------------------------------------------------
+
+TEST_F(FacetViewTest, TheSurfaceRasterIsNByNAndUncoveredCellsShowTheBackground) {
+  TFacetViewState s;
+  s.Resolution = 600;
+  s.Kind = kFacetKindQuads;
+  s.Cube = {{1, 0, 0, 0}, {5, 60, 60, 10}};
+  s.Centre = {0, 30, 30, 5};
+  // One square facet in the middle, 10 mm high.
+  const std::vector<TElementRec> quad = {
+      {11, 20, 40, 10}, {12, 20, 20, 10}, {12, 40, 20, 10}, {12, 40, 40, 10}};
+  WriteFile("REL4PKT0.TMR", std::string(reinterpret_cast<const char*>(quad.data()), 52));
+  TReliefRaster r;
+  ASSERT_TRUE(BuildSurfaceRaster(s, r));
+  EXPECT_EQ(r.RowCount(), 600);
+  EXPECT_EQ(r.CellColumns, 600);
+  EXPECT_EQ(ReliefHeaderName(r.Header), "Surf");
+  std::array<uint32_t, 65536> table{};
+  const uint32_t background = FacetBackgroundColour(4);
+  EXPECT_EQ(background, 0xB4B4B4u);
+  BuildSurfaceGreyTable(r, background, table);
+  auto colourAt = [&](int row, int column) {
+    return table[size_t(uint16_t(int32_t(r.Rows[size_t(row)][size_t(column)]) -
+                                 r.Header.MinHeight))];
+  };
+  EXPECT_EQ(colourAt(5, 5), background);
+  EXPECT_NE(colourAt(300, 300), background);
+  ShadeSurfaceRaster(r, TElementRec{0, -5000, 5000, 10000});
+  BuildSurfaceGreyTable(r, background, table);
+  EXPECT_EQ(colourAt(5, 5), background);
+  EXPECT_NE(colourAt(300, 300), background);
+  FreeRaster(r);
+  EXPECT_EQ(FacetBackgroundColour(2), 0x020202u);
+  EXPECT_EQ(FacetBackgroundColour(6), 0x71FFFCu);  // (252, 255, 113) as 0x00BBGGRR
+  EXPECT_EQ(FacetBackgroundColour(12), 0xC28D12u);
+}
+
+TEST_F(FacetViewTest, AnEdgeOnAScanLineSetsTheSameCellsAsOneJustAboveIt) {
+  auto cells = [](float top) {
+    TReliefRaster r;
+    FillReliefHeader(r.Header, 20, 20, -32768, 32767, 1, 1, 20.0f / 65534, 0, 0, 10, "Surf");
+    EXPECT_TRUE(AllocRasterRows(r));
+    FillRaster(r, -32768);
+    const TElementRec q[4] = {{11, 5.2f, top, 5}, {12, 5.2f, top - 6, 5},
+                              {12, 12.3f, top - 6, 5}, {12, 12.3f, top, 5}};
+    RasterizeSurfaceQuad(r, q);
+    CurrentRasterRow = nullptr;
+    std::vector<int16_t> out;
+    for (int i = 0; i < 20; ++i)
+      out.insert(out.end(), r.Rows[size_t(i)].get(), r.Rows[size_t(i)].get() + 20);
+    FreeRaster(r);
+    return out;
+  };
+  // The scan lines of this raster lie at whole millimetres.
+  const std::vector<int16_t> on = cells(15.0f), above = cells(15.001f);
+  EXPECT_EQ(on, above);
+  EXPECT_NE(std::count(on.begin(), on.end(), int16_t(-32768)), 400);
+}
+
+// --- Mouse rotation -----------------------------------------------------------------------
+
+TEST_F(FacetViewTest, DraggingNearTheCentreTiltsAndNearTheRimTurns) {
+  const double r = 10.0;
+  // At 0.5 R: XZ and YZ change, XY stays.
+  TDragAngles a;
+  ApplyRotationDrag(a, 1.0, 1.0, 5.0, 0.0, 0.0, 0.0, r);
+  EXPECT_NEAR(a.xz, -3.0, 1e-9);  // -1 x (1 - 0) x 30 / 10
+  EXPECT_NEAR(a.yz, -3.0, 1e-9);
+  EXPECT_EQ(a.xy, 0.0);
+  // At least R away in X and Y: only XY.
+  TDragAngles b;
+  ApplyRotationDrag(b, 0.0, 10.0 / 3.0, 12.0, 12.0, 0.0, 0.0, r);
+  EXPECT_NEAR(b.xz, 0.0, 1e-9);
+  EXPECT_NEAR(b.yz, 0.0, 1e-9);
+  EXPECT_NEAR(b.xy, 10.0, 1e-9);  // +1 (dy > 0, right of the centre) x 10/3 x 1 x 3
+  // XY 175 + 10 wraps to -175; YZ 85 + 10 stops at 90.
+  TDragAngles c{175.0, 0.0, 85.0};
+  ApplyRotationDrag(c, 0.0, 10.0 / 3.0, 12.0, 12.0, 0.0, 0.0, r);
+  EXPECT_NEAR(c.xy, -175.0, 1e-9);
+  TDragAngles d{0.0, 0.0, 85.0};
+  ApplyRotationDrag(d, 0.0, -10.0 / 3.0, 1.0, 0.0, 0.0, 0.0, r);
+  EXPECT_NEAR(d.yz, 90.0, 1e-9);
+}
+
+// --- The view module ----------------------------------------------------------------------
+
+TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheShadedMode) {
+  Rows rows(30, std::vector<int16_t>(30, 0));
+  for (int i = 10; i < 20; ++i)
+    for (int c = 10; c < 20; ++c) rows[size_t(i)][size_t(c)] = 300;
+  Write("RELAR0.TMR", rows);
+  const std::string before = ReadFile("RELAR0.TMR");
+  TReliefSettings v = ReliefSettings();
+  v[5] = 0;
+  v[6] = 1;
+  WriteReliefSettings(v);
+  std::deque<int16_t> codes{1836, 9999};
+  double xy = 0, yz = 0, xz = 0;
+  FacetInputLoop = [&] {
+    if (codes.front() == 9999) {
+      const TFacetViewState s = ReadFacetViewState();
+      xy = s.AngleXY;
+      yz = s.AngleYZ;
+      xz = s.AngleXZ;
+    }
+    CommandCode = codes.front();
+    codes.pop_front();
+  };
+  ShowReliefFacetView();
+  FacetInputLoop = [] { MainInputLoop(); };
+  EXPECT_NEAR(xy, M_PI, 1e-6);
+  EXPECT_NEAR(yz, -M_PI / 2, 1e-6);
+  EXPECT_NEAR(xz, 0.0, 1e-6);
+  EXPECT_EQ(ReliefSettings()[5], 1);
+  EXPECT_EQ(ReliefSettings()[6], 3);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  EXPECT_FALSE(FileExists("RELAR01.BAK"));
+  EXPECT_EQ(ReadFacetViewState().Kind, kFacetKindNone);
+  EXPECT_EQ(GetFileSize("REL4PKT0.TMR"), 0);
+  EXPECT_EQ(View3DMode, 0);
+}
+
+TEST_F(FacetViewTest, TheParameterListMapsResolutionsBothWays) {
+  struct Case {
+    int n, entry;
+  } cases[] = {{400, 1}, {500, 1}, {600, 2}, {800, 3}, {1000, 4}, {1200, 5}, {1400, 6}, {1600, 7}};
+  for (const Case& c : cases) EXPECT_EQ(FacetResolutionEntry(c.n), c.entry) << c.n;
+  TFacetViewState s = ReadFacetViewState();
+  s.Source = 0;
+  s.Resolution = 1000;
+  WriteFacetViewState(s);
+  FacetParameterFields = [](const std::string& title, TFieldDescArray& f, uint16_t count) {
+    EXPECT_EQ(title, "Surf Parameter");
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(f[0].Value, 4.0f);
+    EXPECT_EQ(f[4].Label, "Hintergrundfarbe:");
+    f[0].Value = 2;  // 600
+    f[2].Value = 1;  // the box
+    f[4].Value = 8;
+  };
+  FacetParameterDialog();
+  s = ReadFacetViewState();
+  EXPECT_EQ(s.Resolution, 600);
+  EXPECT_EQ(s.Box, 1);
+  EXPECT_EQ(s.Background, 8);
+  EXPECT_EQ(CommandCode, 0);
+}
+
+// --- Volume view --------------------------------------------------------------------------
+
+TEST_F(FacetViewTest, ClosingTheVolumeMenuKeepsTheReliefBesideAStaleBackup) {
+  Write("RELAR0.TMR", Rows(5, std::vector<int16_t>(5, 7)));
+  Write("RELAR0.BAK", Rows(3, std::vector<int16_t>(3, 99)));  // another command's
+  const std::string before = ReadFile("RELAR0.TMR");
+  int built = 0;
+  BuildMilledRelief = [&](const std::string&, int16_t, int16_t, bool& failed) {
+    ++built;
+    failed = true;
+  };
+  picks = {0};
+  VolumeViewCommand("Path.TMP");
+  EXPECT_EQ(built, 0);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  // A computation that failed does not take the backup either.
+  picks = {4};
+  VolumeViewCommand("Path.TMP");
+  EXPECT_EQ(built, 1);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  ASSERT_FALSE(menus.empty());
+  EXPECT_EQ(menus[0].Picture, "VOLUMENANSICHT");
+  EXPECT_EQ(menus[0].PictureWidth, 160);
+  EXPECT_EQ(menus[0].PictureHeight, 60);
+  EXPECT_EQ(menus[0].Colours[4], 0x21);
+}
+
+TEST_F(FacetViewTest, ClosingTheResolutionSubMenuSelectsClassTwo) {
+  std::vector<uint8_t> s(kSectionSizes[5]);
+  ReadSection(5, s.data(), uint16_t(s.size()));
+  const int16_t four = 4;
+  std::memcpy(&s[kVolumeResolutionByte], &four, 2);
+  WriteSection(5, s.data(), uint16_t(s.size()));
+  picks = {2, 0, 0};  // the sub-menu, closed; then the menu closed
+  VolumeViewCommand("Path.TMP");
+  ReadSection(5, s.data(), uint16_t(s.size()));
+  int16_t stored;
+  std::memcpy(&stored, &s[kVolumeResolutionByte], 2);
+  EXPECT_EQ(stored, 2);
+  ASSERT_GE(menus.size(), 2u);
+  EXPECT_EQ(menus[1].Colours[3], 50);
+  picks = {2, 5, 0};  // entry 5: class 4
+  VolumeViewCommand("Path.TMP");
+  ReadSection(5, s.data(), uint16_t(s.size()));
+  std::memcpy(&stored, &s[kVolumeResolutionByte], 2);
+  EXPECT_EQ(stored, 4);
+}
+
+// --- Milled-track simulation --------------------------------------------------------------
+
+TEST_F(FacetViewTest, SimulationPiecesAndWaits) {
+  struct Case {
+    double length, feed, factor;
+    std::vector<uint32_t> waits;
+  } cases[] = {
+      {50, 120, 1, {25}},            // s = 200: one piece
+      {30, 12, 1, {75, 75}},         // s = 20: two pieces of 15 mm
+      {30, 12, 2, {75}},             // feed 24: s = 40
+      {0.001, 12, 1, {}},            // 0.005 ms: no wait
+      {7, 3, 1, {70, 70}},           // s = 5: two pieces of 3.5 mm
+      {100, 600, 1, {10}},
+  };
+  for (const Case& c : cases) {
+    TSimulation s;
+    s.SpeedFactor = float(c.factor);
+    clock_.sleeps.clear();
+    SimulateSegment(s, 12, 12, false, float(c.feed), float(c.length), 0, 0);
+    EXPECT_EQ(clock_.sleeps, c.waits) << c.length << " at " << c.feed;
+    EXPECT_FLOAT_EQ(s.X, float(c.length));
+    EXPECT_EQ(s.LastOp, 12);
+  }
+  EXPECT_EQ(SimulationPieces(100, 6), 11);
+  EXPECT_NEAR(SimulationPause(100.0 / 11, 6), 90.909, 1e-3);
+  EXPECT_EQ(SimulationPause(1000, 1), 5000.0);
+  int16_t r = 2;
+  std::vector<int16_t> cycle;
+  for (int i = 0; i < 6; ++i) cycle.push_back(r = NextTrackResolution(r));
+  EXPECT_EQ(cycle, (std::vector<int16_t>{1, 0, 5, 4, 3, 2}));
+}
+
+TEST_F(FacetViewTest, AMoveRightAfterABlockEndJumpsEvenWithRapidPathsShown) {
+  auto run = [&](std::vector<TElementRec> records) {
+    WriteFile("Path.TMP", std::string(reinterpret_cast<const char*>(records.data()),
+                                      records.size() * sizeof(TElementRec)));
+    clock_.sleeps.clear();
+    SimulateToolpathFile(WorkFolder + "Path.TMP", 12, false, true, false, 2, false, 1.0f);
+    return clock_.sleeps;
+  };
+  const TElementRec feed{156, 120, 0, 0}, end{9, 0, 0, 0}, move{11, 30, 0, 0},
+      next{11, 60, 0, 0};
+  EXPECT_TRUE(run({feed, end, move}).empty());
+  // A second move is a rapid path at feed 5: 30 mm in pieces of 8.33 mm:
+  // four pieces of 7.5 mm, 90 ms each.
+  EXPECT_EQ(run({feed, end, move, next}), (std::vector<uint32_t>{90, 90, 90, 90}));
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
