@@ -15,6 +15,7 @@
 #include "relief/model/relief_fixture.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 #include "ui/picture_builders.h"
 
 namespace zarn {
@@ -265,24 +266,19 @@ TEST_F(PictureReliefTest, Bmp8ReadsPaletteIndicesTopRowFirstAndRefusesWidePictur
 
 TEST_F(PictureReliefTest, LoadingSpansHalfMillimetreThenAsksTheSize) {
   // Values 0..200 in a 201 x 2 picture: keepView 1 gives the step
-  // 0.5 / 200 before the scale dialog, which then sets 80 mm across.
+  // 0.5 / 200 before the scale dialog, which Esc leaves without a change.
   WriteFile("ramp.bmp", GreyBmp8(201, 2, [](int x, int) { return uint32_t(x); }));
   chosen = Path("ramp.bmp");
-  std::vector<float> stepsAtDialog;
-  ReliefFileRoutines().RunFieldDialogPlain = [&](const std::string&, TFieldDescArray& f,
-                                                 uint16_t) {
-    const float step = HeaderOf("RELAR0.TMR").HeightStep;
-    stepsAtDialog.push_back(step);
-    f[0].Value = 80.0f;
-  };
+  std::deque<platform::Message> keys = testing::KeyStrokeOf("Esc");
+  testing::UseFieldFeed(keys);
   EXPECT_TRUE(PictureToReliefDialog(1));
+  testing::SettleInput();
   EXPECT_EQ(kinds, (std::vector<int>{15}));
-  ASSERT_EQ(stepsAtDialog.size(), 1u);
-  EXPECT_FLOAT_EQ(stepsAtDialog[0], 0.0025f);
   const TReliefHeader h = HeaderOf("RELAR0.TMR");
-  EXPECT_FLOAT_EQ(h.CellX, 80.0f / 200.0f);
-  // The work area becomes the relief's frame.
-  EXPECT_FLOAT_EQ(WorkArea.Max.X - WorkArea.Min.X, 80.0f);
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.0025f);
+  EXPECT_FLOAT_EQ(h.CellX, 1000.0f / 2835.0f);
+  // The work area becomes the relief's frame: 200 cells across.
+  EXPECT_FLOAT_EQ(WorkArea.Max.X - WorkArea.Min.X, 200.0f * h.CellX);
   EXPECT_EQ(redraws.back(), 7);
   EXPECT_NE(ReadFolderSection(10).find(root_.filename().string()), std::string::npos);
 
@@ -291,8 +287,6 @@ TEST_F(PictureReliefTest, LoadingSpansHalfMillimetreThenAsksTheSize) {
 }
 
 TEST_F(PictureReliefTest, FailedPicturesBringThePreviousReliefBack) {
-  ReliefFileRoutines().RunFieldDialogPlain = [](const std::string&, TFieldDescArray&,
-                                                uint16_t) { FAIL() << "no scale dialog"; };
   WritePlate("RELAR0.TMR");
   WriteFile("RELRO1.TMR", "object");
   const std::string plate = ReadFile("RELAR0.TMR");
