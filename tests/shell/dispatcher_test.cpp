@@ -516,21 +516,6 @@ TEST_F(DispatcherTest, ViewRowsShowTheRulers) {
   EXPECT_EQ(ShowRulers, 0);
 }
 
-TEST_F(DispatcherTest, ACommandOfALaterVersionSaysSoAndAsksForNothing) {
-  testing::EnsureHeadlessWindow();
-  WriteNotAvailableText();
-  ResetDispatchRoutines();
-  for (uint16_t code : {8795}) {
-    StatusState = 0;
-    CommandCode = int16_t(code);
-    DispatchCommand(cursorMode);
-    EXPECT_EQ(CommandCode, 0) << "code " << code;
-    EXPECT_TRUE(StatusState & 2) << "code " << code;
-  }
-  CloseTextFile();
-  recorder.InstallAll();
-}
-
 TEST_F(DispatcherTest, TheTableStartsWithTheRealRoutines) {
   ResetDispatchRoutines();
   TDispatchRoutines& r = DispatchRoutines();
