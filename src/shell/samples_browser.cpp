@@ -21,7 +21,7 @@
 #include "foundation/texts.h"
 #include "platform/downloads.h"
 #include "raster/engrave/raster_module.h"
-#include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/picture_relief.h"
 #include "relief/texture/relief_module.h"
 #include "relief/texture/relief_wizard.h"
 #include "shell/pending_commands.h"

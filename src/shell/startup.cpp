@@ -43,7 +43,8 @@
 #include "platform/files.h"
 #include "raster/scan/scan_view.h"
 #include "relief/filter/relief_mirror_menu.h"
-#include "relief/filter/pending_relief_imports.h"
+#include "relief/filter/relief_pictures.h"
+#include "raster/drawing_bitmap.h"
 #include "relief/filter/volume_view.h"
 #include "relief/filter/render_menu.h"
 #include "relief/construct/toolpath_preview.h"
@@ -424,6 +425,7 @@ void StartUpInit() {
   };
   ExportHelpRoutines().VolumeViewCommand = VolumeViewCommand;
   ExportHelpRoutines().ScreenPictureMenu = ScreenPictureMenu;
+  ReliefPictureRoutines().BmpToJpeg = ConvertBmpToJpeg;
   SplineEditorShell = {[] { return SideMenuPage; }, ShowMenuPage, SetMenuFlags, MainInputLoop,
                        [](int16_t code) {
                          uint8_t cursorMode = 0;

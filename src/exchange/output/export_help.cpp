@@ -19,7 +19,6 @@
 #include "machining/tool_list.h"
 #include "machining/vector_optimisation.h"
 #include "platform/canvas.h"
-#include "shell/pending_commands.h"
 #include "construct/view_3d.h"
 #include "shell/side_menu.h"
 #include "shell/vector_data_browser.h"
@@ -121,9 +120,9 @@ void ResetExportHelpRoutines() {
   t.ClearSidePanel = [] { ClearSidePanel(); };
   t.Show3DView = [](uint16_t o) { return Show3DView(o); };
   // The relief views belong to a higher subsystem: start-up puts the volume
-  // view here (VolumeViewCommand of the relief filters) before any export.
+  // view and the screen picture menu here before any export.
   t.VolumeViewCommand = [](const std::string&) {};
-  t.ScreenPictureMenu = [] { ShowNotAvailableNote(); };
+  t.ScreenPictureMenu = [] {};
   t.ShowHelp = [](int16_t code) { ShowHelp(code); };
   t.ShowWarning = [](const std::string& text) { ShowWarning(text); };
   t.ShowJob = [](const std::string& f) { ShowExportJob(f); };

@@ -29,7 +29,6 @@
 #include "raster/scan/scan_filters.h"
 #include "raster/scan/scan_raster.h"
 #include "raster/scan/scan_trace.h"
-#include "relief/filter/pending_picture_relief.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"

@@ -12,7 +12,6 @@
 #include "foundation/texts.h"
 #include "machining/tool_table.h"
 #include "raster/patterns/relief_pattern_milling.h"
-#include "relief/filter/pending_picture_relief.h"
 #include "relief/filter/relief_milling_helpers.h"
 #include "relief/filter/relief_reduction.h"
 #include "relief/filter/relief_smoothing.h"

@@ -12,7 +12,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "raster/scan/scan_raster.h"
-#include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/picture_relief.h"
 #include "relief/filter/relief_scaling.h"
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/files/relief_commands.h"

@@ -1,7 +1,7 @@
 #include "relief/filter/relief_view_dialogs.h"
 
 #include "construct/view_rotation_panel.h"
-#include "relief/filter/pending_relief_imports.h"
+#include "relief/filter/relief_pictures.h"
 #include "ui/picture_menus.h"
 #include "ui/point_input.h"
 #include "ui/screen_palette.h"

@@ -14,7 +14,6 @@
 #include "machining/vector_optimisation.h"
 #include "platform/files.h"
 #include "relief/construct/relief_path.h"
-#include "relief/filter/pending_picture_relief.h"
 #include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_resampling.h"

@@ -18,7 +18,7 @@
 #include "machining/tool_files.h"
 #include "ncout/nc_handoff_setup.h"
 #include "relief/filter/dxf_faces.h"
-#include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/picture_relief.h"
 #include "relief/filter/relief_filter_menu.h"
 #include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_milling_commands.h"

@@ -17,7 +17,8 @@
 #include "geometry/record_lists.h"
 #include "machining/tool_list.h"
 #include "machining/tool_table.h"
-#include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/picture_relief.h"
+#include "relief/filter/relief_pictures.h"
 #include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_resampling.h"
 #include "relief/model/files/relief_commands.h"
@@ -160,7 +161,7 @@ namespace {
 void PictureReliefSize(TStonePictureState& s, const std::string& picture,
                        const std::string& preview) {
   PictureToRelief(picture);
-  SaveReliefAsPicture(CurrentReliefName(), preview);
+  ReliefToBmp(CurrentReliefName(), preview);
   TElementRec frame[2]{};
   CurrentReliefFrame(frame, false);
   s.SizeX = frame[1].X - frame[0].X;
@@ -282,7 +283,7 @@ void EditPictureStoneParams(TStonePictureState& s, const std::string& picture,
   }
   FreeRaster(raster);
   UpdateReliefMinMax(CurrentReliefName());
-  SaveReliefAsPicture(CurrentReliefName(), preview);
+  ReliefToBmp(CurrentReliefName(), preview);
   s.Step = 2;
 }
 

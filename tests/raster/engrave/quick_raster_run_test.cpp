@@ -137,7 +137,7 @@ TEST(QuickRasterRun, TheRasterModuleHatchesThePictureWithCrossedLines) {
       Start() +
       // Modules, "Raster picture"; "Load picture": the picture, Enter.
       Click("215 10", 3) + Click("262 79", 30) + Click("680 76", 30) + Click("110 174", 30) +
-      "key Enter\n" + "settle\n" + Idle(40) +
+      "key Enter\n" + "settle\n" + Idle(40) + "key Esc\n" + Idle(20) +  // the size dialog
       // "Picture hatching": the pattern row, "Crossed lines to edge", Apply.
       Click("688 212", 40) + Click("530 312", 30) + Click("410 364", 30) + run.Shot("full.bmp") +
       Click("468 418", 0) + "settle\n" + Idle(60) + run.Shot("hatched.bmp") + "close\n";

@@ -54,7 +54,7 @@ TEST(RasterRun, GreyPictureBecomesDitherHolesAndAnNcProgram) {
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("215 10", 10) +
       Click("262 79", 20) + Click("1160 76", 20) + "text \"" + picture + "\"\n" + "key Enter\n" +
-      Idle(150) + run.Shot("relief.bmp") +
+      Idle(150) + "key Esc\n" + Idle(20) + run.Shot("relief.bmp") +  // the size dialog
       // "Dither engraving": the dialog; its OK row ("12"). The holes are then
       // milled into a simulated relief, whose walk looks for Escape at every
       // record: the script settles until it is done.

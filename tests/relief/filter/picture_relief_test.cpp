@@ -1,6 +1,4 @@
-#include "relief/filter/pending_picture_relief.h"
-#include "relief/filter/relief_placement.h"
-#include "relief/filter/relief_scaling.h"
+#include "relief/filter/picture_relief.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +7,15 @@
 #include <vector>
 
 #include "foundation/settings_file.h"
+#include "relief/filter/relief_placement.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_smoothing.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 #include "ui/picture_builders.h"
 
 namespace zarn {
@@ -132,47 +133,91 @@ TEST_F(PictureReliefTest, GifLongerSideSpansOneHundredMillimetres) {
   EXPECT_EQ(h.MaxHeight, 255);
 }
 
-TEST_F(PictureReliefTest, CellSizesFromBmpResolutionAndJpegDensity) {
-  // A BMP header of 3000 x 2000 pixels at 1 pixel per metre: 1000 mm cells
-  // shrink by ten until 3000 cells fit into 10000 mm.
-  std::string bmp = "BM";
-  Put32(bmp, 54);
-  Put32(bmp, 0);
-  Put32(bmp, 54);
-  Put32(bmp, 40);
-  Put32(bmp, 3000);
-  Put32(bmp, 2000);
-  Put16(bmp, 1);
-  Put16(bmp, 24);
-  Put32(bmp, 0);
-  Put32(bmp, 0);
-  Put32(bmp, 1);
-  Put32(bmp, 1);
-  Put32(bmp, 0);
-  Put32(bmp, 0);
-  WriteFile("big.bmp", bmp);
-  float cx = 0, cy = 0;
-  PictureCellSizes(Path("big.bmp"), 0, 3000, 2000, cx, cy);
-  EXPECT_FLOAT_EQ(cx, 1.0f);
-  EXPECT_FLOAT_EQ(cy, 1.0f);
+// The pixels per metre of a built BMP (MakeBmp writes 2835).
+std::string WithResolution(std::string bmp, uint32_t perMetre) {
+  for (size_t at : {size_t(38), size_t(42)})
+    for (size_t k = 0; k < 4; ++k) bmp[at + k] = char((perMetre >> (8 * k)) & 0xFF);
+  return bmp;
+}
 
-  struct Case {
-    int density;
+// A JFIF JPEG of one grey pixel row with its density fields set.
+std::string JpegWithDensity(int x, int y) {
+  std::string jpeg = testing::MakeJpeg(4, 2, [](int, int) { return 0x808080u; });
+  // SOI, APP0 marker and length, "JFIF\0", version, units: X density at 14.
+  jpeg[14] = char(x >> 8);
+  jpeg[15] = char(x & 0xFF);
+  jpeg[16] = char(y >> 8);
+  jpeg[17] = char(y & 0xFF);
+  return jpeg;
+}
+
+TEST_F(PictureReliefTest, CellSizesByPictureKind) {
+  // GIF: the longer side spans 100 mm between its outer pixel centres.
+  WriteFile("a.gif", testing::MakeGif(300, 201, {0, 0xFFFFFF}, [](int, int) { return uint8_t(0); }));
+  PictureFileToRelief(Path("a.gif"), 1, Current());
+  TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(h.Rows, 201);
+  EXPECT_EQ(h.Columns, 300);
+  EXPECT_NEAR(h.CellX, 0.334448f, 1e-6);
+  EXPECT_NEAR(h.CellY, 0.334448f, 1e-6);
+  // A single pixel has no span: 100 mm, not a division by zero.
+  WriteFile("one.gif", testing::MakeGif(1, 1, {0, 0xFFFFFF}, [](int, int) { return uint8_t(1); }));
+  PictureFileToRelief(Path("one.gif"), 1, Current());
+  EXPECT_FLOAT_EQ(HeaderOf("RELAR0.TMR").CellX, 100.0f);
+
+  // BMP: 1000 / pixels per metre; 0 counts as 1 and the 1000 mm cells shrink
+  // by ten while 400 of them pass 10000 mm.
+  struct BmpCase {
+    uint32_t perMetre;
     float cell;
   };
-  for (const Case c : {Case{300, 0.0846667f}, Case{1, 0.35277778f}}) {
-    std::string jpeg = "\xFF\xD8\xFF\xE0";
-    jpeg += std::string("\x00\x10JFIF\x00\x01\x01\x01", 10);
-    jpeg += char(c.density >> 8);
-    jpeg += char(c.density & 0xFF);
-    jpeg += char(c.density >> 8);
-    jpeg += char(c.density & 0xFF);
-    jpeg += std::string("\x00\x00\xFF\xD9", 4);
-    WriteFile("dense.jpg", jpeg);
-    PictureCellSizes(Path("dense.jpg"), 2, 10, 10, cx, cy);
-    EXPECT_NEAR(cx, c.cell, 1e-6) << c.density;
-    EXPECT_NEAR(cy, c.cell, 1e-6) << c.density;
+  for (const BmpCase c : {BmpCase{2000, 0.5f}, BmpCase{0, 10.0f}}) {
+    WriteFile("r.bmp", WithResolution(GreyBmp8(400, 300, [](int, int) { return 9u; }), c.perMetre));
+    PictureFileToRelief(Path("r.bmp"), 0, Current());
+    h = HeaderOf("RELAR0.TMR");
+    EXPECT_FLOAT_EQ(h.CellX, c.cell) << c.perMetre;
+    EXPECT_FLOAT_EQ(h.CellY, c.cell) << c.perMetre;
   }
+
+  // JPEG: both densities above 25.4, else 25.4 / 72 for both.
+  struct JpegCase {
+    int x, y;
+    float cellX, cellY;
+  };
+  for (const JpegCase c : {JpegCase{600, 400, 0.0423333f, 0.0635f},
+                           JpegCase{600, 20, 0.35277778f, 0.35277778f}}) {
+    WriteFile("d.jpg", JpegWithDensity(c.x, c.y));
+    PictureFileToRelief(Path("d.jpg"), 2, Current());
+    h = HeaderOf("RELAR0.TMR");
+    EXPECT_EQ(h.Columns, 4);
+    EXPECT_NEAR(h.CellX, c.cellX, 1e-6) << c.x;
+    EXPECT_NEAR(h.CellY, c.cellY, 1e-6) << c.y;
+  }
+}
+
+TEST_F(PictureReliefTest, DamagedJpegSegmentsEndTheDensityScan) {
+  // An APP1 segment of length 0 after the JFIF one: the scan stops there (it
+  // would otherwise step back into the segment for ever) and the density
+  // already read counts.
+  std::string jpeg = JpegWithDensity(254, 254);
+  const size_t app0End = 4 + ((uint8_t(jpeg[4]) << 8) | uint8_t(jpeg[5]));
+  jpeg.insert(app0End, std::string("\xFF\xE1\x00\x00", 4));
+  WriteFile("z.jpg", jpeg);
+  PictureFileToRelief(Path("z.jpg"), 2, Current());
+  EXPECT_NEAR(HeaderOf("RELAR0.TMR").CellX, 0.1f, 1e-6);
+}
+
+TEST_F(PictureReliefTest, HeightStepFollowsTheHighestValue) {
+  // A 24-bit white pixel is 25500 in fine mode: step 0.0002.
+  BmpSpec layout;
+  layout.width = 2;
+  layout.height = 1;
+  layout.bits = 24;
+  WriteFile("white.bmp", MakeBmp(layout, [](int x, int) { return x ? 0xFFFFFFu : 0u; }));
+  PictureFileToRelief(Path("white.bmp"), 0, Current());
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(h.MaxHeight, 25500);
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.0002f);
 }
 
 TEST_F(PictureReliefTest, PcxDepthsAndRuns) {
@@ -219,13 +264,40 @@ TEST_F(PictureReliefTest, Bmp8ReadsPaletteIndicesTopRowFirstAndRefusesWidePictur
   EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
 }
 
-TEST_F(PictureReliefTest, LoadingSpansHalfMillimetreOrBringsThePreviousReliefBack) {
+TEST_F(PictureReliefTest, LoadingSpansHalfMillimetreThenAsksTheSize) {
+  // Values 0..200 in a 201 x 2 picture: keepView 1 gives the step
+  // 0.5 / 200 before the scale dialog, which Esc leaves without a change.
+  WriteFile("ramp.bmp", GreyBmp8(201, 2, [](int x, int) { return uint32_t(x); }));
+  chosen = Path("ramp.bmp");
+  std::deque<platform::Message> keys = testing::KeyStrokeOf("Esc");
+  testing::UseFieldFeed(keys);
+  EXPECT_TRUE(PictureToReliefDialog(1));
+  testing::SettleInput();
+  EXPECT_EQ(kinds, (std::vector<int>{15}));
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.0025f);
+  EXPECT_FLOAT_EQ(h.CellX, 1000.0f / 2835.0f);
+  // The work area becomes the relief's frame: 200 cells across.
+  EXPECT_FLOAT_EQ(WorkArea.Max.X - WorkArea.Min.X, 200.0f * h.CellX);
+  EXPECT_EQ(redraws.back(), 7);
+  EXPECT_NE(ReadFolderSection(10).find(root_.filename().string()), std::string::npos);
+
+  chosen.clear();
+  EXPECT_FALSE(PictureToReliefDialog(1));
+}
+
+TEST_F(PictureReliefTest, FailedPicturesBringThePreviousReliefBack) {
   WritePlate("RELAR0.TMR");
+  WriteFile("RELRO1.TMR", "object");
   const std::string plate = ReadFile("RELAR0.TMR");
+  // A missing file: false before anything is deleted or restored.
+  WriteFile("RELAR0.BAK", "an older command's backup");
+  EXPECT_FALSE(LoadPictureAsRelief(Path("missing.bmp"), 1));
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+  EXPECT_EQ(ReadFile("RELRO1.TMR"), "object");
+
   WriteFile("bad.bmp", "BM not a picture at all");
   EXPECT_FALSE(LoadPictureAsRelief(Path("bad.bmp"), 1));
-  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
-  EXPECT_FALSE(LoadPictureAsRelief(Path("missing.bmp"), 1));
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
   // A PCX of four rows that holds one: the bad-data error, then the plate.
   WriteFile("cut.pcx", PcxHeader(0, 8, 2, 3, 1, 3, 0) + "\x01\x02\x03");
@@ -235,22 +307,72 @@ TEST_F(PictureReliefTest, LoadingSpansHalfMillimetreOrBringsThePreviousReliefBac
   EXPECT_NE(LastMessageBox().text.find("cannot be read"), std::string::npos);
   EXPECT_FALSE(loaded);
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+}
 
-  WriteFile("ramp.bmp", GreyBmp8(256, 2, [](int x, int) { return uint32_t(x); }));
-  chosen = Path("ramp.bmp");
-  EXPECT_TRUE(PictureToReliefDialog(1));
-  EXPECT_EQ(kinds, (std::vector<int>{15}));
-  const TReliefHeader h = HeaderOf("RELAR0.TMR");
-  EXPECT_FLOAT_EQ(h.HeightStep, 0.5f / 255.0f);
-  EXPECT_FLOAT_EQ(h.CellX, 1000.0f / 2835.0f);  // no scale dialog: the picture's cells
-  // The work area becomes the relief's frame: 255 cells wide, 1 high.
-  EXPECT_FLOAT_EQ(WorkArea.Max.X, 255.0f * h.CellX);
-  EXPECT_FLOAT_EQ(WorkArea.Max.Y, h.CellY);
-  EXPECT_EQ(redraws.back(), 7);
-  EXPECT_NE(ReadFolderSection(10).find(root_.filename().string()), std::string::npos);
+TEST_F(PictureReliefTest, PcxWidthsPlanesAndResolution) {
+  // 4 bits, 5 pixels wide: 6 pixels decoded (3 bytes), 5 cells written.
+  WriteFile("four.pcx", PcxHeader(1, 4, 4, 0, 1, 3, 127) + "\x12\x34\x5F");
+  PcxToRelief(Path("four.pcx"), Current());
+  TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(h.Columns, 5);
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 5), (std::vector<std::vector<int16_t>>{{1, 2, 3, 4, 5}}));
+  EXPECT_EQ(h.MaxHeight, 15);  // the sixth (decoded, not written) nibble counts
+  EXPECT_FLOAT_EQ(h.CellX, 0.2f);
+  // 1 bit, 2 planes: heights 0..3, max 3 whatever the pixels hold.
+  WriteFile("two.pcx", PcxHeader(1, 1, 3, 0, 2, 1, 0) + "\xA0\x60");
+  PcxToRelief(Path("two.pcx"), Current());
+  h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 4), (std::vector<std::vector<int16_t>>{{1, 2, 3, 0}}));
+  EXPECT_EQ(h.MaxHeight, 3);
+  EXPECT_FLOAT_EQ(h.CellX, 1.0f);
+}
 
-  chosen.clear();
-  EXPECT_FALSE(PictureToReliefDialog(1));
+TEST_F(PictureReliefTest, DamagedPcxHeadersAreRefusedAndTheReliefStays) {
+  WritePlate("RELAR0.TMR");
+  const std::string plate = ReadFile("RELAR0.TMR");
+  std::string xmaxBelowXmin = PcxHeader(1, 8, 2, 0, 1, 3, 0);
+  xmaxBelowXmin[4] = 5;  // Xmin 5, Xmax 2
+  std::string ymaxBelowYmin = PcxHeader(1, 8, 2, 0, 1, 3, 0);
+  ymaxBelowYmin[6] = 1;
+  const std::vector<std::string> damaged = {
+      xmaxBelowXmin, ymaxBelowYmin,
+      PcxHeader(1, 1, 7, 0, 1, 8192, 0),  // 8192 x 8 pixels pass the row buffer
+      PcxHeader(1, 1, 7, 0, 5, 1, 0),     // 5 planes of 1 bit
+      PcxHeader(1, 2, 7, 0, 1, 1, 0),     // 2 bits per pixel
+      PcxHeader(1, 8, 2, 65535, 1, 3, 0),  // 65536 rows: more than a relief holds
+      std::string(100, '\x0A')};          // a header cut short
+  for (size_t i = 0; i < damaged.size(); ++i) {
+    WriteFile("bad.pcx", damaged[i] + std::string(64, '\x01'));
+    const uint32_t boxes = testing::CountMessageBoxes([&] { PcxToRelief(Path("bad.pcx"), Current()); });
+    EXPECT_EQ(boxes, 1u) << i;
+    EXPECT_NE(LastMessageBox().text.find("cannot be read"), std::string::npos) << i;
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), plate) << i;
+  }
+  // A run longer than the row is cut at its end; the next row starts after it.
+  WriteFile("run.pcx", PcxHeader(1, 8, 1, 1, 1, 2, 0) + "\xC5\x07\x01\x02");
+  PcxToRelief(Path("run.pcx"), Current());
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 2), (std::vector<std::vector<int16_t>>{{7, 7}, {1, 2}}));
+}
+
+TEST_F(PictureReliefTest, Bmp8WidthLimitAndRowsBeyondTheFile) {
+  WriteFile("w8191.bmp", GreyBmp8(8191, 1, [](int x, int) { return uint32_t(x & 0xFF); }));
+  Bmp8ToRelief(Path("w8191.bmp"), Current());
+  EXPECT_EQ(HeaderOf("RELAR0.TMR").Columns, 8191);
+  const std::string before = ReadFile("RELAR0.TMR");
+  std::string cut = GreyBmp8(4, 3, [](int, int) { return 1u; });
+  cut.resize(cut.size() - 4);  // the last row is missing
+  std::string farOffset = GreyBmp8(4, 1, [](int, int) { return 1u; });
+  farOffset[10] = char(0xFF);
+  farOffset[11] = char(0xFF);
+  farOffset[12] = char(0xFF);
+  farOffset[13] = char(0x7F);
+  for (const std::string& bmp : {GreyBmp8(9000, 1, [](int, int) { return 1u; }), cut, farOffset}) {
+    WriteFile("bad.bmp", bmp);
+    const uint32_t boxes = testing::CountMessageBoxes([&] { Bmp8ToRelief(Path("bad.bmp"), Current()); });
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_NE(LastMessageBox().text.find("Not an 8-bit"), std::string::npos);
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  }
 }
 
 TEST_F(PictureReliefTest, HeaderRewritesScaleAndHeightStep) {

@@ -77,7 +77,8 @@ TEST(ReliefFilterRun, WizardSmoothsAndMirrorsTheLoadedPicture) {
   script += Click("215 10", 10) + Click("262 79", 40);  // Modules, Raster picture
   script += Click("683 92", 30);                        // Raster wizard
   script += Click("525 217", 30);                       // 1 Load picture
-  script += "text \"GREY.BMP\"\nkey Enter\n" + Idle(200);
+  // The picture's size dialog keeps the sizes it proposes.
+  script += "text \"GREY.BMP\"\nkey Enter\n" + Idle(200) + "key Esc\n" + Idle(20);
   script += Click("508 238", 30) + run.Shot("filters.bmp");  // 2 Filter
   script += Click("663 307", 200);                           // Smooth (strong)
   script += Click("509 259", 30) + run.Shot("mirror.bmp");   // 3 Mirror

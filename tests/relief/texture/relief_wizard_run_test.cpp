@@ -42,7 +42,8 @@ TEST(ReliefWizardRun, PictureToNcProgramAndLetteringOnTheRelief) {
   s += Click("215 10", 10) + Click("258 181", 0) + "settle 20\n";  // Modules, Relief wizard
   s += run.Shot("step0.bmp");
   s += Click("551 231", 0) + "settle 20\n";                         // IMPORT
-  s += "text \"DOME.BMP\"\nkey Enter\nsettle 40\n" + run.Shot("step1.bmp");
+  // The picture's size dialog keeps the sizes it proposes.
+  s += "text \"DOME.BMP\"\nkey Enter\nsettle 40\nkey Esc\nsettle 20\n" + run.Shot("step1.bmp");
   s += Click("543 336", 0) + "settle 10\n" + Click("543 336", 0) + "settle 10\n";  // next twice
   s += run.Shot("step3.bmp");
   s += Click("551 294", 0) + "settle 40\n";                         // milling: the plan

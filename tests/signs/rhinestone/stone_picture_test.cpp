@@ -9,7 +9,8 @@
 #include <fstream>
 
 #include "relief/filter/relief_resampling.h"
-#include "relief/filter/pending_picture_relief.h"
+#include "relief/filter/relief_pictures.h"
+#include "ui/screen_palette.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"
 #include "signs/rhinestone/stone_fixture.h"
@@ -186,7 +187,7 @@ TEST_F(StonePicture, ReliefAsGreyPictureBottomRowFirst) {
   // 3 columns x 2 rows, heights 10..40: grey (h - 10) x 255 div 30.
   PutRelief("P.TMR", 2, 3, 0.5f, 10, 40,
             [](int r, int c) { return int16_t(r == 0 ? 10 + 10 * c : 40 - 5 * c); });
-  ASSERT_TRUE(SaveReliefAsPicture("P.TMR", "P.BMP"));
+  ASSERT_TRUE(ReliefToBmp("P.TMR", "P.BMP"));
   const std::string b = ReadFile("P.BMP");
   ASSERT_EQ(b.size(), 1078u + 8u);
   auto u32 = [&](size_t at) {
@@ -200,7 +201,10 @@ TEST_F(StonePicture, ReliefAsGreyPictureBottomRowFirst) {
   EXPECT_EQ(u32(22), 2u);
   EXPECT_EQ(uint8_t(b[28]), 8);
   EXPECT_EQ(u32(38), 2000u);
-  EXPECT_EQ(u32(54 + 4 * 200), 0x00C8C8C8u);
+  // The palette is that of the relief colour scheme.
+  std::vector<uint8_t> head(1078, 0);
+  SetBitmapColourTable(head);
+  EXPECT_EQ(b.substr(54, 1024), std::string(head.begin() + 54, head.end()));
   // Bottom row (40, 35, 30) first: 255, 212, 170; then 0, 85, 170.
   const uint8_t want[8] = {255, 212, 170, 0, 0, 85, 170, 0};
   for (size_t i = 0; i < 8; ++i) EXPECT_EQ(uint8_t(b[1078 + i]), want[i]) << i;
