@@ -17,7 +17,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "ui/drawing_frame.h"
 #include "ui/field_dialogs.h"
 #include "ui/picture_menus.h"

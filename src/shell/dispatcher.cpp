@@ -61,7 +61,7 @@
 #include "shell/exit_check.h"
 #include "shell/input_loop.h"
 #include "shell/menu_file.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "signs/rhinestone/rhinestone_layout.h"
 #include "signs/rhinestone/stone_picture.h"
 #include "signs/stamp/stamp_module.h"

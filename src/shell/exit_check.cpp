@@ -14,7 +14,7 @@
 #include "foundation/folders.h"
 #include "foundation/texts.h"
 #include "shell/main_loop.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "construct/layer_transforms.h"
 #include "construct/work_area_dialog.h"
 #include "machining/layout_menu.h"

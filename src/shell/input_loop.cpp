@@ -13,7 +13,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "shell/menu_tables.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "drawing/transform_dialog.h"
 #include "shell/screen_layout.h"
 #include "shell/session_log.h"

@@ -14,7 +14,7 @@
 #include "foundation/texts.h"
 #include "shell/dispatcher.h"
 #include "shell/input_loop.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "shell/side_menu.h"
 #include "ui/drawing_frame.h"
 #include "ui/status_line.h"

@@ -24,7 +24,7 @@
 #include "relief/filter/picture_relief.h"
 #include "relief/texture/relief_module.h"
 #include "relief/texture/relief_wizard.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "construct/relief_projection.h"
 #include "shell/side_menu.h"
 #include "shell/module_view.h"

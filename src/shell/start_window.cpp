@@ -11,7 +11,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "shell/help_menu.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "shell/samples_browser.h"
 #include "ui/dialog_frames.h"
 #include "ui/own_windows.h"

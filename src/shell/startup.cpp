@@ -59,7 +59,7 @@
 #include "shell/main_loop.h"
 #include "shell/menu_tables.h"
 #include "shell/path_layers.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "construct/view_3d.h"
 #include "shell/screen_layout.h"
 #include "toolpaths/contour_milling.h"

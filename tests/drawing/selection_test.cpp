@@ -22,7 +22,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "platform/window.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "signs/editor/sign_entries.h"
 #include "support/text_file.h"
 #include "support/headless_window.h"

@@ -25,7 +25,7 @@
 #include "shell/menu_fixture.h"
 #include "shell/menu_file.h"
 #include "foundation/texts.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "shell/side_menu.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"

@@ -42,7 +42,7 @@
 #include "machine/plot/hpgl_import.h"
 #include "machine/machine_window.h"
 #include "machine/plot/hpgl_plot_file.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "shell/settings_panel.h"
 #include "shell/side_menu.h"
 #include "ui/buttons.h"

@@ -26,7 +26,7 @@
 #include "machining/tool_list.h"
 #include "platform/canvas.h"
 #include "shell/input_loop.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "shell/settings_panel.h"
 #include "shell/side_menu.h"
 #include "signs/editor/line_picking.h"

@@ -28,7 +28,7 @@
 #include "shell/input_loop.h"
 #include "shell/module_view.h"
 #include "shell/dispatcher.h"
-#include "shell/pending_commands.h"
+#include "shell/command_note.h"
 #include "shell/settings_panel.h"
 #include "shell/side_menu.h"
 #include "signs/editor/line_picking.h"
