@@ -299,6 +299,7 @@ void SectionWindow(TWindowRec& w) {
   }
   w.Y1 = int16_t(std::max(ScreenTop - kSectionHeight, 0));
   w.Y2 = int16_t(ScreenTop - 1);
+  w.Rows = RowsForHeight(int16_t(w.Y2 - w.Y1 + 2));  // the band saved under it
 }
 
 void ShowValueBox(TWindowRec& box, int16_t x, int16_t y, float z) {
@@ -307,6 +308,7 @@ void ShowValueBox(TWindowRec& box, int16_t x, int16_t y, float z) {
   if (x + 64 > ScreenRight) box.X1 = int16_t(x - 69), box.X2 = int16_t(x - 4);
   box.Y1 = int16_t(y - 20), box.Y2 = int16_t(y - 5);
   if (y - 16 < ScreenTop) box.Y1 = int16_t(y + 4), box.Y2 = int16_t(y + 19);
+  box.Rows = RowsForHeight(int16_t(box.Y2 - box.Y1 + 2));  // the band saved under it
   OpenWindow(box);
   SetColorMode(platform::kRop2CopyPen, 15);
   SetFillStyle(1, 15);
@@ -441,6 +443,7 @@ void OpenGridPreview(TGridEdit& e) {
   w.X2 = int16_t(w.X1 + 199);
   w.Y1 = int16_t(ScreenTop + 31);
   w.Y2 = int16_t(ScreenTop + 190);
+  w.Rows = RowsForHeight(int16_t(w.Y2 - w.Y1 + 2));  // the band saved under it
   OpenWindow(w);
   DrawGridPreview(e);
 }

@@ -164,6 +164,7 @@ void ShowValueBox(TWindowRec& box, int16_t x, int16_t y, float z) {
   box.Y1 = y;
   box.X2 = int16_t(x + 64);
   box.Y2 = int16_t(y + 15);
+  box.Rows = RowsForHeight(int16_t(box.Y2 - box.Y1 + 2));  // the band saved under it
   OpenWindow(box);
   SetColorMode(platform::kRop2CopyPen, 14);
   SetFillStyle(1, 14);
