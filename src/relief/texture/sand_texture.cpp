@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -219,13 +221,236 @@ __attribute__((target("avx2"))) void FillGrainDrawsAvx2(TGrainDraws& d, uint32_t
   d.Bits[kGrainDraws / 64] = 0;
 }
 
-bool HaveFastGrains() {
+bool ProcessorHasFastGrains() {
   static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
                                                       __builtin_cpu_supports("popcnt") &&
                                                       __builtin_cpu_supports("bmi") &&
                                                       __builtin_cpu_supports("bmi2"));
   return have;
 }
+bool HaveFastGrains() {
+  return ProcessorHasFastGrains() && SandKernelLimit() >= TSandKernel::Avx2;
+}
+
+bool HaveWideGrains() {
+  static const bool have =
+      (__builtin_cpu_init(),
+       ProcessorHasFastGrains() && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi2"));
+  return have && SandKernelLimit() >= TSandKernel::Avx512;
+}
+
+// The state `steps` draws after `state`: the step x -> a x + 1 composed
+// with itself by squaring.
+uint32_t JumpTextureState(uint32_t state, uint64_t steps) {
+  uint32_t a = 134775813u, c = 1u, mulA = 1u, addC = 0u;
+  for (; steps != 0; steps >>= 1) {
+    if ((steps & 1) != 0) {
+      mulA *= a;
+      addC = addC * a + c;
+    }
+    c = c * a + c;
+    a *= a;
+  }
+  return state * mulA + addC;
+}
+
+#define ZARN_WIDE_GRAINS \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")))
+
+// The grains with 512-bit lanes, a batch of draws at a time:
+// 1. the draws are made 64 at a time (four lanes of 16, each jumping 64
+//    steps), and every word of 64 draws is split into its cells by the run
+//    rule above, whole words from their first draw on, carrying into the
+//    next word whether its first draw is a height. Every draw that is not a
+//    height starts a cell. The heights' draws are packed one after the
+//    other, and each cell's grain bit goes to a stream of cell bits;
+// 2. the packed heights become counts eight at a time, as TGrainValues
+//    gives them;
+// 3. the spans take 32 cells at a time: the counts are expanded into the
+//    grain cells, the other cells keep what they held.
+// The draws are those of one after the other; the generator is left at
+// the last draw the cells used.
+class TWideGrains {
+ public:
+  TWideGrains(int32_t density, double base, double grain, double step)
+      : density_(density),
+        values_(base, grain, step),
+        threshold_(density >= 2 ? uint32_t(0xFFFFFFFFu / uint32_t(density)) : 0xFFFFFFFFu),
+        // x -> A x + C over 64 steps: C is where 0 goes, A where 1 goes less C.
+        jumpA_(JumpTextureState(1, 64) - JumpTextureState(0, 64)),
+        jumpC_(JumpTextureState(0, 64)),
+        buffers_(std::make_unique<TBuffers>()),
+        lastState_(TextureRandomState()) {}
+  ~TWideGrains() { SetTextureRandomState(LastState()); }
+
+  ZARN_WIDE_GRAINS void Span(int16_t* cells, int32_t n, std::vector<int32_t>* grains) {
+    const uint8_t* bits = reinterpret_cast<const uint8_t*>(buffers_->CellBits);
+    int32_t column = 0;
+    while (n > 0) {
+      if (cell_ == batchCells_) Refill();
+      const int32_t k = std::min({n, 32, batchCells_ - cell_});
+      uint64_t word = 0;
+      std::memcpy(&word, bits + cell_ / 8, sizeof word);
+      const __mmask32 take = k == 32 ? ~__mmask32(0) : __mmask32((uint32_t(1) << k) - 1);
+      const __mmask32 grain = __mmask32(uint32_t(word >> (cell_ % 8))) & take;
+      const __m512i old = _mm512_maskz_loadu_epi16(take, cells);
+      const __m512i counts = _mm512_loadu_si512(buffers_->Counts + count_);
+      _mm512_mask_storeu_epi16(cells, take, _mm512_mask_expand_epi16(old, grain, counts));
+      if (grains != nullptr)
+        for (uint32_t b = grain; b != 0; b &= b - 1) grains->push_back(column + __builtin_ctz(b));
+      count_ += __builtin_popcount(grain);
+      cell_ += k;
+      cells += k;
+      column += k;
+      n -= k;
+    }
+  }
+
+ private:
+  static constexpr size_t kWords = 64;
+  static constexpr size_t kDraws = kWords * 64;
+  struct TBuffers {
+    uint32_t Heights[kDraws + 16];
+    int16_t Counts[kDraws + 32];
+    uint64_t CellBits[kWords + 2];
+    uint64_t CellStarts[kWords];
+    uint64_t GrainStarts[kWords];
+  };
+
+  ZARN_WIDE_GRAINS void Refill() {
+    if (made_) {
+      lastState_ = JumpTextureState(start_, uint64_t(batchEnd_) + 1);
+      start_ = JumpTextureState(start_, kDraws);
+    } else {
+      start_ = lastState_;
+      made_ = true;
+    }
+    TBuffers& b = *buffers_;
+    uint32_t first[64];
+    uint32_t state = start_;
+    for (uint32_t& f : first) f = state = state * 134775813u + 1u;
+    __m512i x[4];
+    for (int i = 0; i < 4; ++i) x[i] = _mm512_loadu_si512(first + 16 * i);
+    const __m512i a = _mm512_set1_epi32(int32_t(jumpA_)), c = _mm512_set1_epi32(int32_t(jumpC_));
+    const __m512i t = _mm512_set1_epi32(int32_t(threshold_));
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    size_t heights = 0;
+    int32_t cells = 0;
+    uint64_t pending = 0;  // cell bits not yet stored, `filled` of them
+    int filled = 0;
+    size_t stored = 0;
+    for (size_t w = 0; w < kWords; ++w) {
+      // Below density 2 every draw is a cell and its height.
+      uint64_t heightBits = ~uint64_t(0), cellStarts = ~uint64_t(0), grainStarts = 0;
+      uint64_t cellBits = ~uint64_t(0), packed = heightBits;
+      if (density_ >= 2) {
+        uint64_t g = 0;
+        for (int i = 0; i < 4; ++i)
+          g |= uint64_t(_cvtmask16_u32(_mm512_cmple_epu32_mask(x[i], t))) << (16 * i);
+        g &= ~carry_;
+        const uint64_t starts = g & ~(g << 1);
+        const uint64_t evenRuns = g & ~(g + (starts & kEven));
+        grainStarts = (evenRuns & kEven) | (g & ~evenRuns & ~kEven);
+        heightBits = (grainStarts << 1) | carry_;
+        cellStarts = ~heightBits;
+        cellBits = _pext_u64(grainStarts, cellStarts);
+        // A height carried in from the batch before was packed there.
+        packed = w == 0 ? grainStarts << 1 : heightBits;
+        carry_ = grainStarts >> 63;
+      }
+      b.CellStarts[w] = cellStarts;
+      b.GrainStarts[w] = grainStarts;
+      for (int i = 0; i < 4; ++i) {
+        const __mmask16 take = __mmask16(packed >> (16 * i));
+        _mm512_storeu_si512(b.Heights + heights, _mm512_maskz_compress_epi32(take, x[i]));
+        heights += size_t(__builtin_popcount(take));
+        x[i] = _mm512_add_epi32(_mm512_mullo_epi32(x[i], a), c);
+      }
+      const int count = __builtin_popcountll(cellStarts);
+      pending |= cellBits << filled;
+      if (filled + count >= 64) {
+        b.CellBits[stored++] = pending;
+        pending = filled == 0 ? 0 : cellBits >> (64 - filled);
+        filled += count - 64;
+      } else {
+        filled += count;
+      }
+      cells += count;
+    }
+    // The height of a grain in the batch's last draw is the next batch's
+    // first draw.
+    if (carry_ != 0) b.Heights[heights++] = JumpTextureState(start_, kDraws + 1);
+    b.CellBits[stored] = pending;
+    b.CellBits[stored + 1] = 0;
+    const uint64_t lastStarts = b.CellStarts[kWords - 1];
+    const int p = 63 - __builtin_clzll(lastStarts);
+    batchEnd_ = int32_t(64 * (kWords - 1)) + p + int32_t((b.GrainStarts[kWords - 1] >> p) & 1);
+    batchCells_ = cells;
+    cell_ = 0;
+    count_ = 0;
+    MakeCounts(heights);
+  }
+
+  ZARN_WIDE_GRAINS void MakeCounts(size_t heights) {
+    TBuffers& b = *buffers_;
+    if (!values_.InRange) {
+      for (size_t i = 0; i < heights; ++i) b.Counts[i] = values_.Count(b.Heights[i]);
+      return;
+    }
+    // The same operations as TGrainValues::Count, in the same order, so the
+    // same roundings; a quotient near a half is left to Count.
+    const __m512d scale = _mm512_set1_pd(1.0 / 4294967296.0);
+    const __m512d grain = _mm512_set1_pd(values_.Grain), base = _mm512_set1_pd(values_.Base);
+    const __m512d inverse = _mm512_set1_pd(values_.Inverse);
+    const __m512d half = _mm512_set1_pd(0.5), near = _mm512_set1_pd(1e-7);
+    for (size_t i = 0; i < heights; i += 8) {
+      const __m512d d = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.Heights + i)));
+      const __m512d h = _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(d, scale), grain), base);
+      const __m512d q = _mm512_mul_pd(h, inverse);
+      const __m512d r = _mm512_roundscale_pd(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+      const __m512d off = _mm512_sub_pd(_mm512_abs_pd(_mm512_sub_pd(q, r)), half);
+      const __mmask8 close = _mm512_cmp_pd_mask(_mm512_abs_pd(off), near, _CMP_LT_OQ);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(b.Counts + i),
+                       _mm256_cvtepi32_epi16(_mm512_cvtpd_epi32(r)));
+      for (uint32_t m = close; m != 0; m &= m - 1) {
+        const size_t j = i + size_t(__builtin_ctz(m));
+        b.Counts[j] = values_.Count(b.Heights[j]);
+      }
+    }
+  }
+
+  // The state after the last draw the cells took.
+  uint32_t LastState() const {
+    if (cell_ == 0) return lastState_;
+    const TBuffers& b = *buffers_;
+    int32_t rest = cell_ - 1;
+    size_t w = 0;
+    for (;; ++w) {
+      const int32_t inWord = __builtin_popcountll(b.CellStarts[w]);
+      if (rest < inWord) break;
+      rest -= inWord;
+    }
+    uint64_t starts = b.CellStarts[w];
+    for (int32_t k = 0; k < rest; ++k) starts &= starts - 1;
+    const int p = __builtin_ctzll(starts);
+    const uint64_t end = 64 * w + uint64_t(p) + ((b.GrainStarts[w] >> p) & 1);
+    return JumpTextureState(start_, end + 1);
+  }
+
+  int32_t density_;
+  TGrainValues values_;
+  uint32_t threshold_;
+  uint32_t jumpA_, jumpC_;
+  std::unique_ptr<TBuffers> buffers_;
+  bool made_ = false;
+  uint32_t start_ = 0;      // the state before the batch's first draw
+  uint32_t lastState_;      // the state after the last draw of the cells before the batch
+  uint64_t carry_ = 0;      // the batch's first draw is a height
+  int32_t batchEnd_ = 0;    // the batch's last cell's last draw
+  int32_t batchCells_ = 0, cell_ = 0, count_ = 0;
+};
 #endif
 
 class TGrainStream {
@@ -300,6 +525,11 @@ class TGrainStream {
 
 }  // namespace
 
+TSandKernel& SandKernelLimit() {
+  static TSandKernel limit = TSandKernel::Widest;
+  return limit;
+}
+
 void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base,
                 float grainHeight) {
   std::vector<TElementRec> records;
@@ -312,7 +542,22 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
   ProgressPercentStart(start, factor, bottom, top);
   SeedTextureRandom(0);
   const TReliefHeader& header = raster.Header;
-  TGrainStream stream(density, base, grainHeight, header.HeightStep);
+  // The header is packed: its fields are passed by value.
+  const double step = header.HeightStep;
+  std::optional<TGrainStream> narrow;
+#if defined(__x86_64__) && defined(__GNUC__)
+  std::optional<TWideGrains> wide;
+  if (HaveWideGrains()) wide.emplace(density, base, grainHeight, step);
+#else
+  constexpr std::optional<int> wide;
+#endif
+  if (!wide) narrow.emplace(density, base, grainHeight, step);
+  const auto span = [&](int16_t* cells, int32_t n, std::vector<int32_t>* grains) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide) return wide->Span(cells, n, grains);
+#endif
+    narrow->Span(cells, n, grains);
+  };
   std::vector<int32_t> grains;
   int32_t row = 0;
   ScanFillContourSpans(raster, row, records, count, box, true, false,
@@ -320,10 +565,10 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
                          if (last < first) {
                            // nothing inside on this line
                          } else if (show == 0) {
-                           stream.Span(cells + first, last - first + 1, nullptr);
+                           span(cells + first, last - first + 1, nullptr);
                          } else {
                            grains.clear();
-                           stream.Span(cells + first, last - first + 1, &grains);
+                           span(cells + first, last - first + 1, &grains);
                            for (const int32_t c : grains) {
                              int32_t sx = 0, sy = 0;
                              WorldToScreen32(sx, sy, header.OriginX + (first + c) * header.CellX, y);
