@@ -295,9 +295,10 @@ class TWideGrains {
       std::memcpy(&word, bits + cell_ / 8, sizeof word);
       const __mmask32 take = k == 32 ? ~__mmask32(0) : __mmask32((uint32_t(1) << k) - 1);
       const __mmask32 grain = __mmask32(uint32_t(word >> (cell_ % 8))) & take;
-      const __m512i old = _mm512_maskz_loadu_epi16(take, cells);
+      // Only the grain cells are written: the others keep what they held,
+      // without being read.
       const __m512i counts = _mm512_loadu_si512(buffers_->Counts + count_);
-      _mm512_mask_storeu_epi16(cells, take, _mm512_mask_expand_epi16(old, grain, counts));
+      _mm512_mask_storeu_epi16(cells, grain, _mm512_maskz_expand_epi16(grain, counts));
       if (grains != nullptr)
         for (uint32_t b = grain; b != 0; b &= b - 1) grains->push_back(column + __builtin_ctz(b));
       count_ += __builtin_popcount(grain);
@@ -407,8 +408,13 @@ class TWideGrains {
     const __m512d half = _mm512_set1_pd(0.5), near = _mm512_set1_pd(1e-7);
     for (size_t i = 0; i < heights; i += 8) {
       const __m512d d = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.Heights + i)));
-      const __m512d h = _mm512_add_pd(_mm512_mul_pd(_mm512_mul_pd(d, scale), grain), base);
-      const __m512d q = _mm512_mul_pd(h, inverse);
+      // Rounded after each operation, as the single draws are: the
+      // rounding forms keep the compiler from fusing them.
+      constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+      const __m512d h = _mm512_add_round_pd(
+          _mm512_mul_round_pd(_mm512_mul_round_pd(d, scale, kNearest), grain, kNearest), base,
+          kNearest);
+      const __m512d q = _mm512_mul_round_pd(h, inverse, kNearest);
       const __m512d r = _mm512_roundscale_pd(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
       const __m512d off = _mm512_sub_pd(_mm512_abs_pd(_mm512_sub_pd(q, r)), half);
       const __mmask8 close = _mm512_cmp_pd_mask(_mm512_abs_pd(off), near, _CMP_LT_OQ);
