@@ -257,7 +257,7 @@ uint32_t JumpTextureState(uint32_t state, uint64_t steps) {
 }
 
 #define ZARN_WIDE_GRAINS \
-  __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")))
+  __attribute__((target("prfchw,avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")))
 
 // The grains with 512-bit lanes, a batch of draws at a time:
 // 1. the draws are made 64 at a time (four lanes of 16, each jumping 64
@@ -270,8 +270,8 @@ uint32_t JumpTextureState(uint32_t state, uint64_t steps) {
 //    gives them;
 // 3. the spans take 32 cells at a time: the counts are expanded into the
 //    grain cells, the other cells keep what they held.
-// The draws are those of one after the other; the generator is left at
-// the last draw the cells used.
+// The draws are those of one after the other, and the generator is left
+// at the last draw the cells used.
 class TWideGrains {
  public:
   TWideGrains(int32_t density, double base, double grain, double step)
@@ -281,26 +281,33 @@ class TWideGrains {
         // x -> A x + C over 64 steps: C is where 0 goes, A where 1 goes less C.
         jumpA_(JumpTextureState(1, 64) - JumpTextureState(0, 64)),
         jumpC_(JumpTextureState(0, 64)),
-        buffers_(std::make_unique<TBuffers>()),
-        lastState_(TextureRandomState()) {}
+        batch_(std::make_unique<TBatch>()),
+        nextStart_(TextureRandomState()),
+        lastState_(TextureRandomState()) {
+    for (uint64_t j = 0; j < 64; ++j) {
+      laneC_[j] = JumpTextureState(0, j + 1);
+      laneA_[j] = JumpTextureState(1, j + 1) - laneC_[j];
+    }
+  }
   ~TWideGrains() { SetTextureRandomState(LastState()); }
 
   ZARN_WIDE_GRAINS void Span(int16_t* cells, int32_t n, std::vector<int32_t>* grains) {
-    const uint8_t* bits = reinterpret_cast<const uint8_t*>(buffers_->CellBits);
     int32_t column = 0;
     while (n > 0) {
-      if (cell_ == batchCells_) Refill();
-      const int32_t k = std::min({n, 32, batchCells_ - cell_});
+      if (!made_ || cell_ == batch_->Cells) NextBatch();
+      const TBatch& b = *batch_;
+      const int32_t k = std::min({n, 32, b.Cells - cell_});
       uint64_t word = 0;
-      std::memcpy(&word, bits + cell_ / 8, sizeof word);
+      std::memcpy(&word, reinterpret_cast<const uint8_t*>(b.CellBits) + cell_ / 8, sizeof word);
       const __mmask32 take = k == 32 ? ~__mmask32(0) : __mmask32((uint32_t(1) << k) - 1);
       const __mmask32 grain = __mmask32(uint32_t(word >> (cell_ % 8))) & take;
       // Only the grain cells are written: the others keep what they held,
       // without being read.
-      const __m512i counts = _mm512_loadu_si512(buffers_->Counts + count_);
+      _m_prefetchw(cells + 512);
+      const __m512i counts = _mm512_loadu_si512(b.Counts + count_);
       _mm512_mask_storeu_epi16(cells, grain, _mm512_maskz_expand_epi16(grain, counts));
       if (grains != nullptr)
-        for (uint32_t b = grain; b != 0; b &= b - 1) grains->push_back(column + __builtin_ctz(b));
+        for (uint32_t g = grain; g != 0; g &= g - 1) grains->push_back(column + __builtin_ctz(g));
       count_ += __builtin_popcount(grain);
       cell_ += k;
       cells += k;
@@ -312,28 +319,35 @@ class TWideGrains {
  private:
   static constexpr size_t kWords = 64;
   static constexpr size_t kDraws = kWords * 64;
-  struct TBuffers {
+  struct TBatch {
     uint32_t Heights[kDraws + 16];
     int16_t Counts[kDraws + 32];
     uint64_t CellBits[kWords + 2];
     uint64_t CellStarts[kWords];
     uint64_t GrainStarts[kWords];
+    uint32_t Start;  // the state before the batch's first draw
+    int32_t End;     // the last draw of the batch's last cell
+    int32_t Cells;
   };
 
-  ZARN_WIDE_GRAINS void Refill() {
-    if (made_) {
-      lastState_ = JumpTextureState(start_, uint64_t(batchEnd_) + 1);
-      start_ = JumpTextureState(start_, kDraws);
-    } else {
-      start_ = lastState_;
-      made_ = true;
-    }
-    TBuffers& b = *buffers_;
-    uint32_t first[64];
-    uint32_t state = start_;
-    for (uint32_t& f : first) f = state = state * 134775813u + 1u;
+  // The next batch for the spans.
+  void NextBatch() {
+    if (made_) lastState_ = JumpTextureState(batch_->Start, uint64_t(batch_->End) + 1);
+    Make(*batch_);
+    made_ = true;
+    cell_ = 0;
+    count_ = 0;
+  }
+
+  ZARN_WIDE_GRAINS void Make(TBatch& b) {
+    b.Start = nextStart_;
+    // Lane j starts j + 1 steps after the batch's start.
+    const __m512i startState = _mm512_set1_epi32(int32_t(nextStart_));
     __m512i x[4];
-    for (int i = 0; i < 4; ++i) x[i] = _mm512_loadu_si512(first + 16 * i);
+    for (int i = 0; i < 4; ++i)
+      x[i] = _mm512_add_epi32(_mm512_mullo_epi32(startState, _mm512_loadu_si512(laneA_ + 16 * i)),
+                              _mm512_loadu_si512(laneC_ + 16 * i));
+    uint64_t carry = carry_;
     const __m512i a = _mm512_set1_epi32(int32_t(jumpA_)), c = _mm512_set1_epi32(int32_t(jumpC_));
     const __m512i t = _mm512_set1_epi32(int32_t(threshold_));
     constexpr uint64_t kEven = 0x5555555555555555ull;
@@ -350,16 +364,16 @@ class TWideGrains {
         uint64_t g = 0;
         for (int i = 0; i < 4; ++i)
           g |= uint64_t(_cvtmask16_u32(_mm512_cmple_epu32_mask(x[i], t))) << (16 * i);
-        g &= ~carry_;
+        g &= ~carry;
         const uint64_t starts = g & ~(g << 1);
         const uint64_t evenRuns = g & ~(g + (starts & kEven));
         grainStarts = (evenRuns & kEven) | (g & ~evenRuns & ~kEven);
-        heightBits = (grainStarts << 1) | carry_;
+        heightBits = (grainStarts << 1) | carry;
         cellStarts = ~heightBits;
         cellBits = _pext_u64(grainStarts, cellStarts);
         // A height carried in from the batch before was packed there.
         packed = w == 0 ? grainStarts << 1 : heightBits;
-        carry_ = grainStarts >> 63;
+        carry = grainStarts >> 63;
       }
       b.CellStarts[w] = cellStarts;
       b.GrainStarts[w] = grainStarts;
@@ -382,20 +396,19 @@ class TWideGrains {
     }
     // The height of a grain in the batch's last draw is the next batch's
     // first draw.
-    if (carry_ != 0) b.Heights[heights++] = JumpTextureState(start_, kDraws + 1);
+    carry_ = carry;
+    if (carry != 0) b.Heights[heights++] = JumpTextureState(nextStart_, kDraws + 1);
+    nextStart_ = JumpTextureState(nextStart_, kDraws);
     b.CellBits[stored] = pending;
     b.CellBits[stored + 1] = 0;
     const uint64_t lastStarts = b.CellStarts[kWords - 1];
     const int p = 63 - __builtin_clzll(lastStarts);
-    batchEnd_ = int32_t(64 * (kWords - 1)) + p + int32_t((b.GrainStarts[kWords - 1] >> p) & 1);
-    batchCells_ = cells;
-    cell_ = 0;
-    count_ = 0;
-    MakeCounts(heights);
+    b.End = int32_t(64 * (kWords - 1)) + p + int32_t((b.GrainStarts[kWords - 1] >> p) & 1);
+    b.Cells = cells;
+    MakeCounts(b, heights);
   }
 
-  ZARN_WIDE_GRAINS void MakeCounts(size_t heights) {
-    TBuffers& b = *buffers_;
+  ZARN_WIDE_GRAINS void MakeCounts(TBatch& b, size_t heights) const {
     if (!values_.InRange) {
       for (size_t i = 0; i < heights; ++i) b.Counts[i] = values_.Count(b.Heights[i]);
       return;
@@ -405,9 +418,11 @@ class TWideGrains {
     const __m512d scale = _mm512_set1_pd(1.0 / 4294967296.0);
     const __m512d grain = _mm512_set1_pd(values_.Grain), base = _mm512_set1_pd(values_.Base);
     const __m512d inverse = _mm512_set1_pd(values_.Inverse);
-    const __m512d half = _mm512_set1_pd(0.5), near = _mm512_set1_pd(1e-7);
+    const __m512d half = _mm512_set1_pd(0.5);
+    __m512d nearest = _mm512_set1_pd(1.0);  // the least distance from a half
     for (size_t i = 0; i < heights; i += 8) {
-      const __m512d d = _mm512_cvtepu32_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.Heights + i)));
+      const __m512d d = _mm512_cvtepu32_pd(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.Heights + i)));
       // Rounded after each operation, as the single draws are: the
       // rounding forms keep the compiler from fusing them.
       constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
@@ -415,22 +430,21 @@ class TWideGrains {
           _mm512_mul_round_pd(_mm512_mul_round_pd(d, scale, kNearest), grain, kNearest), base,
           kNearest);
       const __m512d q = _mm512_mul_round_pd(h, inverse, kNearest);
-      const __m512d r = _mm512_roundscale_pd(q, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+      const __m512d r = _mm512_roundscale_pd(q, kNearest);
       const __m512d off = _mm512_sub_pd(_mm512_abs_pd(_mm512_sub_pd(q, r)), half);
-      const __mmask8 close = _mm512_cmp_pd_mask(_mm512_abs_pd(off), near, _CMP_LT_OQ);
+      nearest = _mm512_min_pd(nearest, _mm512_abs_pd(off));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(b.Counts + i),
                        _mm256_cvtepi32_epi16(_mm512_cvtpd_epi32(r)));
-      for (uint32_t m = close; m != 0; m &= m - 1) {
-        const size_t j = i + size_t(__builtin_ctz(m));
-        b.Counts[j] = values_.Count(b.Heights[j]);
-      }
     }
+    // Seldom: a quotient near a half somewhere in the batch.
+    if (_mm512_reduce_min_pd(nearest) < 1e-7)
+      for (size_t i = 0; i < heights; ++i) b.Counts[i] = values_.Count(b.Heights[i]);
   }
 
   // The state after the last draw the cells took.
   uint32_t LastState() const {
-    if (cell_ == 0) return lastState_;
-    const TBuffers& b = *buffers_;
+    if (!made_ || cell_ == 0) return lastState_;
+    const TBatch& b = *batch_;
     int32_t rest = cell_ - 1;
     size_t w = 0;
     for (;; ++w) {
@@ -442,20 +456,20 @@ class TWideGrains {
     for (int32_t k = 0; k < rest; ++k) starts &= starts - 1;
     const int p = __builtin_ctzll(starts);
     const uint64_t end = 64 * w + uint64_t(p) + ((b.GrainStarts[w] >> p) & 1);
-    return JumpTextureState(start_, end + 1);
+    return JumpTextureState(b.Start, end + 1);
   }
 
-  int32_t density_;
-  TGrainValues values_;
-  uint32_t threshold_;
-  uint32_t jumpA_, jumpC_;
-  std::unique_ptr<TBuffers> buffers_;
+  const int32_t density_;
+  const TGrainValues values_;
+  const uint32_t threshold_;
+  const uint32_t jumpA_, jumpC_;
+  uint32_t laneA_[64], laneC_[64];  // j + 1 steps: x -> laneA_[j] x + laneC_[j]
+  std::unique_ptr<TBatch> batch_;
   bool made_ = false;
-  uint32_t start_ = 0;      // the state before the batch's first draw
-  uint32_t lastState_;      // the state after the last draw of the cells before the batch
-  uint64_t carry_ = 0;      // the batch's first draw is a height
-  int32_t batchEnd_ = 0;    // the batch's last cell's last draw
-  int32_t batchCells_ = 0, cell_ = 0, count_ = 0;
+  uint32_t nextStart_;  // the state before the next batch's first draw
+  uint64_t carry_ = 0;  // the next batch's first draw is a height
+  uint32_t lastState_;  // the state after the last draw of the cells before the batch
+  int32_t cell_ = 0, count_ = 0;
 };
 #endif
 
