@@ -303,7 +303,9 @@ class TWideGrains {
       const __mmask32 grain = __mmask32(uint32_t(word >> (cell_ % 8))) & take;
       // Only the grain cells are written: the others keep what they held,
       // without being read.
-      _m_prefetchw(cells + 512);
+      // The cells a little further on, for writing (an address only: a
+      // prefetch past the row's end touches nothing).
+      _m_prefetchw(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(cells) + 1024));
       const __m512i counts = _mm512_loadu_si512(b.Counts + count_);
       _mm512_mask_storeu_epi16(cells, grain, _mm512_maskz_expand_epi16(grain, counts));
       if (grains != nullptr)
