@@ -1,7 +1,8 @@
 // The line-driven kinds on a relief of 4000 x 4000 cells of 0.05 mm:
 // - the sculpting brush, elliptical 2 x 1 mm, 3D method 2 (the height by
 //   the line's |Z|), along a 200 mm line whose Z varies, beside its floor:
-//   the same number of stamps writing one precomputed footprint;
+//   the same number of stamps writing one precomputed footprint; its label
+//   tells whether every cell equals the plain per-cell reference;
 // - the polygon profile of a 40 mm square with 50 ridge segments of 20
 //   pieces each, column step 3, in Mcells/s of the cells it sets;
 // - the surface over a 20 x 20 control grid filling the 100 mm square,

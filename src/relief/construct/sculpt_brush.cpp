@@ -234,8 +234,7 @@ struct TStamper {
     }
   }
 
-  void Ellipse(const TElementRec& at, float rx, float ry, float height, float sizeY, float base,
-               double u) {
+  void Ellipse(const TElementRec& at, float rx, float ry, float height, float base, double u) {
     const TReliefHeader& h = Raster.Header;
     if (rx < h.CellX || ry < h.CellY) return;
     const int32_t columns = std::min<int32_t>(int32_t(h.Columns), Raster.CellColumns);
@@ -265,14 +264,14 @@ struct TStamper {
         UnitHeights.push_back(0);
       }
       // A run holds at least one whole row; wider brushes flush more often.
-      capacity = std::max(columns, 16384);
+      capacity = std::max(columns, 4096);
       const size_t room = size_t(capacity + kLanes);
       if (FlatX.size() < room) {
         FlatX.resize(room), FlatY.resize(room);
         IndexY.resize(room), IndexX.resize(room), Counts.resize(room);
       }
     } else if (!(TableHeight == height)) {
-      BuildTable(height, sizeY);
+      BuildTable(height, ry);
     }
     const TProfileTableRec& t = *Table;
     for (int32_t r = r0; r <= r1; ++r) {
@@ -344,7 +343,7 @@ struct TStamper {
     switch (B.Kind) {
       case kBrushPoint: Point(p.Point, sizeX, sizeY, base); break;
       case kBrushRelief: Relief(p.Point, sizeX, sizeY, height, base, u); break;
-      default: Ellipse(p.Point, sizeX, sizeY, height, sizeY, base, u); break;
+      default: Ellipse(p.Point, sizeX, sizeY, height, base, u); break;
     }
   }
 };

@@ -44,8 +44,11 @@ void EllipseBrushIndices(int32_t n, const double* __restrict dxs, const double* 
     const double tx = (e <= g ? e : std::fabs(x - cx)) / (e <= g ? g : cx * xDown);
     const bool inside = std::max(qx, qy) < 1;
     // Below 1 the index stays below 10000 (the caller keeps the length
-    // under 9999.5 steps); elsewhere the conversion is not used.
-    const int32_t iy = int32_t(ty * length / step), ix = int32_t(tx * length / step);
+    // under 9999.5 steps); elsewhere it is not used, but is held in range
+    // (NaN included) so that converting it is defined.
+    const double fy = ty * length / step, fx = tx * length / step;
+    const int32_t iy = int32_t(fy < kEndIndex ? fy : kEndIndex);
+    const int32_t ix = int32_t(fx < kEndIndex ? fx : kEndIndex);
     ky[j] = inside ? (ty >= 1 ? kEndIndex : iy) : kBrushOutsideIndex;
     kx[j] = inside ? (tx >= 1 ? kEndIndex : ix) : kBrushOutsideIndex;
   }
@@ -61,7 +64,9 @@ void EllipseBrushCounts(int32_t n, const int32_t* __restrict ky, const int32_t* 
   for (int32_t j = 0; j < n; ++j) {
     const float py = height * unitHeights[ky[j]], px = height * unitHeights[kx[j]];
     const float v = float(std::sqrt(std::max(0.0, double(py) * double(px))));
-    const double count = std::min(std::max((double(v) + base) / step, -32767.0), 32767.0);
+    // Held to the 16-bit range; NaN goes to the low end.
+    const double x = (double(v) + base) / step;
+    const double count = x > -32767.0 ? (x < 32767.0 ? x : 32767.0) : -32767.0;
     counts[j] = int32_t((count + kRound) - kRound);
   }
 }
