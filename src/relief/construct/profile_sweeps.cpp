@@ -162,27 +162,109 @@ struct TSweep {
   mutable TDiscCounts DiscCounts;
 };
 
-// The per-cell height of the centred band of P0 to P1.
-double BandHeight(const TSweep& s, const TElementRec& p0, const TElementRec& p1, double x,
-                  double y) {
-  const double dx = double(p1.X) - p0.X, dy = double(p1.Y) - p0.Y, dz = double(p1.Z) - p0.Z;
-  const double len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? ((x - p0.X) * dx + (y - p0.Y) * dy) / len2 : -1.0;
-  double d, z;
-  if (t >= 0 && t <= 1) {
-    d = std::hypot(x - (p0.X + t * dx), y - (p0.Y + t * dy));
-    z = p0.Z + t * dz;
-  } else {
-    const double d0 = std::hypot(x - p0.X, y - p0.Y), d1 = std::hypot(x - p1.X, y - p1.Y);
-    if (d0 < d1) {
-      d = d0;
-      z = p0.Z;
-    } else {
-      d = d1;
-      z = p1.Z;
-    }
+// float(std::hypot(a, b)) without the library call where the plain root
+// cannot round to another float: both lie within a few units of the last
+// place of the true length, so when every double that close rounds to one
+// float, that float is the answer; otherwise (rarely) hypot decides.
+float FloatHypot(double a, double b) {
+  const double q = a * a + b * b;
+  if (q > 1e-280 && q < 1e280) {
+    const double r = std::sqrt(q);
+    const float lo = float(r * (1 - 0x1p-49)), hi = float(r * (1 + 0x1p-49));
+    if (lo == hi) return lo;
   }
-  return s.PathZ(float(z)) + double(ProfileHeightAt(s.Profile, float(d)));
+  return float(std::hypot(a, b));
+}
+
+// The centred band of P0 to P1: what its cells share, worked out once.
+struct TBandSegment {
+  const TElementRec& P0;
+  const TElementRec& P1;
+  double DX, DY, DZ, Len2;
+  TBandSegment(const TElementRec& p0, const TElementRec& p1)
+      : P0(p0),
+        P1(p1),
+        DX(double(p1.X) - p0.X),
+        DY(double(p1.Y) - p0.Y),
+        DZ(double(p1.Z) - p0.Z),
+        Len2(DX * DX + DY * DY) {}
+
+  // The position of the foot of (x, y) along the segment.
+  double T(double x, double y) const {
+    return Len2 > 0 ? ((x - P0.X) * DX + (y - P0.Y) * DY) / Len2 : -1.0;
+  }
+  // The per-cell height: the profile at the distance from the segment
+  // (from the nearer end when the foot falls outside) on the path's Z.
+  double Height(const TSweep& s, double x, double y) const {
+    const double t = T(x, y);
+    float d;
+    double z;
+    if (t >= 0 && t <= 1) {
+      d = FloatHypot(x - (P0.X + t * DX), y - (P0.Y + t * DY));
+      z = P0.Z + t * DZ;
+    } else {
+      const double d0 = std::hypot(x - P0.X, y - P0.Y), d1 = std::hypot(x - P1.X, y - P1.Y);
+      if (d0 < d1) {
+        d = float(d0);
+        z = P0.Z;
+      } else {
+        d = float(d1);
+        z = P1.Z;
+      }
+    }
+    return s.PathZ(float(z)) + double(ProfileHeightAt(s.Profile, d));
+  }
+  // Along a level segment parallel to the rows every cell of a scan line
+  // whose foot falls inside lies at the line's own distance: that count is
+  // worked out once. The distance worked out per cell differs from it only
+  // by the rounding of the foot (at most 2^-48 of the largest X involved),
+  // which is checked not to reach another float; false when it might.
+  bool LevelRowCount(const TSweep& s, double y, double xFirst, double xLast,
+                     int32_t& count) const {
+    if (!(DY == 0 && DZ == 0 && Len2 > 0)) return false;
+    const double a = std::fabs(y - (P0.Y + 0.0 * DY));
+    const double m = std::max({std::fabs(xFirst), std::fabs(xLast), std::fabs(double(P0.X)),
+                               std::fabs(double(P1.X))});
+    const double e = m * 0x1p-46;
+    if (!(a > 0) || !std::isfinite(a) || !std::isfinite(m)) return false;
+    const float lo = float(a * (1 - 0x1p-49)), hi = float((a + e * e / (2 * a)) * (1 + 0x1p-49));
+    if (lo != hi) return false;
+    count = s.Value(s.PathZ(float(double(P0.Z))) + double(ProfileHeightAt(s.Profile, lo)));
+    return true;
+  }
+};
+
+// One scan line of a band: cells first to last of row at y.
+void BandRow(const TSweep& s, const TBandSegment& g, int16_t* row, int32_t first, int32_t last,
+             float y) {
+  const TReliefHeader& h = s.Raster.Header;
+  auto cellX = [&](int32_t i) { return double(h.OriginX) + double(i) * h.CellX; };
+  int32_t count = 0;
+  if (!g.LevelRowCount(s, y, cellX(first), cellX(last), count)) {
+    for (int32_t i = first; i <= last; ++i) s.Write(row, i, g.Height(s, cellX(i), y));
+    return;
+  }
+  // The feet move along the segment as i grows, so the cells whose foot
+  // falls inside are one run; those before and after it are worked out
+  // cell by cell.
+  auto inside = [&](int32_t i) {
+    const double t = g.T(cellX(i), y);
+    return t >= 0 && t <= 1;
+  };
+  int32_t i = first;
+  for (; i <= last && !inside(i); ++i) s.Write(row, i, g.Height(s, cellX(i), y));
+  int32_t j = last;
+  for (; j > i && !inside(j); --j) s.Write(row, j, g.Height(s, cellX(j), y));
+  if (i > j || count == TDiscCounts::kNoWrite) return;
+  const int16_t v = int16_t(count);
+  if (s.LowerWins && !s.AboveZero) {
+    for (int32_t k = i; k <= j; ++k) {
+      const int16_t c = row[k];
+      row[k] = c == kEmptyCell || v < c ? v : c;
+    }
+  } else {
+    for (int32_t k = i; k <= j; ++k) row[k] = std::max(row[k], v);
+  }
 }
 
 void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& p1) {
@@ -194,6 +276,7 @@ void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& 
                            {p0.X + nx, p0.Y + ny}}};
   const TReliefHeader& h = s.Raster.Header;
   const int32_t columns = s.Columns();
+  const TBandSegment g(p0, p1);
   ScanProfileQuad(s.Raster, quad, h.CellY / 20.0f, kQuadTries, [&](float xa, float xb, float y) {
     const float lo = std::min(xa, xb), hi = std::max(xa, xb);
     int32_t first = RoundCellIndex((double(lo) - h.OriginX) / h.CellX);
@@ -205,8 +288,7 @@ void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& 
     RasterRowAt(s.Raster, s.RowIndex, y);
     int16_t* row = CurrentRasterRow;
     if (row == nullptr) return;
-    for (int32_t i = first; i <= last; ++i)
-      s.Write(row, i, BandHeight(s, p0, p1, double(h.OriginX) + double(i) * h.CellX, y));
+    BandRow(s, g, row, first, last, y);
     if (s.Show) DrawRasterSpanScreen(s.Raster, first, last, WorldToScreenY(y));
   });
 }
@@ -278,11 +360,10 @@ void Disc(const TSweep& s, const TElementRec& centre) {
       }
     }
     if (s.Show) DrawRasterSpanScreen(s.Raster, first, last, WorldToScreenY(y));
-    if (CheckEscAbort()) {
-      PendingErrorCode = 1;
-      return;
-    }
   }
+  // Asked once a disc: its few lines take microseconds, and asking each
+  // line cost more than the lines themselves along a path of short segments.
+  if (CheckEscAbort()) PendingErrorCode = 1;
 }
 
 void Segment(const TSweep& s, const TElementRec& p0, const TElementRec& p1, bool discAtEnd) {
@@ -398,53 +479,6 @@ int16_t HeightToCount(double height, float step) {
   if (!(v > -32766.0)) return -32766;
   if (v > 32767.0) return 32767;
   return int16_t(v);
-}
-
-void ScanProfileQuad(const TReliefRaster& raster, const TQuadCorners& c, float retryStep,
-                     int32_t tries, const TQuadSpan& span) {
-  const TReliefHeader& h = raster.Header;
-  if (!(h.CellY > 0)) return;
-  float high = c[0].Y, low = c[0].Y;
-  for (const TQuadCorner& q : c) {
-    high = std::max(high, q.Y);
-    low = std::min(low, q.Y);
-  }
-  if (!std::isfinite(high) || !std::isfinite(low)) return;
-  static constexpr int kEdges[4][2] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
-  const double start = SnapToRow(raster, high);
-  double shift = 0;
-  for (double k = 0;; ++k) {
-    if (double(float(start - k * h.CellY + shift)) < low ||
-        start - k * h.CellY + shift < h.OriginY)
-      break;
-    for (int32_t attempt = 0; attempt < tries; ++attempt) {
-      const float y = float(start - k * h.CellY + shift);
-      float xs[2];
-      int found = 0;
-      bool corner = false;
-      for (const auto& e : kEdges) {
-        const TQuadCorner& a = c[size_t(e[0])];
-        const TQuadCorner& b = c[size_t(e[1])];
-        if (a.Y == y) {
-          corner = true;
-          break;
-        }
-        const double dy = double(b.Y) - a.Y;
-        if (dy == 0) continue;
-        const double t = (double(y) - a.Y) / dy;
-        if (t > 0 && t < 1) {
-          xs[found++] = float(a.X + t * (double(b.X) - a.X));
-          if (found == 2) break;
-        }
-      }
-      if (found == 2) {
-        span(xs[0], xs[1], y);
-        break;
-      }
-      if (!corner && found == 0) break;
-      shift += retryStep;
-    }
-  }
 }
 
 void SweepProfileAlongVectors(std::span<TElementRec> records, int32_t count, const TBoxRec&,
