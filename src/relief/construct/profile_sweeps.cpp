@@ -44,6 +44,14 @@ struct TDiscCounts {
   std::vector<int32_t> Counts;
   std::vector<int32_t> Bounds;  // kBoundSteps + 2 entries
   double StepsPerSquare = 0;    // kBoundSteps / L^2
+  std::vector<int32_t> Open;  // the cells of a disc's line still to work out
+  // Each sample's count at least as good as every later one's (and, where
+  // the lower value wins, no height left alone): a cell nearer to a disc
+  // then never gets less from it than from a farther disc of the same Z.
+  // The end height, which a disc gives only on its rim, may break the rule
+  // (EndBreaks): the rim is then visited whole.
+  bool Monotone = false;
+  bool EndBreaks = false;
   uint32_t ZBits = 0;   // the Z the counts are for
   uint32_t LastZBits = 0;  // the Z of the disc before
   bool HaveLast = false;
@@ -127,6 +135,13 @@ struct TSweep {
       c.Counts[size_t(k)] = Value(double(Profile.Heights[size_t(k)]) + z);
     c.Counts[size_t(kProfileSamples)] = Value(double(Profile.EndHeight) + z);
     c.ZBits = bits;
+    c.Monotone = true;
+    const bool lower = LowerWins && !AboveZero;
+    for (size_t k = 0; k < size_t(kProfileSamples) && c.Monotone; ++k) {
+      if (lower && c.Counts[k] == TDiscCounts::kNoWrite) c.Monotone = false;
+      if (k > 0 && Better(c.Counts[k], c.Counts[k - 1])) c.Monotone = false;
+    }
+    c.EndBreaks = Better(c.Counts[size_t(kProfileSamples)], c.Counts[size_t(kProfileSamples) - 1]);
     MakeDiscBounds(c);
     return c.Counts.data();
   }
@@ -293,13 +308,69 @@ void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& 
   });
 }
 
-void Disc(const TSweep& s, const TElementRec& centre) {
+// A disc drawn before at the same Z whose cells the disc being drawn need
+// not visit: every cell nearer to its centre than to the new one holds at
+// least what the new disc would give it (the counts fall with the sample,
+// and the earlier disc gave it its own count or found it better already).
+// The test is that of the perpendicular bisector of the two centres, moved
+// towards the earlier centre by a margin above every rounding of the two
+// distances (the scan lines of the two discs may differ by a unit in the
+// last place of Y), and one more cell at the line's edge.
+struct TDiscCover {
+  double CY;
+  double A, InvA;  // 2 (cx - CX) and its reciprocal
+  double K;        // cx^2 - CX^2 less the margin
+};
+
+// The covers among the discs given: those at the same Z (same counts),
+// lying whole inside the raster with two cells to spare, so that none of
+// their lines or cells was clipped.
+int32_t DiscCovers(const TSweep& s, const TElementRec& centre,
+                   std::span<const TElementRec* const> drawn, TDiscCover (&out)[2]) {
+  const TDiscCounts& dc = s.DiscCounts;
+  if (s.AboveZero || !dc.Monotone || dc.Counts.empty()) return 0;
+  const uint32_t bits = FloatBits(s.PathZ(centre.Z));
+  if (bits != dc.ZBits) return 0;
+  const TReliefHeader& h = s.Raster.Header;
+  const double length = s.Profile.Length;
+  const int32_t rows = std::min<int32_t>(h.Rows, s.Raster.RowCount());
+  const double x0 = double(h.OriginX) + 2.0 * h.CellX;
+  const double x1 = double(h.OriginX) + double(s.Columns() - 3) * h.CellX;
+  const double y0 = double(h.OriginY) + 2.0 * h.CellY;
+  const double y1 = double(h.OriginY) + double(rows - 3) * h.CellY;
+  int32_t n = 0;
+  for (const TElementRec* d : drawn) {
+    if (d == nullptr || n == 2 || FloatBits(s.PathZ(d->Z)) != bits) continue;
+    const double cx = d->X, cy = d->Y;
+    if (!(cx - length >= x0 && cx + length <= x1 && cy - length >= y0 && cy + length <= y1))
+      continue;
+    const double size = std::fabs(cx) + std::fabs(cy) + std::fabs(double(centre.X)) +
+                        std::fabs(double(centre.Y)) + length + 1.0;
+    const double margin = (length + 1.0) * size * 0x1p-20 + size * size * 0x1p-40;
+    const double a = 2 * (double(centre.X) - cx);
+    out[n++] = {cy, a, a != 0 ? 1 / a : 0.0,
+                double(centre.X) * centre.X - cx * cx - margin};
+  }
+  return n;
+}
+
+void Disc(const TSweep& s, const TElementRec& centre,
+          std::span<const TElementRec* const> drawn = {}) {
   const TReliefHeader& h = s.Raster.Header;
   const double length = s.Profile.Length;
   const double l2 = length * length;
   const double cx = centre.X, cy = centre.Y;
   const float z = s.PathZ(centre.Z);
   const int32_t* counts = s.DiscCountsFor(z);
+  TDiscCover covers[2];
+  const int32_t coverCount =
+      counts != nullptr && !drawn.empty() ? DiscCovers(s, centre, drawn, covers) : 0;
+  // A cover's lines within its length less half a cell surely were drawn.
+  const double coverReach = length - 0.5 * h.CellY;
+  const double coverReach2 = coverReach > 0 ? coverReach * coverReach : -1.0;
+  const double perCellX = 1.0 / h.CellX;
+  // Cells from here out may be given the end height (see EndBreaks).
+  const double rim2 = l2 * (1 - 1e-5);
   TBoxRec box{};
   box.Min = {kOpBoxMin, float(cx - length), float(cy - length)};
   box.Max = {kOpBoxMax, float(cx + length), float(cy + length)};
@@ -327,20 +398,95 @@ void Disc(const TSweep& s, const TElementRec& centre) {
     if (counts != nullptr && !s.DiscCounts.Bounds.empty()) {
       // A cell that holds its bound already keeps its value; the others get
       // the count of ProfileNearestHeight's sample.
+      // The test runs without a jump over the whole line, noting the cells
+      // to work out; whether a cell passes is a coin toss to a predictor.
       const int32_t* bounds = s.DiscCounts.Bounds.data();
       const double perSquare = s.DiscCounts.StepsPerSquare;
       const double lastStep = double(s.DiscCounts.Bounds.size() - 1);
       const bool lower = s.LowerWins && !s.AboveZero;
-      for (int32_t i = first; i <= last; ++i) {
+      std::vector<int32_t>& open = s.DiscCounts.Open;
+      if (open.size() < size_t(last - first + 1)) open.resize(size_t(last - first + 1));
+      int32_t* next = open.data();
+      int32_t n = 0;
+      auto d2At = [&](int32_t i) {
         const double ex = double(h.OriginX) + double(i) * h.CellX - cx;
-        const double d2 = ex * ex + dy2;
-        if (d2 > l2) continue;
-        const double q = d2 * perSquare;
-        const int32_t bound = bounds[q < lastStep ? int32_t(q) : int32_t(lastStep)];
-        const int32_t cell = row[i];
-        if (bound == TDiscCounts::kNoWrite) continue;
-        if (lower ? cell != kEmptyCell && cell <= bound : cell >= bound) continue;
-        const int32_t v = counts[s.DiscSample(d2)];
+        return ex * ex + dy2;
+      };
+      // The cells no cover holds: (x - cx)^2 + dy^2 < (x - ex)^2 + ey^2 +
+      // margin, a bound on x on one side of the bisector.
+      // (The edge is worked out through reciprocals: the cell at the edge
+      // is visited all the same, which covers their rounding.)
+      int32_t from = first, to = last;
+      for (int32_t k = 0; k < coverCount && from <= to; ++k) {
+        const TDiscCover& c = covers[k];
+        const double ey = double(y) - c.CY;
+        if (!(ey * ey <= coverReach2)) continue;
+        const double a = c.A;
+        const double b = c.K + dy2 - ey * ey;
+        // The cells with a x <= b are held.
+        if (a == 0) {
+          if (b >= 0) from = to + 1;
+          continue;
+        }
+        const double edge = (b * c.InvA - h.OriginX) * perCellX;
+        if (!std::isfinite(edge)) continue;
+        if (a > 0) {
+          if (edge >= double(to) + 1) from = to + 1;
+          else if (edge >= double(from)) from = int32_t(std::floor(edge));
+        } else {
+          if (edge <= double(from) - 1) from = to + 1;
+          else if (edge <= double(to)) to = int32_t(std::ceil(edge));
+        }
+      }
+      auto scan = [&](int32_t a, int32_t b) {
+        if (lower) {
+          for (int32_t i = a; i <= b; ++i) {
+            const double d2 = d2At(i);
+            const int32_t bound = bounds[int32_t(std::min(d2 * perSquare, lastStep))];
+            const int32_t cell = row[i];
+            next[n] = i;
+            n += int32_t((d2 <= l2) & (bound != TDiscCounts::kNoWrite) &
+                         ((cell == kEmptyCell) | (cell > bound)));
+          }
+        } else {
+          // kNoWrite is below every cell.
+          for (int32_t i = a; i <= b; ++i) {
+            const double d2 = d2At(i);
+            const int32_t bound = bounds[int32_t(std::min(d2 * perSquare, lastStep))];
+            next[n] = i;
+            n += int32_t((d2 <= l2) & (row[i] < bound));
+          }
+        }
+      };
+      if (coverCount > 0 && s.DiscCounts.EndBreaks) {
+        // The rim: cells whose distance may round to the length, at both
+        // ends of the line (or the whole line near the top and bottom).
+        // Passed over are the cells outside from..to strictly between the
+        // rim's two runs first..left and right..last.
+        int32_t left = last, right = first;
+        if (dy2 < rim2) {
+          const double cr = std::sqrt(rim2 - dy2);
+          left = int32_t(std::clamp(std::ceil((cx - cr - h.OriginX) / h.CellX), -1.0, 1e9));
+          right = int32_t(std::clamp(std::floor((cx + cr - h.OriginX) / h.CellX), -1.0, 1e9));
+        }
+        const int32_t skip1a = std::max(first, left + 1), skip1b = std::min(from - 1, right - 1);
+        const int32_t skip2a = std::max(to + 1, left + 1), skip2b = std::min(last, right - 1);
+        int32_t at = first;
+        if (skip1a <= skip1b) {
+          scan(at, skip1a - 1);
+          at = skip1b + 1;
+        }
+        if (skip2a <= skip2b) {
+          scan(at, skip2a - 1);
+          at = skip2b + 1;
+        }
+        scan(at, last);
+      } else {
+        scan(from, to);
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = next[k];
+        const int32_t v = counts[s.DiscSample(d2At(i))];
         if (v != TDiscCounts::kNoWrite) s.Put(row, i, v);
       }
     } else if (counts != nullptr) {
@@ -384,13 +530,18 @@ void Segment(const TSweep& s, const TElementRec& p0, const TElementRec& p1, bool
 // both sides already drawn by nearer neighbours and pass them over.
 constexpr size_t kDiscGroup = 64;
 
+// Each disc passes over the cells that its neighbours drawn before it
+// (stride places away on either side) hold already.
 void DrawDiscs(const TSweep& s, std::vector<TElementRec>& discs) {
   std::vector<bool> drawn(discs.size());
   for (size_t stride = kDiscGroup / 2; stride >= 1; stride /= 2)
     for (size_t i = 0; i < discs.size(); i += stride) {
       if (drawn[i]) continue;
+      const TElementRec* near[2] = {
+          i >= stride && drawn[i - stride] ? &discs[i - stride] : nullptr,
+          i + stride < discs.size() && drawn[i + stride] ? &discs[i + stride] : nullptr};
       drawn[i] = true;
-      if (PendingErrorCode == 0) Disc(s, discs[i]);
+      if (PendingErrorCode == 0) Disc(s, discs[i], near);
     }
   discs.clear();
 }
