@@ -36,9 +36,9 @@ class TSegmentIndex {
       const TElementRec& b = records[size_t(i)];
       if (b.Op != kOpDraw && b.Op != kOpDraw3D) continue;
       const TElementRec& a = records[size_t(i - 1)];
-      segments_.push_back({a.X, a.Y, b.X, b.Y});
-      boxes_.push_back({std::min(a.X, b.X), std::min(a.Y, b.Y), std::max(a.X, b.X),
-                        std::max(a.Y, b.Y)});
+      const float ax = a.X, ay = a.Y, bx = b.X, by = b.Y;  // packed records: copies
+      segments_.push_back({ax, ay, bx, by});
+      boxes_.push_back({std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)});
     }
     if (!grid || segments_.empty()) return;
     // A little wider than the reach, so that a segment whose rounded
