@@ -40,7 +40,7 @@ PointXY XY(const TElementRec& r) { return PointXY{r.X, r.Y}; }
 // are drawn.
 struct TDiscCounts {
   static constexpr int32_t kNoWrite = INT32_MIN;
-  static constexpr int32_t kBoundSteps = 4096;
+  static constexpr int32_t kBoundSteps = 16384;
   std::vector<int32_t> Counts;
   std::vector<int32_t> Bounds;  // kBoundSteps + 2 entries
   double StepsPerSquare = 0;    // kBoundSteps / L^2
@@ -177,6 +177,37 @@ struct TSweep {
   mutable TDiscCounts DiscCounts;
 };
 
+// Nearest integer, ties to even, as std::nearbyint in the default rounding
+// mode: below 2^51 the sum with 1.5 x 2^52 rounds so, without the library
+// call that two of these cost on every scan line of every band and disc.
+double NearestInteger(double v) {
+  constexpr double kRound = 6755399441055744.0;
+  return std::fabs(v) < 2251799813685248.0 ? (v + kRound) - kRound : std::nearbyint(v);
+}
+
+// RoundCellIndex, inline.
+int32_t CellIndex(double value) {
+  if (value != value) return 0;
+  return int32_t(NearestInteger(std::clamp(value, -1.0e9, 1.0e9)));
+}
+
+// RasterRowAt, inline: the row of y (rounded, held to the raster's rows)
+// becomes the current row.
+void RowAt(const TSweep& s, float y) {
+  const TReliefHeader& h = s.Raster.Header;
+  const double r = NearestInteger((double(y) - h.OriginY) / h.CellY);
+  const int32_t rows = h.Rows;
+  int32_t row;
+  if (!(r >= 0.0))
+    row = 0;
+  else if (r >= double(rows))
+    row = std::max(rows - 1, 0);
+  else
+    row = int32_t(r);
+  s.RowIndex = row;
+  if (row < int32_t(s.Raster.Rows.size())) CurrentRasterRow = s.Raster.Rows[size_t(row)].get();
+}
+
 // float(std::hypot(a, b)) without the library call where the plain root
 // cannot round to another float: both lie within a few units of the last
 // place of the true length, so when every double that close rounds to one
@@ -294,13 +325,13 @@ void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& 
   const TBandSegment g(p0, p1);
   ScanProfileQuad(s.Raster, quad, h.CellY / 20.0f, kQuadTries, [&](float xa, float xb, float y) {
     const float lo = std::min(xa, xb), hi = std::max(xa, xb);
-    int32_t first = RoundCellIndex((double(lo) - h.OriginX) / h.CellX);
+    int32_t first = CellIndex((double(lo) - h.OriginX) / h.CellX);
     if (first < 0) first = 0;
     if (first >= columns - 1) return;
-    int32_t last = RoundCellIndex((double(hi) - h.OriginX) / h.CellX);
+    int32_t last = CellIndex((double(hi) - h.OriginX) / h.CellX);
     if (last < 0) return;
     if (last > columns - 1) last = columns - 1;
-    RasterRowAt(s.Raster, s.RowIndex, y);
+    RowAt(s, y);
     int16_t* row = CurrentRasterRow;
     if (row == nullptr) return;
     BandRow(s, g, row, first, last, y);
@@ -389,10 +420,10 @@ void Disc(const TSweep& s, const TElementRec& centre,
     double firstReal = std::trunc((cx - c - h.OriginX) / h.CellX);
     int32_t first = firstReal < 0 ? 0 : int32_t(std::min(firstReal, 1e9));
     if (first >= columns - 1) continue;
-    int32_t last = RoundCellIndex((cx + c - h.OriginX) / h.CellX);
+    int32_t last = CellIndex((cx + c - h.OriginX) / h.CellX);
     if (last < 0) continue;
     if (last > columns - 1) last = columns - 1;
-    RasterRowAt(s.Raster, s.RowIndex, y);
+    RowAt(s, y);
     int16_t* row = CurrentRasterRow;
     if (row == nullptr) return;
     if (counts != nullptr && !s.DiscCounts.Bounds.empty()) {
