@@ -104,6 +104,20 @@ class TSegmentIndex {
       const double gy = std::max({double(b.Y0) - y, 0.0, double(y) - b.Y1});
       if (gx * gx + gy * gy > double(bestD) * 1.0001 + 1e-12) return;
       const TSegment& s = segments_[size_t(k)];
+      // The same distance in double first: far from the exact one's
+      // roundings only by parts in 10^15 of the coordinates, so a foot
+      // clearly outside or a distance clearly beyond the best so far
+      // settles the segment without the exact (long double) one.
+      const double dx = double(s.BX) - s.AX, dy = double(s.BY) - s.AY;
+      const double len2 = dx * dx + dy * dy;
+      if (len2 > 1e-12 && len2 < 1e12) {
+        const double ex = double(x) - s.AX, ey = double(y) - s.AY;
+        const double t = (ex * dx + ey * dy) / len2;
+        if (t < -1e-6 || t > 1 + 1e-6) return;
+        const double fx = s.AX + t * dx - x, fy = s.AY + t * dy - y;
+        const double scale = std::fabs(double(x)) + std::fabs(double(y)) + 1.0;
+        if (fx * fx + fy * fy > double(bestD) * (1 + 1e-6) + 1e-20 * scale * scale) return;
+      }
       bool inside = false;
       const float d2 = PerpendicularDistanceSq(PointXY{s.AX, s.AY}, PointXY{s.BX, s.BY}, x, y,
                                                inside);
