@@ -1,10 +1,13 @@
 #include "relief/construct/sculpt_brush.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <thread>
 
 #include "drawing/selection.h"
 #include "foundation/texts.h"
@@ -24,6 +27,8 @@
 #include "ui/spinners.h"
 
 namespace zarn {
+
+int32_t SculptThreads = 0;
 
 namespace {
 
@@ -139,6 +144,8 @@ struct TStamper {
   std::string Work;   // the stamp relief's working copy
   TReliefBox Box{};
   int32_t RowIndex = 0;
+  // The rows this stamper writes: every row, or one band of a threaded run.
+  int32_t BandFirst = 0, BandLast = std::numeric_limits<int32_t>::max();
 
   // The profile table for a brush height and Y size. The table's heights
   // are the shape's heights times the height factor and its length and step
@@ -210,9 +217,10 @@ struct TStamper {
     const int32_t columns = std::min<int32_t>(int32_t(h.Columns), Raster.CellColumns);
     const int32_t rows = Raster.RowCount();
     const double cx = h.CellX, cy = h.CellY, step = h.HeightStep;
-    const int32_t r0 = std::max<int32_t>(0, int32_t(std::ceil((at.Y - ry - h.OriginY) / cy)));
-    const int32_t r1 =
-        std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + ry - h.OriginY) / cy)));
+    const int32_t r0 = std::max<int32_t>(
+        BandFirst, std::max<int32_t>(0, int32_t(std::ceil((at.Y - ry - h.OriginY) / cy))));
+    const int32_t r1 = std::min<int32_t>(
+        BandLast, std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + ry - h.OriginY) / cy))));
     const TProfileTableRec& t = *Table;
     const double x0 = double(at.X) - h.OriginX;
     for (int32_t r = r0; r <= r1; ++r) {
@@ -245,9 +253,11 @@ struct TStamper {
     // The turned ellipse row by row: a quadratic in dx for each row.
     const double A = c * c * irx + s * s * iry;
     const double reachY = std::sqrt(double(rx) * rx * s * s + double(ry) * ry * c * c);
-    const int32_t r0 = std::max<int32_t>(0, int32_t(std::ceil((at.Y - reachY - h.OriginY) / cy)));
-    const int32_t r1 =
-        std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + reachY - h.OriginY) / cy)));
+    const int32_t r0 = std::max<int32_t>(
+        BandFirst, std::max<int32_t>(0, int32_t(std::ceil((at.Y - reachY - h.OriginY) / cy))));
+    const int32_t r1 = std::min<int32_t>(
+        BandLast,
+        std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + reachY - h.OriginY) / cy))));
     const bool bulk = BulkEllipse(height, base) && columns > 0;
     TEllipseBrushFrame frame;
     int32_t total = 0, capacity = 0;
@@ -322,14 +332,44 @@ struct TStamper {
                            Show ? 1 : 0, Box, Work, scale, float(u));
   }
 
-  void Stamp(const TBrushPoint& p) {
+  // The brush's size, height and base at a position, by the 3D method.
+  void Measures(const TBrushPoint& p, float& sizeX, float& sizeY, float& height,
+                float& base) const {
     const float z = std::max(std::fabs(p.Point.Z), 0.01f);
-    float sizeX = B.SizeX, sizeY = B.SizeY, height = B.Height, base = B.Level;
+    sizeX = B.SizeX, sizeY = B.SizeY, height = B.Height, base = B.Level;
     switch (B.Method) {
       case kMethodSize: sizeX *= z; sizeY *= z; height *= z; break;
       case kMethodHeight: height *= z; break;
       case kMethodBase: base = B.Level * z; break;
       default: break;
+    }
+  }
+
+  // The rows a position may reach (the point and the elliptical brush
+  // reach no farther than their greater half-axis from the centre), a row
+  // wider on each side than the exact span worked out when stamping.
+  void ReachedRows(const TBrushPoint& p, int32_t& first, int32_t& last) const {
+    float sizeX = 0, sizeY = 0, height = 0, base = 0;
+    Measures(p, sizeX, sizeY, height, base);
+    const TReliefHeader& h = Raster.Header;
+    const double reach = std::max(sizeX, sizeY), y = double(p.Point.Y) - h.OriginY;
+    const double lo = std::floor((y - reach) / h.CellY) - 1;
+    const double hi = std::ceil((y + reach) / h.CellY) + 1;
+    const double rows = Raster.RowCount();
+    // NaN and far positions fall outside every row.
+    first = lo >= 0 ? (lo < rows ? int32_t(lo) : int32_t(rows)) : 0;
+    last = hi < rows ? (hi >= 0 ? int32_t(hi) : -1) : int32_t(rows) - 1;
+  }
+
+  void Stamp(const TBrushPoint& p) {
+    const float z = std::max(std::fabs(p.Point.Z), 0.01f);
+    float sizeX = 0, sizeY = 0, height = 0, base = 0;
+    Measures(p, sizeX, sizeY, height, base);
+    if (BandFirst > 0 || BandLast < Raster.RowCount() - 1) {
+      // A band skips the positions that cannot reach it.
+      int32_t first = 0, last = 0;
+      ReachedRows(p, first, last);
+      if (last < BandFirst || first > BandLast) return;
     }
     // Equal depths along a line keep the table of the last position. The
     // elliptical brush builds its table only where it needs one.
@@ -347,6 +387,101 @@ struct TStamper {
     }
   }
 };
+
+// --- Threads ------------------------------------------------------------------------
+
+constexpr int32_t kMostThreads = 8;
+// Bands narrower than this many rows, and runs of fewer cell visits than
+// this, cost more in threads than they save.
+constexpr int32_t kRowsPerBand = 8;
+constexpr double kLeastThreadedCells = 1 << 20;
+
+// The first row of each band (and one past the last) for a threaded run:
+// the rows the positions reach, weighted by the brush's width in cells,
+// cut into equal shares. One band when the run is small or one thread is
+// asked for.
+std::vector<int32_t> BandStarts(const TStamper& s, const std::vector<TBrushPoint>& path) {
+  const int32_t rows = s.Raster.RowCount();
+  std::vector<int32_t> starts{0, rows};
+  const int32_t asked = SculptThreads > 0
+                            ? SculptThreads
+                            : std::min<int32_t>(kMostThreads,
+                                                int32_t(std::thread::hardware_concurrency()));
+  if (asked <= 1 || rows <= 1 || path.empty()) return starts;
+  std::vector<double> load(size_t(rows) + 1, 0.0);
+  const double cellX = s.Raster.Header.CellX;
+  for (const TBrushPoint& p : path) {
+    int32_t first = 0, last = 0;
+    s.ReachedRows(p, first, last);
+    if (last < first) continue;
+    float sizeX = 0, sizeY = 0, height = 0, base = 0;
+    s.Measures(p, sizeX, sizeY, height, base);
+    const double width = 2 * double(std::max(sizeX, sizeY)) / cellX + 1;
+    const double w = std::isfinite(width) ? width : double(s.Raster.CellColumns);
+    load[size_t(first)] += w;
+    load[size_t(last) + 1] -= w;
+  }
+  // Per row, then running.
+  double running = 0, total = 0;
+  int32_t reached = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    running += load[size_t(r)];
+    load[size_t(r)] = total += std::max(running, 0.0);
+    if (running > 0) ++reached;
+  }
+  int32_t threads = asked;
+  if (SculptThreads <= 0 && total < kLeastThreadedCells) threads = 1;
+  threads = std::min(threads, std::max(1, reached / kRowsPerBand));
+  if (threads <= 1) return starts;
+  starts.assign(1, 0);
+  int32_t r = 0;
+  for (int32_t k = 1; k < threads; ++k) {
+    const double share = total * k / threads;
+    while (r < rows - 1 && load[size_t(r)] < share) ++r;
+    if (r + 1 > starts.back()) starts.push_back(r + 1);
+  }
+  if (starts.back() < rows) starts.push_back(rows);
+  return starts;
+}
+
+// Stamps every position in order, the progress moving and Escape asked on
+// this thread. With several bands each thread stamps every position into
+// its own rows only, so each cell sees the same stamps in the same order as
+// on one thread, and the result is the same bit for bit.
+void StampPath(TStamper& s, const std::vector<TBrushPoint>& path, const std::vector<int32_t>& bands,
+               const std::function<void(TStamper&)>& prepare) {
+  std::atomic<bool> stop{false};
+  std::vector<std::unique_ptr<TStamper>> others;
+  std::vector<std::thread> pool;
+  for (size_t k = 1; k + 1 < bands.size(); ++k) {
+    others.push_back(std::make_unique<TStamper>(s.Raster, s.B, s.Show));
+    TStamper& w = *others.back();
+    prepare(w);
+    w.BandFirst = bands[k];
+    w.BandLast = bands[k + 1] - 1;
+    pool.emplace_back([&path, &stop, &w] {
+      for (const TBrushPoint& p : path) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        w.Stamp(p);
+      }
+    });
+  }
+  s.BandFirst = bands[0];
+  s.BandLast = bands[1] - 1;
+  double start = 0, factor = 0;
+  ProgressPercentStart(start, factor, double(path.size()), 0);
+  for (size_t i = 0; i < path.size(); ++i) {
+    s.Stamp(path[i]);
+    if ((i & 63) == 0) ProgressPercentStep(factor, start, double(i));
+    if (PendingErrorCode != 0) break;
+    if (CheckEscAbort()) {
+      PendingErrorCode = 1;
+      break;
+    }
+  }
+  stop = PendingErrorCode != 0;
+  for (std::thread& t : pool) t.join();
+}
 
 // --- The command -------------------------------------------------------------------
 
@@ -646,17 +781,11 @@ void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
       break;
   }
   if (PendingErrorCode != 0) return;
-  double start = 0, factor = 0;
-  ProgressPercentStart(start, factor, double(path.size()), 0);
-  for (size_t i = 0; i < path.size(); ++i) {
-    s.Stamp(path[i]);
-    if ((i & 63) == 0) ProgressPercentStep(factor, start, double(i));
-    if (PendingErrorCode != 0) return;
-    if (CheckEscAbort()) {
-      PendingErrorCode = 1;
-      return;
-    }
-  }
+  // The relief file brush reads its stamp file as it goes: one thread.
+  const std::vector<int32_t> bands =
+      sb.Kind == kBrushRelief ? std::vector<int32_t>{0, raster.RowCount()} : BandStarts(s, path);
+  StampPath(s, path, bands, [&sb](TStamper& w) { w.BuildTable(sb.Height, sb.SizeY); });
+  if (PendingErrorCode != 0) return;
   if (sb.Kind == kBrushSmooth && !path.empty()) {
     TReliefRaster source;
     LoadRasterFileReversed(CurrentReliefName(), source);
