@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <system_error>
 #include <thread>
 
 #include "drawing/selection.h"
@@ -365,12 +366,6 @@ struct TStamper {
     const float z = std::max(std::fabs(p.Point.Z), 0.01f);
     float sizeX = 0, sizeY = 0, height = 0, base = 0;
     Measures(p, sizeX, sizeY, height, base);
-    if (BandFirst > 0 || BandLast < Raster.RowCount() - 1) {
-      // A band skips the positions that cannot reach it.
-      int32_t first = 0, last = 0;
-      ReachedRows(p, first, last);
-      if (last < BandFirst || first > BandLast) return;
-    }
     // Equal depths along a line keep the table of the last position. The
     // elliptical brush builds its table only where it needs one.
     if ((B.Method == kMethodSize || B.Method == kMethodHeight) && B.Kind == kBrushPoint &&
@@ -391,95 +386,137 @@ struct TStamper {
 // --- Threads ------------------------------------------------------------------------
 
 constexpr int32_t kMostThreads = 8;
-// Bands narrower than this many rows, and runs of fewer cell visits than
-// this, cost more in threads than they save.
-constexpr int32_t kRowsPerBand = 8;
-constexpr double kLeastThreadedCells = 1 << 20;
+// Bands are handed out a few per thread so that a thread held up by other
+// work delays the run by less; narrower bands cost more than they save, as
+// do threads for runs of fewer cell visits than this.
+constexpr int32_t kBandsPerThread = 3;
+constexpr int32_t kRowsPerBand = 4;
+constexpr double kLeastThreadedCells = 1 << 19;
+// A row's own cost in cells, beside its span.
+constexpr double kRowCost = 16;
 
-// The first row of each band (and one past the last) for a threaded run:
-// the rows the positions reach, weighted by the brush's width in cells,
-// cut into equal shares. One band when the run is small or one thread is
-// asked for.
-std::vector<int32_t> BandStarts(const TStamper& s, const std::vector<TBrushPoint>& path) {
+// The rows each position may reach, and where the bands start.
+struct TBands {
+  std::vector<std::pair<int32_t, int32_t>> Reach;  // per position
+  std::vector<int32_t> Starts{0};                  // and one past the last row
+  int32_t Threads = 1;
+};
+
+// A position's cells spread evenly over the rows its (turned) ellipse
+// crosses, the rows held in load as differences: the ellipse's area over
+// its rows, with a row's own cost.
+void AddRowLoads(const TStamper& s, const TBrushPoint& p, std::vector<double>& load) {
+  float rx = 0, ry = 0, height = 0, base = 0;
+  s.Measures(p, rx, ry, height, base);
+  const TReliefHeader& h = s.Raster.Header;
+  double u = 0;
+  if (s.B.Kind != kBrushPoint) u = double(s.B.Angle) * kPi / 180 + (s.B.Turn != 0 ? p.Angle : 0);
+  const double c = std::cos(u), sn = std::sin(u);
+  const double reachY = std::sqrt(double(rx) * rx * sn * sn + double(ry) * ry * c * c);
+  const double y = double(p.Point.Y) - h.OriginY;
+  const double lo = std::max(0.0, std::ceil((y - reachY) / h.CellY));
+  const double hi = std::min(double(s.Raster.RowCount() - 1), std::floor((y + reachY) / h.CellY));
+  if (!(lo <= hi)) return;
+  const double cells = kPi * double(rx) * ry / (h.CellX * h.CellY) / (hi - lo + 1) + kRowCost;
+  if (!std::isfinite(cells)) return;
+  load[size_t(lo)] += cells;
+  load[size_t(hi) + 1] -= cells;
+}
+
+// One band when the run is small or one thread is asked for; else bands
+// of about equal cells over the rows the positions reach.
+TBands CutBands(const TStamper& s, const std::vector<TBrushPoint>& path) {
   const int32_t rows = s.Raster.RowCount();
-  std::vector<int32_t> starts{0, rows};
+  TBands bands;
   const int32_t asked = SculptThreads > 0
                             ? SculptThreads
                             : std::min<int32_t>(kMostThreads,
                                                 int32_t(std::thread::hardware_concurrency()));
-  if (asked <= 1 || rows <= 1 || path.empty()) return starts;
+  // The relief file brush reads its stamp file as it goes: one thread.
+  if (asked <= 1 || rows <= 1 || path.empty() || s.B.Kind == kBrushRelief) {
+    bands.Starts.push_back(rows);
+    return bands;
+  }
   std::vector<double> load(size_t(rows) + 1, 0.0);
-  const double cellX = s.Raster.Header.CellX;
+  for (const TBrushPoint& p : path) AddRowLoads(s, p, load);
+  // Per row, then running.
+  double row = 0, total = 0;
+  int32_t reached = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    row += load[size_t(r)];
+    if (row > 0.5) ++reached;
+    load[size_t(r)] = total += std::max(row, 0.0);
+  }
+  const int32_t threads = SculptThreads <= 0 && total < kLeastThreadedCells ? 1 : asked;
+  const int32_t count = std::min(threads * kBandsPerThread, std::max(1, reached / kRowsPerBand));
+  if (threads <= 1 || count <= 1) {
+    bands.Starts.push_back(rows);
+    return bands;
+  }
+  int32_t r = 0;
+  for (int32_t k = 1; k < count; ++k) {
+    const double share = total * k / count;
+    while (r < rows - 1 && load[size_t(r)] < share) ++r;
+    if (r + 1 > bands.Starts.back() && r + 1 < rows) bands.Starts.push_back(r + 1);
+  }
+  bands.Starts.push_back(rows);
+  bands.Threads = std::min<int32_t>(threads, int32_t(bands.Starts.size()) - 1);
+  bands.Reach.reserve(path.size());
   for (const TBrushPoint& p : path) {
     int32_t first = 0, last = 0;
     s.ReachedRows(p, first, last);
-    if (last < first) continue;
-    float sizeX = 0, sizeY = 0, height = 0, base = 0;
-    s.Measures(p, sizeX, sizeY, height, base);
-    const double width = 2 * double(std::max(sizeX, sizeY)) / cellX + 1;
-    const double w = std::isfinite(width) ? width : double(s.Raster.CellColumns);
-    load[size_t(first)] += w;
-    load[size_t(last) + 1] -= w;
+    bands.Reach.emplace_back(first, last);
   }
-  // Per row, then running.
-  double running = 0, total = 0;
-  int32_t reached = 0;
-  for (int32_t r = 0; r < rows; ++r) {
-    running += load[size_t(r)];
-    load[size_t(r)] = total += std::max(running, 0.0);
-    if (running > 0) ++reached;
-  }
-  int32_t threads = asked;
-  if (SculptThreads <= 0 && total < kLeastThreadedCells) threads = 1;
-  threads = std::min(threads, std::max(1, reached / kRowsPerBand));
-  if (threads <= 1) return starts;
-  starts.assign(1, 0);
-  int32_t r = 0;
-  for (int32_t k = 1; k < threads; ++k) {
-    const double share = total * k / threads;
-    while (r < rows - 1 && load[size_t(r)] < share) ++r;
-    if (r + 1 > starts.back()) starts.push_back(r + 1);
-  }
-  if (starts.back() < rows) starts.push_back(rows);
-  return starts;
+  return bands;
 }
 
 // Stamps every position in order, the progress moving and Escape asked on
-// this thread. With several bands each thread stamps every position into
-// its own rows only, so each cell sees the same stamps in the same order as
-// on one thread, and the result is the same bit for bit.
-void StampPath(TStamper& s, const std::vector<TBrushPoint>& path, const std::vector<int32_t>& bands,
+// this thread. With several bands each band takes every position that
+// reaches it, in order, and writes its own rows only, so each cell sees the
+// same stamps in the same order as on one thread, and the result is the
+// same bit for bit whichever thread stamps a band.
+void StampPath(TStamper& s, const std::vector<TBrushPoint>& path, const TBands& bands,
                const std::function<void(TStamper&)>& prepare) {
+  const size_t count = bands.Starts.size() - 1;
+  std::atomic<size_t> next{0};
   std::atomic<bool> stop{false};
+  const double n = double(path.size());
+  double start = 0, factor = 0;
+  ProgressPercentStart(start, factor, n * double(count), 0);
+  auto work = [&](TStamper& w, bool main) {
+    for (size_t band = next++; band < count; band = next++) {
+      w.BandFirst = bands.Starts[band];
+      w.BandLast = bands.Starts[band + 1] - 1;
+      const bool whole = count == 1;
+      for (size_t i = 0; i < path.size(); ++i) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        const bool reaches = whole || (bands.Reach[i].second >= w.BandFirst &&
+                                       bands.Reach[i].first <= w.BandLast);
+        if (reaches) w.Stamp(path[i]);
+        if (!main || !(reaches || (i & 63) == 0)) continue;
+        // The bands handed out so far, the earlier ones counted as done.
+        if ((i & 63) == 0)
+          ProgressPercentStep(factor, start, double(next.load() - 1) * n + double(i));
+        if (PendingErrorCode == 0 && CheckEscAbort()) PendingErrorCode = 1;
+        if (PendingErrorCode != 0) {
+          stop = true;
+          return;
+        }
+      }
+    }
+  };
   std::vector<std::unique_ptr<TStamper>> others;
   std::vector<std::thread> pool;
-  for (size_t k = 1; k + 1 < bands.size(); ++k) {
+  for (int32_t t = 1; t < bands.Threads; ++t) {
     others.push_back(std::make_unique<TStamper>(s.Raster, s.B, s.Show));
-    TStamper& w = *others.back();
-    prepare(w);
-    w.BandFirst = bands[k];
-    w.BandLast = bands[k + 1] - 1;
-    pool.emplace_back([&path, &stop, &w] {
-      for (const TBrushPoint& p : path) {
-        if (stop.load(std::memory_order_relaxed)) return;
-        w.Stamp(p);
-      }
-    });
-  }
-  s.BandFirst = bands[0];
-  s.BandLast = bands[1] - 1;
-  double start = 0, factor = 0;
-  ProgressPercentStart(start, factor, double(path.size()), 0);
-  for (size_t i = 0; i < path.size(); ++i) {
-    s.Stamp(path[i]);
-    if ((i & 63) == 0) ProgressPercentStep(factor, start, double(i));
-    if (PendingErrorCode != 0) break;
-    if (CheckEscAbort()) {
-      PendingErrorCode = 1;
-      break;
+    prepare(*others.back());
+    try {
+      pool.emplace_back(work, std::ref(*others.back()), false);
+    } catch (const std::system_error&) {
+      break;  // the threads there are take every band
     }
   }
-  stop = PendingErrorCode != 0;
+  work(s, true);
   for (std::thread& t : pool) t.join();
 }
 
@@ -781,10 +818,8 @@ void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
       break;
   }
   if (PendingErrorCode != 0) return;
-  // The relief file brush reads its stamp file as it goes: one thread.
-  const std::vector<int32_t> bands =
-      sb.Kind == kBrushRelief ? std::vector<int32_t>{0, raster.RowCount()} : BandStarts(s, path);
-  StampPath(s, path, bands, [&sb](TStamper& w) { w.BuildTable(sb.Height, sb.SizeY); });
+  StampPath(s, path, CutBands(s, path),
+            [&sb](TStamper& w) { w.BuildTable(sb.Height, sb.SizeY); });
   if (PendingErrorCode != 0) return;
   if (sb.Kind == kBrushSmooth && !path.empty()) {
     TReliefRaster source;
