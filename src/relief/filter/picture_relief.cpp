@@ -198,6 +198,7 @@ TPictureResult GreyPictureIntoRelief(const std::string& pictureName, int16_t kin
     AdvanceProgressBar(r);
     if (CheckEscAbort()) break;
   }
+  ClearProgressBar();
   FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
                    high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
   out.Header(h);
@@ -266,6 +267,7 @@ TPictureResult PcxIntoRelief(const std::string& pictureName, const std::string& 
     AdvanceProgressBar(r);
     if (CheckEscAbort()) break;
   }
+  ClearProgressBar();
   if (failed) {
     // No relief shorter than its header says: the file is emptied, so the
     // caller brings the previous relief back.
@@ -330,6 +332,7 @@ TPictureResult Bmp8IntoRelief(const std::string& pictureName, const std::string&
     AdvanceProgressBar(r);
     if (CheckEscAbort()) break;
   }
+  ClearProgressBar();
   Close(in);
   if (written == 0) low = high = 0;
   FillReliefHeader(h, uint16_t(rows), width, low, high, cellX, cellY, 0.01f, 0, 0, 0,

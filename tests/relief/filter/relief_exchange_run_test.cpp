@@ -45,13 +45,15 @@ std::string GreyGif() {
   });
 }
 
-// Four lines of five points 1 mm apart, file Z = -(0.25 x + 0.5 y): the
-// reader keeps 0.25 x + 0.5 y as the depth, the relief takes 2.5 - depth.
+// Nine lines of twelve points 1 mm apart (enough cells for the relief
+// view, which leaves out reliefs of 64 cells or fewer), file Z = -(0.25 x
+// + 0.5 y): the reader keeps 0.25 x + 0.5 y as the depth, the relief takes
+// the greatest depth (2.75 + 4 = 6.75) less the depth.
 std::string PointLines() {
   std::string s;
-  for (int y = 0; y < 4; ++y) {
+  for (int y = 0; y < 9; ++y) {
     s += "LINE " + std::to_string(y + 1) + "\r\n";
-    for (int x = 0; x < 5; ++x) {
+    for (int x = 0; x < 12; ++x) {
       const int quarters = x + 2 * y;  // depth in quarter millimetres
       s += std::to_string(x) + " " + std::to_string(y) + " " + (quarters ? "-" : "") +
            std::to_string(quarters / 4) + "." + std::to_string(quarters % 4 * 25) + "\r\n";
@@ -107,23 +109,23 @@ TEST(ReliefExchangeRun, PictureInScaledOutAsBmpAndPcxThenPointsIn) {
   EXPECT_EQ(Le16(pcx, 66), 42u);
   EXPECT_EQ(uint8_t(pcx[pcx.size() - 769]), 12);
 
-  // The point relief: 4 rows x 5 columns of 1 mm, named after the file;
-  // heights 2.5 - (0.25 x + 0.5 y), the top row (Y 3) first.
+  // The point relief: 9 rows x 12 columns of 1 mm, named after the file;
+  // heights 6.75 - (0.25 x + 0.5 y), the top row (Y 8) first.
   const std::string relief = ReadWholeFile(run.home / "RELAR0.TMR");
-  ASSERT_EQ(relief.size(), 128u + 4 * 5 * 2);
+  ASSERT_EQ(relief.size(), 128u + 9 * 12 * 2);
   TReliefHeader h{};
   std::memcpy(&h, relief.data(), sizeof h);
-  EXPECT_EQ(h.Rows, 4);
-  EXPECT_EQ(h.Columns, 5);
+  EXPECT_EQ(h.Rows, 9);
+  EXPECT_EQ(h.Columns, 12);
   EXPECT_FLOAT_EQ(h.CellX, 1.0f);
   EXPECT_FLOAT_EQ(h.CellY, 1.0f);
   EXPECT_EQ(ReliefHeaderName(h), "Kuhlmann - IBL: PTS.IBL");
-  for (int r = 0; r < 4; ++r)
-    for (int c = 0; c < 5; ++c) {
+  for (int r = 0; r < 9; ++r)
+    for (int c = 0; c < 12; ++c) {
       int16_t cell = 0;
-      std::memcpy(&cell, relief.data() + 128 + 2 * (r * 5 + c), 2);
-      const double y = 3 - r;
-      EXPECT_NEAR(cell * double(h.HeightStep), 2.5 - (0.25 * c + 0.5 * y), 0.001) << r << c;
+      std::memcpy(&cell, relief.data() + 128 + 2 * (r * 12 + c), 2);
+      const double y = 8 - r;
+      EXPECT_NEAR(cell * double(h.HeightStep), 6.75 - (0.25 * c + 0.5 * y), 0.001) << r << c;
     }
 
   platform::Surface scale, picture, points;
