@@ -4,7 +4,8 @@
 //   fread of the file and libjpeg decoding it to RGB by scanlines (the
 //   decode our reader cannot do without: its fine grey needs the colours);
 // - ReliefToBmp and ReliefToPcx of a 6000 x 4000 relief beside fwrite of
-//   the picture's bytes from memory (and fread of the relief's);
+//   the picture's bytes from memory and fread of the relief's into a kept
+//   buffer;
 // - PointFileToRelief rasterising 2,000,000 points (2000 lines of 1000),
 //   the dialogs answered by their hooks, beside fread of the point file and
 //   a plain loop dropping every point into its cell.
@@ -284,7 +285,14 @@ BENCHMARK(BM_ReliefToPcx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseReal
 void BM_ReliefFread(benchmark::State& state) {
   TReliefHeader h{};
   ReliefForPictures(h);
-  for (auto _ : state) benchmark::DoNotOptimize(ReadAll(Path("PICTURE.TMR")));
+  // Into one buffer kept between the rounds: a fresh 48 MB block costs its
+  // page faults, which dwarf the copy on this machine.
+  std::vector<uint8_t> bytes(128 + size_t(kCells) * 2);
+  for (auto _ : state) {
+    FILE* f = std::fopen(Path("PICTURE.TMR").c_str(), "rb");
+    benchmark::DoNotOptimize(std::fread(bytes.data(), 1, bytes.size(), f));
+    std::fclose(f);
+  }
   Rate(state, kCells);
 }
 BENCHMARK(BM_ReliefFread)->Unit(benchmark::kMillisecond)->UseRealTime();
