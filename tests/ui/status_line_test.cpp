@@ -224,6 +224,15 @@ TEST_F(StatusLineTest, TheWidthLimitsTheInputAndTheLines) {
   const std::vector<TDrawCall> texts = Calls(log, "OutTextArial");
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, std::string(49, 'w'));
+
+  // A prompt ends left of the buttons: 400 pixels hold 50 cells, the
+  // leading blank among them.
+  log.clear();
+  ShowInputPrompt(std::string(60, 'p'));
+  RecordDrawing(nullptr);
+  const std::vector<TDrawCall> prompts = Calls(log, "OutTextXY");
+  ASSERT_EQ(prompts.size(), 1u);
+  EXPECT_EQ(prompts[0].text, " " + std::string(49, 'p'));
 }
 
 TEST_F(StatusLineTest, WriteStatusLinePlacesItsLines) {
