@@ -51,4 +51,7 @@ void LeaveModuleView(uint8_t flags) {
   if (SavedHighlight >= 0) SideMenuCurrent = SavedHighlight;
 }
 
+int16_t ModuleViewPage() { return SavedPage; }
+void SetModuleViewPage(int16_t page) { SavedPage = page; }
+
 }  // namespace zarn

@@ -87,6 +87,7 @@ void CommonPart() {
   // command bar back; and the input loop brings the cursor to the mode it
   // wants, which is the view's own while it runs.
   const int16_t keptBar = CommandBarPage;
+  const int16_t keptPage = ModuleViewPage();
   const uint8_t keptWanted = WantedCursorMode;
   EnterModuleView();
   PendingErrorCode = 0;
@@ -108,6 +109,7 @@ void CommonPart() {
   HideCursor();
   WantedCursorMode = keptWanted;
   LeaveModuleView(1);
+  SetModuleViewPage(keptPage);
   if (keptBar != 0) {
     LoadCommandBar(keptBar);
     DrawPaletteLegend();
