@@ -200,8 +200,8 @@ void ShowInputPrompt(const std::string& prompt) {
   SetColorMode(platform::kRop2CopyPen, kStatusBlack);
   std::string shown = prompt;
   if (shown.empty() || shown[0] != ' ') shown.insert(shown.begin(), ' ');
-  // Cells of 8 pixels: a longer prompt would run on under the top buttons,
-  // and the part they do not cover would stay after them.
+  // The clear reaches only the status line's width: a longer prompt would
+  // run over the top buttons' band and stay there after the input.
   const size_t most = size_t(std::max(1, StatusLineWidth / 8));
   if (shown.size() > most) shown.resize(most);
   OutTextXY(0, kStatusTextY, shown);

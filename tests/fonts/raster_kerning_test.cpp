@@ -108,7 +108,10 @@ TEST(RasterGrid, ClearingKeepsTheCellsOutsideTheColumns) {
   for (const auto& cell : left) EXPECT_EQ(cell.first, 87);
 }
 
-TEST(RasterGrid, SmallPenDrawsFatTwoByTwoLines) {
+// Its line file is written in a folder of its own.
+class RasterGridFile : public testing::TempProgramFolder {};
+
+TEST_F(RasterGridFile, SmallPenDrawsFatTwoByTwoLines) {
   TRasterGridRec g = Grid(0, 0, 20, 8, 0.25f);
   SaveRecordList("Line.TMP", {{kOpMove, 2, 2, 0}, {kOpDraw, 4, 2, 0}});
   // 0.1 is 0.4 cells: no thick pen, fat cells. (2, 2) is cell (8, 25).

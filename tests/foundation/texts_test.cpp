@@ -45,6 +45,7 @@ class TextsTest : public zarn::testing::TempProgramFolder {
     CloseTextFile();
     ClearKeyQueue();
     SilentMode = 0;
+    ProductLine = 0;
     TempProgramFolder::TearDown();
   }
   void UseTexts(const std::map<int, std::string>& texts, int records) {

@@ -159,7 +159,10 @@ TEST_F(ToolPictureDrawing, FieldDialogsDrawTheTableToolThroughTheirHook) {
   ToolTableEditorHook = nullptr;
 }
 
-TEST(ToolTypeChooser, TypicalToolsFollowTheTable) {
+// The tool names are texts: a missing text file is logged in a folder of its own.
+class ToolTypeChooser : public testing::TempProgramFolder {};
+
+TEST_F(ToolTypeChooser, TypicalToolsFollowTheTable) {
   TToolRec t;
   TypicalTool(3, t);
   EXPECT_FLOAT_EQ(t.FlankAngle, 59.0f);

@@ -27,21 +27,25 @@ TEST_F(IncludeFileTest, SkipsEmptyLinesAndDropsOneBlank) {
   EXPECT_EQ(NcBufferText(*nc), "N1  G0\r\n");
 }
 
-TEST(HeaderLines, SiemensFileHeaderNamesProgramAndWorkpiece) {
+// The label texts are read in a folder of its own, where a missing text file
+// is logged.
+class HeaderLines : public testing::TempProgramFolder {};
+
+TEST_F(HeaderLines, SiemensFileHeaderNamesProgramAndWorkpiece) {
   auto nc = MakeNcState(64);
   nc->NcOutputFileName = "/home/cnc/SIGNS/PART1.MPF";
   SiemensFileHeader(*nc);
   EXPECT_EQ(NcBufferText(*nc), "%_N_PART1_MPF\r\n;$PATH=/_N_WKS_DIR/_N_SIGNS_WPD\r\n");
 }
 
-TEST(HeaderLines, QuotedDialectNameAndUpperCase) {
+TEST_F(HeaderLines, QuotedDialectNameAndUpperCase) {
   auto nc = MakeNcState(0, [](TExternalSetupRec& s) { s.BlockNumbering = 0; });
   EXPECT_EQ(QuotedDialectName(*nc), "\"DIN / ISO\"  ");
   UpperCaseLine(*nc, std::string("gr\x81n \x84\x94 x1"));
   EXPECT_EQ(NcBufferText(*nc), std::string("GR\x9aN \x8e\x99 X1\r\n"));
 }
 
-TEST(HeaderLines, ToolCommentsWithAndWithoutBallRadius) {
+TEST_F(HeaderLines, ToolCommentsWithAndWithoutBallRadius) {
   auto nc = MakeNcState(0, [](TExternalSetupRec& s) { s.BlockNumbering = 1; });
   nc->NcToolCount = 2;
   TToolRec& a = nc->NcToolList[0];
@@ -71,7 +75,7 @@ TEST(HeaderLines, ToolCommentsWithAndWithoutBallRadius) {
   EXPECT_EQ(NcBufferText(*numbered), "N1 ; T12 FRS=1.5 FRK=1.5 FWI=0 SNR=1.5 FET=2  BALL\r\n");
 }
 
-TEST(HeaderLines, Dialect37ToolVariables) {
+TEST_F(HeaderLines, Dialect37ToolVariables) {
   auto nc = MakeNcState(37, [](TExternalSetupRec& s) {
     s.BlockNumbering = 0;
     s.CurrentDialect = 37;
@@ -89,7 +93,7 @@ TEST(HeaderLines, Dialect37ToolVariables) {
             ".SpdDrehz__1 = 18000\r\n");
 }
 
-TEST(HeaderLines, RotaryDiameterOnlyWithARotaryAxis) {
+TEST_F(HeaderLines, RotaryDiameterOnlyWithARotaryAxis) {
   auto off = MakeNcState(0, [](TExternalSetupRec& s) { s.RotaryDiameter = 0; });
   RotaryDiameterComment(*off, "(", ")");
   EXPECT_EQ(NcBufferText(*off), "");
@@ -102,7 +106,7 @@ TEST(HeaderLines, RotaryDiameterOnlyWithARotaryAxis) {
   EXPECT_EQ(text.substr(text.size() - 11), "  50.000)\r\n");
 }
 
-TEST(HeaderLines, UserLinesAfterCancelAreUsedButNotStored) {
+TEST_F(HeaderLines, UserLinesAfterCancelAreUsedButNotStored) {
   testing::EnsureHeadlessWindow(800, 600);
   auto nc = MakeNcState(0, [](TExternalSetupRec& s) { s.BlockNumbering = 1; });
   WriteHeaderLines({"first", "", "third", ""});

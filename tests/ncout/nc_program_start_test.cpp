@@ -10,6 +10,7 @@
 #include "ncout/nc_start_blocks.h"
 #include "ncout/nc_test_state.h"
 #include "platform/clock.h"
+#include "support/temp_program_folder.h"
 
 namespace zarn {
 namespace {
@@ -19,10 +20,18 @@ using testing::MakeNcState;
 using testing::NcBufferText;
 
 // Warnings (a spindle speed above a control's limit...) show no box here.
-class NcProgramStartTest : public ::testing::Test {
+// In a folder of its own: the texts the templates read are missing there,
+// and the log of that goes into the folder, not the start folder.
+class NcProgramStartTest : public testing::TempProgramFolder {
  protected:
-  void SetUp() override { SilentMode = 1; }
-  void TearDown() override { SilentMode = 0; }
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    SilentMode = 1;
+  }
+  void TearDown() override {
+    SilentMode = 0;
+    TempProgramFolder::TearDown();
+  }
 };
 
 std::string Lines(const std::vector<std::string>& lines, const std::string& end = "\r\n") {

@@ -2,7 +2,7 @@
 // the suites run in one process, in any order. After each test this guard
 // puts back what a test may leave behind without meaning to (an input
 // backend it installed, a clock, a held mouse button, a key, a line in the
-// status line, an open port, a text alignment, the arc step bounds a loaded
+// status line, an open port, a text alignment, the palette, the arc step bounds a loaded
 // settings file set, the drawing begun, the layer numbers, counts and layout, the menu display, the relief
 // drawing layer's file name, which points into a test's own folder), so no
 // test depends on which ran before it.
@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "foundation/checked_files.h"
 #include "drawing/drawing_layers.h"
@@ -46,7 +47,36 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     std::array<int32_t, kLayerTableSize> layerRecords{};
     platform::AlignH alignH = platform::AlignH::Left;
     platform::AlignV alignV = platform::AlignV::Top;
+    std::vector<platform::PaletteEntry> palette;
+    std::array<uint8_t, 256 * 4> greyTable{};
   };
+
+  // A test's own palette would colour the next test's screen: the entries
+  // go back, and with them the grey picture table they feed.
+  void PutPaletteBack() const {
+    const std::vector<platform::PaletteEntry>& now = CurrentPalette();
+    const bool same = now.size() == kept_.palette.size() &&
+                      std::equal(now.begin(), now.end(), kept_.palette.begin(),
+                                 [](const platform::PaletteEntry& a, const platform::PaletteEntry& b) {
+                                   return a.red == b.red && a.green == b.green && a.blue == b.blue;
+                                 });
+    if (!same) {
+      if (kept_.palette.empty()) {
+        FreePalette();
+      } else {
+        std::vector<TColourTriple> triples;
+        for (const platform::PaletteEntry& e : kept_.palette) triples.push_back({e.red, e.green, e.blue});
+        AllocatePalette(int32_t(triples.size()));
+        SetPaletteColours(triples.data(), 0, int32_t(triples.size()));
+      }
+    }
+    if (!std::equal(kept_.greyTable.begin(), kept_.greyTable.end(), GreyImageColourTable())) {
+      InitGreyImageHeader();
+      std::vector<TColourTriple> triples;
+      for (const platform::PaletteEntry& e : kept_.palette) triples.push_back({e.red, e.green, e.blue});
+      SetPaletteColours(triples.data(), 0, int32_t(triples.size()));
+    }
+  }
 
   void OnTestStart(const ::testing::TestInfo&) override {
     kept_.statusState = StatusState;
@@ -74,6 +104,8 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.currentLayer = CurrentLayer;
     kept_.reliefLayer = ReliefDrawingLayer;
     kept_.reliefLayerFile = ReliefDrawingLayerFile;
+    kept_.palette = CurrentPalette();
+    std::copy_n(GreyImageColourTable(), kept_.greyTable.size(), kept_.greyTable.begin());
     if (MainWindow != 0) {
       kept_.alignH = CurrentCanvas().alignH;
       kept_.alignV = CurrentCanvas().alignV;
@@ -117,6 +149,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     CurrentLayer = kept_.currentLayer;
     ReliefDrawingLayer = kept_.reliefLayer;
     ReliefDrawingLayerFile = kept_.reliefLayerFile;
+    PutPaletteBack();
     // With the window open, drawing is begun, as in the program: a box then
     // waits for its answer instead of answering as Escape.
     if (MainWindow != 0 && DrawingState != 2) {

@@ -224,15 +224,6 @@ TEST_F(StatusLineTest, TheWidthLimitsTheInputAndTheLines) {
   const std::vector<TDrawCall> texts = Calls(log, "OutTextArial");
   ASSERT_EQ(texts.size(), 1u);
   EXPECT_EQ(texts[0].text, std::string(49, 'w'));
-
-  // A prompt ends left of the buttons: 400 pixels hold 50 cells, the
-  // leading blank among them.
-  log.clear();
-  ShowInputPrompt(std::string(60, 'p'));
-  RecordDrawing(nullptr);
-  const std::vector<TDrawCall> prompts = Calls(log, "OutTextXY");
-  ASSERT_EQ(prompts.size(), 1u);
-  EXPECT_EQ(prompts[0].text, " " + std::string(49, 'p'));
 }
 
 TEST_F(StatusLineTest, WriteStatusLinePlacesItsLines) {
@@ -314,6 +305,22 @@ TEST_F(StatusLineTest, APromptGetsOneLeadingBlank) {
     EXPECT_EQ(MovePending, 1);
     EXPECT_EQ(StatusState, 1);
   }
+}
+
+// In a narrow window the prompt stops at the status line's edge, where the
+// clear stops too; beyond it the top buttons' band keeps no letters of it.
+// (216 pixels: wide enough that the clear keeps the width it is given.)
+TEST_F(StatusLineTest, APromptStopsAtTheStatusLinesEdge) {
+  StatusLineWidth = 216;
+  FillBarRGB(217, 17, 320, 32, 0x00FFFFFF);
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  ShowInputPrompt("Click the second corner of the window");
+  RecordDrawing(nullptr);
+  const std::vector<TDrawCall> texts = Calls(log, "OutTextXY");
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].text, " Click the second corner of");
+  EXPECT_FALSE(zarn::testing::AnyDark(Framebuffer(), 217, 17, 320, 32));
 }
 
 TEST_F(StatusLineTest, AShorterInfoTextLeavesNothingOfTheLongerOne) {

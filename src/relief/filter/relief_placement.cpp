@@ -65,7 +65,10 @@ void DrawMarker(int16_t left, int16_t top, uint8_t code) {
   ZeroPointMarker(code, x, y);
   x = int16_t(x + left);
   y = int16_t(y + top);
+  // The block is filled with the brush: without its own fill it would keep
+  // whatever the window's frame left there and show as a hollow outline.
   SetColor(kMarkerFill);
+  SetFillStyle(1, kMarkerFill);
   DrawFilledRect(x - 4, y - 3, x + 3, y + 3);
   SetColor(kMarkerCross);
   DrawLine(x - 4, y, x + 3, y);

@@ -12,6 +12,7 @@
 
 #include "exchange/dispatch/import_export.h"
 #include "foundation/main_window.h"
+#include "foundation/silent_files.h"
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "machining/tool_table.h"
