@@ -207,6 +207,25 @@ TEST(FacetViewRun, ReliefAndDrawingTurnedThenSeenFromTheFrontAndTheToolTrack) {
   EXPECT_LE(widest, 20);
 }
 
+// Leaving the projection (which here finds no drawing and says so) gives
+// back the Toolpath tab its Output menu showed before, not the side menu of
+// that page drawn over the tabs.
+TEST(FacetViewRun, LeavingTheProjectionGivesBackTheTabs) {
+  const testing::ScriptedRun run("projection-leave");
+  const std::string script =
+      Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("310 10", 10) +
+      "key Esc\n" + Idle(10) + Rest() + run.Shot("before.bmp") + Click("310 10", 10) +
+      Settled("370 232") + Idle(10) + "key Enter\nsettle\n" + Idle(10) + Rest() +
+      run.Shot("after.bmp") + "close\n";
+  ASSERT_EQ(run.Run(script), 0);
+  platform::Surface before, after;
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "before.bmp").string(), before),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "after.bmp").string(), after),
+            platform::BmpError::None);
+  EXPECT_EQ(Differing(before, after, 626, 68, 797, 595), 0);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
