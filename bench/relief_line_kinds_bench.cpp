@@ -1,7 +1,8 @@
 // The line-driven kinds on a relief of 4000 x 4000 cells of 0.05 mm:
 // - the sculpting brush, elliptical 2 x 1 mm, 3D method 2 (the height by
 //   the line's |Z|), along a 200 mm line whose Z varies, beside its floor:
-//   the same number of stamps writing one precomputed footprint;
+//   the same number of stamps writing one precomputed footprint; its label
+//   tells whether every cell equals the plain per-cell reference;
 // - the polygon profile of a 40 mm square with 50 ridge segments of 20
 //   pieces each, column step 3, in Mcells/s of the cells it sets;
 // - the surface over a 20 x 20 control grid filling the 100 mm square,
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@
 #include "relief/construct/polygon_profile.h"
 #include "relief/construct/sculpt_brush.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/relief_raster.h"
 #include "relief_bench_files.h"
 
@@ -51,12 +55,14 @@ void Prepare() {
 }
 
 // A 200 mm line across the relief, its Z waving between -0.5 and -1.5.
-void WriteBrushLine() {
+std::vector<TElementRec> BrushLine() {
   std::vector<TElementRec> line{{kOpMove, 0, 100, 0}};
   for (int i = 0; i <= 400; ++i)
     line.push_back({kOpDraw3D, 0.5f * float(i), 100, float(-1 + 0.5 * std::sin(i * 0.05))});
-  WriteRecords(kSelectionFile, line);
+  return line;
 }
+
+void WriteBrushLine() { WriteRecords(kSelectionFile, BrushLine()); }
 
 TSculptBrush Brush() {
   TSculptBrush b;
@@ -68,6 +74,54 @@ TSculptBrush Brush() {
   b.Turn = 1;
   b.Profile = 1;
   return b;
+}
+
+// The reference: the brush stamped the plain way, the profile table built
+// afresh at every position and every cell of a row's span worked on its own
+// (the span as the quadratic of the turned ellipse gives it).
+bool SameAsReference(const TReliefRaster& result, const std::vector<TElementRec>& line) {
+  const TSculptBrush b = Brush();
+  TReliefRaster r;
+  int32_t keep = 0;
+  ReliefRasterCreate(r, keep);
+  FillRaster(r, kEmptyReliefCell);
+  const TReliefHeader& h = r.Header;
+  const double cx = h.CellX, cy = h.CellY, step = h.HeightStep;
+  auto table = std::make_unique<TProfileTableRec>();
+  for (const TBrushPoint& p : BrushPathPoints(line, h.CellX + h.CellY)) {
+    const float height = b.Height * std::max(std::fabs(p.Point.Z), 0.01f);
+    BuildStandardProfileTable(b.Profile, *table, 1.0f, b.Plateau, 1 / (b.Plateau + 1), height);
+    const double u = double(b.Angle) * std::numbers::pi / 180 + p.Angle;
+    const double c = std::cos(u), s = std::sin(u), rx = b.SizeX, ry = b.SizeY;
+    const double irx = 1 / (rx * rx), iry = 1 / (ry * ry), a = c * c * irx + s * s * iry;
+    const double reach = std::sqrt(rx * rx * s * s + ry * ry * c * c);
+    for (int32_t row = int32_t(std::ceil((p.Point.Y - reach) / cy));
+         row <= int32_t(std::floor((p.Point.Y + reach) / cy)); ++row) {
+      const double dy = row * cy - p.Point.Y;
+      const double bq = 2 * dy * c * s * (irx - iry), cq = dy * dy * (s * s * irx + c * c * iry) - 1;
+      const double disc = bq * bq - 4 * a * cq;
+      if (disc < 0 || row < 0 || row >= kSide) continue;
+      const double xl = p.Point.X + (-bq - std::sqrt(disc)) / (2 * a);
+      const double xr = p.Point.X + (-bq + std::sqrt(disc)) / (2 * a);
+      for (int32_t col = std::max(0, int32_t(std::nearbyint(xl / cx)));
+           col <= std::min(kSide - 1, int32_t(std::nearbyint(xr / cx))); ++col) {
+        const double dx = col * cx - p.Point.X;
+        const float v = EllipseBrushHeight(*table, b.SizeX, b.SizeY, b.PeakX, b.PeakY,
+                                           dx * c + dy * s, -dx * s + dy * c);
+        const double count = (double(v) + b.Level) / step;
+        const int16_t k = std::fabs(count) < 32767 ? int16_t(std::nearbyint(count))
+                                                    : int16_t(count > 0 ? 32767 : -32767);
+        int16_t& cell = r.Rows[size_t(row)][size_t(col)];
+        cell = std::max(cell, k);
+      }
+    }
+  }
+  bool same = true;
+  for (int32_t row = 0; row < kSide; ++row)
+    same = same && std::equal(r.Rows[size_t(row)].get(), r.Rows[size_t(row)].get() + kSide,
+                              result.Rows[size_t(row)].get());
+  FreeRaster(r);
+  return same;
 }
 
 void BM_SculptElliptical(benchmark::State& state) {
@@ -83,6 +137,8 @@ void BM_SculptElliptical(benchmark::State& state) {
   }
   state.counters["stamps"] = double(BrushPathPoints(
       {{kOpMove, 0, 100, 0}, {kOpDraw3D, 200, 100, 0}}, 2 * kCell).size());
+  state.SetLabel(SameAsReference(raster, BrushLine()) ? "identical to the reference"
+                                                      : "DIFFERENT from the reference");
   FreeRaster(raster);
 }
 BENCHMARK(BM_SculptElliptical)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -2,12 +2,16 @@
 // 4000 x 4000 cells of 0.025 mm:
 // - SandRaster (the sand's raster, density 3) beside the scan fill of the
 //   same square into the same raster (ScanFillContour), the floor
-//   (goal: sand within 2 times the floor);
+//   (goal: sand within 2 times the floor), with each way of finding the
+//   grains the processor runs (0 plain, 1 AVX2, 2 AVX-512), after checking
+//   once, cell for cell, that it gives the cells of one draw after the
+//   other;
 // - ComputeLattice, pattern, sweep, clipping and merge (the time is
 //   reported).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -26,6 +30,7 @@
 #include "relief/model/raster/scan_fill.h"
 #include "relief/texture/lattice_textures.h"
 #include "relief/texture/sand_texture.h"
+#include "relief/texture/texture_random.h"
 
 namespace {
 
@@ -70,18 +75,63 @@ void BM_ScanFillSquare(benchmark::State& state) {
 }
 BENCHMARK(BM_ScanFillSquare)->Unit(benchmark::kMillisecond);
 
+// The first cell of the sand raster that differs from drawing one draw
+// after the other over the scan fill's inside cells (rows from the top,
+// cells from the left), or an empty text.
+std::string SandMismatch(const TReliefRaster& sand, uint32_t seed, int32_t density, float base,
+                         float grain) {
+  TReliefRaster inside;
+  int32_t keep = 0;
+  ReliefRasterCreate(inside, keep);
+  std::vector<TElementRec> records;
+  TPointBoxRec box{};
+  int32_t count = 0;
+  LoadSelectionWithBox(records, box, count);
+  int32_t row = 0;
+  ScanFillContour(inside, row, records, count, box, 1, true, false);
+  SetTextureRandomState(seed);
+  const double step = sand.Header.HeightStep;
+  std::string mismatch;
+  for (int32_t r = inside.RowCount() - 1; r >= 0 && mismatch.empty(); --r)
+    for (int32_t c = 0; c < kSide; ++c) {
+      int16_t want = kEmptyReliefCell;
+      if (inside.Rows[size_t(r)][size_t(c)] == 1 &&
+          (density < 2 || TextureRandomBelow(density) == 0))
+        want = int16_t(std::nearbyint((TextureRandom() * grain + base) / step));
+      if (sand.Rows[size_t(r)][size_t(c)] != want) {
+        mismatch = "cell " + std::to_string(c) + " " + std::to_string(r);
+        break;
+      }
+    }
+  FreeRaster(inside);
+  return mismatch;
+}
+
 void BM_SandRaster(benchmark::State& state) {
   Prepare();
+  const auto kernel = TSandKernel(state.range(0));
+  const TSandKernel before = SandKernelLimit();
+  SandKernelLimit() = kernel;
   TReliefRaster raster;
   int32_t keep = 0;
   ReliefRasterCreate(raster, keep);
+  TextureRandomClock() = [] { return 20240607u; };
+  SandRaster(raster, 3, 0, 0, 0.2f);
+  const std::string mismatch = SandMismatch(raster, 20240607u, 3, 0, 0.2f);
+  ResetTextureRandomClock();
+  if (!mismatch.empty()) state.SkipWithError(("not the single draws' grains: " + mismatch).c_str());
   for (auto _ : state) SandRaster(raster, 3, 0, 0, 0.2f);
   state.counters["Mcells/s"] = benchmark::Counter(double(kSide) * kSide / 1e6 *
                                                       double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
   FreeRaster(raster);
+  SandKernelLimit() = before;
 }
-BENCHMARK(BM_SandRaster)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SandRaster)
+    ->Arg(int(TSandKernel::Widest))
+    ->Arg(int(TSandKernel::Avx2))
+    ->Arg(int(TSandKernel::Plain))
+    ->Unit(benchmark::kMillisecond);
 
 void BM_ComputeLattice(benchmark::State& state) {
   Prepare();

@@ -52,30 +52,30 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
   };
 
   // A test's own palette would colour the next test's screen: the entries
-  // go back, and with them the grey picture table they feed.
+  // go back as they were (an entry never set stays unset, so colours
+  // through it keep their fixed values), and with them the grey picture
+  // table they feed. A window the test opened keeps the palette it opens
+  // with.
   void PutPaletteBack() const {
+    std::vector<platform::PaletteEntry> want = kept_.palette;
+    const bool opened = want.empty();
+    if (opened) {
+      if (MainWindow == 0) return;
+      want.assign(size_t(PaletteSize + 1), platform::PaletteEntry{});
+    }
+    auto same = [](const platform::PaletteEntry& a, const platform::PaletteEntry& b) {
+      return a.red == b.red && a.green == b.green && a.blue == b.blue && a.flags == b.flags;
+    };
     const std::vector<platform::PaletteEntry>& now = CurrentPalette();
-    const bool same = now.size() == kept_.palette.size() &&
-                      std::equal(now.begin(), now.end(), kept_.palette.begin(),
-                                 [](const platform::PaletteEntry& a, const platform::PaletteEntry& b) {
-                                   return a.red == b.red && a.green == b.green && a.blue == b.blue;
-                                 });
-    if (!same) {
-      if (kept_.palette.empty()) {
-        FreePalette();
-      } else {
-        std::vector<TColourTriple> triples;
-        for (const platform::PaletteEntry& e : kept_.palette) triples.push_back({e.red, e.green, e.blue});
-        AllocatePalette(int32_t(triples.size()));
-        SetPaletteColours(triples.data(), 0, int32_t(triples.size()));
-      }
-    }
-    if (!std::equal(kept_.greyTable.begin(), kept_.greyTable.end(), GreyImageColourTable())) {
-      InitGreyImageHeader();
-      std::vector<TColourTriple> triples;
-      for (const platform::PaletteEntry& e : kept_.palette) triples.push_back({e.red, e.green, e.blue});
-      SetPaletteColours(triples.data(), 0, int32_t(triples.size()));
-    }
+    const bool paletteSame = now.size() == want.size() && std::equal(now.begin(), now.end(), want.begin(), same);
+    const bool greySame = !opened && std::equal(kept_.greyTable.begin(), kept_.greyTable.end(), GreyImageColourTable());
+    if (paletteSame && greySame) return;
+    std::vector<TColourTriple> triples;
+    for (const platform::PaletteEntry& e : want) triples.push_back({e.red, e.green, e.blue});
+    AllocatePalette(int32_t(want.size()));
+    InitGreyImageHeader();
+    for (size_t k = 0; k < want.size(); ++k)
+      if (want[k].flags != 0) SetPaletteColours(triples.data(), int32_t(k), 1);
   }
 
   void OnTestStart(const ::testing::TestInfo&) override {

@@ -250,6 +250,16 @@ void RedrawCentre(const TBallSurfaceProps& p, const std::function<void()>& chang
   Outline(p);
 }
 
+// The menu's company: the profile panel closed, the outline drawn off and
+// the marker's screen put back; once only.
+void TakePreviewAway(const TBallSurfaceProps& p) {
+  if (!PanelOpen) return;
+  CloseWindow(Panel);
+  Outline(p);
+  RestoreMarkerBackground(0);
+  PanelOpen = false;
+}
+
 int16_t KindText(uint8_t kind) {
   switch (kind) {
     case 0: return 101;
@@ -366,6 +376,14 @@ TConstructionKind Kind() {
       default: break;
     }
   };
+  // The preview, the outline and the marker go before the relief is
+  // computed and redrawn: drawn off afterwards, the XOR outline would stay
+  // on the new relief and the marker's saved screen would put a patch of
+  // the old one back.
+  k.Accept = [&p](TConstructionRun&) {
+    TakePreviewAway(p);
+    return true;
+  };
   k.Kernel = [&p](TReliefRaster& raster, TConstructionRun& run) {
     RaiseBall(raster, p.Shape, run.Show, p.RadiusY, p.RadiusX, p.Value7, p.Value6, p.LowerLimit,
               p.Value4, p.Height);
@@ -456,12 +474,7 @@ void RunBallRadiusSpinner(const std::string& caption, float& radius,
 
 void BallSurfaceCommand(uint8_t newObject) {
   RunConstructionCommand(Kind(), newObject);
-  if (PanelOpen) {
-    CloseWindow(Panel);
-    Outline(Values());
-    RestoreMarkerBackground(0);
-  }
-  PanelOpen = false;
+  TakePreviewAway(Values());
 }
 
 void RecomputeBallSurface(int32_t n) { RunRecomputeFrame(Kind(), n); }

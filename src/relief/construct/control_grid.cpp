@@ -21,6 +21,7 @@
 #include "relief/construct/relief_recompute.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_views.h"
 #include "ui/field_dialogs.h"
 #include "ui/number_fields.h"
 #include "ui/point_input.h"
@@ -44,7 +45,9 @@ constexpr int16_t kWheelPrompt = 2136;
 
 constexpr int16_t kPointColour = 13, kPickedColour = 12;
 constexpr int16_t kHighlightColour = 14;
+constexpr int16_t kPanelColour = 260;  // the light grey of panels
 constexpr size_t kSmoothedRecords = 1 + 80 * 50;
+constexpr int32_t kSectionHeight = 50;  // the band of the status line and the ruler
 
 double Sq(double v) { return v * v; }
 
@@ -139,14 +142,14 @@ TPreviewFit FitPreview(const TGridEdit& e) {
         py1 = std::min<double>(py1, p.Y), py2 = std::max<double>(py2, p.Y);
       }
   const TWindowRec& w = e.Preview;
-  const double width = std::max(1, w.X2 - w.X1 - 12), height = std::max(1, w.Y2 - w.Y1 - 12);
+  const double width = std::max(1, w.X2 - w.X1 - 20), height = std::max(1, w.Y2 - w.Y1 - 20);
   const double ex = std::max(px2 - px1, 1e-6), ey = std::max(py2 - py1, 1e-6);
   // The shorter side widened to the window's aspect: one scale for both.
   fit.Scale = std::min(width / ex, height / ey);
   fit.MinX = px1 - (width / fit.Scale - ex) / 2;
   fit.MinY = py1 - (height / fit.Scale - ey) / 2;
-  fit.Left = w.X1 + 6;
-  fit.Bottom = w.Y2 - 6;
+  fit.Left = w.X1 + 10;
+  fit.Bottom = w.Y2 - 10;
   return fit;
 }
 
@@ -193,21 +196,30 @@ void PickedMarker(const TElementRec& p, int16_t colour) {
 void PlacePoint(TElementRec& p) {
   ShowInputPrompt(GetText(kPlacePrompt, -19));
   PickedMarker(p, kHighlightColour);
-  SetColorMode(platform::kRop2XorPen, CurrentColourNumber);
+  // The status line's input draws in copy mode: the XOR pen is set again for
+  // every marker, else the erasing draw would leave a trail.
+  const int16_t colour = CurrentColourNumber;
+  auto xorMarker = [colour](float mx, float my) {
+    SetColorMode(platform::kRop2XorPen, colour);
+    DrawMarker(7, mx, my);
+    SetColorMode(platform::kRop2CopyPen, colour);
+  };
   float x = p.X, y = p.Y;
-  DrawMarker(7, x, y);
+  xorMarker(x, y);
   std::string text;
   WaitMouseRelease();
   MouseButtonState = kButtonNone;
   do {
     StatusInputStep(text);
     if (MouseWorld.X == x && MouseWorld.Y == y) continue;
-    DrawMarker(7, x, y);
+    xorMarker(x, y);
     x = MouseWorld.X;
     y = MouseWorld.Y;
-    DrawMarker(7, x, y);
+    xorMarker(x, y);
   } while (MouseButtonState == kButtonNone);
-  DrawMarker(7, x, y);
+  // The click that placed the point must not pick the next one.
+  WaitMouseRelease();
+  xorMarker(x, y);
   TPointTriple typed{};
   uint8_t count = 0;
   ParsePointText(text, typed, 0, count);
@@ -236,9 +248,12 @@ void DrawSection(const TGridEdit& e, TSection& s, int32_t index) {
     any = true;
   }
   const TWindowRec& w = s.Window;
-  s.Bottom = ScreenTop - 1;
+  // The row stays inside the sunken frame; a flat grid runs through the
+  // middle of the band rather than along its bottom edge, under the frame.
+  const int32_t top = w.Y1 + 3, bottom = w.Y2 - 3;
+  s.Bottom = hi - lo > 0 ? bottom : (top + bottom) / 2;
   s.Smallest = lo;
-  s.Scale = hi - lo > 0 ? (s.Bottom - w.Y1 - 2) / (hi - lo) : 1;
+  s.Scale = hi - lo > 0 ? (bottom - top) / (hi - lo) : 1;
   SetColorMode(platform::kRop2CopyPen, kHighlightColour);
   SetFillStyle(1, kHighlightColour);
   DrawFilledRect(w.X1, w.Y1, w.X2, w.Y2);
@@ -270,12 +285,30 @@ void DrawSection(const TGridEdit& e, TSection& s, int32_t index) {
   SetColorMode(platform::kRop2CopyPen, CurrentColourNumber);
 }
 
+// The section's band: above the drawing area below the menu bar, over the
+// screen columns of the visible relief.
+void SectionWindow(TWindowRec& w) {
+  w.X1 = ScreenLeft;
+  w.X2 = ScreenRight;
+  TReliefHeader h{};
+  ReadCurrentReliefHeader(h);
+  const TVisibleRaster v = VisibleRasterRange(h);
+  if (v.width > 0) {
+    w.X1 = int16_t(std::clamp<int32_t>(v.screenX, ScreenLeft, ScreenRight));
+    w.X2 = int16_t(std::clamp<int32_t>(v.screenX + v.width - 1, w.X1, ScreenRight));
+  }
+  w.Y1 = int16_t(std::max(ScreenTop - kSectionHeight, 0));
+  w.Y2 = int16_t(ScreenTop - 1);
+  w.Rows = RowsForHeight(int16_t(w.Y2 - w.Y1 + 2));  // the band saved under it
+}
+
 void ShowValueBox(TWindowRec& box, int16_t x, int16_t y, float z) {
   if (box.Background != 0) CloseWindow(box);
   box.X1 = int16_t(x + 3), box.X2 = int16_t(x + 68);
   if (x + 64 > ScreenRight) box.X1 = int16_t(x - 69), box.X2 = int16_t(x - 4);
   box.Y1 = int16_t(y - 20), box.Y2 = int16_t(y - 5);
   if (y - 16 < ScreenTop) box.Y1 = int16_t(y + 4), box.Y2 = int16_t(y + 19);
+  box.Rows = RowsForHeight(int16_t(box.Y2 - box.Y1 + 2));  // the band saved under it
   OpenWindow(box);
   SetColorMode(platform::kRop2CopyPen, 15);
   SetFillStyle(1, 15);
@@ -410,6 +443,7 @@ void OpenGridPreview(TGridEdit& e) {
   w.X2 = int16_t(w.X1 + 199);
   w.Y1 = int16_t(ScreenTop + 31);
   w.Y2 = int16_t(ScreenTop + 190);
+  w.Rows = RowsForHeight(int16_t(w.Y2 - w.Y1 + 2));  // the band saved under it
   OpenWindow(w);
   DrawGridPreview(e);
 }
@@ -421,9 +455,16 @@ void CloseGridPreview(TGridEdit& e) {
 void DrawGridPreview(const TGridEdit& e) {
   const TWindowRec& w = e.Preview;
   if (w.Background == 0) return;
+  // A raised panel round the white field, so the preview reads as a window
+  // of its own over the relief.
+  SetColorMode(platform::kRop2CopyPen, kPanelColour);
+  SetFillStyle(1, kPanelColour);
+  DrawFilledRect(w.X1, w.Y1, w.X2, w.Y2);
+  DrawRaisedFrame(w.X1, w.Y1, w.X2, w.Y2);
   SetColorMode(platform::kRop2CopyPen, 15);
   SetFillStyle(1, 15);
   DrawFilledRect(w.X1 + 4, w.Y1 + 4, w.X2 - 4, w.Y2 - 4);
+  DrawSunkenFrame(w.X1 + 4, w.Y1 + 4, w.X2 - 4, w.Y2 - 4);
   const TPreviewFit fit = FitPreview(e);
   SetColorMode(platform::kRop2CopyPen, 0);
   const std::vector<std::vector<size_t>> rows = GridRows(e.Records);
@@ -546,19 +587,23 @@ void StepGridHeights(TGridEdit& e) {
     PickedMarker(p, kPickedColour);
     const float start = p.Z;
     TSection s;
-    s.Window.X1 = ScreenLeft;
-    s.Window.X2 = ScreenRight;
-    s.Window.Y1 = int16_t(std::max(ScreenTop - 64, 0));
-    s.Window.Y2 = int16_t(ScreenTop - 1);
+    SectionWindow(s.Window);
     OpenWindow(s.Window);
     DrawSection(e, s, index);
     int16_t sx = 0, sy = 0;
     WorldToScreen(sx, sy, p.X, p.Y);
     TWindowRec box{};
     ShowValueBox(box, sx, sy, p.Z);
+    // The click that picked the point must not end the stepping at once.
+    WaitMouseRelease();
+    MouseButtonState = kButtonNone;
+    ClearSpinnerStep();
     InputKey = kNoKey;
     do {
-      if (ApplySpinnerStep(p.Z, e.WheelStep)) {
+      // The record is packed: its height is stepped through a float of its own.
+      float z = p.Z;
+      if (ApplySpinnerStep(z, e.WheelStep)) {
+        p.Z = z;
         ShowValueBox(box, sx, sy, p.Z);
         WriteGridPoint(e, index, p);
         DrawGridPreview(e);
@@ -566,6 +611,8 @@ void StepGridHeights(TGridEdit& e) {
       }
       TrackMouse();
     } while (MouseButtonState == kButtonNone && InputKey != 59);
+    // The click that ended the stepping must not pick the next point.
+    WaitMouseRelease();
     if (p.Z != start) WriteGridPoint(e, index, p);
     if (box.Background != 0) CloseWindow(box);
     CloseWindow(s.Window);

@@ -113,7 +113,12 @@ bool WheelByMouse(TElementRec& point, float step) {
   while (MouseButtons() != kButtonNone) TrackMouse();
   for (;;) {
     TrackMouse();
-    if (ApplySpinnerStep(point.Z, step)) draw();
+    // The record is packed: its depth is stepped through a float of its own.
+    float z = point.Z;
+    if (ApplySpinnerStep(z, step)) {
+      point.Z = z;
+      draw();
+    }
     if (MouseButtons() != kButtonNone || InputKey == kKeyF1) break;
   }
   CloseWindow(box);

@@ -29,7 +29,7 @@ constexpr uint16_t kSubdivisions = 5;
 
 // Texts.
 constexpr int16_t kTitleText = 1027, kViewText = 1028, kBaseText = 1969;
-constexpr int16_t kMoveText = 665, kWheelText = 2137, kTypedText = 2138;
+constexpr int16_t kMoveText = 8830, kWheelText = 2137, kTypedText = 2138;
 constexpr int16_t kCloseText = 8701, kAbortText = 29;
 constexpr int16_t kBaseRow = 6;
 constexpr int16_t kMenuDrop = 192;

@@ -164,6 +164,7 @@ void ShowValueBox(TWindowRec& box, int16_t x, int16_t y, float z) {
   box.Y1 = y;
   box.X2 = int16_t(x + 64);
   box.Y2 = int16_t(y + 15);
+  box.Rows = RowsForHeight(int16_t(box.Y2 - box.Y1 + 2));  // the band saved under it
   OpenWindow(box);
   SetColorMode(platform::kRop2CopyPen, 14);
   SetFillStyle(1, 14);
@@ -435,11 +436,22 @@ void WheelHeights(TRidgeList& list) {
     WorldToScreen(sx, sy, p.X, p.Y);
     TWindowRec box{};
     ShowValueBox(box, int16_t(sx + 8), int16_t(sy - 8), p.Z);
+    // The click that picked the point must not end the stepping at once.
+    WaitMouseRelease();
+    MouseButtonState = kButtonNone;
+    ClearSpinnerStep();
     InputKey = kNoKey;
     do {
-      if (ApplySpinnerStep(p.Z, list.ScrollStep)) ShowValueBox(box, box.X1, box.Y1, p.Z);
+      // The record is packed: its height is stepped through a float of its own.
+      float z = p.Z;
+      if (ApplySpinnerStep(z, list.ScrollStep)) {
+        p.Z = z;
+        ShowValueBox(box, box.X1, box.Y1, p.Z);
+      }
       TrackMouse();
     } while (MouseButtonState == kButtonNone && InputKey != 59);
+    // The click that ended the stepping must not pick the next point.
+    WaitMouseRelease();
     if (box.Background != 0) CloseWindow(box);
     SetColorMode(platform::kRop2CopyPen, CurrentColourNumber);
     DrawMarker(7, p.X, p.Y);

@@ -26,44 +26,67 @@ struct TSegment {
 
 // The draw segments of the whole block, and a grid over them: each grid
 // cell lists, in their original order, the segments whose box grown by the
-// search reach touches it, so that a cell's candidates are exactly the
-// segments that can be within reach, visited in the order of a full search.
+// search reach touches it, so that a cell's candidates include every
+// segment that can be within reach, visited in the order of a full search.
 class TSegmentIndex {
  public:
+  // reach: the distance beyond which no segment is wanted.
   TSegmentIndex(std::span<const TElementRec> records, int32_t count, float reach, bool grid) {
     for (int32_t i = 1; i < count; ++i) {
       const TElementRec& b = records[size_t(i)];
       if (b.Op != kOpDraw && b.Op != kOpDraw3D) continue;
       const TElementRec& a = records[size_t(i - 1)];
-      segments_.push_back({a.X, a.Y, b.X, b.Y});
+      const float ax = a.X, ay = a.Y, bx = b.X, by = b.Y;  // packed records: copies
+      segments_.push_back({ax, ay, bx, by});
+      boxes_.push_back({std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)});
     }
     if (!grid || segments_.empty()) return;
+    // A little wider than the reach, so that a segment whose rounded
+    // distance falls below the reach is listed whatever the rounding.
+    const double r = double(reach) * 1.001 + 1e-6;
     float x0 = segments_[0].AX, y0 = segments_[0].AY, x1 = x0, y1 = y0;
-    for (const TSegment& s : segments_) {
-      x0 = std::min({x0, s.AX, s.BX});
-      x1 = std::max({x1, s.AX, s.BX});
-      y0 = std::min({y0, s.AY, s.BY});
-      y1 = std::max({y1, s.AY, s.BY});
+    for (const TBox& b : boxes_) {
+      x0 = std::min(x0, b.X0);
+      x1 = std::max(x1, b.X1);
+      y0 = std::min(y0, b.Y0);
+      y1 = std::max(y1, b.Y1);
     }
-    x0_ = double(x0) - reach;
-    y0_ = double(y0) - reach;
-    const double w = double(x1) - x0 + 2 * reach, h = double(y1) - y0 + 2 * reach;
+    x0_ = double(x0) - r;
+    y0_ = double(y0) - r;
+    const double w = double(x1) - x0 + 2 * r, h = double(y1) - y0 + 2 * r;
     if (!(w > 0) || !(h > 0) || !std::isfinite(w) || !std::isfinite(h)) return;
-    // About as many grid cells as segments, each at least the reach wide.
-    const double side = std::max(std::sqrt(w * h / double(segments_.size())), double(reach));
-    nx_ = int32_t(std::clamp(std::ceil(w / side), 1.0, 4096.0));
-    ny_ = int32_t(std::clamp(std::ceil(h / side), 1.0, 4096.0));
-    sx_ = w / nx_;
-    sy_ = h / ny_;
-    buckets_.assign(size_t(nx_) * size_t(ny_), {});
-    for (int32_t k = 0; k < int32_t(segments_.size()); ++k) {
-      const TSegment& s = segments_[size_t(k)];
-      const int32_t c0 = Column(std::min(s.AX, s.BX) - reach),
-                    c1 = Column(std::max(s.AX, s.BX) + reach);
-      const int32_t r0 = Row(std::min(s.AY, s.BY) - reach), r1 = Row(std::max(s.AY, s.BY) + reach);
-      for (int32_t r = r0; r <= r1; ++r)
-        for (int32_t c = c0; c <= c1; ++c) buckets_[size_t(r) * size_t(nx_) + size_t(c)].push_back(k);
+    // About as many grid cells as segments, each at least half the reach
+    // wide: a cell's list then holds little more than the segments within
+    // reach of it. Long segments crossing many cells widen the grid until
+    // the lists stay within bounds.
+    double side = std::max(std::sqrt(w * h / double(segments_.size())), r / 2);
+    for (;;) {
+      nx_ = int32_t(std::clamp(std::ceil(w / side), 1.0, 4096.0));
+      ny_ = int32_t(std::clamp(std::ceil(h / side), 1.0, 4096.0));
+      sx_ = w / nx_;
+      sy_ = h / ny_;
+      int64_t entries = 0;
+      for (const TBox& b : boxes_)
+        entries += int64_t(Column(b.X1 + r) - Column(b.X0 - r) + 1) *
+                   int64_t(Row(b.Y1 + r) - Row(b.Y0 - r) + 1);
+      if (entries <= kMaxEntries || (nx_ == 1 && ny_ == 1)) break;
+      side *= 2;
     }
+    // The lists one after the other: first[c] .. first[c + 1] for grid cell c.
+    first_.assign(size_t(nx_) * size_t(ny_) + 1, 0);
+    auto each = [&](int32_t k, auto&& f) {
+      const TBox& b = boxes_[size_t(k)];
+      const int32_t c0 = Column(b.X0 - r), c1 = Column(b.X1 + r);
+      const int32_t r0 = Row(b.Y0 - r), r1 = Row(b.Y1 + r);
+      for (int32_t y = r0; y <= r1; ++y)
+        for (int32_t c = c0; c <= c1; ++c) f(size_t(y) * size_t(nx_) + size_t(c));
+    };
+    const int32_t n = int32_t(segments_.size());
+    for (int32_t k = 0; k < n; ++k) each(k, [&](size_t c) { ++first_[c + 1]; });
+    for (size_t c = 1; c < first_.size(); ++c) first_[c] += first_[c - 1];
+    lists_.resize(first_.back());
+    std::vector<uint32_t> fill(first_.begin(), first_.end() - 1);
+    for (int32_t k = 0; k < n; ++k) each(k, [&](size_t c) { lists_[fill[c]++] = k; });
     grid_ = true;
   }
 
@@ -73,7 +96,28 @@ class TSegmentIndex {
     int32_t best = -1;
     float bestD = reach2;
     auto visit = [&](int32_t k) {
+      // A segment whose box lies farther than the best so far cannot be
+      // nearer: passed over without the exact distance (with a margin for
+      // that distance's rounding, so no tie is lost).
+      const TBox& b = boxes_[size_t(k)];
+      const double gx = std::max({double(b.X0) - x, 0.0, double(x) - b.X1});
+      const double gy = std::max({double(b.Y0) - y, 0.0, double(y) - b.Y1});
+      if (gx * gx + gy * gy > double(bestD) * 1.0001 + 1e-12) return;
       const TSegment& s = segments_[size_t(k)];
+      // The same distance in double first: far from the exact one's
+      // roundings only by parts in 10^15 of the coordinates, so a foot
+      // clearly outside or a distance clearly beyond the best so far
+      // settles the segment without the exact (long double) one.
+      const double dx = double(s.BX) - s.AX, dy = double(s.BY) - s.AY;
+      const double len2 = dx * dx + dy * dy;
+      if (len2 > 1e-12 && len2 < 1e12) {
+        const double ex = double(x) - s.AX, ey = double(y) - s.AY;
+        const double t = (ex * dx + ey * dy) / len2;
+        if (t < -1e-6 || t > 1 + 1e-6) return;
+        const double fx = s.AX + t * dx - x, fy = s.AY + t * dy - y;
+        const double scale = std::fabs(double(x)) + std::fabs(double(y)) + 1.0;
+        if (fx * fx + fy * fy > double(bestD) * (1 + 1e-6) + 1e-20 * scale * scale) return;
+      }
       bool inside = false;
       const float d2 = PerpendicularDistanceSq(PointXY{s.AX, s.AY}, PointXY{s.BX, s.BY}, x, y,
                                                inside);
@@ -85,7 +129,8 @@ class TSegmentIndex {
     if (grid_) {
       const double gx = (double(x) - x0_) / sx_, gy = (double(y) - y0_) / sy_;
       if (gx < 0 || gy < 0 || gx >= nx_ || gy >= ny_) return -1;
-      for (int32_t k : buckets_[size_t(int32_t(gy)) * size_t(nx_) + size_t(int32_t(gx))]) visit(k);
+      const size_t c = size_t(int32_t(gy)) * size_t(nx_) + size_t(int32_t(gx));
+      for (uint32_t e = first_[c]; e < first_[c + 1]; ++e) visit(lists_[e]);
     } else {
       for (int32_t k = 0; k < int32_t(segments_.size()); ++k) visit(k);
     }
@@ -95,6 +140,11 @@ class TSegmentIndex {
   const TSegment& operator[](int32_t k) const { return segments_[size_t(k)]; }
 
  private:
+  struct TBox {
+    float X0, Y0, X1, Y1;
+  };
+  static constexpr int64_t kMaxEntries = int64_t(1) << 25;
+
   int32_t Column(double x) const {
     return std::clamp(int32_t(std::floor((x - x0_) / sx_)), 0, nx_ - 1);
   }
@@ -103,10 +153,12 @@ class TSegmentIndex {
   }
 
   std::vector<TSegment> segments_;
+  std::vector<TBox> boxes_;
   bool grid_ = false;
   double x0_ = 0, y0_ = 0, sx_ = 1, sy_ = 1;
   int32_t nx_ = 0, ny_ = 0;
-  std::vector<std::vector<int32_t>> buckets_;
+  std::vector<uint32_t> first_;
+  std::vector<int32_t> lists_;
 };
 
 // Cross product of the line direction and the point taken from the line's
@@ -177,7 +229,9 @@ struct TBand {
     const TReliefHeader& h = Raster.Header;
     const int32_t columns = Columns();
     const float length = Profile.Length;
-    const float reach2 = (length + 1.0f) * (length + 1.0f);
+    // A cell whose nearest segment lies at the length or farther gets
+    // nothing (its height is 0), so no segment beyond it is looked for.
+    const float reach2 = length * length;
     ScanProfileQuad(Raster, quad, h.CellY / 20.0f, kQuadTries, [&](float xa, float xb, float y) {
       const float lo = std::min(xa, xb), hi = std::max(xa, xb);
       int32_t first = RoundCellIndex((double(lo) - h.OriginX) / h.CellX);
@@ -223,7 +277,7 @@ void RunBand(std::span<const TElementRec> records, int32_t count, uint8_t rightS
   const TReliefHeader& h = raster.Header;
   const float minLength = (h.CellX + h.CellY) / 4.0f;
   const float signedReach = rightSide != 0 ? -length : length;
-  const TSegmentIndex index(records, count, length + 1.0f, grid);
+  const TSegmentIndex index(records, count, length, grid);
   TBand band{records, profile, raster, index, rightSide != 0, show != 0, base};
   const bool progress = count > kProgressFrom;
   if (progress) OpenProgressBar(count - 1);

@@ -40,10 +40,18 @@ PointXY XY(const TElementRec& r) { return PointXY{r.X, r.Y}; }
 // are drawn.
 struct TDiscCounts {
   static constexpr int32_t kNoWrite = INT32_MIN;
-  static constexpr int32_t kBoundSteps = 4096;
+  static constexpr int32_t kBoundSteps = 16384;
   std::vector<int32_t> Counts;
   std::vector<int32_t> Bounds;  // kBoundSteps + 2 entries
   double StepsPerSquare = 0;    // kBoundSteps / L^2
+  std::vector<int32_t> Open;  // the cells of a disc's line still to work out
+  // Each sample's count at least as good as every later one's (and, where
+  // the lower value wins, no height left alone): a cell nearer to a disc
+  // then never gets less from it than from a farther disc of the same Z.
+  // The end height, which a disc gives only on its rim, may break the rule
+  // (EndBreaks): the rim is then visited whole.
+  bool Monotone = false;
+  bool EndBreaks = false;
   uint32_t ZBits = 0;   // the Z the counts are for
   uint32_t LastZBits = 0;  // the Z of the disc before
   bool HaveLast = false;
@@ -127,6 +135,13 @@ struct TSweep {
       c.Counts[size_t(k)] = Value(double(Profile.Heights[size_t(k)]) + z);
     c.Counts[size_t(kProfileSamples)] = Value(double(Profile.EndHeight) + z);
     c.ZBits = bits;
+    c.Monotone = true;
+    const bool lower = LowerWins && !AboveZero;
+    for (size_t k = 0; k < size_t(kProfileSamples) && c.Monotone; ++k) {
+      if (lower && c.Counts[k] == TDiscCounts::kNoWrite) c.Monotone = false;
+      if (k > 0 && Better(c.Counts[k], c.Counts[k - 1])) c.Monotone = false;
+    }
+    c.EndBreaks = Better(c.Counts[size_t(kProfileSamples)], c.Counts[size_t(kProfileSamples) - 1]);
     MakeDiscBounds(c);
     return c.Counts.data();
   }
@@ -162,27 +177,140 @@ struct TSweep {
   mutable TDiscCounts DiscCounts;
 };
 
-// The per-cell height of the centred band of P0 to P1.
-double BandHeight(const TSweep& s, const TElementRec& p0, const TElementRec& p1, double x,
-                  double y) {
-  const double dx = double(p1.X) - p0.X, dy = double(p1.Y) - p0.Y, dz = double(p1.Z) - p0.Z;
-  const double len2 = dx * dx + dy * dy;
-  const double t = len2 > 0 ? ((x - p0.X) * dx + (y - p0.Y) * dy) / len2 : -1.0;
-  double d, z;
-  if (t >= 0 && t <= 1) {
-    d = std::hypot(x - (p0.X + t * dx), y - (p0.Y + t * dy));
-    z = p0.Z + t * dz;
-  } else {
-    const double d0 = std::hypot(x - p0.X, y - p0.Y), d1 = std::hypot(x - p1.X, y - p1.Y);
-    if (d0 < d1) {
-      d = d0;
-      z = p0.Z;
-    } else {
-      d = d1;
-      z = p1.Z;
-    }
+// Nearest integer, ties to even, as std::nearbyint in the default rounding
+// mode: below 2^51 the sum with 1.5 x 2^52 rounds so, without the library
+// call that two of these cost on every scan line of every band and disc.
+double NearestInteger(double v) {
+  constexpr double kRound = 6755399441055744.0;
+  return std::fabs(v) < 2251799813685248.0 ? (v + kRound) - kRound : std::nearbyint(v);
+}
+
+// RoundCellIndex, inline.
+int32_t CellIndex(double value) {
+  if (value != value) return 0;
+  return int32_t(NearestInteger(std::clamp(value, -1.0e9, 1.0e9)));
+}
+
+// RasterRowAt, inline: the row of y (rounded, held to the raster's rows)
+// becomes the current row.
+void RowAt(const TSweep& s, float y) {
+  const TReliefHeader& h = s.Raster.Header;
+  const double r = NearestInteger((double(y) - h.OriginY) / h.CellY);
+  const int32_t rows = h.Rows;
+  int32_t row;
+  if (!(r >= 0.0))
+    row = 0;
+  else if (r >= double(rows))
+    row = std::max(rows - 1, 0);
+  else
+    row = int32_t(r);
+  s.RowIndex = row;
+  if (row < int32_t(s.Raster.Rows.size())) CurrentRasterRow = s.Raster.Rows[size_t(row)].get();
+}
+
+// float(std::hypot(a, b)) without the library call where the plain root
+// cannot round to another float: both lie within a few units of the last
+// place of the true length, so when every double that close rounds to one
+// float, that float is the answer; otherwise (rarely) hypot decides.
+float FloatHypot(double a, double b) {
+  const double q = a * a + b * b;
+  if (q > 1e-280 && q < 1e280) {
+    const double r = std::sqrt(q);
+    const float lo = float(r * (1 - 0x1p-49)), hi = float(r * (1 + 0x1p-49));
+    if (lo == hi) return lo;
   }
-  return s.PathZ(float(z)) + double(ProfileHeightAt(s.Profile, float(d)));
+  return float(std::hypot(a, b));
+}
+
+// The centred band of P0 to P1: what its cells share, worked out once.
+struct TBandSegment {
+  const TElementRec& P0;
+  const TElementRec& P1;
+  double DX, DY, DZ, Len2;
+  TBandSegment(const TElementRec& p0, const TElementRec& p1)
+      : P0(p0),
+        P1(p1),
+        DX(double(p1.X) - p0.X),
+        DY(double(p1.Y) - p0.Y),
+        DZ(double(p1.Z) - p0.Z),
+        Len2(DX * DX + DY * DY) {}
+
+  // The position of the foot of (x, y) along the segment.
+  double T(double x, double y) const {
+    return Len2 > 0 ? ((x - P0.X) * DX + (y - P0.Y) * DY) / Len2 : -1.0;
+  }
+  // The per-cell height: the profile at the distance from the segment
+  // (from the nearer end when the foot falls outside) on the path's Z.
+  double Height(const TSweep& s, double x, double y) const {
+    const double t = T(x, y);
+    float d;
+    double z;
+    if (t >= 0 && t <= 1) {
+      d = FloatHypot(x - (P0.X + t * DX), y - (P0.Y + t * DY));
+      z = P0.Z + t * DZ;
+    } else {
+      const double d0 = std::hypot(x - P0.X, y - P0.Y), d1 = std::hypot(x - P1.X, y - P1.Y);
+      if (d0 < d1) {
+        d = float(d0);
+        z = P0.Z;
+      } else {
+        d = float(d1);
+        z = P1.Z;
+      }
+    }
+    return s.PathZ(float(z)) + double(ProfileHeightAt(s.Profile, d));
+  }
+  // Along a level segment parallel to the rows every cell of a scan line
+  // whose foot falls inside lies at the line's own distance: that count is
+  // worked out once. The distance worked out per cell differs from it only
+  // by the rounding of the foot (at most 2^-48 of the largest X involved),
+  // which is checked not to reach another float; false when it might.
+  bool LevelRowCount(const TSweep& s, double y, double xFirst, double xLast,
+                     int32_t& count) const {
+    if (!(DY == 0 && DZ == 0 && Len2 > 0)) return false;
+    const double a = std::fabs(y - (P0.Y + 0.0 * DY));
+    const double m = std::max({std::fabs(xFirst), std::fabs(xLast), std::fabs(double(P0.X)),
+                               std::fabs(double(P1.X))});
+    const double e = m * 0x1p-46;
+    if (!(a > 0) || !std::isfinite(a) || !std::isfinite(m)) return false;
+    const float lo = float(a * (1 - 0x1p-49)), hi = float((a + e * e / (2 * a)) * (1 + 0x1p-49));
+    if (lo != hi) return false;
+    count = s.Value(s.PathZ(float(double(P0.Z))) + double(ProfileHeightAt(s.Profile, lo)));
+    return true;
+  }
+};
+
+// One scan line of a band: cells first to last of row at y.
+void BandRow(const TSweep& s, const TBandSegment& g, int16_t* row, int32_t first, int32_t last,
+             float y) {
+  const TReliefHeader& h = s.Raster.Header;
+  auto cellX = [&](int32_t i) { return double(h.OriginX) + double(i) * h.CellX; };
+  int32_t count = 0;
+  if (!g.LevelRowCount(s, y, cellX(first), cellX(last), count)) {
+    for (int32_t i = first; i <= last; ++i) s.Write(row, i, g.Height(s, cellX(i), y));
+    return;
+  }
+  // The feet move along the segment as i grows, so the cells whose foot
+  // falls inside are one run; those before and after it are worked out
+  // cell by cell.
+  auto inside = [&](int32_t i) {
+    const double t = g.T(cellX(i), y);
+    return t >= 0 && t <= 1;
+  };
+  int32_t i = first;
+  for (; i <= last && !inside(i); ++i) s.Write(row, i, g.Height(s, cellX(i), y));
+  int32_t j = last;
+  for (; j > i && !inside(j); --j) s.Write(row, j, g.Height(s, cellX(j), y));
+  if (i > j || count == TDiscCounts::kNoWrite) return;
+  const int16_t v = int16_t(count);
+  if (s.LowerWins && !s.AboveZero) {
+    for (int32_t k = i; k <= j; ++k) {
+      const int16_t c = row[k];
+      row[k] = c == kEmptyCell || v < c ? v : c;
+    }
+  } else {
+    for (int32_t k = i; k <= j; ++k) row[k] = std::max(row[k], v);
+  }
 }
 
 void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& p1) {
@@ -194,30 +322,86 @@ void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& 
                            {p0.X + nx, p0.Y + ny}}};
   const TReliefHeader& h = s.Raster.Header;
   const int32_t columns = s.Columns();
+  const TBandSegment g(p0, p1);
   ScanProfileQuad(s.Raster, quad, h.CellY / 20.0f, kQuadTries, [&](float xa, float xb, float y) {
     const float lo = std::min(xa, xb), hi = std::max(xa, xb);
-    int32_t first = RoundCellIndex((double(lo) - h.OriginX) / h.CellX);
+    int32_t first = CellIndex((double(lo) - h.OriginX) / h.CellX);
     if (first < 0) first = 0;
     if (first >= columns - 1) return;
-    int32_t last = RoundCellIndex((double(hi) - h.OriginX) / h.CellX);
+    int32_t last = CellIndex((double(hi) - h.OriginX) / h.CellX);
     if (last < 0) return;
     if (last > columns - 1) last = columns - 1;
-    RasterRowAt(s.Raster, s.RowIndex, y);
+    RowAt(s, y);
     int16_t* row = CurrentRasterRow;
     if (row == nullptr) return;
-    for (int32_t i = first; i <= last; ++i)
-      s.Write(row, i, BandHeight(s, p0, p1, double(h.OriginX) + double(i) * h.CellX, y));
+    BandRow(s, g, row, first, last, y);
     if (s.Show) DrawRasterSpanScreen(s.Raster, first, last, WorldToScreenY(y));
   });
 }
 
-void Disc(const TSweep& s, const TElementRec& centre) {
+// A disc drawn before at the same Z whose cells the disc being drawn need
+// not visit: every cell nearer to its centre than to the new one holds at
+// least what the new disc would give it (the counts fall with the sample,
+// and the earlier disc gave it its own count or found it better already).
+// The test is that of the perpendicular bisector of the two centres, moved
+// towards the earlier centre by a margin above every rounding of the two
+// distances (the scan lines of the two discs may differ by a unit in the
+// last place of Y), and one more cell at the line's edge.
+struct TDiscCover {
+  double CY;
+  double A, InvA;  // 2 (cx - CX) and its reciprocal
+  double K;        // cx^2 - CX^2 less the margin
+};
+
+// The covers among the discs given: those at the same Z (same counts),
+// lying whole inside the raster with two cells to spare, so that none of
+// their lines or cells was clipped.
+int32_t DiscCovers(const TSweep& s, const TElementRec& centre,
+                   std::span<const TElementRec* const> drawn, TDiscCover (&out)[2]) {
+  const TDiscCounts& dc = s.DiscCounts;
+  if (s.AboveZero || !dc.Monotone || dc.Counts.empty()) return 0;
+  const uint32_t bits = FloatBits(s.PathZ(centre.Z));
+  if (bits != dc.ZBits) return 0;
+  const TReliefHeader& h = s.Raster.Header;
+  const double length = s.Profile.Length;
+  const int32_t rows = std::min<int32_t>(h.Rows, s.Raster.RowCount());
+  const double x0 = double(h.OriginX) + 2.0 * h.CellX;
+  const double x1 = double(h.OriginX) + double(s.Columns() - 3) * h.CellX;
+  const double y0 = double(h.OriginY) + 2.0 * h.CellY;
+  const double y1 = double(h.OriginY) + double(rows - 3) * h.CellY;
+  int32_t n = 0;
+  for (const TElementRec* d : drawn) {
+    if (d == nullptr || n == 2 || FloatBits(s.PathZ(d->Z)) != bits) continue;
+    const double cx = d->X, cy = d->Y;
+    if (!(cx - length >= x0 && cx + length <= x1 && cy - length >= y0 && cy + length <= y1))
+      continue;
+    const double size = std::fabs(cx) + std::fabs(cy) + std::fabs(double(centre.X)) +
+                        std::fabs(double(centre.Y)) + length + 1.0;
+    const double margin = (length + 1.0) * size * 0x1p-20 + size * size * 0x1p-40;
+    const double a = 2 * (double(centre.X) - cx);
+    out[n++] = {cy, a, a != 0 ? 1 / a : 0.0,
+                double(centre.X) * centre.X - cx * cx - margin};
+  }
+  return n;
+}
+
+void Disc(const TSweep& s, const TElementRec& centre,
+          std::span<const TElementRec* const> drawn = {}) {
   const TReliefHeader& h = s.Raster.Header;
   const double length = s.Profile.Length;
   const double l2 = length * length;
   const double cx = centre.X, cy = centre.Y;
   const float z = s.PathZ(centre.Z);
   const int32_t* counts = s.DiscCountsFor(z);
+  TDiscCover covers[2];
+  const int32_t coverCount =
+      counts != nullptr && !drawn.empty() ? DiscCovers(s, centre, drawn, covers) : 0;
+  // A cover's lines within its length less half a cell surely were drawn.
+  const double coverReach = length - 0.5 * h.CellY;
+  const double coverReach2 = coverReach > 0 ? coverReach * coverReach : -1.0;
+  const double perCellX = 1.0 / h.CellX;
+  // Cells from here out may be given the end height (see EndBreaks).
+  const double rim2 = l2 * (1 - 1e-5);
   TBoxRec box{};
   box.Min = {kOpBoxMin, float(cx - length), float(cy - length)};
   box.Max = {kOpBoxMax, float(cx + length), float(cy + length)};
@@ -236,29 +420,104 @@ void Disc(const TSweep& s, const TElementRec& centre) {
     double firstReal = std::trunc((cx - c - h.OriginX) / h.CellX);
     int32_t first = firstReal < 0 ? 0 : int32_t(std::min(firstReal, 1e9));
     if (first >= columns - 1) continue;
-    int32_t last = RoundCellIndex((cx + c - h.OriginX) / h.CellX);
+    int32_t last = CellIndex((cx + c - h.OriginX) / h.CellX);
     if (last < 0) continue;
     if (last > columns - 1) last = columns - 1;
-    RasterRowAt(s.Raster, s.RowIndex, y);
+    RowAt(s, y);
     int16_t* row = CurrentRasterRow;
     if (row == nullptr) return;
     if (counts != nullptr && !s.DiscCounts.Bounds.empty()) {
       // A cell that holds its bound already keeps its value; the others get
       // the count of ProfileNearestHeight's sample.
+      // The test runs without a jump over the whole line, noting the cells
+      // to work out; whether a cell passes is a coin toss to a predictor.
       const int32_t* bounds = s.DiscCounts.Bounds.data();
       const double perSquare = s.DiscCounts.StepsPerSquare;
       const double lastStep = double(s.DiscCounts.Bounds.size() - 1);
       const bool lower = s.LowerWins && !s.AboveZero;
-      for (int32_t i = first; i <= last; ++i) {
+      std::vector<int32_t>& open = s.DiscCounts.Open;
+      if (open.size() < size_t(last - first + 1)) open.resize(size_t(last - first + 1));
+      int32_t* next = open.data();
+      int32_t n = 0;
+      auto d2At = [&](int32_t i) {
         const double ex = double(h.OriginX) + double(i) * h.CellX - cx;
-        const double d2 = ex * ex + dy2;
-        if (d2 > l2) continue;
-        const double q = d2 * perSquare;
-        const int32_t bound = bounds[q < lastStep ? int32_t(q) : int32_t(lastStep)];
-        const int32_t cell = row[i];
-        if (bound == TDiscCounts::kNoWrite) continue;
-        if (lower ? cell != kEmptyCell && cell <= bound : cell >= bound) continue;
-        const int32_t v = counts[s.DiscSample(d2)];
+        return ex * ex + dy2;
+      };
+      // The cells no cover holds: (x - cx)^2 + dy^2 < (x - ex)^2 + ey^2 +
+      // margin, a bound on x on one side of the bisector.
+      // (The edge is worked out through reciprocals: the cell at the edge
+      // is visited all the same, which covers their rounding.)
+      int32_t from = first, to = last;
+      for (int32_t k = 0; k < coverCount && from <= to; ++k) {
+        const TDiscCover& c = covers[k];
+        const double ey = double(y) - c.CY;
+        if (!(ey * ey <= coverReach2)) continue;
+        const double a = c.A;
+        const double b = c.K + dy2 - ey * ey;
+        // The cells with a x <= b are held.
+        if (a == 0) {
+          if (b >= 0) from = to + 1;
+          continue;
+        }
+        const double edge = (b * c.InvA - h.OriginX) * perCellX;
+        if (!std::isfinite(edge)) continue;
+        if (a > 0) {
+          if (edge >= double(to) + 1) from = to + 1;
+          else if (edge >= double(from)) from = int32_t(std::floor(edge));
+        } else {
+          if (edge <= double(from) - 1) from = to + 1;
+          else if (edge <= double(to)) to = int32_t(std::ceil(edge));
+        }
+      }
+      auto scan = [&](int32_t a, int32_t b) {
+        if (lower) {
+          for (int32_t i = a; i <= b; ++i) {
+            const double d2 = d2At(i);
+            const int32_t bound = bounds[int32_t(std::min(d2 * perSquare, lastStep))];
+            const int32_t cell = row[i];
+            next[n] = i;
+            n += int32_t((d2 <= l2) & (bound != TDiscCounts::kNoWrite) &
+                         ((cell == kEmptyCell) | (cell > bound)));
+          }
+        } else {
+          // kNoWrite is below every cell.
+          for (int32_t i = a; i <= b; ++i) {
+            const double d2 = d2At(i);
+            const int32_t bound = bounds[int32_t(std::min(d2 * perSquare, lastStep))];
+            next[n] = i;
+            n += int32_t((d2 <= l2) & (row[i] < bound));
+          }
+        }
+      };
+      if (coverCount > 0 && s.DiscCounts.EndBreaks) {
+        // The rim: cells whose distance may round to the length, at both
+        // ends of the line (or the whole line near the top and bottom).
+        // Passed over are the cells outside from..to strictly between the
+        // rim's two runs first..left and right..last.
+        int32_t left = last, right = first;
+        if (dy2 < rim2) {
+          const double cr = std::sqrt(rim2 - dy2);
+          left = int32_t(std::clamp(std::ceil((cx - cr - h.OriginX) / h.CellX), -1.0, 1e9));
+          right = int32_t(std::clamp(std::floor((cx + cr - h.OriginX) / h.CellX), -1.0, 1e9));
+        }
+        const int32_t skip1a = std::max(first, left + 1), skip1b = std::min(from - 1, right - 1);
+        const int32_t skip2a = std::max(to + 1, left + 1), skip2b = std::min(last, right - 1);
+        int32_t at = first;
+        if (skip1a <= skip1b) {
+          scan(at, skip1a - 1);
+          at = skip1b + 1;
+        }
+        if (skip2a <= skip2b) {
+          scan(at, skip2a - 1);
+          at = skip2b + 1;
+        }
+        scan(at, last);
+      } else {
+        scan(from, to);
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        const int32_t i = next[k];
+        const int32_t v = counts[s.DiscSample(d2At(i))];
         if (v != TDiscCounts::kNoWrite) s.Put(row, i, v);
       }
     } else if (counts != nullptr) {
@@ -278,11 +537,10 @@ void Disc(const TSweep& s, const TElementRec& centre) {
       }
     }
     if (s.Show) DrawRasterSpanScreen(s.Raster, first, last, WorldToScreenY(y));
-    if (CheckEscAbort()) {
-      PendingErrorCode = 1;
-      return;
-    }
   }
+  // Asked once a disc: its few lines take microseconds, and asking each
+  // line cost more than the lines themselves along a path of short segments.
+  if (CheckEscAbort()) PendingErrorCode = 1;
 }
 
 void Segment(const TSweep& s, const TElementRec& p0, const TElementRec& p1, bool discAtEnd) {
@@ -303,13 +561,18 @@ void Segment(const TSweep& s, const TElementRec& p0, const TElementRec& p1, bool
 // both sides already drawn by nearer neighbours and pass them over.
 constexpr size_t kDiscGroup = 64;
 
+// Each disc passes over the cells that its neighbours drawn before it
+// (stride places away on either side) hold already.
 void DrawDiscs(const TSweep& s, std::vector<TElementRec>& discs) {
   std::vector<bool> drawn(discs.size());
   for (size_t stride = kDiscGroup / 2; stride >= 1; stride /= 2)
     for (size_t i = 0; i < discs.size(); i += stride) {
       if (drawn[i]) continue;
+      const TElementRec* near[2] = {
+          i >= stride && drawn[i - stride] ? &discs[i - stride] : nullptr,
+          i + stride < discs.size() && drawn[i + stride] ? &discs[i + stride] : nullptr};
       drawn[i] = true;
-      if (PendingErrorCode == 0) Disc(s, discs[i]);
+      if (PendingErrorCode == 0) Disc(s, discs[i], near);
     }
   discs.clear();
 }
@@ -398,53 +661,6 @@ int16_t HeightToCount(double height, float step) {
   if (!(v > -32766.0)) return -32766;
   if (v > 32767.0) return 32767;
   return int16_t(v);
-}
-
-void ScanProfileQuad(const TReliefRaster& raster, const TQuadCorners& c, float retryStep,
-                     int32_t tries, const TQuadSpan& span) {
-  const TReliefHeader& h = raster.Header;
-  if (!(h.CellY > 0)) return;
-  float high = c[0].Y, low = c[0].Y;
-  for (const TQuadCorner& q : c) {
-    high = std::max(high, q.Y);
-    low = std::min(low, q.Y);
-  }
-  if (!std::isfinite(high) || !std::isfinite(low)) return;
-  static constexpr int kEdges[4][2] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
-  const double start = SnapToRow(raster, high);
-  double shift = 0;
-  for (double k = 0;; ++k) {
-    if (double(float(start - k * h.CellY + shift)) < low ||
-        start - k * h.CellY + shift < h.OriginY)
-      break;
-    for (int32_t attempt = 0; attempt < tries; ++attempt) {
-      const float y = float(start - k * h.CellY + shift);
-      float xs[2];
-      int found = 0;
-      bool corner = false;
-      for (const auto& e : kEdges) {
-        const TQuadCorner& a = c[size_t(e[0])];
-        const TQuadCorner& b = c[size_t(e[1])];
-        if (a.Y == y) {
-          corner = true;
-          break;
-        }
-        const double dy = double(b.Y) - a.Y;
-        if (dy == 0) continue;
-        const double t = (double(y) - a.Y) / dy;
-        if (t > 0 && t < 1) {
-          xs[found++] = float(a.X + t * (double(b.X) - a.X));
-          if (found == 2) break;
-        }
-      }
-      if (found == 2) {
-        span(xs[0], xs[1], y);
-        break;
-      }
-      if (!corner && found == 0) break;
-      shift += retryStep;
-    }
-  }
 }
 
 void SweepProfileAlongVectors(std::span<TElementRec> records, int32_t count, const TBoxRec&,

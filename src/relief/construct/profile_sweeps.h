@@ -14,15 +14,17 @@
 // to 1 and every kernel stops at the next record or scan line.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 
 #include "foundation/element_records.h"
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/relief_raster.h"
+#include "relief/model/raster/scan_fill.h"
 
 namespace zarn {
 
@@ -41,19 +43,61 @@ struct TQuadCorner {
   float X, Y;
 };
 using TQuadCorners = std::array<TQuadCorner, 4>;
-// A span of a scan line: its two crossings (in the order found) and the
-// line's Y.
-using TQuadSpan = std::function<void(float xa, float xb, float y)>;
-
 // Scan conversion of a quad: lines from SnapToRow of its highest corner
 // downward by the cell size Y, down to its lowest corner and never below
 // the raster's origin. The edges are visited 3-0, 0-1, 1-2, 2-3; the first
-// two strict crossings make the span. A line through a corner or with an
-// odd number of crossings is moved by retryStep (up when positive) and
-// tried again, at most `tries` times in all; the move stays for the lines
-// that follow.
-void ScanProfileQuad(const TReliefRaster& raster, const TQuadCorners& corners, float retryStep,
-                     int32_t tries, const TQuadSpan& span);
+// two strict crossings make the span, given to span(xa, xb, y) in the order
+// found. A line through a corner or with an odd number of crossings is
+// moved by retryStep (up when positive) and tried again, at most `tries`
+// times in all; the move stays for the lines that follow. (A template, so
+// that the per-span work of the sweeps is compiled into the scan.)
+template <typename Span>
+void ScanProfileQuad(const TReliefRaster& raster, const TQuadCorners& c, float retryStep,
+                     int32_t tries, Span&& span) {
+  const TReliefHeader& h = raster.Header;
+  if (!(h.CellY > 0)) return;
+  float high = c[0].Y, low = c[0].Y;
+  for (const TQuadCorner& q : c) {
+    high = std::max(high, q.Y);
+    low = std::min(low, q.Y);
+  }
+  if (!std::isfinite(high) || !std::isfinite(low)) return;
+  static constexpr int kEdges[4][2] = {{3, 0}, {0, 1}, {1, 2}, {2, 3}};
+  const double start = SnapToRow(raster, high);
+  double shift = 0;
+  for (double k = 0;; ++k) {
+    if (double(float(start - k * h.CellY + shift)) < low ||
+        start - k * h.CellY + shift < h.OriginY)
+      break;
+    for (int32_t attempt = 0; attempt < tries; ++attempt) {
+      const float y = float(start - k * h.CellY + shift);
+      float xs[2];
+      int found = 0;
+      bool corner = false;
+      for (const auto& e : kEdges) {
+        const TQuadCorner& a = c[size_t(e[0])];
+        const TQuadCorner& b = c[size_t(e[1])];
+        if (a.Y == y) {
+          corner = true;
+          break;
+        }
+        const double dy = double(b.Y) - a.Y;
+        if (dy == 0) continue;
+        const double t = (double(y) - a.Y) / dy;
+        if (t > 0 && t < 1) {
+          xs[found++] = float(a.X + t * (double(b.X) - a.X));
+          if (found == 2) break;
+        }
+      }
+      if (found == 2) {
+        span(xs[0], xs[1], y);
+        break;
+      }
+      if (!corner && found == 0) break;
+      shift += retryStep;
+    }
+  }
+}
 
 // A height in mm to a cell count: Round(height / step), held inside the
 // 16-bit range above the empty mark.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -14,6 +15,7 @@
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/profile_smoothing.h"
 #include "relief/construct/relief_stamp.h"
+#include "relief/construct/sculpt_brush_rows.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/scan_fill.h"
@@ -125,11 +127,15 @@ int16_t ClampCount(double count) {
 
 // What one run stamps, set up once.
 struct TStamper {
+  TStamper(TReliefRaster& raster, const TSculptBrush& brush, bool show)
+      : Raster(raster), B(brush), Show(show) {}
+
   TReliefRaster& Raster;
   TSculptBrush B;
   bool Show = false;
   std::unique_ptr<TProfileTableRec> Table = std::make_unique<TProfileTableRec>();
   float TableZ = -1;  // the |Z| the table was built for (methods 1 and 2)
+  float TableHeight = std::numeric_limits<float>::quiet_NaN();  // the height it holds
   std::string Work;   // the stamp relief's working copy
   TReliefBox Box{};
   int32_t RowIndex = 0;
@@ -156,6 +162,47 @@ struct TStamper {
     t.Length = Unit->Length * lengthFactor;
     t.Step = Unit->Step * lengthFactor;
     t.EndHeight = Unit->EndHeight * height;
+    TableHeight = height;
+  }
+
+  // The elliptical brush in bulk (sculpt_brush_rows): the cells of a run of
+  // rows gathered, their table indices and counts worked in two passes, and
+  // the greater counts kept. Its table is the unit shape's, the height
+  // applied per cell as the table would (the elliptical brush's table does
+  // not depend on its size), so a new depth costs no table.
+  std::vector<float> UnitHeights;  // the shape's samples, its end, a zero
+  std::vector<double> ColumnX;     // origin X + column x cell X
+  std::vector<double> FlatX, FlatY;
+  std::vector<int32_t> IndexY, IndexX, Counts;
+  struct TSpan {
+    int32_t Row, First, Count;
+  };
+  std::vector<TSpan> Spans;
+  static constexpr int32_t kLanes = 8;  // the runs are padded to whole vectors
+
+  bool BulkEllipse(float height, float base) const {
+    const TReliefHeader& h = Raster.Header;
+    const double length = Unit->Length, step = Unit->Step;
+    // Strictly inside (-1, 1) both peak factors are positive.
+    return !Raster.Rows.empty() && std::fabs(B.PeakX) < 1 && std::fabs(B.PeakY) < 1 &&
+           length > 0 && step > 0 && std::isfinite(length) && length / step < 9999.5 &&
+           std::isfinite(height) && std::isfinite(base) && h.HeightStep > 0 &&
+           std::isfinite(h.HeightStep);
+  }
+
+  void FlushSpans(const TEllipseBrushFrame& frame, float height, float base, int32_t total) {
+    const int32_t padded = (total + kLanes - 1) / kLanes * kLanes;
+    std::fill(FlatX.begin() + total, FlatX.begin() + padded, 0.0);
+    std::fill(FlatY.begin() + total, FlatY.begin() + padded, 0.0);
+    EllipseBrushIndices(padded, FlatX.data(), FlatY.data(), frame, IndexY.data(), IndexX.data());
+    EllipseBrushCounts(padded, IndexY.data(), IndexX.data(), UnitHeights.data(), height, base,
+                       Raster.Header.HeightStep, Counts.data());
+    const int32_t* counts = Counts.data();
+    for (const TSpan& span : Spans) {
+      KeepGreaterCounts(span.Count, counts, Raster.Rows[size_t(span.Row)].get() + span.First);
+      counts += span.Count;
+    }
+    Spans.clear();
   }
 
   void Point(const TElementRec& at, float rx, float ry, float base) {
@@ -187,7 +234,7 @@ struct TStamper {
     }
   }
 
-  void Ellipse(const TElementRec& at, float rx, float ry, float base, double u) {
+  void Ellipse(const TElementRec& at, float rx, float ry, float height, float base, double u) {
     const TReliefHeader& h = Raster.Header;
     if (rx < h.CellX || ry < h.CellY) return;
     const int32_t columns = std::min<int32_t>(int32_t(h.Columns), Raster.CellColumns);
@@ -201,6 +248,31 @@ struct TStamper {
     const int32_t r0 = std::max<int32_t>(0, int32_t(std::ceil((at.Y - reachY - h.OriginY) / cy)));
     const int32_t r1 =
         std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + reachY - h.OriginY) / cy)));
+    const bool bulk = BulkEllipse(height, base) && columns > 0;
+    TEllipseBrushFrame frame;
+    int32_t total = 0, capacity = 0;
+    if (bulk) {
+      frame = {c, s, rx, ry, 1 + B.PeakY, 1 - B.PeakY, 1 + B.PeakX, 1 - B.PeakX,
+               Unit->Length, Unit->Step};
+      if (ColumnX.size() != size_t(columns)) {
+        ColumnX.resize(size_t(columns));
+        for (int32_t i = 0; i < columns; ++i) ColumnX[size_t(i)] = h.OriginX + i * cx;
+      }
+      if (UnitHeights.empty()) {
+        UnitHeights.assign(Unit->Heights.begin(), Unit->Heights.end());
+        UnitHeights.push_back(Unit->EndHeight);
+        UnitHeights.push_back(0);
+      }
+      // A run holds at least one whole row; wider brushes flush more often.
+      capacity = std::max(columns, 4096);
+      const size_t room = size_t(capacity + kLanes);
+      if (FlatX.size() < room) {
+        FlatX.resize(room), FlatY.resize(room);
+        IndexY.resize(room), IndexX.resize(room), Counts.resize(room);
+      }
+    } else if (!(TableHeight == height)) {
+      BuildTable(height, ry);
+    }
     const TProfileTableRec& t = *Table;
     for (int32_t r = r0; r <= r1; ++r) {
       const double dy = h.OriginY + r * cy - at.Y;
@@ -213,6 +285,19 @@ struct TStamper {
       const int32_t cl = std::max<int32_t>(0, int32_t(std::nearbyint((xl - h.OriginX) / cx)));
       const int32_t cr =
           std::min<int32_t>(columns - 1, int32_t(std::nearbyint((xr - h.OriginX) / cx)));
+      if (bulk) {
+        if (cr < cl) continue;
+        const int32_t n = cr - cl + 1;
+        if (total + n > capacity) {
+          FlushSpans(frame, height, base, total);
+          total = 0;
+        }
+        EllipseBrushRow(n, ColumnX.data() + cl, at.X, dy, FlatX.data() + total,
+                        FlatY.data() + total);
+        Spans.push_back({r, cl, n});
+        total += n;
+        continue;
+      }
       int16_t* cells = Raster.Rows[size_t(r)].get();
       for (int32_t i = cl; i <= cr; ++i) {
         const double dx = h.OriginX + i * cx - at.X;
@@ -222,6 +307,7 @@ struct TStamper {
         cells[i] = std::max(cells[i], ClampCount((double(v) + base) / step));
       }
     }
+    if (total > 0) FlushSpans(frame, height, base, total);
   }
 
   void Relief(const TElementRec& at, float sizeX, float sizeY, float height, float base,
@@ -245,8 +331,9 @@ struct TStamper {
       case kMethodBase: base = B.Level * z; break;
       default: break;
     }
-    // Equal depths along a line keep the table of the last position.
-    if ((B.Method == kMethodSize || B.Method == kMethodHeight) && B.Kind != kBrushRelief &&
+    // Equal depths along a line keep the table of the last position. The
+    // elliptical brush builds its table only where it needs one.
+    if ((B.Method == kMethodSize || B.Method == kMethodHeight) && B.Kind == kBrushPoint &&
         z != TableZ) {
       BuildTable(height, sizeY);
       TableZ = z;
@@ -256,7 +343,7 @@ struct TStamper {
     switch (B.Kind) {
       case kBrushPoint: Point(p.Point, sizeX, sizeY, base); break;
       case kBrushRelief: Relief(p.Point, sizeX, sizeY, height, base, u); break;
-      default: Ellipse(p.Point, sizeX, sizeY, base, u); break;
+      default: Ellipse(p.Point, sizeX, sizeY, height, base, u); break;
     }
   }
 };
@@ -523,7 +610,7 @@ void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
   const TReliefHeader& h = raster.Header;
   const float spacing = h.CellX + h.CellY;
   const std::vector<TBrushPoint> path = BrushPathPoints(records, spacing);
-  TStamper s{raster, b, show, std::make_unique<TProfileTableRec>(), -1, {}, {}, 0, nullptr};
+  TStamper s(raster, b, show);
   TSculptBrush& sb = s.B;
   switch (sb.Kind) {
     case kBrushPoint:

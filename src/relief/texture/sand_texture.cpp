@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -219,13 +221,258 @@ __attribute__((target("avx2"))) void FillGrainDrawsAvx2(TGrainDraws& d, uint32_t
   d.Bits[kGrainDraws / 64] = 0;
 }
 
-bool HaveFastGrains() {
+bool ProcessorHasFastGrains() {
   static const bool have = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") &&
                                                       __builtin_cpu_supports("popcnt") &&
                                                       __builtin_cpu_supports("bmi") &&
                                                       __builtin_cpu_supports("bmi2"));
   return have;
 }
+bool HaveFastGrains() {
+  return ProcessorHasFastGrains() && SandKernelLimit() >= TSandKernel::Avx2;
+}
+
+bool HaveWideGrains() {
+  static const bool have =
+      (__builtin_cpu_init(),
+       ProcessorHasFastGrains() && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vbmi2"));
+  return have && SandKernelLimit() >= TSandKernel::Avx512;
+}
+
+// The state `steps` draws after `state`: the step x -> a x + 1 composed
+// with itself by squaring.
+uint32_t JumpTextureState(uint32_t state, uint64_t steps) {
+  uint32_t a = 134775813u, c = 1u, mulA = 1u, addC = 0u;
+  for (; steps != 0; steps >>= 1) {
+    if ((steps & 1) != 0) {
+      mulA *= a;
+      addC = addC * a + c;
+    }
+    c = c * a + c;
+    a *= a;
+  }
+  return state * mulA + addC;
+}
+
+#define ZARN_WIDE_GRAINS \
+  __attribute__((target("prfchw,avx512f,avx512bw,avx512vl,avx512dq,avx512vbmi2,popcnt,bmi,bmi2,lzcnt")))
+
+// The grains with 512-bit lanes, a batch of draws at a time:
+// 1. the draws are made 64 at a time (four lanes of 16, each jumping 64
+//    steps), and every word of 64 draws is split into its cells by the run
+//    rule above, whole words from their first draw on, carrying into the
+//    next word whether its first draw is a height. Every draw that is not a
+//    height starts a cell. The heights' draws are packed one after the
+//    other, and each cell's grain bit goes to a stream of cell bits;
+// 2. the packed heights become counts eight at a time, as TGrainValues
+//    gives them;
+// 3. the spans take 32 cells at a time: the counts are expanded into the
+//    grain cells, the other cells keep what they held.
+// The draws are those of one after the other, and the generator is left
+// at the last draw the cells used.
+class TWideGrains {
+ public:
+  TWideGrains(int32_t density, double base, double grain, double step)
+      : density_(density),
+        values_(base, grain, step),
+        threshold_(density >= 2 ? uint32_t(0xFFFFFFFFu / uint32_t(density)) : 0xFFFFFFFFu),
+        // x -> A x + C over 64 steps: C is where 0 goes, A where 1 goes less C.
+        jumpA_(JumpTextureState(1, 64) - JumpTextureState(0, 64)),
+        jumpC_(JumpTextureState(0, 64)),
+        batch_(std::make_unique<TBatch>()),
+        nextStart_(TextureRandomState()),
+        lastState_(TextureRandomState()) {
+    for (uint64_t j = 0; j < 64; ++j) {
+      laneC_[j] = JumpTextureState(0, j + 1);
+      laneA_[j] = JumpTextureState(1, j + 1) - laneC_[j];
+    }
+  }
+  ~TWideGrains() { SetTextureRandomState(LastState()); }
+
+  ZARN_WIDE_GRAINS void Span(int16_t* cells, int32_t n, std::vector<int32_t>* grains) {
+    int32_t column = 0;
+    while (n > 0) {
+      if (!made_ || cell_ == batch_->Cells) NextBatch();
+      const TBatch& b = *batch_;
+      const int32_t k = std::min({n, 32, b.Cells - cell_});
+      uint64_t word = 0;
+      std::memcpy(&word, reinterpret_cast<const uint8_t*>(b.CellBits) + cell_ / 8, sizeof word);
+      const __mmask32 take = k == 32 ? ~__mmask32(0) : __mmask32((uint32_t(1) << k) - 1);
+      const __mmask32 grain = __mmask32(uint32_t(word >> (cell_ % 8))) & take;
+      // Only the grain cells are written: the others keep what they held,
+      // without being read.
+      // The cells a little further on, for writing (an address only: a
+      // prefetch past the row's end touches nothing).
+      _m_prefetchw(reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(cells) + 1024));
+      const __m512i counts = _mm512_loadu_si512(b.Counts + count_);
+      _mm512_mask_storeu_epi16(cells, grain, _mm512_maskz_expand_epi16(grain, counts));
+      if (grains != nullptr)
+        for (uint32_t g = grain; g != 0; g &= g - 1) grains->push_back(column + __builtin_ctz(g));
+      count_ += __builtin_popcount(grain);
+      cell_ += k;
+      cells += k;
+      column += k;
+      n -= k;
+    }
+  }
+
+ private:
+  static constexpr size_t kWords = 64;
+  static constexpr size_t kDraws = kWords * 64;
+  struct TBatch {
+    uint32_t Heights[kDraws + 16];
+    int16_t Counts[kDraws + 32];
+    uint64_t CellBits[kWords + 2];
+    uint64_t CellStarts[kWords];
+    uint64_t GrainStarts[kWords];
+    uint32_t Start;  // the state before the batch's first draw
+    int32_t End;     // the last draw of the batch's last cell
+    int32_t Cells;
+  };
+
+  // The next batch for the spans.
+  void NextBatch() {
+    if (made_) lastState_ = JumpTextureState(batch_->Start, uint64_t(batch_->End) + 1);
+    Make(*batch_);
+    made_ = true;
+    cell_ = 0;
+    count_ = 0;
+  }
+
+  ZARN_WIDE_GRAINS void Make(TBatch& b) {
+    b.Start = nextStart_;
+    // Lane j starts j + 1 steps after the batch's start.
+    const __m512i startState = _mm512_set1_epi32(int32_t(nextStart_));
+    __m512i x[4];
+    for (int i = 0; i < 4; ++i)
+      x[i] = _mm512_add_epi32(_mm512_mullo_epi32(startState, _mm512_loadu_si512(laneA_ + 16 * i)),
+                              _mm512_loadu_si512(laneC_ + 16 * i));
+    uint64_t carry = carry_;
+    const __m512i a = _mm512_set1_epi32(int32_t(jumpA_)), c = _mm512_set1_epi32(int32_t(jumpC_));
+    const __m512i t = _mm512_set1_epi32(int32_t(threshold_));
+    constexpr uint64_t kEven = 0x5555555555555555ull;
+    size_t heights = 0;
+    int32_t cells = 0;
+    uint64_t pending = 0;  // cell bits not yet stored, `filled` of them
+    int filled = 0;
+    size_t stored = 0;
+    for (size_t w = 0; w < kWords; ++w) {
+      // Below density 2 every draw is a cell and its height.
+      uint64_t heightBits = ~uint64_t(0), cellStarts = ~uint64_t(0), grainStarts = 0;
+      uint64_t cellBits = ~uint64_t(0), packed = heightBits;
+      if (density_ >= 2) {
+        uint64_t g = 0;
+        for (int i = 0; i < 4; ++i)
+          g |= uint64_t(_cvtmask16_u32(_mm512_cmple_epu32_mask(x[i], t))) << (16 * i);
+        g &= ~carry;
+        const uint64_t starts = g & ~(g << 1);
+        const uint64_t evenRuns = g & ~(g + (starts & kEven));
+        grainStarts = (evenRuns & kEven) | (g & ~evenRuns & ~kEven);
+        heightBits = (grainStarts << 1) | carry;
+        cellStarts = ~heightBits;
+        cellBits = _pext_u64(grainStarts, cellStarts);
+        // A height carried in from the batch before was packed there.
+        packed = w == 0 ? grainStarts << 1 : heightBits;
+        carry = grainStarts >> 63;
+      }
+      b.CellStarts[w] = cellStarts;
+      b.GrainStarts[w] = grainStarts;
+      for (int i = 0; i < 4; ++i) {
+        const __mmask16 take = __mmask16(packed >> (16 * i));
+        _mm512_storeu_si512(b.Heights + heights, _mm512_maskz_compress_epi32(take, x[i]));
+        heights += size_t(__builtin_popcount(take));
+        x[i] = _mm512_add_epi32(_mm512_mullo_epi32(x[i], a), c);
+      }
+      const int count = __builtin_popcountll(cellStarts);
+      pending |= cellBits << filled;
+      if (filled + count >= 64) {
+        b.CellBits[stored++] = pending;
+        pending = filled == 0 ? 0 : cellBits >> (64 - filled);
+        filled += count - 64;
+      } else {
+        filled += count;
+      }
+      cells += count;
+    }
+    // The height of a grain in the batch's last draw is the next batch's
+    // first draw.
+    carry_ = carry;
+    if (carry != 0) b.Heights[heights++] = JumpTextureState(nextStart_, kDraws + 1);
+    nextStart_ = JumpTextureState(nextStart_, kDraws);
+    b.CellBits[stored] = pending;
+    b.CellBits[stored + 1] = 0;
+    const uint64_t lastStarts = b.CellStarts[kWords - 1];
+    const int p = 63 - __builtin_clzll(lastStarts);
+    b.End = int32_t(64 * (kWords - 1)) + p + int32_t((b.GrainStarts[kWords - 1] >> p) & 1);
+    b.Cells = cells;
+    MakeCounts(b, heights);
+  }
+
+  ZARN_WIDE_GRAINS void MakeCounts(TBatch& b, size_t heights) const {
+    if (!values_.InRange) {
+      for (size_t i = 0; i < heights; ++i) b.Counts[i] = values_.Count(b.Heights[i]);
+      return;
+    }
+    // The same operations as TGrainValues::Count, in the same order, so the
+    // same roundings; a quotient near a half is left to Count.
+    const __m512d scale = _mm512_set1_pd(1.0 / 4294967296.0);
+    const __m512d grain = _mm512_set1_pd(values_.Grain), base = _mm512_set1_pd(values_.Base);
+    const __m512d inverse = _mm512_set1_pd(values_.Inverse);
+    const __m512d half = _mm512_set1_pd(0.5);
+    __m512d nearest = _mm512_set1_pd(1.0);  // the least distance from a half
+    for (size_t i = 0; i < heights; i += 8) {
+      const __m512d d = _mm512_cvtepu32_pd(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.Heights + i)));
+      // Rounded after each operation, as the single draws are: the
+      // rounding forms keep the compiler from fusing them.
+      constexpr int kNearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+      const __m512d h = _mm512_add_round_pd(
+          _mm512_mul_round_pd(_mm512_mul_round_pd(d, scale, kNearest), grain, kNearest), base,
+          kNearest);
+      const __m512d q = _mm512_mul_round_pd(h, inverse, kNearest);
+      const __m512d r = _mm512_roundscale_pd(q, kNearest);
+      const __m512d off = _mm512_sub_pd(_mm512_abs_pd(_mm512_sub_pd(q, r)), half);
+      nearest = _mm512_min_pd(nearest, _mm512_abs_pd(off));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(b.Counts + i),
+                       _mm256_cvtepi32_epi16(_mm512_cvtpd_epi32(r)));
+    }
+    // Seldom: a quotient near a half somewhere in the batch.
+    if (_mm512_reduce_min_pd(nearest) < 1e-7)
+      for (size_t i = 0; i < heights; ++i) b.Counts[i] = values_.Count(b.Heights[i]);
+  }
+
+  // The state after the last draw the cells took.
+  uint32_t LastState() const {
+    if (!made_ || cell_ == 0) return lastState_;
+    const TBatch& b = *batch_;
+    int32_t rest = cell_ - 1;
+    size_t w = 0;
+    for (;; ++w) {
+      const int32_t inWord = __builtin_popcountll(b.CellStarts[w]);
+      if (rest < inWord) break;
+      rest -= inWord;
+    }
+    uint64_t starts = b.CellStarts[w];
+    for (int32_t k = 0; k < rest; ++k) starts &= starts - 1;
+    const int p = __builtin_ctzll(starts);
+    const uint64_t end = 64 * w + uint64_t(p) + ((b.GrainStarts[w] >> p) & 1);
+    return JumpTextureState(b.Start, end + 1);
+  }
+
+  const int32_t density_;
+  const TGrainValues values_;
+  const uint32_t threshold_;
+  const uint32_t jumpA_, jumpC_;
+  uint32_t laneA_[64], laneC_[64];  // j + 1 steps: x -> laneA_[j] x + laneC_[j]
+  std::unique_ptr<TBatch> batch_;
+  bool made_ = false;
+  uint32_t nextStart_;  // the state before the next batch's first draw
+  uint64_t carry_ = 0;  // the next batch's first draw is a height
+  uint32_t lastState_;  // the state after the last draw of the cells before the batch
+  int32_t cell_ = 0, count_ = 0;
+};
 #endif
 
 class TGrainStream {
@@ -300,6 +547,11 @@ class TGrainStream {
 
 }  // namespace
 
+TSandKernel& SandKernelLimit() {
+  static TSandKernel limit = TSandKernel::Widest;
+  return limit;
+}
+
 void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base,
                 float grainHeight) {
   std::vector<TElementRec> records;
@@ -312,7 +564,22 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
   ProgressPercentStart(start, factor, bottom, top);
   SeedTextureRandom(0);
   const TReliefHeader& header = raster.Header;
-  TGrainStream stream(density, base, grainHeight, header.HeightStep);
+  // The header is packed: its fields are passed by value.
+  const double step = header.HeightStep;
+  std::optional<TGrainStream> narrow;
+#if defined(__x86_64__) && defined(__GNUC__)
+  std::optional<TWideGrains> wide;
+  if (HaveWideGrains()) wide.emplace(density, base, grainHeight, step);
+#else
+  constexpr std::optional<int> wide;
+#endif
+  if (!wide) narrow.emplace(density, base, grainHeight, step);
+  const auto span = [&](int16_t* cells, int32_t n, std::vector<int32_t>* grains) {
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide) return wide->Span(cells, n, grains);
+#endif
+    narrow->Span(cells, n, grains);
+  };
   std::vector<int32_t> grains;
   int32_t row = 0;
   ScanFillContourSpans(raster, row, records, count, box, true, false,
@@ -320,10 +587,10 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
                          if (last < first) {
                            // nothing inside on this line
                          } else if (show == 0) {
-                           stream.Span(cells + first, last - first + 1, nullptr);
+                           span(cells + first, last - first + 1, nullptr);
                          } else {
                            grains.clear();
-                           stream.Span(cells + first, last - first + 1, &grains);
+                           span(cells + first, last - first + 1, &grains);
                            for (const int32_t c : grains) {
                              int32_t sx = 0, sy = 0;
                              WorldToScreen32(sx, sy, header.OriginX + (first + c) * header.CellX, y);

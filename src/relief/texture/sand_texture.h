@@ -20,4 +20,10 @@ void ComputeSand(int32_t density, uint8_t mode, uint8_t show, float base, float 
 void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base,
                 float grainHeight);
 
+// The ways of finding the grains, narrowest first; all give the same
+// cells. The widest the processor runs is used, up to this limit (tests
+// lower it to check the narrower ways).
+enum class TSandKernel : uint8_t { Plain, Avx2, Avx512, Widest = Avx512 };
+TSandKernel& SandKernelLimit();
+
 }  // namespace zarn

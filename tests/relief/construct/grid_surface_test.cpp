@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -27,6 +28,7 @@
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/text_file.h"
+#include "ui/world_view.h"
 #include "ui/picture_menus.h"
 #include "../model/relief_fixture.h"
 #include "construction_test_support.h"
@@ -63,14 +65,14 @@ class GridSurfaceTest : public testing::ReliefFixture {
     ReliefFixture::SetUp();
     CloseTextFile();
     WriteFile(kTextFileName, testing::MakeTextFile({{29, "Abort the current operation?"},
-                                                    {665, "Relative move"},
+                                                    {8830, "Move points"},
                                                     {787, "OK"},
                                                     {1027, "Surface over a control grid"},
                                                     {1028, "View direction"},
                                                     {1950, "Calculate"},
                                                     {1969, "Base height"},
                                                     {8701, "Control grid:"}},
-                                                   8800));
+                                                   8850));
     OpenTextFile();
     layer_ = ReliefDrawingLayer;
     layerFile_ = ReliefDrawingLayerFile;
@@ -397,6 +399,89 @@ TEST_F(GridSurfaceTest, NewSurfaceStoresOneObjectAndItsRecomputeMatches) {
   EXPECT_EQ(p.Value2, 4);
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layerBytes);
   EXPECT_FALSE(Exists(ObjectReliefFileName(1)));
+}
+
+TEST_F(GridSurfaceTest, PointMovedInTheEditorIsWrittenBackWholeAndRecomputed) {
+  // A drawing area showing the 20 x 20 mm relief, put back afterwards.
+  const TScreenAreaRec area = DrawingArea();
+  const uint8_t grid = GridActive;
+  SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
+  FitViewToBox(TBoxRec{{1, -1, -1}, {5, 21, 21}});
+  GridActive = 0;
+  ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kSelectionFile, testing::Square(1.75f, 1.75f, 18.25f, 18.25f));
+  };
+  // The 16.5 box: W = H = 18.15; spacing 9.075 gives round(2) = 2 points,
+  // raised to 3: the grid runs 0.925, 10, 19.075 in X and in Y, flat.
+  ControlGridRoutines().Dialog = [](TGridCreation& c) {
+    c.Source = 0;
+    c.SpacingX = c.SpacingY = 9.075f;
+  };
+  testing::AnswerConstructionMenu(menus_, {"Spline", "Calculate"});
+  GridSurfaceCommand(1);
+  // The middle point (record 11: the contour's 5, the marker and row 0's 3
+  // points, row 1's link and first point) raised to 1 as a former edit
+  // left it.
+  Records layer = testing::GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(layer.size(), 5u + 3u * 4u);
+  ASSERT_FLOAT_EQ(layer[11].X, 10);
+  ASSERT_FLOAT_EQ(layer[11].Y, 10);
+  layer[11].Z = 1;
+  testing::PutRecords(ReliefDrawingLayerFile, layer);
+
+  // Re-edit: "Move points"; the middle point picked where it is drawn,
+  // (14, 12) typed while it follows the pointer and a click to place it,
+  // the right button to end the editor; then OK.
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(sx, sy, 10, 10);
+  std::deque<platform::Message> steps;
+  testing::Click(steps, sx, sy);
+  testing::AppendTyped(steps, "14;12");
+  testing::Click(steps, sx + 30, sy + 30);
+  testing::RightClick(steps);
+  // Every typed key read before the click that places the point.
+  testing::UseInput(std::make_unique<testing::PacedInput>(
+      std::move(steps), nullptr, std::deque<platform::Message>{}, testing::Pacing(true)));
+  testing::PutRecords(kSelectionFile, layer);
+  menus_.clear();
+  testing::AnswerConstructionMenu(menus_, {"Move points", "OK"});
+  GridSurfaceCommand(0);
+  SetDrawingArea(area);
+  GridActive = grid;
+  ASSERT_EQ(menus_.size(), 2u);
+
+  // The whole outline written back in place: only the moved point differs.
+  const Records after = testing::GetRecords(ReliefDrawingLayerFile);
+  ASSERT_EQ(after.size(), layer.size());
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (i == 11) continue;
+    EXPECT_EQ(after[i].Op, layer[i].Op) << i;
+    EXPECT_FLOAT_EQ(after[i].X, layer[i].X) << i;
+    EXPECT_FLOAT_EQ(after[i].Y, layer[i].Y) << i;
+    EXPECT_FLOAT_EQ(after[i].Z, layer[i].Z) << i;
+  }
+  EXPECT_EQ(after[11].Op, kOpDraw3D);
+  EXPECT_FLOAT_EQ(after[11].X, 14);
+  EXPECT_FLOAT_EQ(after[11].Y, 12);
+  EXPECT_FLOAT_EQ(after[11].Z, 1);
+
+  // The recompute from the stored outline, linear. The scan line of a cell
+  // row lies a tenth of a cell (0.05) above its centre. At X 14 the grid
+  // point itself moves the look-up to 13.9999, where row 1 crosses at
+  // Y 11.99998 with Z 0.99999, and row 2 at Y 19.075 with Z 0:
+  //  (14, 12): 0.99999 - 0.99999 x (12.05 - 11.99998) / 7.075 = 0.9929, 99;
+  //  (14, 16): 1 - 4.05 / 7.075 = 0.428, 43.
+  // (10, 10), where the point stood: row 0's point moves the look-up to
+  // 9.9999, where row 1 crosses at Y 11.388 with Z 0.694 and row 0 at 0.925
+  // with Z 0: 0.694 x (10.05 - 0.925) / 10.463 = 0.605, 61.
+  Fill(0.5f, 0);
+  std::filesystem::remove(Path(ObjectReliefFileName(1)));
+  testing::PutRecords(kSelectionFile, after);
+  RecomputeGridSurface(1);
+  EXPECT_EQ(At(14, 12), 99);
+  EXPECT_EQ(At(14, 16), 43);
+  EXPECT_EQ(At(10, 10), 61);
+  EXPECT_EQ(At(1, 10), 0);  // outside the contour
 }
 
 }  // namespace ZARN_UNITY_ID

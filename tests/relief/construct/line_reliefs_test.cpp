@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -28,6 +29,7 @@
 #include "support/paced_input.h"
 #include "support/text_file.h"
 #include "ui/picture_menus.h"
+#include "ui/world_view.h"
 #include "../model/relief_fixture.h"
 #include "construction_test_support.h"
 
@@ -591,6 +593,36 @@ TEST_F(PolygonProfileTest, RidgeFileAndEditorHelpers) {
   ASSERT_EQ(circle.size(), 41u);
   for (const TElementRec& r : circle) EXPECT_NEAR(std::hypot(r.X, r.Y), 0.5, 1e-5);
   EXPECT_TRUE(HeightMark(Draw3D(0, 0, 0)).empty());
+}
+
+TEST_F(PolygonProfileTest, WheelStepsTheHeightOfThePickedPoint) {
+  // A drawing area showing the 20 x 20 mm relief, put back afterwards.
+  const TScreenAreaRec area = DrawingArea();
+  const uint8_t grid = GridActive;
+  SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
+  FitViewToBox(TBoxRec{{1, -1, -1}, {5, 21, 21}});
+  GridActive = 0;
+  TRidgeList list;
+  list.Segments = {Ridge(10, 13, 5, 1.2f)};
+  list.ScrollStep = 0.5f;
+  // The last control point picked, three wheel steps up, a click to end
+  // the stepping (which must not pick again) and the right button to end.
+  int16_t sx = 0, sy = 0;
+  WorldToScreen(sx, sy, 13, 5);
+  std::deque<platform::Message> steps;
+  testing::Click(steps, sx, sy);
+  for (int i = 0; i < 3; ++i)
+    steps.push_back(platform::Message{MainWindow, platform::kMsgWheel,
+                                      uintptr_t(uint16_t(120)) << 16, 0, 0});
+  testing::Click(steps, sx, sy);
+  testing::RightClick(steps);
+  testing::UseScriptedInput(std::move(steps));
+  WheelHeights(list);
+  SetDrawingArea(area);
+  GridActive = grid;
+  // 1.2 to the step's grid and up: 1.5, 2.0, 2.5; the others stay.
+  EXPECT_FLOAT_EQ(list.Segments[0][3].Z, 2.5f);
+  EXPECT_FLOAT_EQ(list.Segments[0][2].Z, 1.2f);
 }
 
 TEST_F(PolygonProfileTest, ContoursAndRidgesStayOneObjectThroughReEditAndRecompute) {

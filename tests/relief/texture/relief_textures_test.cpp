@@ -348,6 +348,47 @@ TEST_F(ReliefTexturesTest, SandOverManyCellsIsTheSequenceOfSingleDraws) {
   }
 }
 
+TEST_F(ReliefTexturesTest, SandGivesTheSameCellsWithEveryWayOfFindingTheGrains) {
+  // The processor's widest way is checked against single draws above; the
+  // narrower ways must give its cells and leave the generator where it
+  // does, over several batches of draws, for falling heights, and for
+  // heights beyond a cell's counts (base 400 at 0.01 a count: held to
+  // 32767).
+  TReliefHeader h{};
+  FillReliefHeader(h, 130, 130, 0, 0, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
+  WriteRelief(CurrentReliefName(), h,
+              std::vector<std::vector<int16_t>>(130, std::vector<int16_t>(130, 0)));
+  testing::PutRecords(kSelectionFile, {Move(2.2f, 64.9f), Draw(64.1f, 1.4f), Draw(127.7f, 65.3f),
+                                       Draw(63.8f, 128.6f), Draw(2.2f, 64.9f)});
+  struct Case {
+    int32_t density;
+    float base, grain;
+  };
+  const TSandKernel widest = SandKernelLimit();
+  for (const Case& k : {Case{1, 0.25f, 1.7f}, Case{3, 0.25f, -1.7f}, Case{7, 0, 0.2f},
+                        Case{2, 400, 5}}) {
+    std::vector<std::vector<int16_t>> first;
+    uint32_t firstState = 0;
+    for (const TSandKernel kernel : {widest, TSandKernel::Avx2, TSandKernel::Plain}) {
+      SandKernelLimit() = kernel;
+      TextureRandomClock() = [] { return 987654321u; };
+      TReliefRaster raster = NewRaster();
+      SandRaster(raster, k.density, 0, k.base, k.grain);
+      std::vector<std::vector<int16_t>> cells;
+      for (const auto& row : raster.Rows) cells.emplace_back(row.get(), row.get() + 130);
+      if (kernel == widest) {
+        first = cells;
+        firstState = TextureRandomState();
+        continue;
+      }
+      EXPECT_EQ(cells, first) << k.density << " " << int(kernel);
+      EXPECT_EQ(TextureRandomState(), firstState) << k.density << " " << int(kernel);
+    }
+  }
+  SandKernelLimit() = widest;
+  EXPECT_EQ(SandKernelLimit(), TSandKernel::Widest);
+}
+
 TEST_F(ReliefTexturesTest, SandObjectRecomputesFromItsCachedRasterCellForCell) {
   testing::PutRecords(kIntermediateFile, testing::Square(2.6f, 2.6f, 12.4f, 12.4f));
   ConstructionFrameRoutines().PickContours = [] {

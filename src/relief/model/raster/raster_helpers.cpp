@@ -7,6 +7,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/silent_files.h"
@@ -24,6 +26,22 @@ constexpr uint32_t kConversionColumns = 32768;  // one 131072-byte float buffer
 bool IsEmptyFloat(float v) { return v <= kEmptyFloatCell; }
 
 
+// A raster's cells are filled whole soon after they are made: large pages
+// spare the system a fault for every 4 KiB of a block of many megabytes.
+// Only the whole 2 MiB pieces inside the block are asked for; a refusal
+// changes nothing.
+void AskForLargePages(void* block, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kLarge = uintptr_t(2) << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(block) + kLarge - 1) & ~(kLarge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLarge - 1);
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  (void)block;
+  (void)bytes;
+#endif
+}
+
 // Zeroed cells for every row in one block: a large block comes zeroed from
 // the system, so nothing is written until the cells are used.
 template <typename Cell>
@@ -33,6 +51,7 @@ bool AllocRows(TReliefRaster& raster, std::vector<TRasterRow<Cell>>& table, int3
   Cell* cells = static_cast<Cell*>(std::calloc(size_t(std::max(rows, 1)) * width, sizeof(Cell)));
   if (cells == nullptr) return false;
   raster.CellBlock.reset(cells);
+  AskForLargePages(cells, size_t(std::max(rows, 1)) * width * sizeof(Cell));
   try {
     table.resize(size_t(rows));
   } catch (const std::bad_alloc&) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
@@ -274,7 +275,9 @@ void ElementBlockBox(std::span<TElementRec> records, int32_t count, TPointBoxRec
 
 void LoadSelectionBuffer(std::vector<TElementRec>& buffer, int32_t& count) {
   count = 0;
-  buffer.assign(size_t(kFillRecordsMax), TElementRec{});
+  // Room for the most records, left as allocated: clearing it all cost far
+  // more than reading a short selection. Only the records read are kept.
+  const std::unique_ptr<TElementRec[]> room(new TElementRec[size_t(kFillRecordsMax)]);
   TFileVar f;
   Assign(f, kSelectionFile);
   FileMode = 0;
@@ -282,11 +285,11 @@ void LoadSelectionBuffer(std::vector<TElementRec>& buffer, int32_t& count) {
   FileMode = 2;
   if (f.IsOpen()) {
     uint32_t got = 0;
-    BlockRdL(f, buffer.data(), uint32_t(kFillRecordsMax), got);
-    count = int32_t(got);
+    BlockRdL(f, room.get(), uint32_t(kFillRecordsMax), got);
+    count = int32_t(std::min<uint32_t>(got, uint32_t(kFillRecordsMax)));
     Close(f);
   }
-  buffer.resize(size_t(count));
+  buffer.assign(room.get(), room.get() + count);
   if (count == kFillRecordsMax) WarnTooManyRecords();
 }
 
