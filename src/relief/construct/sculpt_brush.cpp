@@ -348,16 +348,22 @@ struct TStamper {
 
   // The rows a position may reach (the point and the elliptical brush
   // reach no farther than their greater half-axis from the centre), a row
-  // wider on each side than the exact span worked out when stamping.
+  // wider on each side than the exact span worked out when stamping. The
+  // point brush works its span in float, the elliptical one in double:
+  // the wider of both.
   void ReachedRows(const TBrushPoint& p, int32_t& first, int32_t& last) const {
     float sizeX = 0, sizeY = 0, height = 0, base = 0;
     Measures(p, sizeX, sizeY, height, base);
     const TReliefHeader& h = Raster.Header;
-    const double reach = std::max(sizeX, sizeY), y = double(p.Point.Y) - h.OriginY;
-    const double lo = std::floor((y - reach) / h.CellY) - 1;
-    const double hi = std::ceil((y + reach) / h.CellY) + 1;
+    const float reach = std::max(sizeX, sizeY), y = p.Point.Y;
+    const double cy = h.CellY;
+    const double lo = std::min(std::floor(double(y - reach - h.OriginY) / cy),
+                               std::floor((double(y) - reach - h.OriginY) / cy)) - 1;
+    const double hi = std::max(std::ceil(double(y + reach - h.OriginY) / cy),
+                               std::ceil((double(y) + reach - h.OriginY) / cy)) + 1;
     const double rows = Raster.RowCount();
-    // NaN and far positions fall outside every row.
+    // Far positions reach no row; those not a number every row (their
+    // stamp decides).
     first = lo >= 0 ? (lo < rows ? int32_t(lo) : int32_t(rows)) : 0;
     last = hi < rows ? (hi >= 0 ? int32_t(hi) : -1) : int32_t(rows) - 1;
   }
