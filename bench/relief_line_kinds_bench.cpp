@@ -124,9 +124,11 @@ bool SameAsReference(const TReliefRaster& result, const std::vector<TElementRec>
   return same;
 }
 
+// The argument is the number of threads (0: as the program picks them).
 void BM_SculptElliptical(benchmark::State& state) {
   Prepare();
   WriteBrushLine();
+  SculptThreads = int32_t(state.range(0));
   TReliefRaster raster;
   int32_t keep = 0;
   ReliefRasterCreate(raster, keep);
@@ -140,8 +142,17 @@ void BM_SculptElliptical(benchmark::State& state) {
   state.SetLabel(SameAsReference(raster, BrushLine()) ? "identical to the reference"
                                                       : "DIFFERENT from the reference");
   FreeRaster(raster);
+  SculptThreads = 0;
 }
-BENCHMARK(BM_SculptElliptical)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SculptElliptical)
+    ->ArgName("threads")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The floor: as many stamps of one footprint (the brush's cells with their
 // heights, worked out once) kept as maxima along the same positions.

@@ -1,10 +1,14 @@
 #include "relief/construct/sculpt_brush.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 #include "drawing/selection.h"
 #include "foundation/texts.h"
@@ -24,6 +28,8 @@
 #include "ui/spinners.h"
 
 namespace zarn {
+
+int32_t SculptThreads = 0;
 
 namespace {
 
@@ -139,6 +145,8 @@ struct TStamper {
   std::string Work;   // the stamp relief's working copy
   TReliefBox Box{};
   int32_t RowIndex = 0;
+  // The rows this stamper writes: every row, or one band of a threaded run.
+  int32_t BandFirst = 0, BandLast = std::numeric_limits<int32_t>::max();
 
   // The profile table for a brush height and Y size. The table's heights
   // are the shape's heights times the height factor and its length and step
@@ -210,9 +218,10 @@ struct TStamper {
     const int32_t columns = std::min<int32_t>(int32_t(h.Columns), Raster.CellColumns);
     const int32_t rows = Raster.RowCount();
     const double cx = h.CellX, cy = h.CellY, step = h.HeightStep;
-    const int32_t r0 = std::max<int32_t>(0, int32_t(std::ceil((at.Y - ry - h.OriginY) / cy)));
-    const int32_t r1 =
-        std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + ry - h.OriginY) / cy)));
+    const int32_t r0 = std::max<int32_t>(
+        BandFirst, std::max<int32_t>(0, int32_t(std::ceil((at.Y - ry - h.OriginY) / cy))));
+    const int32_t r1 = std::min<int32_t>(
+        BandLast, std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + ry - h.OriginY) / cy))));
     const TProfileTableRec& t = *Table;
     const double x0 = double(at.X) - h.OriginX;
     for (int32_t r = r0; r <= r1; ++r) {
@@ -245,9 +254,11 @@ struct TStamper {
     // The turned ellipse row by row: a quadratic in dx for each row.
     const double A = c * c * irx + s * s * iry;
     const double reachY = std::sqrt(double(rx) * rx * s * s + double(ry) * ry * c * c);
-    const int32_t r0 = std::max<int32_t>(0, int32_t(std::ceil((at.Y - reachY - h.OriginY) / cy)));
-    const int32_t r1 =
-        std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + reachY - h.OriginY) / cy)));
+    const int32_t r0 = std::max<int32_t>(
+        BandFirst, std::max<int32_t>(0, int32_t(std::ceil((at.Y - reachY - h.OriginY) / cy))));
+    const int32_t r1 = std::min<int32_t>(
+        BandLast,
+        std::min<int32_t>(rows - 1, int32_t(std::floor((at.Y + reachY - h.OriginY) / cy))));
     const bool bulk = BulkEllipse(height, base) && columns > 0;
     TEllipseBrushFrame frame;
     int32_t total = 0, capacity = 0;
@@ -322,15 +333,45 @@ struct TStamper {
                            Show ? 1 : 0, Box, Work, scale, float(u));
   }
 
-  void Stamp(const TBrushPoint& p) {
+  // The brush's size, height and base at a position, by the 3D method.
+  void Measures(const TBrushPoint& p, float& sizeX, float& sizeY, float& height,
+                float& base) const {
     const float z = std::max(std::fabs(p.Point.Z), 0.01f);
-    float sizeX = B.SizeX, sizeY = B.SizeY, height = B.Height, base = B.Level;
+    sizeX = B.SizeX, sizeY = B.SizeY, height = B.Height, base = B.Level;
     switch (B.Method) {
       case kMethodSize: sizeX *= z; sizeY *= z; height *= z; break;
       case kMethodHeight: height *= z; break;
       case kMethodBase: base = B.Level * z; break;
       default: break;
     }
+  }
+
+  // The rows a position may reach (the point and the elliptical brush
+  // reach no farther than their greater half-axis from the centre), a row
+  // wider on each side than the exact span worked out when stamping. The
+  // point brush works its span in float, the elliptical one in double:
+  // the wider of both.
+  void ReachedRows(const TBrushPoint& p, int32_t& first, int32_t& last) const {
+    float sizeX = 0, sizeY = 0, height = 0, base = 0;
+    Measures(p, sizeX, sizeY, height, base);
+    const TReliefHeader& h = Raster.Header;
+    const float reach = std::max(sizeX, sizeY), y = p.Point.Y;
+    const double cy = h.CellY;
+    const double lo = std::min(std::floor(double(y - reach - h.OriginY) / cy),
+                               std::floor((double(y) - reach - h.OriginY) / cy)) - 1;
+    const double hi = std::max(std::ceil(double(y + reach - h.OriginY) / cy),
+                               std::ceil((double(y) + reach - h.OriginY) / cy)) + 1;
+    const double rows = Raster.RowCount();
+    // Far positions reach no row; those not a number every row (their
+    // stamp decides).
+    first = lo >= 0 ? (lo < rows ? int32_t(lo) : int32_t(rows)) : 0;
+    last = hi < rows ? (hi >= 0 ? int32_t(hi) : -1) : int32_t(rows) - 1;
+  }
+
+  void Stamp(const TBrushPoint& p) {
+    const float z = std::max(std::fabs(p.Point.Z), 0.01f);
+    float sizeX = 0, sizeY = 0, height = 0, base = 0;
+    Measures(p, sizeX, sizeY, height, base);
     // Equal depths along a line keep the table of the last position. The
     // elliptical brush builds its table only where it needs one.
     if ((B.Method == kMethodSize || B.Method == kMethodHeight) && B.Kind == kBrushPoint &&
@@ -347,6 +388,143 @@ struct TStamper {
     }
   }
 };
+
+// --- Threads ------------------------------------------------------------------------
+
+constexpr int32_t kMostThreads = 8;
+// Bands are handed out a few per thread so that a thread held up by other
+// work delays the run by less; narrower bands cost more than they save, as
+// do threads for runs of fewer cell visits than this.
+constexpr int32_t kBandsPerThread = 3;
+constexpr int32_t kRowsPerBand = 4;
+constexpr double kLeastThreadedCells = 1 << 19;
+// A row's own cost in cells, beside its span.
+constexpr double kRowCost = 16;
+
+// The rows each position may reach, and where the bands start.
+struct TBands {
+  std::vector<std::pair<int32_t, int32_t>> Reach;  // per position
+  std::vector<int32_t> Starts{0};                  // and one past the last row
+  int32_t Threads = 1;
+};
+
+// A position's cells spread evenly over the rows its (turned) ellipse
+// crosses, the rows held in load as differences: the ellipse's area over
+// its rows, with a row's own cost.
+void AddRowLoads(const TStamper& s, const TBrushPoint& p, std::vector<double>& load) {
+  float rx = 0, ry = 0, height = 0, base = 0;
+  s.Measures(p, rx, ry, height, base);
+  const TReliefHeader& h = s.Raster.Header;
+  double u = 0;
+  if (s.B.Kind != kBrushPoint) u = double(s.B.Angle) * kPi / 180 + (s.B.Turn != 0 ? p.Angle : 0);
+  const double c = std::cos(u), sn = std::sin(u);
+  const double reachY = std::sqrt(double(rx) * rx * sn * sn + double(ry) * ry * c * c);
+  const double y = double(p.Point.Y) - h.OriginY;
+  const double lo = std::max(0.0, std::ceil((y - reachY) / h.CellY));
+  const double hi = std::min(double(s.Raster.RowCount() - 1), std::floor((y + reachY) / h.CellY));
+  if (!(lo <= hi)) return;
+  const double cells = kPi * double(rx) * ry / (h.CellX * h.CellY) / (hi - lo + 1) + kRowCost;
+  if (!std::isfinite(cells)) return;
+  load[size_t(lo)] += cells;
+  load[size_t(hi) + 1] -= cells;
+}
+
+// One band when the run is small or one thread is asked for; else bands
+// of about equal cells over the rows the positions reach.
+TBands CutBands(const TStamper& s, const std::vector<TBrushPoint>& path) {
+  const int32_t rows = s.Raster.RowCount();
+  TBands bands;
+  const int32_t asked = SculptThreads > 0
+                            ? SculptThreads
+                            : std::min<int32_t>(kMostThreads,
+                                                int32_t(std::thread::hardware_concurrency()));
+  // The relief file brush reads its stamp file as it goes: one thread.
+  if (asked <= 1 || rows <= 1 || path.empty() || s.B.Kind == kBrushRelief) {
+    bands.Starts.push_back(rows);
+    return bands;
+  }
+  std::vector<double> load(size_t(rows) + 1, 0.0);
+  for (const TBrushPoint& p : path) AddRowLoads(s, p, load);
+  // Per row, then running.
+  double row = 0, total = 0;
+  int32_t reached = 0;
+  for (int32_t r = 0; r < rows; ++r) {
+    row += load[size_t(r)];
+    if (row > 0.5) ++reached;
+    load[size_t(r)] = total += std::max(row, 0.0);
+  }
+  const int32_t threads = SculptThreads <= 0 && total < kLeastThreadedCells ? 1 : asked;
+  const int32_t count = std::min(threads * kBandsPerThread, std::max(1, reached / kRowsPerBand));
+  if (threads <= 1 || count <= 1) {
+    bands.Starts.push_back(rows);
+    return bands;
+  }
+  int32_t r = 0;
+  for (int32_t k = 1; k < count; ++k) {
+    const double share = total * k / count;
+    while (r < rows - 1 && load[size_t(r)] < share) ++r;
+    if (r + 1 > bands.Starts.back() && r + 1 < rows) bands.Starts.push_back(r + 1);
+  }
+  bands.Starts.push_back(rows);
+  bands.Threads = std::min<int32_t>(threads, int32_t(bands.Starts.size()) - 1);
+  bands.Reach.reserve(path.size());
+  for (const TBrushPoint& p : path) {
+    int32_t first = 0, last = 0;
+    s.ReachedRows(p, first, last);
+    bands.Reach.emplace_back(first, last);
+  }
+  return bands;
+}
+
+// Stamps every position in order, the progress moving and Escape asked on
+// this thread. With several bands each band takes every position that
+// reaches it, in order, and writes its own rows only, so each cell sees the
+// same stamps in the same order as on one thread, and the result is the
+// same bit for bit whichever thread stamps a band.
+void StampPath(TStamper& s, const std::vector<TBrushPoint>& path, const TBands& bands,
+               const std::function<void(TStamper&)>& prepare) {
+  const size_t count = bands.Starts.size() - 1;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  const double n = double(path.size());
+  double start = 0, factor = 0;
+  ProgressPercentStart(start, factor, n * double(count), 0);
+  auto work = [&](TStamper& w, bool main) {
+    for (size_t band = next++; band < count; band = next++) {
+      w.BandFirst = bands.Starts[band];
+      w.BandLast = bands.Starts[band + 1] - 1;
+      const bool whole = count == 1;
+      for (size_t i = 0; i < path.size(); ++i) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        const bool reaches = whole || (bands.Reach[i].second >= w.BandFirst &&
+                                       bands.Reach[i].first <= w.BandLast);
+        if (reaches) w.Stamp(path[i]);
+        if (!main || !(reaches || (i & 63) == 0)) continue;
+        // The bands handed out so far, the earlier ones counted as done.
+        if ((i & 63) == 0)
+          ProgressPercentStep(factor, start, double(next.load() - 1) * n + double(i));
+        if (PendingErrorCode == 0 && CheckEscAbort()) PendingErrorCode = 1;
+        if (PendingErrorCode != 0) {
+          stop = true;
+          return;
+        }
+      }
+    }
+  };
+  std::vector<std::unique_ptr<TStamper>> others;
+  std::vector<std::thread> pool;
+  for (int32_t t = 1; t < bands.Threads; ++t) {
+    others.push_back(std::make_unique<TStamper>(s.Raster, s.B, s.Show));
+    prepare(*others.back());
+    try {
+      pool.emplace_back(work, std::ref(*others.back()), false);
+    } catch (const std::system_error&) {
+      break;  // the threads there are take every band
+    }
+  }
+  work(s, true);
+  for (std::thread& t : pool) t.join();
+}
 
 // --- The command -------------------------------------------------------------------
 
@@ -646,17 +824,9 @@ void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
       break;
   }
   if (PendingErrorCode != 0) return;
-  double start = 0, factor = 0;
-  ProgressPercentStart(start, factor, double(path.size()), 0);
-  for (size_t i = 0; i < path.size(); ++i) {
-    s.Stamp(path[i]);
-    if ((i & 63) == 0) ProgressPercentStep(factor, start, double(i));
-    if (PendingErrorCode != 0) return;
-    if (CheckEscAbort()) {
-      PendingErrorCode = 1;
-      return;
-    }
-  }
+  StampPath(s, path, CutBands(s, path),
+            [&sb](TStamper& w) { w.BuildTable(sb.Height, sb.SizeY); });
+  if (PendingErrorCode != 0) return;
   if (sb.Kind == kBrushSmooth && !path.empty()) {
     TReliefRaster source;
     LoadRasterFileReversed(CurrentReliefName(), source);

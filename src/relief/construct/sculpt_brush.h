@@ -60,6 +60,9 @@ bool StampReliefCheck(int16_t brushKind, std::string& fileName);
 // oy) at (x', y') in the brush's own frame, on the rising profile table.
 float EllipseBrushHeight(const TProfileTableRec& profile, float rx, float ry, float ox, float oy,
                          double x, double y);
+// The number of threads the brush stamps on: 0 picks by the machine's
+// cores and the run's size, 1 stamps on the calling thread.
+extern int32_t SculptThreads;
 // Stamps the brush along the lines of VekAR1.TMP into the raster (all cells
 // empty at the start); the smoothing brush then smooths the current relief
 // under its track. Stops with the pending error code on Esc or a missing

@@ -5,6 +5,7 @@
 // the ramp, the hanging profile and the brush shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <deque>
@@ -24,6 +25,7 @@
 #include "relief/construct/sculpt_brush.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_command_support.h"
+#include "relief/model/raster/relief_raster.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
@@ -419,6 +421,67 @@ TEST_F(LineReliefsTest, SmoothingBrushSmoothsOnlyUnderItsTrack) {
   b.SmoothRadius = 0.005f;
   SculptKernel(b, false, 0);
   EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+}
+
+TEST_F(LineReliefsTest, ThreadedStampsEqualOneThreadCellForCell) {
+  // 150 rows of 130 cells of 0.1 mm; a zigzag crossing most rows several
+  // times, its Z changing, so that hundreds of overlapping stamps straddle
+  // wherever the bands are cut. Each band must take every stamp that
+  // reaches it and write every row it owns, whatever the number of bands.
+  TReliefHeader h{};
+  FillReliefHeader(h, 150, 130, 0, 2000, 0.1f, 0.1f, 0.01f, 0.0f, 0.0f, 0.0f, "Bands");
+  WriteRelief(CurrentReliefName(), h,
+              std::vector<std::vector<int16_t>>(150, std::vector<int16_t>(130, 0)));
+  testing::PutRecords(kSelectionFile, {Move(1, 1, -1), Draw3D(12, 5, -0.4f), Draw3D(2, 9, -1.6f),
+                                       Draw3D(12, 14.5f, -0.8f), Draw3D(6.5f, 0.5f, -1.2f)});
+  struct Case {
+    const char* what;
+    int16_t kind, method;
+    float peakX;
+  };
+  const std::vector<Case> cases = {
+      {"elliptical, height by |Z|, ridge off-centre", kBrushEllipse, kMethodHeight, 0.4f},
+      {"point, size by |Z|", kBrushPoint, kMethodSize, 0},
+  };
+  struct Restore {
+    ~Restore() { SculptThreads = 0; }
+  } restore;
+  auto sculpt = [](const TSculptBrush& b, int32_t threads) {
+    SculptThreads = threads;
+    TReliefRaster raster;
+    int32_t copyFlag = 0;
+    ReliefRasterCreate(raster, copyFlag);
+    SculptIntoRaster(raster, b, false);
+    std::vector<std::vector<int16_t>> rows;
+    for (const auto& row : raster.Rows) rows.emplace_back(row.get(), row.get() + 130);
+    FreeRaster(raster);
+    return rows;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TSculptBrush b;
+    b.Kind = c.kind;
+    b.Method = c.method;
+    b.SizeX = 1.5f;
+    b.SizeY = 0.7f;
+    b.Height = 1;
+    b.PeakX = c.peakX;
+    b.Angle = 20;
+    b.Profile = 1;
+    const auto one = sculpt(b, 1);
+    ASSERT_EQ(one.size(), 150u);
+    // Not a blank result matching a blank result: most rows are stamped.
+    int32_t stamped = 0;
+    for (const auto& row : one)
+      stamped += std::any_of(row.begin(), row.end(), [](int16_t v) { return v > 0; }) ? 1 : 0;
+    EXPECT_GT(stamped, 120);
+    for (int32_t threads : {2, 3, 7, 16}) {
+      const auto many = sculpt(b, threads);
+      ASSERT_EQ(many.size(), one.size()) << threads;
+      for (size_t r = 0; r < one.size(); ++r)
+        ASSERT_EQ(many[r], one[r]) << threads << " threads, row " << r;
+    }
+  }
 }
 
 TEST_F(LineReliefsTest, MissingStampFileIsToldAndTheNewObjectStoredUncomputed) {
