@@ -1,6 +1,7 @@
 #include "relief/texture/sand_texture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -716,15 +717,19 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
   // Without dots on the screen, a large area is split over threads.
   if (wide && show == 0 && DistanceFieldThreads != 1 && std::thread::hardware_concurrency() > 1) {
     TSandSpans spans;
-    std::vector<int32_t> lastColumn(raster.Rows.size(), -1);
+    // The columns each row's spans cover so far (its spans come from the
+    // right, in the order the scan pairs the crossings).
+    std::vector<std::pair<int32_t, int32_t>> covered(raster.Rows.size(), {INT32_MAX, -1});
     bool apart = true;  // no cell in two spans
     int32_t row = 0;
     ScanFillContourSpans(raster, row, records, count, box, true, false,
                          [&](int16_t* cells, int32_t first, int32_t last, float y) {
                            if (last >= first) {
-                             if (row >= 0 && size_t(row) < lastColumn.size()) {
-                               apart = apart && first > lastColumn[size_t(row)];
-                               lastColumn[size_t(row)] = std::max(lastColumn[size_t(row)], last);
+                             if (row >= 0 && size_t(row) < covered.size()) {
+                               auto& [low, high] = covered[size_t(row)];
+                               apart = apart && (last < low || first > high);
+                               low = std::min(low, first);
+                               high = std::max(high, last);
                              } else {
                                apart = false;
                              }
