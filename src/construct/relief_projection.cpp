@@ -41,8 +41,8 @@ constexpr int16_t kTextYesNo = 2059;
 constexpr int16_t kTextZWarningLabel = 2045;
 constexpr int16_t kTextZWarningTitle = 2046;
 constexpr int16_t kTextZWarningFirst = 2047;  // .. 2050
-constexpr int16_t kTextZOn = 336;
-constexpr int16_t kTextZOff = 337;
+constexpr int16_t kTextZOn = 8903;
+constexpr int16_t kTextZOff = 8904;
 constexpr uint8_t kOpDepth = 156;
 constexpr size_t kDisplaySectionBytes = 122;
 

@@ -158,11 +158,17 @@ void PopupMenuPage(int16_t x, int16_t page) {
   menu.X = x;
   menu.Y = 16;
   std::array<int16_t, kMenuItemCount + 1> codes{};
-  for (int i = 1; i <= kMenuItemCount; ++i) {
-    const TMenuPageRec& r = records[size_t(i - 1)];
-    menu.Items[size_t(i)] = r.Text();
+  // A run of blank records is one gap: a page that keeps an entry past the
+  // command bar's 25 records (the relief module's OK) pads the records
+  // between with blanks, which would otherwise become a column of separators.
+  int i = 0;
+  for (const TMenuPageRec& r : records) {
+    const std::string text = r.Text();
+    if (text.empty() && i > 0 && menu.Items[size_t(i)].empty()) continue;
+    ++i;
+    menu.Items[size_t(i)] = text;
     codes[size_t(i)] = r.Code();
-    if (!menu.Items[size_t(i)].empty()) menu.Icons[size_t(i)] = MenuPicture(r.Code());
+    if (!text.empty()) menu.Icons[size_t(i)] = MenuPicture(r.Code());
     menu.Colours[size_t(i)] = 129;
   }
   TrimMenuItems(menu);

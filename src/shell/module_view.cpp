@@ -30,14 +30,19 @@ void EnterModuleView() {
   SavedPage = SideMenuPage;
   DrawingMenuActive = 0;
   FullDrawingAreaLayout();
+  // The tab menu is off now; what it left below the module's own page goes.
+  ClearSidePanel();
 }
 
 void LeaveModuleView(uint8_t flags) {
   DrawingMode = 1;
   GridX = SavedGridX, GridY = SavedGridY;
   DrawingMenuActive = 1;
-  ShowMenuPage(SavedPage);
+  // The menus on first: in the tab layout the page then comes back as the
+  // tab menu, where with the menus still off it came back as the side menu
+  // drawn over the tabs.
   SetMenuFlags(7);
+  ShowMenuPage(SavedPage);
   LoadCommandBar(0);
   ViewType = 2;
   ApplyScreenLayout();
@@ -45,5 +50,8 @@ void LeaveModuleView(uint8_t flags) {
   else ShowNormalView(WorkArea, 2);
   if (SavedHighlight >= 0) SideMenuCurrent = SavedHighlight;
 }
+
+int16_t ModuleViewPage() { return SavedPage; }
+void SetModuleViewPage(int16_t page) { SavedPage = page; }
 
 }  // namespace zarn

@@ -16,4 +16,11 @@ void EnterModuleView();
 // Bit 0 of flags: redraw with the stored view; clear: show the work area.
 void LeaveModuleView(uint8_t flags);
 
+// The side-menu page LeaveModuleView shows. A view opened from inside a
+// module that was entered without the bracket (the relief module) puts the
+// page back afterwards, so that leaving the outer module does not show the
+// inner view's page.
+int16_t ModuleViewPage();
+void SetModuleViewPage(int16_t page);
+
 }  // namespace zarn

@@ -396,8 +396,11 @@ bool TabEntryGreyed(int n) {
   return code < 0 && SelectionActive == 0;
 }
 
+// Neither an entry nor the header is drawn while the tab menu is not on the
+// screen (menus switched off by a module): a pointer leaving an entry
+// hovered before would otherwise draw them over the module's side menu.
 void DrawTabEntry(int n, int state, bool greyed) {
-  if (n < 1 || n > kTabEntries || !TabLayoutShown()) return;
+  if (n < 1 || n > kTabEntries || !TabLayoutShown() || !TabMenuReady()) return;
   const TTabMenuRec* e = Entry(n);
   if (e == nullptr) return;
   if (n <= 6 && ActiveTab != 0) return;  // the strip shows the tabs
@@ -425,7 +428,7 @@ void DrawTabEntry(int n, int state, bool greyed) {
 }
 
 void DrawTabHeader() {
-  if (!TabLayoutShown() || TabMenuTable == nullptr) return;
+  if (!TabLayoutShown() || !TabMenuReady()) return;
   const int16_t x1 = int16_t(Left() + 4);
   const int16_t x2 = int16_t(TabMenuRect.X2 - 4);
   const int16_t y1 = int16_t(Top() + 3);

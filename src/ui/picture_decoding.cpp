@@ -562,6 +562,62 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, TDecodedPicture& p, std::string&
   return true;
 }
 
+namespace {
+
+struct JpegRowSink {
+  const std::function<bool(uint32_t, uint32_t)>* begin;
+  const std::function<void(uint32_t, const uint8_t*)>* row;
+};
+
+bool JpegRowsBegin(void* sink, uint32_t width, uint32_t height, char* message) {
+  std::string why;
+  if (!SizeAllowed(width, height, why)) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "%s", why.c_str());
+    return false;
+  }
+  if (!(*static_cast<JpegRowSink*>(sink)->begin)(width, height)) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "picture refused");
+    return false;
+  }
+  return true;
+}
+
+void JpegRowsRow(void* sink, uint32_t y, const uint8_t* bgr) {
+  (*static_cast<JpegRowSink*>(sink)->row)(y, bgr);
+}
+
+}  // namespace
+
+bool DecodeJpegRows(std::span<const uint8_t> bytes,
+                    const std::function<bool(uint32_t width, uint32_t height)>& begin,
+                    const std::function<void(uint32_t y, const uint8_t* bgr)>& row,
+                    std::string& error) {
+  if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+    error = "not a JPEG file (no start-of-image marker)";
+    return false;
+  }
+  if (bytes.size() > uint64_t(kMaxPictureFileBytes)) {
+    error = "JPEG file too large";
+    return false;
+  }
+  JpegJob* job = new (std::nothrow) JpegJob{};
+  if (job == nullptr) {
+    error = "not enough memory for the JPEG decoder";
+    return false;
+  }
+  JpegRowSink sink{&begin, &row};
+  job->data = bytes.data();
+  job->size = static_cast<unsigned long>(bytes.size());
+  job->sink = &sink;
+  job->begin = JpegRowsBegin;
+  job->row = JpegRowsRow;
+  const bool ok = RunJpegJob(job);
+  std::string why = job->err.message;
+  delete job;
+  if (!ok) error = why.empty() ? "JPEG file cannot be read" : "JPEG: " + why;
+  return ok;
+}
+
 // --- Files -------------------------------------------------------------------------------
 
 bool ReadPictureFile(const std::string& name, std::vector<uint8_t>& bytes, std::string& error) {

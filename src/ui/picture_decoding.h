@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -58,6 +59,13 @@ struct TDecodedPicture {
 bool DecodeBmp(std::span<const uint8_t> bytes, TDecodedPicture& picture, std::string& error);
 bool DecodeGif(std::span<const uint8_t> bytes, TDecodedPicture& picture, std::string& error);
 bool DecodeJpeg(std::span<const uint8_t> bytes, TDecodedPicture& picture, std::string& error);
+// The JPEG decoder without the whole picture in memory: `begin` gets the
+// size once it passed the same limits (false refuses the picture), `row`
+// each row top first as blue, green, red, the same bytes DecodeJpeg keeps.
+bool DecodeJpegRows(std::span<const uint8_t> bytes,
+                    const std::function<bool(uint32_t width, uint32_t height)>& begin,
+                    const std::function<void(uint32_t y, const uint8_t* bgr)>& row,
+                    std::string& error);
 // False when the program was built without giflib; DecodeGif then refuses
 // every file.
 bool GifDecodingAvailable();

@@ -171,6 +171,17 @@ TEST_F(PopupMenuTest, NoChoiceClearsTheCode) {
   EXPECT_EQ(ReadyFlag, 0);
 }
 
+// Blank records in a row make one gap: the item after them lies on the row
+// below the gap.
+TEST_F(PopupMenuTest, BlankRecordsInARowMakeOneGap) {
+  UseBytes(testing::MenuFileBytes({{3, {{"Export", 3196}, {}, {}, {}, {}, {"OK", 4711}}}}));
+  testing::UseScriptedInput({testing::MoveTo(60, 62), testing::LeftDown(60, 62),
+                             testing::LeftUp(60, 62)});
+  PopupMenuPage(20, 3);
+  EXPECT_EQ(CommandCode, 4711);
+  EXPECT_EQ(ReadyFlag, 1);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -7,6 +7,7 @@
 
 #include "drawing/selection.h"
 #include "foundation/command_names.h"
+#include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "shell/input_loop.h"
@@ -365,6 +366,25 @@ TEST_F(TabMenuInputTest, HoverShowsTheCellTextInTheHeader) {
   TabMenuInput();
   EXPECT_EQ(TabHoveredEntry, 0);
   EXPECT_EQ(HoverHelpState.kind, kHoverNone);
+}
+
+// A cell still hovered when a module switched the menus off: the hover ends
+// without drawing the cell or the header over the module's own side menu.
+TEST_F(TabMenuInputTest, AHoverEndingWhileTheMenusAreOffDrawsNothing) {
+  UseMenus(FilePages());
+  BuildTabMenu(2, false);
+  DrawTabMenu();
+  PointAt(13, 0);
+  TabMenuInput();
+  ASSERT_EQ(TabHoveredEntry, 13);
+  MenuDisplayFlags = 0;
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  EndTabHover();
+  DrawTabHeader();
+  RecordDrawing(nullptr);
+  EXPECT_EQ(TabHoveredEntry, 0);
+  EXPECT_TRUE(log.empty()) << log.front().op;
 }
 
 }  // namespace ZARN_UNITY_ID

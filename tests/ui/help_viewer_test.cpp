@@ -17,6 +17,7 @@
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
 #include "support/text_file.h"
+#include "ui/point_input.h"
 #include "ui/text_page_window.h"
 
 namespace zarn {
@@ -187,7 +188,13 @@ TEST(ShippedHelp, EveryEntryReadsAndTheBuiltCommandsHaveTheirHelp) {
     if (line[0] == '#') ++entries;
   }
   EXPECT_GT(entries, 40);
-  for (int code : {1, 38, 43, 106, 1090, 1091, 3098, 8800, 9999}) {
+  // Besides menu commands, these entries are asked for by the program itself
+  // (the coordinate input's question, the help menu, tool and import
+  // warnings, machine menus' help rows, editors' help buttons).
+  for (int code : {1, 38, 43, 106, 1090, 1091, 3098, 8800, 9999, int(kCoordinateHelpCommand),
+                   7801, 7803, 7905, 7906, 3006, 3109, 3119, 1318, 1319, 1344, 803, 804, 944,
+                   1734, 1738, 1741, 1753, 1754, 1757, 1763, 1764, 1766, 1787, 1788, 1790,
+                   1791, 1792, 1793, 1798, 3312, 6006, 7806, 7807, 7913, 8795}) {
     std::string header;
     std::vector<std::string> lines;
     int32_t count = 0;

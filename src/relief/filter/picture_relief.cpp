@@ -128,12 +128,6 @@ void PictureCellSizes(const std::string& pictureName, int16_t kind, int32_t widt
     cellX = cellY = longer > 1 ? float(100.0 / (longer - 1)) : 100.0f;
     return;
   }
-  if (kind == 2) {
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (ReadPictureFile(pictureName, bytes, error)) JpegCellSizes(bytes, cellX, cellY);
-    return;
-  }
   const std::vector<uint8_t> head = PictureHead(pictureName, 46);
   if (head.size() < 46) return;
   const int32_t perMetreX = Le32(head, 38), perMetreY = Le32(head, 42);
@@ -153,18 +147,78 @@ void SetTag(TReliefHeader& h, const std::string& tag) {
   std::memcpy(h.Tag + 1, tag.data(), n);
 }
 
+// A JPEG goes into the relief row by row as it is decoded: a photo's whole
+// colour picture and grey raster would take 5 bytes a pixel, and the
+// relief cells are the same fine grey values.
+TPictureResult JpegIntoRelief(const std::string& pictureName, const std::string& reliefName) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  const bool read = ReadPictureFile(pictureName, bytes, why);
+  float cellX = 1.0f, cellY = 1.0f;
+  if (read) JpegCellSizes(bytes, cellX, cellY);
+  if (IsCurrentRelief(reliefName)) SaveReliefBackup();
+  TReliefWriter out;
+  TReliefHeader h{};
+  int32_t width = 0, height = 0;
+  bool tooLarge = false, created = false, stopped = false;
+  int16_t low = 32767, high = -32767;
+  std::vector<int16_t> cells;
+  auto begin = [&](uint32_t w, uint32_t rows) {
+    if (w > uint32_t(kLargestColumns) || rows > uint32_t(kLargestRows)) {
+      tooLarge = true;
+      return false;
+    }
+    width = int32_t(w);
+    height = int32_t(rows);
+    created = out.Create(reliefName);
+    if (!created) return false;
+    FillReliefHeader(h, uint16_t(height), width, 0, 25500, cellX, cellY, 0.001f, 0, 0, 0,
+                     pictureName);
+    out.Header(h);
+    cells.assign(size_t(width), 0);
+    OpenProgressBar(height);
+    return true;
+  };
+  auto row = [&](uint32_t y, const uint8_t* bgr) {
+    if (stopped) return;
+    for (size_t x = 0; x < cells.size(); ++x, bgr += 3) {
+      const int16_t v = GreyOfPixelFine(bgr[0], bgr[1], bgr[2]);
+      cells[x] = v;
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    out.Row(int64_t(y), uint16_t(width), cells.data());
+    AdvanceProgressBar(int32_t(y));
+    if (CheckEscAbort()) stopped = true;
+  };
+  const bool decoded = read && DecodeJpegRows(bytes, begin, row, why);
+  if (created) ClearProgressBar();
+  if (!decoded) {
+    // As the whole-picture loader: the reason in the session log, and an
+    // empty relief file, so the caller brings the previous relief back.
+    if (!tooLarge && (created || width == 0))
+      AppendLogLine(0, "ZImage . Datei " + pictureName + " nicht lesbar: " + why);
+    out.Finish();
+    CreateEmptyFile(reliefName);
+    return TPictureResult::Written;
+  }
+  FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
+                   high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
+  out.Header(h);
+  return TPictureResult::Written;
+}
+
 TPictureResult GreyPictureIntoRelief(const std::string& pictureName, int16_t kind,
                                      const std::string& reliefName) {
   PendingErrorCode = 0;
   if (!FileExists(pictureName)) return TPictureResult::Untouched;
+  if (kind == 2) return JpegIntoRelief(pictureName, reliefName);
   int32_t width = 0, height = 0;
   TRasterRows rows;
   if (kind == 0) {
     LoadBmpGreyRaster(pictureName, 1, width, rows, height);
-  } else if (kind == 1) {
-    LoadGifGreyRaster(pictureName, 1, width, rows, height);
   } else {
-    LoadJpegGreyRaster(pictureName, 1, width, rows, height);
+    LoadGifGreyRaster(pictureName, 1, width, rows, height);
   }
   float cellX = 1.0f, cellY = 1.0f;
   PictureCellSizes(pictureName, kind, width, height, cellX, cellY);
@@ -198,6 +252,7 @@ TPictureResult GreyPictureIntoRelief(const std::string& pictureName, int16_t kin
     AdvanceProgressBar(r);
     if (CheckEscAbort()) break;
   }
+  ClearProgressBar();
   FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
                    high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
   out.Header(h);
@@ -266,6 +321,7 @@ TPictureResult PcxIntoRelief(const std::string& pictureName, const std::string& 
     AdvanceProgressBar(r);
     if (CheckEscAbort()) break;
   }
+  ClearProgressBar();
   if (failed) {
     // No relief shorter than its header says: the file is emptied, so the
     // caller brings the previous relief back.
@@ -330,6 +386,7 @@ TPictureResult Bmp8IntoRelief(const std::string& pictureName, const std::string&
     AdvanceProgressBar(r);
     if (CheckEscAbort()) break;
   }
+  ClearProgressBar();
   Close(in);
   if (written == 0) low = high = 0;
   FillReliefHeader(h, uint16_t(rows), width, low, high, cellX, cellY, 0.01f, 0, 0, 0,

@@ -126,6 +126,10 @@ float TakeReal(std::string& line) {
   return error == 0 && std::isfinite(v) ? v : 0.0f;
 }
 
+// A line starts with a move at its first point's own height: the
+// rasteriser draws a move too, as max Z - Z, and a move at Z 0 would put
+// the highest height of the data into every line's first cell.
+//
 // IBL and MF: a point continues the line unless it repeats the last one.
 struct TLineState {
   bool NewLine = true;
@@ -133,7 +137,7 @@ struct TLineState {
   bool Any = false;
   void Point(TRecordWriter& out, float x, float y, float z) {
     if (NewLine) {
-      out.Put(11, x, y, 0);
+      out.Put(11, x, y, z);
       out.Put(12, x, y, z);
       NewLine = false;
     } else if (!Any || std::fabs(x - X) > kSamePoint || std::fabs(y - Y) > kSamePoint) {
@@ -180,12 +184,12 @@ void ReadMesPoints(const std::string& inputName, const std::string& outputName, 
       }
     }
     if (first) {
-      out.Put(11, float(x), float(y), 0);
+      out.Put(11, float(x), float(y), float(z));
       out.Put(12, float(x), float(y), float(z));
       first = false;
     } else if (std::fabs(x - px) > 0.001 || std::fabs(y - py) > 0.001) {
       if (std::fabs(x - px) > 1.9 * stepX || std::fabs(y - py) > 1.9 * stepY)
-        out.Put(11, float(x), float(y), 0);
+        out.Put(11, float(x), float(y), float(z));
       out.Put(12, float(x), float(y), float(z));
     }
     px = x;

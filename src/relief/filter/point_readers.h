@@ -1,10 +1,10 @@
 // Text point files of digitising machines into element files of move and
-// draw records (op 11 with Z 0, op 12 with the height): the measuring files
-// (.MES) of a PC-based control and the IBL and MF point files of a
-// digitiser. Lines are read up to 255 characters (the rest of a longer line
-// is dropped, never read as a line of its own); a confirmed Esc ends the
-// reading and keeps what was read. A missing or unreadable file, or one of
-// 1 byte or less, leaves the pending error code at 1.
+// draw records (op 11 and op 12, both at the point's height): the
+// measuring files (.MES) of a PC-based control and the IBL and MF point
+// files of a digitiser. Lines are read up to 255 characters (the rest of a
+// longer line is dropped, never read as a line of its own); a confirmed Esc
+// ends the reading and keeps what was read. A missing or unreadable file,
+// or one of 1 byte or less, leaves the pending error code at 1.
 #pragma once
 
 #include <string>

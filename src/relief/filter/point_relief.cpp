@@ -15,6 +15,7 @@
 #include "relief/texture/new_relief.h"
 #include "ui/drawing_frame.h"
 #include "ui/info_panel.h"
+#include "ui/progress_bar.h"
 #include "ui/status_line.h"
 #include "ui/text_cells.h"
 #include "ui/world_view.h"
@@ -206,6 +207,8 @@ void PointFileToRelief(const std::string& file, const std::string& title, int16_
                          0, 15);
       ElementFileToRelief(file, box, CurrentReliefName(), title, kEmptyValue, gapRows,
                           gapColumns, writeRule);
+      // The rasteriser leaves its bar standing; the relief is drawn next.
+      ClearProgressBar();
       if (GetReliefState() != 0) cancelled = true;
     }
   }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "foundation/checked_files.h"
@@ -86,15 +87,20 @@ bool OpenRelief(const std::string& name, TFileVar& in, TReliefHeader& h) {
   return h.Rows >= 1 && h.Columns >= 1;
 }
 
-// Grey values of one row: empty cells and a flat relief give 0.
-void GreyRow(const std::vector<int16_t>& cells, const TReliefHeader& h, uint8_t* out) {
+// The grey value of every possible cell, worked out once per picture: a
+// division per cell took most of the time of a large relief. Empty cells
+// and a flat relief give 0.
+using TGreyTable = std::array<uint8_t, 65536>;
+void BuildGreyTable(const TReliefHeader& h, TGreyTable& table) {
   const int32_t low = h.MinHeight, range = int32_t(h.MaxHeight) - low;
-  for (size_t c = 0; c < cells.size(); ++c) {
-    const int32_t g = range != 0 && cells[c] != kEmptyReliefCell
-                          ? (int32_t(cells[c]) - low) * 255 / range
-                          : 0;
-    out[c] = uint8_t(g & 255);
+  for (int32_t v = -32768; v <= 32767; ++v) {
+    const int32_t g = range != 0 && v != kEmptyReliefCell ? (v - low) * 255 / range : 0;
+    table[size_t(uint16_t(int16_t(v)))] = uint8_t(g & 255);
   }
+}
+
+void GreyRow(const std::vector<int16_t>& cells, const TGreyTable& table, uint8_t* out) {
+  for (size_t c = 0; c < cells.size(); ++c) out[c] = table[size_t(uint16_t(cells[c]))];
 }
 
 bool ChooseFolderName(std::string& name, const char* ext, uint8_t kind, uint8_t mode) {
@@ -131,6 +137,8 @@ bool WritePcxInto(const std::string& reliefName, const std::string& target) {
   Put16(&head[66], uint32_t(columns + 1));
   Put16(&head[68], 2);
   bool complete = WriteExactly(out, head.data(), uint32_t(head.size()));
+  auto table = std::make_unique<TGreyTable>();
+  BuildGreyTable(h, *table);
   std::vector<int16_t> cells(size_t(columns), 0);
   std::vector<uint8_t> grey(size_t(columns) + 1, 0), coded;
   OpenProgressBar(rows);
@@ -140,7 +148,7 @@ bool WritePcxInto(const std::string& reliefName, const std::string& target) {
       break;
     }
     AdvanceProgressBar(r);
-    GreyRow(cells, h, grey.data());
+    GreyRow(cells, *table, grey.data());
     EncodePcxRow(grey, coded);
     complete = WriteExactly(out, coded.data(), uint32_t(coded.size()));
     if (CheckEscAbort()) complete = false;
@@ -171,6 +179,8 @@ bool WriteBmpInto(const std::string& reliefName, const std::string& target) {
   BuildBmpHeader(head, columns, rows, h.CellX, h.CellY);
   SetBitmapColourTable(std::span<uint8_t>(head.data(), head.size()));
   bool complete = WriteExactly(out, head.data(), uint32_t(head.size()));
+  auto table = std::make_unique<TGreyTable>();
+  BuildGreyTable(h, *table);
   std::vector<int16_t> cells(size_t(columns), 0);
   std::vector<uint8_t> grey(PaddedRowLength(columns), 0);
   OpenProgressBar(rows);
@@ -183,7 +193,7 @@ bool WriteBmpInto(const std::string& reliefName, const std::string& target) {
       break;
     }
     AdvanceProgressBar(k);
-    GreyRow(cells, h, grey.data());
+    GreyRow(cells, *table, grey.data());
     complete = WriteExactly(out, grey.data(), uint32_t(grey.size()));
     if (CheckEscAbort()) complete = false;
   }

@@ -58,8 +58,9 @@ void SavePicture(const TFacetViewState& s) {
 
 void DrawCross(const TFacetViewState& s) {
   const float a = std::min(s.Extents.Max.Y - s.Centre.Y, s.Extents.Max.X - s.Centre.X);
-  SetColorRGB(Rgb(185, 170, 40));
+  // The style first: it sets the pen to the colour number.
   SetLineStyle(4, 0x3333, 1);
+  SetColorRGB(Rgb(185, 170, 40));
   MoveToWorld(s.Centre.X - a, s.Centre.Y);
   LineToWorld(s.Centre.X + a, s.Centre.Y);
   MoveToWorld(s.Centre.X, s.Centre.Y - a);
@@ -96,21 +97,31 @@ void DrawAxes(const TFacetViewState& s) {
   SetLineStyle(0, 0, 1);
 }
 
-std::string Degrees(double v) {
+std::string Degrees(double v, const char* format = "%8.1f") {
   char b[32];
-  std::snprintf(b, sizeof b, "%8.1f", v);
+  std::snprintf(b, sizeof b, format, v);
   return b;
+}
+
+// The pen draws over the picture as it is: the cursor (drawn inverted) goes
+// first, or it would be inverted into the picture, and an inverting pen it
+// left would turn the guides' colours.
+void PenReady() {
+  HideCursor();
+  ResetWriteMode();
 }
 
 }  // namespace
 
 void DrawViewGuides(const TFacetViewState& s) {
+  PenReady();
   if (s.Cross) DrawCross(s);
   if (s.Box) DrawBox(s);
   if (s.Axes) DrawAxes(s);
 }
 
 void RedrawSurfaceView(TFacetViewState& s) {
+  PenReady();
   FreeBitmap(SavedPicture);
   DrawFacetSurface(s);
   if (s.Source > 0) SavePicture(s);
@@ -118,6 +129,7 @@ void RedrawSurfaceView(TFacetViewState& s) {
 }
 
 void RedrawWireView(const TFacetViewState& s) {
+  PenReady();
   ClearDrawingArea();
   float zLevel = s.Extents.Max.Z;
   const float z2 = s.Extents.Max.Z;
@@ -182,9 +194,27 @@ double RotationRadius(const TFacetViewState& s) {
 }
 
 void ShowRotationStatus(const TDragAngles& a) {
-  WriteStatusLine(0, "WIXY=" + Degrees(a.xy) + "    WIXZ=" + Degrees(a.xz) + "    WIYZ=" +
-                         Degrees(a.yz), 0, 0);
-  WriteStatusLine(1, "Eingabe beenden mit <R>", 0, 0);
+  std::string angles = "WIXY=" + Degrees(a.xy) + "    WIXZ=" + Degrees(a.xz) + "    WIYZ=" +
+                       Degrees(a.yz);
+  ClearStatusLine();
+  SetColor(kStatusBlack);
+  // Left of the top buttons of a narrow window the padded read-out does not
+  // fit: then without its blanks, and in a smaller type where even that
+  // would run under the buttons.
+  const int32_t room = StatusLineWidth - 10;
+  if (TextWidthArial(angles) <= room) {
+    OutTextArial(8, kStatusTextY, angles);
+  } else {
+    angles = "WIXY=" + Degrees(a.xy, "%.1f") + " WIXZ=" + Degrees(a.xz, "%.1f") + " WIYZ=" +
+             Degrees(a.yz, "%.1f");
+    int32_t height = 12;
+    while (height > 8 && TextWidthArialSized(angles, 0, height) > room) --height;
+    if (TextWidthArial(angles) <= room)
+      OutTextArial(8, kStatusTextY, angles);
+    else
+      OutTextArialSized(8, kStatusTextY, angles, 0, height);
+  }
+  WriteStatusLine(1, "Eingabe beenden mit <R>", kStatusWhite, kStatusBlack);
 }
 
 void RotateByMouse(TFacetViewState& s) {
@@ -201,12 +231,13 @@ void RotateByMouse(TFacetViewState& s) {
     y = ViewBottom + (ScreenBottom - py) / double(ScaleY);
   };
   FreeBitmap(SavedPicture);
+  PenReady();
   if (s.Cross) DrawCross(s);
   if (s.Source > 0) SavePicture(s);
   DrawBox(s);
-  bool dragging = false, outside = false, ended = false;
+  bool dragging = false;
   double lx = 0, ly = 0;
-  while (!ended) {
+  while (true) {
     TrackMouse();
     const bool down = (MouseButtonState & kButtonLeft) != 0;
     if (MouseButtonState & kButtonRight) break;
@@ -219,14 +250,18 @@ void RotateByMouse(TFacetViewState& s) {
         lx = mx;
         ly = my;
         store();
+        PenReady();
         ClearDrawingArea();
         DrawBox(s);
         ShowRotationStatus(a);
       }
     } else if (down) {
+      // A press outside the drawing area ends the turning at once and is
+      // left held for what lies under it (a preset of the side menu, say).
+      if (CursorX < ScreenLeft || CursorX > ScreenRight || CursorY < ScreenTop ||
+          CursorY > ScreenBottom)
+        break;
       world(CursorX, CursorY, lx, ly);
-      outside = CursorX < ScreenLeft || CursorX > ScreenRight || CursorY < ScreenTop ||
-                CursorY > ScreenBottom;
       dragging = true;
     } else if (dragging) {
       store();
@@ -235,11 +270,11 @@ void RotateByMouse(TFacetViewState& s) {
       else
         RedrawSurfaceView(s);
       dragging = false;
-      if (outside) ended = true;
     } else {
       Delay(10);
     }
   }
+  PenReady();
   if (s.Source > 0 && SavedPicture != 0) {
     int16_t x, y;
     WorldToScreen(x, y, s.Cube.Min.X, s.Cube.Max.Y);

@@ -83,12 +83,19 @@ void CommonPart() {
     QueueSelectLayer();
   };
   const TBoxRec keptView = StoredView;
+  // Opened from the relief module, the view must give that module its own
+  // command bar back; and the input loop brings the cursor to the mode it
+  // wants, which is the view's own while it runs.
+  const int16_t keptBar = CommandBarPage;
+  const int16_t keptPage = ModuleViewPage();
+  const uint8_t keptWanted = WantedCursorMode;
   EnterModuleView();
   PendingErrorCode = 0;
   ResetStatusLine();
   ShowMenuPage(kFacetMenuPage);
   HideCursor();
   CursorMode = 4;
+  WantedCursorMode = View3DMode == 1 ? 0 : 4;
   if (View3DMode == 3) ApplyStoredPalette();
   FacetViewCommand(1105);
   ArmRotation();
@@ -99,22 +106,18 @@ void CommonPart() {
   RepaintHook = keptRepaint;
   WaitMouseRelease();
   ResetStatusLine();
+  HideCursor();
+  WantedCursorMode = keptWanted;
   LeaveModuleView(1);
+  SetModuleViewPage(keptPage);
+  if (keptBar != 0) {
+    LoadCommandBar(keptBar);
+    DrawPaletteLegend();
+  }
   StoredView = keptView;
   FitViewToBox(keptView);
-  // Leaving showed the menu page while the menus were still switched off,
-  // which in the tab layout draws the side menu over the tabs; and the
-  // drawing was redrawn through the 3D view's transform. Both again, now.
-  ShowMenuPage(SideMenuPage);
+  // Leaving redrew the drawing through the 3D view's transform: again, now.
   RequestRedraw(2);
-}
-
-void Redraw(TFacetViewState& s) {
-  if (View3DMode == 1) {
-    RedrawWireView(s);
-  } else {
-    RedrawSurfaceView(s);
-  }
 }
 
 }  // namespace

@@ -131,13 +131,13 @@ constexpr uint8_t kReliefPathMark = 1;
 constexpr uint16_t kTextNoReliefPath = 1254;
 constexpr int16_t kTextReliefSize = 1803;
 constexpr int16_t kTextZWarning = 2045;
-constexpr int16_t kTextAbsolute = 336;
-constexpr int16_t kTextRelative = 337;
-constexpr int16_t kTextNone = 1409;
-constexpr int16_t kTextContours = 1919;
+constexpr int16_t kTextZOn = 8903;
+constexpr int16_t kTextZOff = 8904;
+constexpr int16_t kTextNone = 8900;
+constexpr int16_t kTextContours = 8901;
 constexpr int16_t kTextPoints = 1931;
 constexpr int16_t kTextClosed = 1812;
-constexpr int16_t kTextOpen = 672;
+constexpr int16_t kTextOpen = 8902;
 // The widest relief name the summary shows, in pixels.
 constexpr int32_t kNameWidth = 272;
 
@@ -246,7 +246,7 @@ void ShowReliefEntrySummary() {
   std::string name = ReliefHeaderName(h);
   CutToLength(name, kNameWidth);
   R().ShowInfoPairs(GetText(kTextReliefSize, -39), size, GetText(kTextZWarning, -39),
-                    GetText(ZWarning ? kTextAbsolute : kTextRelative, -39), name, "",
+                    GetText(ZWarning ? kTextZOn : kTextZOff, -39), name, "",
                     GetText(kTextContours, -39), c.Points == 0 ? GetText(kTextNone, -39) : "",
                     GetText(kTextPoints, -39), std::to_string(c.Points),
                     GetText(kTextClosed, -39), std::to_string(c.Closed), GetText(kTextOpen, -39),

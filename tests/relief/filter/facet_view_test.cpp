@@ -28,7 +28,10 @@
 #include "relief/filter/volume_view.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/raster/relief_raster.h"
+#include "support/paced_input.h"
+#include "ui/own_windows.h"
 #include "ui/picture_menus.h"
+#include "ui/pointer_input.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -266,6 +269,45 @@ TEST_F(FacetViewTest, DraggingNearTheCentreTiltsAndNearTheRimTurns) {
   TDragAngles d{0.0, 0.0, 85.0};
   ApplyRotationDrag(d, 0.0, -10.0 / 3.0, 1.0, 0.0, 0.0, 0.0, r);
   EXPECT_NEAR(d.yz, 90.0, 1e-9);
+}
+
+// A drag turns the model; a press outside the drawing area then ends the
+// turning at once and stays held for what lies there (a preset of the view's
+// menu): it is neither taken as a drag nor waited out until its release.
+TEST_F(FacetViewTest, APressOutsideTheDrawingAreaEndsTheTurnAndStaysForTheMenu) {
+  TViewStateRec view;
+  SaveViewState(view);
+  SetDrawingArea(TScreenAreaRec{1, 35, 65, 623, 580});
+  FitViewToBox(TBoxRec{{1, 0, 0}, {5, 100, 100}});
+  TFacetViewState s;
+  s.Style = 2;
+  s.Source = 0;
+  s.Cross = s.Box = s.Axes = 0;
+  s.Extents = {{1, 20, 20, 0}, {5, 80, 80, 1}};
+  CentreView(s);
+  // The centre (50, 50) in pixels; the drag runs 40 pixels to the right
+  // through it, the press lands on the side panel right of the area.
+  int16_t cx = 0, cy = 0;
+  WorldToScreen(cx, cy, 50, 50);
+  testing::SettleInput();
+  MouseButtonState = 0;
+  auto* input = testing::UseInput(std::make_unique<testing::PacedInput>(
+      testing::AsSteps({testing::MoveTo(cx - 20, cy), testing::LeftDown(cx - 20, cy),
+                        testing::MoveWithLeft(cx, cy), testing::MoveWithLeft(cx + 20, cy),
+                        testing::LeftUp(cx + 20, cy), testing::MoveTo(700, 160),
+                        testing::LeftDown(700, 160)}),
+      testing::Pacing(false, true, 200, {{-1, 0}})));
+  RotateByMouse(s);
+  EXPECT_EQ(input->rescues, 0);  // nothing had to end the turning from outside
+  EXPECT_EQ(MouseButtonState, kButtonLeft);
+  // Dragged right near the centre: only the XZ angle, and down.
+  EXPECT_LT(s.AngleXZ, 0.0f);
+  EXPECT_EQ(s.AngleYZ, 0.0f);
+  EXPECT_EQ(s.AngleXY, 0.0f);
+  EXPECT_EQ(ReadFacetViewState().AngleXZ, s.AngleXZ);
+  testing::SettleInput();
+  MouseButtonState = 0;
+  RestoreViewState(view);
 }
 
 // --- The view module ----------------------------------------------------------------------

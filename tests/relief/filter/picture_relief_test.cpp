@@ -307,6 +307,13 @@ TEST_F(PictureReliefTest, FailedPicturesBringThePreviousReliefBack) {
   EXPECT_NE(LastMessageBox().text.find("cannot be read"), std::string::npos);
   EXPECT_FALSE(loaded);
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+  // A JPEG cut short in its pixel data: its first rows already went into
+  // the relief file, which is emptied again, and the plate comes back.
+  const std::string jpeg = testing::MakeJpeg(
+      64, 64, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8; });
+  WriteFile("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+  EXPECT_FALSE(LoadPictureAsRelief(Path("cut.jpg"), 1));
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
 }
 
 TEST_F(PictureReliefTest, PcxWidthsPlanesAndResolution) {

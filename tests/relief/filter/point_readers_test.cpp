@@ -56,13 +56,13 @@ TEST_F(PointReadersTest, MesWordsLinesAndJumps) {
   EXPECT_EQ(PendingErrorCode, 0);
   EXPECT_FLOAT_EQ(sx, 0.2f);
   EXPECT_FLOAT_EQ(sy, 0.2f);
-  ExpectRecords("m.TMP", {{11, 0.1f, 0.3f, 0},
+  ExpectRecords("m.TMP", {{11, 0.1f, 0.3f, 3.75f},  // a line starts at its point's height
                           {12, 0.1f, 0.3f, 3.75f},
-                          {11, 0.6f, 0.3f, 0},
+                          {11, 0.6f, 0.3f, 3.75f},
                           {12, 0.6f, 0.3f, 3.75f},
                           {12, 0.7f, 0.3f, 3.75f},
                           {12, 0.8f, 0.4f, 3.75f},
-                          {11, 0.009f, 0.4f, 0},
+                          {11, 0.009f, 0.4f, 3.75f},
                           {12, 0.009f, 0.4f, 3.75f}});
 }
 
@@ -76,7 +76,7 @@ TEST_F(PointReadersTest, IblPointsSeparatorsAndRepeats) {
                      "3 3 x\r\n");           // an unparsable Z counts as 0
   ReadKuhlmannIbl(Path("k.IBL"), Path("k.TMP"));
   EXPECT_EQ(PendingErrorCode, 0);
-  ExpectRecords("k.TMP", {{11, 1.5f, 2.5f, 0},
+  ExpectRecords("k.TMP", {{11, 1.5f, 2.5f, 0.75f},
                           {12, 1.5f, 2.5f, 0.75f},
                           {12, 2, 2.5f, -1},
                           {12, 0, 0, 0},
@@ -92,7 +92,7 @@ TEST_F(PointReadersTest, MfMovesAndDraws) {
                     "d 2 0 1\r\n");  // a separator does not start a line
   ReadKuhlmannMf(Path("k.MF"), Path("k.TMP"));
   ExpectRecords("k.TMP", {{12, 5, 5, -2},
-                          {11, 0, 0, 0},
+                          {11, 0, 0, -1},
                           {12, 0, 0, -1},
                           {12, 1, 0, -1},
                           {12, 2, 0, -1}});
@@ -104,7 +104,7 @@ TEST_F(PointReadersTest, LongLinesMakeNoPhantomPoints) {
   std::string line = "1 1 1" + std::string(250, ' ') + "7 7 7" + std::string(40, ' ');
   WriteFile("long.IBL", line + "\r\n");
   ReadKuhlmannIbl(Path("long.IBL"), Path("k.TMP"));
-  ExpectRecords("k.TMP", {{11, 1, 1, 0}, {12, 1, 1, -1}});
+  ExpectRecords("k.TMP", {{11, 1, 1, -1}, {12, 1, 1, -1}});
 }
 
 TEST_F(PointReadersTest, MissingShortAndBinaryFiles) {

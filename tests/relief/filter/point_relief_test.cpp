@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,29 @@ TEST_F(PointReliefTest, ImportCommandsDispatchByExtension) {
   EXPECT_FLOAT_EQ(forms[0][0], 1.0f);  // the estimated X step
   EXPECT_EQ(ReliefHeaderName(HeaderOf("RELAR0.TMR")), "Kuhlmann - IBL: k.IBL");
   EXPECT_EQ(titles, 1);
+}
+
+TEST_F(PointReliefTest, ReadLinesKeepTheHeightOfTheirFirstPoint) {
+  // Two IBL lines of depths (stored negated): Y 0 at 1, 1.5, 2 and Y 1 at
+  // 0.5, 1, 1.5. The relief is max depth (2) - depth, top row (Y 1) first:
+  // 1.5 1 0.5 over 1 0.5 0. A line's start takes its point's height, not
+  // the top of the data (2).
+  WriteFile("d.IBL", "0 0 -1\r\n1 0 -1.5\r\n2 0 -2\r\nnext\r\n0 1 -0.5\r\n1 1 -1\r\n2 1 -1.5\r\n");
+  ReliefFileRoutines().SelectFileName = [&](const std::string&, const std::string&, uint8_t,
+                                            uint8_t, std::string& name) { name = Path("d.IBL"); };
+  cancel = false;
+  ImportKuhlmannCommand();
+  const std::string relief = ReadFile("RELAR0.TMR");
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  ASSERT_EQ(h.Rows, 2);
+  ASSERT_EQ(h.Columns, 3);
+  ASSERT_EQ(relief.size(), 128u + 2 * 3 * 2);
+  const double want[6] = {1.5, 1, 0.5, 1, 0.5, 0};
+  for (int i = 0; i < 6; ++i) {
+    int16_t cell = 0;
+    std::memcpy(&cell, relief.data() + 128 + 2 * i, 2);
+    EXPECT_NEAR(cell * double(h.HeightStep), want[i], 0.001) << i;
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

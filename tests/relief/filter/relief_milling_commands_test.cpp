@@ -14,6 +14,7 @@
 #include "foundation/main_window.h"
 #include "foundation/silent_files.h"
 #include "foundation/settings_file.h"
+#include "foundation/silent_files.h"
 #include "machining/tool_table.h"
 #include "relief/filter/relief_milling_helpers.h"
 #include "relief/model/files/relief_commands.h"

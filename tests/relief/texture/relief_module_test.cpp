@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,10 @@ using testing::Move;
 
 // The labels of the summary and the other texts the loop shows.
 const std::map<int, std::string> kTexts = {
-    {336, "absolute"}, {337, "relative"},        {672, "Open:"},
-    {1254, "No relief toolpath!"},               {1409, "none"},
-    {1803, "Relief"},  {1812, "Closed:"},        {1919, "Contours"},
-    {1931, "Points"},  {2045, "Z warning"}};
+    {8903, "on"},     {8904, "off"},            {8902, "Open:"},
+    {1254, "No relief toolpath!"},              {8900, "none"},
+    {1803, "Relief"}, {1812, "Closed:"},        {8901, "Contours"},
+    {1931, "Points"}, {2045, "Z warning"}};
 
 class ReliefModuleTest : public testing::ReliefFixture {
  protected:
@@ -54,7 +55,7 @@ class ReliefModuleTest : public testing::ReliefFixture {
     std::map<int, std::string> texts = kTexts;
     texts[29] = "Abort the current operation?";
     CloseTextFile();
-    WriteFile(kTextFileName, testing::MakeTextFile(texts, 4200));
+    WriteFile(kTextFileName, testing::MakeTextFile(texts, 9000));
     OpenTextFile();
     kept = {SideMenuPage, TabContext, ModuleMode, CurrentLayer};
     keptLayerFile = ReliefDrawingLayerFile;
@@ -219,7 +220,7 @@ TEST_F(ReliefModuleTest, SummaryCountsPointsAndClosedAndOpenContours) {
                               Draw(45, 5)};
   testing::PutRecords(Intermediate(), records);
   ShowReliefEntrySummary();
-  EXPECT_EQ(summary, (std::vector<std::string>{"Relief", "120 x 80", "Z warning", "relative",
+  EXPECT_EQ(summary, (std::vector<std::string>{"Relief", "120 x 80", "Z warning", "off",
                                                "Leaf", "", "Contours", "", "Points", "9",
                                                "Closed:", "1", "Open:", "2"}));
 
@@ -229,7 +230,7 @@ TEST_F(ReliefModuleTest, SummaryCountsPointsAndClosedAndOpenContours) {
   testing::PutRecords(Intermediate(), records);
   ZWarning = 1;
   ShowReliefEntrySummary();
-  EXPECT_EQ(summary[3], "absolute");
+  EXPECT_EQ(summary[3], "on");
   EXPECT_EQ(summary[9], "10");
   EXPECT_EQ(summary[11], "1");
   EXPECT_EQ(summary[13], "3");
@@ -239,9 +240,27 @@ TEST_F(ReliefModuleTest, SummaryOfNothing) {
   WriteReliefNamed(80, 0, "Empty");
   CreateEmptyFile(Intermediate());
   ShowReliefEntrySummary();
-  EXPECT_EQ(summary, (std::vector<std::string>{"Relief", "none", "Z warning", "relative",
+  EXPECT_EQ(summary, (std::vector<std::string>{"Relief", "none", "Z warning", "off",
                                                "Empty", "", "Contours", "none", "Points", "0",
                                                "Closed:", "0", "Open:", "0"}));
+}
+
+// With the shipped texts every label says what its value is.
+TEST_F(ReliefModuleTest, SummaryLabelsOfTheShippedTexts) {
+  CloseTextFile();
+  std::filesystem::copy_file(std::filesystem::path(ZARN_SHIPPED) / kTextFileName,
+                             std::filesystem::path(ProgramFolder) / kTextFileName,
+                             std::filesystem::copy_options::overwrite_existing);
+  OpenTextFile();
+  WriteReliefNamed(0, 0, "Empty");
+  CreateEmptyFile(Intermediate());
+  ShowReliefEntrySummary();
+  EXPECT_EQ(summary, (std::vector<std::string>{"Relief information", "none", "Z warning", "off",
+                                               "Empty", "", "Contours:", "none", "Points", "0",
+                                               "Closed contours:", "0", "Open contours:", "0"}));
+  ZWarning = 1;
+  ShowReliefEntrySummary();
+  EXPECT_EQ(summary[3], "on");
 }
 
 TEST_F(ReliefModuleTest, SummaryReadsPastTheFirstBlockOfRecords) {

@@ -20,8 +20,8 @@ namespace {
 
 constexpr uint16_t kTextNoData = 42;
 constexpr int16_t kTextTitle = 1803;
-constexpr int16_t kTextZOn = 336;
-constexpr int16_t kTextZOff = 337;
+constexpr int16_t kTextZOn = 8903;
+constexpr int16_t kTextZOff = 8904;
 constexpr int16_t kLabelTexts[6] = {1222, 1223, 1224, 1804, 1805, 1226};
 constexpr const char* kPictures[7] = {"SPEICHE",      "ReliefRaster", "AbmessungXY", "ABLinksUnten",
                                       "ABRechtsOben", "VerzerrenXYZ", "AKTNAVIG"};
