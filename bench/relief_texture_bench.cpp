@@ -4,9 +4,9 @@
 //   same square into the same raster (ScanFillContour), the floor
 //   (goal: sand within 2 times the floor), with each way of finding the
 //   grains the processor runs (0 plain, 1 AVX2, 2 AVX-512) and threads
-//   (second argument; 0: the machine's, at most 8; the CPU time is the
-//   process's), after checking once, cell for cell, that it gives the
-//   cells of one draw after the other;
+//   (second argument; split only above 1; the CPU time is the process's),
+//   after checking once, cell for cell, that it gives the cells of one
+//   draw after the other;
 // - ComputeLattice, pattern, sweep, clipping and merge (the time is
 //   reported).
 #include <benchmark/benchmark.h>
@@ -133,7 +133,7 @@ void BM_SandRaster(benchmark::State& state) {
   DistanceFieldThreads = threadsBefore;
 }
 BENCHMARK(BM_SandRaster)
-    ->Args({int(TSandKernel::Widest), 0})
+    ->Args({int(TSandKernel::Widest), 8})
     ->Args({int(TSandKernel::Widest), 4})
     ->Args({int(TSandKernel::Widest), 2})
     ->Args({int(TSandKernel::Widest), 1})

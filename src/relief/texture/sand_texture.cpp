@@ -714,8 +714,11 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
     narrow->Span(cells, n, grains);
   };
 #if defined(__x86_64__) && defined(__GNUC__)
-  // Without dots on the screen, a large area is split over threads.
-  if (wide && show == 0 && DistanceFieldThreads != 1 && std::thread::hardware_concurrency() > 1) {
+  // Without dots on the screen, a large area may be split over threads,
+  // but only when a number of threads is set: the split costs about half
+  // as much work again (the cells of each batch are found twice), and on a
+  // busy machine the threads lose more waiting than they gain.
+  if (wide && show == 0 && DistanceFieldThreads > 1 && std::thread::hardware_concurrency() > 1) {
     TSandSpans spans;
     // The columns each row's spans cover so far (its spans come from the
     // right, in the order the scan pairs the crossings).
