@@ -4,7 +4,8 @@
 //   same square into the same raster (ScanFillContour), the floor
 //   (goal: sand within 2 times the floor), with each way of finding the
 //   grains the processor runs (0 plain, 1 AVX2, 2 AVX-512) and threads
-//   (second argument; split only above 1; the CPU time is the process's),
+//   (second argument; 0: four at most, 1: not split; the CPU time is the
+//   process's),
 //   after checking once, cell for cell, that it gives the cells of one
 //   draw after the other;
 // - ComputeLattice, pattern, sweep, clipping and merge (the time is
@@ -133,6 +134,7 @@ void BM_SandRaster(benchmark::State& state) {
   DistanceFieldThreads = threadsBefore;
 }
 BENCHMARK(BM_SandRaster)
+    ->Args({int(TSandKernel::Widest), 0})
     ->Args({int(TSandKernel::Widest), 8})
     ->Args({int(TSandKernel::Widest), 4})
     ->Args({int(TSandKernel::Widest), 2})

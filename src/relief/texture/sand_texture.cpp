@@ -560,7 +560,10 @@ bool SplitSandGrains(const TSandSpans& spans, int32_t density, double base, doub
   const auto chunkOf = [](size_t n, int32_t chunks, int32_t c) {
     return n * size_t(c) / size_t(chunks);
   };
-  constexpr int32_t kChunks = 64;
+  // Unless a number of threads is set, four parts on at most four threads:
+  // the split costs about half as much work again (the cells of each batch
+  // are found twice), and more threads lose on a busy machine.
+  const int32_t kChunks = DistanceFieldThreads > 1 ? 64 : 4;
   if (!ComputeRows(kChunks, false, [&](int32_t c) {
         TWideGrains w(density, base, grain, step, false);
         const size_t k0 = chunkOf(batches, kChunks, c), k1 = chunkOf(batches, kChunks, c + 1);
@@ -714,11 +717,8 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
     narrow->Span(cells, n, grains);
   };
 #if defined(__x86_64__) && defined(__GNUC__)
-  // Without dots on the screen, a large area may be split over threads,
-  // but only when a number of threads is set: the split costs about half
-  // as much work again (the cells of each batch are found twice), and on a
-  // busy machine the threads lose more waiting than they gain.
-  if (wide && show == 0 && DistanceFieldThreads > 1 && std::thread::hardware_concurrency() > 1) {
+  // Without dots on the screen, a large area is split over threads.
+  if (wide && show == 0 && DistanceFieldThreads != 1 && std::thread::hardware_concurrency() > 1) {
     TSandSpans spans;
     // The columns each row's spans cover so far (its spans come from the
     // right, in the order the scan pairs the crossings).

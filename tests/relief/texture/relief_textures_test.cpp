@@ -372,41 +372,44 @@ TEST_F(ReliefTexturesTest, SandSplitOverThreadsIsTheSequenceOfSingleDraws) {
   int32_t row = 0;
   ScanFillContour(inside, row, records, count, box, 1, true, false);
   const int32_t threadsBefore = DistanceFieldThreads;
-  DistanceFieldThreads = 4;
-  for (const int32_t density : {1, 3, 7}) {
-    TextureRandomClock() = [] { return 271828182u; };
-    TReliefRaster raster = NewRaster();
-    SandRaster(raster, density, 0, 0.25f, 1.7f);
-    const uint32_t after = TextureRandomState();
-    SetTextureRandomState(271828182u);
-    int64_t insideCells = 0;
-    for (int32_t r = kSide - 1; r >= 0; --r) {
-      // The spans of a row from the right, the cells of a span from the left.
-      const int16_t* in = inside.Rows[size_t(r)].get();
-      std::vector<int16_t> want(kSide, kEmpty);
-      for (int32_t end = kSide; end > 0;) {
-        if (in[end - 1] != 1) {
-          --end;
-          continue;
+  // 0: the machine's own split (four parts), 4: 64 parts on four threads.
+  for (const int32_t threads : {0, 4}) {
+    for (const int32_t density : {1, 3, 7}) {
+      DistanceFieldThreads = threads;
+      TextureRandomClock() = [] { return 271828182u; };
+      TReliefRaster raster = NewRaster();
+      SandRaster(raster, density, 0, 0.25f, 1.7f);
+      const uint32_t after = TextureRandomState();
+      SetTextureRandomState(271828182u);
+      int64_t insideCells = 0;
+      for (int32_t r = kSide - 1; r >= 0; --r) {
+        // The spans of a row from the right, the cells of a span from the left.
+        const int16_t* in = inside.Rows[size_t(r)].get();
+        std::vector<int16_t> want(kSide, kEmpty);
+        for (int32_t end = kSide; end > 0;) {
+          if (in[end - 1] != 1) {
+            --end;
+            continue;
+          }
+          int32_t first = end - 1;
+          while (first > 0 && in[first - 1] == 1) --first;
+          for (int32_t c = first; c < end; ++c) {
+            ++insideCells;
+            if (density < 2 || TextureRandomBelow(density) == 0)
+              want[size_t(c)] =
+                  int16_t(std::nearbyint((TextureRandom() * 1.7f + 0.25f) / double(0.01f)));
+          }
+          end = first;
         }
-        int32_t first = end - 1;
-        while (first > 0 && in[first - 1] == 1) --first;
-        for (int32_t c = first; c < end; ++c) {
-          ++insideCells;
-          if (density < 2 || TextureRandomBelow(density) == 0)
-            want[size_t(c)] =
-                int16_t(std::nearbyint((TextureRandom() * 1.7f + 0.25f) / double(0.01f)));
-        }
-        end = first;
+        for (int32_t c = 0; c < kSide; ++c)
+          ASSERT_EQ(raster.Rows[size_t(r)][size_t(c)], want[size_t(c)])
+              << threads << " " << density << ": " << c << " " << r;
       }
-      for (int32_t c = 0; c < kSide; ++c)
-        ASSERT_EQ(raster.Rows[size_t(r)][size_t(c)], want[size_t(c)])
-            << density << ": " << c << " " << r;
+      EXPECT_EQ(after, TextureRandomState()) << threads << " " << density;
+      // About 685 x 685 less the 100 x 490 slot: well above the 2^18 cells
+      // below which the work is not split.
+      EXPECT_GT(insideCells, 400000) << density;
     }
-    EXPECT_EQ(after, TextureRandomState()) << density;
-    // About 685 x 685 less the 100 x 490 slot: well above the 2^18 cells
-    // below which the work is not split.
-    EXPECT_GT(insideCells, 400000) << density;
   }
   DistanceFieldThreads = threadsBefore;
 }
