@@ -3,9 +3,11 @@
 // - SandRaster (the sand's raster, density 3) beside the scan fill of the
 //   same square into the same raster (ScanFillContour), the floor
 //   (goal: sand within 2 times the floor), with each way of finding the
-//   grains the processor runs (0 plain, 1 AVX2, 2 AVX-512), after checking
-//   once, cell for cell, that it gives the cells of one draw after the
-//   other;
+//   grains the processor runs (0 plain, 1 AVX2, 2 AVX-512) and threads
+//   (second argument; 0: four at most, 1: not split; the CPU time is the
+//   process's),
+//   after checking once, cell for cell, that it gives the cells of one
+//   draw after the other;
 // - ComputeLattice, pattern, sweep, clipping and merge (the time is
 //   reported).
 #include <benchmark/benchmark.h>
@@ -28,6 +30,7 @@
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/relief_raster.h"
 #include "relief/model/raster/scan_fill.h"
+#include "relief/construct/distance_field_rows.h"
 #include "relief/texture/lattice_textures.h"
 #include "relief/texture/sand_texture.h"
 #include "relief/texture/texture_random.h"
@@ -112,6 +115,8 @@ void BM_SandRaster(benchmark::State& state) {
   const auto kernel = TSandKernel(state.range(0));
   const TSandKernel before = SandKernelLimit();
   SandKernelLimit() = kernel;
+  const int32_t threadsBefore = DistanceFieldThreads;
+  DistanceFieldThreads = int32_t(state.range(1));
   TReliefRaster raster;
   int32_t keep = 0;
   ReliefRasterCreate(raster, keep);
@@ -126,11 +131,18 @@ void BM_SandRaster(benchmark::State& state) {
                                                   benchmark::Counter::kIsRate);
   FreeRaster(raster);
   SandKernelLimit() = before;
+  DistanceFieldThreads = threadsBefore;
 }
 BENCHMARK(BM_SandRaster)
-    ->Arg(int(TSandKernel::Widest))
-    ->Arg(int(TSandKernel::Avx2))
-    ->Arg(int(TSandKernel::Plain))
+    ->Args({int(TSandKernel::Widest), 0})
+    ->Args({int(TSandKernel::Widest), 8})
+    ->Args({int(TSandKernel::Widest), 4})
+    ->Args({int(TSandKernel::Widest), 2})
+    ->Args({int(TSandKernel::Widest), 1})
+    ->Args({int(TSandKernel::Avx2), 1})
+    ->Args({int(TSandKernel::Plain), 1})
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 void BM_ComputeLattice(benchmark::State& state) {

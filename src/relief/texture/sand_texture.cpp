@@ -1,10 +1,12 @@
 #include "relief/texture/sand_texture.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -18,6 +20,7 @@
 #include "machining/property_store.h"
 #include "machining/texture_properties.h"
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/distance_field_rows.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/scan_fill.h"
 #include "relief/texture/texture_kind_support.h"
@@ -274,8 +277,11 @@ uint32_t JumpTextureState(uint32_t state, uint64_t steps) {
 // at the last draw the cells used.
 class TWideGrains {
  public:
-  TWideGrains(int32_t density, double base, double grain, double step)
-      : density_(density),
+  // `own`: the generator is left at the last draw the cells took when done
+  // (a worker of the split work leaves it alone).
+  TWideGrains(int32_t density, double base, double grain, double step, bool own = true)
+      : own_(own),
+        density_(density),
         values_(base, grain, step),
         threshold_(density >= 2 ? uint32_t(0xFFFFFFFFu / uint32_t(density)) : 0xFFFFFFFFu),
         // x -> A x + C over 64 steps: C is where 0 goes, A where 1 goes less C.
@@ -289,7 +295,49 @@ class TWideGrains {
       laneA_[j] = JumpTextureState(1, j + 1) - laneC_[j];
     }
   }
-  ~TWideGrains() { SetTextureRandomState(LastState()); }
+  ~TWideGrains() {
+    if (own_) SetTextureRandomState(LastState());
+  }
+  TWideGrains(const TWideGrains&) = delete;
+  TWideGrains& operator=(const TWideGrains&) = delete;
+
+  static constexpr size_t kDraws = 64 * 64;
+
+  // For the split work: batch `k` of the draws after `seed` (its first
+  // draw a height when `carry`), whole (`full`) or only its cells found.
+  // Its cells; Carry() then says whether the next batch starts on a height.
+  ZARN_WIDE_GRAINS int32_t MakeBatch(uint32_t seed, uint64_t k, uint64_t carry, bool full) {
+    nextStart_ = JumpTextureState(seed, k * kDraws);
+    carry_ = carry;
+    Make(*batch_, full);
+    made_ = true;
+    cell_ = 0;
+    count_ = 0;
+    return batch_->Cells;
+  }
+  uint64_t Carry() const { return carry_; }
+  // The batch's first `cells` cells count as taken (for LastState).
+  void Took(int32_t cells) { cell_ = cells; }
+
+  // Whether the draw before draw `first` (0: the first after `seed`)
+  // starts a grain, so that draw `first` is its height. A draw above the
+  // threshold (no grain, or a height) is always followed by a cell, and
+  // from there on the grain draws alternate cell and height; the stream
+  // itself starts on a cell.
+  uint64_t CarryBefore(uint32_t seed, uint64_t first) const {
+    if (density_ < 2) return 0;
+    uint64_t end = first;
+    while (end > 0) {
+      const uint64_t from = end >= 64 ? end - 64 : 0;
+      uint32_t draws[64];
+      uint32_t s = JumpTextureState(seed, from);
+      for (uint64_t i = from; i < end; ++i) draws[i - from] = s = s * 134775813u + 1u;
+      for (uint64_t i = end; i > from; --i)
+        if (draws[i - 1 - from] > threshold_) return (first - i) & 1;
+      end = from;
+    }
+    return first & 1;
+  }
 
   ZARN_WIDE_GRAINS void Span(int16_t* cells, int32_t n, std::vector<int32_t>* grains) {
     int32_t column = 0;
@@ -319,8 +367,7 @@ class TWideGrains {
   }
 
  private:
-  static constexpr size_t kWords = 64;
-  static constexpr size_t kDraws = kWords * 64;
+  static constexpr size_t kWords = kDraws / 64;
   struct TBatch {
     uint32_t Heights[kDraws + 16];
     int16_t Counts[kDraws + 32];
@@ -335,13 +382,13 @@ class TWideGrains {
   // The next batch for the spans.
   void NextBatch() {
     if (made_) lastState_ = JumpTextureState(batch_->Start, uint64_t(batch_->End) + 1);
-    Make(*batch_);
+    Make(*batch_, true);
     made_ = true;
     cell_ = 0;
     count_ = 0;
   }
 
-  ZARN_WIDE_GRAINS void Make(TBatch& b) {
+  ZARN_WIDE_GRAINS void Make(TBatch& b, bool full) {
     b.Start = nextStart_;
     // Lane j starts j + 1 steps after the batch's start.
     const __m512i startState = _mm512_set1_epi32(int32_t(nextStart_));
@@ -380,9 +427,11 @@ class TWideGrains {
       b.CellStarts[w] = cellStarts;
       b.GrainStarts[w] = grainStarts;
       for (int i = 0; i < 4; ++i) {
-        const __mmask16 take = __mmask16(packed >> (16 * i));
-        _mm512_storeu_si512(b.Heights + heights, _mm512_maskz_compress_epi32(take, x[i]));
-        heights += size_t(__builtin_popcount(take));
+        if (full) {
+          const __mmask16 take = __mmask16(packed >> (16 * i));
+          _mm512_storeu_si512(b.Heights + heights, _mm512_maskz_compress_epi32(take, x[i]));
+          heights += size_t(__builtin_popcount(take));
+        }
         x[i] = _mm512_add_epi32(_mm512_mullo_epi32(x[i], a), c);
       }
       const int count = __builtin_popcountll(cellStarts);
@@ -399,7 +448,7 @@ class TWideGrains {
     // The height of a grain in the batch's last draw is the next batch's
     // first draw.
     carry_ = carry;
-    if (carry != 0) b.Heights[heights++] = JumpTextureState(nextStart_, kDraws + 1);
+    if (full && carry != 0) b.Heights[heights++] = JumpTextureState(nextStart_, kDraws + 1);
     nextStart_ = JumpTextureState(nextStart_, kDraws);
     b.CellBits[stored] = pending;
     b.CellBits[stored + 1] = 0;
@@ -407,7 +456,7 @@ class TWideGrains {
     const int p = 63 - __builtin_clzll(lastStarts);
     b.End = int32_t(64 * (kWords - 1)) + p + int32_t((b.GrainStarts[kWords - 1] >> p) & 1);
     b.Cells = cells;
-    MakeCounts(b, heights);
+    if (full) MakeCounts(b, heights);
   }
 
   ZARN_WIDE_GRAINS void MakeCounts(TBatch& b, size_t heights) const {
@@ -461,6 +510,7 @@ class TWideGrains {
     return JumpTextureState(b.Start, end + 1);
   }
 
+  const bool own_;
   const int32_t density_;
   const TGrainValues values_;
   const uint32_t threshold_;
@@ -473,6 +523,92 @@ class TWideGrains {
   uint32_t lastState_;  // the state after the last draw of the cells before the batch
   int32_t cell_ = 0, count_ = 0;
 };
+
+// The spans of the inside cells in the order the scan hands them over, and
+// the cells before each.
+struct TSandSpans {
+  std::vector<int16_t*> Cells;
+  std::vector<uint64_t> Before{0};  // one more: all cells
+  void Add(int16_t* cells, int32_t n) {
+    Cells.push_back(cells);
+    Before.push_back(Before.back() + uint64_t(n));
+  }
+};
+
+// Below this many cells the work is not split (threads cost more than
+// they save).
+constexpr uint64_t kLeastSplitCells = uint64_t(1) << 18;
+
+// The grains of the spans, the work split over threads, with the cells
+// and the generator's end state of one thread: the batches of draws are
+// independent once it is known whether each starts on a height (found
+// from the few draws before it), so first the cells of each batch are
+// counted in parallel, then each batch is made in full and written into
+// the cells it falls on. The spans touch each cell once, so no two
+// threads write the same cell. False on Esc (pending error code set).
+bool SplitSandGrains(const TSandSpans& spans, int32_t density, double base, double grain,
+                     double step) {
+  const uint64_t total = spans.Before.back();
+  const uint32_t seed = TextureRandomState();
+  constexpr uint64_t kDraws = TWideGrains::kDraws;
+  // Draws per cell: one, and one more for a grain (1 / D of the cells); a
+  // little more batches than that, the rest counted afterwards if short.
+  const double perCell = density >= 2 ? 1.0 + 1.0 / density : 1.0;
+  size_t batches = size_t(double(total) * perCell / double(kDraws) * 1.01) + 4;
+  std::vector<uint64_t> carries(batches);
+  std::vector<int32_t> cells(batches);
+  const auto chunkOf = [](size_t n, int32_t chunks, int32_t c) {
+    return n * size_t(c) / size_t(chunks);
+  };
+  // Unless a number of threads is set, four parts on at most four threads:
+  // the split costs about half as much work again (the cells of each batch
+  // are found twice), and more threads lose on a busy machine.
+  const int32_t kChunks = DistanceFieldThreads > 1 ? 64 : 4;
+  if (!ComputeRows(kChunks, false, [&](int32_t c) {
+        TWideGrains w(density, base, grain, step, false);
+        const size_t k0 = chunkOf(batches, kChunks, c), k1 = chunkOf(batches, kChunks, c + 1);
+        uint64_t carry = w.CarryBefore(seed, k0 * kDraws);
+        for (size_t k = k0; k < k1; ++k) {
+          carries[k] = carry;
+          cells[k] = w.MakeBatch(seed, k, carry, false);
+          carry = w.Carry();
+        }
+      }))
+    return false;
+  std::vector<uint64_t> before{0};
+  for (size_t k = 0; before.back() < total; ++k) {
+    if (k == batches) {  // seldom: more draws than thought
+      TWideGrains w(density, base, grain, step, false);
+      carries.push_back(w.CarryBefore(seed, k * kDraws));
+      cells.push_back(w.MakeBatch(seed, k, carries.back(), false));
+      ++batches;
+    }
+    before.push_back(before.back() + uint64_t(cells[k]));
+  }
+  const size_t used = before.size() - 1;
+  const int32_t chunks = int32_t(std::min<size_t>(used, size_t(kChunks)));
+  if (!ComputeRows(chunks, false, [&](int32_t c) {
+        TWideGrains w(density, base, grain, step, false);
+        for (size_t k = chunkOf(used, chunks, c); k < chunkOf(used, chunks, c + 1); ++k) {
+          w.MakeBatch(seed, k, carries[k], true);
+          uint64_t at = before[k];
+          const uint64_t end = std::min(before[k + 1], total);
+          size_t s = size_t(std::upper_bound(spans.Before.begin(), spans.Before.end(), at) -
+                            spans.Before.begin()) - 1;
+          for (; at < end; ++s) {
+            const uint64_t n = std::min(spans.Before[s + 1], end) - at;
+            w.Span(spans.Cells[s] + (at - spans.Before[s]), int32_t(n), nullptr);
+            at += n;
+          }
+        }
+      }))
+    return false;
+  // The generator at the last draw the cells took.
+  TWideGrains last(density, base, grain, step);
+  last.MakeBatch(seed, used - 1, carries[used - 1], false);
+  last.Took(int32_t(total - before[used - 1]));
+  return true;
+}
 #endif
 
 class TGrainStream {
@@ -580,6 +716,42 @@ void SandRaster(TReliefRaster& raster, int32_t density, uint8_t show, float base
 #endif
     narrow->Span(cells, n, grains);
   };
+#if defined(__x86_64__) && defined(__GNUC__)
+  // Without dots on the screen, a large area is split over threads.
+  if (wide && show == 0 && DistanceFieldThreads != 1 && std::thread::hardware_concurrency() > 1) {
+    TSandSpans spans;
+    // The columns each row's spans cover so far (its spans come from the
+    // right, in the order the scan pairs the crossings).
+    std::vector<std::pair<int32_t, int32_t>> covered(raster.Rows.size(), {INT32_MAX, -1});
+    bool apart = true;  // no cell in two spans
+    int32_t row = 0;
+    ScanFillContourSpans(raster, row, records, count, box, true, false,
+                         [&](int16_t* cells, int32_t first, int32_t last, float y) {
+                           if (last >= first) {
+                             if (row >= 0 && size_t(row) < covered.size()) {
+                               auto& [low, high] = covered[size_t(row)];
+                               apart = apart && (last < low || first > high);
+                               low = std::min(low, first);
+                               high = std::max(high, last);
+                             } else {
+                               apart = false;
+                             }
+                             spans.Add(cells + first, last - first + 1);
+                           }
+                           ProgressPercentStep(factor, start, y);
+                         });
+    if (apart && spans.Before.back() >= kLeastSplitCells) {
+      // The generator is left to the split work (wide has drawn nothing).
+      wide.reset();
+      SplitSandGrains(spans, density, base, grainHeight, step);
+    } else {
+      for (size_t s = 0; s < spans.Cells.size(); ++s)
+        span(spans.Cells[s], int32_t(spans.Before[s + 1] - spans.Before[s]), nullptr);
+    }
+    ClearProgressBar();
+    return;
+  }
+#endif
   std::vector<int32_t> grains;
   int32_t row = 0;
   ScanFillContourSpans(raster, row, records, count, box, true, false,

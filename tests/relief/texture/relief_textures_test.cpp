@@ -17,6 +17,7 @@
 #include "machining/texture_properties.h"
 #include "platform/window.h"
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/distance_field_rows.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/relief_command_support.h"
@@ -346,6 +347,71 @@ TEST_F(ReliefTexturesTest, SandOverManyCellsIsTheSequenceOfSingleDraws) {
     EXPECT_EQ(after, TextureRandomState()) << density;
     EXPECT_GT(grains, 10000 / density);
   }
+}
+
+TEST_F(ReliefTexturesTest, SandSplitOverThreadsIsTheSequenceOfSingleDraws) {
+  // 700 x 700 cells and a square with a slot cut from the top, so that the
+  // work is split over threads and the upper rows hold two spans each: the
+  // grains must still be those of one draw after the other in scan order
+  // (rows from the top, a row's spans from the right, as the scan pairs
+  // its crossings), and the generator left where the single draws leave it.
+  constexpr int32_t kSide = 700;
+  TReliefHeader h{};
+  FillReliefHeader(h, kSide, kSide, 0, 0, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
+  WriteRelief(CurrentReliefName(), h,
+              std::vector<std::vector<int16_t>>(kSide, std::vector<int16_t>(kSide, 0)));
+  testing::PutRecords(kSelectionFile,
+                      {Move(5.5f, 5.5f), Draw(690.5f, 5.5f), Draw(690.5f, 690.5f),
+                       Draw(400.5f, 690.5f), Draw(400.5f, 200.5f), Draw(300.5f, 200.5f),
+                       Draw(300.5f, 690.5f), Draw(5.5f, 690.5f), Draw(5.5f, 5.5f)});
+  TReliefRaster inside = NewRaster();
+  std::vector<TElementRec> records;
+  TPointBoxRec box{};
+  int32_t count = 0;
+  LoadSelectionWithBox(records, box, count);
+  int32_t row = 0;
+  ScanFillContour(inside, row, records, count, box, 1, true, false);
+  const int32_t threadsBefore = DistanceFieldThreads;
+  // 0: the machine's own split (four parts), 4: 64 parts on four threads.
+  for (const int32_t threads : {0, 4}) {
+    for (const int32_t density : {1, 3, 7}) {
+      DistanceFieldThreads = threads;
+      TextureRandomClock() = [] { return 271828182u; };
+      TReliefRaster raster = NewRaster();
+      SandRaster(raster, density, 0, 0.25f, 1.7f);
+      const uint32_t after = TextureRandomState();
+      SetTextureRandomState(271828182u);
+      int64_t insideCells = 0;
+      for (int32_t r = kSide - 1; r >= 0; --r) {
+        // The spans of a row from the right, the cells of a span from the left.
+        const int16_t* in = inside.Rows[size_t(r)].get();
+        std::vector<int16_t> want(kSide, kEmpty);
+        for (int32_t end = kSide; end > 0;) {
+          if (in[end - 1] != 1) {
+            --end;
+            continue;
+          }
+          int32_t first = end - 1;
+          while (first > 0 && in[first - 1] == 1) --first;
+          for (int32_t c = first; c < end; ++c) {
+            ++insideCells;
+            if (density < 2 || TextureRandomBelow(density) == 0)
+              want[size_t(c)] =
+                  int16_t(std::nearbyint((TextureRandom() * 1.7f + 0.25f) / double(0.01f)));
+          }
+          end = first;
+        }
+        for (int32_t c = 0; c < kSide; ++c)
+          ASSERT_EQ(raster.Rows[size_t(r)][size_t(c)], want[size_t(c)])
+              << threads << " " << density << ": " << c << " " << r;
+      }
+      EXPECT_EQ(after, TextureRandomState()) << threads << " " << density;
+      // About 685 x 685 less the 100 x 490 slot: well above the 2^18 cells
+      // below which the work is not split.
+      EXPECT_GT(insideCells, 400000) << density;
+    }
+  }
+  DistanceFieldThreads = threadsBefore;
 }
 
 TEST_F(ReliefTexturesTest, SandGivesTheSameCellsWithEveryWayOfFindingTheGrains) {
