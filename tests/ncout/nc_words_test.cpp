@@ -10,6 +10,7 @@
 #include "ncout/nc_tool_words.h"
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
+#include "support/temp_program_folder.h"
 
 namespace zarn {
 namespace {
@@ -89,7 +90,11 @@ TEST(ToolWord, LatheTurretForms) {
   }
 }
 
-TEST(ToolWord, NamedToolsWarnOnceWithoutAName) {
+// The warning reads its text; a missing text file is logged in a folder of
+// its own.
+class ToolWordWarning : public testing::TempProgramFolder {};
+
+TEST_F(ToolWordWarning, NamedToolsWarnOnceWithoutAName) {
   testing::EnsureHeadlessWindow(800, 600);
   const uint8_t savedSilent = SilentMode;
   SilentMode = 0;
