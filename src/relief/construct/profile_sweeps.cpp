@@ -363,7 +363,8 @@ void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& 
   // still runs from the quad's top, as its retries move the lines that
   // follow; only the band's lines are written.
   const double reach = std::fabs(double(s.Profile.Length));
-  if (MissesBand(s, std::min<double>(p0.Y, p1.Y) - reach, std::max<double>(p0.Y, p1.Y) + reach)) return;
+  if (MissesBand(s, std::min<double>(p0.Y, p1.Y) - reach, std::max<double>(p0.Y, p1.Y) + reach))
+    return;
   float nx = 0, ny = 0;
   NormalVector(p0.X, p0.Y, p1.X, p1.Y, s.Profile.Length, nx, ny);
   const TQuadCorners quad{{{p0.X - nx, p0.Y - ny},
@@ -716,7 +717,8 @@ bool CanThread(const TSweep& s) {
       !(r.Header.CellX > 0) || !(r.Header.CellY > 0) ||
       r.Rows.size() < size_t(r.Header.Rows))
     return false;
-  return std::all_of(r.Rows.begin(), r.Rows.end(), [](const auto& row) { return row.get() != nullptr; });
+  return std::all_of(r.Rows.begin(), r.Rows.end(),
+                     [](const auto& row) { return row.get() != nullptr; });
 }
 
 // Contours gathered for the threads: their records one after the other
