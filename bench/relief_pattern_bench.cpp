@@ -4,7 +4,8 @@
 // - ComputePatternFillTexture with line kind 1 (goal: within 3 times the
 //   floor) and with library shape 1 (kind 10), both with a round profile,
 //   spacings 10;
-//   The line pattern's raster alone is measured too;
+//   The line pattern's raster alone is measured too, and the merge into the
+//   relief file with the object copy that follows every raster;
 // - ComputeHammeredSurface with its defaults and random number 9.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -94,6 +95,19 @@ void BM_PatternFillLinesRaster(benchmark::State& state) {
   FreeRaster(raster);
 }
 BENCHMARK(BM_PatternFillLinesRaster)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// What every construction pays after its raster: an empty raster merged into
+// the relief file and kept as the object copy.
+void BM_PatternMergeAndCopy(benchmark::State& state) {
+  Prepare();
+  for (auto _ : state) {
+    TReliefRaster raster;
+    int32_t keep = 0;
+    ReliefRasterCreate(raster, keep);
+    ReliefRasterFinish(raster, keep, 4);
+  }
+}
+BENCHMARK(BM_PatternMergeAndCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PatternFillLibraryShape(benchmark::State& state) {
   Prepare();

@@ -30,7 +30,7 @@ namespace {
 
 constexpr uint16_t kHeaderUnits = 64;
 constexpr uint32_t kHeaderRecords = 32;
-constexpr uint32_t kMergeUnits = 65535;         // the 131070-byte 16-bit merge buffer
+constexpr int64_t kMergeBlockBytes = 1 << 20;
 constexpr uint32_t kFloatMergeColumns = 32768;  // the 131072-byte float merge buffer
 constexpr int64_t kObjectCopyReserve = 524288000;  // 500 MiB kept free
 constexpr float kFloatLimit = 9999.999f;
@@ -250,41 +250,67 @@ void MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
   int16_t handle = 0;
   OpenElementFile(CurrentReliefName(), 11, handle, 2);
   if (handle == 0) return;
+  TFileVar& f = ElementFiles[handle];
   TReliefHeader h{};
   uint16_t count = 0;
-  BlockRead(ElementFiles[handle], &h, kHeaderUnits, count);
+  BlockRead(f, &h, kHeaderUnits, count);
   const uint16_t columns = h.Columns;
   const int32_t n = std::min<int32_t>(columns, raster.CellColumns);
-  AllocHeightBuffer(kMergeUnits);
-  if (HeightBuffer != nullptr) {
-    int16_t* cells = reinterpret_cast<int16_t*>(HeightBuffer);
-    int32_t low = 32767, high = -32767;
-    int32_t i = raster.RowCount() - 1;
-    for (int64_t j = 0; j < h.Rows && i >= 0; ++j, --i) {
-      ReadReliefFileRow(handle, j, columns, count);
-      if (count < columns) break;
-      CombineRow(cells, raster.Rows[size_t(i)].get(), n, mode, h.MaxHeight, h.HeightStep);
+  const int64_t rows = std::max<int64_t>(std::min<int64_t>(h.Rows, raster.RowCount()), 0);
+  // Rows move in blocks of about 1 MiB: a call into the system per row
+  // costs more than the combining itself.
+  const int64_t rowBytes = 2 * int64_t(std::max<uint16_t>(columns, 1));
+  const int64_t blockRows =
+      std::clamp<int64_t>(kMergeBlockBytes / rowBytes, 1, std::max<int64_t>(rows, 1));
+  std::vector<int16_t> block(size_t(blockRows * rowBytes / 2));
+  int32_t low = 32767, high = -32767;
+  bool stop = false;
+  for (int64_t first = 0; first < rows && columns > 0 && !stop;) {
+    const int64_t want = std::min(blockRows, rows - first);
+    const int64_t at = kHeaderUnits + first * int64_t(columns);
+    void* part = block.data();
+    Seek64(f, at);
+    const uint64_t got = BlockReadPieces(f, &part, 1, uint32_t(want * columns));
+    // A short file ends the merge at its last whole row.
+    const int64_t whole = int64_t(got / columns);
+    const int64_t take = std::min(whole, want);
+    if (take < want) stop = true;
+    int64_t done = 0;
+    while (done < take) {
+      const int64_t j = first + done;
+      int16_t* cells = block.data() + size_t(done) * columns;
+      CombineRow(cells, raster.Rows[size_t(raster.RowCount() - 1 - j)].get(), n, mode,
+                 h.MaxHeight, h.HeightStep);
       RowRange(cells, n, low, high);
-      uint16_t written = 0;
-      WriteReliefFileRow(handle, j, columns, written);
+      ++done;
       if (j % 4 == 0 && CheckEscAbort()) {
+        // The row in hand is still written, as the rows before it.
         PendingErrorCode = 1;
-        written = 0;
+        stop = true;
+        break;
       }
-      if (written < columns) break;
     }
-    h.MinHeight = int16_t(low);
-    h.MaxHeight = int16_t(high);
-    FreeHeightBuffer();
-    SeekElementFile64(handle, 0);
-    BlockWrite(ElementFiles[handle], &h, kHeaderUnits, count);
+    if (done > 0) {
+      Seek64(f, at);
+      const void* out = block.data();
+      if (BlockWritePieces(f, &out, 1, uint32_t(done * columns)) < uint64_t(done * columns))
+        stop = true;
+    }
+    first += done;
   }
+  h.MinHeight = int16_t(low);
+  h.MaxHeight = int16_t(high);
+  SeekElementFile64(handle, 0);
+  BlockWrite(f, &h, kHeaderUnits, count);
   CloseFile(handle);
 }
 
 void SaveObjectCopy(const TReliefRaster& raster) {
   if (ObjectCopySpaceLimit > 0 && DiskFreeBytes(0) - kObjectCopyReserve < ObjectCopySpaceLimit)
     return;
+  // A fresh file: one cut to nothing and written again is flushed to the
+  // disk when it closes, which costs more than all the rest of the copy.
+  DeleteFileIfExists(ObjectCopyName());
   // An incomplete copy would later be merged as the object's raster.
   if (!WriteRasterThroughHandle(raster, ObjectCopyName(), false))
     DeleteFileIfExists(ObjectCopyName());

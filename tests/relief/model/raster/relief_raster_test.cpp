@@ -114,6 +114,51 @@ TEST_F(ReliefRasterTest, EscAfterTheTopRowKeepsThatRowAndItsRange) {
   EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 40);
 }
 
+// Rows of 32768 cells move 16 at a time: 40 rows cross two block seams, and
+// each file row must meet its own raster row (the raster's rows run bottom
+// first) on either side of a seam.
+TEST_F(ReliefRasterTest, WideReliefMergesEveryRowWithItsOwnRasterRow) {
+  constexpr uint16_t kRows = 40, kColumns = 32768;
+  WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 0, 0.5f),
+              Rows(kRows, std::vector<int16_t>(kColumns, 0)));
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  ASSERT_EQ(raster.Rows.size(), size_t(kRows));
+  // File row j gets 100 + j in its column j.
+  for (int32_t j = 0; j < kRows; ++j) raster.Rows[size_t(kRows - 1 - j)][size_t(j)] = int16_t(100 + j);
+  MergeIntoRelief(raster, 4);
+  FreeRaster(raster);
+  const Rows rows = RowsOf("RELAR0.TMR", kColumns);
+  ASSERT_EQ(rows.size(), size_t(kRows));
+  for (int32_t j = 0; j < kRows; ++j) {
+    SCOPED_TRACE(j);
+    EXPECT_EQ(rows[size_t(j)][size_t(j)], 100 + j);
+    EXPECT_EQ(std::count(rows[size_t(j)].begin(), rows[size_t(j)].end(), 0), kColumns - 1);
+  }
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, 0);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 139);
+}
+
+// A file that ends inside its third row: the two whole rows are merged, the
+// broken one is left as it is and the file does not grow.
+TEST_F(ReliefRasterTest, ShortFileMergesItsWholeRowsOnly) {
+  const TReliefHeader h = Header16(3, 4, 0, 0, 0.5f);
+  WriteFile("RELAR0.TMR", Bytes(&h, 128) + std::string(2 * 8 + 4, '\0'));
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  ASSERT_EQ(raster.Rows.size(), 3u);
+  for (auto& row : raster.Rows) std::fill(row.get(), row.get() + 4, int16_t(9));
+  MergeIntoRelief(raster, 4);
+  FreeRaster(raster);
+  const std::string bytes = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(bytes.size(), 128u + 20u);
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 4), (Rows{{9, 9, 9, 9}, {9, 9, 9, 9}}));
+  EXPECT_EQ(bytes.substr(128 + 16), std::string(4, '\0'));
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, 9);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 9);
+}
 TEST_F(ReliefRasterTest, ObjectCopyIsStoredBottomRowFirstAndMergesAgain) {
   WriteCurrentRelief();
   const std::string original = ReadFile("RELAR0.TMR");
