@@ -860,6 +860,9 @@ void SweepBatch(const TSweep& s, TSweepBatch& batch, bool roundEnds, int32_t don
   TSweep own = band(true);
   work(own);
   for (std::thread& t : pool) t.join();
+  // Asked once more, as one thread asks after its last record: this thread
+  // may have found no band left to sweep.
+  if (!stop && CheckEscAbort()) stop = true;
   if (stop) PendingErrorCode = 1;
   AdvanceProgressBarTimed(done + int32_t(batch.Records.size()));
 }
