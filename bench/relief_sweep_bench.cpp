@@ -4,7 +4,8 @@
 // - the centred sweep streamed from the path file, a ridge profile of 1 mm
 //   reach, beside a naive reference written here that visits every cell of
 //   each segment's box grown by the reach and works out the same heights;
-//   the two rasters are compared cell for cell;
+//   the two rasters are compared cell for cell; and the sweep on its
+//   threads beside the sweep on one thread, compared so too;
 // - the one-sided band on the same outlines, with and without the grid of
 //   segments; the rasters must be identical;
 // - the contour offset relief with 20 rings on the letters, beside the
@@ -371,6 +372,27 @@ void BM_SweepStreamOverNaive(benchmark::State& state) {
   state.counters["filled_Mcells"] = double(FilledCells(*streamed)) / 1e6;
 }
 BENCHMARK(BM_SweepStreamOverNaive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The streamed sweep on its threads and on one thread: both times, and the
+// cells in which the two rasters differ (0: the threads change nothing).
+void BM_SweepStreamThreadsOverOne(benchmark::State& state) {
+  Prepare();
+  auto threaded = EmptyRaster();
+  auto single = EmptyRaster();
+  if (!threaded || !single) return state.SkipWithError("raster refused");
+  Times many, one;
+  for (auto _ : state) {
+    FillRaster(*threaded, kEmpty);
+    FillRaster(*single, kEmpty);
+    Timed(many, [&] { StreamSweepOfFile(*threaded); });
+    SweepThreads = 1;
+    Timed(one, [&] { StreamSweepOfFile(*single); });
+    SweepThreads = 0;
+  }
+  PairCounters(state, "one_thread", one, "threads", many, "thread_speedup");
+  state.counters["differing_cells"] = double(DifferentCells(*threaded, *single));
+}
+BENCHMARK(BM_SweepStreamThreadsOverOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // --- The one-sided band ------------------------------------------------------------------
 

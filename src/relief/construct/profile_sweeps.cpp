@@ -1,10 +1,13 @@
 #include "relief/construct/profile_sweeps.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "foundation/checked_files.h"
@@ -16,6 +19,8 @@
 #include "ui/relief_bridge.h"
 
 namespace zarn {
+
+int32_t SweepThreads = 0;
 
 namespace {
 
@@ -76,6 +81,13 @@ struct TSweep {
   // The tool path preview: heights less zOffset, no base, the greater wins.
   bool AboveZero = false;
   float ZOffset = 0;
+  // One band of rows of a threaded sweep: only rows BandFirst..BandLast are
+  // written, the row index and current row are left alone, nothing is
+  // drawn, and only the main thread asks Esc (the others watch Stop).
+  bool Banded = false;
+  int32_t BandFirst = 0, BandLast = -1;
+  bool Main = false;
+  std::atomic<bool>* Stop = nullptr;
 
   int32_t Columns() const { return std::min<int32_t>(Raster.Header.Columns, Raster.CellColumns); }
 
@@ -191,21 +203,54 @@ int32_t CellIndex(double value) {
   return int32_t(NearestInteger(std::clamp(value, -1.0e9, 1.0e9)));
 }
 
-// RasterRowAt, inline: the row of y (rounded, held to the raster's rows)
-// becomes the current row.
-void RowAt(const TSweep& s, float y) {
+// The row of y: rounded, held to the raster's rows.
+int32_t RowOf(const TSweep& s, double y) {
   const TReliefHeader& h = s.Raster.Header;
-  const double r = NearestInteger((double(y) - h.OriginY) / h.CellY);
+  const double r = NearestInteger((y - h.OriginY) / h.CellY);
   const int32_t rows = h.Rows;
-  int32_t row;
-  if (!(r >= 0.0))
-    row = 0;
-  else if (r >= double(rows))
-    row = std::max(rows - 1, 0);
-  else
-    row = int32_t(r);
+  if (!(r >= 0.0)) return 0;
+  if (r >= double(rows)) return std::max(rows - 1, 0);
+  return int32_t(r);
+}
+
+// RasterRowAt, inline: the row of y becomes the current row, whose cells
+// are returned. A band's row is only returned (its rows all exist).
+int16_t* RowAt(const TSweep& s, float y) {
+  const int32_t row = RowOf(s, double(y));
+  if (s.Banded) return s.Raster.Rows[size_t(row)].get();
   s.RowIndex = row;
   if (row < int32_t(s.Raster.Rows.size())) CurrentRasterRow = s.Raster.Rows[size_t(row)].get();
+  return CurrentRasterRow;
+}
+
+// Whether a scan line on y is another band's.
+bool OtherBand(const TSweep& s, float y) {
+  if (!s.Banded) return false;
+  const int32_t row = RowOf(s, double(y));
+  return row < s.BandFirst || row > s.BandLast;
+}
+
+// Y from low to high widened by far more than the rounding of the float
+// corners and lines worked out from them.
+void WidenForRounding(double& low, double& high) {
+  const double pad = (std::fabs(low) + std::fabs(high)) * 0x1p-20;
+  low -= pad;
+  high += pad;
+}
+
+// Whether scan lines between low and high all are other bands': rows are
+// rounded from Y, so the rows of lines in between lie between those of the
+// two ends (one more kept on each side).
+bool MissesBand(const TSweep& s, double low, double high) {
+  if (!s.Banded || !std::isfinite(low) || !std::isfinite(high)) return false;
+  WidenForRounding(low, high);
+  return RowOf(s, high) + 1 < s.BandFirst || RowOf(s, low) - 1 > s.BandLast;
+}
+
+// Whether the sweep is to stop: Esc confirmed, or (in a band) the main
+// thread says so.
+bool Stopped(const TSweep& s) {
+  return s.Banded ? s.Stop->load(std::memory_order_relaxed) : PendingErrorCode != 0;
 }
 
 // float(std::hypot(a, b)) without the library call where the plain root
@@ -314,6 +359,12 @@ void BandRow(const TSweep& s, const TBandSegment& g, int16_t* row, int32_t first
 }
 
 void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& p1) {
+  // The quad's corners lie the length from the ends. In a band the scan
+  // still runs from the quad's top, as its retries move the lines that
+  // follow; only the band's lines are written.
+  const double reach = std::fabs(double(s.Profile.Length));
+  if (MissesBand(s, std::min<double>(p0.Y, p1.Y) - reach, std::max<double>(p0.Y, p1.Y) + reach))
+    return;
   float nx = 0, ny = 0;
   NormalVector(p0.X, p0.Y, p1.X, p1.Y, s.Profile.Length, nx, ny);
   const TQuadCorners quad{{{p0.X - nx, p0.Y - ny},
@@ -324,6 +375,7 @@ void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& 
   const int32_t columns = s.Columns();
   const TBandSegment g(p0, p1);
   ScanProfileQuad(s.Raster, quad, h.CellY / 20.0f, kQuadTries, [&](float xa, float xb, float y) {
+    if (OtherBand(s, y)) return;
     const float lo = std::min(xa, xb), hi = std::max(xa, xb);
     int32_t first = CellIndex((double(lo) - h.OriginX) / h.CellX);
     if (first < 0) first = 0;
@@ -331,8 +383,7 @@ void ScanSegmentBand(const TSweep& s, const TElementRec& p0, const TElementRec& 
     int32_t last = CellIndex((double(hi) - h.OriginX) / h.CellX);
     if (last < 0) return;
     if (last > columns - 1) last = columns - 1;
-    RowAt(s, y);
-    int16_t* row = CurrentRasterRow;
+    int16_t* row = RowAt(s, y);
     if (row == nullptr) return;
     BandRow(s, g, row, first, last, y);
     if (s.Show) DrawRasterSpanScreen(s.Raster, first, last, WorldToScreenY(y));
@@ -393,6 +444,7 @@ void Disc(const TSweep& s, const TElementRec& centre,
   const double cx = centre.X, cy = centre.Y;
   const float z = s.PathZ(centre.Z);
   const int32_t* counts = s.DiscCountsFor(z);
+  if (MissesBand(s, cy - std::fabs(length), cy + std::fabs(length))) return;
   TDiscCover covers[2];
   const int32_t coverCount =
       counts != nullptr && !drawn.empty() ? DiscCovers(s, centre, drawn, covers) : 0;
@@ -413,6 +465,7 @@ void Disc(const TSweep& s, const TElementRec& centre,
   const double lines = std::floor((top - bottom) / cellY);
   for (double k = 0; k <= lines; ++k) {
     const float y = float(top - k * cellY);
+    if (OtherBand(s, y)) continue;
     const double dy = double(y) - cy;
     const double dy2 = dy * dy;
     if (dy2 > l2) continue;
@@ -423,8 +476,7 @@ void Disc(const TSweep& s, const TElementRec& centre,
     int32_t last = CellIndex((cx + c - h.OriginX) / h.CellX);
     if (last < 0) continue;
     if (last > columns - 1) last = columns - 1;
-    RowAt(s, y);
-    int16_t* row = CurrentRasterRow;
+    int16_t* row = RowAt(s, y);
     if (row == nullptr) return;
     if (counts != nullptr && !s.DiscCounts.Bounds.empty()) {
       // A cell that holds its bound already keeps its value; the others get
@@ -540,7 +592,7 @@ void Disc(const TSweep& s, const TElementRec& centre,
   }
   // Asked once a disc: its few lines take microseconds, and asking each
   // line cost more than the lines themselves along a path of short segments.
-  if (CheckEscAbort()) PendingErrorCode = 1;
+  if (!s.Banded && CheckEscAbort()) PendingErrorCode = 1;
 }
 
 void Segment(const TSweep& s, const TElementRec& p0, const TElementRec& p1, bool discAtEnd) {
@@ -572,7 +624,7 @@ void DrawDiscs(const TSweep& s, std::vector<TElementRec>& discs) {
           i >= stride && drawn[i - stride] ? &discs[i - stride] : nullptr,
           i + stride < discs.size() && drawn[i + stride] ? &discs[i + stride] : nullptr};
       drawn[i] = true;
-      if (PendingErrorCode == 0) Disc(s, discs[i], near);
+      if (!Stopped(s)) Disc(s, discs[i], near);
     }
   discs.clear();
 }
@@ -593,7 +645,8 @@ void Walk(const TSweep& s, std::span<TElementRec> records, int32_t count, bool r
   for (int32_t i = 0; i < count; ++i) {
     if (progress) AdvanceProgressBarTimed(i);
     TElementRec& rec = records[size_t(i)];
-    if (rec.Op == kOpDraw) rec.Z = 0;
+    // A band's records are shared and were set so before.
+    if (rec.Op == kOpDraw && !s.Banded) rec.Z = 0;
     const uint8_t op = rec.Op;
     if ((op == kOpDraw || op == kOpDraw3D) && havePrev) {
       if (s.AboveZero) {
@@ -627,10 +680,191 @@ void Walk(const TSweep& s, std::span<TElementRec> records, int32_t count, bool r
       prev.Z = 0;
       havePrev = true;
     }
+    if (s.Banded) {
+      if (s.Main && (i & 15) == 0 && CheckEscAbort()) s.Stop->store(true);
+      if (s.Stop->load(std::memory_order_relaxed)) break;
+      continue;
+    }
     if (CheckEscAbort()) PendingErrorCode = 1;
     if (PendingErrorCode > 0) break;
   }
   DrawDiscs(s, discs);
+}
+
+// --- Threads ------------------------------------------------------------------------
+
+constexpr int32_t kMostThreads = 8;
+// Bands are handed out a few per thread, so that a thread held up by other
+// work delays the sweep less; each band walks the records again, so bands
+// are not cut narrower than a few rows, and sweeps of fewer cells than
+// this are not worth the threads.
+constexpr int32_t kBandsPerThread = 3;
+constexpr int32_t kLeastBandRows = 4;
+constexpr double kLeastThreadedCells = 1 << 20;
+// A row's own cost in cells, beside its span.
+constexpr double kRowCost = 16;
+
+int32_t SweepThreadCount() {
+  if (SweepThreads > 0) return SweepThreads;
+  return std::clamp<int32_t>(int32_t(std::thread::hardware_concurrency()), 1, kMostThreads);
+}
+
+// Whether a streamed sweep may run on threads: nothing is drawn on the
+// screen (which only this thread may do) and every row is there.
+bool CanThread(const TSweep& s) {
+  const TReliefRaster& r = s.Raster;
+  if (s.Show || s.AboveZero || SweepThreadCount() <= 1 || r.Header.Rows <= 1 ||
+      !(r.Header.CellX > 0) || !(r.Header.CellY > 0) ||
+      r.Rows.size() < size_t(r.Header.Rows))
+    return false;
+  return std::all_of(r.Rows.begin(), r.Rows.end(),
+                     [](const auto& row) { return row.get() != nullptr; });
+}
+
+// Contours gathered for the threads: their records one after the other
+// (op-10 Z already set to 0), and per contour where it starts, the op that
+// follows it and the rows its bands and discs may reach.
+struct TSweepBatch {
+  struct TPiece {
+    size_t Start = 0;
+    int32_t Count = 0;
+    uint8_t FollowingOp = 0;
+    int32_t FirstRow = 0, LastRow = 0;
+  };
+  std::vector<TElementRec> Records;
+  std::vector<TPiece> Pieces;
+  // Per row the cells the batch works out about (as differences until cut).
+  std::vector<double> Load;
+};
+
+void AddPiece(const TSweep& s, TSweepBatch& batch, const std::vector<TElementRec>& contour,
+              uint8_t followingOp) {
+  const TReliefHeader& h = s.Raster.Header;
+  const double reach = std::fabs(double(s.Profile.Length));
+  TSweepBatch::TPiece piece{batch.Records.size(), int32_t(contour.size()), followingOp, 0,
+                            h.Rows - 1};
+  double low = INFINITY, high = -INFINITY;
+  bool finite = std::isfinite(reach);
+  if (batch.Load.empty()) batch.Load.assign(size_t(h.Rows) + 1, 0.0);
+  for (size_t i = 0; i < contour.size(); ++i) {
+    TElementRec r = contour[i];
+    if (r.Op == kOpDraw) r.Z = 0;
+    batch.Records.push_back(r);
+    finite = finite && std::isfinite(r.X) && std::isfinite(r.Y);
+    low = std::min(low, double(r.Y));
+    high = std::max(high, double(r.Y));
+    if (i == 0 || !finite) continue;
+    const TElementRec& a = contour[i - 1];
+    const int32_t first = RowOf(s, std::min<double>(a.Y, r.Y) - reach);
+    const int32_t last = RowOf(s, std::max<double>(a.Y, r.Y) + reach);
+    const double cells = (std::fabs(double(r.X) - a.X) + 2 * reach) / h.CellX + kRowCost;
+    batch.Load[size_t(first)] += cells;
+    batch.Load[size_t(last) + 1] -= cells;
+  }
+  if (finite) {
+    // One row more on each side, as MissesBand keeps.
+    low -= reach;
+    high += reach;
+    WidenForRounding(low, high);
+    piece.FirstRow = std::max(RowOf(s, low) - 1, 0);
+    piece.LastRow = std::min(RowOf(s, high) + 1, h.Rows - 1);
+  }
+  batch.Pieces.push_back(piece);
+}
+
+// The first row of each band (and one past the last row): bands of about
+// equal load, or one band when the batch is small.
+std::vector<int32_t> CutSweepBands(const TSweep& s, TSweepBatch& batch, int32_t threads) {
+  const int32_t rows = s.Raster.Header.Rows;
+  std::vector<int32_t> starts{0};
+  std::vector<double>& load = batch.Load;
+  double row = 0, total = 0;
+  int32_t reached = 0;
+  for (int32_t r = 0; r < rows && !load.empty(); ++r) {
+    row += load[size_t(r)];
+    if (row > 0.5) ++reached;
+    load[size_t(r)] = total += std::max(row, 0.0);
+  }
+  const int32_t count = std::min(threads * kBandsPerThread, reached / kLeastBandRows);
+  if ((SweepThreads <= 0 && total < kLeastThreadedCells) || count <= 1 || !std::isfinite(total)) {
+    starts.push_back(rows);
+    return starts;
+  }
+  int32_t r = 0;
+  for (int32_t k = 1; k < count; ++k) {
+    const double share = total * k / count;
+    while (r < rows - 1 && load[size_t(r)] < share) ++r;
+    if (r + 1 > starts.back() && r + 1 < rows) starts.push_back(r + 1);
+  }
+  starts.push_back(rows);
+  return starts;
+}
+
+// Sweeps a batch. On threads it goes band by band: each band walks every
+// contour that reaches it, in order, and writes its own rows only, so each
+// cell gets the same writes in the same order as on one thread, and the
+// raster is the same bit for bit whichever thread sweeps a band. (A
+// band's own cache of disc counts may differ from one thread's run: it
+// only chooses how a disc's counts are found, never the counts.) The
+// progress moves and Esc is asked on this thread; done is the records
+// swept before.
+void SweepBatch(const TSweep& s, TSweepBatch& batch, bool roundEnds, int32_t done) {
+  const int32_t threads = SweepThreadCount();
+  const std::vector<int32_t> starts = CutSweepBands(s, batch, threads);
+  const size_t bands = starts.size() - 1;
+  auto piece = [&](const TSweepBatch::TPiece& p) {
+    return std::span<TElementRec>(batch.Records).subspan(p.Start, size_t(p.Count));
+  };
+  if (bands <= 1) {
+    for (const TSweepBatch::TPiece& p : batch.Pieces) {
+      if (PendingErrorCode != 0) break;
+      done += p.Count;
+      AdvanceProgressBarTimed(done);
+      Walk(s, piece(p), p.Count, roundEnds, false, p.FollowingOp);
+    }
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stop{false};
+  const double records = double(batch.Records.size());
+  auto work = [&](TSweep& w) {
+    for (size_t band = next++; band < bands; band = next++) {
+      if (w.Main) AdvanceProgressBarTimed(done + int32_t(records * double(band) / double(bands)));
+      w.BandFirst = starts[band];
+      w.BandLast = starts[band + 1] - 1;
+      for (const TSweepBatch::TPiece& p : batch.Pieces) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        if (p.LastRow < w.BandFirst || p.FirstRow > w.BandLast) continue;
+        Walk(w, piece(p), p.Count, roundEnds, false, p.FollowingOp);
+      }
+    }
+  };
+  auto band = [&](bool main) {
+    TSweep w = s;
+    w.Banded = true;
+    w.Main = main;
+    w.Stop = &stop;
+    return w;
+  };
+  std::vector<TSweep> others;
+  others.reserve(size_t(std::min<int32_t>(threads, int32_t(bands))));
+  std::vector<std::thread> pool;
+  for (int32_t t = 1; t < threads && size_t(t) < bands; ++t) {
+    others.push_back(band(false));
+    try {
+      pool.emplace_back(work, std::ref(others.back()));
+    } catch (const std::system_error&) {
+      break;  // the threads there are take every band
+    }
+  }
+  TSweep own = band(true);
+  work(own);
+  for (std::thread& t : pool) t.join();
+  // Asked once more, as one thread asks after its last record: this thread
+  // may have found no band left to sweep.
+  if (!stop && CheckEscAbort()) stop = true;
+  if (stop) PendingErrorCode = 1;
+  AdvanceProgressBarTimed(done + int32_t(batch.Records.size()));
 }
 
 // The profile of SPVERL.TMP; false for a length or step of 0.
@@ -722,8 +956,23 @@ void SweepProfileFileStream(const std::string& elementFile, uint8_t roundEnds, u
   std::vector<TElementRec> contour;
   contour.reserve(size_t(kSweepBlockRecords) + 1);
   int32_t total = 0;
+  // Off the screen the contours are gathered and swept on threads.
+  const bool threaded = CanThread(s);
+  TSweepBatch batch;
+  auto sweepBatch = [&] {
+    if (batch.Pieces.empty()) return;
+    SweepBatch(s, batch, roundEnds == 1, total);
+    total += int32_t(batch.Records.size());
+    batch = TSweepBatch{};
+  };
   auto sweep = [&](uint8_t followingOp) {
     if (contour.empty()) return;
+    if (threaded) {
+      AddPiece(s, batch, contour, followingOp);
+      contour.clear();
+      if (batch.Records.size() >= size_t(kSweepBlockRecords)) sweepBatch();
+      return;
+    }
     total += int32_t(contour.size());
     AdvanceProgressBarTimed(total);
     Walk(s, contour, int32_t(contour.size()), roundEnds == 1, false, followingOp);
@@ -756,6 +1005,7 @@ void SweepProfileFileStream(const std::string& elementFile, uint8_t roundEnds, u
     if (got < block.size()) break;
   }
   if (PendingErrorCode == 0) sweep(0);
+  if (PendingErrorCode == 0) sweepBatch();
   Close(f);
 }
 

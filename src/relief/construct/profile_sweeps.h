@@ -31,6 +31,11 @@ namespace zarn {
 // The path contours a command sweeps.
 inline constexpr int32_t kSweepBlockRecords = 200000;
 
+// The threads SweepProfileFileStream runs on when it draws nothing on the
+// screen; 0 takes the machine's cores (at most 8) for large sweeps, a count
+// forces that many. Tests set 1 to compare.
+extern int32_t SweepThreads;
+
 // --- Profile lookups and the band scan --------------------------------------------
 
 // P(d): the end height at or beyond the length, else linear between the

@@ -16,6 +16,8 @@
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "support/element_file_io.h"
+#include "support/message_boxes.h"
+#include "support/paced_input.h"
 #include "../model/relief_fixture.h"
 
 namespace zarn {
@@ -255,6 +257,88 @@ TEST_F(CentredSweepTest, StreamSweepsAContourLongerThanItsBufferInPieces) {
     for (int x = 0; x < 40; ++x)
       ASSERT_EQ(streamed.Rows[size_t(y)][size_t(x)], swept.Rows[size_t(y)][size_t(x)]) << x << " " << y;
   EXPECT_EQ(Cell(swept, 10, 5.0f), 40);  // the long segment's band, d 0.2
+}
+
+TEST_F(CentredSweepTest, StreamSweepOnThreadsEqualsTheSweepOnOneThread) {
+  // Each band of rows walks every contour reaching it and writes only its
+  // own rows: the raster must be that of one thread, cell for cell. The
+  // paths cross every row; the first segment's band has its corners on
+  // rows (4 and 6), so its scan lines run a twentieth of a cell higher
+  // from its top line on, across band borders; the second runs off the
+  // raster's top and bottom, whose lines fall on the last and first rows.
+  const Records outline = {Move(2, 5),          Draw(12, 5),        Draw(14.3f, 21),
+                           Draw(3.1f, -1.5f),   Draw(9.7f, 11.3f),  Draw(2, 5),
+                           Draw(8, 14, -10000), Draw(16.2f, 17.9f), Draw(17.1f, 2.4f)};
+  // A 3D path under a hanging profile: cells at or below 0.0005 are left
+  // alone, the rest hang from the path's Z.
+  const Records hanging = {Move(1.5f, 18),          Draw3D(18, 17.4f, 2.5f),
+                           Draw3D(10.2f, 1.3f, 0.4f), Draw3D(4, 9.6f, 1.8f),
+                           Draw3D(4.2f, 9.6f, 1.8f), Draw3D(15, 6.1f, 2.2f)};
+  struct Case {
+    const char* what;
+    std::vector<std::pair<float, float>> profile;
+    const Records* path;
+    uint8_t roundEnds, hang;
+    float base;
+  };
+  const std::vector<Case> cases = {
+      {"ridge, round ends: the greater wins", {{0, 2}, {1, 0}}, &outline, 1, 0, 0.0f},
+      {"groove on a base: the lower wins, empty cells take any", {{0, 0}, {1.3f, 2}}, &outline,
+       0, 0, 0.5f},
+      {"hanging from a 3D path", {{0, 3}, {0.4f, 2.2f}, {1.1f, 0}}, &hanging, 1, 1, 0.0f},
+  };
+  struct Restore {
+    ~Restore() { SweepThreads = 0; }
+  } restore;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<TElementRec> profile;
+    for (auto [x, y] : c.profile) profile.push_back({uint8_t(profile.empty() ? 11 : 10), x, y, 0});
+    testing::PutRecords("SPVERL.TMP", profile);
+    testing::PutRecords("PATH.TMP", *c.path);
+    auto run = [&](int32_t threads) {
+      SweepThreads = threads;
+      TReliefRaster r = MakeRaster();
+      int32_t row = 0;
+      SweepProfileFileStream("PATH.TMP", c.roundEnds, 0, TBoxRec{}, r, row, c.hang, c.base);
+      EXPECT_EQ(PendingErrorCode, 0);
+      return r;
+    };
+    const TReliefRaster one = run(1);
+    int32_t set = 0, rowsSet = 0;
+    for (int y = 0; y < 40; ++y) {
+      int32_t inRow = 0;
+      for (int x = 0; x < 40; ++x) inRow += one.Rows[size_t(y)][size_t(x)] != kEmpty;
+      set += inRow;
+      rowsSet += inRow > 0;
+    }
+    // Not two blank rasters alike: most rows are written.
+    EXPECT_GT(set, 200);
+    EXPECT_GE(rowsSet, 30);
+    for (int32_t threads : {2, 3, 8}) {
+      const TReliefRaster many = run(threads);
+      for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+          ASSERT_EQ(many.Rows[size_t(y)][size_t(x)], one.Rows[size_t(y)][size_t(x)])
+              << threads << " threads, cell " << x << " " << y;
+    }
+  }
+}
+
+TEST_F(CentredSweepTest, EscapeStopsAStreamSweepOnThreads) {
+  struct Restore {
+    ~Restore() { SweepThreads = 0; }
+  } restore;
+  SweepThreads = 4;
+  testing::PutRecords("SPVERL.TMP", {Move(0, 2), Draw(1, 0)});
+  Records path = {Move(1, 1)};
+  for (int i = 0; i < 200; ++i) path.push_back(Draw(i % 2 == 0 ? 18.0f : 1.0f, 1 + 0.09f * i));
+  testing::PutRecords("PATH.TMP", path);
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('J', testing::KeyStrokeOf("Esc")));
+  int32_t row = 0;
+  SweepProfileFileStream("PATH.TMP", 1, 0, TBoxRec{}, raster_, row, 0, 0.0f);
+  EXPECT_EQ(LastMessageBox().text, "Abort the current operation?");
+  EXPECT_EQ(PendingErrorCode, 1);
 }
 
 TEST_F(CentredSweepTest, AboveZeroSweepClipsAtTheOffset) {
