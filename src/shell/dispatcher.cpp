@@ -161,6 +161,7 @@ void RasterModuleRow(bool emptyIntermediate) {
 // Code 9915: the relief-milling wizard.
 void ReliefWizardRow() {
   TDispatchRoutines& r = Table();
+  KeepModuleView();
   ReliefWizardLayout();
   r.SelectionToIntermediate();
   r.LoadCommandBar(15);
@@ -182,6 +183,7 @@ void ReliefWizardRow() {
 // Codes 9944, 9945 and 9948: the relief module at its entry page.
 void ReliefModuleRow(uint16_t code) {
   TDispatchRoutines& r = Table();
+  KeepModuleView();
   r.SetZWarning(0);
   r.SelectionToIntermediate();
   r.LoadCommandBar(44);

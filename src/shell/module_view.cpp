@@ -34,6 +34,12 @@ void EnterModuleView() {
   ClearSidePanel();
 }
 
+void KeepModuleView() {
+  SavedHighlight = SideMenuCurrent;
+  SavedGridX = GridX, SavedGridY = GridY;
+  SavedPage = SideMenuPage;
+}
+
 void LeaveModuleView(uint8_t flags) {
   DrawingMode = 1;
   GridX = SavedGridX, GridY = SavedGridY;

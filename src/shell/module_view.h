@@ -13,6 +13,12 @@ namespace zarn {
 extern uint8_t DrawingMenuActive;
 
 void EnterModuleView();
+// Notes what LeaveModuleView brings back (grid steps, side-menu page and
+// highlight) without putting the drawing view aside: for the relief module
+// and its wizard, which take the screen over themselves but are left
+// through LeaveModuleView, so that leaving them does not bring back what
+// an earlier module left.
+void KeepModuleView();
 // Bit 0 of flags: redraw with the stored view; clear: show the work area.
 void LeaveModuleView(uint8_t flags);
 

@@ -322,6 +322,7 @@ void TSamplesBrowserState::Reload() {
 namespace {
 
 void OpenReliefSample() {
+  KeepModuleView();
   SetZWarning(0);
   SelectionToIntermediate();
   LoadCommandBar(44);

@@ -24,6 +24,7 @@
 #include "shell/input_loop.h"
 #include "shell/menu_fixture.h"
 #include "shell/menu_file.h"
+#include "shell/module_view.h"
 #include "foundation/texts.h"
 #include "shell/command_note.h"
 #include "shell/side_menu.h"
@@ -524,6 +525,42 @@ TEST_F(DispatcherTest, TheTableStartsWithTheRealRoutines) {
   ZARN_DISPATCH_ROUTINES(ZARN_COUNT_EMPTY)
 #undef ZARN_COUNT_EMPTY
   EXPECT_EQ(empty, 0);
+  recorder.InstallAll();
+}
+
+// The relief module and its wizard take the screen over themselves and are
+// left through the bracket's second half: the grid steps and the page they
+// were entered with come back, not those an earlier module left.
+TEST_F(DispatcherTest, LeavingTheReliefModuleBringsBackItsOwnGridAndPage) {
+  testing::EnsureHeadlessWindow();
+  const float gridX = GridX, gridY = GridY;
+  const int16_t page = SideMenuPage;
+  const uint8_t flags = MenuDisplayFlags;
+  const int32_t pending = PendingErrorCode;
+  ResetDispatchRoutines();
+  DispatchRoutines().ReliefModuleLoop = [](int16_t) { GridX = GridY = 9.0f; };
+  DispatchRoutines().ReliefWizard = [] { GridX = GridY = 9.0f; };
+  // Without its files the row has an error to report, in a box that waits.
+  DispatchRoutines().ReportPendingError = [] {};
+  for (uint16_t code : {9944, 9915}) {
+    SCOPED_TRACE(code);
+    // An earlier module, entered with other steps on another page.
+    GridX = GridY = 1.0f;
+    ShowMenuPage(23);
+    EnterModuleView();
+    LeaveModuleView(1);
+    GridX = 3.25f, GridY = 6.5f;
+    ShowMenuPage(7);
+    CommandCode = int16_t(code);
+    DispatchCommand(cursorMode);
+    EXPECT_EQ(GridX, 3.25f);
+    EXPECT_EQ(GridY, 6.5f);
+    EXPECT_EQ(SideMenuPage, 7);
+  }
+  GridX = gridX, GridY = gridY;
+  ShowMenuPage(page);
+  SetMenuFlags(flags);
+  PendingErrorCode = pending;
   recorder.InstallAll();
 }
 
