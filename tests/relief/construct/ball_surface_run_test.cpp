@@ -18,6 +18,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "relief/model/files/relief_header.h"
+#include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -30,30 +31,12 @@ using testing::ReadWholeFile;
 
 constexpr int kSide = 200;  // cells of 0.5 mm: the work area of 100 x 100 mm
 
-void WriteFlatRelief(const std::string& path) {
-  TReliefHeader h{};
-  FillReliefHeader(h, kSide, kSide, 0, 0, 0.5f, 0.5f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&h), sizeof h);
-  const std::vector<int16_t> cells(size_t(kSide) * kSide, 0);
-  out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
-}
-
-void WriteRectangle(const std::string& path) {
-  const TElementRec r[5] = {{kOpMove, 20, 20, 0},
-                            {kOpDraw, 80, 20, 0},
-                            {kOpDraw, 80, 50, 0},
-                            {kOpDraw, 20, 50, 0},
-                            {kOpDraw, 20, 20, 0}};
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(r), sizeof r);
-}
-
 int Grey(uint32_t p) { return int(p & 0xFF); }
 
 TEST(BallSurfaceRun, FittedCapOverARectangleIsStoredAndRaised) {
   testing::ScriptedRun run("ball-surface");
-  WriteFlatRelief((run.home / "RELAR0.TMR").string());
-  WriteRectangle((run.home / "Layer0.TMP").string());
+  testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), kSide, 0.5f);
+  testing::WriteClosedRectangle((run.home / "Layer0.TMP").string(), 20, 20, 80, 50);
   // The drawing shows 7.26 pixels a millimetre from (40, 797): the
   // rectangle's lower edge runs along y 651, its centre (50, 35) stands at
   // (403, 542). The start; the rectangle selected; the relief tab; VTR 2

@@ -18,6 +18,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "relief/model/files/relief_header.h"
+#include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -30,18 +31,9 @@ using testing::ReadWholeFile;
 
 constexpr int kSide = 200;  // cells of 0.5 mm: the work area of 100 x 100 mm
 
-void WriteFlatRelief(const std::string& path) {
-  TReliefHeader h{};
-  FillReliefHeader(h, kSide, kSide, 0, 0, 0.5f, 0.5f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&h), sizeof h);
-  const std::vector<int16_t> cells(size_t(kSide) * kSide, 0);
-  out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
-}
-
 TEST(EllipsoidDomeRun, ValuesTypedInTheFieldDialogRaiseACapAroundTheViewCentre) {
   testing::ScriptedRun run("dome-values");
-  WriteFlatRelief((run.home / "RELAR0.TMR").string());
+  testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), kSide, 0.5f);
   // The start; the relief tab; VTR 2 and "Dome"; "Values"; centre X and Y
   // kept, H, RX and RY typed; the dialog accepted; "Calculate"; the object
   // list from the Objects menu. The relief view redraws row by row after a

@@ -15,6 +15,7 @@
 
 #include "foundation/element_records.h"
 #include "relief/model/files/relief_header.h"
+#include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -27,15 +28,6 @@ using testing::ReadWholeFile;
 
 constexpr int kSide = 200;  // cells of 0.5 mm: the work area of 100 x 100 mm
 
-void WriteFlatRelief(const std::string& path) {
-  TReliefHeader h{};
-  FillReliefHeader(h, kSide, kSide, 0, 0, 0.5f, 0.5f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&h), sizeof h);
-  const std::vector<int16_t> cells(size_t(kSide) * kSide, 0);
-  out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
-}
-
 std::string Keys(const char* key, int count) {
   std::string s;
   for (int i = 0; i < count; ++i) s += std::string("key ") + key + "\n" + Idle(5);
@@ -44,7 +36,7 @@ std::string Keys(const char* key, int count) {
 
 TEST(EngravedLineRun, ThreePointsWithRisingDepthLeaveAGrowingGroove) {
   testing::ScriptedRun run("engraved-line");
-  WriteFlatRelief((run.home / "RELAR0.TMR").string());
+  testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), kSide, 0.5f);
   // The start; the relief tab; VTR 2 and "Engraved line"; the input kind
   // entry once (spline to positions); SUB; OK. Then VTR 2 and "Engraved
   // line input": a point, F3 four times, a point, F3 six times, the last

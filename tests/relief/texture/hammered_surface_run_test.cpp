@@ -17,6 +17,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "relief/model/files/relief_header.h"
+#include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -28,30 +29,12 @@ using testing::Idle;
 
 constexpr int kSide = 80;  // cells of 0.5 mm: 40 x 40 mm
 
-void WriteFlatRelief(const std::string& path) {
-  TReliefHeader h{};
-  FillReliefHeader(h, kSide, kSide, 0, 0, 0.5f, 0.5f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&h), sizeof h);
-  const std::vector<int16_t> cells(kSide * kSide, 0);
-  out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
-}
-
 // The square (5, 5)-(35, 35) as the drawing's only contour.
-void WriteSquare(const std::string& path) {
-  const TElementRec square[5] = {{kOpMove, 5, 5, 0},
-                                 {kOpDraw, 35, 5, 0},
-                                 {kOpDraw, 35, 35, 0},
-                                 {kOpDraw, 5, 35, 0},
-                                 {kOpDraw, 5, 5, 0}};
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(square), sizeof square);
-}
 
 TEST(HammeredSurfaceRunTest, DefaultMarksFillThePickedSquare) {
   testing::ScriptedRun run("hammered-surface");
-  WriteFlatRelief((run.home / "RELAR0.TMR").string());
-  WriteSquare((run.home / "Layer0.TMP").string());
+  testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), kSide, 0.5f);
+  testing::WriteClosedRectangle((run.home / "Layer0.TMP").string(), 5, 5, 35, 35);
   // The start; the square selected by its left side; the relief tab; the
   // Textures menu and "Hammered surface"; the square picked by its bottom
   // side; "Calculate" at the end of the menu.

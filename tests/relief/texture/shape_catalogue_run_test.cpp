@@ -11,6 +11,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "relief/model/files/relief_header.h"
+#include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -21,14 +22,6 @@ using testing::Click;
 using testing::Idle;
 
 // A flat relief of 20 x 20 cells of 1 mm: small, so the view draws quickly.
-void WriteFlatRelief(const std::string& path) {
-  TReliefHeader h{};
-  FillReliefHeader(h, 20, 20, 0, 0, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(&h), sizeof h);
-  const std::vector<int16_t> cells(400, 0);
-  out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
-}
 
 bool Tan(platform::Pixel p) {
   const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
@@ -38,7 +31,7 @@ bool White(platform::Pixel p) { return (p & 0xFFFFFF) == 0xFFFFFF; }
 
 TEST(ShapeCatalogueRunTest, ShapeTwentyThreeShowsARing) {
   testing::ScriptedRun run("shape-catalogue");
-  WriteFlatRelief((run.home / "RELAR0.TMR").string());
+  testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), 20, 1.0f);
   // The start, the relief tab, the texture menu's button, "Ornament points"
   // (the shape list), the shape number entry (the catalogue), 22 times
   // "next shape".

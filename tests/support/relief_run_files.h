@@ -1,0 +1,38 @@
+// Files the scripted relief runs start from: a flat current relief and a
+// closed rectangle for the drawing.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
+#include "relief/model/files/relief_header.h"
+
+namespace zarn::testing {
+
+// A relief of side x side cells of the given size, all at 0, height step
+// 0.01, origin (0, 0), named "Flat".
+inline void WriteFlatRelief(const std::string& path, int side, float cell) {
+  TReliefHeader h{};
+  FillReliefHeader(h, side, side, 0, 0, cell, cell, 0.01f, 0.0f, 0.0f, 0.0f, "Flat");
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
+  const std::vector<int16_t> cells(size_t(side) * size_t(side), 0);
+  out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+}
+
+// The rectangle from (x0, y0) to (x1, y1), counter-clockwise from its
+// lower left corner, as an element file.
+inline void WriteClosedRectangle(const std::string& path, float x0, float y0, float x1,
+                                 float y1) {
+  const TElementRec r[5] = {{kOpMove, x0, y0, 0},
+                            {kOpDraw, x1, y0, 0},
+                            {kOpDraw, x1, y1, 0},
+                            {kOpDraw, x0, y1, 0},
+                            {kOpDraw, x0, y0, 0}};
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(r), sizeof r);
+}
+
+}  // namespace zarn::testing
