@@ -92,6 +92,20 @@ class TReliefWriter {
 // How a reader's pass over the new relief file ended.
 enum class TPass { Complete, Stopped, Damaged, WriteFailed };
 
+// Writes row r and looks for Escape after it: Complete to go on, otherwise
+// how the pass ends.
+TPass WriteRowThenAsk(TReliefWriter& out, int32_t r, int32_t columns, const int16_t* cells) {
+  if (!out.Row(r, uint16_t(columns), cells)) return TPass::WriteFailed;
+  AdvanceProgressBar(r);
+  return CheckEscAbort() ? TPass::Stopped : TPass::Complete;
+}
+
+// The header with the range found goes over the first one, and the file is closed.
+TPass WriteFinalHeader(TReliefWriter& out, const TReliefHeader& h) {
+  out.Header(h);
+  return out.Finish() ? TPass::Complete : TPass::WriteFailed;
+}
+
 // A picture's relief is written whole under a temporary name and takes the
 // relief's name only when complete: a write failing part-way, a damaged
 // picture or an Escape leave the relief, its backup and its object files as
@@ -205,7 +219,7 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
     TReliefWriter out;
     TReliefHeader h{};
     int32_t width = 0, height = 0;
-    bool begun = false, stopped = false;
+    bool begun = false, barOpen = false, stopped = false;
     int16_t low = 32767, high = -32767;
     std::vector<int16_t> cells;
     auto begin = [&](uint32_t w, uint32_t rows) {
@@ -222,6 +236,7 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
       out.Header(h);
       cells.assign(size_t(width), 0);
       OpenProgressBar(height);
+      barOpen = true;
       return true;
     };
     auto row = [&](uint32_t y, const uint8_t* bgr) {
@@ -233,12 +248,10 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
         low = std::min(low, v);
         high = std::max(high, v);
       }
-      out.Row(int64_t(y), uint16_t(width), cells.data());
-      AdvanceProgressBar(int32_t(y));
-      if (CheckEscAbort()) stopped = true;
+      stopped = WriteRowThenAsk(out, int32_t(y), width, cells.data()) == TPass::Stopped;
     };
     const bool decoded = read && DecodeJpegRows(bytes, begin, row, why);
-    if (begun) ClearProgressBar();
+    if (barOpen) ClearProgressBar();
     if (tooLarge) return TPass::Damaged;
     if (begun && !out.Ok()) return TPass::WriteFailed;
     if (!decoded) {
@@ -249,8 +262,7 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
     if (stopped) return TPass::Stopped;
     FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
                      high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
-    out.Header(h);
-    return out.Finish() ? TPass::Complete : TPass::WriteFailed;
+    return WriteFinalHeader(out, h);
   });
   if (tooLarge) RefuseRaster();
   return placed;
@@ -296,22 +308,14 @@ bool GreyPictureIntoRelief(const std::string& pictureName, int16_t kind,
         low = std::min(low, v);
         high = std::max(high, v);
       }
-      if (!out.Row(r, uint16_t(width), cells.data())) {
-        end = TPass::WriteFailed;
-        break;
-      }
-      AdvanceProgressBar(r);
-      if (CheckEscAbort()) {
-        end = TPass::Stopped;
-        break;
-      }
+      end = WriteRowThenAsk(out, r, width, cells.data());
+      if (end != TPass::Complete) break;
     }
     ClearProgressBar();
     if (end != TPass::Complete) return end;
     FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
                      high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
-    out.Header(h);
-    return out.Finish() ? TPass::Complete : TPass::WriteFailed;
+    return WriteFinalHeader(out, h);
   });
 }
 
@@ -371,23 +375,15 @@ bool PcxIntoRelief(const std::string& pictureName, const std::string& reliefName
         end = TPass::Damaged;
         break;
       }
-      if (!out.Row(r, uint16_t(columns), pixels.data())) {
-        end = TPass::WriteFailed;
-        break;
-      }
-      AdvanceProgressBar(r);
-      if (CheckEscAbort()) {
-        end = TPass::Stopped;
-        break;
-      }
+      end = WriteRowThenAsk(out, r, columns, pixels.data());
+      if (end != TPass::Complete) break;
     }
     ClearProgressBar();
     if (end == TPass::Damaged) ShowError(kTextBadData);
     if (end != TPass::Complete) return end;
     h.MaxHeight = layout.Bits == 1 ? headerMax : int16_t(largest);
     h.MaxZ = float(h.MaxHeight) * h.HeightStep;
-    out.Header(h);
-    return out.Finish() ? TPass::Complete : TPass::WriteFailed;
+    return WriteFinalHeader(out, h);
   });
 }
 
@@ -442,15 +438,8 @@ bool Bmp8IntoRelief(const std::string& pictureName, const std::string& reliefNam
         low = std::min(low, cells[size_t(x)]);
         high = std::max(high, cells[size_t(x)]);
       }
-      if (!out.Row(r, uint16_t(width), cells.data())) {
-        end = TPass::WriteFailed;
-        break;
-      }
-      AdvanceProgressBar(r);
-      if (CheckEscAbort()) {
-        end = TPass::Stopped;
-        break;
-      }
+      end = WriteRowThenAsk(out, r, width, cells.data());
+      if (end != TPass::Complete) break;
     }
     ClearProgressBar();
     // The rows were inside the file when it was looked at: it has changed since.
@@ -458,8 +447,7 @@ bool Bmp8IntoRelief(const std::string& pictureName, const std::string& reliefNam
     if (end != TPass::Complete) return end;
     FillReliefHeader(h, uint16_t(rows), width, low, high, cellX, cellY, 0.01f, 0, 0, 0,
                      pictureName);
-    out.Header(h);
-    return out.Finish() ? TPass::Complete : TPass::WriteFailed;
+    return WriteFinalHeader(out, h);
   });
   Close(in);
   return placed;
