@@ -375,7 +375,10 @@ bool TiltRelief(int32_t tiltX, int32_t tiltY) {
     return false;
   }
   TRewrite rw;
-  if (!rw.Begin()) return false;
+  if (!rw.Begin()) {
+    ClearProgressBar();
+    return false;
+  }
   TReliefHeader h = rw.Header;
   const int32_t top = greatest - least;
   h.MinHeight = 0;

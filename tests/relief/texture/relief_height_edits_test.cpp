@@ -120,6 +120,31 @@ TEST_F(ReliefHeightEditTest, TiltHoldsCellsToSixteenBitsAndRefusesAnImpossibleRa
   }
 }
 
+TEST_F(ReliefHeightEditTest, TiltThatCannotReadOrWriteLeavesTheReliefAsItWas) {
+  WriteCurrent(Rows(3, {0, 0, 0, 0, 0}), 0, 0);
+  const std::string before = ReadFile(CurrentReliefName());
+  bool tilted = true;
+  uint32_t boxes = 0;
+  {
+    // The header fits, the 30 bytes of rows do not.
+    const testing::FileSizeLimit limit(140);
+    boxes = testing::CountMessageBoxes([&] { tilted = TiltRelief(40, 0); });
+  }
+  EXPECT_FALSE(tilted);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+  // A relief shorter than its header: text 28 before anything is renamed.
+  WriteFile(CurrentReliefName(), before.substr(0, 128 + 2 * 10 + 3));
+  const std::string shortRelief = ReadFile(CurrentReliefName());
+  WriteFile(ReliefBackupName(), "older backup");
+  EXPECT_EQ(testing::CountMessageBoxes([&] { tilted = TiltRelief(40, 0); }), 1u);
+  EXPECT_FALSE(tilted);
+  EXPECT_EQ(LastMessageBox().text, "Read error");
+  EXPECT_EQ(ReadFile(CurrentReliefName()), shortRelief);
+  EXPECT_EQ(ReadFile(ReliefBackupName()), "older backup");
+}
+
 TEST_F(ReliefHeightEditTest, OneRowOrColumnHasNoTiltAlongIt) {
   WriteCurrent({{0, 0, 0}}, 0, 0);
   ASSERT_TRUE(TiltRelief(30, 500));
