@@ -130,6 +130,7 @@ TEST_F(ReliefHeightEditTest, TiltThatCannotReadOrWriteLeavesTheReliefAsItWas) {
     const testing::FileSizeLimit limit(140);
     boxes = testing::CountMessageBoxes([&] { tilted = TiltRelief(40, 0); });
   }
+  PendingErrorCode = 0;
   EXPECT_FALSE(tilted);
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "Write error");

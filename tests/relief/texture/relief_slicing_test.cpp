@@ -115,6 +115,7 @@ TEST_F(ReliefSlicingTest, AShortReliefOrAFailedWriteGivesNoScan) {
     testing::FileSizeLimit full(6);
     EXPECT_EQ(SliceReliefToScan("ramp.tmr", "slice.tmp", 1, -0.5f), -1);
   }
+  PendingErrorCode = 0;  // the failed write's code, for the caller to tell
   EXPECT_EQ(ReadFile("slice.tmp"), "older scan");
   EXPECT_EQ(ScanWidth, 111);
   EXPECT_EQ(ScanHeight, 222);
