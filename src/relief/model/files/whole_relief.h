@@ -7,16 +7,12 @@
 
 namespace zarn {
 
-// True when the file holds a relief header of at least one row and one
-// column followed by exactly its cells (2 bytes each, 4 in a float relief).
-bool ReliefFileComplete(const std::string& name);
-
 // `write` fills the temporary file it is given and says whether all of it
-// went out; only a complete relief (ReliefFileComplete) then takes the
-// name. For the current relief the relief before becomes the backup just
-// before (SaveReliefBackup, a rename: no new room). On failure the
-// temporary file is gone and the relief and its backup stay as they were.
-// True when the new relief is in place.
+// went out; only a complete relief (a header of at least one cell and every
+// cell it promises) then takes the name. For the current relief the relief
+// before becomes the backup just before (SaveReliefBackup, a rename: no new
+// room). On failure the temporary file is gone and the relief and its
+// backup stay as they were. True when the new relief is in place.
 bool WriteWholeRelief(const std::string& name,
                       const std::function<bool(const std::string& temporary)>& write);
 
