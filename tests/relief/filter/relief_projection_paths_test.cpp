@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
