@@ -116,7 +116,9 @@ TEST_F(ReliefProjectionPathsTest, ShiftedStlReliefStartsWithItsZCorrection) {
     const testing::Records out = GetRecords("out.tmp");
     ASSERT_FALSE(out.empty()) << c.name;
     EXPECT_EQ(out[0].Op == kOpZCorrection, c.record) << c.name << " " << int(c.zWarning);
-    if (c.record) EXPECT_FLOAT_EQ(out[0].Z, -2.5f);
+    if (c.record) {
+      EXPECT_FLOAT_EQ(out[0].Z, -2.5f);
+    }
   }
 }
 
