@@ -94,9 +94,11 @@ void ResampleReliefFile(const std::string& source, const std::string& destinatio
 void ReduceCurrentRelief(float factor) {
   MoveReliefToBackup();
   ResampleReliefFile(ReliefBackupName(), CurrentReliefName(), factor);
-  // A relief too small to load (or refused) is not written: keep it.
-  if (!ReliefFileHasData(CurrentReliefName())) {
-    CopyFileBlocks(ReliefBackupName(), CurrentReliefName());
+  // A relief too small to load (or refused) is not written, and one written
+  // short is no relief: the relief comes back by rename (a copy back could
+  // fail again on the same full disk).
+  if (!ReliefFileWhole(CurrentReliefName())) {
+    RenameWorkFile(ReliefBackupName(), CurrentReliefName());
     return;
   }
   RecomputeReliefFileRange(CurrentReliefName());
