@@ -361,9 +361,8 @@ TEST_F(FacetViewTest, TheReliefViewOnAFullDiskLeavesTheReliefAsItWas) {
   {
     // No file may pass 80 000 bytes: a copy of the relief cannot be made
     // whole (the view's own small files fit).
-    testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
     const testing::FileSizeLimit limit(80000);
-    ShowReliefFacetView();
+    testing::CountBoxesAnsweringEach([] { ShowReliefFacetView(); });
   }
   FacetInputLoop = [] { MainInputLoop(); };
   EXPECT_EQ(ReadFile("RELAR0.TMR"), before);

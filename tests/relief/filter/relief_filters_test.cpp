@@ -21,7 +21,6 @@
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"
 #include "support/message_boxes.h"
-#include "support/paced_input.h"
 #include "ui/drawing_frame.h"
 #include "ui/picture_menus.h"
 
@@ -393,13 +392,12 @@ TEST_F(ReliefFiltersTest, AFilterWrittenShortBringsTheReliefBackAndSaysSo) {
     });
     const std::string before = ReadFile("RELAR0.TMR");
     item = filter;
-    testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
-    const uint32_t shown = LastMessageBox().shownCount;
+    uint32_t boxes = 0;
     {
       const testing::FileSizeLimit limit(2000);
-      ReliefFilterMenu();
+      boxes = testing::CountBoxesAnsweringEach([] { ReliefFilterMenu(); });
     }
-    EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
+    EXPECT_EQ(boxes, 1u);
     EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
     EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
     EXPECT_EQ(testing::FilesBeginning(".", "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));

@@ -15,7 +15,6 @@
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"
 #include "support/message_boxes.h"
-#include "support/paced_input.h"
 #include "ui/picture_menus.h"
 
 namespace zarn {
@@ -197,14 +196,12 @@ TEST_F(ReliefRasterRoomTest, AWriteErrorMidMergeBringsTheReliefBack) {
   // 25 000 bytes, so the merge's writes break off in row 124.
   TReliefRaster raster;
   Cover(raster, 50, 149);
-  // The merge looks for Esc as it goes: each box is answered as it comes.
-  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
-  const uint32_t shown = LastMessageBox().shownCount;
+  uint32_t boxes = 0;
   {
     const testing::FileSizeLimit limit(25000);
-    ReliefRasterFinish(raster, 0, 0);
+    boxes = testing::CountBoxesAnsweringEach([&] { ReliefRasterFinish(raster, 0, 0); });
   }
-  EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
+  EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
   EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
   EXPECT_NE(PendingErrorCode, 0);  // the construction stores no raster
@@ -217,14 +214,13 @@ TEST_F(ReliefRasterRoomTest, AMergeNeedsRoomOnlyForTheRowsItChanges) {
   // not fit under the limit.
   TReliefRaster raster;
   Cover(raster, 0, 49);
-  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
-  const uint32_t shown = LastMessageBox().shownCount;
+  uint32_t boxes = 0;
   {
     const testing::FileSizeLimit limit(25000);
-    MergeIntoRelief(raster, 0);
+    boxes = testing::CountBoxesAnsweringEach([&] { MergeIntoRelief(raster, 0); });
   }
   FreeRaster(raster);
-  EXPECT_EQ(LastMessageBox().shownCount, shown);
+  EXPECT_EQ(boxes, 0u);
   EXPECT_EQ(PendingErrorCode, 0);
   const Rows rows = RowsOf("RELAR0.TMR", kColumns);
   ASSERT_EQ(rows.size(), kRows);
