@@ -7,7 +7,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_header.h"
-#include "relief/model/raster/raster_helpers.h"
+#include "relief/model/raster/relief_limits.h"
 #include "ui/info_panel.h"
 #include "ui/progress_bar.h"
 
@@ -340,7 +340,7 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
   CheckReliefHeader(h);
   // A few kilobytes of repeated rows can declare gigabytes: a relief larger
   // than the model may hold is refused before anything is written.
-  if (2 * int64_t(h.Rows) * int64_t(h.Columns) > kRasterByteLimit) {
+  if (!ReliefSizeAllowed(h.Rows, h.Columns)) {
     Close(in);
     RefuseRaster();
     return false;
