@@ -19,7 +19,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/whole_relief.h"
-#include "relief/model/raster/relief_limits.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "ui/info_panel.h"
 #include "ui/picture_decoding.h"
 #include "ui/picture_files.h"

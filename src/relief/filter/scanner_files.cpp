@@ -15,7 +15,7 @@
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
-#include "relief/model/raster/relief_limits.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "ui/drawing_frame.h"
 #include "ui/progress_bar.h"
 

@@ -7,7 +7,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_header.h"
-#include "relief/model/raster/relief_limits.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "ui/info_panel.h"
 #include "ui/progress_bar.h"
 
