@@ -110,14 +110,14 @@ void MirrorRelief(const std::string& fileName, uint8_t kind) {
   }
   // A mirror not written whole (a full disk) never stands for the relief:
   // the relief before comes back by rename.
-  if (!ReliefFileWhole(fileName)) RenameWorkFile(backup, fileName);
+  if (!ReliefFileComplete(fileName)) RenameWorkFile(backup, fileName);
   if (IsCurrentRelief(fileName)) ReliefFileRoutines().RedrawDrawing(fileName, kReliefView);
 }
 
 void TurnReliefCommand(uint8_t direction) {
   MoveReliefToBackup();
   TurnReliefFile(ReliefBackupName(), CurrentReliefName(), direction);
-  if (!ReliefFileWhole(CurrentReliefName()))
+  if (!ReliefFileComplete(CurrentReliefName()))
     RenameWorkFile(ReliefBackupName(), CurrentReliefName());
   ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefView);
 }

@@ -11,6 +11,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_commands.h"
+#include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/buttons.h"
@@ -97,7 +98,7 @@ void ReduceCurrentRelief(float factor) {
   // A relief too small to load (or refused) is not written, and one written
   // short is no relief: the relief comes back by rename (a copy back could
   // fail again on the same full disk).
-  if (!ReliefFileWhole(CurrentReliefName())) {
+  if (!ReliefFileComplete(CurrentReliefName())) {
     RenameWorkFile(ReliefBackupName(), CurrentReliefName());
     return;
   }

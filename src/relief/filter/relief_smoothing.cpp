@@ -511,7 +511,7 @@ void ApplyReliefFilterMethod(int16_t method) {
   FilterReliefFile(CurrentReliefName(), ReliefBackupName(), method);
   // A relief the filter did not write, or wrote short, comes back as it was,
   // by rename: a copy back could fail again on the same full disk.
-  if (!ReliefFileWhole(CurrentReliefName()))
+  if (!ReliefFileComplete(CurrentReliefName()))
     RenameWorkFile(ReliefBackupName(), CurrentReliefName());
   ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefView);
 }

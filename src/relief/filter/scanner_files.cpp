@@ -278,7 +278,7 @@ void ImportScanDataCommand() {
   } else {
     MirrorReliefFile(MillingReliefName(), CurrentReliefName(), kMirrorZ);
     // A mirror written short (shown as a write error) is no relief.
-    if (PendingErrorCode != 0 || !ReliefFileWhole(CurrentReliefName())) {
+    if (PendingErrorCode != 0 || !ReliefFileComplete(CurrentReliefName())) {
       PendingErrorCode = 0;
       RestoreReliefBackup();
     }

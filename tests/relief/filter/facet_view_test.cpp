@@ -29,6 +29,8 @@
 #include "relief/filter/volume_view.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/raster/relief_raster.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
@@ -346,6 +348,26 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   EXPECT_FALSE(FileExists("RELAR01.BAK"));
   EXPECT_EQ(ReadFacetViewState().Kind, kFacetKindNone);
   EXPECT_EQ(GetFileSize("REL4PKT0.TMR"), 0);
+  EXPECT_EQ(View3DMode, 0);
+}
+
+TEST_F(FacetViewTest, TheReliefViewOnAFullDiskLeavesTheReliefAsItWas) {
+  Rows rows(200, std::vector<int16_t>(200, 0));
+  for (size_t i = 90; i < 100; ++i)
+    for (size_t c = 50; c < 60; ++c) rows[i][c] = int16_t(i + c);
+  Write("RELAR0.TMR", rows);
+  const std::string before = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(before.size(), 80128u);
+  FacetInputLoop = [] { CommandCode = 9999; };
+  {
+    // No file may pass 80 000 bytes: a copy of the relief cannot be made
+    // whole (the view's own small files fit).
+    const testing::FileSizeLimit limit(80000);
+    testing::CountBoxesAnsweringEach([] { ShowReliefFacetView(); });
+  }
+  FacetInputLoop = [] { MainInputLoop(); };
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  EXPECT_FALSE(FileExists("RELAR01.BAK"));
   EXPECT_EQ(View3DMode, 0);
 }
 

@@ -262,15 +262,6 @@ void UndoReliefCommand() {
   Routines().UpdateWindowTitle();
 }
 
-bool ReliefFileWhole(const std::string& name) {
-  const int64_t size = GetFileSize(name);
-  TReliefHeader h{};
-  if (size < int64_t(sizeof h) || !ReadFileHead(name, &h, sizeof h)) return false;
-  const int64_t cellBytes = h.Flag == kFloatReliefFlag ? 4 : 2;
-  return h.Rows >= 1 && h.Columns >= 1 &&
-         size == int64_t(sizeof h) + cellBytes * int64_t(h.Rows) * int64_t(h.Columns);
-}
-
 std::string ReliefScratchName() { return WorkFolder + "RELNEU.TMP"; }
 
 bool TakeScratchRelief() {

@@ -104,10 +104,6 @@ void ReliefSettingsDialog();    // 1782
 bool OpenReliefFile(const std::string& name);
 // The open check: a plausible 16-bit relief file of exactly its header's size.
 bool AcceptableOpenedRelief(const std::string& name);
-// True when the relief file holds a header of at least one cell and then
-// exactly the cells it promises (2 bytes each, 4 in a float relief): a
-// result written short is not whole.
-bool ReliefFileWhole(const std::string& name);
 // The scratch file a relief is read into before it may replace the current
 // relief (RELNEU.TMP).
 std::string ReliefScratchName();

@@ -3,6 +3,7 @@
 #include "foundation/element_file_utils.h"
 #include "platform/files.h"
 #include "relief/model/files/relief_commands.h"
+#include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 
 namespace zarn {
@@ -12,7 +13,7 @@ bool WriteWholeRelief(const std::string& name,
   const bool current = name == CurrentReliefName();
   bool backedUp = false;
   const bool placed = platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
-    if (!write(temporary) || !ReliefFileWhole(temporary)) return false;
+    if (!write(temporary) || !ReliefFileComplete(temporary)) return false;
     if (current) {
       SaveReliefBackup();
       backedUp = true;
