@@ -5,19 +5,23 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../model/relief_fixture.h"
 #include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "shell/input_loop.h"
+#include "shell/screen_layout.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "platform/clock.h"
@@ -326,6 +330,15 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   v[6] = 1;
   WriteReliefSettings(v);
   std::deque<int16_t> codes{1836, 9999};
+  // Laid out for the window, as the program is, the view keeps a copy of its
+  // surface for turning it by the mouse; leaving the view frees it.
+  TViewStateRec view;
+  SaveViewState(view);
+  const std::array<int16_t, 5> screen{ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow,
+                                      SidePanelX};
+  std::tie(ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow) =
+      std::tuple(int16_t(800), int16_t(600), int16_t(799), int16_t(599));
+  const size_t bitmapsBefore = LiveBitmapCount();
   double xy = 0, yz = 0, xz = 0;
   FacetInputLoop = [&] {
     if (codes.front() == 9999) {
@@ -339,6 +352,10 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   };
   ShowReliefFacetView();
   FacetInputLoop = [] { MainInputLoop(); };
+  EXPECT_EQ(LiveBitmapCount(), bitmapsBefore);
+  std::tie(ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow, SidePanelX) =
+      std::tuple(screen[0], screen[1], screen[2], screen[3], screen[4]);
+  RestoreViewState(view);
   EXPECT_NEAR(xy, M_PI, 1e-6);
   EXPECT_NEAR(yz, -M_PI / 2, 1e-6);
   EXPECT_NEAR(xz, 0.0, 1e-6);
