@@ -303,7 +303,9 @@ TEST_F(StrandTexturesTest, ThreeZoneStrandHeights) {
   EXPECT_NEAR(out[0].Z, 0, 1e-6);
   EXPECT_NEAR(out[1].Z, 0, 1e-6);
   for (const TElementRec& r : out) {
-    if (r.X >= 10 && r.X <= 20) EXPECT_NEAR(r.Z, 3, 1e-3) << float(r.X);
+    if (r.X >= 10 && r.X <= 20) {
+      EXPECT_NEAR(r.Z, 3, 1e-3) << float(r.X);
+    }
   }
   EXPECT_NEAR(out.back().X, 60, 1e-4);
   EXPECT_NEAR(out.back().Z, -1.5, 1e-3);
