@@ -2,10 +2,11 @@
 // the suites run in one process, in any order. After each test this guard
 // puts back what a test may leave behind without meaning to (an input
 // backend it installed, a clock, a held mouse button, a key, a line in the
-// status line, an open port, a text alignment, the palette, the arc step bounds a loaded
-// settings file set, the drawing begun, the layer numbers, counts and layout, the menu display, the relief
-// drawing layer's file name, which points into a test's own folder), so no
-// test depends on which ran before it.
+// status line, an open port, a text alignment, the palette and its height
+// ramp, the arc step bounds a loaded settings file set, the drawing begun,
+// the layer numbers, counts and layout, the menu display, the relief drawing
+// layer's file name, which points into a test's own folder), so no test
+// depends on which ran before it; a bitmap left alive fails the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,6 +28,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "ui/screen_palette.h"
 #include "ui/status_line.h"
 
 namespace zarn {
@@ -50,7 +52,10 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     platform::AlignH alignH = platform::AlignH::Left;
     platform::AlignV alignV = platform::AlignV::Top;
     std::vector<platform::PaletteEntry> palette;
+    uint16_t lastPaletteIndex = 245;
+    uint8_t heightBaseIndex = 42;
     std::array<uint8_t, 256 * 4> greyTable{};
+    size_t liveBitmaps = 0;
   };
 
   // A test's own palette would colour the next test's screen: the entries
@@ -81,6 +86,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
   }
 
   void OnTestStart(const ::testing::TestInfo&) override {
+    kept_.liveBitmaps = LiveBitmapCount();
     kept_.statusState = StatusState;
     kept_.mouseButtons = MouseButtonState;
     kept_.mouseFlags = MouseKeyFlags;
@@ -107,6 +113,8 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.reliefLayer = ReliefDrawingLayer;
     kept_.reliefLayerFile = ReliefDrawingLayerFile;
     kept_.palette = CurrentPalette();
+    kept_.lastPaletteIndex = LastPaletteIndex;
+    kept_.heightBaseIndex = HeightBaseIndex;
     std::copy_n(GreyImageColourTable(), kept_.greyTable.size(), kept_.greyTable.begin());
     if (MainWindow != 0) {
       kept_.alignH = CurrentCanvas().alignH;
@@ -114,7 +122,11 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     }
   }
 
-  void OnTestEnd(const ::testing::TestInfo&) override {
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    // A bitmap left alive is one the program or the test forgot to free; a
+    // later test that counts the live bitmaps would take the blame.
+    EXPECT_EQ(LiveBitmapCount(), kept_.liveBitmaps)
+        << "bitmaps left alive by " << info.test_suite_name() << "." << info.name();
     // A clock a test installed lives on its stack.
     if (!platform::RealClockInstalled()) platform::SetClock(nullptr);
     CloseComPort();
@@ -151,6 +163,8 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     CurrentLayer = kept_.currentLayer;
     ReliefDrawingLayer = kept_.reliefLayer;
     ReliefDrawingLayerFile = kept_.reliefLayerFile;
+    LastPaletteIndex = kept_.lastPaletteIndex;
+    HeightBaseIndex = kept_.heightBaseIndex;
     PutPaletteBack();
     // With the window open, drawing is begun, as in the program: a box then
     // waits for its answer instead of answering as Escape.

@@ -56,6 +56,34 @@ int16_t NextTrackResolution(int16_t resolution) {
 
 namespace {
 
+// The work area's reach: its diagonal, at least a metre.
+constexpr double kLeastReach = 1000.0;
+// A target farther from the work area than this many reaches is damaged
+// data, not a move.
+constexpr double kAbsurdReaches = 1000.0;
+// No move is cut into more pieces than one this many reaches long.
+constexpr double kLongestMoveReaches = 10.0;
+constexpr int16_t kDroppedMovesText = 3358;
+
+double WorkAreaReach() {
+  const double d = std::hypot(double(WorkArea.Max.X) - WorkArea.Min.X,
+                              double(WorkArea.Max.Y) - WorkArea.Min.Y);
+  return std::isfinite(d) ? std::max(d, kLeastReach) : kLeastReach;
+}
+
+// How far the value lies outside lo..hi (a damaged bound counts as 0).
+double Beyond(double v, float lo, float hi) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return std::fabs(v);
+  return std::max({double(lo) - v, v - double(hi), 0.0});
+}
+
+bool TargetUsable(float x, float y, float z) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+  const double limit = kAbsurdReaches * WorkAreaReach();
+  return Beyond(x, WorkArea.Min.X, WorkArea.Max.X) <= limit &&
+         Beyond(y, WorkArea.Min.Y, WorkArea.Max.Y) <= limit && std::fabs(z) <= limit;
+}
+
 void Wait(double ms) {
   if (ms > 0.0) Delay(uint32_t(std::lround(ms)));
 }
@@ -98,11 +126,20 @@ void DrawToolMark(const TSimulation& s) {
 
 void SimulateSegment(TSimulation& s, uint8_t op, int16_t colour, bool track, float feed,
                      float x, float y, float z) {
+  // A damaged target would send the tool off for days, or poison every
+  // later move: it is left out and counted for the note.
+  if (!TargetUsable(x, y, z)) {
+    ++s.Dropped;
+    return;
+  }
   if (z < 0) z = 0;
   const double dx = double(x) - s.X, dy = double(y) - s.Y, dz = double(z) - s.Z;
   const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
   const double f = double(feed) * s.SpeedFactor;
-  const int32_t n = SimulationPieces(length, f);
+  // A move longer than any inside the work area takes the pieces of the
+  // longest such move, each waiting as its own piece would.
+  const int32_t pieces = SimulationPieces(length, f);
+  const int32_t n = std::min(pieces, SimulationPieces(kLongestMoveReaches * WorkAreaReach(), f));
   const float x0 = s.X, y0 = s.Y, z0 = s.Z;
   for (int32_t k = 1; k <= n && !s.Stop; ++k) {
     DrawToolMark(s);
@@ -128,7 +165,7 @@ void SimulateSegment(TSimulation& s, uint8_t op, int16_t colour, bool track, flo
     }
     DrawToolMark(s);
     CheckSimulationKeys(s);
-    Wait(SimulationPause(length / n, f));
+    Wait(SimulationPause(length / pieces, f));
   }
   s.X = x;
   s.Y = y;
@@ -139,6 +176,10 @@ void SimulateSegment(TSimulation& s, uint8_t op, int16_t colour, bool track, flo
 namespace {
 
 void Jump(TSimulation& s, float x, float y) {
+  if (!TargetUsable(x, y, 0)) {
+    ++s.Dropped;
+    return;
+  }
   DrawToolMark(s);
   s.X = x;
   s.Y = y;
@@ -277,6 +318,7 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
   DrawToolMark(s);
   CloseWindow(w);
   Close(f);
+  if (s.Dropped > 0) ShowWarning(std::to_string(s.Dropped) + " " + GetText(kDroppedMovesText, -39));
   if (s.Stop && PendingErrorCode < 1) PendingErrorCode = 1;
 }
 

@@ -40,9 +40,13 @@ struct TSimulation {
   bool Track = false;
   bool Rapid = false;
   float SpeedFactor = 1.0f;
+  int32_t Dropped = 0;  // moves left out for a target not finite or far beyond the work area
 };
 
-// One move to the target, cut into pieces with a wait after each.
+// One move to the target, cut into pieces with a wait after each. A target
+// that is not finite or lies orders of magnitude beyond the work area is
+// left out (counted in Dropped); a move longer than any inside the work
+// area is cut into no more pieces than such a move.
 void SimulateSegment(TSimulation& s, uint8_t op, int16_t colour, bool track, float feed,
                      float x, float y, float z);
 // The XOR circle around the position (drawn twice it is gone).

@@ -17,6 +17,7 @@
 #include "ui/buttons.h"
 #include "ui/dialog_frames.h"
 #include "ui/help_viewer.h"
+#include "ui/line_editor.h"
 #include "ui/number_fields.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
@@ -50,8 +51,6 @@ constexpr int16_t kWhite = 261;
 constexpr int16_t kSurface = 260;
 constexpr int16_t kBoxColour = 1;
 constexpr int16_t kAxisColour = 12;
-constexpr uint8_t kExitAccept = 2;
-constexpr uint8_t kExitCancel = 3;
 
 float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
@@ -254,7 +253,14 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
     }
     for (int k = 0; k < 3 && !changed && exit == 0; ++k) {
       TSpinnerRec& sp = d.Spinners[k];
-      SpinnerStep(sp, false);
+      {
+        // The wheel turns the active angle also while a field stands open
+        // for typing, as the dialog opens: a turn ends the field, and the
+        // next round of the loop takes it.
+        const WheelEndsFields wheelEndsTyping;
+        SpinnerStep(sp, false);
+      }
+      if (sp.Result == kExitWheel) sp.Result = 0;
       if (k == 0 && sp.Result == kExitAccept) sp.Result = 0;
       if (k == 0 && sp.Result == kExitCancel) exit = kExitCancel;
       if (exit == 0 && sp.Text.empty() && sp.Value != s.Angle[k]) {

@@ -99,6 +99,7 @@ void CommonPart() {
   ArmRotation();
   FacetViewLoop();
   View3DMode = 0;
+  FreeSavedSurface();
   ClearFacetFile();
   RedrawHook = keptRedraw;
   RepaintHook = keptRepaint;

@@ -5,19 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../model/relief_fixture.h"
 #include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "shell/input_loop.h"
+#include "shell/screen_layout.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "platform/clock.h"
@@ -326,6 +332,15 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   v[6] = 1;
   WriteReliefSettings(v);
   std::deque<int16_t> codes{1836, 9999};
+  // Laid out for the window, as the program is, the view keeps a copy of its
+  // surface for turning it by the mouse; leaving the view frees it.
+  TViewStateRec view;
+  SaveViewState(view);
+  const std::array<int16_t, 5> screen{ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow,
+                                      SidePanelX};
+  std::tie(ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow) =
+      std::tuple(int16_t(800), int16_t(600), int16_t(799), int16_t(599));
+  const size_t bitmapsBefore = LiveBitmapCount();
   double xy = 0, yz = 0, xz = 0;
   FacetInputLoop = [&] {
     if (codes.front() == 9999) {
@@ -339,6 +354,10 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   };
   ShowReliefFacetView();
   FacetInputLoop = [] { MainInputLoop(); };
+  EXPECT_EQ(LiveBitmapCount(), bitmapsBefore);
+  std::tie(ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow, SidePanelX) =
+      std::tuple(screen[0], screen[1], screen[2], screen[3], screen[4]);
+  RestoreViewState(view);
   EXPECT_NEAR(xy, M_PI, 1e-6);
   EXPECT_NEAR(yz, -M_PI / 2, 1e-6);
   EXPECT_NEAR(xz, 0.0, 1e-6);
@@ -550,6 +569,75 @@ TEST_F(FacetViewTest, SimulationPiecesAndWaits) {
   std::vector<int16_t> cycle;
   for (int i = 0; i < 6; ++i) cycle.push_back(r = NextTrackResolution(r));
   EXPECT_EQ(cycle, (std::vector<int16_t>{1, 0, 5, 4, 3, 2}));
+}
+
+// Targets of a damaged path: not finite or a thousand reaches of the work
+// area (its diagonal, at least 1 m) beyond it are left out without a wait;
+// a move longer than ten reaches is cut into the pieces of a ten-reach
+// move, each waiting as its own piece would.
+TEST_F(FacetViewTest, DamagedTargetsAreLeftOutAndOverlongMovesCapped) {
+  const TBoxRec keptArea = WorkArea;
+  WorkArea = TBoxRec{{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};  // reach 1000 mm
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float x, y, z;
+  } dropped[] = {{1e9f, 5, 0}, {nan, 5, 0}, {5, inf, 0}, {5, -2e6f, 0}, {5, 5, 2e6f}};
+  TSimulation s;
+  s.X = 5;
+  s.Y = 5;
+  int32_t count = 0;
+  for (const auto& t : dropped) {
+    SCOPED_TRACE(std::to_string(t.x) + " " + std::to_string(t.y) + " " + std::to_string(t.z));
+    clock_.sleeps.clear();
+    SimulateSegment(s, 12, 12, false, 60000, t.x, t.y, t.z);
+    EXPECT_TRUE(clock_.sleeps.empty());
+    EXPECT_EQ(s.Dropped, ++count);
+    EXPECT_EQ(s.X, 5.0f);
+    EXPECT_EQ(s.Y, 5.0f);
+    EXPECT_EQ(s.Z, 0.0f);
+    EXPECT_EQ(s.LastOp, 11);
+  }
+  // 20 m at feed 120 (pieces of 200 mm): 101 pieces of 99 ms in the
+  // formula, 51 (those of 10 m) here; 1 km beyond the area is still a move.
+  clock_.sleeps.clear();
+  SimulateSegment(s, 12, 12, false, 120, 20005, 5, 0);
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>(51, 99));
+  EXPECT_EQ(s.X, 20005.0f);
+  EXPECT_EQ(s.Dropped, count);
+  // A move of exactly ten reaches keeps the formula's pieces.
+  s.X = 0;
+  clock_.sleeps.clear();
+  SimulateSegment(s, 12, 12, false, 120, 10000, 5, 0);
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>(51, 98));
+  WorkArea = keptArea;
+}
+
+// In a path file the damaged records are left out, the user learns how
+// many, and the moves behind them run as usual.
+TEST_F(FacetViewTest, APathWithDamagedTargetsIsSimulatedWithANote) {
+  CloseTextFile();
+  WriteFile(kTextFileName,
+            testing::MakeTextFile({{3358, "moves to impossible points left out."}}, 4200));
+  OpenTextFile();
+  const TBoxRec keptArea = WorkArea;
+  WorkArea = TBoxRec{{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<TElementRec> records = {{156, 60000, 0, 0}, {9, 0, 0, 0},    {11, 0, 0, 0},
+                                            {12, 1e9f, 0, 0},   {12, nan, 0, 0}, {11, nan, 5, 0},
+                                            {156, 120, 0, 0},   {12, 30, 0, 0}};
+  WriteFile("Path.TMP", std::string(reinterpret_cast<const char*>(records.data()),
+                                    records.size() * sizeof(TElementRec)));
+  clock_.sleeps.clear();
+  const uint32_t before = LastMessageBox().shownCount;
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  SimulateToolpathFile(WorkFolder + "Path.TMP", 12, false, false, false, 2, false, 1.0f);
+  platform::UseHeadlessBackend(800, 600);
+  // 30 mm from the origin at feed 120: one piece of 15 ms.
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>{15});
+  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(LastMessageBox().text, "3 moves to impossible points left out.");
+  WorkArea = keptArea;
 }
 
 TEST_F(FacetViewTest, AMoveRightAfterABlockEndJumpsEvenWithRapidPathsShown) {

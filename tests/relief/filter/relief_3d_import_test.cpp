@@ -461,6 +461,42 @@ TEST_F(Relief3DImportTest, PlacementDialogTakesTypedAnglesAndEscCancels) {
   ExpectPlateUntouched();
 }
 
+// Every wheel notch turns the active angle (A at the start) by 5 degrees:
+// from the first moment, while angle A's field stands open for typing, and
+// after a click in the drawing has closed that field.
+TEST_F(Relief3DImportTest, EveryWheelNotchTurnsTheActiveAngleFiveDegrees) {
+  WritePlate();
+  StlViewMode = 1;
+  const struct {
+    const char* when;
+    bool clickFirst;
+    int notches;
+    float angle;
+  } cases[] = {{"field open", false, 3, 15.0f}, {"after a click in the drawing", true, 6, 30.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    TStlImport s;
+    s.WorkName = FacetWorkFileName();
+    std::string status;
+    ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255,
+                   status);
+    s.Centre = {0, 0, 0, 0};
+    s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+    std::deque<platform::Message> feed;
+    if (c.clickFirst) testing::Click(feed, 200, 300);
+    for (int n = 0; n < c.notches; ++n) feed.push_back(testing::WheelNotches(1));
+    for (const auto& m : testing::KeyStrokeOf("Esc")) feed.push_back(m);
+    testing::UseFieldFeed(feed);
+    uint8_t exit = 0;
+    RunStlPlacementDialog(exit, s);
+    EXPECT_EQ(exit, 3);
+    EXPECT_FLOAT_EQ(s.Angle[0], c.angle);
+    EXPECT_FLOAT_EQ(s.Angle[1], 0.0f);
+    EXPECT_FLOAT_EQ(s.Angle[2], 0.0f);
+    ExpectPlateUntouched();
+  }
+}
+
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {
   WritePlate();
   StlViewMode = 1;
