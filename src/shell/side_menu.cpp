@@ -284,6 +284,7 @@ void LoadSideMenuPage(int16_t page) {
     e.available = 1;
     e.hotkey = r.Hotkey();
     e.label = r.Text();
+    e.pressed = false;
   }
 }
 
@@ -366,6 +367,10 @@ void DrawSideButton(int16_t i, bool highlighted) {
   } else if (highlighted) {
     FillColourNumber(x1, y, right, y2, 274);
     textColour = e.available == 1 ? 261 : 7;
+  } else if (e.pressed) {
+    FillBarRGB(x1, y, right, y2, e.pressedRgb);
+    DrawSunkenFrame(x1, y, right, y2);
+    textColour = e.available == 1 ? 274 : 7;
   } else {
     FillBarRGB(x1, y, right, y2, FaceColour());
     SetColor(8);
@@ -390,10 +395,27 @@ void DrawSideButton(int16_t i, bool highlighted) {
     if (!icon.empty()) {
       if (highlighted)
         DrawBitmapResource(left + 4, y + 1, 16, 16, icon, kSrcCopy);
+      else if (e.pressed)
+        DrawBitmapResourceKeyed(left + 4, y + 1, 16, 16, icon, kIconKey,
+                                platform::RgbToPixel(e.pressedRgb & platform::kPixelMask));
       else
         DrawBitmapResourceKeyed(left + 4, y + 1, 16, 16, icon, kIconKey, FaceKeyColour());
     }
   }
+}
+
+void SetSideButtonPressed(int16_t code, bool pressed, uint32_t rgb) {
+  for (int16_t i = 0; i < kSideEntries; ++i) {
+    TSideMenuEntry& e = SideMenu[size_t(i)];
+    if (e.code != code || e.label.empty()) continue;
+    e.pressed = pressed;
+    e.pressedRgb = rgb;
+    if (LayoutMode != 2 || !TabMenuReady()) DrawSideButton(i, i == SideMenuCurrent);
+  }
+}
+
+void SetSideButtonPressed(int16_t code, bool pressed) {
+  SetSideButtonPressed(code, pressed, FaceColour());
 }
 
 void SetSideButtonValue(int16_t i, const std::string& value) {

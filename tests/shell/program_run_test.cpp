@@ -25,6 +25,7 @@
 
 #include "fonts/text_line_file.h"
 #include "foundation/element_records.h"
+#include "foundation/named_bitmaps.h"
 #include "foundation/settings_file.h"
 #include "machining/toolpath_header.h"
 #include "platform/bitmap_store.h"
@@ -114,6 +115,10 @@ class ProgramRunTest : public ::testing::Test {
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
       result.exitCode = WEXITSTATUS(status);
+    // A picture the program names but does not ship would show as an empty box.
+    const size_t missing = result.errors.find(kMissingPictureReport);
+    if (missing != std::string::npos)
+      ADD_FAILURE() << result.errors.substr(missing, result.errors.find('\n', missing) - missing);
     return result;
   }
 

@@ -3,14 +3,17 @@
 // in <base>, which goes again when the run object does.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "foundation/named_bitmaps.h"
 #include "support/build_paths.h"
 #include "support/run_program.h"
 
@@ -58,7 +61,14 @@ class ScriptedRun {
                                      "ZARN_SCRIPT=" + scriptFile.string(), "ZARN_SIZE=" + size};
     argv.insert(argv.end(), environment.begin(), environment.end());
     argv.push_back(ZARN_BINARY);
-    return RunProgram(argv, output, (base / "stdout.txt").string());
+    std::string errors;
+    const int code = RunProgram(argv, output, (base / "stdout.txt").string(), &errors);
+    std::fputs(errors.c_str(), stderr);
+    // A picture the program names but does not ship would show as an empty box.
+    const size_t missing = errors.find(kMissingPictureReport);
+    if (missing != std::string::npos)
+      ADD_FAILURE() << errors.substr(missing, errors.find('\n', missing) - missing);
+    return code;
   }
 
   const std::filesystem::path base;

@@ -26,7 +26,9 @@
 #include "relief/model/raster/raster_helpers.h"
 #include "support/build_paths.h"
 #include "support/message_boxes.h"
+#include "platform/window.h"
 #include "support/paced_input.h"
+#include "ui/status_line.h"
 
 namespace zarn {
 namespace {
@@ -398,6 +400,35 @@ TEST_F(Relief3DImportTest, PlacementDialogTakesTypedAnglesAndEscCancels) {
   EXPECT_EQ(exit, 3);
   EXPECT_FLOAT_EQ(s.Angle[0], -170.0f);
   ExpectPlateUntouched();
+}
+
+// The preview's extent line stands inside the status line and goes with the
+// dialog: the top band is as it was before.
+TEST_F(Relief3DImportTest, PlacementPreviewLeavesTheTopBandAsItWas) {
+  WritePlate();
+  StlViewMode = 1;
+  TStlImport s;
+  s.WorkName = FacetWorkFileName();
+  std::string status;
+  ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255, status);
+  s.Centre = {0, 0, 0, 0};
+  s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+  const int16_t keptWidth = StatusLineWidth;
+  StatusLineWidth = 198;
+  DrawIdleStatusLine();
+  StatusLineWidth = 198;
+  const platform::Surface& screen = platform::Framebuffer();
+  auto band = [&] {
+    return std::vector<platform::Pixel>(screen.pixels.begin() + 16 * screen.width,
+                                        screen.pixels.begin() + 52 * screen.width);
+  };
+  const std::vector<platform::Pixel> before = band();
+  testing::UseFieldFeed(testing::KeyStrokeOf("Esc"));
+  uint8_t exit = 0;
+  RunStlPlacementDialog(exit, s);
+  EXPECT_EQ(exit, 3);
+  EXPECT_TRUE(band() == before);
+  StatusLineWidth = keptWidth;
 }
 
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {
