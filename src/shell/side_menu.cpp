@@ -364,13 +364,14 @@ void DrawSideButton(int16_t i, bool highlighted) {
   if (e.code == 0) {
     FillColourNumber(x1, y, right, y2, 1);
     textColour = 261;
-  } else if (highlighted) {
-    FillColourNumber(x1, y, right, y2, 274);
-    textColour = e.available == 1 ? 261 : 7;
   } else if (e.pressed) {
+    // Pressed while its command runs, whether the pointer is over it or not.
     FillBarRGB(x1, y, right, y2, e.pressedRgb);
     DrawSunkenFrame(x1, y, right, y2);
     textColour = e.available == 1 ? 274 : 7;
+  } else if (highlighted) {
+    FillColourNumber(x1, y, right, y2, 274);
+    textColour = e.available == 1 ? 261 : 7;
   } else {
     FillBarRGB(x1, y, right, y2, FaceColour());
     SetColor(8);
@@ -393,11 +394,11 @@ void DrawSideButton(int16_t i, bool highlighted) {
   if (e.code != 0) {
     const std::string icon = MenuPicture(e.code);
     if (!icon.empty()) {
-      if (highlighted)
-        DrawBitmapResource(left + 4, y + 1, 16, 16, icon, kSrcCopy);
-      else if (e.pressed)
+      if (e.pressed)
         DrawBitmapResourceKeyed(left + 4, y + 1, 16, 16, icon, kIconKey,
                                 platform::RgbToPixel(e.pressedRgb & platform::kPixelMask));
+      else if (highlighted)
+        DrawBitmapResource(left + 4, y + 1, 16, 16, icon, kSrcCopy);
       else
         DrawBitmapResourceKeyed(left + 4, y + 1, 16, 16, icon, kIconKey, FaceKeyColour());
     }
@@ -415,7 +416,11 @@ void SetSideButtonPressed(int16_t code, bool pressed, uint32_t rgb) {
 }
 
 void SetSideButtonPressed(int16_t code, bool pressed) {
-  SetSideButtonPressed(code, pressed, FaceColour());
+  // A shade darker than the face, so that the sunken button stands out.
+  const uint32_t face = FaceColour();
+  uint32_t darker = 0;
+  for (int shift : {0, 8, 16}) darker |= (((face >> shift) & 0xFF) * 7 / 8) << shift;
+  SetSideButtonPressed(code, pressed, darker);
 }
 
 void SetSideButtonValue(int16_t i, const std::string& value) {

@@ -122,7 +122,7 @@ void SetSideButtonColourValue(int16_t i, const std::string& text, int16_t colour
 void SetSideButtonPicture(int16_t i, const std::string& picture, int16_t width, int16_t height);
 void SetSideEntryEnabled(int16_t i, bool flag);
 // Draws the side button of `code` pressed, filled in the colour reference
-// rgb (the face colour when not given), or released again; the state lasts
+// rgb (a shade darker than the face when not given), or released again; the state lasts
 // until the page changes. Nothing when the page has no such button.
 void SetSideButtonPressed(int16_t code, bool pressed, uint32_t rgb);
 void SetSideButtonPressed(int16_t code, bool pressed);

@@ -25,12 +25,12 @@
 
 #include "fonts/text_line_file.h"
 #include "foundation/element_records.h"
-#include "foundation/named_bitmaps.h"
 #include "foundation/settings_file.h"
 #include "machining/toolpath_header.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/rs274_check.h"
+#include "support/scripted_run.h"
 
 namespace zarn {
 namespace {
@@ -115,10 +115,7 @@ class ProgramRunTest : public ::testing::Test {
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
       result.exitCode = WEXITSTATUS(status);
-    // A picture the program names but does not ship would show as an empty box.
-    const size_t missing = result.errors.find(kMissingPictureReport);
-    if (missing != std::string::npos)
-      ADD_FAILURE() << result.errors.substr(missing, result.errors.find('\n', missing) - missing);
+    testing::ExpectNoMissingPictures(result.errors);
     return result;
   }
 

@@ -35,6 +35,16 @@ inline std::string ReadWholeFile(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A picture the program names but does not ship shows as an empty box: every
+// report of one in a run's stderr fails the test, all of them named.
+inline void ExpectNoMissingPictures(const std::string& errors) {
+  std::string missing;
+  for (size_t at = errors.find(kMissingPictureReport); at != std::string::npos;
+       at = errors.find(kMissingPictureReport, at + 1))
+    missing += errors.substr(at, errors.find('\n', at) - at) + "\n";
+  if (!missing.empty()) ADD_FAILURE() << missing;
+}
+
 class ScriptedRun {
  public:
   explicit ScriptedRun(const std::string& tag)
@@ -64,10 +74,7 @@ class ScriptedRun {
     std::string errors;
     const int code = RunProgram(argv, output, (base / "stdout.txt").string(), &errors);
     std::fputs(errors.c_str(), stderr);
-    // A picture the program names but does not ship would show as an empty box.
-    const size_t missing = errors.find(kMissingPictureReport);
-    if (missing != std::string::npos)
-      ADD_FAILURE() << errors.substr(missing, errors.find('\n', missing) - missing);
+    ExpectNoMissingPictures(errors);
     return code;
   }
 

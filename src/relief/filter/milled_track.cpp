@@ -207,16 +207,16 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
   w.Y1 = int16_t(ScreenTop + 4);
   w.X2 = int16_t(w.X1 + 200);
   w.Y2 = int16_t(w.Y1 + kInfoHeight);
-  w.Rows = kInfoHeight / 16;
+  w.Rows = kInfoHeight / 16 + 1;  // rows of 16 pixels that cover the whole window
   OpenWindow(w);
   auto info = [&] {
     DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, GetText(toolKnown ? 1782 : 1257, 24));
     SetColor(274);
     char b[48];
     std::snprintf(b, sizeof b, "%d  %.3f mm", int(CurrentTool), double(s.ToolWidth) * 2);
-    OutTextArial(w.X1 + 8, w.Y1 + 24, b);
+    OutTextArial(w.X1 + 8, w.Y1 + 27, b);
     if (toolKnown)
-      DrawToolPicture(int16_t(w.X1 + 6), int16_t(w.Y1 + 42), int16_t(w.X2 - 6), kToolPictureKind,
+      DrawToolPicture(int16_t(w.X1 + 6), int16_t(w.Y1 + 44), int16_t(w.X2 - 6), kToolPictureKind,
                       s.Tool, int16_t(w.Y2 - 24));
     SetColor(274);
     OutTextArial(w.X1 + 8, w.Y2 - 20, FactorText(s.SpeedFactor));

@@ -35,6 +35,7 @@
 #include "shell/startup.h"
 #include "../../shell/menu_fixture.h"
 #include "support/paced_input.h"
+#include "ui/drawing_frame.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
 #include "ui/pointer_input.h"
@@ -534,8 +535,9 @@ TEST_F(FacetViewTest, SimulationPiecesAndWaits) {
 }
 
 // The information window shows the tool's side view as soon as the tool is
-// known, and again at each tool record's end (157). The tool mark goes with
-// the run, though the tool's width changed while it stood at the origin.
+// known, and again at each tool record's end (157), and goes whole. The
+// tool mark goes with the run, though the tool's width changed while it
+// stood at the origin.
 TEST_F(FacetViewTest, TheTrackRunShowsTheToolAndLeavesNoMark) {
   TViewStateRec view;
   SaveViewState(view);
@@ -548,11 +550,23 @@ TEST_F(FacetViewTest, TheTrackRunShowsTheToolAndLeavesNoMark) {
                                             {10, 80, 80, 0}};
   WriteFile("Path.TMP", std::string(reinterpret_cast<const char*>(records.data()),
                                     records.size() * sizeof(TElementRec)));
+  // The information window's place (the track lies right of it) is given
+  // back as it was.
+  const platform::Surface& screen = platform::Framebuffer();
+  auto windowPlace = [&] {
+    std::vector<platform::Pixel> p;
+    for (int32_t y = ScreenTop; y < ScreenTop + 200; ++y)
+      for (int32_t x = ScreenLeft; x < ScreenLeft + 220; ++x) p.push_back(screen.At(x, y));
+    return p;
+  };
+  ClearDrawingArea();  // as the run starts
+  const std::vector<platform::Pixel> before = windowPlace();
   std::vector<TDrawCall> log;
   RecordDrawing(&log);
   SimulateToolpathFile(WorkFolder + "Path.TMP", 12, false, false, false, 2, false, 1.0f);
   RecordDrawing(nullptr);
   EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_TRUE(windowPlace() == before);
   int toolPictures = 0;
   for (const TDrawCall& c : log) toolPictures += c.op == "DrawPolygon" ? 1 : 0;
   EXPECT_EQ(toolPictures, 2);
@@ -560,7 +574,6 @@ TEST_F(FacetViewTest, TheTrackRunShowsTheToolAndLeavesNoMark) {
   // one colour.
   int32_t ox = 0, oy = 0;
   WorldToScreen32(ox, oy, 0, 0);
-  const platform::Surface& screen = platform::Framebuffer();
   const platform::Point at = CurrentCanvas().Origin();
   const uint32_t background = screen.At(at.x + ox + 40, at.y + oy - 40);
   int marked = 0;

@@ -116,6 +116,20 @@ class Relief3DImportTest : public testing::ReliefFixture {
     ReliefFixture::WritePlate("RELAR0.TMR");
     WriteFile("RELAR0.BAK", "backup");
   }
+  // The plate as the current relief and the block's facets ready for the
+  // placement dialog, shown as facets.
+  TStlImport BlockToPlace() {
+    WritePlate();
+    StlViewMode = 1;
+    TStlImport s;
+    s.WorkName = FacetWorkFileName();
+    std::string status;
+    ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255,
+                   status);
+    s.Centre = {0, 0, 0, 0};
+    s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+    return s;
+  }
   void ExpectPlateUntouched() {
     std::string plate;
     {
@@ -382,14 +396,7 @@ TEST_F(Relief3DImportTest, WheelAndTypedAnglesAreWrapped) {
 // "190" and Enter in the first field take angle A as -170 without ending
 // the dialog; Esc then cancels and the user's relief is back.
 TEST_F(Relief3DImportTest, PlacementDialogTakesTypedAnglesAndEscCancels) {
-  WritePlate();
-  StlViewMode = 1;
-  TStlImport s;
-  s.WorkName = FacetWorkFileName();
-  std::string status;
-  ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255, status);
-  s.Centre = {0, 0, 0, 0};
-  s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+  TStlImport s = BlockToPlace();
   std::deque<platform::Message> feed;
   testing::AppendTyped(feed, "190");
   for (const auto& m : testing::KeyStrokeOf("Enter")) feed.push_back(m);
@@ -405,14 +412,7 @@ TEST_F(Relief3DImportTest, PlacementDialogTakesTypedAnglesAndEscCancels) {
 // The preview's extent line stands inside the status line and goes with the
 // dialog: the top band is as it was before.
 TEST_F(Relief3DImportTest, PlacementPreviewLeavesTheTopBandAsItWas) {
-  WritePlate();
-  StlViewMode = 1;
-  TStlImport s;
-  s.WorkName = FacetWorkFileName();
-  std::string status;
-  ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255, status);
-  s.Centre = {0, 0, 0, 0};
-  s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+  TStlImport s = BlockToPlace();
   const int16_t keptWidth = StatusLineWidth;
   StatusLineWidth = 198;
   DrawIdleStatusLine();
