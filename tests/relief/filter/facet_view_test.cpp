@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "shell/side_menu.h"
 #include "shell/startup.h"
 #include "../../shell/menu_fixture.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "ui/drawing_frame.h"
 #include "ui/own_windows.h"
@@ -414,14 +416,14 @@ TEST_F(FacetViewTest, AReliefTheLoadRefusesShowsAnEmptyViewWithoutAnErrorBox) {
     const uint32_t boxes = LastMessageBox().shownCount;
     std::deque<int16_t> codes{1102, 9999};
     FacetInputLoop = [&] {
-      // A box would take this key rather than wait for one.
-      PushKey(13);
       CommandCode = codes.front();
       codes.pop_front();
     };
+    // A box would be answered at once rather than wait.
+    testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
     ShowReliefFacetView();
     FacetInputLoop = [] { MainInputLoop(); };
-    ClearKeyQueue();
+    testing::SettleInput();
     EXPECT_EQ(LastMessageBox().shownCount, boxes) << cut << " " << LastMessageBox().text;
     EXPECT_EQ(ReadFile("RELAR0.TMR"), before) << cut;
     EXPECT_FALSE(FileExists("RELAR01.BAK")) << cut;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../model/relief_fixture.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "relief/filter/converter_import.h"
@@ -425,8 +426,18 @@ TEST_F(Relief3DImportTest, PlacementPreviewLeavesTheTopBandAsItWas) {
   const std::vector<platform::Pixel> before = band();
   testing::UseFieldFeed(testing::KeyStrokeOf("Esc"));
   uint8_t exit = 0;
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
   RunStlPlacementDialog(exit, s);
+  RecordDrawing(nullptr);
   EXPECT_EQ(exit, 3);
+  // The extent line's characters (row 2 of the band) end inside the status line.
+  int beyond = 0;
+  for (const TDrawCall& c : log)
+    if (c.op == "OutTextXY" && c.args.size() == 2 && c.args[1] >= 32 && c.args[1] < 48 &&
+        c.args[0] + 8 > StatusLineWidth)
+      ++beyond;
+  EXPECT_EQ(beyond, 0);
   EXPECT_TRUE(band() == before);
   StatusLineWidth = keptWidth;
 }
