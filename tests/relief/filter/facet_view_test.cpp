@@ -32,6 +32,7 @@
 #include "relief/filter/volume_view.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/raster/relief_raster.h"
+#include "shell/screen_layout.h"
 #include "shell/side_menu.h"
 #include "shell/startup.h"
 #include "../../shell/menu_fixture.h"
@@ -364,6 +365,12 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
 TEST_F(FacetViewTest, SideButtonsShowTurningAndTheRunningParameterDialog) {
   Write("RELAR0.TMR", Rows(30, std::vector<int16_t>(30, 0)));
   testing::OpenMenuFileAt(std::string(ZARN_SHIPPED) + "/" + kMenuFileName);
+  // The side menu of the 800 x 600 window shows the pages (not the tab menu
+  // or the place of an earlier layout).
+  const auto keptLayout = LayoutMode;
+  const TButtonRec keptSide = SideMenuRect;
+  LayoutMode = 1;
+  SideMenuRect = TButtonRec{1, 624, 51, 799, 529};
   auto button = [](int16_t code) -> const TSideMenuEntry* {
     for (const TSideMenuEntry& e : SideMenu)
       if (e.code == code) return &e;
@@ -386,11 +393,14 @@ TEST_F(FacetViewTest, SideButtonsShowTurningAndTheRunningParameterDialog) {
     turningInDialog = button(1837)->pressed;
     parameterInDialog = button(1838)->pressed;
     const int16_t i = int16_t(button(1838) - SideMenu.data());
-    parameterFill = platform::Framebuffer().At(SideRight() - 8, SideTop() + 17 * i + 17 + 8);
+    // Between the button's picture and its label.
+    parameterFill = platform::Framebuffer().At(SideLeft() + 23, SideTop() + 17 * i + 17 + 8);
   };
   ShowReliefFacetView();
   FacetInputLoop = [] { MainInputLoop(); };
   FacetParameterFields = keptFields;
+  LayoutMode = keptLayout;
+  SideMenuRect = keptSide;
   testing::CloseMenuFileIfOpen();
   EXPECT_EQ(turning, (std::vector<bool>{true, true, false, true, true}));
   EXPECT_FALSE(turningInDialog);
