@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -161,8 +163,60 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
   Kept kept_;
 };
 
+// A test that leaves a file in the folder the test program was started in
+// (a session log, a work file written while no program folder was set)
+// fails: the next test, another suite running beside it, or a later run
+// would find it there. Only the folder's own entries are compared; a file
+// that grows counts as well, so an old log left there still shows a new
+// writer. Nothing is removed: the file may be evidence, or someone else's.
+class StartingFolderGuard : public ::testing::EmptyTestEventListener {
+ public:
+  explicit StartingFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+ private:
+  // Each entry's size, -1 for anything but a regular file.
+  using Listing = std::map<std::string, intmax_t>;
+
+  Listing List() const {
+    Listing out;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder_, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      std::error_code sizeError;
+      const bool regular = it->is_regular_file(sizeError);
+      const uintmax_t size = regular ? it->file_size(sizeError) : 0;
+      out[it->path().filename().string()] = regular && !sizeError ? intmax_t(size) : -1;
+    }
+    return out;
+  }
+
+  void OnTestStart(const ::testing::TestInfo&) override { before_ = List(); }
+
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::string left;
+    for (const auto& [name, size] : List()) {
+      const auto was = before_.find(name);
+      if (was == before_.end())
+        left += " " + name + " (new)";
+      else if (was->second != size)
+        left += " " + name + " (" + std::to_string(was->second) + " -> " + std::to_string(size) +
+                " bytes)";
+    }
+    if (!left.empty())
+      ADD_FAILURE() << "the test left files in the folder the test program started in ("
+                    << folder_.string() << "):" << left;
+  }
+
+  std::filesystem::path folder_;
+  Listing before_;
+};
+
 const bool kGuardInstalled = [] {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateGuard);
+  ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+  listeners.Append(new SharedStateGuard);
+  std::error_code ec;
+  std::filesystem::path start = std::filesystem::current_path(ec);
+  if (!ec) listeners.Append(new StartingFolderGuard(std::move(start)));
   return true;
 }();
 

@@ -124,8 +124,11 @@ void ResetReliefWizardRoutines() {
 void SetSamplesImportFolder() {
   const std::string programFolder = ExpandPath("");
   const std::string samples = programFolder + kSamplesFolderName;
-  if (ReadFolderSection(kWizardImportFolderSection) != programFolder || !DirExists(samples))
-    return;
+  // A fresh settings file holds no import folder yet: the samples are what
+  // a first import should show, as for an import folder left at the
+  // program folder.
+  const std::string folder = ReadFolderSection(kWizardImportFolderSection);
+  if ((!folder.empty() && folder != programFolder) || !DirExists(samples)) return;
   StoreFolderSection(kWizardImportFolderSection, samples + "/");
 }
 

@@ -58,8 +58,8 @@ bool ReliefWizardMillingStep(bool byLines);
 // holds data afterwards.
 bool LoadPackedReliefFile(const std::string& fileName);
 
-// While the import folder is still the program folder and the samples
-// folder lies in it, the samples folder becomes the import folder.
+// While the import folder is unset or still the program folder and the
+// samples folder lies in it, the samples folder becomes the import folder.
 void SetSamplesImportFolder();
 // When no pass of settings section 25 has a tool, pass 3 gets the
 // wizard's defaults (tool 8).

@@ -160,7 +160,9 @@ namespace {
 // The picture as the current relief, its grey preview, its frame's size.
 void PictureReliefSize(TStonePictureState& s, const std::string& picture,
                        const std::string& preview) {
-  PictureToRelief(picture);
+  // The wizard works on the picture alone (the user's relief waits in its
+  // copy): a picture that did not come in leaves no relief to work on.
+  if (!PictureToRelief(picture)) CreateEmptyFile(CurrentReliefName());
   ReliefToBmp(CurrentReliefName(), preview);
   TElementRec frame[2]{};
   CurrentReliefFrame(frame, false);

@@ -212,7 +212,9 @@ TEST_F(Relief3DExportTest, ConnectedAndClosedKindsAreCrackFree) {
             ++tJunctions;
             EXPECT_NEAR(p[2], s[2] + u * (double(t[2]) - s[2]), 1e-5);
           }
-    if (kind == kExportStlClosed) EXPECT_GT(tJunctions, 0);
+    if (kind == kExportStlClosed) {
+      EXPECT_GT(tJunctions, 0);
+    }
     // Every facet faces up or is vertical: the fans keep their turn.
     for (const StlFacet& a : f) EXPECT_GE(a.Normal[2], -1e-6);
   }

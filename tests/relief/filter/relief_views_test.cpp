@@ -230,16 +230,32 @@ TEST_F(ReliefViewTest, AStoredTiltOfNinetyIsTakenAsJustBelowIt) {
   EXPECT_FLOAT_EQ(UsableTilt(45.0f), 45.0f);
   EXPECT_FLOAT_EQ(UsableTilt(NAN), 0.0f);
   // A flat relief (max = min) in the window mode at T 90: no division by
-  // zero, nothing painted outside the image.
+  // zero; the view clears and frames the drawing area (pixels 0 to 104 by
+  // 0 to 54) and paints nothing beyond it, where an image run over its
+  // edges would land (a band of 60 pixels to its right and below it).
   Write("RELAR0.TMR", Rows(6, std::vector<int16_t>(6, 5)), 5, 5);
   Section5([](std::vector<uint8_t>& s) { PutFloat(s, kProjectionTiltByte, 90.0f); });
   ReliefViewDialogs().PickWindow = [](TBoxRec& box, uint8_t& ok) {
     box = {{1, 0, 0}, {5, 6, 6}};
     ok = 1;
   };
-  DrawProjection(false, kProjectionTriangles);
-  DrawProjection(false, kProjectionStrips);
-  EXPECT_EQ(PendingErrorCode, 0);
+  platform::Surface& screen = *CurrentCanvas().Target();
+  constexpr platform::Pixel kUntouched = 0x123456;
+  constexpr int32_t kBand = 60;
+  for (int16_t mode : {kProjectionTriangles, kProjectionStrips}) {
+    SCOPED_TRACE(mode);
+    screen.Fill(kUntouched);
+    DrawProjection(false, mode);
+    EXPECT_EQ(PendingErrorCode, 0);
+    int32_t beyond = 0, inside = 0;
+    for (int32_t y = ScreenTop; y <= ScreenBottom + kBand; ++y)
+      for (int32_t x = ScreenLeft; x <= ScreenRight + kBand; ++x) {
+        const bool inArea = x <= ScreenRight && y <= ScreenBottom;
+        (inArea ? inside : beyond) += screen.At(x, y) != kUntouched ? 1 : 0;
+      }
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(inside, (ScreenRight - ScreenLeft + 1) * (ScreenBottom - ScreenTop + 1));
+  }
 }
 
 TEST_F(ReliefViewTest, AZoomWindowBesideTheReliefDrawsNoRows) {

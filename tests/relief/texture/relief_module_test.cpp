@@ -358,7 +358,9 @@ TEST_F(ReliefModuleTest, NewReliefRecomputesObjectsOnlyWithOutlinesAndNoError) {
     recorder.effects["NewReliefCommand"] = [left = c.left] { PendingErrorCode = left; };
     Run(1715);
     EXPECT_EQ(recorder.Count("RecomputeReliefObjects"), c.recomputes) << c.outlines << c.left;
-    if (c.recomputes) EXPECT_EQ(recorder.calls.back(), "RecomputeReliefObjects(1)");
+    if (c.recomputes) {
+      EXPECT_EQ(recorder.calls.back(), "RecomputeReliefObjects(1)");
+    }
     EXPECT_EQ(recorder.Count("UpdateWindowTitle"), 1u);
     PendingErrorCode = 0;
   }

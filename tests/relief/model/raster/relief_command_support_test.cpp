@@ -176,8 +176,9 @@ TEST_F(CommandSupportTest, RangeWarningNearTheCountLimit) {
     SCOPED_TRACE(c.min);
     WriteRelief("RELAR0.TMR", Header16(1, 1, c.min, c.max, 0.01f), {{0}});
     EXPECT_EQ(testing::CountMessageBoxes([] { CheckReliefRange(); }), c.boxes);
-    if (c.boxes == 1)
+    if (c.boxes == 1) {
       EXPECT_EQ(LastMessageBox().text, "Heights nearly full\r\nof the range.\r\nCoarsen the step.");
+    }
   }
 }
 
