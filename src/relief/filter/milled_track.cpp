@@ -25,6 +25,7 @@
 #include "relief/filter/render_menu.h"
 #include "relief/filter/volume_view.h"
 #include "relief/model/files/relief_commands.h"
+#include "relief/model/files/relief_header.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
@@ -176,11 +177,18 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
   if (reliefBackground) {
     bool failed = true;
     BuildMilledRelief(fileName, 0, resolution, failed);
-    if (!failed && render) {
-      SaveReliefBackup();
+    // The user's relief waits in the one-step backup (reachable by Undo);
+    // the render moves the milled relief under its own name, so the
+    // user's relief is never pushed out, and drops it once the picture
+    // stands in its place.
+    if (!failed && render && MoveReliefToRenderSource()) {
       TLightRec light;
       LightPoint(30, -30, 1000, light);
       RenderShadedRelief(2, 1, 3, 135, light, 0.0, 0.0);
+      if (PendingErrorCode == 0 && FileExists(CurrentReliefName()))
+        DeleteFileIfExists(RenderSourceName());
+      else
+        RestoreRenderSource();
     }
   } else {
     ClearDrawingArea();

@@ -277,6 +277,11 @@ void ImportScanDataCommand() {
     RestoreReliefBackup();
   } else {
     MirrorReliefFile(MillingReliefName(), CurrentReliefName(), kMirrorZ);
+    // A mirror written short (shown as a write error) is no relief.
+    if (PendingErrorCode != 0 || !ReliefFileComplete(CurrentReliefName())) {
+      PendingErrorCode = 0;
+      RestoreReliefBackup();
+    }
   }
   ReliefFileRoutines().SetViewAndRedraw(CurrentReliefName(), WorkArea, kReliefViewType);
 }

@@ -47,8 +47,6 @@ constexpr int16_t kFacetMenuPage = 25;
 constexpr int16_t kRotationCode = 1115;
 constexpr int16_t kLeaveCode = 9999;
 
-std::string FacetCopyName() { return WorkFolder + "RELAR01.BAK"; }
-
 void FitToCube(const TFacetViewState& s) {
   FitViewToBox(TBoxRec{{1, s.Cube.Min.X, s.Cube.Min.Y}, {5, s.Cube.Max.X, s.Cube.Max.Y}});
 }
@@ -311,14 +309,15 @@ void FacetViewLoop() {
 
 void ShowReliefFacetView() {
   if (!ReliefPresent()) return;
-  CopyFileBlocks(CurrentReliefName(), FacetCopyName());
+  // The view only reads the relief (its facets are resampled in memory), so
+  // no copy of it is kept to put back: a copy cut short on a full disk
+  // would replace the relief on leaving.
   TFacetViewState s = ReadFacetViewState();
   SetEntryFields(s, 1, 1);
   WriteFacetViewState(s);
   View3DMode = 3;
   FacetRebuild = true;
   CommonPart();
-  RenameWorkFile(FacetCopyName(), CurrentReliefName());
 }
 
 void ShowDrawing3DView() {

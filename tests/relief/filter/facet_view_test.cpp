@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "relief/filter/volume_view.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/raster/relief_raster.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
@@ -348,6 +351,26 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   EXPECT_EQ(View3DMode, 0);
 }
 
+TEST_F(FacetViewTest, TheReliefViewOnAFullDiskLeavesTheReliefAsItWas) {
+  Rows rows(200, std::vector<int16_t>(200, 0));
+  for (size_t i = 90; i < 100; ++i)
+    for (size_t c = 50; c < 60; ++c) rows[i][c] = int16_t(i + c);
+  Write("RELAR0.TMR", rows);
+  const std::string before = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(before.size(), 80128u);
+  FacetInputLoop = [] { CommandCode = 9999; };
+  {
+    // No file may pass 80 000 bytes: a copy of the relief cannot be made
+    // whole (the view's own small files fit).
+    const testing::FileSizeLimit limit(80000);
+    testing::CountBoxesAnsweringEach([] { ShowReliefFacetView(); });
+  }
+  FacetInputLoop = [] { MainInputLoop(); };
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  EXPECT_FALSE(FileExists("RELAR01.BAK"));
+  EXPECT_EQ(View3DMode, 0);
+}
+
 TEST_F(FacetViewTest, TheParameterListMapsResolutionsBothWays) {
   struct Case {
     int n, entry;
@@ -399,6 +422,81 @@ TEST_F(FacetViewTest, ClosingTheVolumeMenuKeepsTheReliefBesideAStaleBackup) {
   EXPECT_EQ(menus[0].PictureWidth, 160);
   EXPECT_EQ(menus[0].PictureHeight, 60);
   EXPECT_EQ(menus[0].Colours[4], 0x21);
+}
+
+// The milled relief as the volume view and the simulation build it: the
+// user's relief waits in the one-step backup, a 12 x 12 relief of 50 (large
+// enough to render) stands in its place.
+class NestedReliefTest : public FacetViewTest {
+ protected:
+  void SetUp() override {
+    FacetViewTest::SetUp();
+    savedBuild_ = BuildMilledRelief;
+    BuildMilledRelief = [this](const std::string&, int16_t, int16_t, bool& failed) {
+      SaveReliefBackup();
+      Write("RELAR0.TMR", Rows(12, std::vector<int16_t>(12, 50)));
+      milled = ReadFile("RELAR0.TMR");
+      failed = false;
+    };
+    Write("RELAR0.TMR", Rows(5, std::vector<int16_t>(5, 7)));
+    users = ReadFile("RELAR0.TMR");
+  }
+  void TearDown() override {
+    BuildMilledRelief = savedBuild_;
+    FacetViewTest::TearDown();
+  }
+  std::string users, milled;
+
+ private:
+  std::function<void(const std::string&, int16_t, int16_t, bool&)> savedBuild_;
+};
+
+// Volume view, "Relief" display, Calculate; in the relief view menu the
+// render menu, left without a choice, then the view menu: the user's relief
+// is current again, as when the render menu is not opened.
+TEST_F(NestedReliefTest, TheRenderMenuInsideTheVolumeViewLeavesTheUsersReliefToComeBack) {
+  for (const bool renderOpened : {false, true}) {
+    SCOPED_TRACE(renderOpened ? "render menu opened" : "render menu not opened");
+    Write("RELAR0.TMR", Rows(5, std::vector<int16_t>(5, 7)));
+    DeleteFileIfExists("RELAR0.BAK");
+    std::vector<uint8_t> s(kSectionSizes[5]);
+    ReadSection(5, s.data(), uint16_t(s.size()));
+    const int16_t surface = 0;
+    std::memcpy(&s[kVolumeDisplayByte], &surface, 2);
+    WriteSection(5, s.data(), uint16_t(s.size()));
+    // Display to "Relief", Calculate; the view menu: render menu (7), Esc
+    // in it, Esc in the view menu.
+    picks = renderOpened ? std::deque<int>{3, 4, 7, 0, 0} : std::deque<int>{3, 4, 0};
+    VolumeViewCommand("Path.TMP");
+    EXPECT_TRUE(picks.empty());
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), users);
+    EXPECT_FALSE(FileExists("RELAR02.BAK"));
+  }
+}
+
+// Simulation with "Relief" and "Render": the shading stands as the current
+// relief and the user's relief waits in the one-step backup, as with Render
+// off, for Undo to bring back.
+TEST_F(NestedReliefTest, TheRenderInsideTheSimulationNeverPushesTheUsersReliefOut) {
+  const std::vector<TElementRec> path = {{156, 120, 0, 0}, {9, 0, 0, 0}};
+  WriteFile("Path.TMP", std::string(reinterpret_cast<const char*>(path.data()),
+                                    path.size() * sizeof(TElementRec)));
+  for (const bool render : {false, true}) {
+    SCOPED_TRACE(render ? "render on" : "render off");
+    Write("RELAR0.TMR", Rows(5, std::vector<int16_t>(5, 7)));
+    SimulateToolpathFile(WorkFolder + "Path.TMP", 12, false, false, render, 2, true, 1.0f);
+    EXPECT_EQ(ReadFile("RELAR0.BAK"), users);
+    EXPECT_FALSE(FileExists("RELAR02.BAK"));
+    const std::string current = ReadFile("RELAR0.TMR");
+    if (!render) {
+      EXPECT_EQ(current, milled);
+    } else {
+      // The shading of the 12 x 12 milled relief, not the relief itself.
+      ASSERT_EQ(current.size(), milled.size());
+      EXPECT_NE(current, milled);
+    }
+    PendingErrorCode = 0;
+  }
 }
 
 TEST_F(FacetViewTest, ClosingTheResolutionSubMenuSelectsClassTwo) {

@@ -309,8 +309,9 @@ TEST_F(Relief3DImportTest, HugeStlIsScaledAfterAWarning) {
   EXPECT_FLOAT_EQ(+r[2].Y, 0.4f);
   EXPECT_FLOAT_EQ(+r[2].Z, 0.2f);
   // Within 9999 mm nothing happens; extents that are no numbers fail.
-  EXPECT_EQ(testing::CountMessageBoxes([&] { EXPECT_TRUE(CheckStlSize({{1, 0, 0, 0}, {5, 9999, 1, 1}}, "VekAR2.TMP")); }), 0u);
-  EXPECT_FALSE(CheckStlSize({{1, 0, 0, 0}, {5, std::nanf(""), 1, 1}}, "VekAR2.TMP"));
+  TBox3DRec within{{1, 0, 0, 0}, {5, 9999, 1, 1}}, noNumber{{1, 0, 0, 0}, {5, std::nanf(""), 1, 1}};
+  EXPECT_EQ(testing::CountMessageBoxes([&] { EXPECT_TRUE(CheckStlSize(within, "VekAR2.TMP")); }), 0u);
+  EXPECT_FALSE(CheckStlSize(noNumber, "VekAR2.TMP"));
   EXPECT_EQ(PreviewFacetStride(200000), 1);
   EXPECT_EQ(PreviewFacetStride(200001), 2);
   EXPECT_EQ(PreviewFacetStride(500001), 3);
@@ -337,6 +338,66 @@ TEST_F(Relief3DImportTest, DamagedStlLeavesTheReliefAsItWas) {
     EXPECT_FALSE(result);
     ExpectPlateUntouched();
   }
+}
+
+// One facet reaching 1e25 mm, placed turned by 30 degrees: the mesh is
+// scaled to 1000 mm, and the turn's centre and the preview cube follow the
+// scaled extents, so the new relief has finite cells about 1000 mm across.
+TEST_F(Relief3DImportTest, AHugeMeshIsTurnedAboutItsScaledCentre) {
+  WritePlate();
+  WriteFile("huge.stl",
+            "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+            "   vertex 1e25 0 0\n   vertex 0 1e25 1e24\n  endloop\n endfacet\nendsolid x\n");
+  TStlImport s;
+  s.WorkName = FacetWorkFileName();
+  std::string status;
+  ConvertStlFile(Path("huge.stl"), s.WorkName, s.Extents, 255, status);
+  ASSERT_EQ(GetReliefState(), 0);
+  bool sized = false;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { sized = CheckStlSize(s.Extents, s.WorkName); }), 1u);
+  ASSERT_TRUE(sized);
+  // The extents went with the facets: 1000 mm across X and Y, 100 in Z.
+  EXPECT_FLOAT_EQ(+s.Extents.Max.X, 1000.0f);
+  EXPECT_FLOAT_EQ(+s.Extents.Max.Y, 1000.0f);
+  EXPECT_FLOAT_EQ(+s.Extents.Max.Z, 100.0f);
+  PlaceStlImport(s);
+  EXPECT_FLOAT_EQ(+s.Centre.X, 500.0f);
+  EXPECT_FLOAT_EQ(+s.Centre.Y, 500.0f);
+  EXPECT_FLOAT_EQ(+s.Centre.Z, 50.0f);
+  // Half diagonal sqrt(500^2 + 500^2 + 50^2) = 708.87, 4 % wider.
+  EXPECT_NEAR(+s.PreviewBox.Max.X, 500.0 + 1.04 * 708.872, 0.01);
+  s.Angle[0] = 30.0f;
+  RasterizeStlFacets(s);
+  ASSERT_EQ(PendingErrorCode, 0);
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_TRUE(std::isfinite(h.CellX) && h.CellX > 0.0f);
+  EXPECT_TRUE(std::isfinite(h.CellY) && h.CellY > 0.0f);
+  EXPECT_GT(h.Columns, 1);
+  EXPECT_GT(h.Rows, 1);
+  // The turned facet lies within its 1000 mm: the relief spans no more
+  // than the diagonal with the 5 % margin.
+  EXPECT_LE(h.Columns * h.CellX, 1000.0f * 1.5f);
+  EXPECT_LE(h.Rows * h.CellY, 1000.0f * 1.5f);
+}
+
+// Turned coordinates that are no numbers are refused like extents that are
+// none: the relief stays byte for byte.
+TEST_F(Relief3DImportTest, TurnedCoordinatesThatAreNoNumbersAreRefused) {
+  WritePlate();
+  const std::vector<TElementRec> facet = {
+      {12, -3e38f, -3e38f, 0}, {12, 3e38f, -3e38f, 0}, {12, 3e38f, 3e38f, 0}};
+  WriteFile("facets.TMP", std::string(reinterpret_cast<const char*>(facet.data()),
+                                      facet.size() * sizeof(TElementRec)));
+  TStlImport s;
+  s.WorkName = Path("facets.TMP");
+  s.Centre = {0, 3e38f, 3e38f, 0};
+  s.Angle[0] = 45.0f;
+  TBox3DRec box{};
+  EXPECT_FALSE(TurnedStlBox(s, box));
+  EXPECT_EQ(testing::CountMessageBoxes([&] { RasterizeStlFacets(s); }), 1u);
+  EXPECT_EQ(LastMessageBox().text, "The file cannot be read!");
+  ExpectPlateUntouched();
+  PendingErrorCode = 0;
 }
 
 TEST_F(Relief3DImportTest, ShiftToZeroNamesTheReliefAfterTheTop) {

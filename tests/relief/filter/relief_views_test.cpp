@@ -651,6 +651,7 @@ class RenderTest : public ReliefViewTest {
   void ExpectReliefBack(const std::string& before) {
     EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
     EXPECT_FALSE(FileExists("RELAR0.BAK"));
+    EXPECT_FALSE(FileExists("RELAR02.BAK"));
     EXPECT_FALSE(FileExists("RELAR2.TMR"));
     EXPECT_FALSE(FileExists("RELAR2.BAK"));
   }
@@ -658,14 +659,14 @@ class RenderTest : public ReliefViewTest {
   uint8_t panelExit = kViewPanelOk;
 };
 
-TEST_F(RenderTest, UnturnedFullResolutionRenderIsThePointLitShadingOfTheBackup) {
-  Write("RELAR0.BAK", Dome(), 0, 900);
+TEST_F(RenderTest, UnturnedFullResolutionRenderIsThePointLitShadingOfTheRenderSource) {
+  Write("RELAR02.BAK", Dome(), 0, 900);
   TLightRec light;
   LightPoint(0, 0, 1000, light);  // (0, 0, 1000): above the origin corner
   RenderShadedRelief(2, 2, 3, -1, light, 0.0, 0.0);
   ASSERT_EQ(PendingErrorCode, 0);
   TReliefRaster expected;
-  LoadRasterFile("RELAR0.BAK", expected);
+  LoadRasterFile("RELAR02.BAK", expected);
   ShadeRelief(expected, TElementRec{0, 0.0f, 0.0f, 1000.0f});
   TReliefRaster got;
   LoadRasterFile("RELAR0.TMR", got);
@@ -676,7 +677,7 @@ TEST_F(RenderTest, UnturnedFullResolutionRenderIsThePointLitShadingOfTheBackup) 
   FreeRaster(expected);
   FreeRaster(got);
   // A point light: a flat relief is not one uniform value.
-  Write("RELAR0.BAK", Rows(20, std::vector<int16_t>(30, 0)), 0, 0);
+  Write("RELAR02.BAK", Rows(20, std::vector<int16_t>(30, 0)), 0, 0);
   RenderShadedRelief(2, 2, 3, -1, light, 0.0, 0.0);
   const Rows flat = RowsOf("RELAR0.TMR", 30);
   ASSERT_EQ(flat.size(), 20u);
@@ -690,7 +691,7 @@ TEST_F(RenderTest, NormalResolutionRendersALargeReliefFromTheReducedCopy) {
   EXPECT_EQ(ReliefSizeClass(2101, 10), 3);
   EXPECT_EQ(ReliefSizeClass(10, 2800), 3);
   EXPECT_EQ(ReliefSizeClass(10, 2801), 4);
-  Write("RELAR0.BAK", Rows(400, std::vector<int16_t>(1600, 10)), 10, 10);
+  Write("RELAR02.BAK", Rows(400, std::vector<int16_t>(1600, 10)), 10, 10);
   TLightRec light;
   LightPoint(0, 0, 1000, light);
   RenderShadedRelief(2, 1, 3, -1, light, 0.0, 0.0);
@@ -705,7 +706,7 @@ TEST_F(RenderTest, NormalResolutionRendersALargeReliefFromTheReducedCopy) {
 }
 
 TEST_F(RenderTest, ATurnedRenderShadesTheProjectedRaster) {
-  Write("RELAR0.BAK", Dome(), 0, 900);
+  Write("RELAR02.BAK", Dome(), 0, 900);
   TLightRec light;
   LightPoint(0, 0, 1000, light);
   RenderShadedRelief(2, 2, 3, -1, light, 20 * M_PI / 180, 30 * M_PI / 180);

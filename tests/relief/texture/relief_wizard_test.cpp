@@ -192,6 +192,57 @@ TEST_F(ReliefWizardTest, TheShippedSamplesAreTheFirstImportFolderAndLoad) {
   }
 }
 
+// IMPORT of a relief file that is damaged or empty: the relief, its backup
+// and its object files stay byte for byte, the file is said to be
+// unreadable, and the wizard stays at its first step. A whole file is taken
+// and the wizard goes on.
+TEST_F(ReliefWizardTest, ADamagedOrEmptyReliefFileKeepsTheReliefAndTheFirstStep) {
+  ReliefWizardRoutines().ImportReliefSource = &ImportReliefSource;
+  std::string chosen;
+  ReliefWizardRoutines().SelectFileName = [&](const std::string&, const std::string&, uint8_t,
+                                              uint8_t, std::string& name) { name = chosen; };
+  TReliefHeader huge{};
+  FillReliefHeader(huge, 30000, 30000, 0, 10, 1, 1, 0.01f, 0, 0, 0, "Huge");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {
+      {"EMPTY.ZRL", ""},
+      {"HUGE.ZRL", Bytes(&huge, sizeof huge) + std::string(8, '\x01')},
+      {"EMPTY.ZRP", ""},
+      {"ONE.ZRP", "P"},
+      {"JUNK.RLF", "not a relief at all"},
+  };
+  const std::string relief = ReadFile(CurrentReliefName());
+  WriteFile("RELAR0.BAK", "the undo copy");
+  WriteFile("RO1.TMR", "object one");
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    WriteFile(f.name, f.bytes);
+    chosen = Path(f.name);
+    choices = {1, 9};
+    markedItems.clear();
+    ReliefWizardStep = 0;
+    EXPECT_EQ(testing::CountMessageBoxes([] { ReliefWizardStepMenu(false, 6002); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, "The file cannot be read!");
+    EXPECT_EQ(ReliefWizardStep, 0);
+    EXPECT_EQ(markedItems, (std::vector<int>{1, 1}));
+    EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    EXPECT_EQ(ReadFile("RELAR0.BAK"), "the undo copy");
+    EXPECT_EQ(ReadFile("RO1.TMR"), "object one");
+  }
+  // A whole relief file is taken: the relief before becomes the backup,
+  // the objects of the relief before go.
+  WritePlate("PLATE.ZRL");
+  chosen = Path("PLATE.ZRL");
+  choices = {1, 0};
+  ReliefWizardStepMenu(false, 6002);
+  EXPECT_EQ(ReliefWizardStep, 1);
+  EXPECT_EQ(ReadFile(CurrentReliefName()), ReadFile("PLATE.ZRL"));
+  EXPECT_EQ(ReadFile("RELAR0.BAK"), relief);
+  EXPECT_FALSE(Exists("RO1.TMR"));
+}
+
 class WizardEntryTest : public ReliefWizardTest {
  protected:
   // A start tool file of five tools named T0 .. T4.
