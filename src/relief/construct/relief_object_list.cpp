@@ -493,7 +493,9 @@ void DrawRows(TListWindow& w) {
     SetColor(r == 0 ? kHighlightColour : 274);
     OutTextArialSized(x, y + 2, text, 6, 12);
   }
-  SetTransparentText(false);
+  // The number stands on its own white box; text stays see-through, as the
+  // layer buttons and rulers drawn after the list expect.
+  SetTransparentText(true);
   const TButtonRec& box = w.Elements[kNumberBox];
   FillBarRGB(box.X1, box.Y1, box.X2, box.Y2, 0xFFFFFF);
   SetColor(274);
@@ -562,7 +564,6 @@ void ShowTip(TListWindow& w) {
   DrawRectOutline(w.Tip.X1, w.Tip.Y1, w.Tip.X2, w.Tip.Y2);
   SetTransparentText(true);
   OutTextArial(w.Tip.X1 + 4, w.Tip.Y1 + 2, tip);
-  SetTransparentText(false);
   w.TipElement = over;
 }
 

@@ -18,6 +18,7 @@
 #include "foundation/work_poll.h"
 #include "geometry/basic_geometry.h"
 #include "machining/header_tools.h"
+#include "machining/tool_picture.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
 #include "relief/filter/light_dialog.h"
@@ -84,6 +85,11 @@ bool TargetUsable(float x, float y, float z) {
          Beyond(y, WorkArea.Min.Y, WorkArea.Max.Y) <= limit && std::fabs(z) <= limit;
 }
 
+// The information window's height, and the tool's side view in it with only
+// its four shape values.
+constexpr int16_t kInfoHeight = 180;
+constexpr uint8_t kToolPictureKind = 3;
+
 void Wait(double ms) {
   if (ms > 0.0) Delay(uint32_t(std::lround(ms)));
 }
@@ -115,12 +121,14 @@ float WidthAt(TSimulation& s, float z) {
 
 }  // namespace
 
-void DrawToolMark(const TSimulation& s) {
-  int32_t x, y;
-  WorldToScreen32(x, y, s.X, s.Y);
-  const int32_t r = int32_t(std::lround(s.ToolWidth * ScaleX)) + 2;
+void DrawToolMark(TSimulation& s) {
+  if (!s.MarkShown) {
+    WorldToScreen32(s.MarkX, s.MarkY, s.X, s.Y);
+    s.MarkR = int32_t(std::lround(s.ToolWidth * ScaleX)) + 2;
+  }
+  s.MarkShown = !s.MarkShown;
   SetColorMode(platform::kRop2XorPen, 14);
-  DrawEllipseOutline(x - r, y - r, x + r, y + r);
+  DrawEllipseOutline(s.MarkX - s.MarkR, s.MarkY - s.MarkR, s.MarkX + s.MarkR, s.MarkY + s.MarkR);
   SetWriteMode(platform::kRop2CopyPen);
 }
 
@@ -241,20 +249,26 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
     PendingErrorCode = 4;
     return;
   }
+  // The information window: the tool and its width, its side view (once
+  // the tool is known) and the speed factor below it.
   TWindowRec w;
   w.X1 = int16_t(ScreenLeft + 4);
   w.Y1 = int16_t(ScreenTop + 4);
   w.X2 = int16_t(w.X1 + 200);
-  w.Y2 = int16_t(w.Y1 + 60);
-  w.Rows = 4;
+  w.Y2 = int16_t(w.Y1 + kInfoHeight);
+  w.Rows = kInfoHeight / 16 + 1;  // rows of 16 pixels that cover the whole window
   OpenWindow(w);
   auto info = [&] {
     DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, GetText(toolKnown ? 1782 : 1257, 24));
     SetColor(274);
     char b[48];
     std::snprintf(b, sizeof b, "%d  %.3f mm", int(CurrentTool), double(s.ToolWidth) * 2);
-    OutTextArial(w.X1 + 8, w.Y1 + 24, b);
-    OutTextArial(w.X1 + 8, w.Y1 + 40, FactorText(s.SpeedFactor));
+    OutTextArial(w.X1 + 8, w.Y1 + 27, b);
+    if (toolKnown)
+      DrawToolPicture(int16_t(w.X1 + 6), int16_t(w.Y1 + 44), int16_t(w.X2 - 6), kToolPictureKind,
+                      s.Tool, int16_t(w.Y2 - 24));
+    SetColor(274);
+    OutTextArial(w.X1 + 8, w.Y2 - 20, FactorText(s.SpeedFactor));
   };
   info();
   SetColor(colour);

@@ -21,6 +21,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "relief/filter/projection_view.h"
 #include "ui/picture_menus.h"
+#include "ui/progress_bar.h"
 #include "ui/view_commands.h"
 #include "ui/view_direction_panel.h"
 
@@ -94,6 +95,8 @@ void RenderShadedRelief(uint8_t contrastChoice, uint8_t q, uint8_t smoothing, in
   }
   FreeRaster(raster);
   ClearReliefState();
+  // The bars of the projection, the smoothing and the shading go with them.
+  ClearProgressBar();
   DeleteFileIfExists(WorkFolder + "RELAR2.TMR");
   DeleteFileIfExists(WorkFolder + "RELAR2.BAK");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
@@ -24,6 +25,7 @@
 #include "ui/pointer_input.h"
 #include "ui/relief_bridge.h"
 #include "ui/spinners.h"
+#include "ui/status_line.h"
 #include "ui/text_cells.h"
 #include "ui/world_view.h"
 
@@ -139,8 +141,10 @@ void DrawStlWireframe(const TStlImport& s) {
     while (std::fread(&f, sizeof f, 1, in) == 1) facet(f);
     std::fclose(in);
   }
-  WriteTextCellPlain(1, 2, StlExtentLine(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]), kBlack,
-                     kWhite);
+  // Within the status line, so that none of it stands over the top buttons.
+  std::string extent = StlExtentLine(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+  extent.resize(std::min(extent.size(), size_t(std::max(0, StatusLineWidth / 8 - 1))));
+  WriteTextCellPlain(1, 2, extent, kBlack, kWhite);
 }
 
 void DrawStlPreview(TStlImport& s) {
@@ -299,6 +303,8 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
   }
   RestoreReliefSpare();
   CloseWindow(w);
+  // The preview's extent line goes with the dialog.
+  ResetStatusLine();
   // Any cancel stands; otherwise the import goes on.
   const bool cancelled = exit == kExitCancel || d.Spinners[0].Result == kExitCancel;
   exit = cancelled ? kExitCancel : kExitAccept;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/drawing_device.h"
 #include "foundation/texts.h"
+#include "platform/canvas.h"
 #include "machining/relief_properties.h"
 #include "machining/surface_properties.h"
 #include "machining/texture_properties.h"
@@ -181,6 +183,15 @@ TEST_F(ReliefObjectListTest, OrderEditorOnAFullDiskChangesNothing) {
     EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
     EXPECT_TRUE(testing::FilesBeginning(".", "VekAR3").empty());
   }
+}
+
+// The editor's panel and its tips leave text see-through, as the layer
+// buttons and the rulers drawn after it expect (they came out pale).
+TEST_F(ReliefObjectListTest, OrderEditorLeavesTextSeeThrough) {
+  SetTransparentText(true);
+  Answer({5});  // one step, then closed without a choice
+  ObjectOrderEditor(0);
+  EXPECT_FALSE(CurrentCanvas().opaqueBackground);
 }
 
 TEST_F(ReliefObjectListTest, OrderEditorAcceptIsGreyedUntilTheOrderChanged) {

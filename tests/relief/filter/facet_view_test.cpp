@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "relief/filter/facet_surface.h"
 #include "relief/filter/milled_track.h"
 #include "relief/filter/relief_view_dialogs.h"
@@ -35,9 +37,14 @@
 #include "relief/filter/volume_view.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/raster/relief_raster.h"
+#include "../../shell/menu_fixture.h"
+#include "shell/screen_layout.h"
+#include "shell/side_menu.h"
+#include "shell/startup.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "ui/drawing_frame.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
 #include "ui/pointer_input.h"
@@ -390,6 +397,88 @@ TEST_F(FacetViewTest, TheReliefViewOnAFullDiskLeavesTheReliefAsItWas) {
   EXPECT_EQ(View3DMode, 0);
 }
 
+// The side buttons show the view's state: "Turn with mouse" pressed on
+// entry, released for the parameter dialog and a preset direction, pressed
+// again after the dialog and on 1837; "Parameters" pressed in light blue
+// while its dialog runs; an unknown code is a warning.
+TEST_F(FacetViewTest, SideButtonsShowTurningAndTheRunningParameterDialog) {
+  Write("RELAR0.TMR", Rows(30, std::vector<int16_t>(30, 0)));
+  testing::OpenMenuFileAt(std::string(ZARN_SHIPPED) + "/" + kMenuFileName);
+  // The side menu of the 800 x 600 window shows the pages (not the tab menu
+  // or the place of an earlier layout).
+  const auto keptLayout = LayoutMode;
+  const TButtonRec keptSide = SideMenuRect;
+  LayoutMode = 1;
+  SideMenuRect = TButtonRec{1, 624, 51, 799, 529};
+  auto button = [](int16_t code) -> const TSideMenuEntry* {
+    for (const TSideMenuEntry& e : SideMenu)
+      if (e.code == code) return &e;
+    return nullptr;
+  };
+  std::deque<int16_t> codes{1092, 1834, 1837, 4711, 9999};
+  std::vector<bool> turning;
+  const uint32_t boxes = LastMessageBox().shownCount;
+  FacetInputLoop = [&] {
+    ASSERT_NE(button(1837), nullptr);
+    turning.push_back(button(1837)->pressed);
+    CommandCode = codes.front();
+    codes.pop_front();
+    if (CommandCode == 4711) PushKey(13);
+  };
+  const auto keptFields = FacetParameterFields;
+  bool turningInDialog = true, parameterInDialog = false;
+  uint32_t parameterFill = 0;
+  FacetParameterFields = [&](const std::string&, TFieldDescArray&, uint16_t) {
+    turningInDialog = button(1837)->pressed;
+    parameterInDialog = button(1838)->pressed;
+    const int16_t i = int16_t(button(1838) - SideMenu.data());
+    // Between the button's picture and its label.
+    parameterFill = platform::Framebuffer().At(SideLeft() + 23, SideTop() + 17 * i + 17 + 8);
+  };
+  ShowReliefFacetView();
+  FacetInputLoop = [] { MainInputLoop(); };
+  FacetParameterFields = keptFields;
+  LayoutMode = keptLayout;
+  SideMenuRect = keptSide;
+  testing::CloseMenuFileIfOpen();
+  EXPECT_EQ(turning, (std::vector<bool>{true, true, false, true, true}));
+  EXPECT_FALSE(turningInDialog);
+  EXPECT_TRUE(parameterInDialog);
+  EXPECT_EQ(parameterFill & 0xFFFFFF, 0xB4B4FFu);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
+  EXPECT_EQ(LastMessageBox().text, "#4711");
+}
+
+// A relief the raster load refuses (64 cells or fewer, or a header that
+// claims more cells than the file holds) shows an empty view: no error box
+// about the facet work file, and the relief stays as it was.
+TEST_F(FacetViewTest, AReliefTheLoadRefusesShowsAnEmptyViewWithoutAnErrorBox) {
+  for (const bool cut : {false, true}) {
+    if (cut) {
+      Write("RELAR0.TMR", Rows(30, std::vector<int16_t>(30, 5)));
+      std::filesystem::resize_file(WorkFolder + "RELAR0.TMR", GetFileSize("RELAR0.TMR") / 2);
+    } else {
+      Write("RELAR0.TMR", Rows(8, std::vector<int16_t>(8, 5)));
+    }
+    std::filesystem::remove(FacetQuadFileName());
+    const std::string before = ReadFile("RELAR0.TMR");
+    const uint32_t boxes = LastMessageBox().shownCount;
+    std::deque<int16_t> codes{1102, 9999};
+    FacetInputLoop = [&] {
+      CommandCode = codes.front();
+      codes.pop_front();
+    };
+    // A box would be answered at once rather than wait.
+    testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+    ShowReliefFacetView();
+    FacetInputLoop = [] { MainInputLoop(); };
+    testing::SettleInput();
+    EXPECT_EQ(LastMessageBox().shownCount, boxes) << cut << " " << LastMessageBox().text;
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), before) << cut;
+    EXPECT_FALSE(FileExists("RELAR01.BAK")) << cut;
+  }
+}
+
 TEST_F(FacetViewTest, TheParameterListMapsResolutionsBothWays) {
   struct Case {
     int n, entry;
@@ -638,6 +727,57 @@ TEST_F(FacetViewTest, APathWithDamagedTargetsIsSimulatedWithANote) {
   EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
   EXPECT_EQ(LastMessageBox().text, "3 moves to impossible points left out.");
   WorkArea = keptArea;
+}
+
+// The information window shows the tool's side view as soon as the tool is
+// known, and again at each tool record's end (157), and goes whole. The
+// tool mark goes with the run, though the tool's width changed while it
+// stood at the origin.
+TEST_F(FacetViewTest, TheTrackRunShowsTheToolAndLeavesNoMark) {
+  TViewStateRec view;
+  SaveViewState(view);
+  SetDrawingArea(TScreenAreaRec{1, 35, 65, 623, 580});
+  FitViewToBox(TBoxRec{{1, 0, 0}, {5, 100, 100}});
+  const TElementRec wide{150, 3, 0.5f, 30}, narrow{150, 1, 0.2f, 30}, feed{156, 600, 2, 5},
+      last{157, 0, 0, 0}, end{9, 0, 0, 0};
+  const std::vector<TElementRec> records = {wide, feed, last, end, {11, 60, 60, 0},
+                                            {10, 80, 60, 0}, narrow, last, {11, 60, 80, 0},
+                                            {10, 80, 80, 0}};
+  WriteFile("Path.TMP", std::string(reinterpret_cast<const char*>(records.data()),
+                                    records.size() * sizeof(TElementRec)));
+  // The information window's place (the track lies right of it) is given
+  // back as it was.
+  const platform::Surface& screen = platform::Framebuffer();
+  auto windowPlace = [&] {
+    std::vector<platform::Pixel> p;
+    for (int32_t y = ScreenTop; y < ScreenTop + 200; ++y)
+      for (int32_t x = ScreenLeft; x < ScreenLeft + 220; ++x) p.push_back(screen.At(x, y));
+    return p;
+  };
+  ClearDrawingArea();  // as the run starts
+  const std::vector<platform::Pixel> before = windowPlace();
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  SimulateToolpathFile(WorkFolder + "Path.TMP", 12, false, false, false, 2, false, 1.0f);
+  RecordDrawing(nullptr);
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_TRUE(windowPlace() == before);
+  int toolPictures = 0;
+  for (const TDrawCall& c : log) toolPictures += c.op == "DrawPolygon" ? 1 : 0;
+  EXPECT_EQ(toolPictures, 2);
+  // Right of and above the origin the drawing area is as the run found it:
+  // one colour.
+  int32_t ox = 0, oy = 0;
+  WorldToScreen32(ox, oy, 0, 0);
+  const platform::Point at = CurrentCanvas().Origin();
+  const uint32_t background = screen.At(at.x + ox + 40, at.y + oy - 40);
+  int marked = 0;
+  for (int32_t y = oy - 12; y <= oy; ++y)
+    for (int32_t x = ox; x <= ox + 12; ++x)
+      if (screen.Contains(at.x + x, at.y + y))
+        marked += screen.At(at.x + x, at.y + y) != background ? 1 : 0;
+  EXPECT_EQ(marked, 0);
+  RestoreViewState(view);
 }
 
 TEST_F(FacetViewTest, AMoveRightAfterABlockEndJumpsEvenWithRapidPathsShown) {

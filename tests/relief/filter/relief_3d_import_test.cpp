@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../model/relief_fixture.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "relief/filter/converter_import.h"
@@ -26,7 +27,9 @@
 #include "relief/model/raster/raster_helpers.h"
 #include "support/build_paths.h"
 #include "support/message_boxes.h"
+#include "platform/window.h"
 #include "support/paced_input.h"
+#include "ui/status_line.h"
 
 namespace zarn {
 namespace {
@@ -113,6 +116,20 @@ class Relief3DImportTest : public testing::ReliefFixture {
   void WritePlate() {
     ReliefFixture::WritePlate("RELAR0.TMR");
     WriteFile("RELAR0.BAK", "backup");
+  }
+  // The plate as the current relief and the block's facets ready for the
+  // placement dialog, shown as facets.
+  TStlImport BlockToPlace() {
+    WritePlate();
+    StlViewMode = 1;
+    TStlImport s;
+    s.WorkName = FacetWorkFileName();
+    std::string status;
+    ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255,
+                   status);
+    s.Centre = {0, 0, 0, 0};
+    s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+    return s;
   }
   void ExpectPlateUntouched() {
     std::string plate;
@@ -441,14 +458,7 @@ TEST_F(Relief3DImportTest, WheelAndTypedAnglesAreWrapped) {
 // "190" and Enter in the first field take angle A as -170 without ending
 // the dialog; Esc then cancels and the user's relief is back.
 TEST_F(Relief3DImportTest, PlacementDialogTakesTypedAnglesAndEscCancels) {
-  WritePlate();
-  StlViewMode = 1;
-  TStlImport s;
-  s.WorkName = FacetWorkFileName();
-  std::string status;
-  ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255, status);
-  s.Centre = {0, 0, 0, 0};
-  s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+  TStlImport s = BlockToPlace();
   std::deque<platform::Message> feed;
   testing::AppendTyped(feed, "190");
   for (const auto& m : testing::KeyStrokeOf("Enter")) feed.push_back(m);
@@ -495,6 +505,38 @@ TEST_F(Relief3DImportTest, EveryWheelNotchTurnsTheActiveAngleFiveDegrees) {
     EXPECT_FLOAT_EQ(s.Angle[2], 0.0f);
     ExpectPlateUntouched();
   }
+}
+
+// The preview's extent line stands inside the status line and goes with the
+// dialog: the top band is as it was before.
+TEST_F(Relief3DImportTest, PlacementPreviewLeavesTheTopBandAsItWas) {
+  TStlImport s = BlockToPlace();
+  const int16_t keptWidth = StatusLineWidth;
+  StatusLineWidth = 198;
+  DrawIdleStatusLine();
+  StatusLineWidth = 198;
+  const platform::Surface& screen = platform::Framebuffer();
+  auto band = [&] {
+    return std::vector<platform::Pixel>(screen.pixels.begin() + 16 * screen.width,
+                                        screen.pixels.begin() + 52 * screen.width);
+  };
+  const std::vector<platform::Pixel> before = band();
+  testing::UseFieldFeed(testing::KeyStrokeOf("Esc"));
+  uint8_t exit = 0;
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  RunStlPlacementDialog(exit, s);
+  RecordDrawing(nullptr);
+  EXPECT_EQ(exit, 3);
+  // The extent line's characters (row 2 of the band) end inside the status line.
+  int beyond = 0;
+  for (const TDrawCall& c : log)
+    if (c.op == "OutTextXY" && c.args.size() == 2 && c.args[1] >= 32 && c.args[1] < 48 &&
+        c.args[0] + 8 > StatusLineWidth)
+      ++beyond;
+  EXPECT_EQ(beyond, 0);
+  EXPECT_TRUE(band() == before);
+  StatusLineWidth = keptWidth;
 }
 
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {

@@ -33,6 +33,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "support/progress_field.h"
 #include "support/session_log_lines.h"
 #include "ui/drawing_frame.h"
 #include "ui/picture_menus.h"
@@ -714,6 +715,19 @@ TEST_F(RenderTest, ATurnedRenderShadesTheProjectedRaster) {
   const TReliefHeader h = HeaderOf("RELAR0.TMR");
   EXPECT_EQ(ReliefHeaderName(h), "ProjAnsicht");
   EXPECT_GE(h.Columns, 1000);  // 500 * q across at least
+}
+
+// A render, turned or not, leaves no bar in the progress field.
+TEST_F(RenderTest, ARenderLeavesNoProgressBar) {
+  testing::ShownProgress shown;
+  Write("RELAR0.BAK", Dome(), 0, 900);
+  TLightRec light;
+  LightPoint(0, 0, 1000, light);
+  for (const double angle : {0.0, 20 * M_PI / 180}) {
+    RenderShadedRelief(2, 2, 3, -1, light, angle, angle);
+    ASSERT_EQ(PendingErrorCode, 0) << angle;
+    EXPECT_EQ(testing::ProgressFieldMarks(), 0) << angle;
+  }
 }
 
 TEST_F(RenderTest, EveryWayOutOfTheMenuPutsTheReliefBack) {
