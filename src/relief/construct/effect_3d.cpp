@@ -228,16 +228,16 @@ void ScanFillPolygonMax(std::span<const TElementRec> records, int32_t count,
         const int32_t l = highest();
         if (l < 0) break;
         const TCrossing3D right = list[size_t(r)], left = list[size_t(l)];
-        int32_t a = RoundCellIndex((double(left.X) - h.OriginX) / h.CellX);
-        int32_t b = RoundCellIndex((double(right.X) - h.OriginX) / h.CellX);
-        const int32_t a0 = a;
-        if (a < 0) a = 0;
-        if (a >= columns || b < 0) continue;
-        if (b >= columns) b = columns - 1;
+        const int32_t a0 = RoundCellIndex((double(left.X) - h.OriginX) / h.CellX);
+        const int32_t b0 = RoundCellIndex((double(right.X) - h.OriginX) / h.CellX);
+        // The slope over the whole span, also where it reaches past the
+        // relief's edges; only the cells inside are written.
         const double slope =
-            b != a0 ? (double(right.Z) - left.Z) / double(b - a0) / step : 0.0;
-        double value = double(left.Z) / step;
-        for (int32_t c = a; c <= b; ++c, value += slope) {
+            b0 != a0 ? (double(right.Z) - left.Z) / (double(b0) - a0) / step : 0.0;
+        const int32_t a = std::max(a0, 0), b = std::min(b0, columns - 1);
+        if (a >= columns || b < 0) continue;
+        for (int32_t c = a; c <= b; ++c) {
+          const double value = double(left.Z) / step + (double(c) - a0) * slope;
           const double v = std::clamp(std::nearbyint(value), -32768.0, 32767.0);
           if (v > cells[c]) cells[c] = int16_t(v);
         }

@@ -131,11 +131,13 @@ void FixedRadiusSmoothing(TReliefRaster& raster, int32_t profileKind, bool show,
       double sum = 0, total = 0;
       for (int32_t r = r0; r <= r1; ++r) {
         const int16_t* src = raster.Rows[size_t(r)].get();
-        const float* w = weights.data() + size_t(std::abs(r - row)) * size_t(width) +
-                         size_t(n - 1 - c);
+        // Cell k takes the weight at k - c + n - 1 of its row distance's
+        // row: the offset is signed, the index never below 0.
+        const float* w = weights.data() + size_t(std::abs(r - row)) * size_t(width);
+        const int32_t offset = n - 1 - c;
         for (int32_t k = c0; k <= c1; ++k) {
           const int16_t v = src[k];
-          const float wk = Set(v) ? w[k] : 0.0f;
+          const float wk = Set(v) ? w[k + offset] : 0.0f;
           sum += double(wk) * v;
           total += wk;
         }

@@ -40,6 +40,7 @@ constexpr double kPi = std::numbers::pi;
 constexpr float kHeightFloor = 0.0005f;
 constexpr int16_t kTooManyText = 1097;
 constexpr const char* kStampMissing = "Reliefdatei nicht gefunden!";
+constexpr uint16_t kStampDamagedText = 58;
 
 // Menu texts.
 constexpr int16_t kBrushText = 8250;
@@ -804,6 +805,8 @@ void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
       s.Work = platform::FindFileCaseInsensitive(platform::ToHostPath(sb.File));
       MakeWorkingRelief(s.Work);
       if (s.Work.empty()) {
+        // There, but no relief could be read from it.
+        ShowError(kStampDamagedText);
         PendingErrorCode = 1;
         break;
       }

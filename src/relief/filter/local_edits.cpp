@@ -305,7 +305,8 @@ void MarkGrooveCells(const std::string& source, const std::string& destination,
     return true;
   };
   for (int32_t i = 0; i < 2 * kWindow && readNext();) ++i;
-  for (int32_t i = 0; i < kWindow; ++i) writeRow();
+  // The first rows stay unmarked (a relief of fewer rows has only those).
+  while (written < std::min(kWindow, rows)) writeRow();
   for (int32_t i = kWindow; i < rows && ok; ++i) {
     if (int32_t(window.size()) < 2 * kWindow || !readNext()) break;
     if (CheckEscAbort()) break;

@@ -226,12 +226,18 @@ void ProjectFileOntoRelief(TReliefSettingsBytes& s, const std::string& input,
       switch (rec.Op) {
         case kOpMove:
           contourStart = true;
-          previous = rec;
-          havePrevious = true;
+          // A damaged move still ends the contour; the next point starts one.
+          havePrevious = std::isfinite(rec.X) && std::isfinite(rec.Y) && std::isfinite(rec.Z);
+          if (havePrevious) previous = rec;
           continue;
         case kOpDraw:
         case kOpDraw3D:
         case kOpDraw27: {
+          // Points that are no numbers are left out (a flat draw's Z is
+          // replaced by the depth).
+          if (!std::isfinite(rec.X) || !std::isfinite(rec.Y) ||
+              (rec.Op != kOpDraw && !std::isfinite(rec.Z)))
+            continue;
           TElementRec r = rec;
           if (r.Op == kOpDraw) {
             r.Op = kOpDraw3D;

@@ -207,8 +207,9 @@ namespace {
 class TRowStream {
  public:
   ~TRowStream() {
-    Close(in_);
-    Close(out_);
+    // A destination is not made for a source too small to filter.
+    if (in_.IsOpen()) Close(in_);
+    if (out_.IsOpen()) Close(out_);
   }
   // The header is read whole or nothing more happens.
   bool Open(const std::string& source) {
@@ -424,7 +425,9 @@ void LimitReliefCurvature(const std::string& source, const std::string& destinat
                     for (size_t i = 1; i + 1 < n; ++i) m[i] = LimitCell(u[i], m[i], l[i], c, rho, step);
                     for (size_t i = 1; i + 1 < n; ++i)
                       m[i] = LimitCell(m[i - 1], m[i], m[i + 1], c, rho, step);
-                    for (size_t i = n - 2; i >= 1 && i + 1 < n; --i)
+                    // Right to left over the inner cells: none in a row
+                    // of fewer than three cells.
+                    for (size_t i = n > 2 ? n - 2 : 0; i >= 1; --i)
                       m[i] = LimitCell(m[i + 1], m[i], m[i - 1], c, rho, step);
                   });
 }

@@ -89,17 +89,24 @@ void TurnReliefRaster(TReliefRaster& raster, uint8_t flag) {
   turned.Header.Columns = uint16_t(rows);
   turned.Header.CellX = raster.Header.CellY;
   turned.Header.CellY = raster.Header.CellX;
-  if (!AllocReliefRaster(turned)) return;
-  ClearReliefRaster(turned, 0.0);
-  ReliefProgressStart(columns);
-  for (int32_t i = 0; i < columns; ++i) {
-    for (int32_t j = 0; j < rows; ++j) {
-      const double h = flag != 0 ? GetRasterHeight(raster, columns - 1 - i, j)
-                                 : GetRasterHeight(raster, i, rows - 1 - j);
-      SetRasterHeight(turned, j, i, h);
+  const bool floatCells = !raster.FloatRows.empty();
+  if (!AllocRasterOfKind(turned, floatCells)) return;
+  // The cells move as they are: through heights an empty cell would come
+  // back as a real one, and the header's range would no longer hold.
+  auto turn = [&](const auto& from, auto& to) {
+    for (int32_t i = 0; i < columns; ++i) {
+      auto* row = to[size_t(i)].get();
+      for (int32_t j = 0; j < rows; ++j)
+        row[j] = flag != 0 ? from[size_t(j)][size_t(columns - 1 - i)]
+                           : from[size_t(rows - 1 - j)][size_t(i)];
+      ReliefProgressStep(i + 1);
     }
-    ReliefProgressStep(i + 1);
-  }
+  };
+  ReliefProgressStart(columns);
+  if (floatCells)
+    turn(raster.FloatRows, turned.FloatRows);
+  else
+    turn(raster.Rows, turned.Rows);
   FreeReliefRaster(raster);
   raster = std::move(turned);
 }

@@ -2,6 +2,7 @@
 #include "relief/filter/relief_z_position.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "foundation/settings_file.h"
@@ -106,6 +107,41 @@ void MovePointToZ() {
   ResetStatusLine();
 }
 
+namespace {
+
+// The rows of a relief file as levels: counts of a 16-bit relief, heights
+// in mm of a float one; an empty cell (or a float that is not a number)
+// is NaN, so that it adds nothing and is never raised.
+class TLevelRows {
+ public:
+  TLevelRows(TFileVar& f, bool floats, int32_t columns)
+      : f_(f), floats_(floats), counts_(floats ? 0 : size_t(columns)),
+        heights_(floats ? size_t(columns) : 0) {}
+  bool Read(std::vector<double>& out) {
+    constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    if (floats_) {
+      if (!ReadExactly(f_, heights_.data(), uint32_t(heights_.size() * 4))) return false;
+      for (size_t c = 0; c < heights_.size(); ++c) {
+        const float v = heights_[c];
+        out[c] = std::isfinite(v) && v > kEmptyFloatCell ? double(v) : kNone;
+      }
+      return true;
+    }
+    if (!ReadExactly(f_, counts_.data(), uint32_t(counts_.size() * 2))) return false;
+    for (size_t c = 0; c < counts_.size(); ++c)
+      out[c] = counts_[c] >= kLowestSetCell ? double(counts_[c]) : kNone;
+    return true;
+  }
+
+ private:
+  TFileVar& f_;
+  bool floats_;
+  std::vector<int16_t> counts_;
+  std::vector<float> heights_;
+};
+
+}  // namespace
+
 void ComputeReliefVolume(const std::string& name, float& volume, float& area) {
   volume = area = 0;
   TFileVar f;
@@ -115,17 +151,32 @@ void ComputeReliefVolume(const std::string& name, float& volume, float& area) {
     Close(f);
     return;
   }
+  const bool floats = h.Flag == kFloatReliefFlag;
+  // Taken before the repair, which widens the range of a flat float relief.
+  const float lowestZ = h.MinZ;
   CheckReliefHeader(h);
-  const int32_t min = h.MinHeight, columns = h.Columns;
-  const double step = h.HeightStep, cx = h.CellX, cy = h.CellY;
-  std::vector<int16_t> prev(columns), row(columns);
-  int64_t sum = 0;
-  double surface = 0;
+  const int32_t columns = h.Columns;
+  const double unit = floats ? 1.0 : double(h.HeightStep), cx = h.CellX, cy = h.CellY;
+  TLevelRows rows(f, floats, columns);
+  std::vector<double> prev(static_cast<size_t>(columns)), row(static_cast<size_t>(columns));
+  // The base is the header's lowest cell; where the header gives the empty
+  // marker (or no height) instead, the lowest cell of the file.
+  double min = floats ? double(lowestZ) : double(h.MinHeight);
+  if (floats ? !(std::isfinite(lowestZ) && lowestZ > kEmptyFloatCell)
+             : h.MinHeight < kLowestSetCell) {
+    min = std::numeric_limits<double>::infinity();
+    for (int32_t r = 0; r < h.Rows && rows.Read(row); ++r)
+      for (double v : row)
+        if (v < min) min = v;
+    Seek64(f, int64_t(sizeof h));
+  }
+  double sum = 0, surface = 0;
   OpenProgressBar(h.Rows);
   for (int32_t r = 0; r < h.Rows; ++r) {
     AdvanceProgressBarTimed(r);
-    if (!ReadExactly(f, row.data(), uint32_t(columns) * 2)) break;
-    for (int16_t c : row) sum += int64_t(c) - min;
+    if (!rows.Read(row)) break;
+    for (double v : row)
+      if (!std::isnan(v)) sum += v - min;
     if (r > 0) {
       for (int32_t j = 0; j + 1 < columns; ++j) {
         const double a = prev[j], b = prev[j + 1], c = row[j], d = row[j + 1];
@@ -133,16 +184,16 @@ void ComputeReliefVolume(const std::string& name, float& volume, float& area) {
         const int raised = ra + rb + rc + rd;
         if (raised < 3) continue;
         if (raised == 4) {
-          surface += (Len((b - a) * step, cx) * Len((a - c) * step, cy) +
-                      Len((d - c) * step, cx) * Len((d - b) * step, cy)) /
+          surface += (Len((b - a) * unit, cx) * Len((a - c) * unit, cy) +
+                      Len((d - c) * unit, cx) * Len((d - b) * unit, cy)) /
                      2;
         } else if (!ra) {
-          surface += Len((d - c) * step, cx) * Len((d - b) * step, cy) / 2;
+          surface += Len((d - c) * unit, cx) * Len((d - b) * unit, cy) / 2;
         } else if (!rb) {
-          surface += Len((d - c) * step, cx) * Len((c - a) * step, cy) / 2;
+          surface += Len((d - c) * unit, cx) * Len((c - a) * unit, cy) / 2;
         } else {
-          const double l = rc ? Len((a - c) * step, cy) : Len((d - b) * step, cy);
-          surface += Len((b - a) * step, cx) * l / 2;
+          const double l = rc ? Len((a - c) * unit, cy) : Len((d - b) * unit, cy);
+          surface += Len((b - a) * unit, cx) * l / 2;
         }
       }
     }
@@ -150,7 +201,7 @@ void ComputeReliefVolume(const std::string& name, float& volume, float& area) {
   }
   ClearProgressBar();
   Close(f);
-  volume = float(double(sum) * step * cx * cy);
+  volume = float(sum * unit * cx * cy);
   area = float(surface);
 }
 

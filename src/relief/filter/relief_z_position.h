@@ -18,8 +18,9 @@ void SetReliefZOffset(uint8_t kind);
 void MovePointToZ();
 // Code 1709: the volume and the area in a message box.
 void ReliefVolumeCommand();
-// The volume above the lowest count (mm³) and the area of the raised
+// The volume above the lowest cell (mm³) and the area of the raised
 // surface (mm²): a cell square counts with three or four raised corners.
+// Empty cells add nothing and are never raised; float cells count in mm.
 // Both 0 when the file cannot be read.
 void ComputeReliefVolume(const std::string& name, float& volume, float& area);
 // The two lines of the volume box.

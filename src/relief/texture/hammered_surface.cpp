@@ -291,12 +291,14 @@ void SetHammerEntry(TMenuRec& menu, int32_t item, int16_t text, float value,
   menu.Icons[size_t(item)] = picture;
 }
 
-// Cycling the profile kind: 2 -> 1 -> 5 -> 2, 0 -> 1, 4 -> 5; 3 stays.
+// Cycling the profile kind: 2 -> 4 -> 5 -> 2, 0 -> 4, 1 -> 5; 3 stays. The
+// parabola offered is shape 4: shape 1 is a straight ramp, which marks of
+// kind 1 stored earlier keep.
 int16_t NextProfileKind(int16_t kind) {
   switch (kind) {
-    case 0: return 1;
+    case 0: return 4;
     case 1: return 5;
-    case 2: return 1;
+    case 2: return 4;
     case 4: return 5;
     case 5: return 2;
     default: return kind;

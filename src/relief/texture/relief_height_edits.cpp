@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -295,14 +296,13 @@ namespace {
 // Rows go through memory in blocks of about this many cells.
 constexpr int32_t kBlockCells = 1 << 18;
 
-// The tilted cells of a row: each held to -32766..32767; empty cells left out
-// of the least and greatest.
+// The least and greatest tilted cell of a row (empty cells left out).
 ZARN_VECTOR_SELECTS void TiltedRange(const int16_t* row, const int32_t* columnShift, int32_t n,
                                      int32_t shift, int32_t& least, int32_t& greatest) {
   int32_t lo = least, hi = greatest;
   for (int32_t i = 0; i < n; ++i) {
     const int32_t v = row[i];
-    const int32_t t = std::clamp(v + shift + columnShift[i], int32_t(kLowestSetCell), 32767);
+    const int32_t t = v + shift + columnShift[i];
     const bool empty = v < kLowestSetCell;
     lo = empty ? lo : std::min(lo, t);
     hi = empty ? hi : std::max(hi, t);
@@ -311,13 +311,14 @@ ZARN_VECTOR_SELECTS void TiltedRange(const int16_t* row, const int32_t* columnSh
   greatest = hi;
 }
 
-// The tilted cells lowered by the least, at most 32767; empty cells stay.
+// The tilted cells lowered by the least, which the range check keeps within
+// 0..32767; empty cells stay.
 ZARN_VECTOR_SELECTS void TiltRow(int16_t* row, const int32_t* columnShift, int32_t n,
                                  int32_t shift, int32_t least) {
   for (int32_t i = 0; i < n; ++i) {
     const int32_t v = row[i];
-    const int32_t t = std::clamp(v + shift + columnShift[i], int32_t(kLowestSetCell), 32767);
-    row[i] = int16_t(v < kLowestSetCell ? v : std::min(t - least, 32767));
+    const int32_t t = v + shift + columnShift[i] - least;
+    row[i] = int16_t(v < kLowestSetCell ? v : std::clamp(t, 0, 32767));
   }
 }
 
@@ -331,10 +332,7 @@ bool TiltRelief(int32_t tiltX, int32_t tiltY) {
     ShowError(kTextRange);
     return false;
   }
-  TRewrite rw;
-  if (!rw.Begin()) return false;
-  TReliefHeader h = rw.Header;
-  const int32_t columns = std::max<int32_t>(h.Columns, 1), rows = h.Rows;
+  const int32_t columns = std::max<int32_t>(current.Columns, 1), rows = current.Rows;
   // A relief one column or one row wide has no tilt along it.
   std::vector<int32_t> columnShift(size_t(columns), 0);
   if (columns > 1)
@@ -345,23 +343,44 @@ bool TiltRelief(int32_t tiltX, int32_t tiltY) {
   };
   const int32_t blockRows = std::max(1, kBlockCells / columns);
   std::vector<int16_t> block(size_t(blockRows) * size_t(columns));
-  OpenProgressBar(2 * rows);
-  // First the least and greatest tilted cell, then the rows written lowered
-  // by the least, so that the lowest cell is 0.
-  int32_t least = 32767, greatest = -32767;
-  for (int32_t l = 0; l < rows; l += blockRows) {
-    const int32_t n = std::min(blockRows, rows - l);
-    if (!rw.In.ReadRows(l, n, columns, block.data())) {
-      rw.Fail(kTextRead);
+  // First the least and greatest tilted cell, read from the relief before
+  // anything changes: the rows are lowered by the least, so the tilted span
+  // must fit 0..32767, or the tilt is refused and the relief stays.
+  int32_t least = std::numeric_limits<int32_t>::max();
+  int32_t greatest = std::numeric_limits<int32_t>::min();
+  {
+    TReliefRowFile in;
+    if (!in.Open(CurrentReliefName())) {
+      ShowError(kTextRead);
       return false;
     }
-    for (int32_t k = 0; k < n; ++k)
-      TiltedRange(block.data() + size_t(k) * size_t(columns), columnShift.data(), columns,
-                  rowShift(l + k), least, greatest);
-    AdvanceProgressBar(l);
+    OpenProgressBar(2 * rows);
+    for (int32_t l = 0; l < rows; l += blockRows) {
+      const int32_t n = std::min(blockRows, rows - l);
+      if (!in.ReadRows(l, n, columns, block.data())) {
+        ClearProgressBar();
+        ShowError(kTextRead);
+        return false;
+      }
+      for (int32_t k = 0; k < n; ++k)
+        TiltedRange(block.data() + size_t(k) * size_t(columns), columnShift.data(), columns,
+                    rowShift(l + k), least, greatest);
+      AdvanceProgressBar(l);
+    }
   }
   if (greatest < least) least = greatest = 0;
-  const int32_t top = std::min(greatest - least, 32767);
+  if (int64_t(greatest) - least > 32767) {
+    ClearProgressBar();
+    ShowError(kTextRange);
+    return false;
+  }
+  TRewrite rw;
+  if (!rw.Begin()) {
+    ClearProgressBar();
+    return false;
+  }
+  TReliefHeader h = rw.Header;
+  const int32_t top = greatest - least;
   h.MinHeight = 0;
   h.MaxHeight = int16_t(top);
   h.MinZ = 0;

@@ -15,6 +15,7 @@
 #include "geometry/record_lists.h"
 #include "machining/contour_crossings.h"
 #include "machining/vector_optimisation.h"
+#include "platform/files.h"
 #include "raster/scan/scan_filters.h"
 #include "raster/scan/scan_trace.h"
 #include "relief/model/files/relief_file_access.h"
@@ -47,8 +48,8 @@ bool OpenSliceSource(const std::string& reliefName, TFileVar& in, TReliefHeader&
 
 // Feeds the rows of the slice (without the two empty border rows) to the
 // sink; unread rows of a short file, and rows after a confirmed Esc, are
-// not fed.
-void SliceRows(TFileVar& in, const TReliefHeader& h, int32_t level, int32_t rowBytes,
+// not fed. True when every row was fed.
+bool SliceRows(TFileVar& in, const TReliefHeader& h, int32_t level, int32_t rowBytes,
                const std::function<void(const uint8_t*)>& sink) {
   const size_t columns = h.Columns;
   const size_t rowCells = std::max<size_t>(columns, 1);
@@ -77,10 +78,11 @@ void SliceRows(TFileVar& in, const TReliefHeader& h, int32_t level, int32_t rowB
           bits[p >> 3] = uint8_t(bits[p >> 3] | (0x80 >> (p & 7)));
       sink(bits.data());
       ++done;
-      if ((done & 63) == 0 && CheckEscAbort()) return;
+      if ((done & 63) == 0 && CheckEscAbort()) return done == h.Rows;
     }
-    if (whole < n) return;
+    if (whole < n) return false;
   }
+  return true;
 }
 
 int64_t CountBits(const uint8_t* p, size_t n) {
@@ -128,27 +130,32 @@ int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scan
   if (!std::isfinite(depth) || !OpenSliceSource(reliefName, in, h)) return -1;
   const int32_t level = SliceLevel(h, fromZero, depth);
   const int32_t rowBytes = (int32_t(h.Columns) + 2 + 7) / 8;
-  TFileVar out;
-  if (!CreateByteFile(out, scanFileName)) {
-    Close(in);
-    return -1;
-  }
-  // The rows go out in chunks of about a megabyte.
-  std::vector<uint8_t> buffer;
-  buffer.reserve(kSliceChunkBytes + size_t(rowBytes));
-  buffer.assign(size_t(rowBytes), 0);
-  auto flush = [&] {
-    WriteExactly(out, buffer.data(), uint32_t(buffer.size()));
-    buffer.clear();
+  // A scan of fewer rows than its geometry gives is no scan: a short
+  // relief, an Esc or a failed write leaves an older file as it was.
+  auto write = [&](const std::string& temporary) {
+    TFileVar out;
+    if (!CreateByteFile(out, temporary)) return false;
+    // The rows go out in chunks of about a megabyte.
+    std::vector<uint8_t> buffer;
+    buffer.reserve(kSliceChunkBytes + size_t(rowBytes));
+    buffer.assign(size_t(rowBytes), 0);
+    bool ok = true;
+    auto flush = [&] {
+      ok = ok && WriteExactly(out, buffer.data(), uint32_t(buffer.size()));
+      buffer.clear();
+    };
+    const bool whole = SliceRows(in, h, level, rowBytes, [&](const uint8_t* bits) {
+      buffer.insert(buffer.end(), bits, bits + rowBytes);
+      if (buffer.size() >= kSliceChunkBytes) flush();
+    });
+    buffer.insert(buffer.end(), size_t(rowBytes), uint8_t(0));
+    flush();
+    Close(out);
+    return whole && ok;
   };
-  SliceRows(in, h, level, rowBytes, [&](const uint8_t* bits) {
-    buffer.insert(buffer.end(), bits, bits + rowBytes);
-    if (buffer.size() >= kSliceChunkBytes) flush();
-  });
-  buffer.insert(buffer.end(), size_t(rowBytes), uint8_t(0));
-  flush();
-  Close(out);
+  const bool written = platform::WriteThroughTemporary(scanFileName, write);
   Close(in);
+  if (!written) return -1;
   ScanWidth = rowBytes * 8;
   ScanHeight = int32_t(h.Rows) + 2;
   return 1;

@@ -36,8 +36,10 @@ int32_t SliceLevel(const TReliefHeader& header, uint8_t fromZero, float depth);
 int16_t SliceReliefToImage(const std::string& reliefName, uint8_t fromZero, float depth,
                            TScanImage& image, int64_t& setPixels);
 // The slice written into the named file; the scan geometry globals
-// (ScanWidth, ScanHeight) take the raster's size. 1 when written, -1 as
-// above.
+// (ScanWidth, ScanHeight) take the raster's size. 1 when written whole; -1
+// as above, and when the relief holds fewer rows than its header gives,
+// Esc stopped the slice or the file could not be written: the geometry and
+// an older file of that name then stay as they were.
 int16_t SliceReliefToScan(const std::string& reliefName, const std::string& scanFileName,
                           uint8_t fromZero, float depth);
 

@@ -4,6 +4,7 @@
 // (y = row Y + 0.05). Expected counts are worked by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -393,6 +394,34 @@ TEST_F(DistanceFieldsTest, SmallRadiusKeepsEveryCellOnItsOwnRow) {
   testing::PutRecords(kSelectionFile, Square(2, 2, 20, 20));
   ProfileSmoothingKernel(5, 0, 0, 0, kSmoothArea, 0.0f, 1.0f, 0.2f);
   EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+}
+
+TEST_F(DistanceFieldsTest, FixedRadiusWindowsReachTheLastColumn) {
+  // Every column past the radius takes its weights by a signed offset. A
+  // radius under half a cell is the cell alone (times the factor 2); a flat
+  // row stays flat under a window of 2 cells each way.
+  const struct {
+    float radius, factor;
+    std::vector<int16_t> cells, want;
+  } cases[] = {
+      {0.4f, 2, {10, 20, kEmptyReliefCell, -5, 7}, {20, 40, kEmptyReliefCell, -10, 14}},
+      {3, 1, std::vector<int16_t>(12, 100), std::vector<int16_t>(12, 100)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.radius);
+    TReliefRaster raster;
+    FillReliefHeader(raster.Header, 2, int32_t(c.cells.size()), 0, 100, 1, 1, 0.01f, 0, 0, 0,
+                     "Row");
+    ASSERT_TRUE(AllocRasterRows(raster));
+    for (size_t r = 0; r < 2; ++r)
+      std::copy(c.cells.begin(), c.cells.end(), raster.Rows[r].get());
+    FixedRadiusSmoothing(raster, 5, false, c.factor, c.radius);
+    for (size_t r = 0; r < 2; ++r)
+      EXPECT_EQ(std::vector<int16_t>(raster.Rows[r].get(), raster.Rows[r].get() + c.cells.size()),
+                c.want)
+          << r;
+    FreeRaster(raster);
+  }
 }
 
 TEST_F(DistanceFieldsTest, SoftEdgeRadiusGrowsWithTheDistanceFromTheContour) {

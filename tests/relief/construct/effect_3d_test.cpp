@@ -112,6 +112,47 @@ TEST_F(Effect3DTest, PolygonFillRunsLinearAndKeepsTheLarger) {
       EXPECT_EQ(At(x, y), (x == 2 && y == 2) ? 50 : x) << x << "," << y;
 }
 
+TEST_F(Effect3DTest, PolygonFillKeepsTheFacesSlopeAcrossTheReliefsEdges) {
+  // 20 columns of 0.5 mm from X 0, step 0.01; each face rises from Z 0 at
+  // its left edge by 1 mm a column (100 counts). Value at column c = left Z
+  // / step + (c - left column) x 100, the columns unclamped.
+  struct Case {
+    const char* name;
+    float left, right, rightZ;  // X of the face's edges; Z 0 at the left
+    int32_t leftColumn, firstColumn, lastColumn;
+  } const cases[] = {
+      {"past column 0: 1000 at column 0, 2000 at column 10", -5, 5, 20, -10, 0, 10},
+      {"past the last column: 900 at column 19", 5, 15, 20, 10, 10, 19},
+      {"inside: 0 at column 2, 1000 at column 12", 1, 6, 10, 2, 2, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReliefRaster raster;
+    raster.Header = Header16(3, 20, 0, 0, 0.01f);
+    raster.Header.CellX = raster.Header.CellY = 0.5f;
+    ASSERT_TRUE(AllocRasterRows(raster));
+    FillRaster(raster, kEmptyReliefCell);
+    const std::vector<TElementRec> face{Rec(11, c.left, 0, 0), Rec(12, c.right, 0, c.rightZ),
+                                        Rec(12, c.right, 1, c.rightZ), Rec(12, c.left, 1, 0),
+                                        Rec(12, c.left, 0, 0)};
+    std::vector<TCrossing3D> list;
+    ScanFillPolygonMax(face, 5, raster, 0, list);
+    int filledRows = 0;
+    for (size_t r = 0; r < 3; ++r) {
+      const int16_t* row = raster.Rows[r].get();
+      if (row[c.firstColumn] == kEmptyReliefCell) continue;
+      ++filledRows;
+      for (int32_t k = 0; k < 20; ++k) {
+        const bool inside = k >= c.firstColumn && k <= c.lastColumn;
+        EXPECT_EQ(row[k], inside ? (k - c.leftColumn) * 100 : kEmptyReliefCell)
+            << "row " << r << ", column " << k;
+      }
+    }
+    EXPECT_GE(filledRows, 1);
+    FreeRaster(raster);
+  }
+}
+
 TEST_F(Effect3DTest, EmptyReliefInsideTheContoursGivesNoQuadrilateral) {
   TReliefRaster cut;
   cut.Header = Header16(3, 3, -1, 0, 0.01f);

@@ -22,6 +22,7 @@
 #include "relief/model/raster/relief_command_support.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
+#include "support/record_checks.h"
 #include "support/paced_input.h"
 #include "support/text_file.h"
 #include "ui/picture_menus.h"
@@ -32,6 +33,7 @@ namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
+using testing::ExpectRecordsEqual;
 using testing::Draw;
 using testing::Draw3D;
 using testing::Move;
@@ -119,15 +121,6 @@ class EngravedLineTest : public testing::ReliefFixture {
       if (!queue->empty()) queue->pop_front();
     };
   }
-  static void ExpectRecords(const Records& got, const Records& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-      EXPECT_EQ(got[i].Op, want[i].Op) << i;
-      EXPECT_FLOAT_EQ(got[i].X, want[i].X) << i;
-      EXPECT_FLOAT_EQ(got[i].Y, want[i].Y) << i;
-      EXPECT_FLOAT_EQ(got[i].Z, want[i].Z) << i;
-    }
-  }
 
   std::string ridge_, fullRelief_;
   std::array<uint8_t, 287> section28_{};
@@ -167,9 +160,9 @@ TEST_F(EngravedLineTest, PositionsGiveAMoveToAndAPointPerClickAndTheProfileHangs
   Clicks({{2, 5.2f, 10, 0}, {10, 5.2f, 10, 1}, {18, 5.2f, 0, 0}});
   EngravedLineInputCommand();
   // The first point at 0.5, the others at 1.0; tagged as object 1.
-  ExpectRecords(testing::GetRecords(ReliefDrawingLayerFile),
-                {Move(2, 5.2f, -1001), Draw3D(2, 5.2f, 0.5f), Draw3D(10, 5.2f, 1),
-                 Draw3D(18, 5.2f, 1)});
+  ExpectRecordsEqual(testing::GetRecords(ReliefDrawingLayerFile),
+                     {Move(2, 5.2f, -1001), Draw3D(2, 5.2f, 0.5f), Draw3D(10, 5.2f, 1),
+                      Draw3D(18, 5.2f, 1)});
   TEngravingLineProps p;
   ASSERT_TRUE(ReadEngravingLineProperties(1, p));
   EXPECT_EQ(p.Profile, "RIDGE.PLI");
@@ -223,9 +216,10 @@ TEST_F(EngravedLineTest, FreehandStrokesRampAndJoinByPenUpLinks) {
   };
   EngravedLineInputCommand();
   EXPECT_TRUE(strokes->empty());
-  ExpectRecords(testing::GetRecords(ReliefDrawingLayerFile),
-                {Move(2, 5, -1001), Draw3D(2, 5, 0.5f), Draw3D(10, 5, 1.5f), Draw(2, 8, -10000),
-                 Draw3D(2, 8, 0.5f), Draw3D(6, 8, 1), Draw3D(10, 8, 1.5f)});
+  ExpectRecordsEqual(testing::GetRecords(ReliefDrawingLayerFile),
+                     {Move(2, 5, -1001), Draw3D(2, 5, 0.5f), Draw3D(10, 5, 1.5f),
+                      Draw(2, 8, -10000), Draw3D(2, 8, 0.5f), Draw3D(6, 8, 1),
+                      Draw3D(10, 8, 1.5f)});
   TEngravingLineProps p;
   ASSERT_TRUE(ReadEngravingLineProperties(1, p));
   EXPECT_EQ(p.Value5, 2);
@@ -251,8 +245,8 @@ TEST_F(EngravedLineTest, SplineKeepsControlPointsBesideItsCurve) {
   Settings(3, 0.5f);
   Clicks({{2, 5, 10, 0}, {6, 5, 10, 0}, {10, 5, 0, 0}});
   EngravedLineInputCommand();
-  ExpectRecords(testing::GetRecords(ReliefDrawingLayerFile),
-                {Move(2, 5, -1001), Draw3D(2, 5, 0.5f), Draw(2, 5, 0.5f)});
+  ExpectRecordsEqual(testing::GetRecords(ReliefDrawingLayerFile),
+                     {Move(2, 5, -1001), Draw3D(2, 5, 0.5f), Draw(2, 5, 0.5f)});
   // Four control points: per segment 4 curve points ending on the control
   // point, then the control point as op 10.
   const Records controls = {Draw(0, 0, 1), Draw(4, 0, 1), Draw(8, 0, 1), Draw(12, 0, 1)};
@@ -383,8 +377,8 @@ TEST_F(EngravedLineEditTest, MovingTheFirstPointTakesTheMoveToAlong) {
   MenuChoices({4, 15});
   EngravedLineEditCommand();
   const Records layer = testing::GetRecords(ReliefDrawingLayerFile);
-  ExpectRecords(layer, {Move(3, 7, -1008), Draw3D(3, 7, 1), Draw3D(10, 5, 1), Move(5, 5, -1009),
-                        Draw(6, 5)});
+  ExpectRecordsEqual(layer, {Move(3, 7, -1008), Draw3D(3, 7, 1), Draw3D(10, 5, 1),
+                             Move(5, 5, -1009), Draw(6, 5)});
 }
 
 TEST_F(EngravedLineEditTest, DroppingWherePickedWritesNothing) {

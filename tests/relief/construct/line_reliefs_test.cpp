@@ -28,6 +28,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
+#include "support/record_checks.h"
 #include "support/paced_input.h"
 #include "support/text_file.h"
 #include "ui/picture_menus.h"
@@ -39,6 +40,7 @@ namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
+using testing::ExpectRecordsEqual;
 using testing::Draw;
 using testing::Draw3D;
 using testing::Move;
@@ -51,6 +53,7 @@ class LineReliefsTest : public testing::ReliefFixture {
     CloseTextFile();
     WriteFile(kTextFileName,
               testing::MakeTextFile({{29, "Abort the current operation?"},
+                                     {58, testing::kInvalidDataWording},
                                      {787, "OK"},
                                      {1704, "The file"},
                                      {1809, "is missing."},
@@ -123,15 +126,6 @@ class LineReliefsTest : public testing::ReliefFixture {
     std::memcpy(&s[283], &z1, 4);
     WriteSection(28, s.data(), uint16_t(s.size()));
   }
-  static void ExpectRecords(const Records& got, const Records& want) {
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) {
-      EXPECT_EQ(got[i].Op, want[i].Op) << i;
-      EXPECT_FLOAT_EQ(got[i].X, want[i].X) << i;
-      EXPECT_FLOAT_EQ(got[i].Y, want[i].Y) << i;
-      EXPECT_FLOAT_EQ(got[i].Z, want[i].Z) << i;
-    }
-  }
 
   std::string ridge_, fullRelief_;
   std::vector<TMenuRec> menus_;
@@ -177,7 +171,7 @@ TEST_F(LineReliefsTest, RampRunsByLengthAlongEachChainFromItsStartCopy) {
     SCOPED_TRACE(c.what);
     Records r = c.in;
     RampChainHeights(r, c.z0, c.z1);
-    ExpectRecords(r, c.out);
+    ExpectRecordsEqual(r, c.out);
   }
 }
 
@@ -214,7 +208,7 @@ TEST_F(LineReliefsTest, NewLineEngravesWithItsRampAndStoresSubtraction) {
   EXPECT_EQ(At(10, 6), 1000);
   // The outline stored with its ramp: tag, start copy, end.
   const Records layer = testing::GetRecords(ReliefDrawingLayerFile);
-  ExpectRecords(layer, {Move(2, 5.2f, -1001), Draw3D(2, 5.2f, 1), Draw3D(18, 5.2f, 1)});
+  ExpectRecordsEqual(layer, {Move(2, 5.2f, -1001), Draw3D(2, 5.2f, 1), Draw3D(18, 5.2f, 1)});
   // The recompute from the stored outline, without the cached raster, gives
   // the same cells.
   const auto made = RowsOf(CurrentReliefName(), 40);
@@ -232,8 +226,8 @@ TEST_F(LineReliefsTest, CancelledNewLineGivesTheContoursBackAsThreeDDraws) {
   };
   AnswerMenu({""});
   Line3DCommand(1);
-  ExpectRecords(testing::GetRecords(kIntermediateFile),
-                {Move(2, 5), Draw3D(8, 5, 0.3f), Move(0, 0), Draw3D(4, 4, 0.7f)});
+  ExpectRecordsEqual(testing::GetRecords(kIntermediateFile),
+                     {Move(2, 5), Draw3D(8, 5, 0.3f), Move(0, 0), Draw3D(4, 4, 0.7f)});
   EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
 }
 
@@ -529,6 +523,38 @@ TEST_F(LineReliefsTest, MissingStampFileIsToldAndTheNewObjectStoredUncomputed) {
   EXPECT_FALSE(Exists(ObjectReliefFileName(3)));
   EXPECT_EQ(RowsOf(CurrentReliefName(), 40),
             std::vector<std::vector<int16_t>>(40, std::vector<int16_t>(40, 1000)));
+}
+
+TEST_F(LineReliefsTest, DamagedStampFileIsToldAndNothingStamped) {
+  // Files that are there but hold no relief: a cut header, a packed file of
+  // noise, a header whose rows are missing.
+  std::filesystem::create_directories(ProjectFolder());
+  TReliefHeader h{};
+  FillReliefHeader(h, 20, 20, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "Cut");
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"CUT.ZRL", std::string(100, '\x11')},
+               {"NOISE.ZRP", std::string(3000, '\x5a')},
+               {"EMPTY.ZRL", std::string(reinterpret_cast<const char*>(&h), sizeof h)}};
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    const std::string stamp = ProjectFolder() + f.name;
+    WriteFile(stamp, f.bytes);
+    testing::PutRecords(kSelectionFile, {Move(5, 10), Draw(15, 10)});
+    TSculptBrush b;
+    b.Kind = kBrushRelief;
+    b.File = stamp;
+    b.SizeX = b.SizeY = 2;
+    b.Height = 1;
+    const uint32_t before = LastMessageBox().shownCount;
+    SculptKernel(b, false, 4);
+    EXPECT_EQ(LastMessageBox().shownCount, before + 1);
+    EXPECT_NE(LastMessageBox().text.find(testing::kInvalidDataWording), std::string::npos);
+    EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
+    PendingErrorCode = 0;
+  }
 }
 
 // --- Polygon profile -------------------------------------------------------------------

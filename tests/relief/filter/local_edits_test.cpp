@@ -154,6 +154,21 @@ TEST_F(CrestLinesTest, GrooveBottomIsMarkedAndTheOuterRowsAndColumnsStayZero) {
     }
 }
 
+TEST_F(CrestLinesTest, MarkerOfAReliefUnderThreeRowsHasTheSourcesRows) {
+  // Too small for the window: nothing marked, as many rows as the source
+  // and as its own header says.
+  const Rows sources[] = {{{5}}, {{0, 9, 0}}, {{0, 9, 0, 9}, {9, 0, 9, 0}}, {{4}, {2}}};
+  for (const Rows& source : sources) {
+    SCOPED_TRACE(std::to_string(source.size()) + " x " + std::to_string(source[0].size()));
+    WriteCurrent(source);
+    MarkGrooveCells(CurrentReliefName(), Path("marks.tmr"), 0);
+    EXPECT_EQ(HeaderOf("marks.tmr").Rows, source.size());
+    EXPECT_EQ(ReadFile("marks.tmr").size(), 128 + source.size() * source[0].size() * 2);
+    EXPECT_EQ(RowsOf("marks.tmr", source[0].size()),
+              Rows(source.size(), Rows::value_type(source[0].size(), 0)));
+  }
+}
+
 TEST_F(CrestLinesTest, CrestLinesFollowTheOutlinesAndLeaveScanAndReliefAlone) {
   const Rows groove = Groove();
   WriteCurrent(groove);

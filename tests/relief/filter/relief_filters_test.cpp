@@ -348,6 +348,42 @@ TEST_F(ReliefFiltersTest, FloatDoublingTakesRealMeansAndKeepsEmptyCellsOut) {
 
 // --- The menu -------------------------------------------------------------------------------
 
+TEST_F(ReliefFiltersTest, EveryMenuFilterKeepsAFlatReliefOneCellWideFlat) {
+  // A relief narrower than a filter's kernel comes back as it was; refining
+  // doubles it, and doubling a flat relief is flat. The curvature limit
+  // once ran before its row on a relief of one column. Heights in mm: the
+  // tool correction crops with the lowest cell as its new zero.
+  ReliefFilterDialogs().RunFieldDialog = [](const std::string&, TFieldDescArray& f, uint16_t) {
+    f[0].Value = 0.5f;
+    f[kFieldRecordCount - 1].Decimals = 2;
+  };
+  answer = 0.1f;
+  struct Shape {
+    uint16_t rows, columns;
+  } const shapes[] = {{1, 1}, {1, 9}, {9, 1}};
+  for (const Shape& shape : shapes) {
+    for (int16_t filter = 1; filter <= 8; ++filter) {
+      SCOPED_TRACE(std::to_string(shape.rows) + " x " + std::to_string(shape.columns) +
+                   ", item " + std::to_string(filter));
+      WriteRelief("RELAR0.TMR", Header16(shape.rows, shape.columns, 50, 50, 0.01f),
+                  Rows(shape.rows, std::vector<int16_t>(shape.columns, 50)));
+      item = filter;
+      ReliefFilterMenu();
+      EXPECT_EQ(PendingErrorCode, 0);
+      const size_t scale = filter == 5 ? 2 : 1;
+      const TReliefHeader h = HeaderOf("RELAR0.TMR");
+      EXPECT_EQ(h.Rows, shape.rows * scale);
+      ASSERT_EQ(h.Columns, shape.columns * scale);
+      const Rows out = RowsOf("RELAR0.TMR", h.Columns);
+      ASSERT_EQ(out.size(), shape.rows * scale);
+      for (const auto& row : out)
+        for (int16_t v : row) EXPECT_NEAR(v * double(h.HeightStep) + h.ZOffset, 0.5, 1e-6);
+      PendingErrorCode = 0;
+    }
+  }
+}
+
+
 TEST_F(ReliefFiltersTest, SpikeThresholdOutOfRangeEndsBeforeTheBackup) {
   WriteFlat("RELAR0.TMR", 5, 100, 1, [](Rows& r) { r[2][2] = 20; });
   const std::string before = ReadFile("RELAR0.TMR");

@@ -221,6 +221,52 @@ TEST_F(ReliefPlacementTest, VolumeAndAreaOfTheRaisedSurface) {
   EXPECT_EQ(area, 0);
 }
 
+TEST_F(ReliefPlacementTest, VolumeLeavesEmptyCellsOutAndCountsFloatCellsInMillimetres) {
+  constexpr int16_t E = kEmptyReliefCell;
+  constexpr float EF = kEmptyFloatCell;
+  // 2 x 2 cells; with three raised corners the area is one triangle.
+  struct Case {
+    const char* name;
+    bool floats;
+    std::vector<int16_t> counts;  // 16-bit: cells and the header's min, max
+    int16_t min, max;
+    std::vector<float> heights;   // float: cells, min Z, max Z
+    float minZ, maxZ;
+    float cellX, cellY;
+    double volume, area;
+  } const cases[] = {
+      // 3 x 10 counts x 0.01 mm over cells of 1 mm; the hole adds nothing.
+      {"three raised cells beside a hole", false, {E, 10, 10, 10}, 0, 10, {}, 0, 0, 1, 1, 0.3,
+       0.5},
+      // The header's min is the empty marker: the lowest cell (10) is the
+      // base, so only the cell of 20 holds material: 10 x 0.01 x 0.5 x 2.
+      {"a rescanned header with a hole", false, {E, 20, 10, 10}, E, 20, {}, 0, 0, 0.5f, 2,
+       0.1, 0},
+      // Heights in mm: 3 x 1 mm over cells of 1 mm.
+      {"float cells", true, {}, 0, 0, {0, 1, 1, 1}, 0, 1, 1, 1, 3, 0.5},
+      // Above the lowest float cell (1 mm): 1 mm over a cell of 0.5 x 2.
+      {"float cells beside an empty one", true, {}, 0, 0, {EF, 2, 1, 1}, 1, 2, 0.5f, 2, 1, 0},
+      {"a flat float relief", true, {}, 0, 0, {2, 2, 2, 2}, 2, 2, 1, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TReliefHeader h{};
+    if (c.floats) {
+      h = HeaderFloat(2, 2, c.minZ, c.maxZ);
+      h.CellX = c.cellX;
+      h.CellY = c.cellY;
+      WriteFloatRelief("V.TMR", h, c.heights);
+    } else {
+      FillReliefHeader(h, 2, 2, c.min, c.max, c.cellX, c.cellY, 0.01f, 0, 0, 0, "V");
+      WriteRelief("V.TMR", h, {{c.counts[0], c.counts[1]}, {c.counts[2], c.counts[3]}});
+    }
+    float volume = -1, area = -1;
+    ComputeReliefVolume(Path("V.TMR"), volume, area);
+    EXPECT_NEAR(volume, c.volume, 1e-5);
+    EXPECT_NEAR(area, c.area, 1e-6);
+  }
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

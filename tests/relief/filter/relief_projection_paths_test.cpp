@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "relief/model/relief_fixture.h"
 #include "support/element_file_io.h"
+#include "support/record_checks.h"
 
 namespace zarn {
 namespace {
@@ -157,6 +159,25 @@ TEST_F(ReliefProjectionPathsTest, SegmentOnARampWritesEverySampleThatChangesDept
   const float depths[3] = {1.5f, 1.0f, 0.5f};
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[size_t(1 + i)].Z, depths[i], 1e-5) << i;
   EXPECT_NEAR(SettingsFloat(s, kProjZMaxByte), 1.5f, 1e-5);
+}
+
+TEST_F(ReliefProjectionPathsTest, PointsThatAreNoNumbersAreLeftOut) {
+  // Depth 0 everywhere; steps of 1 mm take every segment in one sample. A
+  // damaged move still ends its contour: the next point starts one.
+  WriteFlat("Flat");
+  const float nan = std::nanf(""), inf = INFINITY;
+  PutRecords("in.tmp", {Move(0.5f, 0.5f), Draw(1.5f, 0.5f), Draw(nan, 0.5f), Draw(1.5f, inf),
+                        {kOpDraw3D, 2, 0.5f, nan}, Draw(2.5f, 0.5f), Move(nan, 1),
+                        Draw(0.5f, 1.5f), Draw(1.5f, 1.5f)});
+  WriteFile("out.tmp", "");
+  TReliefSettingsBytes s = Steps(1, 1);
+  uint8_t abort = 0;
+  ProjectFileOntoRelief(s, Path("in.tmp"), Path("out.tmp"), 0.2f, abort);
+  const testing::Records want = {{kOpMove, 0.5f, 0.5f, 0},      {kOpDraw3D, 0.5f, 0.5f, 0.2f},
+                                 {kOpDraw3D, 1.5f, 0.5f, 0.2f}, {kOpDraw3D, 2.5f, 0.5f, 0.2f},
+                                 {kOpMove, 0.5f, 1.5f, 0.2f},   {kOpDraw3D, 0.5f, 1.5f, 0.2f},
+                                 {kOpDraw3D, 0.5f, 1.5f, 0.2f}, {kOpDraw3D, 1.5f, 1.5f, 0.2f}};
+  testing::ExpectRecordsEqual(GetRecords("out.tmp"), want);
 }
 
 TEST_F(ReliefProjectionPathsTest, RasterProjectionSamplesDrawsOnlyAndLiftsTheDepth) {

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,103 @@ TEST_F(ReliefTransformsTest, TurnCommandTurnsTheCurrentReliefAndKeepsItsBackup) 
   EXPECT_EQ(HeaderOf("RELAR0.TMR").Flag, kFloatReliefFlag);
   EXPECT_EQ(HeaderOf("RELAR0.TMR").Rows, 3);
   EXPECT_EQ(FloatCells("RELAR0.TMR", 6), (std::vector<float>{EF, 0.5f, 2.5f, 1, 3, 1.5f}));
+}
+
+TEST_F(ReliefTransformsTest, QuarterTurnsMoveEmptyCellsAsTheyAre) {
+  // Turned and turned back gives the start byte for byte, holes included;
+  // the header's range still holds the cells.
+  TReliefHeader h = Header16(2, 3, 10, 60, 0.01f);
+  h.CellX = 0.1f;
+  h.CellY = 0.2f;
+  WriteRelief("a.TMR", h, {{10, E, 30}, {E, 50, 60}});
+  TurnReliefFile(Path("a.TMR"), Path("b.TMR"), 1);
+  EXPECT_EQ(RowsOf("b.TMR", 2), (Rows{{30, 60}, {E, 50}, {10, E}}));
+  EXPECT_EQ(HeaderOf("b.TMR").MinHeight, 10);
+  EXPECT_EQ(HeaderOf("b.TMR").MaxHeight, 60);
+  TurnReliefFile(Path("b.TMR"), Path("c.TMR"), 0);
+  EXPECT_EQ(ReadFile("c.TMR"), ReadFile("a.TMR"));
+
+  // A Z mirror after the turn command mirrors between 10 and 60 and leaves
+  // the holes empty.
+  WriteRelief("RELAR0.TMR", h, {{10, E, 30}, {E, 50, 60}});
+  TurnReliefCommand(1);
+  MirrorRelief(Current(), 3);
+  EXPECT_EQ(RowsOf("RELAR0.TMR", 2), (Rows{{40, 10}, {E, 20}, {60, E}}));
+}
+
+TEST_F(ReliefTransformsTest, TransformsOfReliefsOneCellWide) {
+  // Counts 7; 1, 2, 4 along the row; 1, 2, 4 down the column: cells of 0.1
+  // x 0.2 mm, step 0.01, the header's range that of the cells.
+  struct Shape {
+    const char* name;
+    Rows cells;
+  } const shapes[] = {{"1 x 1", {{7}}}, {"1 x 3", {{1, 2, 4}}}, {"3 x 1", {{1}, {2}, {4}}}};
+  const auto range = [](const Rows& cells, bool high) {
+    int16_t v = cells[0][0];
+    for (const auto& r : cells)
+      for (int16_t c : r) v = high ? std::max(v, c) : std::min(v, c);
+    return v;
+  };
+  const auto make = [&](const Rows& cells) {
+    TReliefRaster r = Raster(cells, 0.1f, 0.2f);
+    r.Header.MinHeight = range(cells, false);
+    r.Header.MaxHeight = range(cells, true);
+    return r;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(TReliefRaster&)> run;
+    Rows want[3];  // for the three shapes in turn
+  } const cases[] = {
+      {"mirror in X", [](TReliefRaster& r) { MirrorRasterInMemory(r, 1); },
+       {{{7}}, {{4, 2, 1}}, {{1}, {2}, {4}}}},
+      {"mirror in Y", [](TReliefRaster& r) { MirrorRasterInMemory(r, 2); },
+       {{{7}}, {{1, 2, 4}}, {{4}, {2}, {1}}}},
+      {"mirror in Z: min + max - h", [](TReliefRaster& r) { MirrorRasterInMemory(r, 3); },
+       {{{7}}, {{4, 3, 1}}, {{4}, {3}, {1}}}},
+      {"mirror in X and Z", [](TReliefRaster& r) { MirrorRasterInMemory(r, 4); },
+       {{{7}}, {{1, 3, 4}}, {{4}, {3}, {1}}}},
+      {"turn +90", [](TReliefRaster& r) { TurnReliefRaster(r, 1); },
+       {{{7}}, {{4}, {2}, {1}}, {{1, 2, 4}}}},
+      {"turn -90", [](TReliefRaster& r) { TurnReliefRaster(r, 0); },
+       {{{7}}, {{1}, {2}, {4}}, {{4, 2, 1}}}},
+      {"tilt by 45 degrees both ways: heights under half a cell lean nowhere",
+       [](TReliefRaster& r) {
+         TReliefRaster d;
+         d.Header = r.Header;
+         ASSERT_TRUE(AllocReliefRaster(d));
+         ClearReliefRaster(d, r.Header.MinHeight);
+         TiltReliefRaster(r, d, 0, float(M_PI / 4), float(M_PI / 4), 0);
+         FreeReliefRaster(r);
+         r = std::move(d);
+       },
+       {{{7}}, {{1, 2, 4}}, {{1}, {2}, {4}}}},
+  };
+  for (const Case& c : cases)
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(std::string(c.name) + ", " + shapes[i].name);
+      TReliefRaster r = make(shapes[i].cells);
+      c.run(r);
+      EXPECT_EQ(Cells(r), c.want[i]);
+      EXPECT_EQ(r.Header.Rows, c.want[i].size());
+      EXPECT_EQ(r.Header.Columns, c.want[i][0].size());
+      FreeReliefRaster(r);
+    }
+
+  // Scaling to 10 x 20 x 3 mm: a single column or row keeps its cell size;
+  // a single count has no range, so the step is the size itself.
+  const struct {
+    float cellX, cellY, step;
+  } scaled[3] = {{0.1f, 0.2f, 3.0f}, {5.0f, 0.2f, 1.0f}, {0.1f, 10.0f, 1.0f}};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(shapes[i].name);
+    TReliefRaster r = make(shapes[i].cells);
+    ScaleHeaderSizes("", r.Header, 'M', 10, 20, 3);
+    EXPECT_FLOAT_EQ(r.Header.CellX, scaled[i].cellX);
+    EXPECT_FLOAT_EQ(r.Header.CellY, scaled[i].cellY);
+    EXPECT_FLOAT_EQ(r.Header.HeightStep, scaled[i].step);
+    FreeReliefRaster(r);
+  }
 }
 
 // --- Header scaling -------------------------------------------------------------------------

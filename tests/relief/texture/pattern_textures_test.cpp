@@ -536,6 +536,29 @@ TEST_F(PatternTexturesTest, HammerInsideLeavesTheOutsideAndRefusesSmallSpacings)
   EXPECT_EQ(ReadFile(CurrentReliefName()), before);
 }
 
+TEST_F(PatternTexturesTest, HammerProfileItemOffersTheParabolaOfKindFour) {
+  // Item 6 from the default 5: 2 (radius), 4 (parabola), 5 again, and on.
+  testing::PutRecords(kIntermediateFile, testing::Square(5, 5, 30, 30));
+  PickAll();
+  AnswerMenus({6, 6, 6, 6, 6, kHammerAccept});
+  HammeredSurfaceCommand(1);
+  ASSERT_EQ(menus_.size(), 6u);
+  const char* const shown[] = {"RelLCUBIC", "_RELLRADIUS", "RelLParab",
+                               "RelLCUBIC", "_RELLRADIUS", "RelLParab"};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(menus_[i].Icons[6], shown[i]) << i;
+  THammerProps p;
+  ASSERT_TRUE(ReadHammerProperties(1, p));
+  EXPECT_EQ(p.Shape, 4);
+
+  // The parabola of kind 4 stands at 1 - (1 - 0.5)^2 = 0.75 of its height
+  // half way up; a stored kind 1 keeps its straight ramp (0.5).
+  TMarkProfile parabola, ramp;
+  BuildMarkProfile(parabola, 4, 1, 0);
+  BuildMarkProfile(ramp, 1, 1, 0);
+  EXPECT_NEAR(parabola.At(0.5), 0.75, 1e-3);
+  EXPECT_NEAR(ramp.At(0.5), 0.5, 1e-3);
+}
+
 TEST_F(PatternTexturesTest, StoredHammerWithoutColumnSpacingIsLeftOutOfTheRecompute) {
   testing::PutRecords(kSelectionFile, testing::Square(10.5f, 10.5f, 29.5f, 29.5f));
   THammerProps p;

@@ -83,21 +83,67 @@ TEST_F(ReliefHeightEditTest, TiltKeepsEmptyCellsAndLeavesThemOutOfTheRange) {
 }
 
 TEST_F(ReliefHeightEditTest, TiltHoldsCellsToSixteenBitsAndRefusesAnImpossibleRange) {
-  // Totals of opposite sign pass the header check, but single cells would
-  // leave the 16-bit range: each is held, and the lowest becomes 0.
-  // Tilted: 32000, 34000 held to 32767 / -1500, 500; then 1500 higher.
-  WriteCurrent({{32000, 32000}, {0, 0}}, 0, 32000);
+  // The rows are lowered by the least tilted cell, so a tilt passes when the
+  // tilted span fits 0..32767, even with a cell past 32767 on the way:
+  // tilted 32000, 34000 / 8500, 10500, lowered by 8500.
+  WriteCurrent({{32000, 32000}, {10000, 10000}}, 10000, 32000);
   ASSERT_TRUE(TiltRelief(2000, -1500));
-  EXPECT_EQ(Current(), (Rows{{32767, 32767}, {0, 2000}}));
-  EXPECT_EQ(CurrentHeader().MaxHeight, 32767);
-  // The header's range with both totals beyond 32767: text 27, nothing changed.
-  WriteCurrent({{32000, 0}}, 0, 32000);
+  EXPECT_EQ(Current(), (Rows{{23500, 25500}, {0, 2000}}));
+  EXPECT_EQ(CurrentHeader().MinHeight, 0);
+  EXPECT_EQ(CurrentHeader().MaxHeight, 25500);
+
+  // Each refused with text 27, the relief and its older backup as they were:
+  // the header's range with both totals beyond 32767; totals of opposite
+  // sign that pass the header check but span 35500 (32000, 34000 / -1500,
+  // 500); a relief from -20000 to 20000 tilted by 10 (span 40010).
+  struct Case {
+    const char* name;
+    Rows cells;
+    int16_t min, max;
+    int32_t tiltX, tiltY;
+  } const refused[] = {
+      {"the header's range", {{32000, 0}}, 0, 32000, 1000, 0},
+      {"opposite totals", {{32000, 32000}, {0, 0}}, 0, 32000, 2000, -1500},
+      {"a wide relief tilted a little", {{-20000, 20000}}, -20000, 20000, 10, 0},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    WriteFile(ReliefBackupName(), "older backup");
+    WriteCurrent(c.cells, c.min, c.max);
+    const std::string before = ReadFile(CurrentReliefName());
+    bool tilted = true;
+    EXPECT_EQ(testing::CountMessageBoxes([&] { tilted = TiltRelief(c.tiltX, c.tiltY); }), 1u);
+    EXPECT_FALSE(tilted);
+    EXPECT_EQ(LastMessageBox().text, "Values not possible");
+    EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+    EXPECT_EQ(ReadFile(ReliefBackupName()), "older backup");
+  }
+}
+
+TEST_F(ReliefHeightEditTest, TiltThatCannotReadOrWriteLeavesTheReliefAsItWas) {
+  WriteCurrent(Rows(3, {0, 0, 0, 0, 0}), 0, 0);
   const std::string before = ReadFile(CurrentReliefName());
   bool tilted = true;
-  EXPECT_EQ(testing::CountMessageBoxes([&] { tilted = TiltRelief(1000, 0); }), 1u);
+  uint32_t boxes = 0;
+  {
+    // The header fits, the 30 bytes of rows do not.
+    const testing::FileSizeLimit limit(140);
+    boxes = testing::CountMessageBoxes([&] { tilted = TiltRelief(40, 0); });
+  }
+  PendingErrorCode = 0;
   EXPECT_FALSE(tilted);
-  EXPECT_EQ(LastMessageBox().text, "Values not possible");
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
   EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+  // A relief shorter than its header: text 28 before anything is renamed.
+  WriteFile(CurrentReliefName(), before.substr(0, 128 + 2 * 10 + 3));
+  const std::string shortRelief = ReadFile(CurrentReliefName());
+  WriteFile(ReliefBackupName(), "older backup");
+  EXPECT_EQ(testing::CountMessageBoxes([&] { tilted = TiltRelief(40, 0); }), 1u);
+  EXPECT_FALSE(tilted);
+  EXPECT_EQ(LastMessageBox().text, "Read error");
+  EXPECT_EQ(ReadFile(CurrentReliefName()), shortRelief);
+  EXPECT_EQ(ReadFile(ReliefBackupName()), "older backup");
 }
 
 TEST_F(ReliefHeightEditTest, OneRowOrColumnHasNoTiltAlongIt) {

@@ -13,6 +13,8 @@
 #include "geometry/record_lists.h"
 #include "raster/scan/scan_raster.h"
 #include "../model/relief_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 
 namespace zarn {
 namespace {
@@ -96,6 +98,32 @@ TEST_F(ReliefSlicingTest, UnreadableReliefOrBadDepthIsRefused) {
   EXPECT_EQ(SliceReliefToImage("short.tmr", 1, 1.0f, image, set), -1);
   EXPECT_EQ(SliceReliefToImage("ramp.tmr", 1, std::nanf(""), image, set), -1);
   EXPECT_FALSE(Exists("slice.tmp"));
+}
+
+TEST_F(ReliefSlicingTest, AShortReliefOrAFailedWriteGivesNoScan) {
+  // The ramp without its last row, and the whole ramp with the disk full
+  // after 6 of its 10 scan bytes: -1, the older scan and the geometry stay.
+  WriteRamp("ramp.tmr");
+  const std::string ramp = ReadFile("ramp.tmr");
+  WriteFile("short.tmr", ramp.substr(0, ramp.size() - 13 * 2));
+  WriteFile("slice.tmp", "older scan");
+  ScanWidth = 111;
+  ScanHeight = 222;
+  EXPECT_EQ(SliceReliefToScan("short.tmr", "slice.tmp", 1, -0.5f), -1);
+  EXPECT_EQ(ReadFile("slice.tmp"), "older scan");
+  {
+    testing::FileSizeLimit full(6);
+    EXPECT_EQ(SliceReliefToScan("ramp.tmr", "slice.tmp", 1, -0.5f), -1);
+  }
+  PendingErrorCode = 0;  // the failed write's code, for the caller to tell
+  EXPECT_EQ(ReadFile("slice.tmp"), "older scan");
+  EXPECT_EQ(ScanWidth, 111);
+  EXPECT_EQ(ScanHeight, 222);
+  EXPECT_EQ(testing::FilesBeginning(".", "slice.tmp"), std::vector<std::string>{"slice.tmp"});
+  // Whole, it replaces the older scan.
+  EXPECT_EQ(SliceReliefToScan("ramp.tmr", "slice.tmp", 1, -0.5f), 1);
+  EXPECT_EQ(ReadFile("slice.tmp"), Expected(0x03, 0xFC));
+  EXPECT_EQ(ScanHeight, 5);
 }
 
 TEST_F(ReliefSlicingTest, SlopeMapHoldsAnglesInHundredthsOfADegree) {

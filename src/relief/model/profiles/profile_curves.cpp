@@ -23,7 +23,15 @@ constexpr int16_t kArcDensityOfShapes = 160;
 // Text of the system's code page: 0x81 is the u with two dots.
 constexpr const char* kWrongSuffixWarning = "Falscher Suffix f\x81r Spiegelverlauf!";
 
+constexpr uint16_t kDamagedFileText = 58;
+
 bool IsHeaderOp(uint8_t op) { return op >= 135 && op <= 139; }
+
+bool AllFinite(std::span<const TProfilePointRec> points, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (!std::isfinite(points[i].X) || !std::isfinite(points[i].Y)) return false;
+  return true;
+}
 
 // The extension with its dot as written; the comparisons are exact.
 std::string ExtensionOf(const std::string& name) {
@@ -117,6 +125,11 @@ void ReadProfilePoints(const std::string& name, std::vector<TProfilePointRec>& p
     while (front < points.size() && IsHeaderOp(points[front].Op)) ++front;
     points.erase(points.begin(), points.begin() + std::ptrdiff_t(front));
   }
+  if (!AllFinite(points, points.size())) {
+    // A damaged file gives no profile.
+    points.clear();
+    ShowError(kDamagedFileText);
+  }
   count = int32_t(points.size());
 }
 
@@ -124,7 +137,7 @@ void ResampleProfile(std::span<const TProfilePointRec> p, int32_t count, TProfil
                      float lengthFactor, float heightFactor) {
   count = std::clamp<int32_t>(count, 0, int32_t(p.size()));
   t.Heights.fill(0.0f);
-  if (count < 1) {
+  if (count < 1 || !AllFinite(p, size_t(count))) {
     t.Length = 0;
     t.Step = 1;
     t.EndHeight = 0.001f;

@@ -6,7 +6,8 @@
 //
 // Every file access except ConvertProfileFile goes through the quiet file
 // layer: a failure only sets the relief state word and the routines go on
-// with what they have.
+// with what they have. A profile file holding points that are no numbers
+// is told as damaged.
 #pragma once
 
 #include <array>
@@ -87,9 +88,12 @@ static_assert(offsetof(TProfileSettingsRec, CurveKind0) == 332 &&
 
 // ".LG1"/".TMP" element records or ".PLI"/".Z2R" point records (the
 // extension compared exactly), at most 2000, header records (ops 135 to
-// 139) skipped; any other extension or an unreadable file gives none.
+// 139) skipped; any other extension or an unreadable file gives none. A
+// point that is not a finite number marks the file damaged: error text 58
+// and no points.
 void ReadProfilePoints(const std::string& name, std::vector<TProfilePointRec>& points,
                        int32_t& count);
+// Points that are not all finite give the table of no points.
 void ResampleProfile(std::span<const TProfilePointRec> points, int32_t count,
                      TProfileTableRec& table, float lengthFactor, float heightFactor);
 void LoadProfileTable(const std::string& name, TProfileTableRec& table, float lengthFactor,

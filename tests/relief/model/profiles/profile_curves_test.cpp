@@ -22,6 +22,7 @@
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -250,6 +251,52 @@ TEST_F(ProfileCurvesTest, ProfileFilesByExtension) {
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "Falscher Suffix f\x81r Spiegelverlauf!");
   EXPECT_EQ(GetFileSizeQuiet("OUT.LG1"), 0);
+}
+
+TEST_F(ProfileCurvesTest, PointsThatAreNoNumbersMakeTheFileDamaged) {
+  // The texts for the message, the file closed again however the test ends.
+  WriteFile(kTextFileName, testing::MakeTextFile({{58, "Invalid values or data!"}}, 100));
+  struct Texts {
+    Texts() { OpenTextFile(); }
+    ~Texts() { CloseTextFile(); }
+  } texts;
+  const float nan = std::nanf(""), inf = INFINITY;
+  auto bytes = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
+  // 29 bytes: three points of 9 bytes, the second not a number, and two
+  // bytes more.
+  const TProfilePointRec pli[3] = {{11, 0, 0}, {10, nan, 1}, {10, 2, 1}};
+  const TElementRec lg1[3] = {Move(0, 0), Draw(1, nan), Draw(2, 1)};
+  const TProfilePointRec z2r[2] = {{11, 0, 0}, {10, inf, 1}};
+  const struct {
+    const char* name;
+    std::string bytes;
+  } files[] = {{"NAN.PLI", bytes(pli, sizeof pli) + "xy"},
+               {"NAN.LG1", bytes(lg1, sizeof lg1)},
+               {"INF.Z2R", bytes(z2r, sizeof z2r)}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    WriteFile(f.name, f.bytes);
+    std::vector<TProfilePointRec> points;
+    int32_t count = -1;
+    EXPECT_EQ(testing::CountMessageBoxes([&] { ReadProfilePoints(f.name, points, count); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, "Invalid values or data!");
+    EXPECT_EQ(count, 0);
+    EXPECT_TRUE(points.empty());
+    // The table of no points: length 0, step 1, end height 0.001.
+    auto table = std::make_unique<TProfileTableRec>();
+    EXPECT_EQ(testing::CountMessageBoxes([&] { LoadProfileTable(f.name, *table, 2, 3); }), 1u);
+    EXPECT_EQ(table->Length, 0.0f);
+    EXPECT_EQ(table->Step, 1.0f);
+    EXPECT_EQ(table->EndHeight, 0.001f);
+    for (float h : table->Heights) ASSERT_EQ(h, 0.0f);
+  }
+  // Points handed over in memory: the same table, without a message.
+  auto table = std::make_unique<TProfileTableRec>();
+  const std::vector<TProfilePointRec> p = {{11, 0, 0}, {10, 1, nan}, {10, 3, 2}};
+  ResampleProfile(p, 3, *table, 1, 1);
+  EXPECT_EQ(table->Length, 0.0f);
+  EXPECT_EQ(table->EndHeight, 0.001f);
+  EXPECT_EQ(table->Heights[5000], 0.0f);
 }
 
 TEST_F(ProfileCurvesTest, DensifyingIntoPointBlocks) {
