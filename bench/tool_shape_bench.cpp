@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -123,18 +124,30 @@ void SetRate(benchmark::State& state, double cells) {
       benchmark::Counter(cells / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// range(0): tool, range(1): threads.
+double ProcessCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// range(0): tool, range(1): threads (0: the default).
 void BM_ToolShapeFilter(benchmark::State& state) {
   const TBenchRelief& r = Relief();
   const TTool& t = kTools[state.range(0)];
   ToolShapeThreads = int32_t(state.range(1));
   const std::string out = (r.dir / "out.TMR").string();
+  double cpu = 0;
   for (auto _ : state) {
+    const double start = ProcessCpuSeconds();
     ToolShapeFilter(r.file, out, 2, t.tip, t.flank, t.ball, t.shaft);
+    cpu += ProcessCpuSeconds() - start;
     if (TakeReliefResult() != 0) state.SkipWithError("the offset failed");
   }
-  state.SetLabel(std::string(t.name) + ", " + std::to_string(state.range(1)) + " thread(s)");
+  const std::string threads =
+      state.range(1) == 0 ? "default threads" : std::to_string(state.range(1)) + " thread(s)";
+  state.SetLabel(std::string(t.name) + ", " + threads);
   SetRate(state, double(kSide) * kSide);
+  state.counters["cpu_ms"] = benchmark::Counter(cpu * 1e3 / double(state.iterations()));
   ToolShapeThreads = 0;
 }
 
@@ -215,7 +228,7 @@ void BM_ToolShapePeer(benchmark::State& state) {
 
 void ToolsAndThreads(benchmark::internal::Benchmark* b) {
   for (int t = 0; t < 4; ++t)
-    for (int threads : {1, 4}) b->Args({t, threads});
+    for (int threads : {1, 2, 4, 8, 0}) b->Args({t, threads});
   Best(b);
 }
 void Tools(benchmark::internal::Benchmark* b) {

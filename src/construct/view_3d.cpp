@@ -38,6 +38,12 @@ namespace {
 
 constexpr const char* kSelectionFile = "VekAR1.TMP";
 constexpr int16_t kTextNoData = 42;
+// The parameter dialog: title, then the captions of turn, tilt, display mode and level.
+constexpr int16_t kTextViewParameterTitle = 5152;
+constexpr int16_t kTextViewTurn = 5153;
+constexpr int16_t kTextViewTilt = 5154;
+constexpr int16_t kTextViewDisplayMode = 5155;
+constexpr int16_t kTextViewLevel = 5156;
 constexpr int16_t kLevelColour = 11;
 constexpr int16_t kDirectionColour = 3;
 constexpr float kDegrees = std::numbers::pi_v<float> / 180.0f;
@@ -547,8 +553,9 @@ void ThreeDViewParameterDialog() {
   TViewSettings s = ReadViewSettings();
   float turn = s.Turn, tilt = s.Tilt, mode = s.DisplayMode, level = s.ZLevel;
   uint8_t exitCode = 0;
-  AskFourValues("3D view", "Turn         [deg]:", turn, "Tilt         [deg]:", tilt,
-                "Display mode (0-3):", mode, "Level Z       [mm]:", level, 4, exitCode);
+  AskFourValues(GetText(kTextViewParameterTitle, -39), GetText(kTextViewTurn, -39), turn,
+                GetText(kTextViewTilt, -39), tilt, GetText(kTextViewDisplayMode, -39), mode,
+                GetText(kTextViewLevel, -39), level, 4, exitCode);
   if (exitCode == kRotExitCancel) return;
   ApplyThreeDViewParameters(turn, tilt, mode, level, s);
   WriteViewSettings(s);

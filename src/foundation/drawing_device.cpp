@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "foundation/main_window.h"
+#include "foundation/named_bitmaps.h"
 #include "platform/window.h"
 
 namespace zarn {
@@ -43,6 +46,7 @@ struct DeviceState {
   BitmapHandle nextHandle = 1;
   std::map<std::string, Surface> ownPictures;
   std::map<std::string, Surface> libraryPictures;
+  std::set<std::string> reportedMissing;
 };
 
 DeviceState& Dev() {
@@ -182,7 +186,10 @@ void SetWriteMode(int32_t rop2) {
 void ResetWriteMode() { CurrentCanvas().rop2 = platform::kRop2CopyPen; }
 
 void SetColorMode(int32_t rop2, int16_t colour) {
-  if (rop2 == platform::kRop2XorPen && colour == 12) colour = XorColourNumber;
+  // XOR with a palette entry works on RGB values here, and the grey entries
+  // (the relief outlines use 85) barely change a grey beneath them; the XOR
+  // colour (a system colour whose blue has its top bit set) shows over any grey.
+  if (rop2 == platform::kRop2XorPen && (colour == 12 || colour == 85)) colour = XorColourNumber;
   SetColor(colour);
   SetWriteMode(rop2);
 }
@@ -482,7 +489,16 @@ BitmapHandle LoadNamedBitmap(const std::string& name) {
   if (name.empty()) return 0;
   const bool own = name[0] == '_';
   const Surface* s = FindNamedBitmap(own, own ? name.substr(1) : name);
-  return s == nullptr ? 0 : AdoptBitmap(*s);
+  if (s == nullptr) {
+    // A picture the program names but does not ship shows as an empty box;
+    // said once a name on stderr, where the scripted runs look for it.
+    DeviceState& d = Dev();
+    const bool storeLoaded = !d.ownPictures.empty() || !d.libraryPictures.empty();
+    if (storeLoaded && d.reportedMissing.insert(Lower(name)).second)
+      std::fprintf(stderr, "%s\"%s\"\n", kMissingPictureReport, name.c_str());
+    return 0;
+  }
+  return AdoptBitmap(*s);
 }
 
 void BlitBitmapAndFree(BitmapHandle& bitmap, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -1,5 +1,7 @@
 #include "foundation/main_window.h"
 
+#include <algorithm>
+
 #include "foundation/drawing_device.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/work_poll.h"
@@ -172,9 +174,13 @@ intptr_t MainWindowProc(platform::WindowHandle window, uint32_t message, uintptr
         MouseY = int16_t(uint16_t(lp >> 16));
       }
       return 0;
-    case kMsgWheel:
-      WheelDelta = int16_t(uint16_t(wParam >> 16));
+    case kMsgWheel: {
+      // Turns that come before the reader looks all count; -32768 stays
+      // out of reach (the zoom takes it for no turn).
+      const int32_t sum = int32_t(WheelDelta) + int16_t(uint16_t(wParam >> 16));
+      WheelDelta = int16_t(std::clamp(sum, -32767, 32767));
       return 0;
+    }
     case kMsgMciNotify:
       return 0;
     default:

@@ -47,6 +47,7 @@ extern uint8_t ShiftKeyHeld;
 extern uint8_t LastKeyShifted;
 extern int16_t MouseX;
 extern int16_t MouseY;
+// The wheel turns (120 a notch) since a reader last cleared it.
 extern int16_t WheelDelta;
 
 // Show modes of CreateMainWindow: 1 hidden, 2 normal, anything else maximised.

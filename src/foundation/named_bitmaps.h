@@ -20,4 +20,9 @@ inline constexpr const char* kLibraryPictureFolder = "icons/library";
 // refused, with the reason, go to `refused`.
 int LoadBitmapStore(const std::string& folder, std::vector<std::string>* refused = nullptr);
 
+// Once the store holds pictures, a name that LoadNamedBitmap (drawing_device.h)
+// does not find is reported once on stderr: this text, then the name in
+// double quotes, then a line end.
+inline constexpr const char* kMissingPictureReport = "zarn: no picture ";
+
 }  // namespace zarn

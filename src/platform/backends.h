@@ -22,6 +22,9 @@ inline constexpr uint32_t kScriptHoldPolls = 20;
 // a character that the program does not take up is typed all the same.
 inline constexpr uint32_t kScriptTypePolls = kScriptHoldPolls;
 inline constexpr uint32_t kScriptTypeStallPolls = 5000;
+// The milliseconds a scripted run's clock moves on at each look for input
+// (its waits move it by their own length).
+inline constexpr uint32_t kScriptPollMs = 1;
 
 // Whether the program has taken up every character typed so far (its key
 // queue is empty). The main window installs the probe; a scripted text is

@@ -1,11 +1,13 @@
 // The headless backend: a framebuffer without a screen, fed by a script.
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "platform/backends.h"
@@ -164,6 +166,24 @@ std::string Cp1252ToUtf8(const std::string& text) {
 
 namespace {
 
+// A scripted run's clock: time passes by the program's own waits and by its
+// looks for input, never by the machine's speed, so that a script meets the
+// same double clicks, held-button repeats, hover help and progress steps on a
+// loaded machine as on an idle one. A wait still sleeps, for a peer on a port
+// that answers in real time.
+class ScriptClock : public Clock {
+ public:
+  uint64_t NowMs() override { return now_; }
+  void SleepMs(uint32_t ms) override {
+    now_ += ms;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  void Poll() { now_ += kScriptPollMs; }
+
+ private:
+  uint64_t now_ = 1000;
+};
+
 class HeadlessBackend : public Backend {
  public:
   HeadlessBackend(int32_t w, int32_t h, const std::string& scriptPath) : w_(w), h_(h) {
@@ -181,6 +201,9 @@ class HeadlessBackend : public Backend {
     }
     if (!scriptPath.empty()) LoadScript(scriptPath);
   }
+  ~HeadlessBackend() override {
+    if (&CurrentClock() == &clock_) SetClock(nullptr);
+  }
 
   bool Open(const std::string&, int32_t& w, int32_t& h, ShowMode) override {
     w = w_;
@@ -189,6 +212,7 @@ class HeadlessBackend : public Backend {
   }
 
   void Poll(std::deque<Message>& queue, uint32_t waiting) override {
+    if (scripted_) clock_.Poll();
     if (warped_) {
       warped_ = false;
       queue.push_back(Message{1, kMsgMouseMove, ButtonBits(), MouseParam(mouseX_, mouseY_), 0});
@@ -250,6 +274,7 @@ class HeadlessBackend : public Backend {
  private:
   void LoadScript(const std::string& path) {
     scripted_ = true;
+    SetClock(&clock_);
     // The program changes into its program folder at start; the script and
     // its pictures are named from the folder it was started in.
     base_ = StartFolder();
@@ -447,6 +472,7 @@ class HeadlessBackend : public Backend {
   }
 
   int32_t w_, h_;
+  ScriptClock clock_;
   bool scripted_ = false;
   std::vector<std::string> steps_;
   size_t next_ = 0;

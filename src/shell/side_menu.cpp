@@ -284,6 +284,7 @@ void LoadSideMenuPage(int16_t page) {
     e.available = 1;
     e.hotkey = r.Hotkey();
     e.label = r.Text();
+    e.pressed = false;
   }
 }
 
@@ -363,6 +364,11 @@ void DrawSideButton(int16_t i, bool highlighted) {
   if (e.code == 0) {
     FillColourNumber(x1, y, right, y2, 1);
     textColour = 261;
+  } else if (e.pressed) {
+    // Pressed while its command runs, whether the pointer is over it or not.
+    FillBarRGB(x1, y, right, y2, e.pressedRgb);
+    DrawSunkenFrame(x1, y, right, y2);
+    textColour = e.available == 1 ? 274 : 7;
   } else if (highlighted) {
     FillColourNumber(x1, y, right, y2, 274);
     textColour = e.available == 1 ? 261 : 7;
@@ -388,12 +394,33 @@ void DrawSideButton(int16_t i, bool highlighted) {
   if (e.code != 0) {
     const std::string icon = MenuPicture(e.code);
     if (!icon.empty()) {
-      if (highlighted)
+      if (e.pressed)
+        DrawBitmapResourceKeyed(left + 4, y + 1, 16, 16, icon, kIconKey,
+                                platform::RgbToPixel(e.pressedRgb & platform::kPixelMask));
+      else if (highlighted)
         DrawBitmapResource(left + 4, y + 1, 16, 16, icon, kSrcCopy);
       else
         DrawBitmapResourceKeyed(left + 4, y + 1, 16, 16, icon, kIconKey, FaceKeyColour());
     }
   }
+}
+
+void SetSideButtonPressed(int16_t code, bool pressed, uint32_t rgb) {
+  for (int16_t i = 0; i < kSideEntries; ++i) {
+    TSideMenuEntry& e = SideMenu[size_t(i)];
+    if (e.code != code || e.label.empty()) continue;
+    e.pressed = pressed;
+    e.pressedRgb = rgb;
+    if (LayoutMode != 2 || !TabMenuReady()) DrawSideButton(i, i == SideMenuCurrent);
+  }
+}
+
+void SetSideButtonPressed(int16_t code, bool pressed) {
+  // A shade darker than the face, so that the sunken button stands out.
+  const uint32_t face = FaceColour();
+  uint32_t darker = 0;
+  for (int shift : {0, 8, 16}) darker |= (((face >> shift) & 0xFF) * 7 / 8) << shift;
+  SetSideButtonPressed(code, pressed, darker);
 }
 
 void SetSideButtonValue(int16_t i, const std::string& value) {

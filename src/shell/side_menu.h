@@ -54,6 +54,9 @@ struct TSideMenuEntry {
   // At most 21 characters. "name:value" shows the value right-aligned; a
   // last character of code 0 keeps the right 49 pixels free for a module.
   std::string label;
+  // Drawn pressed in pressedRgb (a colour reference) while its command runs.
+  bool pressed = false;
+  uint32_t pressedRgb = 0;
 };
 extern std::array<TSideMenuEntry, kSideEntries> SideMenu;
 // The current and the previous side page.
@@ -118,6 +121,11 @@ void SetSideButtonValue(int16_t i, const std::string& value);
 void SetSideButtonColourValue(int16_t i, const std::string& text, int16_t colour);
 void SetSideButtonPicture(int16_t i, const std::string& picture, int16_t width, int16_t height);
 void SetSideEntryEnabled(int16_t i, bool flag);
+// Draws the side button of `code` pressed, filled in the colour reference
+// rgb (a shade darker than the face when not given), or released again; the state lasts
+// until the page changes. Nothing when the page has no such button.
+void SetSideButtonPressed(int16_t code, bool pressed, uint32_t rgb);
+void SetSideButtonPressed(int16_t code, bool pressed);
 void ClearSidePanel();
 
 // Shows a menu page in the side menu and, in the tab layout, the tab menu.

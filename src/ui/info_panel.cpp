@@ -161,6 +161,12 @@ void ButtonMessageBox(const std::string& title, const std::string& text,
   CloseWindow(window);
 }
 
+std::string CutToInfoWidth(std::string& s, int32_t pixelWidth) {
+  while (!s.empty() && TextWidthArialSized(s, kInfoCharWidth, kInfoCharHeight) > pixelWidth)
+    s.pop_back();
+  return s;
+}
+
 void ShowInfoPairs(const std::string& label1, const std::string& value1,
                    const std::string& label2, const std::string& value2,
                    const std::string& label3, const std::string& value3,

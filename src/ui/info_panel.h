@@ -36,6 +36,10 @@ void ButtonMessageBox(const std::string& title, const std::string& text,
                       const std::string& caption3, const std::string& icon3, int16_t answerF1,
                       int16_t answerF2, int16_t& answer);
 
+// Drops characters from the end of s until the information panel draws it at
+// most `pixelWidth` wide; returns it.
+std::string CutToInfoWidth(std::string& s, int32_t pixelWidth);
+
 // Draws the information panel at the top left of the drawing area, titled
 // with text 2674: one row per pair whose label or value is not empty, the
 // label in black and the value in blue. Returns at once; the panel stays on

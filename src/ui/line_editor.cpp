@@ -17,6 +17,9 @@ namespace {
 
 constexpr size_t kMaxTextLength = 255;
 
+// The WheelEndsFields alive.
+int WheelEndingScopes = 0;
+
 // Scan codes of the extended keys the editor knows.
 constexpr uint8_t kScanAltE = 18;
 constexpr uint8_t kScanAltR = 19;
@@ -88,6 +91,10 @@ class FieldEditor {
       const uint8_t buttons = PollMouseButtons();
       if (buttons > 0) {
         exit_ = buttons == 1 ? kExitF2 : buttons >= 4 ? kExitCancel : kExitAccept;
+        break;
+      }
+      if (WheelEndingScopes > 0 && WheelDelta != 0) {
+        exit_ = kExitWheel;
         break;
       }
       if (KeyPressed()) {
@@ -389,6 +396,9 @@ void ReadFunctionKey(uint8_t& exit) {
     default: break;
   }
 }
+
+WheelEndsFields::WheelEndsFields() { ++WheelEndingScopes; }
+WheelEndsFields::~WheelEndsFields() { --WheelEndingScopes; }
 
 void EditField(int16_t column, int16_t row, int16_t maxLength, uint8_t kind, std::string& text,
                int16_t background, int16_t textColour, uint8_t& exit) {

@@ -37,6 +37,8 @@ inline constexpr uint8_t kExitAltE = 44;     // every field kind
 inline constexpr uint8_t kExitLeft = 45;     // field kind 3 only
 inline constexpr uint8_t kExitRight = 46;    // field kind 3 only
 inline constexpr uint8_t kExitDel = 47;      // field kinds 3 and 4
+// A turn of the mouse wheel, while a WheelEndsFields lives.
+inline constexpr uint8_t kExitWheel = 48;
 inline constexpr uint8_t kExitCtrlRight = 121;
 inline constexpr uint8_t kExitCtrlLeft = 122;
 inline constexpr uint8_t kExitCtrlHome = 123;
@@ -88,5 +90,16 @@ void ReadFunctionKey(uint8_t& exit);
 // editing colours; the caller redraws it in its own.
 void EditField(int16_t column, int16_t row, int16_t maxLength, uint8_t kind, std::string& text,
                int16_t background, int16_t textColour, uint8_t& exit);
+
+// While one lives, a turn of the mouse wheel ends the field being edited
+// with kExitWheel and stays in WheelDelta for the caller: for dialogs whose
+// wheel turns a value while a field stands open for typing.
+class WheelEndsFields {
+ public:
+  WheelEndsFields();
+  ~WheelEndsFields();
+  WheelEndsFields(const WheelEndsFields&) = delete;
+  WheelEndsFields& operator=(const WheelEndsFields&) = delete;
+};
 
 }  // namespace zarn

@@ -66,12 +66,18 @@ void RunRealField(float& value, int16_t column, int16_t row, float max, float mi
   int16_t errorPos = 0;
   do {
     value = Clamp(value, min, max);
+    const float shown = value;
     std::string text;
     RealToText(width, decimals, text, value);
     if (text.size() > kMaxFieldText) text.resize(kMaxFieldText);
     EditField(column, row, width, kFieldNumber, text, kFieldBlack, kFieldWhite, exit);
     value = EvalNumberInput(text, errorPos);
-    if (!clampOnly && exit != kExitCancel && (value > max || value < min)) {
+    if (exit == kExitWheel && (errorPos != 0 || value > max || value < min)) {
+      // The wheel takes over: an entry that cannot stand is dropped, not
+      // asked for again.
+      value = shown;
+      errorPos = 0;
+    } else if (!clampOnly && exit != kExitCancel && (value > max || value < min)) {
       errorPos = -1;
       Beep();
     }

@@ -29,7 +29,14 @@ using testing::PutRecords;
 
 class View3DTest : public testing::DialogFolder {
  protected:
-  View3DTest() : DialogFolder({{42, "No data: layer or selection is empty!"}}) {}
+  View3DTest()
+      : DialogFolder({{42, "No data: layer or selection is empty!"},
+                      {5152, "Ansicht 3D"},
+                      {5153, "Drehung:"},
+                      {5154, "Neigung:"},
+                      {5155, "Darstellung:"},
+                      {5156, "Ebene Z:"}},
+                     5200) {}
   void SetUp() override {
     DialogFolder::SetUp();
     keptPalette_ = PaletteSize;
@@ -172,6 +179,23 @@ TEST_F(View3DTest, ZLevelDialogKeepsTheLevelInsideTheBox) {
     }
     EndProjection(View3D.Projection);
   }
+}
+
+// The parameter dialog takes its title and captions from the language
+// texts, so a language variant changes them.
+TEST_F(View3DTest, ParameterDialogTextsComeFromTheLanguageFile) {
+  std::deque<platform::Message> steps;
+  Key(steps, "Esc");
+  Feed(steps);
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  ThreeDViewParameterDialog();
+  RecordDrawing(nullptr);
+  // The captions are drawn a character a cell: their texts in drawing order.
+  std::string drawn;
+  for (const TDrawCall& c : log) drawn += c.text;
+  for (const char* text : {"Ansicht 3D", "Drehung:", "Neigung:", "Darstellung:", "Ebene Z:"})
+    EXPECT_NE(drawn.find(text), std::string::npos) << text;
 }
 
 TEST_F(View3DTest, EmptyCurrentLayerShowsErrorFortyTwo) {

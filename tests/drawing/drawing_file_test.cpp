@@ -259,7 +259,9 @@ TEST_F(DrawingFileTest, EachVersionRangeReadsWhatItHolds) {
     const uint32_t shown = LastMessageBox().shownCount;
     ASSERT_TRUE(Read("v.SLD", 0));
     EXPECT_EQ(LastMessageBox().shownCount - shown, c.warns ? 1u : 0u);
-    if (c.warns) EXPECT_NE(LastMessageBox().text.find("Only its layers"), std::string::npos);
+    if (c.warns) {
+      EXPECT_NE(LastMessageBox().text.find("Only its layers"), std::string::npos);
+    }
     TToolRec read;
     GetToolRec(read, 1);
     EXPECT_EQ(read.Name[0] == 1, c.toolsRead);

@@ -50,7 +50,9 @@ TEST(VertexRecordsTest, DeletingOneVertex) {
   for (const auto& c : cases) {
     Records r = c.contour;
     EXPECT_EQ(DeleteContourVertex(r, c.index), c.kept) << c.what;
-    if (c.kept) EXPECT_EQ(RecordBytes(r), RecordBytes(c.expected)) << c.what;
+    if (c.kept) {
+      EXPECT_EQ(RecordBytes(r), RecordBytes(c.expected)) << c.what;
+    }
   }
 }
 

@@ -164,7 +164,9 @@ TEST_F(DxfExportTest, RoundTripKeepsTheGeometry) {
     ASSERT_EQ(result, kDxfDone);
     const Records back = testing::GetRecords("VekAR3.TMP");
     for (const TElementRec& r : back)
-      if (r.Op == kOpLayer) EXPECT_EQ(+r.X, 0.0f);
+      if (r.Op == kOpLayer) {
+        EXPECT_EQ(+r.X, 0.0f);
+      }
     Records source = drawing;
     if (form == kDxfFormPolylines)  // the polyline form has no arcs
       source = {drawing[0], drawing[1], drawing[2], drawing[7], drawing[8], drawing[9], drawing[10], drawing[11]};

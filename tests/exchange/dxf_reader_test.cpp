@@ -210,7 +210,9 @@ TEST_F(DxfReaderTest, FileCutAtEvery101stByteReadsSafely) {
   for (size_t cut = 101; cut < text.size(); cut += 101) {
     const ReadResult r = ReadText(text.substr(0, cut));
     ASSERT_TRUE(r.result == kDxfDone || r.result == kDxfBadGroupCode) << cut;
-    if (r.result == kDxfDone) EXPECT_TRUE(r.warnings & kDxfNoEndOfFile) << cut;
+    if (r.result == kDxfDone) {
+      EXPECT_TRUE(r.warnings & kDxfNoEndOfFile) << cut;
+    }
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "foundation/named_bitmaps.h"
 #include "support/headless_window.h"
 
 namespace zarn {
@@ -71,6 +74,22 @@ TEST_F(DrawingDeviceTest, XorLineTwiceRestoresTheFrame) {
   // Colour 12 in copy mode is palette entry 12.
   SetColorMode(13, 12);
   EXPECT_EQ(GetColor(), 12);
+}
+
+// Once the pictures are loaded, a name that is not among them is said on
+// stderr, once; a name that is found says nothing.
+TEST_F(DrawingDeviceTest, APictureNotFoundIsReportedOnce) {
+  RegisterNamedBitmap(false, "ReportTestPresent", Surface(2, 2, 0));
+  ::testing::internal::CaptureStderr();
+  BitmapHandle found = LoadNamedBitmap("ReportTestPresent");
+  EXPECT_EQ(LoadNamedBitmap("ReportTestAbsent"), 0u);
+  EXPECT_EQ(LoadNamedBitmap("_ReportTestAbsent"), 0u);
+  EXPECT_EQ(LoadNamedBitmap("reporttestabsent"), 0u);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(found, 0u);
+  DeleteBitmap(found);
+  EXPECT_EQ(said, std::string(kMissingPictureReport) + "\"ReportTestAbsent\"\n" +
+                      kMissingPictureReport + "\"_ReportTestAbsent\"\n");
 }
 
 TEST_F(DrawingDeviceTest, LinesLeaveOutTheirLastPixel) {

@@ -145,8 +145,11 @@ TEST_F(MainWindowTest, WheelDeltaStaysUntilCleared) {
   EXPECT_EQ(WheelDelta, 120);
   PumpMessages();
   EXPECT_EQ(WheelDelta, 120);
+  // Turns before the next reader add up.
   Send(kMsgWheel, uintptr_t(uint16_t(-240)) << 16, MouseParam(0, 0));
-  EXPECT_EQ(WheelDelta, -240);
+  EXPECT_EQ(WheelDelta, -120);
+  Send(kMsgWheel, uintptr_t(uint16_t(-360)) << 16, MouseParam(0, 0));
+  EXPECT_EQ(WheelDelta, -480);
   // Cleared again, so that a later test in the same process sees no turn.
   WheelDelta = 0;
 }

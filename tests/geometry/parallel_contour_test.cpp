@@ -37,7 +37,9 @@ TEST(ParallelContour, UnitSquareInAndOut) {
     const float want[5][2] = {{lo, lo}, {hi, lo}, {hi, hi}, {lo, hi}, {lo, lo}};
     EXPECT_EQ(+out[0].Op, kOpMove);  // the move-to sits at the closing corner
     for (size_t k = 0; k < 5; ++k) {
-      if (k > 0) EXPECT_EQ(+out[k].Op, kOpDraw);
+      if (k > 0) {
+        EXPECT_EQ(+out[k].Op, kOpDraw);
+      }
       EXPECT_NEAR(+out[k].X, want[k][0], 1e-6) << d << " " << k;
       EXPECT_NEAR(+out[k].Y, want[k][1], 1e-6) << d << " " << k;
       EXPECT_EQ(+out[k].Z, 0.0f);

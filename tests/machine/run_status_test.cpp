@@ -94,7 +94,9 @@ TEST_F(RunStatusTest, MachineErrorReportByKind) {
     SCOPED_TRACE(c.word);
     MachineErrorWord = c.word;
     EXPECT_EQ(testing::CountMessageBoxes([] { ReportMachineError(); }), uint32_t(c.boxes));
-    if (c.boxes > 0) EXPECT_EQ(LastMessageBox().text, c.text);
+    if (c.boxes > 0) {
+      EXPECT_EQ(LastMessageBox().text, c.text);
+    }
     EXPECT_EQ(MachineErrorWord, 0);
   }
 }
@@ -121,7 +123,9 @@ TEST_F(RunStatusTest, TimeEstimateCorrectsTheEarlyShare) {
     SCOPED_TRACE(c.done);
     int32_t t = 0;
     EXPECT_EQ(RunTimeEstimate(c.done, c.total, c.elapsed, t), c.shown);
-    if (c.shown) EXPECT_EQ(t, c.totalMs);
+    if (c.shown) {
+      EXPECT_EQ(t, c.totalMs);
+    }
   }
 }
 

@@ -99,7 +99,9 @@ TEST_F(ToolTableTest, MissingValuesAndTheOneWarningOfEachCase) {
     const uint32_t boxes = CountMessageBoxes([&] { ok = CheckToolValues(t, c.flags); });
     EXPECT_EQ(ok, c.missing == 0);
     EXPECT_EQ(boxes, c.text ? 1u : 0u);
-    if (c.text) EXPECT_EQ(LastMessageBox().text, c.text);
+    if (c.text) {
+      EXPECT_EQ(LastMessageBox().text, c.text);
+    }
   }
   TToolRec complete = MakeTool({"T", 1, 0.1f, 0, 0, 2, 0.2f});
   EXPECT_TRUE(ToolComplete(complete));

@@ -163,7 +163,9 @@ TEST_F(EveryDialectExport, WritesACompleteProgramEndingWithItsEndCodes) {
     std::string program = ReadFile("OUT.NC");
     EXPECT_EQ(program.find("{?"), std::string::npos) << program;
     // The standard dialect is what a standard RS-274 interpreter reads.
-    if (dialect == 0) EXPECT_EQ(testing::CheckRs274(program), std::vector<std::string>{}) << program;
+    if (dialect == 0) {
+      EXPECT_EQ(testing::CheckRs274(program), std::vector<std::string>{}) << program;
+    }
     if (dialect == 11 || dialect == 12 || dialect == 14)
       program = std::regex_replace(program, blockNumbers, "$1");
     const std::string& end = ends.at(dialect);

@@ -5,6 +5,7 @@
 #include "ncout/nc_feed_moves.h"
 #include "ncout/nc_test_state.h"
 #include "support/headless_window.h"
+#include "support/temp_program_folder.h"
 
 namespace zarn {
 namespace {
@@ -91,7 +92,11 @@ TEST(FeedMoveToPoint, WordsPerDialect) {
   EXPECT_EQ(+d32->NcLastPos.Y, 5.0f);
 }
 
-TEST(ToolLife, PathLengthAndSisterTool) {
+// In a program folder of its own: the tool life's texts read the text file,
+// and a read of it that fails is logged in the program folder.
+using ToolLife = testing::TempProgramFolder;
+
+TEST_F(ToolLife, PathLengthAndSisterTool) {
   testing::EnsureHeadlessWindow(800, 600);
   auto nc = MakeNcState(0, [](TExternalSetupRec& s) { s.ReplacementToolStep = 10; });
   nc->NcLastPos = TElementRec{10, 0, 0, 2};

@@ -276,7 +276,9 @@ TEST(WriteToolChange, EveryDialectsTemplatesReadOnlyKnownNames) {
       const std::string text = NcBufferText(*nc);
       EXPECT_EQ(text.find("{?"), std::string::npos) << "dialect " << d << ": " << text;
       // Only the robot and the wire-cutting machine never take the tool.
-      if (d != 38 && d != 44) EXPECT_EQ(nc->NcToolCallNumber, 5) << "dialect " << d;
+      if (d != 38 && d != 44) {
+        EXPECT_EQ(nc->NcToolCallNumber, 5) << "dialect " << d;
+      }
     }
   }
 }

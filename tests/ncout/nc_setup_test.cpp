@@ -332,7 +332,9 @@ TEST_F(NcSetupTest, RotaryDiameterRule) {
     InitPostSettingsRecord(d, kW);
     EXPECT_EQ(ApplyRotaryRule(d), c.colour) << c.stored;
     EXPECT_EQ(+d.Setup.RotaryDiameter, c.kept) << c.stored;
-    if (c.kept == 0.0f) EXPECT_EQ(SettingsRowText(d, kRotaryRow), "    0.000") << c.stored;
+    if (c.kept == 0.0f) {
+      EXPECT_EQ(SettingsRowText(d, kRotaryRow), "    0.000") << c.stored;
+    }
     ConfirmPostSettings(d);
     EXPECT_EQ(+Stored().RotaryDiameter, c.kept) << c.stored;
     EXPECT_EQ(PostSettingsResult(d), c.dialect);

@@ -156,7 +156,11 @@ TEST(ToolOffsetWord, AtLeastTwoDigits) {
 
 // --- Spindle and feed words ----------------------------------------------------------
 
-TEST(SpindleWord, WordPerDialect) {
+// In a program folder of its own: the warning's text reads the text file,
+// and a read of it that fails is logged in the program folder.
+using SpindleWords = testing::TempProgramFolder;
+
+TEST_F(SpindleWords, WordPerDialect) {
   struct Case {
     int32_t dialect;
     float speed;
@@ -192,7 +196,7 @@ TEST(SpindleWord, WordPerDialect) {
   EXPECT_EQ(SpindleWord(*perTool), "S[SpdDrehz__2]");
 }
 
-TEST(SpindleWord, Dialect5LimitsTo127AndWarnsOnce) {
+TEST_F(SpindleWords, Dialect5LimitsTo127AndWarnsOnce) {
   testing::EnsureHeadlessWindow(800, 600);
   const uint8_t savedSilent = SilentMode;
   SilentMode = 0;

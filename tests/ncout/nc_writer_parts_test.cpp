@@ -139,7 +139,9 @@ TEST_F(NcWriterPartsTest, HeadDownCodeOfTheMultiCamDialects) {
     const std::string text = NcBufferText(*nc);
     EXPECT_EQ(text.find("M12") != std::string::npos, station == 7) << text;
     EXPECT_EQ(text.find("M22") != std::string::npos, station == 7) << text;
-    if (station == 7) EXPECT_LT(text.find("M12"), text.find("G01"));
+    if (station == 7) {
+      EXPECT_LT(text.find("M12"), text.find("G01"));
+    }
   }
 }
 

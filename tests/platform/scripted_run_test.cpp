@@ -13,6 +13,7 @@
 
 #include "foundation/main_window.h"
 #include "platform/backends.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
 
@@ -109,6 +110,29 @@ TEST(ScriptedSteps, AClickComesAsPointerPressAndReleaseInRoundsOfTheirOwn) {
   const V key = poll(0);
   ASSERT_FALSE(key.empty());
   EXPECT_EQ(key[0], pf::kMsgKeyDown);
+  fs::remove_all(dir);
+}
+
+// A scripted run's time moves by its looks for input (and its own waits), so
+// a held button or a double click spans the same time on a loaded machine as
+// on an idle one; the machine's clock comes back with the next input.
+TEST(ScriptedSteps, TimePassesByTheLooksForInputNotByTheMachinesClock) {
+  namespace pf = zarn::platform;
+  fs::path dir = fs::temp_directory_path() / ("zarn_clock_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "idle.zs";
+  std::ofstream(script) << "idle 1000\n";
+  {
+    auto backend = pf::MakeHeadlessBackend(200, 100, script.string());
+    const uint32_t start = pf::TickCount();
+    std::deque<pf::Message> queue;
+    for (uint32_t i = 0; i < 40; ++i) backend->Poll(queue, i);
+    EXPECT_EQ(pf::TickCount() - start, 40 * pf::kScriptPollMs);
+    pf::SleepMs(3);
+    EXPECT_EQ(pf::TickCount() - start, 40 * pf::kScriptPollMs + 3);
+    EXPECT_FALSE(pf::RealClockInstalled());
+  }
+  EXPECT_TRUE(pf::RealClockInstalled());
   fs::remove_all(dir);
 }
 

@@ -30,6 +30,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/rs274_check.h"
+#include "support/scripted_run.h"
 
 namespace zarn {
 namespace {
@@ -114,6 +115,7 @@ class ProgramRunTest : public ::testing::Test {
     int status = 0;
     if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
       result.exitCode = WEXITSTATUS(status);
+    testing::ExpectNoMissingPictures(result.errors);
     return result;
   }
 

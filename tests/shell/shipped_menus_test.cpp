@@ -162,7 +162,9 @@ TEST_F(ShippedMenusTest, LabelsSayWhatTheirCodesRun) {
   // Draw pages offer it, it says so.
   for (int page : {4, 5, 6, 9})
     for (const ShownRecord& r : Shown(page))
-      if (r.code == 699) EXPECT_EQ(r.text, "Profile polyline") << "page " << page;
+      if (r.code == 699) {
+        EXPECT_EQ(r.text, "Profile polyline") << "page " << page;
+      }
 }
 
 // Every tab shows every command of its pages that is not marked to be left

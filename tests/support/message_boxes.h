@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <deque>
+#include <memory>
 
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
@@ -50,5 +51,17 @@ class AnswerEachBox : public QuietBackend {
   std::deque<platform::Message> first_;
   uint32_t answered_ = LastMessageBox().shownCount;
 };
+
+// Runs f with every message box answered by Enter the moment it shows,
+// however much other input f takes (a merge that looks for Esc every few
+// rows would swallow keys queued in advance); the number of boxes it
+// showed. The answering backend stays installed for the rest of the test.
+template <typename F>
+uint32_t CountBoxesAnsweringEach(F f) {
+  platform::UseBackend(std::make_unique<AnswerEachBox>('\r'));
+  const uint32_t before = LastMessageBox().shownCount;
+  f();
+  return LastMessageBox().shownCount - before;
+}
 
 }  // namespace zarn::testing

@@ -329,6 +329,11 @@ inline platform::Message RightUp(int32_t x, int32_t y) {
 inline platform::Message MoveTo(int32_t x, int32_t y) {
   return MouseMessage(platform::kMsgMouseMove, x, y, 0);
 }
+// Wheel notches (positive away from the user) as one wheel message.
+inline platform::Message WheelNotches(int notches) {
+  return platform::Message{MainWindow, platform::kMsgWheel,
+                           uintptr_t(uint16_t(int16_t(120 * notches))) << 16, 0, 0};
+}
 
 // A key of the cursor block or a function key, as its key-down message.
 inline platform::Message KeyDown(uint32_t virtualKey, uint32_t scan) {

@@ -1,5 +1,5 @@
-// Files the scripted relief runs start from: a flat current relief and a
-// closed rectangle for the drawing.
+// Files the scripted relief runs start from: a flat current relief (or one
+// with a raised block) and a closed rectangle for the drawing.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +20,20 @@ inline void WriteFlatRelief(const std::string& path, int side, float cell) {
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(&h), sizeof h);
   const std::vector<int16_t> cells(size_t(side) * size_t(side), 0);
+  out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+}
+
+// The same relief with a block: rows and columns first .. last - 1 (rows
+// stored top first) raised to `count` (x 0.01 mm); named "Block".
+inline void WriteBlockRelief(const std::string& path, int side, float cell, int first, int last,
+                             int16_t count) {
+  TReliefHeader h{};
+  FillReliefHeader(h, side, side, 0, count, cell, cell, 0.01f, 0.0f, 0.0f, 0.0f, "Block");
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
+  std::vector<int16_t> cells(size_t(side) * size_t(side), 0);
+  for (int r = first; r < last; ++r)
+    for (int c = first; c < last; ++c) cells[size_t(r) * size_t(side) + size_t(c)] = count;
   out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
 }
 

@@ -3,14 +3,17 @@
 // in <base>, which goes again when the run object does.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "foundation/named_bitmaps.h"
 #include "support/build_paths.h"
 #include "support/run_program.h"
 
@@ -30,6 +33,16 @@ inline std::string Click(const char* at, int idle) {
 inline std::string ReadWholeFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A picture the program names but does not ship shows as an empty box: every
+// report of one in a run's stderr fails the test, all of them named.
+inline void ExpectNoMissingPictures(const std::string& errors) {
+  std::string missing;
+  for (size_t at = errors.find(kMissingPictureReport); at != std::string::npos;
+       at = errors.find(kMissingPictureReport, at + 1))
+    missing += errors.substr(at, errors.find('\n', at) - at) + "\n";
+  if (!missing.empty()) ADD_FAILURE() << missing;
 }
 
 class ScriptedRun {
@@ -58,7 +71,11 @@ class ScriptedRun {
                                      "ZARN_SCRIPT=" + scriptFile.string(), "ZARN_SIZE=" + size};
     argv.insert(argv.end(), environment.begin(), environment.end());
     argv.push_back(ZARN_BINARY);
-    return RunProgram(argv, output, (base / "stdout.txt").string());
+    std::string errors;
+    const int code = RunProgram(argv, output, (base / "stdout.txt").string(), &errors);
+    std::fputs(errors.c_str(), stderr);
+    ExpectNoMissingPictures(errors);
+    return code;
   }
 
   const std::filesystem::path base;

@@ -2,14 +2,17 @@
 // the suites run in one process, in any order. After each test this guard
 // puts back what a test may leave behind without meaning to (an input
 // backend it installed, a clock, a held mouse button, a key, a line in the
-// status line, an open port, a text alignment, the palette, the arc step bounds a loaded
-// settings file set, the drawing begun, the layer numbers, counts and layout, the menu display, the relief
-// drawing layer's file name, which points into a test's own folder), so no
-// test depends on which ran before it.
+// status line, an open port, a text alignment, the palette and its height
+// ramp, the arc step bounds a loaded settings file set, the drawing begun,
+// the layer numbers, counts and layout, the menu display, the relief drawing
+// layer's file name, which points into a test's own folder), so no test
+// depends on which ran before it; a bitmap left alive fails the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,7 @@
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "ui/screen_palette.h"
 #include "ui/status_line.h"
 
 namespace zarn {
@@ -48,7 +52,10 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     platform::AlignH alignH = platform::AlignH::Left;
     platform::AlignV alignV = platform::AlignV::Top;
     std::vector<platform::PaletteEntry> palette;
+    uint16_t lastPaletteIndex = 245;
+    uint8_t heightBaseIndex = 42;
     std::array<uint8_t, 256 * 4> greyTable{};
+    size_t liveBitmaps = 0;
   };
 
   // A test's own palette would colour the next test's screen: the entries
@@ -79,6 +86,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
   }
 
   void OnTestStart(const ::testing::TestInfo&) override {
+    kept_.liveBitmaps = LiveBitmapCount();
     kept_.statusState = StatusState;
     kept_.mouseButtons = MouseButtonState;
     kept_.mouseFlags = MouseKeyFlags;
@@ -105,6 +113,8 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.reliefLayer = ReliefDrawingLayer;
     kept_.reliefLayerFile = ReliefDrawingLayerFile;
     kept_.palette = CurrentPalette();
+    kept_.lastPaletteIndex = LastPaletteIndex;
+    kept_.heightBaseIndex = HeightBaseIndex;
     std::copy_n(GreyImageColourTable(), kept_.greyTable.size(), kept_.greyTable.begin());
     if (MainWindow != 0) {
       kept_.alignH = CurrentCanvas().alignH;
@@ -112,7 +122,11 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     }
   }
 
-  void OnTestEnd(const ::testing::TestInfo&) override {
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    // A bitmap left alive is one the program or the test forgot to free; a
+    // later test that counts the live bitmaps would take the blame.
+    EXPECT_EQ(LiveBitmapCount(), kept_.liveBitmaps)
+        << "bitmaps left alive by " << info.test_suite_name() << "." << info.name();
     // A clock a test installed lives on its stack.
     if (!platform::RealClockInstalled()) platform::SetClock(nullptr);
     CloseComPort();
@@ -149,6 +163,8 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     CurrentLayer = kept_.currentLayer;
     ReliefDrawingLayer = kept_.reliefLayer;
     ReliefDrawingLayerFile = kept_.reliefLayerFile;
+    LastPaletteIndex = kept_.lastPaletteIndex;
+    HeightBaseIndex = kept_.heightBaseIndex;
     PutPaletteBack();
     // With the window open, drawing is begun, as in the program: a box then
     // waits for its answer instead of answering as Escape.
@@ -161,8 +177,60 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
   Kept kept_;
 };
 
+// A test that leaves a file in the folder the test program was started in
+// (a session log, a work file written while no program folder was set)
+// fails: the next test, another suite running beside it, or a later run
+// would find it there. Only the folder's own entries are compared; a file
+// that grows counts as well, so an old log left there still shows a new
+// writer. Nothing is removed: the file may be evidence, or someone else's.
+class StartingFolderGuard : public ::testing::EmptyTestEventListener {
+ public:
+  explicit StartingFolderGuard(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+ private:
+  // Each entry's size, -1 for anything but a regular file.
+  using Listing = std::map<std::string, intmax_t>;
+
+  Listing List() const {
+    Listing out;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(folder_, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      std::error_code sizeError;
+      const bool regular = it->is_regular_file(sizeError);
+      const uintmax_t size = regular ? it->file_size(sizeError) : 0;
+      out[it->path().filename().string()] = regular && !sizeError ? intmax_t(size) : -1;
+    }
+    return out;
+  }
+
+  void OnTestStart(const ::testing::TestInfo&) override { before_ = List(); }
+
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    std::string left;
+    for (const auto& [name, size] : List()) {
+      const auto was = before_.find(name);
+      if (was == before_.end())
+        left += " " + name + " (new)";
+      else if (was->second != size)
+        left += " " + name + " (" + std::to_string(was->second) + " -> " + std::to_string(size) +
+                " bytes)";
+    }
+    if (!left.empty())
+      ADD_FAILURE() << "the test left files in the folder the test program started in ("
+                    << folder_.string() << "):" << left;
+  }
+
+  std::filesystem::path folder_;
+  Listing before_;
+};
+
 const bool kGuardInstalled = [] {
-  ::testing::UnitTest::GetInstance()->listeners().Append(new SharedStateGuard);
+  ::testing::TestEventListeners& listeners = ::testing::UnitTest::GetInstance()->listeners();
+  listeners.Append(new SharedStateGuard);
+  std::error_code ec;
+  std::filesystem::path start = std::filesystem::current_path(ec);
+  if (!ec) listeners.Append(new StartingFolderGuard(std::move(start)));
   return true;
 }();
 

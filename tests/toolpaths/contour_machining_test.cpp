@@ -335,8 +335,9 @@ TEST_F(ContourMachiningTest, HelicalDrillingRefusesAHoleNoWiderThanTheTool) {
     EXPECT_EQ(GetRecords(name).empty(), !c.written) << c.diameter << " " << +c.variant;
     EXPECT_EQ(LastMessageBox().shownCount - before, c.written ? 0u : 1u)
         << c.diameter << " " << +c.variant;
-    if (!c.written)
+    if (!c.written) {
       EXPECT_NE(LastMessageBox().text.find("smaller than the tool"), std::string::npos);
+    }
   }
 }
 

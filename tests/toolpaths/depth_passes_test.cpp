@@ -90,7 +90,9 @@ TEST_F(DepthPasses, HoldingTabsLiftOnlyTheDeepPasses) {
   for (size_t i = 1; i < r.size(); ++i) {
     const TElementRec& e = r[i];
     if (e.Op != kOpDraw3D || e.X != 10) continue;
-    if (e.Y > 4.001f && e.Y < 5.999f) EXPECT_LE(+e.Z, 4.0f) << +e.Y;
+    if (e.Y > 4.001f && e.Y < 5.999f) {
+      EXPECT_LE(+e.Z, 4.0f) << +e.Y;
+    }
     if (std::fabs(e.Y - 4) < 1e-4 && e.Z == 4) sawTabEdge = true;
   }
   EXPECT_TRUE(sawTabEdge);

@@ -62,7 +62,9 @@ TEST_F(HatchWrappers, GroupsAreHatchedFromTheUpperLeftAndNeverLinked) {
     const bool second = out[i].X > 20;
     if (second) inSecond = true;
     EXPECT_FALSE(inSecond && !second) << i;
-    if (i > 0 && out[i].Op == kOpDraw) EXPECT_EQ(out[i - 1].X > 20, second) << i;
+    if (i > 0 && out[i].Op == kOpDraw) {
+      EXPECT_EQ(out[i - 1].X > 20, second) << i;
+    }
     // Nothing inside the holes.
     const float x = out[i].X, y = out[i].Y;
     EXPECT_FALSE(x > 3.01f && x < 6.99f && y > 33.01f && y < 36.99f) << i;

@@ -158,7 +158,9 @@ TEST_F(LayerMachining, LinkedLinesAtStepOneThenTheFinishingPathLast) {
   EXPECT_GE(gaps[1000], int(ys.size()) - 3);
   // Every line stays inside the finishing path.
   for (const TElementRec& e : body)
-    if (e.Op == kOpDraw) EXPECT_GE(BoundaryDistance({e.X, e.Y}, square_), 1.0 - 0.01);
+    if (e.Op == kOpDraw) {
+      EXPECT_GE(BoundaryDistance({e.X, e.Y}, square_), 1.0 - 0.01);
+    }
 }
 
 TEST_F(LayerMachining, RingsAtHalfTheTipRadius) {

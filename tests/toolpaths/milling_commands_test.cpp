@@ -322,7 +322,11 @@ TEST_F(MillingCommands, TheStoredCornerAngleIsBroughtIntoItsRangeWhenTheDialogOp
   }
 }
 
-TEST(MillingListFields, AStoredValueOutsideTheListShowsError) {
+// In a program folder of its own: the field's texts read the text file,
+// and a read of it that fails is logged in the program folder.
+using MillingListFields = testing::TempProgramFolder;
+
+TEST_F(MillingListFields, AStoredValueOutsideTheListShowsError) {
   struct Case {
     int16_t value;
     std::string shown;

@@ -145,6 +145,20 @@ TEST(ShippedIconsTest, PlotterAndLaserMenusHaveTheirPictures) {
   EXPECT_GT(drawn, 170 * 100 / 5);
 }
 
+// The pictures the relief's dialogs and menus name in their code (the
+// release taper, the light dialog, the render, volume and milled-track
+// menus) are drawn at the sizes their callers show them.
+TEST(ShippedIconsTest, ReliefDialogAndMenuPicturesAreDrawn) {
+  std::ifstream in(std::string(ZARN_SHIPPED) + "/icons/index.txt");
+  const std::string index((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* line :
+       {"library ENTFSCHRAEGE 64x80 drawn\n", "library RenderBild 160x200 drawn\n",
+        "library Zeichnung 16x16 drawn\n", "library Kontrast 16x16 drawn\n",
+        "library VOLUMENANSICHT 160x60 drawn\n", "own FSLEERWEGE 16x16 drawn\n",
+        "own FSVORSCHUB 16x16 drawn\n"})
+    EXPECT_NE(index.find(line), std::string::npos) << line;
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -604,11 +604,11 @@ void OpenSorThroughTheDialog(const Case& c) {
   std::string program = "PR MAIN\n";
   for (int i = 0; i < 300; ++i) program += "M 5 5\n";
   std::ofstream(run.home / "PLATE.SOR") << program << "D 40 5\nD 40 25\nD 5 25\nD 5 5\nEND\n";
-  // The dialog opens in the program folder: [icons], [PROJECT], [ZMedia],
-  // then PLATE.SOR as the fourth row of the list.
+  // The dialog opens in the program folder: [BEISPIELE_TarvoRel], [icons],
+  // [PROJECT], [ZMedia], then PLATE.SOR as the fifth row of the list.
   const TFileDialogFrame frame = FileDialogFrame(int16_t(c.width - 1), int16_t(c.height - 1));
   const std::string row = std::to_string((frame.List.X1 + frame.List.X2) / 2) + " " +
-                          std::to_string(frame.List.Y1 + 2 + 3 * 16 + 8);
+                          std::to_string(frame.List.Y1 + 2 + 4 * 16 + 8);
   const std::string shot = (run.base / "dialog.bmp").string();
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +

@@ -17,6 +17,7 @@
 #include "support/headless_window.h"
 #include "ui/buttons.h"
 #include "support/paced_input.h"
+#include "support/temp_program_folder.h"
 #include "ui/line_editor.h"
 #include "ui/pointer_input.h"
 #include "ui/status_line.h"
@@ -155,9 +156,12 @@ TEST(WorkTimeTest, ElapsedTimeText) {
 
 // --- The fields --------------------------------------------------------------------------
 
-class NumberFieldTest : public ::testing::Test {
+// In a program folder of its own: the fields' texts read the text file,
+// and a read of it that fails is logged in the program folder.
+class NumberFieldTest : public zarn::testing::TempProgramFolder {
  protected:
   void SetUp() override {
+    TempProgramFolder::SetUp();
     zarn::testing::EnsureHeadlessWindow(800, 600);
     feed_ = zarn::testing::UseFieldFeed({});
     PumpMessages();
@@ -175,6 +179,7 @@ class NumberFieldTest : public ::testing::Test {
     SetClock(nullptr);
     ClearKeyQueue();
     UseHeadlessBackend(800, 600);
+    TempProgramFolder::TearDown();
   }
   static void Type(const std::string& keys) {
     for (char c : keys) PushKey(uint8_t(c));

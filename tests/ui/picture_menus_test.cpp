@@ -164,6 +164,7 @@ TEST_F(PictureMenusTest, ClicksKeysAndTheScreenPutBack) {
       {"enter over item 2", Steps({{testing::MoveTo(itemX, itemY(2))}, KeyStrokeOf("Enter")}), 2},
       {"middle button (F2) over item 1", Steps({{testing::MoveTo(itemX, itemY(1))}, KeyStrokeOf("F2")}), 1},
   };
+  const size_t bitmapsBefore = LiveBitmapCount();
   for (Case& c : cases) {
     TMenuRec m = Menu({"Eins", "Zwei", "Drei"});
     m.Selected = 17;
@@ -177,7 +178,7 @@ TEST_F(PictureMenusTest, ClicksKeysAndTheScreenPutBack) {
     EXPECT_EQ(w.y1, 100) << c.name;
     EXPECT_EQ(w.y2, 100 + 3 * 21 + 8) << c.name;
   }
-  EXPECT_EQ(LiveBitmapCount(), 0u);
+  EXPECT_EQ(LiveBitmapCount(), bitmapsBefore);  // what the menus kept below them is freed
 }
 
 TEST_F(PictureMenusTest, TheLastFilledItemFixesTheCount) {

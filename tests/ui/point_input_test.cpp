@@ -313,7 +313,9 @@ TEST_F(PointInputTest, TypedCoordinatesOrTheMousePointAfterAWord) {
     EXPECT_FLOAT_EQ(p.X, c.x) << c.typed;
     EXPECT_FLOAT_EQ(p.Y, c.y) << c.typed;
     EXPECT_EQ(LastMessageBox().shownCount, shown + (c.said ? 1 : 0)) << c.typed;
-    if (c.said) EXPECT_EQ(LastMessageBox().text, c.said) << c.typed;
+    if (c.said) {
+      EXPECT_EQ(LastMessageBox().text, c.said) << c.typed;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <cmath>
@@ -101,6 +102,29 @@ TEST_F(ScreenPaletteTest, ResetBuildsFixedEntriesAndGreyRamp) {
   // Entries past the ramp are never set here.
   EXPECT_EQ(Entry(246), (Rgb{1, 2, 3}));
   EXPECT_EQ(Entry(255), (Rgb{1, 2, 3}));
+}
+
+// The relief outlines drawn in XOR colour 85 stand out from every grey of a
+// relief (at least 80 of 255 in one channel), and drawing one a second time
+// gives the screen back.
+TEST_F(ScreenPaletteTest, XorOutlinesOfColour85ShowOverEveryGrey) {
+  ResetPalette();
+  platform::Surface& screen = platform::Framebuffer();
+  for (int32_t x = 0; x < 256; ++x)
+    for (int32_t y = 0; y < 8; ++y) screen.At(x + 10, y + 10) = uint32_t(x) * 0x010101u;
+  const std::vector<platform::Pixel> before = screen.pixels;
+  SetLineStyle(0, 0xFFFF, 1);
+  SetColorMode(platform::kRop2XorPen, 85);
+  DrawLine(10, 13, 266, 13);
+  for (int32_t grey = 0; grey < 256; ++grey) {
+    const uint32_t p = screen.At(grey + 10, 13);
+    int most = 0;
+    for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((p >> shift) & 0xFF) - grey));
+    EXPECT_GE(most, 80) << "grey " << grey;
+  }
+  DrawLine(10, 13, 266, 13);
+  ResetWriteMode();
+  EXPECT_TRUE(screen.pixels == before);
 }
 
 TEST_F(ScreenPaletteTest, EachCodeSetsItsRampAndKeepsTheFixedEntries) {

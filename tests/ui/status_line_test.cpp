@@ -16,6 +16,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/pixel_checks.h"
+#include "support/temp_program_folder.h"
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
@@ -28,9 +29,12 @@ namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
-class StatusLineTest : public ::testing::Test {
+// In a program folder of its own: the status texts read the text file,
+// and a read of it that fails is logged in the program folder.
+class StatusLineTest : public zarn::testing::TempProgramFolder {
  protected:
   void SetUp() override {
+    TempProgramFolder::SetUp();
     // Wide enough that a prompt with an input field fits left of the top bar.
     zarn::testing::EnsureHeadlessWindow(1280, 800);
     UseHeadlessBackend(1280, 800);
@@ -73,6 +77,7 @@ class StatusLineTest : public ::testing::Test {
     CalculatorHook = nullptr;
     SetClock(nullptr);
     PendingErrorCode = 0;
+    TempProgramFolder::TearDown();
   }
 
   // One editor step for each key; a key given as a negative number is the

@@ -190,10 +190,11 @@ void SizePictureDialog(float& width, float& height, uint8_t& exitCode) {
 }
 
 bool LoadAndSizePicture(const std::string& pictureName) {
-  DeleteReliefTempFiles();
-  PictureToRelief(pictureName);
+  const bool placed = PictureToRelief(pictureName);
   ZoomToExtents(CurrentReliefName(), kReliefView);
-  if (!ReliefFileHasData(CurrentReliefName())) return false;
+  if (!placed) return false;
+  // The relief objects belonged to the relief the picture replaced.
+  DeleteReliefTempFiles();
   TElementRec frame[2]{};
   CurrentReliefFrame(frame, false);
   float width = frame[1].X - frame[0].X, height = frame[1].Y - frame[0].Y;

@@ -277,13 +277,15 @@ bool RepeatRasterJob() {
     return false;
   }
   const std::string ext = UpperExtension(name).substr(0, 4);
+  // A picture that does not become the relief ends the job with the relief
+  // and its objects as they were.
   if (ext == ".PCX") {
+    if (!PcxToRelief(name, Relief())) return false;
     DeleteReliefTempFiles();
-    PcxToRelief(name, Relief());
     ZoomToExtents(Relief(), kReliefView);
   } else if (ext == ".BMP") {
+    if (!Bmp8ToRelief(name, Relief())) return false;
     DeleteReliefTempFiles();
-    Bmp8ToRelief(name, Relief());
   } else {
     return false;
   }

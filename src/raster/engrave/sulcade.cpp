@@ -151,7 +151,12 @@ bool RunSulcade(float& depth) {
   CreateEmptyFileQuiet(layer);
   if (!CheckSulcadeTool(tool)) return false;
   if (SulcadePassCount(1, s.InfeedStep) == 0) return false;
-  CopyFileBlocks(CurrentReliefName(), kReliefCopy);
+  // The paths are made from a copy of the relief; a copy that failed (shown
+  // as a write error) makes none.
+  if (CopyFileBlocks(CurrentReliefName(), kReliefCopy)) {
+    DeleteFileQuiet(kReliefCopy);
+    return false;
+  }
   DepthFromZeroFlag = ZWarning;
   NewElementFileWithHeader(tool, s.ToolIndex, layer);
   TReliefHeader header{};

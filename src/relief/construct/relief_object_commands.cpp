@@ -25,6 +25,7 @@
 #include "relief/construct/relief_recompute.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_views.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "ui/element_display.h"
 #include "ui/info_panel.h"
@@ -331,10 +332,12 @@ int16_t AskDeleteObjects() {
 
 void DeleteReliefObjects() {
   if (LayerTooSmall()) return;
-  ReliefUndoCopy(true);
+  // Cancelling renames the backup back over the layer file: without a whole
+  // backup nothing may change.
   std::string backup;
   MakeBakName(ReliefDrawingLayerFile, backup);
-  CopyElementFileRaw(ReliefDrawingLayerFile, backup);
+  if (!KeepRestoreCopy(ReliefDrawingLayerFile, backup)) return;
+  ReliefUndoCopy(true);
   DiscardSelection();
   ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickMove);
   DrawSelectionInColour(kHighlightColour);

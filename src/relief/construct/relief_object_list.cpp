@@ -24,6 +24,7 @@
 #include "relief/construct/relief_object_commands.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/model/files/relief_views.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "shell/menu_file.h"
 #include "toolpaths/contour_order.h"
@@ -46,6 +47,7 @@ namespace {
 
 constexpr int32_t kMinLayerBytes = 26;
 constexpr uint16_t kNothingText = 42;
+constexpr uint16_t kWriteErrorText = 8;
 constexpr int16_t kListCaption = 2327;
 constexpr int16_t kOrderTitle = 7002;
 constexpr int16_t kNumberText = 845;
@@ -491,7 +493,9 @@ void DrawRows(TListWindow& w) {
     SetColor(r == 0 ? kHighlightColour : 274);
     OutTextArialSized(x, y + 2, text, 6, 12);
   }
-  SetTransparentText(false);
+  // The number stands on its own white box; text stays see-through, as the
+  // layer buttons and rulers drawn after the list expect.
+  SetTransparentText(true);
   const TButtonRec& box = w.Elements[kNumberBox];
   FillBarRGB(box.X1, box.Y1, box.X2, box.Y2, 0xFFFFFF);
   SetColor(274);
@@ -560,7 +564,6 @@ void ShowTip(TListWindow& w) {
   DrawRectOutline(w.Tip.X1, w.Tip.Y1, w.Tip.X2, w.Tip.Y2);
   SetTransparentText(true);
   OutTextArial(w.Tip.X1 + 4, w.Tip.Y1 + 2, tip);
-  SetTransparentText(false);
   w.TipElement = over;
 }
 
@@ -790,11 +793,13 @@ void ObjectOrderEditor(int32_t position) {
   std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);
   if (position < 0 || size_t(position) >= records.size()) return;
   if (ReliefObjectPositions().size() < 2) return;
-  ReliefUndoCopy(false);
+  // Closing without a choice renames the backup back over the layer file:
+  // without a whole backup nothing may change.
   const std::string backup = ScratchFileName(3);
-  CopyElementFileRaw(ReliefDrawingLayerFile, backup);
+  if (!KeepRestoreCopy(ReliefDrawingLayerFile, backup)) return;
+  ReliefUndoCopy(false);
   size_t p = size_t(position);
-  bool changed = false, ended = false;
+  bool changed = false, ended = false, failed = false;
   // The side panel shows the objects in their order around the one moved.
   TListWindow panel;
   panel.Window.X2 = int16_t(SidePanelX - 1);
@@ -850,17 +855,23 @@ void ObjectOrderEditor(int32_t position) {
         break;
     }
     if (choice >= 1 && choice <= 6 && (write || choice == 6)) changed = true;
-    if (write) WriteWholeElementFile(ReliefDrawingLayerFile, records);
+    if (write && !WriteWholeElementFile(ReliefDrawingLayerFile, records)) {
+      failed = true;
+      break;
+    }
     RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
     DrawContourNumbers(ReliefDrawingLayerFile);
     if (ended) break;
   }
   CloseWindow(panel.Window);
-  if (ended) {
+  if (ended && !failed) {
     ReliefObjectListPosition = ObjectsBefore(ReadWholeElementFile(ReliefDrawingLayerFile), p);
+    DeleteFileQuiet(backup);
   } else {
-    // Closed without a choice: every change of this run is undone.
-    CopyElementFileRaw(backup, ReliefDrawingLayerFile);
+    // Closed without a choice, or a layer file written short: every change
+    // of this run is undone.
+    RenameWorkFile(backup, ReliefDrawingLayerFile);
+    if (failed) ShowError(kWriteErrorText);
     RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
   }
 }

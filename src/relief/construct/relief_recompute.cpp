@@ -72,13 +72,14 @@ std::vector<TElementRec> ReadWholeElementFile(const std::string& name) {
   return out;
 }
 
-void WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records) {
+bool WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records) {
   TElementArray a;
   a.Count = int32_t(records.size());
   AllocElementArrayQuiet(a);
   if (a.Count > 0) std::copy(records.begin(), records.end(), a.Records.get());
   uint32_t written = 0;
   SaveElementArrayQuiet(name, a, written);
+  return written == records.size();
 }
 
 int32_t CountReliefObjects() {
@@ -88,9 +89,11 @@ int32_t CountReliefObjects() {
   return total;
 }
 
-bool CheckRecomputeDiskRoom(int32_t total) {
+bool CheckRecomputeDiskRoom(int32_t total, bool fromEmpty) {
   const int64_t size = GetFileSize(CurrentReliefName());
-  const int64_t need = size * (int64_t(total) + 1);
+  // The emptied relief is written whole beside the old one before it
+  // replaces it.
+  const int64_t need = size * (int64_t(total) + 1 + (fromEmpty ? 1 : 0));
   const int64_t room = RecomputeRoutines().FreeBytes() - kReservedBytes;
   if (need < room) {
     ObjectCopySpaceLimit = 0;
@@ -157,11 +160,13 @@ void RecomputeReliefObjects(uint8_t flag) {
   }
   DiscardSelection();
   const int32_t total = CountReliefObjects();
-  if (!CheckRecomputeDiskRoom(total)) return;
+  if (!CheckRecomputeDiskRoom(total, flag == 1)) return;
   if (flag == 1) {
     PendingErrorCode = 0;
     StartWorkTimer();
     StartFromEmptyRelief();
+    // Cancelled, or the emptied relief could not be written (the relief
+    // stays as it was): no object is merged.
     if (PendingErrorCode == 1) return;
   }
   UpdateWindowTitle(kTitleVersion);

@@ -46,9 +46,10 @@ struct TRecomputeRoutines {
 TRecomputeRoutines& RecomputeRoutines();
 void ResetRecomputeRoutines();
 
-// The whole element file in memory (empty when missing) and written back.
+// The whole element file in memory (empty when missing) and written back;
+// false when not every record went out.
 std::vector<TElementRec> ReadWholeElementFile(const std::string& name);
-void WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records);
+bool WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records);
 // Whether a record opens a relief object's outline (a move-to tagged
 // below -1000).
 inline bool IsTaggedMove(const TElementRec& r) { return r.Op == kOpMove && r.Z < -1000.0f; }
@@ -60,8 +61,11 @@ void RecomputeReliefObjects(uint8_t flag);
 void RecomputeLayerObjects();
 // The tagged move-tos of the layer file.
 int32_t CountReliefObjects();
-// The room for the object copies of total objects; false: stop.
-bool CheckRecomputeDiskRoom(int32_t total);
+// The room for the object copies of total objects, and, from an empty
+// relief, for the emptied relief written beside the old one; false: stop.
+bool CheckRecomputeDiskRoom(int32_t total, bool fromEmpty);
+// The current relief emptied (every cell 0), or the new-relief command when
+// there is none; pending error code 1 when neither gave an empty relief.
 void StartFromEmptyRelief();
 // From the record position on: the next object's outline into the
 // selection; its number (0 none, -1 a tag without a number). The position

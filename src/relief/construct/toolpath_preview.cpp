@@ -338,9 +338,13 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
     const uint8_t oldMode = view[6];
     view[6] = 1;
     WriteReliefSettings(view);
-    SaveReliefBackup();
-    if (RenderReliefHook) RenderReliefHook(s[119], s[117], s[118], 145, {0, viewX, viewY, h}, 0.0, 0.0);
-    RestoreReliefBackup();
+    // The render reads its own source name, so the one-step backup (an
+    // older undo copy) is left alone.
+    if (MoveReliefToRenderSource()) {
+      if (RenderReliefHook)
+        RenderReliefHook(s[119], s[117], s[118], 145, {0, viewX, viewY, h}, 0.0, 0.0);
+      RestoreRenderSource();
+    }
     view = ReliefSettings();
     view[6] = oldMode;
     WriteReliefSettings(view);
@@ -423,8 +427,8 @@ void ShowRelief3D() {
   const uint8_t oldMode = view[6];
   view[6] = 1;
   WriteReliefSettings(view);
-  SaveReliefBackup();
-  if (RenderReliefHook) RenderReliefHook(4, 2, 3, -1, {0, -4999.0f, 4999.0f, 9999.0f}, 0.0, 0.0);
+  if (MoveReliefToRenderSource() && RenderReliefHook)
+    RenderReliefHook(4, 2, 3, -1, {0, -4999.0f, 4999.0f, 9999.0f}, 0.0, 0.0);
   view = ReliefSettings();
   view[6] = oldMode;
   WriteReliefSettings(view);

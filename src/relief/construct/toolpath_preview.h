@@ -4,7 +4,8 @@
 // file of triangle facets rasterised into a relief of a fixed size.
 //
 // The previews replace the current relief for their time; the callers keep
-// the user's relief in RELAR0.BAK or RELAR00.BAK and put it back.
+// the user's relief in RELAR0.BAK or RELAR00.BAK and put it back (a render
+// of a preview keeps the preview under the render source's own name).
 #pragma once
 
 #include <cstdint>
@@ -45,9 +46,10 @@ void ToolPathToRelief(TReliefRaster& raster, TToolRec& tool, const std::string& 
 // 1 = 0.5, 3 = 2, 4 = 3, 5 = 4, any other 1.
 float PreviewResolutionFactor(int16_t type);
 
-// The shaded render of RELAR0.BAK into the current relief (contrast
-// choice, q, smoothing choice, view type, light point, turn and tilt in
-// radians), which the relief views own; installed at start-up.
+// The shaded render of the render source (RenderSourceName) into the
+// current relief (contrast choice, q, smoothing choice, view type, light
+// point, turn and tilt in radians), which the relief views own; installed
+// at start-up.
 using TRenderReliefHook = std::function<void(uint8_t contrast, uint8_t q, uint8_t smoothing,
                                              int16_t viewType, const TElementRec& light,
                                              double turn, double tilt)>;
@@ -81,7 +83,8 @@ void FacetPreviewRelief(const std::string& facetFile, const TBox3DRec& box,
 void FacetPreviewHook(const TBox3DRec& box, const std::string& facetFile,
                       const std::string& target);
 // The current relief in the 3D projection view (relief view mode 1 for the
-// time of the view); it is left as RELAR0.BAK for the caller to put back.
+// time of the view); it is left as the render source for the caller to put
+// back (RestoreRenderSource).
 void ShowRelief3D();
 
 }  // namespace zarn

@@ -189,7 +189,9 @@ bool LoadBackgroundFile(const std::string& name) {
   bool refused = false;
   switch (kind) {
     case kBackgroundZrl:
-      CopyFileBlocks(name, current);
+      // A copy that could not be written shows the write error; a file that
+      // cannot be read is said so by the check below.
+      refused = CopyFileBlocks(name, current) && FileExists(name);
       break;
     case kBackgroundZrp:
       // A relief too large to hold is refused with its own message.
@@ -202,6 +204,7 @@ bool LoadBackgroundFile(const std::string& name) {
       break;
   }
   const bool taken = !refused && TakeConvertedRelief(current, kind);
+  if (refused) DeleteFileIfExists(current);
   if (ReliefFileHasData(aside)) {
     DeleteFileIfExists(current);
     RenameWorkFile(aside, current);

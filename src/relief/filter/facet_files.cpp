@@ -151,6 +151,11 @@ void BuildReliefFacets() {
   if (raster.HasRows()) {
     ResampleRaster(raster, v.Factor);
     WriteGridQuads(raster, FacetQuadFileName(), v.Extents, raster.Header.ZOffset + 0.002f);
+  } else {
+    // A relief the raster load refuses has no facets: an empty quad file
+    // shows an empty view, where a missing one would be an error about a
+    // work file the user never named.
+    CreateEmptyFile(FacetQuadFileName());
   }
   FreeRaster(raster);
   v.Kind = kFacetKindQuads;

@@ -18,6 +18,7 @@
 #include "foundation/work_poll.h"
 #include "geometry/basic_geometry.h"
 #include "machining/header_tools.h"
+#include "machining/tool_picture.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
 #include "relief/filter/light_dialog.h"
@@ -25,6 +26,7 @@
 #include "relief/filter/render_menu.h"
 #include "relief/filter/volume_view.h"
 #include "relief/model/files/relief_commands.h"
+#include "relief/model/files/relief_header.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
@@ -54,6 +56,39 @@ int16_t NextTrackResolution(int16_t resolution) {
 }
 
 namespace {
+
+// The work area's reach: its diagonal, at least a metre.
+constexpr double kLeastReach = 1000.0;
+// A target farther from the work area than this many reaches is damaged
+// data, not a move.
+constexpr double kAbsurdReaches = 1000.0;
+// No move is cut into more pieces than one this many reaches long.
+constexpr double kLongestMoveReaches = 10.0;
+constexpr int16_t kDroppedMovesText = 3358;
+
+double WorkAreaReach() {
+  const double d = std::hypot(double(WorkArea.Max.X) - WorkArea.Min.X,
+                              double(WorkArea.Max.Y) - WorkArea.Min.Y);
+  return std::isfinite(d) ? std::max(d, kLeastReach) : kLeastReach;
+}
+
+// How far the value lies outside lo..hi (a damaged bound counts as 0).
+double Beyond(double v, float lo, float hi) {
+  if (!std::isfinite(lo) || !std::isfinite(hi)) return std::fabs(v);
+  return std::max({double(lo) - v, v - double(hi), 0.0});
+}
+
+bool TargetUsable(float x, float y, float z) {
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+  const double limit = kAbsurdReaches * WorkAreaReach();
+  return Beyond(x, WorkArea.Min.X, WorkArea.Max.X) <= limit &&
+         Beyond(y, WorkArea.Min.Y, WorkArea.Max.Y) <= limit && std::fabs(z) <= limit;
+}
+
+// The information window's height, and the tool's side view in it with only
+// its four shape values.
+constexpr int16_t kInfoHeight = 180;
+constexpr uint8_t kToolPictureKind = 3;
 
 void Wait(double ms) {
   if (ms > 0.0) Delay(uint32_t(std::lround(ms)));
@@ -86,22 +121,33 @@ float WidthAt(TSimulation& s, float z) {
 
 }  // namespace
 
-void DrawToolMark(const TSimulation& s) {
-  int32_t x, y;
-  WorldToScreen32(x, y, s.X, s.Y);
-  const int32_t r = int32_t(std::lround(s.ToolWidth * ScaleX)) + 2;
+void DrawToolMark(TSimulation& s) {
+  if (!s.MarkShown) {
+    WorldToScreen32(s.MarkX, s.MarkY, s.X, s.Y);
+    s.MarkR = int32_t(std::lround(s.ToolWidth * ScaleX)) + 2;
+  }
+  s.MarkShown = !s.MarkShown;
   SetColorMode(platform::kRop2XorPen, 14);
-  DrawEllipseOutline(x - r, y - r, x + r, y + r);
+  DrawEllipseOutline(s.MarkX - s.MarkR, s.MarkY - s.MarkR, s.MarkX + s.MarkR, s.MarkY + s.MarkR);
   SetWriteMode(platform::kRop2CopyPen);
 }
 
 void SimulateSegment(TSimulation& s, uint8_t op, int16_t colour, bool track, float feed,
                      float x, float y, float z) {
+  // A damaged target would send the tool off for days, or poison every
+  // later move: it is left out and counted for the note.
+  if (!TargetUsable(x, y, z)) {
+    ++s.Dropped;
+    return;
+  }
   if (z < 0) z = 0;
   const double dx = double(x) - s.X, dy = double(y) - s.Y, dz = double(z) - s.Z;
   const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
   const double f = double(feed) * s.SpeedFactor;
-  const int32_t n = SimulationPieces(length, f);
+  // A move longer than any inside the work area takes the pieces of the
+  // longest such move, each waiting as its own piece would.
+  const int32_t pieces = SimulationPieces(length, f);
+  const int32_t n = std::min(pieces, SimulationPieces(kLongestMoveReaches * WorkAreaReach(), f));
   const float x0 = s.X, y0 = s.Y, z0 = s.Z;
   for (int32_t k = 1; k <= n && !s.Stop; ++k) {
     DrawToolMark(s);
@@ -127,7 +173,7 @@ void SimulateSegment(TSimulation& s, uint8_t op, int16_t colour, bool track, flo
     }
     DrawToolMark(s);
     CheckSimulationKeys(s);
-    Wait(SimulationPause(length / n, f));
+    Wait(SimulationPause(length / pieces, f));
   }
   s.X = x;
   s.Y = y;
@@ -138,6 +184,10 @@ void SimulateSegment(TSimulation& s, uint8_t op, int16_t colour, bool track, flo
 namespace {
 
 void Jump(TSimulation& s, float x, float y) {
+  if (!TargetUsable(x, y, 0)) {
+    ++s.Dropped;
+    return;
+  }
   DrawToolMark(s);
   s.X = x;
   s.Y = y;
@@ -176,11 +226,18 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
   if (reliefBackground) {
     bool failed = true;
     BuildMilledRelief(fileName, 0, resolution, failed);
-    if (!failed && render) {
-      SaveReliefBackup();
+    // The user's relief waits in the one-step backup (reachable by Undo);
+    // the render moves the milled relief under its own name, so the
+    // user's relief is never pushed out, and drops it once the picture
+    // stands in its place.
+    if (!failed && render && MoveReliefToRenderSource()) {
       TLightRec light;
       LightPoint(30, -30, 1000, light);
       RenderShadedRelief(2, 1, 3, 135, light, 0.0, 0.0);
+      if (PendingErrorCode == 0 && FileExists(CurrentReliefName()))
+        DeleteFileIfExists(RenderSourceName());
+      else
+        RestoreRenderSource();
     }
   } else {
     ClearDrawingArea();
@@ -192,20 +249,26 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
     PendingErrorCode = 4;
     return;
   }
+  // The information window: the tool and its width, its side view (once
+  // the tool is known) and the speed factor below it.
   TWindowRec w;
   w.X1 = int16_t(ScreenLeft + 4);
   w.Y1 = int16_t(ScreenTop + 4);
   w.X2 = int16_t(w.X1 + 200);
-  w.Y2 = int16_t(w.Y1 + 60);
-  w.Rows = 4;
+  w.Y2 = int16_t(w.Y1 + kInfoHeight);
+  w.Rows = kInfoHeight / 16 + 1;  // rows of 16 pixels that cover the whole window
   OpenWindow(w);
   auto info = [&] {
     DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, GetText(toolKnown ? 1782 : 1257, 24));
     SetColor(274);
     char b[48];
     std::snprintf(b, sizeof b, "%d  %.3f mm", int(CurrentTool), double(s.ToolWidth) * 2);
-    OutTextArial(w.X1 + 8, w.Y1 + 24, b);
-    OutTextArial(w.X1 + 8, w.Y1 + 40, FactorText(s.SpeedFactor));
+    OutTextArial(w.X1 + 8, w.Y1 + 27, b);
+    if (toolKnown)
+      DrawToolPicture(int16_t(w.X1 + 6), int16_t(w.Y1 + 44), int16_t(w.X2 - 6), kToolPictureKind,
+                      s.Tool, int16_t(w.Y2 - 24));
+    SetColor(274);
+    OutTextArial(w.X1 + 8, w.Y2 - 20, FactorText(s.SpeedFactor));
   };
   info();
   SetColor(colour);
@@ -269,6 +332,7 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
   DrawToolMark(s);
   CloseWindow(w);
   Close(f);
+  if (s.Dropped > 0) ShowWarning(std::to_string(s.Dropped) + " " + GetText(kDroppedMovesText, -39));
   if (s.Stop && PendingErrorCode < 1) PendingErrorCode = 1;
 }
 

@@ -40,13 +40,22 @@ struct TSimulation {
   bool Track = false;
   bool Rapid = false;
   float SpeedFactor = 1.0f;
+  int32_t Dropped = 0;  // moves left out for a target not finite or far beyond the work area
+  // The mark on the screen: shown, and the centre and radius it was drawn
+  // with (the tool's width may change while it is shown).
+  bool MarkShown = false;
+  int32_t MarkX = 0, MarkY = 0, MarkR = 0;
 };
 
-// One move to the target, cut into pieces with a wait after each.
+// One move to the target, cut into pieces with a wait after each. A target
+// that is not finite or lies orders of magnitude beyond the work area is
+// left out (counted in Dropped); a move longer than any inside the work
+// area is cut into no more pieces than such a move.
 void SimulateSegment(TSimulation& s, uint8_t op, int16_t colour, bool track, float feed,
                      float x, float y, float z);
-// The XOR circle around the position (drawn twice it is gone).
-void DrawToolMark(const TSimulation& s);
+// The XOR circle around the position as wide as the tool; when one is shown
+// it is erased instead, where and as large as it was drawn.
+void DrawToolMark(TSimulation& s);
 void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool track, bool rapid,
                           bool render, int16_t resolution, bool reliefBackground,
                           float speedFactor);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 #include "foundation/checked_files.h"
@@ -16,6 +18,8 @@
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/whole_relief.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "ui/info_panel.h"
 #include "ui/picture_decoding.h"
 #include "ui/picture_files.h"
@@ -37,16 +41,10 @@ constexpr double kDefaultJpegCell = 25.4 / 72.0;
 constexpr double kLargestPictureSpan = 10000.0;
 // The shared 2-byte unit buffer the rows are decoded into.
 constexpr int32_t kRowBufferCells = 65535;
-constexpr int32_t kLargestColumns = 65534;
 constexpr int32_t kLargestRows = 65535;
 constexpr int32_t kWidestBmp8 = 8191;
 constexpr size_t kBmp8HeadBytes = 1078;
 constexpr size_t kPcxHeadBytes = 128;
-
-// What a picture reader did to the relief file.
-enum class TPictureResult { Untouched, Written };
-
-bool IsCurrentRelief(const std::string& name) { return name == CurrentReliefName(); }
 
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
   return uint16_t(b[at] | (b[at + 1] << 8));
@@ -56,26 +54,82 @@ int32_t Le32(const std::vector<uint8_t>& b, size_t at) {
                  (uint32_t(b[at + 3]) << 24));
 }
 
-// A relief file written row by row behind its header.
+// A relief file written row by row behind its header. The first write that
+// fails ends the writing: nothing goes out after it, and Finish says so.
 class TReliefWriter {
  public:
-  bool Create(const std::string& name) { return CreateByteFile(f_, name); }
+  bool Create(const std::string& name) {
+    ok_ = CreateByteFile(f_, name);
+    return ok_;
+  }
   bool Header(const TReliefHeader& h) {
-    Seek64(f_, 0);
-    return WriteExactly(f_, &h, sizeof h);
+    if (ok_) {
+      Seek64(f_, 0);
+      ok_ = WriteExactly(f_, &h, sizeof h);
+    }
+    return ok_;
   }
   bool Row(int64_t row, uint16_t columns, const int16_t* cells) {
-    Seek64(f_, kReliefHeaderBytes + row * int64_t(columns) * 2);
-    return WriteExactly(f_, cells, uint32_t(columns) * 2);
+    if (ok_) {
+      Seek64(f_, kReliefHeaderBytes + row * int64_t(columns) * 2);
+      ok_ = WriteExactly(f_, cells, uint32_t(columns) * 2);
+    }
+    return ok_;
   }
-  void Finish() {
+  bool Ok() const { return ok_; }
+  // Closes the file; true when every write went out whole.
+  bool Finish() {
     if (f_.IsOpen()) Close(f_);
+    return ok_;
   }
   ~TReliefWriter() { Finish(); }
 
  private:
   TFileVar f_;
+  bool ok_ = false;
 };
+
+// How a reader's pass over the new relief file ended.
+enum class TPass { Complete, Stopped, Damaged, WriteFailed };
+
+// Writes row r and looks for Escape after it: Complete to go on, otherwise
+// how the pass ends.
+TPass WriteRowThenAsk(TReliefWriter& out, int32_t r, int32_t columns, const int16_t* cells) {
+  if (!out.Row(r, uint16_t(columns), cells)) return TPass::WriteFailed;
+  AdvanceProgressBar(r);
+  return CheckEscAbort() ? TPass::Stopped : TPass::Complete;
+}
+
+// The header with the range found goes over the first one, and the file is closed.
+TPass WriteFinalHeader(TReliefWriter& out, const TReliefHeader& h) {
+  out.Header(h);
+  return out.Finish() ? TPass::Complete : TPass::WriteFailed;
+}
+
+// A picture's relief is written whole under a temporary name and takes the
+// relief's name only when complete: a write failing part-way, a damaged
+// picture or an Escape leave the relief, its backup and its object files as
+// they were. A failed write is said here (text 8); a pass that finds the
+// picture damaged says so itself.
+bool PlacePictureRelief(const std::string& reliefName,
+                        const std::function<TPass(const std::string& temporary)>& pass) {
+  TPass end = TPass::WriteFailed;
+  const bool placed = WriteWholeRelief(reliefName, [&](const std::string& temporary) {
+    end = pass(temporary);
+    return end == TPass::Complete;
+  });
+  // A complete pass that was not placed came out short or kept its name.
+  if (!placed && (end == TPass::Complete || end == TPass::WriteFailed))
+    ShowError(kTextWriteFailed);
+  return placed;
+}
+
+// A relief the model cannot take is refused before anything is written.
+bool RefusedAsTooLarge(int64_t rows, int64_t columns) {
+  if (ReliefSizeAllowed(rows, columns)) return false;
+  RefuseRaster();
+  return true;
+}
 
 // The first bytes of a picture (the headers); fewer when the file is short.
 std::vector<uint8_t> PictureHead(const std::string& name, uint32_t bytes) {
@@ -89,10 +143,13 @@ std::vector<uint8_t> PictureHead(const std::string& name, uint32_t bytes) {
   return b;
 }
 
-// JPEG density: the last APPn segment's bytes 8-9 and 10-11 of its data.
+// JPEG density: bytes 8-9 and 10-11 of the data of the JFIF segment (APP0
+// starting "JFIF\0"). Other APPn segments (Exif, ICC profiles, ...) hold
+// other things at those places.
 void JpegCellSizes(const std::vector<uint8_t>& b, float& cellX, float& cellY) {
   cellX = cellY = float(kDefaultJpegCell);
   if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return;
+  static constexpr uint8_t kJfif[] = {'J', 'F', 'I', 'F', 0};
   uint32_t densityX = 0, densityY = 0;
   size_t at = 2;
   while (at + 4 <= b.size()) {
@@ -106,7 +163,8 @@ void JpegCellSizes(const std::vector<uint8_t>& b, float& cellX, float& cellY) {
     // never end.
     if (length < 2) break;
     const size_t data = at + 4;
-    if (marker >= 0xE0 && marker <= 0xEF && length >= 14 && data + 12 <= b.size()) {
+    if (marker == 0xE0 && length >= 14 && data + 12 <= b.size() &&
+        std::equal(std::begin(kJfif), std::end(kJfif), b.begin() + ptrdiff_t(data))) {
       densityX = uint32_t(b[data + 8]) << 8 | b[data + 9];
       densityY = uint32_t(b[data + 10]) << 8 | b[data + 11];
     }
@@ -150,68 +208,70 @@ void SetTag(TReliefHeader& h, const std::string& tag) {
 // A JPEG goes into the relief row by row as it is decoded: a photo's whole
 // colour picture and grey raster would take 5 bytes a pixel, and the
 // relief cells are the same fine grey values.
-TPictureResult JpegIntoRelief(const std::string& pictureName, const std::string& reliefName) {
+bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefName) {
   std::vector<uint8_t> bytes;
   std::string why;
   const bool read = ReadPictureFile(pictureName, bytes, why);
   float cellX = 1.0f, cellY = 1.0f;
   if (read) JpegCellSizes(bytes, cellX, cellY);
-  if (IsCurrentRelief(reliefName)) SaveReliefBackup();
-  TReliefWriter out;
-  TReliefHeader h{};
-  int32_t width = 0, height = 0;
-  bool tooLarge = false, created = false, stopped = false;
-  int16_t low = 32767, high = -32767;
-  std::vector<int16_t> cells;
-  auto begin = [&](uint32_t w, uint32_t rows) {
-    if (w > uint32_t(kLargestColumns) || rows > uint32_t(kLargestRows)) {
-      tooLarge = true;
-      return false;
-    }
-    width = int32_t(w);
-    height = int32_t(rows);
-    created = out.Create(reliefName);
-    if (!created) return false;
-    FillReliefHeader(h, uint16_t(height), width, 0, 25500, cellX, cellY, 0.001f, 0, 0, 0,
-                     pictureName);
-    out.Header(h);
-    cells.assign(size_t(width), 0);
-    OpenProgressBar(height);
-    return true;
-  };
-  auto row = [&](uint32_t y, const uint8_t* bgr) {
-    if (stopped) return;
-    for (size_t x = 0; x < cells.size(); ++x, bgr += 3) {
-      const int16_t v = GreyOfPixelFine(bgr[0], bgr[1], bgr[2]);
-      cells[x] = v;
-      low = std::min(low, v);
-      high = std::max(high, v);
-    }
-    out.Row(int64_t(y), uint16_t(width), cells.data());
-    AdvanceProgressBar(int32_t(y));
-    if (CheckEscAbort()) stopped = true;
-  };
-  const bool decoded = read && DecodeJpegRows(bytes, begin, row, why);
-  if (created) ClearProgressBar();
-  if (!decoded) {
-    // As the whole-picture loader: the reason in the session log, and an
-    // empty relief file, so the caller brings the previous relief back.
-    if (!tooLarge && (created || width == 0))
+  bool tooLarge = false;
+  const bool placed = PlacePictureRelief(reliefName, [&](const std::string& temporary) {
+    TReliefWriter out;
+    TReliefHeader h{};
+    int32_t width = 0, height = 0;
+    bool begun = false, barOpen = false, stopped = false;
+    int16_t low = 32767, high = -32767;
+    std::vector<int16_t> cells;
+    auto begin = [&](uint32_t w, uint32_t rows) {
+      if (rows > uint32_t(kLargestRows) || !ReliefSizeAllowed(rows, w)) {
+        tooLarge = true;
+        return false;
+      }
+      begun = true;
+      width = int32_t(w);
+      height = int32_t(rows);
+      if (!out.Create(temporary)) return false;
+      FillReliefHeader(h, uint16_t(height), width, 0, 25500, cellX, cellY, 0.001f, 0, 0, 0,
+                       pictureName);
+      out.Header(h);
+      cells.assign(size_t(width), 0);
+      OpenProgressBar(height);
+      barOpen = true;
+      return true;
+    };
+    auto row = [&](uint32_t y, const uint8_t* bgr) {
+      // After an Escape or a failed write the rest is only decoded.
+      if (stopped || !out.Ok()) return;
+      for (size_t x = 0; x < cells.size(); ++x, bgr += 3) {
+        const int16_t v = GreyOfPixelFine(bgr[0], bgr[1], bgr[2]);
+        cells[x] = v;
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+      stopped = WriteRowThenAsk(out, int32_t(y), width, cells.data()) == TPass::Stopped;
+    };
+    const bool decoded = read && DecodeJpegRows(bytes, begin, row, why);
+    if (barOpen) ClearProgressBar();
+    if (tooLarge) return TPass::Damaged;
+    if (begun && !out.Ok()) return TPass::WriteFailed;
+    if (!decoded) {
+      // As the whole-picture loader: the reason in the session log.
       AppendLogLine(0, "ZImage . Datei " + pictureName + " nicht lesbar: " + why);
-    out.Finish();
-    CreateEmptyFile(reliefName);
-    return TPictureResult::Written;
-  }
-  FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
-                   high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
-  out.Header(h);
-  return TPictureResult::Written;
+      return TPass::Damaged;
+    }
+    if (stopped) return TPass::Stopped;
+    FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
+                     high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
+    return WriteFinalHeader(out, h);
+  });
+  if (tooLarge) RefuseRaster();
+  return placed;
 }
 
-TPictureResult GreyPictureIntoRelief(const std::string& pictureName, int16_t kind,
-                                     const std::string& reliefName) {
+bool GreyPictureIntoRelief(const std::string& pictureName, int16_t kind,
+                           const std::string& reliefName) {
   PendingErrorCode = 0;
-  if (!FileExists(pictureName)) return TPictureResult::Untouched;
+  if (!FileExists(pictureName)) return false;
   if (kind == 2) return JpegIntoRelief(pictureName, reliefName);
   int32_t width = 0, height = 0;
   TRasterRows rows;
@@ -220,51 +280,51 @@ TPictureResult GreyPictureIntoRelief(const std::string& pictureName, int16_t kin
   } else {
     LoadGifGreyRaster(pictureName, 1, width, rows, height);
   }
-  float cellX = 1.0f, cellY = 1.0f;
-  PictureCellSizes(pictureName, kind, width, height, cellX, cellY);
-  if (IsCurrentRelief(reliefName)) SaveReliefBackup();
-  if (width < 1 || height < 1 || width > kLargestColumns || height > kLargestRows ||
-      rows.size() < size_t(height)) {
+  if (width < 1 || height < 1 || height > kLargestRows || rows.size() < size_t(height)) {
     if (PendingErrorCode > 0) ShowEngineError();
     PendingErrorCode = 0;
-    CreateEmptyFile(reliefName);
-    return TPictureResult::Written;
+    return false;
   }
-  TReliefWriter out;
-  if (!out.Create(reliefName)) return TPictureResult::Written;
-  TReliefHeader h{};
-  FillReliefHeader(h, uint16_t(height), width, 0, 25500, cellX, cellY, 0.001f, 0, 0, 0,
-                   pictureName);
-  out.Header(h);
-  int16_t low = 32767, high = -32767;
-  std::vector<int16_t> cells(size_t(width), 0);
-  OpenProgressBar(height);
-  for (int32_t r = 0; r < height; ++r) {
-    const std::vector<int16_t>& row = rows[size_t(r)];
-    const size_t n = std::min(row.size(), cells.size());
-    std::copy_n(row.begin(), n, cells.begin());
-    std::fill(cells.begin() + ptrdiff_t(n), cells.end(), int16_t(0));
-    for (int16_t v : cells) {
-      low = std::min(low, v);
-      high = std::max(high, v);
+  if (RefusedAsTooLarge(height, width)) return false;
+  float cellX = 1.0f, cellY = 1.0f;
+  PictureCellSizes(pictureName, kind, width, height, cellX, cellY);
+  return PlacePictureRelief(reliefName, [&](const std::string& temporary) {
+    TReliefWriter out;
+    if (!out.Create(temporary)) return TPass::WriteFailed;
+    TReliefHeader h{};
+    FillReliefHeader(h, uint16_t(height), width, 0, 25500, cellX, cellY, 0.001f, 0, 0, 0,
+                     pictureName);
+    out.Header(h);
+    int16_t low = 32767, high = -32767;
+    std::vector<int16_t> cells(size_t(width), 0);
+    TPass end = TPass::Complete;
+    OpenProgressBar(height);
+    for (int32_t r = 0; r < height; ++r) {
+      const std::vector<int16_t>& row = rows[size_t(r)];
+      const size_t n = std::min(row.size(), cells.size());
+      std::copy_n(row.begin(), n, cells.begin());
+      std::fill(cells.begin() + ptrdiff_t(n), cells.end(), int16_t(0));
+      for (int16_t v : cells) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+      end = WriteRowThenAsk(out, r, width, cells.data());
+      if (end != TPass::Complete) break;
     }
-    out.Row(r, uint16_t(width), cells.data());
-    AdvanceProgressBar(r);
-    if (CheckEscAbort()) break;
-  }
-  ClearProgressBar();
-  FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
-                   high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
-  out.Header(h);
-  return TPictureResult::Written;
+    ClearProgressBar();
+    if (end != TPass::Complete) return end;
+    FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
+                     high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
+    return WriteFinalHeader(out, h);
+  });
 }
 
-TPictureResult PcxIntoRelief(const std::string& pictureName, const std::string& reliefName) {
+bool PcxIntoRelief(const std::string& pictureName, const std::string& reliefName) {
   std::vector<uint8_t> b;
   std::string error;
   if (!ReadPictureFile(pictureName, b, error) || b.size() < kPcxHeadBytes) {
     ShowError(kTextBadData);
-    return TPictureResult::Untouched;
+    return false;
   }
   TPcxLayout layout;
   layout.Encoding = b[2];
@@ -278,64 +338,56 @@ TPictureResult PcxIntoRelief(const std::string& pictureName, const std::string& 
   if (layout.Bits == 1) layout.DecodeWidth = (columns + 7) / 8 * 8;
   if (layout.Bits == 4) layout.DecodeWidth = (columns + 1) / 2 * 2;
   const int32_t lineCells = layout.Bits == 1 ? layout.BytesPerLine * 8 : layout.BytesPerLine;
-  // Every field is checked before it sizes a buffer or a loop.
+  // Every field is checked before it sizes a buffer or a loop. Pixels of 4
+  // and 8 bits come in one plane: more planes are colour channels (an 8-bit
+  // truecolour picture has three), which no row of heights can hold.
   const bool depthOk = (layout.Bits == 1 && layout.Planes >= 1 && layout.Planes <= 4) ||
-                       layout.Bits == 4 || layout.Bits == 8;
-  if (!depthOk || xmax < xmin || ymax < ymin || columns > kLargestColumns || rows > kLargestRows ||
-      layout.BytesPerLine < 1 || lineCells > kRowBufferCells ||
-      layout.DecodeWidth > kRowBufferCells) {
+                       ((layout.Bits == 4 || layout.Bits == 8) && layout.Planes == 1);
+  if (!depthOk || xmax < xmin || ymax < ymin || rows > kLargestRows || layout.BytesPerLine < 1 ||
+      lineCells > kRowBufferCells || layout.DecodeWidth > kRowBufferCells) {
     ShowError(kTextBadData);
-    return TPictureResult::Untouched;
+    return false;
   }
-  if (IsCurrentRelief(reliefName)) SaveReliefBackup();
+  // A few bytes of runs can declare gigabytes of relief.
+  if (RefusedAsTooLarge(rows, columns)) return false;
   const float cellX = dpiX == 0 ? 1.0f : float(25.4 / dpiX);
   const float cellY = dpiY == 0 ? 1.0f : float(25.4 / dpiY);
   const int16_t headerMax =
       layout.Bits == 1 ? int16_t((1 << layout.Planes) - 1) : (layout.Bits == 4 ? 15 : 255);
-  TReliefWriter out;
-  if (!out.Create(reliefName)) return TPictureResult::Written;
-  TReliefHeader h{};
-  FillReliefHeader(h, uint16_t(rows), columns, 0, headerMax, cellX, cellY, 0.01f, 0, 0, 0,
-                   "PCX");
-  std::string tag;
-  GetPathPart(pictureName, 'N', tag);
-  SetTag(h, tag);
-  out.Header(h);
+  return PlacePictureRelief(reliefName, [&](const std::string& temporary) {
+    TReliefWriter out;
+    if (!out.Create(temporary)) return TPass::WriteFailed;
+    TReliefHeader h{};
+    FillReliefHeader(h, uint16_t(rows), columns, 0, headerMax, cellX, cellY, 0.01f, 0, 0, 0,
+                     "PCX");
+    std::string tag;
+    GetPathPart(pictureName, 'N', tag);
+    SetTag(h, tag);
+    out.Header(h);
 
-  size_t at = kPcxHeadBytes;
-  int32_t largest = 0;
-  std::vector<int16_t> pixels;
-  bool failed = false;
-  OpenProgressBar(rows);
-  for (int32_t r = 0; r < rows; ++r) {
-    if (!DecodePcxRow(b, at, layout, pixels, largest)) {
-      ShowError(kTextBadData);
-      failed = true;
-      break;
+    size_t at = kPcxHeadBytes;
+    int32_t largest = 0;
+    std::vector<int16_t> pixels;
+    TPass end = TPass::Complete;
+    OpenProgressBar(rows);
+    for (int32_t r = 0; r < rows; ++r) {
+      if (!DecodePcxRow(b, at, layout, pixels, largest)) {
+        end = TPass::Damaged;
+        break;
+      }
+      end = WriteRowThenAsk(out, r, columns, pixels.data());
+      if (end != TPass::Complete) break;
     }
-    if (!out.Row(r, uint16_t(columns), pixels.data())) {
-      ShowError(kTextWriteFailed);
-      failed = true;
-      break;
-    }
-    AdvanceProgressBar(r);
-    if (CheckEscAbort()) break;
-  }
-  ClearProgressBar();
-  if (failed) {
-    // No relief shorter than its header says: the file is emptied, so the
-    // caller brings the previous relief back.
-    out.Finish();
-    CreateEmptyFile(reliefName);
-    return TPictureResult::Written;
-  }
-  h.MaxHeight = layout.Bits == 1 ? headerMax : int16_t(largest);
-  h.MaxZ = float(h.MaxHeight) * h.HeightStep;
-  out.Header(h);
-  return TPictureResult::Written;
+    ClearProgressBar();
+    if (end == TPass::Damaged) ShowError(kTextBadData);
+    if (end != TPass::Complete) return end;
+    h.MaxHeight = layout.Bits == 1 ? headerMax : int16_t(largest);
+    h.MaxZ = float(h.MaxHeight) * h.HeightStep;
+    return WriteFinalHeader(out, h);
+  });
 }
 
-TPictureResult Bmp8IntoRelief(const std::string& pictureName, const std::string& reliefName) {
+bool Bmp8IntoRelief(const std::string& pictureName, const std::string& reliefName) {
   TFileVar in;
   std::vector<uint8_t> b;
   if (OpenByteFile(in, pictureName, 0)) {
@@ -352,64 +404,79 @@ TPictureResult Bmp8IntoRelief(const std::string& pictureName, const std::string&
   const int32_t width = headOk ? Le32(b, 18) : 0, rows = headOk ? Le32(b, 22) : 0;
   const int64_t offset = headOk ? int64_t(uint32_t(Le32(b, 10))) : 0;
   const int64_t padded = (int64_t(width) + 3) / 4 * 4;
-  // The pixel rows must lie inside the file: no read past its end.
+  // The pixel rows must lie inside the file: no read past its end. (The
+  // widest 8191 pixels by the most rows stay within the model's limits.)
   if (!headOk || offset < 54 || offset + padded * rows > fileBytes) {
     if (in.IsOpen()) Close(in);
     ShowWarning(GetText(kTextBmpKind, -39));
-    return TPictureResult::Untouched;
+    return false;
   }
-  if (IsCurrentRelief(reliefName)) SaveReliefBackup();
-  TReliefWriter out;
-  if (!out.Create(reliefName)) return TPictureResult::Written;
   const int32_t perMetreX = Le32(b, 38), perMetreY = Le32(b, 42);
   const float cellX = float(1000.0 / (perMetreX > 0 ? perMetreX : 1));
   const float cellY = float(1000.0 / (perMetreY > 0 ? perMetreY : 1));
-  TReliefHeader h{};
-  FillReliefHeader(h, uint16_t(rows), width, 0, 255, cellX, cellY, 0.01f, 0, 0, 0, pictureName);
-  out.Header(h);
-  int16_t low = 32767, high = -32767;
-  std::vector<uint8_t> line(static_cast<size_t>(padded));
-  std::vector<int16_t> cells(static_cast<size_t>(width), 0);
-  OpenProgressBar(rows);
-  int32_t written = 0;
-  for (int32_t r = 0; r < rows; ++r) {
-    // The file keeps the bottom row first; the relief takes the top row first.
-    Seek64(in, offset + int64_t(rows - 1 - r) * padded);
-    if (!ReadExactly(in, line.data(), uint32_t(width))) break;
-    for (int32_t x = 0; x < width; ++x) {
-      cells[size_t(x)] = line[size_t(x)];
-      low = std::min(low, cells[size_t(x)]);
-      high = std::max(high, cells[size_t(x)]);
+  const bool placed = PlacePictureRelief(reliefName, [&](const std::string& temporary) {
+    TReliefWriter out;
+    if (!out.Create(temporary)) return TPass::WriteFailed;
+    TReliefHeader h{};
+    FillReliefHeader(h, uint16_t(rows), width, 0, 255, cellX, cellY, 0.01f, 0, 0, 0,
+                     pictureName);
+    out.Header(h);
+    int16_t low = 32767, high = -32767;
+    std::vector<uint8_t> line(static_cast<size_t>(padded));
+    std::vector<int16_t> cells(static_cast<size_t>(width), 0);
+    TPass end = TPass::Complete;
+    OpenProgressBar(rows);
+    for (int32_t r = 0; r < rows; ++r) {
+      // The file keeps the bottom row first; the relief takes the top row first.
+      Seek64(in, offset + int64_t(rows - 1 - r) * padded);
+      if (!ReadExactly(in, line.data(), uint32_t(width))) {
+        end = TPass::Damaged;
+        break;
+      }
+      for (int32_t x = 0; x < width; ++x) {
+        cells[size_t(x)] = line[size_t(x)];
+        low = std::min(low, cells[size_t(x)]);
+        high = std::max(high, cells[size_t(x)]);
+      }
+      end = WriteRowThenAsk(out, r, width, cells.data());
+      if (end != TPass::Complete) break;
     }
-    out.Row(r, uint16_t(width), cells.data());
-    ++written;
-    AdvanceProgressBar(r);
-    if (CheckEscAbort()) break;
-  }
-  ClearProgressBar();
+    ClearProgressBar();
+    // The rows were inside the file when it was looked at: it has changed since.
+    if (end == TPass::Damaged) ShowError(kTextBadData);
+    if (end != TPass::Complete) return end;
+    FillReliefHeader(h, uint16_t(rows), width, low, high, cellX, cellY, 0.01f, 0, 0, 0,
+                     pictureName);
+    return WriteFinalHeader(out, h);
+  });
   Close(in);
-  if (written == 0) low = high = 0;
-  FillReliefHeader(h, uint16_t(rows), width, low, high, cellX, cellY, 0.01f, 0, 0, 0,
-                   pictureName);
-  out.Header(h);
-  return TPictureResult::Written;
+  return placed;
 }
 
-TPictureResult PictureIntoRelief(const std::string& name) {
+bool TiffIntoRelief(const std::string& pictureName, const std::string& reliefName) {
+  int16_t status = 0;
+  bool nothing = false;
+  const bool placed = WriteWholeRelief(reliefName, [&](const std::string& temporary) {
+    TiffToRelief(pictureName, temporary, 0, status);
+    nothing = status == 0 && !ReliefFileHasData(temporary);
+    return status == 0;
+  });
+  if (status == -3 || status == -2)
+    ShowWarning(GetText(kTextTiffRefused, -39));
+  else if (!placed && !nothing)
+    ShowError(kTextWriteFailed);
+  return placed;
+}
+
+bool PictureIntoRelief(const std::string& name) {
   const std::string ext = UpperExtension(name);
   const std::string current = CurrentReliefName();
   if (ext == ".BMP") return GreyPictureIntoRelief(name, 0, current);
   if (ext == ".GIF") return GreyPictureIntoRelief(name, 1, current);
   if (ext == ".JPG" || ext == ".JPEG") return GreyPictureIntoRelief(name, 2, current);
   if (ext == ".PCX") return PcxIntoRelief(name, current);
-  if (ext == ".TIF" || ext == ".TIFF") {
-    if (ReliefFileHasData(current)) SaveReliefBackup();
-    int16_t status = 0;
-    TiffToRelief(name, current, 0, status);
-    if (status == -3 || status == -2) ShowWarning(GetText(kTextTiffRefused, -39));
-    return TPictureResult::Written;
-  }
-  return TPictureResult::Untouched;
+  if (ext == ".TIF" || ext == ".TIFF") return TiffIntoRelief(name, current);
+  return false;
 }
 
 }  // namespace
@@ -434,34 +501,31 @@ bool LoadPictureAsRelief(const std::string& name, uint8_t keepView) {
   // A missing file stops here: nothing is deleted, and the previous relief
   // is never taken for the picture's.
   if (name.empty() || !FileExists(name)) return false;
-  DeleteReliefTempFiles();
-  const TPictureResult result = PictureIntoRelief(name);
+  const bool placed = PictureIntoRelief(name);
   FitWorkAreaToRelief(true);
-  if (result == TPictureResult::Untouched) return false;
-  if (!ReliefFileHasData(CurrentReliefName())) {
-    RestoreReliefBackup();
-    FitWorkAreaToRelief(true);
-    return false;
-  }
+  if (!placed) return false;
+  // The objects were built on the relief before; they go only now that the
+  // picture's relief has taken its place.
+  DeleteReliefTempFiles();
   if (keepView == 1) SetReliefHeightStep(0.5f);
   ScaleReliefCommand('M', keepView);
   RestoreReliefView();
   return true;
 }
 
-void PictureToRelief(const std::string& name) { PictureIntoRelief(name); }
+bool PictureToRelief(const std::string& name) { return PictureIntoRelief(name); }
 
-void PictureFileToRelief(const std::string& pictureName, int16_t kind,
+bool PictureFileToRelief(const std::string& pictureName, int16_t kind,
                          const std::string& reliefName) {
-  GreyPictureIntoRelief(pictureName, kind, reliefName);
+  return GreyPictureIntoRelief(pictureName, kind, reliefName);
 }
 
-void PcxToRelief(const std::string& pictureName, const std::string& reliefName) {
-  PcxIntoRelief(pictureName, reliefName);
+bool PcxToRelief(const std::string& pictureName, const std::string& reliefName) {
+  return PcxIntoRelief(pictureName, reliefName);
 }
 
-void Bmp8ToRelief(const std::string& pictureName, const std::string& reliefName) {
-  Bmp8IntoRelief(pictureName, reliefName);
+bool Bmp8ToRelief(const std::string& pictureName, const std::string& reliefName) {
+  return Bmp8IntoRelief(pictureName, reliefName);
 }
 
 bool DecodePcxRow(const std::vector<uint8_t>& bytes, size_t& at, const TPcxLayout& layout,

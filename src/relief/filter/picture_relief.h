@@ -4,10 +4,14 @@
 // the scale dialog and the work area is fitted to it.
 //
 // Pictures come from outside: every header field is checked against the
-// file and the buffers before it is used. A picture that is refused before
-// anything is written leaves the relief file as it was; one that fails
-// while it is written leaves the relief file empty, and LoadPictureAsRelief
-// then brings the previous relief back.
+// file and the buffers before it is used, and a picture whose relief would
+// pass the model's limits is refused (text 4105). The relief is written
+// through a temporary file and takes the relief's name only when complete:
+// a picture refused or damaged, a write failing part-way (text 8) or an
+// import stopped with Escape leave the relief file, its backup and the
+// relief object files as they were. The readers return true when the new
+// relief is in place; for the current relief, the one before is then the
+// backup.
 #pragma once
 
 #include <cstdint>
@@ -23,24 +27,26 @@ bool ChoosePictureFile(std::string& name, int32_t maxLength);
 // Asks a picture and turns it into the current relief; true when a relief
 // resulted. keepView 1 spans the height range over 0.5 mm first.
 bool PictureToReliefDialog(uint8_t keepView);
-// True when a relief resulted; otherwise the previous relief is back. A
-// file that does not exist returns false before anything is touched.
+// True when a relief resulted (the relief object files are deleted only
+// then); otherwise the previous relief stays. A file that does not exist
+// returns false before anything is touched.
 bool LoadPictureAsRelief(const std::string& name, uint8_t keepView);
 // By the extension (upper-cased): .BMP, .GIF, .JPG/.JPEG through the grey
 // loaders, .PCX, .TIF/.TIFF (warning 4019 when the picture is refused);
 // anything else does nothing.
-void PictureToRelief(const std::string& name);
+bool PictureToRelief(const std::string& name);
 // kind 0 BMP, 1 GIF, 2 JPEG. Heights are the fine-mode grey values; the
 // step is 0.02 when the highest is below 256, else 0.0002.
-void PictureFileToRelief(const std::string& pictureName, int16_t kind,
+bool PictureFileToRelief(const std::string& pictureName, int16_t kind,
                          const std::string& reliefName);
-// 1 (with 1 to 4 planes), 4 and 8 bits per pixel; error text 28 for other
-// depths, a damaged header or a truncated file.
-void PcxToRelief(const std::string& pictureName, const std::string& reliefName);
+// 1 (with 1 to 4 planes), 4 and 8 bits per pixel (one plane); error text
+// 28 for other depths and plane counts (a truecolour PCX), a damaged header
+// or a truncated file.
+bool PcxToRelief(const std::string& pictureName, const std::string& reliefName);
 // Uncompressed 8-bit BMP read directly: the palette indices are the
 // heights. Any other BMP, a width above 8191 or pixel rows beyond the end
 // of the file: warning text 26.
-void Bmp8ToRelief(const std::string& pictureName, const std::string& reliefName);
+bool Bmp8ToRelief(const std::string& pictureName, const std::string& reliefName);
 
 // The PCX header fields the row decoder needs.
 struct TPcxLayout {

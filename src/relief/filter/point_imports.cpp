@@ -86,11 +86,19 @@ void AsciiImport(const std::string& name, int32_t lineRule, float factorZ, uint8
   GridElementFile(Lines2(), name, prefix, writeRule, true);
 }
 
+// A reader that read the file but took no point from it leaves no record:
+// "nothing to import", and the relief is not touched.
+bool AnyPointRead(const std::string& elementFile) {
+  if (CountElementRecords(elementFile) >= 1) return true;
+  ShowErrorText(GetText(kTextEmpty, -39));
+  return false;
+}
+
 // Readers of the own point formats: nothing more when they failed.
 void OwnReaderImport(const std::string& name, const std::string& prefix,
                      void (*reader)(const std::string&, const std::string&)) {
   reader(name, Lines2());
-  if (PendingErrorCode != 0) return;
+  if (PendingErrorCode != 0 || !AnyPointRead(Lines2())) return;
   GridElementFile(Lines2(), name, prefix, kHigher, true);
   ReliefFileRoutines().UpdateWindowTitle();
 }
@@ -247,7 +255,7 @@ void ImportDxfSupportPoints(const std::string& name) {
 void ImportMesPoints(const std::string& name) {
   float stepX = 0, stepY = 0;
   ReadMesPoints(name, Lines2(), stepX, stepY);
-  if (PendingErrorCode != 0) return;
+  if (PendingErrorCode != 0 || !AnyPointRead(Lines2())) return;
   GridElementFile(Lines2(), name, "WinPC-NC - MES: ", kHigher, false, kDefaultGap, stepX, stepY);
   ReliefFileRoutines().UpdateWindowTitle();
 }

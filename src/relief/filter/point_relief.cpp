@@ -152,7 +152,13 @@ void DrawTiltedFilePreview(const std::string& file, const TBox3DRec& box, bool& 
   TBoxRec view{};
   view.Min = {1, box.Min.X, TiltedY(box.Min.Y, box.Min.Z)};
   view.Max = {5, box.Max.X, TiltedY(box.Max.Y, box.Max.Z)};
-  if (view.Min.Y > view.Max.Y) std::swap(view.Min.Y, view.Max.Y);
+  // The records are packed: their fields are swapped through copies, never
+  // through references to them.
+  if (view.Min.Y > view.Max.Y) {
+    const float low = view.Max.Y, high = view.Min.Y;
+    view.Min.Y = low;
+    view.Max.Y = high;
+  }
   FitViewToBox(view);
   TElementArray a;
   LoadElementArray(file, a);

@@ -53,7 +53,9 @@ void ReliefDifferenceCommand() {
       ShowError(kTextNoData);
       return;
     }
-    CopyFileBlocks(CurrentReliefName(), ReliefBackupName());
+    // The relief is changed in place: without a whole backup (a failed copy
+    // shows the write error) it is not touched.
+    if (CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) return;
     CombineWithBackground(BackgroundReliefName(), uint8_t(item - 1));
     ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefView);
   }

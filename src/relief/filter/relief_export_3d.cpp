@@ -15,6 +15,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/files/relief_info.h"
+#include "ui/progress_bar.h"
 #include "ui/spinners.h"
 #include "ui/status_line.h"
 
@@ -90,6 +91,7 @@ void ExportReliefFacets(const std::string& reliefName, const std::string& outNam
   ReliefState = 0;
   const bool written = WriteReliefFacets(raster, outName, divisions, ShowFaceCount, kind, tolerance);
   FreeRaster(raster);
+  ClearProgressBar();
   ResetStatusLine();
   if (!written) ShowError(kTextWriteError);
 }

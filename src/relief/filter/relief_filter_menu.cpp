@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
@@ -53,6 +54,7 @@ constexpr float kLeastRadius = 0.01f, kLargestRadius = 10.0f;
 constexpr int16_t kSpinnerRow = 6;
 constexpr uint8_t kRefineKernel = 7;
 constexpr char kFixedBorder = 'N';
+constexpr uint16_t kWriteErrorText = 8;
 
 std::string Current() { return CurrentReliefName(); }
 std::string Backup() { return ReliefBackupName(); }
@@ -67,20 +69,33 @@ bool HasRelief() {
   return false;
 }
 
-// RELAR0.BAK back as the current relief, byte for byte.
-void RestoreFromBackup() { CopyFileBlocks(Backup(), Current()); }
+// RELAR0.BAK back as the current relief, byte for byte: renamed, since a
+// copy could fail again on the full disk that spoilt the result.
+void RestoreFromBackup() {
+  if (ReliefFileHasData(Backup())) RenameWorkFile(Backup(), Current());
+}
 
 // The frame of the streamed and raster filters: the relief moves to its
 // backup, the filter writes the current relief anew, and a filter that
-// wrote nothing (or was stopped) leaves the backup's relief in place. True
-// when the filter wrote the relief.
+// wrote nothing, was stopped or wrote its result short (a full disk, shown
+// with text 8) leaves the backup's relief in place. True when the filter
+// wrote the relief whole.
 template <typename Filter>
 bool RunFilter(Filter filter) {
   ReliefState = 0;
   MoveReliefToBackup();
+  // A rename that failed leaves the relief where it was, and RELAR0.BAK
+  // holds an older relief that must not be filtered over it.
+  if (FileExists(Current())) return false;
   filter();
-  const bool written = ReliefState == 0 && ReliefFileHasData(Current());
-  if (!written) RestoreFromBackup();
+  const bool hasData = ReliefFileHasData(Current());
+  const bool whole = hasData && ReliefFileComplete(Current());
+  const bool writeFailed = ReliefState >= kErrReset || (hasData && !whole);
+  const bool written = ReliefState == 0 && whole;
+  if (!written) {
+    RestoreFromBackup();
+    if (writeFailed) ShowError(kWriteErrorText);
+  }
   ReliefState = 0;
   return written;
 }

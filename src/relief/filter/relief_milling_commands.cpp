@@ -98,7 +98,9 @@ bool BoundaryCrosses() {
 void StartPaths(TMillingRun& run) {
   SetViewAndRedraw(CurrentReliefName(), WorkArea, kReliefView);
   StartWorkTimer();
+  // The paths the mark stood for go: it comes back only with finished ones.
   DeletePathLayerFiles(0);
+  ClearReliefPathMark();
   run.Angle = GetWizardAngle();
   ReadSection(7, &run.Correction, sizeof run.Correction);
 }
@@ -133,8 +135,14 @@ void MillPass3(const TMillingRun& run, const TToolPlanRec (&passes)[3], const TT
                    p.Spiral, p.Angle, run.Correction, GetLinePatternValue());
 }
 
+// True while every pass so far finished: no failed offset or pattern, no
+// stop with Escape.
+bool PassesFinished(int32_t result) { return result == 0 && PendingErrorCode <= 0; }
+
+// Paths of a failed or stopped pass are incomplete: they get no mark, so
+// the output does not take them for a finished path.
 void FinishMilling(const TMillingRun& run, int32_t result) {
-  MarkReliefPathIfWritten(run.Frame[1].Z);
+  if (PassesFinished(result)) MarkReliefPathIfWritten(run.Frame[1].Z);
   ShowReliefResultMessage(result);
 }
 
@@ -260,11 +268,11 @@ void ReliefCorrectionMillingCommand() {
     MillPass1(run, passes[0], tools[0]);
     result = TakeReliefResult();
   }
-  if (result == 0 && passes[1].Tool >= 0) {
+  if (PassesFinished(result) && passes[1].Tool >= 0) {
     MillPass2(run, passes[1], tools[1]);
     result = TakeReliefResult();
   }
-  if (result == 0 && passes[2].Tool >= 0) {
+  if (PassesFinished(result) && passes[2].Tool >= 0) {
     const bool pass1Used = passes[0].Tool >= 0;
     MillPass3(run, passes, tools[2], pass1Used ? 0 : 1, pass1Used ? 1 : passes[2].Layers);
     result = TakeReliefResult();

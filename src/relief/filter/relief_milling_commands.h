@@ -7,9 +7,11 @@
 // leaves a pass unused). Pass 1 is milled into PLayer2.TMP, pass 2 into
 // PLayer1.TMP, pass 3 into PLayer0.TMP, each behind its tool's header
 // records; the boundary contours are the intermediate file VekArZw.TMP.
-// The relief milling path mark (byte 2723 of settings section 5) is set
-// only when a path layer received path records behind its header, so a
-// failed or empty run never makes the paths look ready for output.
+// The relief milling path mark (byte 2723 of settings section 5) is
+// cleared when a run deletes the old paths, and set again only when every
+// pass in use finished and a path layer received path records behind its
+// header, so a failed, stopped or empty run never makes the paths look
+// ready for output.
 #pragma once
 
 #include <cstdint>

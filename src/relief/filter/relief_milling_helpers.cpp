@@ -136,4 +136,12 @@ void MarkReliefPathDone(float value) {
   WriteSection(kReliefSettingsSection, section.data(), kReliefSettingsBytes);
 }
 
+void ClearReliefPathMark() {
+  std::vector<uint8_t> section(kReliefSettingsBytes);
+  ReadSection(kReliefSettingsSection, section.data(), kReliefSettingsBytes);
+  if (section[kReliefPathMarkByte] == 0) return;
+  section[kReliefPathMarkByte] = 0;
+  WriteSection(kReliefSettingsSection, section.data(), kReliefSettingsBytes);
+}
+
 }  // namespace zarn

@@ -42,5 +42,7 @@ float PercentOfSum(float a, float b, float p);
 void GrowByCellSize(float& a, float& b, int32_t kind, float cellY, float cellX);
 // Byte 2723 of section 5 := 1 and its f32 at byte 13 := value.
 void MarkReliefPathDone(float value);
+// Byte 2723 of section 5 := 0: no finished relief milling path.
+void ClearReliefPathMark();
 
 }  // namespace zarn

@@ -108,12 +108,17 @@ void MirrorRelief(const std::string& fileName, uint8_t kind) {
     // The mirrored file's own range: it need not be the current relief.
     RecomputeReliefFileRange(fileName);
   }
+  // A mirror not written whole (a full disk) never stands for the relief:
+  // the relief before comes back by rename.
+  if (!ReliefFileComplete(fileName)) RenameWorkFile(backup, fileName);
   if (IsCurrentRelief(fileName)) ReliefFileRoutines().RedrawDrawing(fileName, kReliefView);
 }
 
 void TurnReliefCommand(uint8_t direction) {
   MoveReliefToBackup();
   TurnReliefFile(ReliefBackupName(), CurrentReliefName(), direction);
+  if (!ReliefFileComplete(CurrentReliefName()))
+    RenameWorkFile(ReliefBackupName(), CurrentReliefName());
   ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefView);
 }
 

@@ -297,11 +297,9 @@ void ZeroPointAtCell(TReliefHeader& header, int32_t column, int32_t row, int32_t
 }
 
 void WriteReliefHeaderKeepingBackup(const TReliefHeader& header) {
-  // CopyFileBlocks is true when the copy failed.
-  if (CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) {
-    ShowError(kTextWriteFailed);
-    return;
-  }
+  // CopyFileBlocks is true when the copy failed; it has shown the write
+  // error then.
+  if (CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) return;
   WriteReliefFileHeader(CurrentReliefName(), header);
 }
 

@@ -11,6 +11,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_commands.h"
+#include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/buttons.h"
@@ -94,9 +95,11 @@ void ResampleReliefFile(const std::string& source, const std::string& destinatio
 void ReduceCurrentRelief(float factor) {
   MoveReliefToBackup();
   ResampleReliefFile(ReliefBackupName(), CurrentReliefName(), factor);
-  // A relief too small to load (or refused) is not written: keep it.
-  if (!ReliefFileHasData(CurrentReliefName())) {
-    CopyFileBlocks(ReliefBackupName(), CurrentReliefName());
+  // A relief too small to load (or refused) is not written, and one written
+  // short is no relief: the relief comes back by rename (a copy back could
+  // fail again on the same full disk).
+  if (!ReliefFileComplete(CurrentReliefName())) {
+    RenameWorkFile(ReliefBackupName(), CurrentReliefName());
     return;
   }
   RecomputeReliefFileRange(CurrentReliefName());

@@ -509,9 +509,10 @@ void ApplyReliefFilterMethod(int16_t method) {
   if (!ReliefFileHasData(CurrentReliefName())) return;
   MoveReliefToBackup();
   FilterReliefFile(CurrentReliefName(), ReliefBackupName(), method);
-  // A relief the filter did not write comes back as it was.
-  if (!ReliefFileHasData(CurrentReliefName()))
-    CopyFileBlocks(ReliefBackupName(), CurrentReliefName());
+  // A relief the filter did not write, or wrote short, comes back as it was,
+  // by rename: a copy back could fail again on the same full disk.
+  if (!ReliefFileComplete(CurrentReliefName()))
+    RenameWorkFile(ReliefBackupName(), CurrentReliefName());
   ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefView);
 }
 

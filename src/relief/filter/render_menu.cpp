@@ -21,6 +21,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "relief/filter/projection_view.h"
 #include "ui/picture_menus.h"
+#include "ui/progress_bar.h"
 #include "ui/view_commands.h"
 #include "ui/view_direction_panel.h"
 
@@ -61,10 +62,10 @@ void RenderShadedRelief(uint8_t contrastChoice, uint8_t q, uint8_t smoothing, in
   const float contrast = ContrastFactor(contrastChoice);
   TReliefRaster raster;
   if (turn != 0.0 || tilt != 0.0) {
-    LoadRasterFile(ReliefBackupName(), raster);
+    LoadRasterFile(RenderSourceName(), raster);
     if (PendingErrorCode == 0) ProjectReliefRaster(raster, q, contrast, tilt, turn);
   } else {
-    std::string source = ReliefBackupName();
+    std::string source = RenderSourceName();
     TReliefHeader h{};
     ReadReliefFileHeader(source, h);
     const int32_t sizeClass = ReliefSizeClass(h.Rows, h.Columns);
@@ -94,6 +95,8 @@ void RenderShadedRelief(uint8_t contrastChoice, uint8_t q, uint8_t smoothing, in
   }
   FreeRaster(raster);
   ClearReliefState();
+  // The bars of the projection, the smoothing and the shading go with them.
+  ClearProgressBar();
   DeleteFileIfExists(WorkFolder + "RELAR2.TMR");
   DeleteFileIfExists(WorkFolder + "RELAR2.BAK");
 }
@@ -115,6 +118,9 @@ void RenderMenu() {
     ShowError(42);
     return;
   }
+  // The relief waits under the render's own name: the one-step backup may
+  // hold the user's relief for a command this menu was opened from.
+  if (!MoveReliefToRenderSource()) return;
   TReliefSettings view = ReliefSettings();
   const uint8_t oldMode = view[6];
   view[6] = 1;
@@ -134,7 +140,6 @@ void RenderMenu() {
   uint8_t contrast = s[kRenderContrastByte] >= 1 && s[kRenderContrastByte] <= 4
                          ? s[kRenderContrastByte] : 2;
 
-  RenameReliefToBak();
   const uint8_t overlays[2] = {ReliefOverlayFlags[0], ReliefOverlayFlags[1]};
   ReliefOverlayFlags[0] = ReliefOverlayFlags[1] = 0;
   bool needed = true;
@@ -230,7 +235,7 @@ void RenderMenu() {
 
   ReliefOverlayFlags[0] = overlays[0];
   ReliefOverlayFlags[1] = overlays[1];
-  RestoreReliefBackup();
+  RestoreRenderSource();
   ReadSection(5, s.data(), uint16_t(s.size()));
   s[kRenderResolutionByte] = q;
   s[kRenderSmoothingByte] = smoothing;

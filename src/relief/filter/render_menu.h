@@ -1,7 +1,8 @@
 // The shaded render: the current relief lit by a point light, optionally
 // turned and tilted, smoothed first and reduced for speed, and its menu.
 // While the menu is open the rendered picture stands in for the current
-// relief (the relief waits in RELAR0.BAK), so every relief display and the
+// relief (the relief waits in the render source RELAR02.BAK, never in the
+// one-step backup), so every relief display and the
 // picture exports see the picture; every way out of the menu puts the
 // relief back.
 #pragma once
@@ -32,7 +33,7 @@ float ContrastFactor(uint8_t choice);
 // RELAR1.BAK, the reduced copy, and the render's scratch files.
 std::string ReducedReliefName();
 
-// Renders RELAR0.BAK once into the current relief file; angles in radians;
+// Renders the render source (RenderSourceName) once into the current relief file; angles in radians;
 // a view type below 0 means no zoom. Sets the pending error code on failure
 // (the current relief file then stays as it was).
 void RenderShadedRelief(uint8_t contrastChoice, uint8_t q, uint8_t smoothing, int16_t viewType,

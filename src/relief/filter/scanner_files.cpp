@@ -15,6 +15,7 @@
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "ui/drawing_frame.h"
 #include "ui/progress_bar.h"
 
@@ -31,9 +32,6 @@ constexpr uint8_t kMirrorZ = 3;
 constexpr uint8_t kReliefViewType = 7;
 constexpr int32_t kLineLength = 255;
 constexpr double kLargestDistance = 32767.0;
-// A Z mirror holds the whole raster in memory: 2 bytes a cell within 1 GiB.
-constexpr int64_t kLargestRasterBytes = int64_t(1) << 30;
-constexpr int32_t kWidestScan = 32768;
 constexpr const char* kImportFailed = "Fehler beim Import!";
 
 // The first number of the text: characters outside + - . 0-9 E are skipped,
@@ -121,9 +119,9 @@ int32_t ImportInto(const std::string& scanName, const std::string& reliefName) {
   int64_t done = 0;
   OpenProgressBar(int32_t(std::min<int64_t>(size, INT32_MAX)));
   const bool keysOk = ReadScanKeys(f, keys, done);
-  const int64_t cells = int64_t(keys.Rows) * keys.Columns;
-  if (!keysOk || keys.Rows < 1 || keys.Columns < 1 || keys.Columns > kWidestScan ||
-      cells * 2 > kLargestRasterBytes || !(keys.FullRange >= 0.01) ||
+  // A Z mirror holds the whole raster in memory.
+  if (!keysOk || keys.Rows < 1 || keys.Columns < 1 ||
+      !ReliefSizeAllowed(keys.Rows, keys.Columns) || !(keys.FullRange >= 0.01) ||
       !(keys.FullRange < 1000000)) {
     Close(f);
     ClearProgressBar();
@@ -279,6 +277,11 @@ void ImportScanDataCommand() {
     RestoreReliefBackup();
   } else {
     MirrorReliefFile(MillingReliefName(), CurrentReliefName(), kMirrorZ);
+    // A mirror written short (shown as a write error) is no relief.
+    if (PendingErrorCode != 0 || !ReliefFileComplete(CurrentReliefName())) {
+      PendingErrorCode = 0;
+      RestoreReliefBackup();
+    }
   }
   ReliefFileRoutines().SetViewAndRedraw(CurrentReliefName(), WorkArea, kReliefViewType);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
@@ -17,12 +18,14 @@
 #include "ui/buttons.h"
 #include "ui/dialog_frames.h"
 #include "ui/help_viewer.h"
+#include "ui/line_editor.h"
 #include "ui/number_fields.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
 #include "ui/pointer_input.h"
 #include "ui/relief_bridge.h"
 #include "ui/spinners.h"
+#include "ui/status_line.h"
 #include "ui/text_cells.h"
 #include "ui/world_view.h"
 
@@ -50,8 +53,6 @@ constexpr int16_t kWhite = 261;
 constexpr int16_t kSurface = 260;
 constexpr int16_t kBoxColour = 1;
 constexpr int16_t kAxisColour = 12;
-constexpr uint8_t kExitAccept = 2;
-constexpr uint8_t kExitCancel = 3;
 
 float Radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
 
@@ -140,8 +141,10 @@ void DrawStlWireframe(const TStlImport& s) {
     while (std::fread(&f, sizeof f, 1, in) == 1) facet(f);
     std::fclose(in);
   }
-  WriteTextCellPlain(1, 2, StlExtentLine(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]), kBlack,
-                     kWhite);
+  // Within the status line, so that none of it stands over the top buttons.
+  std::string extent = StlExtentLine(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+  extent.resize(std::min(extent.size(), size_t(std::max(0, StatusLineWidth / 8 - 1))));
+  WriteTextCellPlain(1, 2, extent, kBlack, kWhite);
 }
 
 void DrawStlPreview(TStlImport& s) {
@@ -254,7 +257,14 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
     }
     for (int k = 0; k < 3 && !changed && exit == 0; ++k) {
       TSpinnerRec& sp = d.Spinners[k];
-      SpinnerStep(sp, false);
+      {
+        // The wheel turns the active angle also while a field stands open
+        // for typing, as the dialog opens: a turn ends the field, and the
+        // next round of the loop takes it.
+        const WheelEndsFields wheelEndsTyping;
+        SpinnerStep(sp, false);
+      }
+      if (sp.Result == kExitWheel) sp.Result = 0;
       if (k == 0 && sp.Result == kExitAccept) sp.Result = 0;
       if (k == 0 && sp.Result == kExitCancel) exit = kExitCancel;
       if (exit == 0 && sp.Text.empty() && sp.Value != s.Angle[k]) {
@@ -293,6 +303,8 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
   }
   RestoreReliefSpare();
   CloseWindow(w);
+  // The preview's extent line goes with the dialog.
+  ResetStatusLine();
   // Any cancel stands; otherwise the import goes on.
   const bool cancelled = exit == kExitCancel || d.Spinners[0].Result == kExitCancel;
   exit = cancelled ? kExitCancel : kExitAccept;

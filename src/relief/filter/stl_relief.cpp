@@ -118,7 +118,7 @@ int32_t PreviewFacetStride(int64_t count) {
   return 1;
 }
 
-bool CheckStlSize(const TBox3DRec& extents, const std::string& workName) {
+bool CheckStlSize(TBox3DRec& extents, const std::string& workName) {
   const float dx = extents.Max.X - extents.Min.X, dy = extents.Max.Y - extents.Min.Y;
   const float dz = extents.Max.Z - extents.Min.Z;
   if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(dz)) return false;
@@ -131,12 +131,29 @@ bool CheckStlSize(const TBox3DRec& extents, const std::string& workName) {
   ShowWarning(GetText(kTextLarge, -40) + "\r\n" + GetText(kTextSize, -40) + a + " x " + b +
               " x " + c + "\r\nwird skaliert!");
   ScaleElementFile(workName, factor);
+  // The extents follow the facets: the turn's centre and the preview cube
+  // are taken from them.
+  for (TElementRec* corner : {&extents.Min, &extents.Max}) {
+    corner->X = corner->X * factor;
+    corner->Y = corner->Y * factor;
+    corner->Z = corner->Z * factor;
+  }
   return true;
 }
 
-void RasterizeStlFacets(const TStlImport& s) {
-  PendingErrorCode = 0;
-  TBox3DRec box{};
+void PlaceStlImport(TStlImport& s) {
+  TElementRec& c = s.Centre;
+  c = {0, (s.Extents.Min.X + s.Extents.Max.X) / 2, (s.Extents.Min.Y + s.Extents.Max.Y) / 2,
+       (s.Extents.Min.Z + s.Extents.Max.Z) / 2};
+  const float hx = (s.Extents.Max.X - s.Extents.Min.X) / 2;
+  const float hy = (s.Extents.Max.Y - s.Extents.Min.Y) / 2;
+  const float hz = (s.Extents.Max.Z - s.Extents.Min.Z) / 2;
+  const float m = 1.04f * std::sqrt(hx * hx + hy * hy + hz * hz);
+  s.PreviewBox.Min = {1, c.X - m, c.Y - m, c.Z - m};
+  s.PreviewBox.Max = {5, c.X + m, c.Y + m, c.Z + m};
+}
+
+bool TurnedStlBox(const TStlImport& s, TBox3DRec& box) {
   box.Min = {1, 1000000.0f, 1000000.0f, 1000000.0f};
   box.Max = {5, -1000000.0f, -1000000.0f, -1000000.0f};
   const float a = Radians(s.Angle[0]), b = Radians(s.Angle[1]), c = Radians(s.Angle[2]);
@@ -144,6 +161,7 @@ void RasterizeStlFacets(const TStlImport& s) {
     for (const TElementRec& v : f.Vertex) {
       float x = v.X, y = v.Y, z = v.Z;
       RotatePoint3D(x, y, z, a, b, c, s.Centre);
+      if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
       box.Min.X = std::min(+box.Min.X, x);
       box.Min.Y = std::min(+box.Min.Y, y);
       box.Min.Z = std::min(+box.Min.Z, z);
@@ -152,6 +170,21 @@ void RasterizeStlFacets(const TStlImport& s) {
       box.Max.Z = std::max(+box.Max.Z, z);
     }
   }
+  const float hx = (box.Max.X - box.Min.X) / 2, hy = (box.Max.Y - box.Min.Y) / 2;
+  const float cx = (box.Max.X + box.Min.X) / 2, cy = (box.Max.Y + box.Min.Y) / 2;
+  return std::isfinite(hx) && std::isfinite(hy) && std::isfinite(cx) && std::isfinite(cy) &&
+         std::isfinite(box.Max.Z - box.Min.Z);
+}
+
+void RasterizeStlFacets(const TStlImport& s) {
+  PendingErrorCode = 0;
+  TBox3DRec box{};
+  if (!TurnedStlBox(s, box)) {
+    ShowError(kTextUnreadable);
+    PendingErrorCode = 1;
+    return;
+  }
+  const float a = Radians(s.Angle[0]), b = Radians(s.Angle[1]), c = Radians(s.Angle[2]);
   const float hx = (box.Max.X - box.Min.X) / 2, hy = (box.Max.Y - box.Min.Y) / 2;
   const float cx = (box.Max.X + box.Min.X) / 2, cy = (box.Max.Y + box.Min.Y) / 2;
   const float d = 0.05f * std::max(hx, hy);
@@ -219,15 +252,7 @@ bool ImportStlRelief(const std::string& given) {
     ShowError(kTextUnreadable);
     return false;
   }
-  TElementRec& c = s.Centre;
-  c = {0, (s.Extents.Min.X + s.Extents.Max.X) / 2, (s.Extents.Min.Y + s.Extents.Max.Y) / 2,
-       (s.Extents.Min.Z + s.Extents.Max.Z) / 2};
-  const float hx = (s.Extents.Max.X - s.Extents.Min.X) / 2;
-  const float hy = (s.Extents.Max.Y - s.Extents.Min.Y) / 2;
-  const float hz = (s.Extents.Max.Z - s.Extents.Min.Z) / 2;
-  const float m = 1.04f * std::sqrt(hx * hx + hy * hy + hz * hz);
-  s.PreviewBox.Min = {1, c.X - m, c.Y - m, c.Z - m};
-  s.PreviewBox.Max = {5, c.X + m, c.Y + m, c.Z + m};
+  PlaceStlImport(s);
   LoadPreviewFacets(s);
   uint8_t exit = 0;
   RunStlPlacementDialog(exit, s);
@@ -235,6 +260,16 @@ bool ImportStlRelief(const std::string& given) {
   if (exit == 3) {
     WorkArea = remembered;
     FitViewToBox(WorkArea);
+    ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
+    return false;
+  }
+  // Turned coordinates that are no numbers are refused like extents that
+  // are none, before anything of the relief goes.
+  TBox3DRec turned{};
+  if (!TurnedStlBox(s, turned)) {
+    WorkArea = remembered;
+    FitViewToBox(WorkArea);
+    ShowError(kTextUnreadable);
     ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
     return false;
   }

@@ -22,11 +22,19 @@ namespace zarn {
 // The import with the placement dialog; an empty name asks for the file
 // (folder section 50). False when nothing was imported.
 bool ImportStlRelief(const std::string& name);
-// Scales the facet file to 1000 mm (with a warning) when the mesh is
-// larger than 9999 mm in any direction; false for extents that are not
-// finite numbers.
-bool CheckStlSize(const TBox3DRec& extents, const std::string& workName);
-// The turned facets into a new relief named "STL #ZKORR 0.0".
+// Scales the facet file and the extents with it to 1000 mm (with a
+// warning) when the mesh is larger than 9999 mm in any direction; false for
+// extents that are not finite numbers.
+bool CheckStlSize(TBox3DRec& extents, const std::string& workName);
+// The turn's centre (the middle of the extents) and the preview cube (the
+// extents' half diagonal, 4 % wider, about the centre).
+void PlaceStlImport(TStlImport& state);
+// The box of the facets turned by the state's angles about its centre;
+// false when a turned coordinate or the box's size is not a finite number.
+bool TurnedStlBox(const TStlImport& state, TBox3DRec& box);
+// The turned facets into a new relief named "STL #ZKORR 0.0"; turned
+// coordinates that are no numbers are refused (error text 28) with the
+// relief untouched.
 void RasterizeStlFacets(const TStlImport& state);
 // Asks whether the top goes to Z = 0 and names the relief after the shift.
 void ShiftStlReliefToZero();

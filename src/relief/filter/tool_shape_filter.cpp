@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <system_error>
 #include <thread>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -38,8 +39,13 @@ constexpr int32_t kEscapeKernelColumns = 1000;
 constexpr int64_t kKernelEntryLimit = int64_t(1) << 26;
 // A kernel column count beyond any raster.
 constexpr double kKernelSizeLimit = 1073741823.0;
-constexpr int32_t kRowsPerThread = 8;
+// Progress and Escape every so many rows; no thread gets fewer rows.
+constexpr int32_t kRowsPerStep = 8;
 constexpr int32_t kMostThreads = 8;
+constexpr int32_t kBandsPerThread = 4;
+// Passes of fewer cell updates run on one thread: starting the threads
+// would cost about as much as they save.
+constexpr double kLeastThreadedWork = 1 << 24;
 
 double Radians(double degrees) { return degrees * kPi / 180.0; }
 double TanOrZero(double a) { return a == 0.0 ? 0.0 : std::tan(a); }
@@ -315,46 +321,88 @@ void OffsetRow(TReliefRaster& in, TReliefRaster& out, const std::vector<TOffset>
   }
 }
 
-int32_t ThreadCount(int32_t rows) {
+// Threads for a pass of rows over `work` cell updates: one where starting
+// threads would cost more than they save, else what was set, or the
+// processor's cores (at most 8); never more than a thread per few rows.
+int32_t ThreadCount(int32_t rows, double work) {
   int32_t n = ToolShapeThreads;
-  if (n <= 0) n = std::min<int32_t>(kMostThreads, int32_t(std::thread::hardware_concurrency()));
-  return std::clamp(n, 1, std::max(1, rows / kRowsPerThread));
+  if (n <= 0) {
+    if (work < kLeastThreadedWork) return 1;
+    n = std::min<int32_t>(kMostThreads, int32_t(std::thread::hardware_concurrency()));
+  }
+  return std::clamp(n, 1, std::max(1, rows / kRowsPerStep));
 }
 
-// Runs rowFn for every row in batches spread over the threads; after each
-// batch the progress moves and Escape is asked on this thread. False,
+// Runs rowFn for every row of a pass of `work` cell updates; after every
+// few rows the progress moves and Escape is asked on this thread. False,
 // relief state 1, when Escape was confirmed.
-bool RunRows(int32_t rows, int32_t progressBase, const std::function<void(int32_t)>& rowFn) {
-  const int32_t threads = ThreadCount(rows);
-  const int32_t batch = threads * kRowsPerThread;
-  for (int32_t start = 0; start < rows; start += batch) {
-    const int32_t end = std::min(rows, start + batch);
-    if (threads <= 1) {
+//
+// On threads the rows are cut once into bands, a few per thread, which the
+// threads take one after the other until none is left: a thread held up by
+// other work delays the pass by a band at most. Each row is written by
+// one thread from rows nobody writes in this pass, so the cells are the
+// same for every thread count. Only this thread moves the progress and
+// asks Escape; the others stop at their next row when it is confirmed.
+bool RunRows(int32_t rows, int32_t progressBase, double work,
+             const std::function<void(int32_t)>& rowFn) {
+  const int32_t threads = ThreadCount(rows, work);
+  if (threads <= 1) {
+    for (int32_t start = 0; start < rows; start += kRowsPerStep) {
+      const int32_t end = std::min(rows, start + kRowsPerStep);
       for (int32_t r = start; r < end; ++r) rowFn(r);
-    } else {
-      std::atomic<int32_t> next{start};
-      auto work = [&] {
-        for (int32_t r = next++; r < end; r = next++) rowFn(r);
-      };
-      std::vector<std::thread> pool;
-      pool.reserve(size_t(threads - 1));
-      for (int32_t t = 1; t < threads; ++t) pool.emplace_back(work);
-      work();
-      for (auto& t : pool) t.join();
+      ReliefProgressStep(progressBase + end);
+      if (ReliefEscPressed()) {
+        ReliefState = kStateAborted;
+        return false;
+      }
     }
-    ReliefProgressStep(progressBase + end);
-    if (ReliefEscPressed()) {
-      ReliefState = kStateAborted;
-      return false;
+    return true;
+  }
+  const int32_t bands = std::min(threads * kBandsPerThread, rows / kRowsPerStep);
+  std::atomic<int32_t> next{0}, done{0};
+  std::atomic<bool> stop{false};
+  auto takeBands = [&](bool main) {
+    for (int32_t band = next++; band < bands; band = next++) {
+      const int32_t first = int32_t(int64_t(rows) * band / bands);
+      const int32_t last = int32_t(int64_t(rows) * (band + 1) / bands);
+      for (int32_t r = first; r < last; ++r) {
+        if (stop.load(std::memory_order_relaxed)) return;
+        rowFn(r);
+        const int32_t finished = done.fetch_add(1, std::memory_order_relaxed) + 1;
+        if (main && ((r - first + 1) % kRowsPerStep == 0 || r + 1 == last)) {
+          ReliefProgressStep(progressBase + finished);
+          if (ReliefEscPressed()) stop = true;
+        }
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(size_t(threads - 1));
+  for (int32_t t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(takeBands, false);
+    } catch (const std::system_error&) {
+      break;  // the threads there are take every band
     }
   }
+  takeBands(true);
+  for (std::thread& t : pool) t.join();
+  // Asked once more, as one thread asks after its last rows: this thread
+  // may have found no band left while the others finished theirs.
+  if (!stop && ReliefEscPressed()) stop = true;
+  if (stop) {
+    ReliefState = kStateAborted;
+    return false;
+  }
+  ReliefProgressStep(progressBase + rows);
   return true;
 }
 
 template <typename Cell>
 bool OffsetPass(TReliefRaster& in, TReliefRaster& out, const std::vector<TOffset>& offsets,
                 int32_t progressBase) {
-  return RunRows(in.RowCount(), progressBase,
+  const double work = double(in.RowCount()) * in.CellColumns * double(offsets.size() + 1);
+  return RunRows(in.RowCount(), progressBase, work,
                  [&](int32_t i) { OffsetRow<Cell>(in, out, offsets, i); });
 }
 

@@ -39,7 +39,7 @@ inline constexpr int32_t kOutsideToolCount = 31767;
 inline constexpr float kOutsideToolHeight = 9999.0f;
 
 // Worker threads of the offset passes: 0 takes the processor's cores (at
-// most 8). The result is the same for every count.
+// most 8), or one for a small pass. The result is the same for every count.
 extern int32_t ToolShapeThreads;
 
 // Height of the tool's surface above its tip at distance x (mm) from the

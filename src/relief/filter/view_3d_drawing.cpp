@@ -113,6 +113,8 @@ void PenReady() {
 
 }  // namespace
 
+void FreeSavedSurface() { FreeBitmap(SavedPicture); }
+
 void DrawViewGuides(const TFacetViewState& s) {
   PenReady();
   if (s.Cross) DrawCross(s);

@@ -18,6 +18,9 @@ extern TElementArray View3DElements;
 void RedrawSurfaceView(TFacetViewState& state);
 void RedrawWireView(const TFacetViewState& state);
 void DrawViewGuides(const TFacetViewState& state);
+// Frees the copy of the surface kept for a rotation drag (once the view is
+// left, nothing pastes it back).
+void FreeSavedSurface();
 // Centre := middle of the extents; cube := centre -+ 1.02 x half the
 // extents' space diagonal on every axis.
 void CentreView(TFacetViewState& state);

@@ -13,6 +13,7 @@
 #include "foundation/main_window.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "platform/canvas.h"
 #include "relief/filter/facet_files.h"
 #include "relief/filter/view_3d_drawing.h"
 #include "relief/model/files/relief_commands.h"
@@ -46,8 +47,12 @@ namespace {
 constexpr int16_t kFacetMenuPage = 25;
 constexpr int16_t kRotationCode = 1115;
 constexpr int16_t kLeaveCode = 9999;
+// The side buttons that show the view's state: turning with the mouse, and
+// the parameter dialog while it runs (pressed in its own light blue).
+constexpr int16_t kTurnButtonCode = 1837;
+constexpr int16_t kParameterButtonCode = 1838;
 
-std::string FacetCopyName() { return WorkFolder + "RELAR01.BAK"; }
+void ShowTurnButton(bool pressed) { SetSideButtonPressed(kTurnButtonCode, pressed); }
 
 void FitToCube(const TFacetViewState& s) {
   FitViewToBox(TBoxRec{{1, s.Cube.Min.X, s.Cube.Min.Y}, {5, s.Cube.Max.X, s.Cube.Max.Y}});
@@ -99,8 +104,10 @@ void CommonPart() {
   if (View3DMode == 3) ApplyStoredPalette();
   FacetViewCommand(1105);
   ArmRotation();
+  ShowTurnButton(true);
   FacetViewLoop();
   View3DMode = 0;
+  FreeSavedSurface();
   ClearFacetFile();
   RedrawHook = keptRedraw;
   RepaintHook = keptRepaint;
@@ -157,6 +164,7 @@ void RedrawFacetView() {
 void FacetParameterDialog() {
   const int16_t keptCode = CommandCode;
   CommandCode = 1838;
+  SetSideButtonPressed(kParameterButtonCode, true, platform::MakeRgb(180, 180, 255));
   TFacetViewState s = ReadFacetViewState();
   TFieldDescArray f;
   f[0].Label = GetText(4159, -29);
@@ -201,6 +209,7 @@ void FacetParameterDialog() {
     if (s.Source == 1) BuildReliefFacets();
   }
   (void)keptCode;
+  SetSideButtonPressed(kParameterButtonCode, false);
   CommandCode = 0;
 }
 
@@ -209,8 +218,10 @@ void FacetViewCommand(int16_t code) {
   switch (code) {
     case 20: case 41: case 1116: case 1839: break;
     case 1092:
+      ShowTurnButton(false);
       FacetParameterDialog();
       ArmRotation();
+      ShowTurnButton(true);
       RedrawFacetView();
       break;
     case 1102:
@@ -280,17 +291,21 @@ void FacetViewCommand(int16_t code) {
       static const double presets[7][3] = {{0, 0, 0},     {0, -90, -90}, {0, -45, -45},
                                            {0, -90, 0},   {0, -45, 45},  {0, -90, 90},
                                            {180, -90, 0}};
+      ShowTurnButton(false);
       const double* p = presets[code - 1830];
       NeedFacets();
       SetViewAngles(p[2], p[1], p[0]);
       break;
     }
-    case 1837: ArmRotation(); break;
+    case 1837:
+      ArmRotation();
+      ShowTurnButton(true);
+      break;
     case 1838:
       FacetParameterDialog();
       RedrawFacetView();
       break;
-    default: WriteStatusLine(1, "#" + std::to_string(code), 0, 0); break;
+    default: ShowWarning("#" + std::to_string(code)); break;
   }
 }
 
@@ -311,14 +326,15 @@ void FacetViewLoop() {
 
 void ShowReliefFacetView() {
   if (!ReliefPresent()) return;
-  CopyFileBlocks(CurrentReliefName(), FacetCopyName());
+  // The view only reads the relief (its facets are resampled in memory), so
+  // no copy of it is kept to put back: a copy cut short on a full disk
+  // would replace the relief on leaving.
   TFacetViewState s = ReadFacetViewState();
   SetEntryFields(s, 1, 1);
   WriteFacetViewState(s);
   View3DMode = 3;
   FacetRebuild = true;
   CommonPart();
-  RenameWorkFile(FacetCopyName(), CurrentReliefName());
 }
 
 void ShowDrawing3DView() {

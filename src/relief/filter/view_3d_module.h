@@ -23,8 +23,8 @@ extern std::function<void()> FacetInputLoop;
 extern std::function<void(const std::string& title, TFieldDescArray& fields, uint16_t count)>
     FacetParameterFields;
 
-// Relief command 1747 and the volume view's display 0. The relief comes
-// back from RELAR01.BAK on every way out.
+// Relief command 1747 and the volume view's display 0. The view only reads
+// the relief: it is left as it was, and no copy of it is made.
 void ShowReliefFacetView();
 // Main dispatcher 1201.
 void ShowDrawing3DView();

@@ -11,6 +11,7 @@
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "platform/files.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_views.h"
 #include "ui/element_drawing.h"
@@ -38,6 +39,7 @@ constexpr int16_t kDisplaySection = 3;
 constexpr uint16_t kDisplaySectionSize = 122;
 constexpr size_t kReliefLayerByte = 88;
 constexpr float kLimit = 9999.999f;
+constexpr uint16_t kWriteErrorText = 8;
 
 double Round(double v) { return std::nearbyint(v); }
 
@@ -122,15 +124,23 @@ float ProposedCellSize(const TBoxRec& area, int16_t proposalKind) {
   return cell;
 }
 
-void FillNewRelief(const TReliefHeader& header, int16_t value) {
-  int16_t handle = 0;
-  OpenElementFile(CurrentReliefName(), 12, handle, 2);
-  if (handle == 0) return;
-  TReliefHeader h = header;
-  uint16_t count = 0;
-  BlockWrite(ElementFiles[handle], &h, kReliefHeaderBytes / 2, count);
-  WriteFilledRows(h, handle, value);
-  CloseFile(handle);
+bool FillNewRelief(const TReliefHeader& header, int16_t value) {
+  const bool written =
+      platform::WriteThroughTemporary(CurrentReliefName(), [&](const std::string& temporary) {
+        int16_t handle = 0;
+        OpenElementFile(temporary, 12, handle, 2);
+        if (handle == 0) return false;
+        TReliefHeader h = header;
+        uint16_t count = 0;
+        BlockWrite(ElementFiles[handle], &h, kReliefHeaderBytes / 2, count);
+        const bool whole = count == kReliefHeaderBytes / 2 && WriteFilledRows(h, handle, value);
+        CloseFile(handle);
+        return whole;
+      });
+  if (written) return true;
+  ShowError(kWriteErrorText);
+  PendingErrorCode = 1;
+  return false;
 }
 
 void MakeNewRelief(int32_t rows, int32_t columns, int32_t fill, int32_t max, float cellX,
@@ -140,12 +150,13 @@ void MakeNewRelief(int32_t rows, int32_t columns, int32_t fill, int32_t max, flo
     PendingErrorCode = 1;
     return;
   }
-  DeleteReliefTempFiles();
   TReliefHeader h{};
   FillReliefHeader(h, uint16_t(rows), columns, int16_t(std::clamp(fill, -32767, 32767)),
                    int16_t(std::clamp(max, -32767, 32767)), cellX, cellY, step, originX, originY,
                    zOffset, "DEFREL");
-  FillNewRelief(h, int16_t(std::clamp(fill, -32767, 32767)));
+  // The object files belong to the old relief: they go only once the new
+  // one is in place.
+  if (FillNewRelief(h, int16_t(std::clamp(fill, -32767, 32767)))) DeleteReliefTempFiles();
 }
 
 void SetCurrentLayer(int16_t layer, uint8_t redraw) {

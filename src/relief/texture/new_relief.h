@@ -47,12 +47,15 @@ void NewReliefDialog(float& range, uint8_t variant, uint8_t centred, float zValu
 void NewReliefQuickDialog(float& range, uint8_t quarter, float zValue);
 // For the importers: no dialog; layer, work area and view stay.
 void NewReliefOverWorkArea(float zValue, float range, float cellX, float cellY);
-// Deletes the relief object files and writes the new current relief.
+// Writes the new current relief and then deletes the relief object files;
+// when it cannot be written, the old relief and its object files stay
+// (FillNewRelief's error).
 void MakeNewRelief(int32_t rows, int32_t columns, int32_t fill, int32_t max, float cellX,
                    float cellY, float step, float originX, float originY, float zOffset);
-// Rewrites the current relief with the header and every cell the value;
-// writes nothing when the file cannot be opened.
-void FillNewRelief(const TReliefHeader& header, int16_t value);
+// Rewrites the current relief with the header and every cell the value,
+// through a temporary file that replaces it only when written whole.
+// Otherwise error text 8, pending error code 1, the relief as it was, false.
+bool FillNewRelief(const TReliefHeader& header, int16_t value);
 // Makes the layer current (nothing for the current one): the old layer's
 // record count kept, section 3 byte 88, the drawing colour, the relief
 // layer file and its outline switch; redraw 1 redraws the drawing.

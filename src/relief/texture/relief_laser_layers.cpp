@@ -250,8 +250,12 @@ struct TLaserRun {
   bool Wrote = false;
 };
 
+// The hatch engine turns its point file in place: every direction starts
+// from a fresh copy of the layer's contours, or the third one would find
+// them outside the box.
 void HatchLayerDirection(TLaserRun& run, float depth, int16_t colour, float angle,
                          uint8_t& code) {
+  CopyElementFile(Work("VekAR2.TMP"), Work("VekZ2R0.Z2R"), kCopyOverwrite | kCopyDraw, colour);
   run.Hatch.Angle = angle;
   HatchContours(Work("VekZ2R0.Z2R"), Work("VekZ2R1.Z2R"), colour, run.Hatch, code);
   if (code == kHatchDone) {
@@ -290,7 +294,6 @@ void LaserEngraveLayer(TLaserRun& run, float depth) {
   SaveRecordList(Work("VekAR2.TMP"), contours);
   if (PendingErrorCode > 0 || contours.size() <= 3) return;
   ClampContoursToBox(Work("VekAR2.TMP"), run.Frame);
-  CopyElementFile(Work("VekAR2.TMP"), Work("VekZ2R0.Z2R"), kCopyOverwrite | kCopyDraw, colour);
   uint8_t code = kHatchDone;
   const int32_t n = std::clamp<int32_t>(run.Values.Directions, 1, 6);
   for (int32_t j = 0; j < n && code == kHatchDone; ++j)

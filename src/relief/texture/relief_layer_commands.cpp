@@ -527,7 +527,10 @@ int32_t MillCurrentReliefInLayers(const TLayerMillingValues& v, const TToolRec& 
   if (v.Border == 'J') {
     const float w = ToolWidthAtDepth(tool);
     AddBorderToReliefFile('J', MillingReliefName(), MillingReliefBackupName(), 0.0f, w);
-    CopyFileBlocks(MillingReliefBackupName(), MillingReliefName());
+    const int32_t border = TakeReliefResult();
+    if (border != 0) return border;
+    // A short copy (shown as a write error) must not be milled.
+    if (CopyFileBlocks(MillingReliefBackupName(), MillingReliefName())) return 4;
     box[0].X = box[0].X - w;
     box[0].Y = box[0].Y - w;
     box[1].X = box[1].X + w;

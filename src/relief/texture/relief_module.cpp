@@ -244,7 +244,8 @@ void ShowReliefEntrySummary() {
                                ? GetText(kTextNone, -39)
                                : std::to_string(h.Columns) + " x " + std::to_string(h.Rows);
   std::string name = ReliefHeaderName(h);
-  CutToLength(name, kNameWidth);
+  // Cut in the panel's own, larger type, or a long name runs into its border.
+  CutToInfoWidth(name, kNameWidth);
   R().ShowInfoPairs(GetText(kTextReliefSize, -39), size, GetText(kTextZWarning, -39),
                     GetText(ZWarning ? kTextZOn : kTextZOff, -39), name, "",
                     GetText(kTextContours, -39), c.Points == 0 ? GetText(kTextNone, -39) : "",

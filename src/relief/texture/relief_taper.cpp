@@ -213,9 +213,14 @@ bool ReliefTaperCommand() {
   ReadSection(kTaperSection, &v, sizeof v);
   if (!TaperDialog(v)) return false;
   WriteSection(kTaperSection, &v, sizeof v);
-  DeleteReliefTempFiles();
+  // The relief before is kept as a checked copy; a copy that fails (shown
+  // as a write error) ends the command before anything is changed.
   const std::string before = MillingReliefBackupName();
-  if (CopyFileBlocks(CurrentReliefName(), before)) return false;
+  if (CopyFileBlocks(CurrentReliefName(), before)) {
+    DeleteFileIfExists(before);
+    return false;
+  }
+  DeleteReliefTempFiles();
 
   ModuleMode = -1;
   if (v.Angle > 0.0f && v.Walls == 1) TaperWalls(v);
@@ -224,8 +229,12 @@ bool ReliefTaperCommand() {
     LowerReliefFloor(v.BaseHeight, z1);
     if (PendingErrorCode <= 0 && v.Angle > 0.0f && v.Slope == 1) SlopeBaseWall(v, z1);
   }
-  RenameWorkFile(before, ReliefBackupName());
-  if (PendingErrorCode > 0) CopyFileBlocks(ReliefBackupName(), CurrentReliefName());
+  // A failure brings the relief back by rename, which needs no room; done,
+  // it becomes the one-step backup.
+  if (PendingErrorCode > 0)
+    RenameWorkFile(before, CurrentReliefName());
+  else
+    RenameWorkFile(before, ReliefBackupName());
   // Every way out leaves the relief module's mode as it was.
   ModuleMode = 1;
   RedrawDrawing(CurrentReliefName(), kViewRelief);

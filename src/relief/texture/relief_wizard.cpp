@@ -124,8 +124,11 @@ void ResetReliefWizardRoutines() {
 void SetSamplesImportFolder() {
   const std::string programFolder = ExpandPath("");
   const std::string samples = programFolder + kSamplesFolderName;
-  if (ReadFolderSection(kWizardImportFolderSection) != programFolder || !DirExists(samples))
-    return;
+  // A fresh settings file holds no import folder yet: the samples are what
+  // a first import should show, as for an import folder left at the
+  // program folder.
+  const std::string folder = ReadFolderSection(kWizardImportFolderSection);
+  if ((!folder.empty() && folder != programFolder) || !DirExists(samples)) return;
   StoreFolderSection(kWizardImportFolderSection, samples + "/");
 }
 
@@ -156,9 +159,11 @@ void SetDefaultMillingPasses() {
   WriteSection(kMillingPassSection, s, sizeof s);
 }
 
+// A relief file (.ZRL, or packed .ZRP) is checked on a scratch copy before
+// it replaces the relief, as the open command does; a damaged or empty file
+// keeps the relief and its object files, with the message shown.
 bool LoadPackedReliefFile(const std::string& fileName) {
-  DeleteReliefTempFiles();
-  UnpackPackedRelief(fileName, CurrentReliefName());
+  if (!OpenReliefFile(fileName)) return false;
   return FinishReliefImport();
 }
 
@@ -181,16 +186,10 @@ bool ImportReliefSource(bool byLines) {
     WaitMouseRelease();
     result = ImportDxf3DFaceRelief(name);
     if (!result) ShowWarning(GetText(kTextDxfFailed, -39));
-  } else if (ext == ".ZRL") {
-    DeleteReliefTempFiles();
-    CopyFileBlocks(name, CurrentReliefName());
-    result = FinishReliefImport();
-  } else if (ext == ".ZRP") {
+  } else if (ext == ".ZRL" || ext == ".ZRP") {
     result = LoadPackedReliefFile(name);
   } else if (ext == ".RLF") {
-    DeleteReliefTempFiles();
-    ReadRlfFile(name, CurrentReliefName());
-    result = FinishReliefImport();
+    result = ImportRlfRelief(name) && FinishReliefImport();
   } else if (ext == ".ZRS") {
     // A relief set holds no single relief to take: nothing is loaded, and
     // the step stays rather than reporting a relief that is not there.

@@ -54,12 +54,14 @@ void ReliefWizardStepMenu(bool byLines, int16_t code);
 bool ImportReliefSource(bool byLines);
 // The milling step: true when any path layer holds data afterwards.
 bool ReliefWizardMillingStep(bool byLines);
-// A packed relief (".ZRP") unpacked as the current relief; true when it
-// holds data afterwards.
+// A relief file (".ZRL", or packed ".ZRP") checked on a scratch copy and
+// then taken as the current relief, as the open command does; true when it
+// was taken and holds data. A damaged or empty file keeps the relief and
+// its object files (error text 28).
 bool LoadPackedReliefFile(const std::string& fileName);
 
-// While the import folder is still the program folder and the samples
-// folder lies in it, the samples folder becomes the import folder.
+// While the import folder is unset or still the program folder and the
+// samples folder lies in it, the samples folder becomes the import folder.
 void SetSamplesImportFolder();
 // When no pass of settings section 25 has a tool, pass 3 gets the
 // wizard's defaults (tool 8).

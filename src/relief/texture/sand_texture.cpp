@@ -11,6 +11,8 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
+// _m_prefetchw: clang declares it here only.
+#include <x86intrin.h>
 #endif
 
 #include "drawing/drawing_layers.h"

@@ -82,7 +82,8 @@ void ScaleFactorsDialog(TScaleMirrorTiltRec& s) {
 }
 
 void RunTiltPreview(TScaleMirrorTiltRec& s) {
-  MakeTiltPreviewRelief(kPanelWidth - 8);
+  // A preview copy that failed (shown as a write error) shows no preview.
+  if (!MakeTiltPreviewRelief(kPanelWidth - 8)) return;
   TReliefRaster source, destination;
   LoadRasterFile(MillingReliefName(), source);
   destination.Header = source.Header;
@@ -121,14 +122,15 @@ float TiltAngleFromText(const std::string& text) {
   return std::clamp(v, -kMaxAngle, kMaxAngle);
 }
 
-void MakeTiltPreviewRelief(int32_t previewWidth) {
+bool MakeTiltPreviewRelief(int32_t previewWidth) {
   TReliefHeader h{};
   ReadReliefFileHeader(CurrentReliefName(), h);
   const int32_t m = std::max<int32_t>(h.Rows, h.Columns);
-  if (previewWidth < m && m > 0)
+  if (previewWidth < m && m > 0) {
     ResampleReliefFile(CurrentReliefName(), MillingReliefName(), float(previewWidth) / float(m));
-  else
-    CopyFileBlocks(CurrentReliefName(), MillingReliefName());
+    return true;
+  }
+  return !CopyFileBlocks(CurrentReliefName(), MillingReliefName());
 }
 
 void TiltDialog(float& angleX, float& angleY, uint8_t cosine, uint8_t& exitCode,

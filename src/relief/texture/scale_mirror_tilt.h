@@ -33,8 +33,9 @@ void CarryOutScaleMirrorTilt(const TScaleMirrorTiltRec& s);
 void TiltDialog(float& angleX, float& angleY, uint8_t cosine, uint8_t& exitCode,
                 TReliefRaster& source, TReliefRaster& destination);
 // RELAR1.TMR for the preview: the current relief resampled by w / m when
-// it is larger (m the larger of rows and columns), else copied.
-void MakeTiltPreviewRelief(int32_t previewWidth);
+// it is larger (m the larger of rows and columns), else copied; false when
+// the copy failed.
+bool MakeTiltPreviewRelief(int32_t previewWidth);
 // The current relief tilted about its X and Y axes (degrees).
 void TiltCurrentRelief(uint8_t progress, float angleX, float angleY);
 // A typed angle: the number held to -90..90 (0 for no number).

@@ -32,7 +32,7 @@ struct TSpiralWriter {
           std::hypot(double(r.X) - l.X, double(r.Y) - l.Y, double(r.Z) - l.Z) <= 0.001)
         return;
     }
-    if (int64_t(Records.size()) >= kStrandRecordLimit) {
+    if (int64_t(Records.size()) >= StrandRecordLimit) {
       Full = true;
       ReliefState = 1;
       return;

@@ -15,7 +15,7 @@ namespace zarn {
 // circle at the inner end, 'J' at the outer end, 'K' at both, any other
 // none. Angles in radians; the angle step's sign is the turning sense.
 // Result 1 when the parameters make no path (count 0), else 0. A path that
-// reaches kStrandRecordLimit records stops there with relief state 1.
+// reaches StrandRecordLimit records stops there with relief state 1.
 int32_t SpiralPath(std::vector<TElementRec>& records, int32_t& count, char closing,
                    float centreX, float centreY, float startRadius, float endRadius,
                    float startAngle, float angleStep, float radialPitch, float zPitch,

@@ -179,7 +179,7 @@ void BuildSpiralRingsRelief(const std::vector<TProfilePointRec>& points, int32_t
   if (SpiralPath(path, n, p.Figure, p.Centre.X, p.Centre.Y, p.Value4, p.Value5, float(a0),
                  float(Radians(p.Value8)), p.Value6, step, p.Value9, p.Value10) != 0)
     return;
-  if (n >= kStrandRecordLimit) ShowWarning(GetText(kTooManyText, -39));
+  if (n >= StrandRecordLimit) ShowWarning(GetText(kTooManyText, -39));
   TProfileTableRec table;
   ResampleProfile(points, count, table, 1.0f, 1.0f);
   TPointBoxRec box{};

@@ -12,6 +12,8 @@
 
 namespace zarn {
 
+int32_t StrandRecordLimit = 20000000;
+
 namespace {
 
 constexpr uint8_t kOpStrand = 12;
@@ -148,7 +150,7 @@ struct TStrandWalk {
 
   void Emit(const TElementRec& r) {
     if (Full) return;
-    if (int64_t(Out.size()) >= kStrandRecordLimit) {
+    if (int64_t(Out.size()) >= StrandRecordLimit) {
       Full = true;
       ReliefState = kStateStopped;
       return;

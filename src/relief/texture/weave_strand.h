@@ -18,8 +18,9 @@
 
 namespace zarn {
 
-// The most records a strand path or a spiral path grows to.
-inline constexpr int32_t kStrandRecordLimit = 20000000;
+// The most records a strand path or a spiral path grows to: 20,000,000
+// (tests lower it to reach it with a small path).
+extern int32_t StrandRecordLimit;
 
 // Crossing modes, forms and run-out ends of the weave kernel.
 inline constexpr int32_t kCrossNone = -1, kCrossMiddle = 0, kCrossNearest = 1, kCrossAll = 2,

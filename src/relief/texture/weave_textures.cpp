@@ -60,7 +60,7 @@ bool LoadStrandProfile(TProfileTableRec& table) {
 
 void SweepStrand(std::vector<TElementRec>& path, int32_t count, const TPointBoxRec& box,
                  const TProfileTableRec& table, float base, uint8_t show, TReliefRaster& raster) {
-  if (count >= kStrandRecordLimit) ShowWarning(GetText(kTooManyText, -39));
+  if (count >= StrandRecordLimit) ShowWarning(GetText(kTooManyText, -39));
   if (count < 2) return;
   int32_t row = 0;
   SweepProfileAlongVectors(path, count, box, raster, row, table, 0, 1, base, show, 0, 1,

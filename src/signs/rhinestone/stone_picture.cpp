@@ -160,7 +160,9 @@ namespace {
 // The picture as the current relief, its grey preview, its frame's size.
 void PictureReliefSize(TStonePictureState& s, const std::string& picture,
                        const std::string& preview) {
-  PictureToRelief(picture);
+  // The wizard works on the picture alone (the user's relief waits in its
+  // copy): a picture that did not come in leaves no relief to work on.
+  if (!PictureToRelief(picture)) CreateEmptyFile(CurrentReliefName());
   ReliefToBmp(CurrentReliefName(), preview);
   TElementRec frame[2]{};
   CurrentReliefFrame(frame, false);
@@ -576,12 +578,23 @@ void RhinestoneFromPicture() {
   if (!ReserveStoneLayers(kStoneLevelsMax)) return;
   std::string picture;
   if (!ChoosePictureFile(picture, 255) || picture.empty()) return;
+  // The wizard builds a relief of its own in the current relief's place;
+  // the user's relief waits in a checked copy. A copy that fails (shown as
+  // a write error) ends the command before the wizard writes anything, and
+  // the copy comes back by rename, which needs no room on a full disk.
+  const bool hadRelief = FileExists(CurrentReliefName());
+  if (hadRelief && CopyFileBlocks(CurrentReliefName(), kUserReliefCopy)) {
+    DeleteFileIfExists(kUserReliefCopy);
+    return;
+  }
   SaveUndo(6);
-  CopyFileBlocks(CurrentReliefName(), kUserReliefCopy);
   const std::string preview = "_BildDat1.BMP";
   RhinestonePictureWizard(picture, preview);
   DeleteFileIfExists(preview);
-  CopyFileBlocks(kUserReliefCopy, CurrentReliefName());
+  if (hadRelief)
+    RenameWorkFile(kUserReliefCopy, CurrentReliefName());
+  else
+    DeleteFileIfExists(CurrentReliefName());
 }
 
 }  // namespace zarn

@@ -405,7 +405,9 @@ TEST_F(DinIsoImportTest, ArcsFittingBothReadingsAreWarnedAboutUnlessOneOutnumber
     EXPECT_EQ(r.AbsoluteArcs, c.absolutes);
     EXPECT_EQ(r.RelativeArcs, c.relatives);
     EXPECT_EQ(LastMessageBox().shownCount - before, c.warned ? 1u : 0u) << c.absolutes;
-    if (c.warned) EXPECT_NE(LastMessageBox().text.find("fit both the"), std::string::npos);
+    if (c.warned) {
+      EXPECT_NE(LastMessageBox().text.find("fit both the"), std::string::npos);
+    }
   }
 }
 

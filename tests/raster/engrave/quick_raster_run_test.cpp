@@ -135,8 +135,9 @@ TEST(QuickRasterRun, TheRasterModuleHatchesThePictureWithCrossedLines) {
   WritePicture((run.home / "GREY.BMP").string());
   const std::string script =
       Start() +
-      // Modules, "Raster picture"; "Load picture": the picture, Enter.
-      Click("215 10", 3) + Click("262 79", 30) + Click("680 76", 30) + Click("110 174", 30) +
+      // Modules, "Raster picture"; "Load picture": the picture (below the
+      // four folders of the program folder), Enter.
+      Click("215 10", 3) + Click("262 79", 30) + Click("680 76", 30) + Click("110 190", 30) +
       "key Enter\n" + "settle\n" + Idle(40) + "key Esc\n" + Idle(20) +  // the size dialog
       // "Picture hatching": the pattern row, "Crossed lines to edge", Apply.
       Click("688 212", 40) + Click("530 312", 30) + Click("410 364", 30) + run.Shot("full.bmp") +

@@ -138,6 +138,20 @@ TEST_F(RasterModuleTest, JobRepeatWithoutAStoredPictureSaysSo) {
   EXPECT_EQ(testing::CountMessageBoxes([] { EXPECT_FALSE(RepeatRasterJob()); }), 0u);
 }
 
+TEST_F(RasterModuleTest, JobRepeatWithADamagedPictureKeepsTheReliefAndItsObjects) {
+  WritePlate("RELAR0.TMR");
+  WriteFile("RELRO1.TMR", "object");
+  const std::string plate = ReadFile("RELAR0.TMR");
+  WriteFile("job.pcx", std::string(100, '\x0A'));  // a PCX header cut short
+  EditSettings([this](TRasterSettings& s) { s.SetPictureName(Path("job.pcx")); });
+  // Silent, as the job repeat runs: a job run by mistake asks nothing.
+  SilentMode = 1;
+  EXPECT_FALSE(RepeatRasterJob());
+  SilentMode = 0;
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+  EXPECT_EQ(ReadFile("RELRO1.TMR"), "object");
+}
+
 TEST_F(RasterModuleTest, JobRepeatSizesTheStoredPictureAndWritesTheProgram) {
   // 201 x 151 pixels with the values 0..255, sized to 40 x 30 mm: cells of
   // 40 / 200 and 30 / 150 = 0.2 mm, height step 1 / (255 - 0 - 1).

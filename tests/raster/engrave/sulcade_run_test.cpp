@@ -66,8 +66,9 @@ TEST(SulcadeRun, APictureBecomesWavesCutDeepestWhereItIsDark) {
   WritePicture((run.home / "PICTURE.BMP").string());
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
-      // Modules, "Raster picture"; "Load picture": the picture, Enter.
-      Click("215 10", 3) + Click("262 79", 30) + Click("680 76", 30) + Click("110 174", 30) +
+      // Modules, "Raster picture"; "Load picture": the picture (below the
+      // four folders of the program folder), Enter.
+      Click("215 10", 3) + Click("262 79", 30) + Click("680 76", 30) + Click("110 190", 30) +
       "key Enter\n" + Idle(200) + "key Esc\n" + Idle(20) +  // the size dialog keeps its sizes
       // "Sulcade": the dialog over the picture; OK ("Convert").
       Click("668 229", 200) + run.Shot("dialog.bmp") + Click("620 463", 30) + "settle\n" +

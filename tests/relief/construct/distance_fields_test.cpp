@@ -371,7 +371,38 @@ TEST_F(DistanceFieldsTest, BallMethodGivesTheSameBytesOnOneThreadAndOnSeveral) {
   EXPECT_NE(bytes[0], std::string(bytes[0].size(), '\x01'));
 }
 
+TEST_F(DistanceFieldsTest, BallMethodWithNoPointApartFromTheCellTakesTheContoursHeight) {
+  // A contour that is one point: at that point no listed point lies at a
+  // distance above 0, so the cell counts as on the contour, distance 0,
+  // and takes the profile's first height (2 mm).
+  const Records outline = {Move(10, 10), Draw(10, 10), Draw(10, 10)};
+  TContourDistanceField field;
+  ASSERT_TRUE(field.Prepare(outline, int32_t(outline.size()), BallMethod(1), 0.5f));
+  EXPECT_EQ(field.Distance(10, 10, 4), 0.0);
+  const auto profile = Falling();
+  EXPECT_EQ(ContourDistanceHeight(field, *profile, 10, 10), profile->Heights[0]);
+}
+
 // --- Smoothing -------------------------------------------------------------------------
+
+TEST_F(DistanceFieldsTest, AWindowWhoseWeightsAddUpToNothingKeepsItsCells) {
+  // Weight shape 8 gives no weight at any distance at this radius (its
+  // table is 0 over its whole length): every set cell keeps its height,
+  // empty cells stay empty.
+  TReliefRaster raster;
+  int32_t keep = 0;
+  ReliefRasterCreate(raster, keep);
+  raster.Rows[20][20] = 100;
+  raster.Rows[20][21] = 40;
+  raster.Rows[21][20] = -7;
+  FixedRadiusSmoothing(raster, 8, false, 1.0f, 2.0f);
+  EXPECT_EQ(raster.Rows[20][20], 100);
+  EXPECT_EQ(raster.Rows[20][21], 40);
+  EXPECT_EQ(raster.Rows[21][20], -7);
+  EXPECT_EQ(raster.Rows[21][21], -32767);
+  FreeRaster(raster);
+}
+
 
 TEST_F(DistanceFieldsTest, HeightFactorScalesTheSmoothedArea) {
   WriteFlat(100);

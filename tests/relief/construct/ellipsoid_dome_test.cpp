@@ -110,7 +110,9 @@ TEST_F(EllipsoidDomeTest, AcceptRuleWarnsEndsOrClamps) {
         testing::CountMessageBoxes([&] { stored = AcceptDomeValues(s, c.rx, c.ry); });
     EXPECT_EQ(boxes, c.boxes) << c.s;
     EXPECT_EQ(stored, c.stored) << c.s;
-    if (c.stored) EXPECT_NEAR(s, c.storedS, 1e-5) << c.s;
+    if (c.stored) {
+      EXPECT_NEAR(s, c.storedS, 1e-5) << c.s;
+    }
   }
 }
 

@@ -44,7 +44,8 @@ class ObjectLifecycleFixture : public ReliefFixture {
   void SetUp() override {
     ReliefFixture::SetUp();
     CloseTextFile();
-    WriteFile(kTextFileName, MakeTextFile({{29, "Abort the current operation?"},
+    WriteFile(kTextFileName, MakeTextFile({{8, "Write error"},
+                                           {29, "Abort the current operation?"},
                                            {42, "No data: layer or selection is empty!"},
                                            {58, "Invalid values or data!"},
                                            {82, "Click or frame the elements to work on."},

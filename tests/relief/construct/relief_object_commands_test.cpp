@@ -7,6 +7,8 @@
 
 #include "foundation/element_file_utils.h"
 #include "foundation/texts.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "ui/picture_menus.h"
 #include "object_lifecycle_fixture.h"
@@ -112,6 +114,33 @@ TEST_F(ReliefObjectCommandsTest, DeleteCancelledOrClosedLeavesTheLayerFileAsItWa
     EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before) << answer;
     EXPECT_EQ(ReadFile(kPropertyStoreName), ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4));
   }
+}
+
+TEST_F(ReliefObjectCommandsTest, DeleteOnAFullDiskEndsBeforeThePickAndKeepsTheLayerFile) {
+  // 18 outline records and 300 free points: 4134 bytes, so the layer's
+  // backup cannot be made whole under a limit of 2000 bytes a file.
+  Records big = layer;
+  for (int k = 0; k < 300; ++k) big.push_back(Move(float(k), 40));
+  PutRecords(ReliefDrawingLayerFile, big);
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  ASSERT_EQ(before.size(), 318u * 13u);
+  bool picked = false;
+  ObjectCommandRoutines().Select = [&picked](const std::string&, uint8_t) { picked = true; };
+  for (int16_t answer : {int16_t(0), int16_t(1), int16_t(2), int16_t(3)}) {
+    ObjectCommandRoutines().AskButtons = [answer](auto&&...) { return answer; };
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit limit(2000);
+      boxes = testing::CountMessageBoxes([] { DeleteReliefObjects(); });
+    }
+    EXPECT_EQ(boxes, 1u) << answer;
+    EXPECT_EQ(LastMessageBox().text, "Write error") << answer;
+    EXPECT_FALSE(picked) << answer;
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before) << answer;
+    EXPECT_EQ(testing::FilesBeginning(".", "Layer2."),
+              (std::vector<std::string>{"Layer2.TMP"}));
+  }
+  EXPECT_EQ(ReadFile(kPropertyStoreName), ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4));
 }
 
 TEST_F(ReliefObjectCommandsTest, MovedOutlineKeepsItsTagAndDropsItsRaster) {

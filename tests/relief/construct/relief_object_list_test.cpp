@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/drawing_device.h"
 #include "foundation/texts.h"
+#include "platform/canvas.h"
 #include "machining/relief_properties.h"
 #include "machining/surface_properties.h"
 #include "machining/texture_properties.h"
 #include "shell/menu_file.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "ui/picture_menus.h"
 #include "../../shell/menu_fixture.h"
@@ -151,6 +155,43 @@ TEST_F(ReliefObjectListTest, OrderEditorMovesToTheEndAndUndoesOnClose) {
   Answer({3, 2, 5});  // three moves, then closed without a choice
   ObjectOrderEditor(0);
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+}
+
+TEST_F(ReliefObjectListTest, OrderEditorOnAFullDiskChangesNothing) {
+  // 15 outline records and 300 free points: 4095 bytes, more than the
+  // backup VekAR3.TMP may hold under a limit of 2000 bytes a file.
+  Records big = Joined({a, b, c});
+  for (int k = 0; k < 300; ++k) big.push_back(Move(float(k), 40));
+  PutRecords(ReliefDrawingLayerFile, big);
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  ASSERT_EQ(before.size(), 315u * 13u);
+  for (const std::vector<int16_t>& choices :
+       {std::vector<int16_t>{3, 2}, std::vector<int16_t>{3, 7}}) {
+    int menus = 0;
+    ObjectListRoutines().RunMenu = [&menus, choices](TMenuRec& m) {
+      m.Selected = size_t(menus) < choices.size() ? choices[size_t(menus)] : int16_t(0);
+      ++menus;
+    };
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit limit(2000);
+      boxes = testing::CountMessageBoxes([] { ObjectOrderEditor(0); });
+    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Write error");
+    EXPECT_EQ(menus, 0);
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+    EXPECT_TRUE(testing::FilesBeginning(".", "VekAR3").empty());
+  }
+}
+
+// The editor's panel and its tips leave text see-through, as the layer
+// buttons and the rulers drawn after it expect (they came out pale).
+TEST_F(ReliefObjectListTest, OrderEditorLeavesTextSeeThrough) {
+  SetTransparentText(true);
+  Answer({5});  // one step, then closed without a choice
+  ObjectOrderEditor(0);
+  EXPECT_FALSE(CurrentCanvas().opaqueBackground);
 }
 
 TEST_F(ReliefObjectListTest, OrderEditorAcceptIsGreyedUntilTheOrderChanged) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/texts.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "object_lifecycle_fixture.h"
@@ -102,13 +103,13 @@ TEST_F(ReliefRecomputeTest, DiskRoomAsksBelowTheNeedAndStopsOnNo) {
 
   ObjectCopySpaceLimit = 7;
   const uint32_t shown = LastMessageBox().shownCount;
-  EXPECT_TRUE(CheckRecomputeDiskRoom(3));
+  EXPECT_TRUE(CheckRecomputeDiskRoom(3, false));
   EXPECT_EQ(LastMessageBox().shownCount, shown);
   EXPECT_EQ(ObjectCopySpaceLimit, 0);
 
   free -= 1;
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('J'));
-  EXPECT_TRUE(CheckRecomputeDiskRoom(3));
+  EXPECT_TRUE(CheckRecomputeDiskRoom(3, false));
   EXPECT_EQ(LastMessageBox().text.rfind("3906", 0), 0u) << LastMessageBox().text;
   EXPECT_EQ(ObjectCopySpaceLimit, 1000128);
 
@@ -120,6 +121,46 @@ TEST_F(ReliefRecomputeTest, DiskRoomAsksBelowTheNeedAndStopsOnNo) {
   EXPECT_TRUE(status.empty());
   EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
+}
+
+TEST_F(ReliefRecomputeTest, FromAnEmptyReliefTheRoomCountsTheNewReliefsTemporaryFile) {
+  TReliefHeader h{};
+  FillReliefHeader(h, 500, 1000, 0, 100, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Big");
+  WriteRelief(CurrentReliefName(), h, std::vector<std::vector<int16_t>>(500, std::vector<int16_t>(1000, 9)));
+  // Three objects: 4 reliefs of 1 000 128 bytes, and one more for the
+  // emptied relief written beside the old one.
+  int64_t free = 524288000 + 4000513;
+  RecomputeRoutines().FreeBytes = [&free] { return free; };
+  const uint32_t shown = LastMessageBox().shownCount;
+  EXPECT_TRUE(CheckRecomputeDiskRoom(3, false));
+  EXPECT_EQ(LastMessageBox().shownCount, shown);
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('N'));
+  EXPECT_FALSE(CheckRecomputeDiskRoom(3, true));
+  EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
+  EXPECT_EQ(LastMessageBox().text.rfind("4883", 0), 0u) << LastMessageBox().text;
+  free = 524288000 + 5000641;
+  EXPECT_TRUE(CheckRecomputeDiskRoom(3, true));
+  EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
+}
+
+TEST_F(ReliefRecomputeTest, AnEmptyReliefTheDiskCannotHoldEndsTheRunWithTheReliefKept) {
+  WriteRelief(CurrentReliefName(), Flat(50), Cells(7));
+  WriteObjectRaster(1, 5);
+  PutRecords(ReliefDrawingLayerFile, Outline(1, 1, 1));
+  WriteFile(kPropertyStoreName, ProbeLine(1, 4));
+  const std::string before = ReadFile(CurrentReliefName());
+  uint32_t boxes = 0;
+  {
+    // The relief is 288 bytes; a file may hold 200.
+    const testing::FileSizeLimit limit(200);
+    boxes = testing::CountMessageBoxes([] { RecomputeReliefObjects(1); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+  EXPECT_TRUE(status.empty());  // no object was merged
+  EXPECT_NE(PendingErrorCode, 0);
+  PendingErrorCode = 0;
 }
 
 TEST_F(ReliefRecomputeTest, SmallCases) {

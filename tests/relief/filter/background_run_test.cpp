@@ -38,12 +38,12 @@ TEST(BackgroundRun, PictureLiesUnderTheDrawingAndItsLevelDarkensIt) {
       << testing::MakeBmp(layout, [](int x, int y) {
            return (x >= 112 && x < 128) || (y >= 72 && y < 88) ? 0x282828u : 0xFFFFFFu;
          });
-  // The background button, item 4, the picture (first file of the list)
-  // opened with Enter; the picture is read and drawn row by row, each row
-  // looking for input.
+  // The background button, item 4, the picture (the first file of the
+  // list, below the four folders of the program folder) opened with Enter;
+  // the picture is read and drawn row by row, each row looking for input.
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("638 38", 20) +
-      Click("680 167", 30) + Click("98 174", 20) + "key Enter\n" + Idle(1500) +
+      Click("680 167", 30) + Click("98 190", 20) + "key Enter\n" + Idle(1500) +
       run.Shot("shown.bmp") +
       // The background button again, item 5: level 3, not inverted.
       Click("638 38", 30) + Click("680 188", 30) + "key Backspace\nkey Backspace\n" +

@@ -5,21 +5,30 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <functional>
+#include <limits>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "../model/relief_fixture.h"
 #include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "shell/input_loop.h"
+#include "shell/screen_layout.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "platform/clock.h"
+#include "platform/window.h"
 #include "relief/filter/facet_surface.h"
 #include "relief/filter/milled_track.h"
 #include "relief/filter/relief_view_dialogs.h"
@@ -28,7 +37,14 @@
 #include "relief/filter/volume_view.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/raster/relief_raster.h"
+#include "../../shell/menu_fixture.h"
+#include "shell/screen_layout.h"
+#include "shell/side_menu.h"
+#include "shell/startup.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "ui/drawing_frame.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
 #include "ui/pointer_input.h"
@@ -323,6 +339,15 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   v[6] = 1;
   WriteReliefSettings(v);
   std::deque<int16_t> codes{1836, 9999};
+  // Laid out for the window, as the program is, the view keeps a copy of its
+  // surface for turning it by the mouse; leaving the view frees it.
+  TViewStateRec view;
+  SaveViewState(view);
+  const std::array<int16_t, 5> screen{ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow,
+                                      SidePanelX};
+  std::tie(ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow) =
+      std::tuple(int16_t(800), int16_t(600), int16_t(799), int16_t(599));
+  const size_t bitmapsBefore = LiveBitmapCount();
   double xy = 0, yz = 0, xz = 0;
   FacetInputLoop = [&] {
     if (codes.front() == 9999) {
@@ -336,6 +361,10 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   };
   ShowReliefFacetView();
   FacetInputLoop = [] { MainInputLoop(); };
+  EXPECT_EQ(LiveBitmapCount(), bitmapsBefore);
+  std::tie(ScreenWidth, ScreenHeight, ScreenLastColumn, ScreenLastRow, SidePanelX) =
+      std::tuple(screen[0], screen[1], screen[2], screen[3], screen[4]);
+  RestoreViewState(view);
   EXPECT_NEAR(xy, M_PI, 1e-6);
   EXPECT_NEAR(yz, -M_PI / 2, 1e-6);
   EXPECT_NEAR(xz, 0.0, 1e-6);
@@ -346,6 +375,108 @@ TEST_F(FacetViewTest, EnteringAndLeavingTheReliefViewKeepsTheReliefAndSetsTheSha
   EXPECT_EQ(ReadFacetViewState().Kind, kFacetKindNone);
   EXPECT_EQ(GetFileSize("REL4PKT0.TMR"), 0);
   EXPECT_EQ(View3DMode, 0);
+}
+
+TEST_F(FacetViewTest, TheReliefViewOnAFullDiskLeavesTheReliefAsItWas) {
+  Rows rows(200, std::vector<int16_t>(200, 0));
+  for (size_t i = 90; i < 100; ++i)
+    for (size_t c = 50; c < 60; ++c) rows[i][c] = int16_t(i + c);
+  Write("RELAR0.TMR", rows);
+  const std::string before = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(before.size(), 80128u);
+  FacetInputLoop = [] { CommandCode = 9999; };
+  {
+    // No file may pass 80 000 bytes: a copy of the relief cannot be made
+    // whole (the view's own small files fit).
+    const testing::FileSizeLimit limit(80000);
+    testing::CountBoxesAnsweringEach([] { ShowReliefFacetView(); });
+  }
+  FacetInputLoop = [] { MainInputLoop(); };
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  EXPECT_FALSE(FileExists("RELAR01.BAK"));
+  EXPECT_EQ(View3DMode, 0);
+}
+
+// The side buttons show the view's state: "Turn with mouse" pressed on
+// entry, released for the parameter dialog and a preset direction, pressed
+// again after the dialog and on 1837; "Parameters" pressed in light blue
+// while its dialog runs; an unknown code is a warning.
+TEST_F(FacetViewTest, SideButtonsShowTurningAndTheRunningParameterDialog) {
+  Write("RELAR0.TMR", Rows(30, std::vector<int16_t>(30, 0)));
+  testing::OpenMenuFileAt(std::string(ZARN_SHIPPED) + "/" + kMenuFileName);
+  // The side menu of the 800 x 600 window shows the pages (not the tab menu
+  // or the place of an earlier layout).
+  const auto keptLayout = LayoutMode;
+  const TButtonRec keptSide = SideMenuRect;
+  LayoutMode = 1;
+  SideMenuRect = TButtonRec{1, 624, 51, 799, 529};
+  auto button = [](int16_t code) -> const TSideMenuEntry* {
+    for (const TSideMenuEntry& e : SideMenu)
+      if (e.code == code) return &e;
+    return nullptr;
+  };
+  std::deque<int16_t> codes{1092, 1834, 1837, 4711, 9999};
+  std::vector<bool> turning;
+  const uint32_t boxes = LastMessageBox().shownCount;
+  FacetInputLoop = [&] {
+    ASSERT_NE(button(1837), nullptr);
+    turning.push_back(button(1837)->pressed);
+    CommandCode = codes.front();
+    codes.pop_front();
+    if (CommandCode == 4711) PushKey(13);
+  };
+  const auto keptFields = FacetParameterFields;
+  bool turningInDialog = true, parameterInDialog = false;
+  uint32_t parameterFill = 0;
+  FacetParameterFields = [&](const std::string&, TFieldDescArray&, uint16_t) {
+    turningInDialog = button(1837)->pressed;
+    parameterInDialog = button(1838)->pressed;
+    const int16_t i = int16_t(button(1838) - SideMenu.data());
+    // Between the button's picture and its label.
+    parameterFill = platform::Framebuffer().At(SideLeft() + 23, SideTop() + 17 * i + 17 + 8);
+  };
+  ShowReliefFacetView();
+  FacetInputLoop = [] { MainInputLoop(); };
+  FacetParameterFields = keptFields;
+  LayoutMode = keptLayout;
+  SideMenuRect = keptSide;
+  testing::CloseMenuFileIfOpen();
+  EXPECT_EQ(turning, (std::vector<bool>{true, true, false, true, true}));
+  EXPECT_FALSE(turningInDialog);
+  EXPECT_TRUE(parameterInDialog);
+  EXPECT_EQ(parameterFill & 0xFFFFFF, 0xB4B4FFu);
+  EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
+  EXPECT_EQ(LastMessageBox().text, "#4711");
+}
+
+// A relief the raster load refuses (64 cells or fewer, or a header that
+// claims more cells than the file holds) shows an empty view: no error box
+// about the facet work file, and the relief stays as it was.
+TEST_F(FacetViewTest, AReliefTheLoadRefusesShowsAnEmptyViewWithoutAnErrorBox) {
+  for (const bool cut : {false, true}) {
+    if (cut) {
+      Write("RELAR0.TMR", Rows(30, std::vector<int16_t>(30, 5)));
+      std::filesystem::resize_file(WorkFolder + "RELAR0.TMR", GetFileSize("RELAR0.TMR") / 2);
+    } else {
+      Write("RELAR0.TMR", Rows(8, std::vector<int16_t>(8, 5)));
+    }
+    std::filesystem::remove(FacetQuadFileName());
+    const std::string before = ReadFile("RELAR0.TMR");
+    const uint32_t boxes = LastMessageBox().shownCount;
+    std::deque<int16_t> codes{1102, 9999};
+    FacetInputLoop = [&] {
+      CommandCode = codes.front();
+      codes.pop_front();
+    };
+    // A box would be answered at once rather than wait.
+    testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+    ShowReliefFacetView();
+    FacetInputLoop = [] { MainInputLoop(); };
+    testing::SettleInput();
+    EXPECT_EQ(LastMessageBox().shownCount, boxes) << cut << " " << LastMessageBox().text;
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), before) << cut;
+    EXPECT_FALSE(FileExists("RELAR01.BAK")) << cut;
+  }
 }
 
 TEST_F(FacetViewTest, TheParameterListMapsResolutionsBothWays) {
@@ -401,6 +532,81 @@ TEST_F(FacetViewTest, ClosingTheVolumeMenuKeepsTheReliefBesideAStaleBackup) {
   EXPECT_EQ(menus[0].Colours[4], 0x21);
 }
 
+// The milled relief as the volume view and the simulation build it: the
+// user's relief waits in the one-step backup, a 12 x 12 relief of 50 (large
+// enough to render) stands in its place.
+class NestedReliefTest : public FacetViewTest {
+ protected:
+  void SetUp() override {
+    FacetViewTest::SetUp();
+    savedBuild_ = BuildMilledRelief;
+    BuildMilledRelief = [this](const std::string&, int16_t, int16_t, bool& failed) {
+      SaveReliefBackup();
+      Write("RELAR0.TMR", Rows(12, std::vector<int16_t>(12, 50)));
+      milled = ReadFile("RELAR0.TMR");
+      failed = false;
+    };
+    Write("RELAR0.TMR", Rows(5, std::vector<int16_t>(5, 7)));
+    users = ReadFile("RELAR0.TMR");
+  }
+  void TearDown() override {
+    BuildMilledRelief = savedBuild_;
+    FacetViewTest::TearDown();
+  }
+  std::string users, milled;
+
+ private:
+  std::function<void(const std::string&, int16_t, int16_t, bool&)> savedBuild_;
+};
+
+// Volume view, "Relief" display, Calculate; in the relief view menu the
+// render menu, left without a choice, then the view menu: the user's relief
+// is current again, as when the render menu is not opened.
+TEST_F(NestedReliefTest, TheRenderMenuInsideTheVolumeViewLeavesTheUsersReliefToComeBack) {
+  for (const bool renderOpened : {false, true}) {
+    SCOPED_TRACE(renderOpened ? "render menu opened" : "render menu not opened");
+    Write("RELAR0.TMR", Rows(5, std::vector<int16_t>(5, 7)));
+    DeleteFileIfExists("RELAR0.BAK");
+    std::vector<uint8_t> s(kSectionSizes[5]);
+    ReadSection(5, s.data(), uint16_t(s.size()));
+    const int16_t surface = 0;
+    std::memcpy(&s[kVolumeDisplayByte], &surface, 2);
+    WriteSection(5, s.data(), uint16_t(s.size()));
+    // Display to "Relief", Calculate; the view menu: render menu (7), Esc
+    // in it, Esc in the view menu.
+    picks = renderOpened ? std::deque<int>{3, 4, 7, 0, 0} : std::deque<int>{3, 4, 0};
+    VolumeViewCommand("Path.TMP");
+    EXPECT_TRUE(picks.empty());
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), users);
+    EXPECT_FALSE(FileExists("RELAR02.BAK"));
+  }
+}
+
+// Simulation with "Relief" and "Render": the shading stands as the current
+// relief and the user's relief waits in the one-step backup, as with Render
+// off, for Undo to bring back.
+TEST_F(NestedReliefTest, TheRenderInsideTheSimulationNeverPushesTheUsersReliefOut) {
+  const std::vector<TElementRec> path = {{156, 120, 0, 0}, {9, 0, 0, 0}};
+  WriteFile("Path.TMP", std::string(reinterpret_cast<const char*>(path.data()),
+                                    path.size() * sizeof(TElementRec)));
+  for (const bool render : {false, true}) {
+    SCOPED_TRACE(render ? "render on" : "render off");
+    Write("RELAR0.TMR", Rows(5, std::vector<int16_t>(5, 7)));
+    SimulateToolpathFile(WorkFolder + "Path.TMP", 12, false, false, render, 2, true, 1.0f);
+    EXPECT_EQ(ReadFile("RELAR0.BAK"), users);
+    EXPECT_FALSE(FileExists("RELAR02.BAK"));
+    const std::string current = ReadFile("RELAR0.TMR");
+    if (!render) {
+      EXPECT_EQ(current, milled);
+    } else {
+      // The shading of the 12 x 12 milled relief, not the relief itself.
+      ASSERT_EQ(current.size(), milled.size());
+      EXPECT_NE(current, milled);
+    }
+    PendingErrorCode = 0;
+  }
+}
+
 TEST_F(FacetViewTest, ClosingTheResolutionSubMenuSelectsClassTwo) {
   std::vector<uint8_t> s(kSectionSizes[5]);
   ReadSection(5, s.data(), uint16_t(s.size()));
@@ -452,6 +658,126 @@ TEST_F(FacetViewTest, SimulationPiecesAndWaits) {
   std::vector<int16_t> cycle;
   for (int i = 0; i < 6; ++i) cycle.push_back(r = NextTrackResolution(r));
   EXPECT_EQ(cycle, (std::vector<int16_t>{1, 0, 5, 4, 3, 2}));
+}
+
+// Targets of a damaged path: not finite or a thousand reaches of the work
+// area (its diagonal, at least 1 m) beyond it are left out without a wait;
+// a move longer than ten reaches is cut into the pieces of a ten-reach
+// move, each waiting as its own piece would.
+TEST_F(FacetViewTest, DamagedTargetsAreLeftOutAndOverlongMovesCapped) {
+  const TBoxRec keptArea = WorkArea;
+  WorkArea = TBoxRec{{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};  // reach 1000 mm
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float x, y, z;
+  } dropped[] = {{1e9f, 5, 0}, {nan, 5, 0}, {5, inf, 0}, {5, -2e6f, 0}, {5, 5, 2e6f}};
+  TSimulation s;
+  s.X = 5;
+  s.Y = 5;
+  int32_t count = 0;
+  for (const auto& t : dropped) {
+    SCOPED_TRACE(std::to_string(t.x) + " " + std::to_string(t.y) + " " + std::to_string(t.z));
+    clock_.sleeps.clear();
+    SimulateSegment(s, 12, 12, false, 60000, t.x, t.y, t.z);
+    EXPECT_TRUE(clock_.sleeps.empty());
+    EXPECT_EQ(s.Dropped, ++count);
+    EXPECT_EQ(s.X, 5.0f);
+    EXPECT_EQ(s.Y, 5.0f);
+    EXPECT_EQ(s.Z, 0.0f);
+    EXPECT_EQ(s.LastOp, 11);
+  }
+  // 20 m at feed 120 (pieces of 200 mm): 101 pieces of 99 ms in the
+  // formula, 51 (those of 10 m) here; 1 km beyond the area is still a move.
+  clock_.sleeps.clear();
+  SimulateSegment(s, 12, 12, false, 120, 20005, 5, 0);
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>(51, 99));
+  EXPECT_EQ(s.X, 20005.0f);
+  EXPECT_EQ(s.Dropped, count);
+  // A move of exactly ten reaches keeps the formula's pieces.
+  s.X = 0;
+  clock_.sleeps.clear();
+  SimulateSegment(s, 12, 12, false, 120, 10000, 5, 0);
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>(51, 98));
+  WorkArea = keptArea;
+}
+
+// In a path file the damaged records are left out, the user learns how
+// many, and the moves behind them run as usual.
+TEST_F(FacetViewTest, APathWithDamagedTargetsIsSimulatedWithANote) {
+  CloseTextFile();
+  WriteFile(kTextFileName,
+            testing::MakeTextFile({{3358, "moves to impossible points left out."}}, 4200));
+  OpenTextFile();
+  const TBoxRec keptArea = WorkArea;
+  WorkArea = TBoxRec{{0, 0.0f, 0.0f}, {0, 100.0f, 100.0f}};
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<TElementRec> records = {{156, 60000, 0, 0}, {9, 0, 0, 0},    {11, 0, 0, 0},
+                                            {12, 1e9f, 0, 0},   {12, nan, 0, 0}, {11, nan, 5, 0},
+                                            {156, 120, 0, 0},   {12, 30, 0, 0}};
+  WriteFile("Path.TMP", std::string(reinterpret_cast<const char*>(records.data()),
+                                    records.size() * sizeof(TElementRec)));
+  clock_.sleeps.clear();
+  const uint32_t before = LastMessageBox().shownCount;
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  SimulateToolpathFile(WorkFolder + "Path.TMP", 12, false, false, false, 2, false, 1.0f);
+  platform::UseHeadlessBackend(800, 600);
+  // 30 mm from the origin at feed 120: one piece of 15 ms.
+  EXPECT_EQ(clock_.sleeps, std::vector<uint32_t>{15});
+  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(LastMessageBox().text, "3 moves to impossible points left out.");
+  WorkArea = keptArea;
+}
+
+// The information window shows the tool's side view as soon as the tool is
+// known, and again at each tool record's end (157), and goes whole. The
+// tool mark goes with the run, though the tool's width changed while it
+// stood at the origin.
+TEST_F(FacetViewTest, TheTrackRunShowsTheToolAndLeavesNoMark) {
+  TViewStateRec view;
+  SaveViewState(view);
+  SetDrawingArea(TScreenAreaRec{1, 35, 65, 623, 580});
+  FitViewToBox(TBoxRec{{1, 0, 0}, {5, 100, 100}});
+  const TElementRec wide{150, 3, 0.5f, 30}, narrow{150, 1, 0.2f, 30}, feed{156, 600, 2, 5},
+      last{157, 0, 0, 0}, end{9, 0, 0, 0};
+  const std::vector<TElementRec> records = {wide, feed, last, end, {11, 60, 60, 0},
+                                            {10, 80, 60, 0}, narrow, last, {11, 60, 80, 0},
+                                            {10, 80, 80, 0}};
+  WriteFile("Path.TMP", std::string(reinterpret_cast<const char*>(records.data()),
+                                    records.size() * sizeof(TElementRec)));
+  // The information window's place (the track lies right of it) is given
+  // back as it was.
+  const platform::Surface& screen = platform::Framebuffer();
+  auto windowPlace = [&] {
+    std::vector<platform::Pixel> p;
+    for (int32_t y = ScreenTop; y < ScreenTop + 200; ++y)
+      for (int32_t x = ScreenLeft; x < ScreenLeft + 220; ++x) p.push_back(screen.At(x, y));
+    return p;
+  };
+  ClearDrawingArea();  // as the run starts
+  const std::vector<platform::Pixel> before = windowPlace();
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  SimulateToolpathFile(WorkFolder + "Path.TMP", 12, false, false, false, 2, false, 1.0f);
+  RecordDrawing(nullptr);
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_TRUE(windowPlace() == before);
+  int toolPictures = 0;
+  for (const TDrawCall& c : log) toolPictures += c.op == "DrawPolygon" ? 1 : 0;
+  EXPECT_EQ(toolPictures, 2);
+  // Right of and above the origin the drawing area is as the run found it:
+  // one colour.
+  int32_t ox = 0, oy = 0;
+  WorldToScreen32(ox, oy, 0, 0);
+  const platform::Point at = CurrentCanvas().Origin();
+  const uint32_t background = screen.At(at.x + ox + 40, at.y + oy - 40);
+  int marked = 0;
+  for (int32_t y = oy - 12; y <= oy; ++y)
+    for (int32_t x = ox; x <= ox + 12; ++x)
+      if (screen.Contains(at.x + x, at.y + y))
+        marked += screen.At(at.x + x, at.y + y) != background ? 1 : 0;
+  EXPECT_EQ(marked, 0);
+  RestoreViewState(view);
 }
 
 TEST_F(FacetViewTest, AMoveRightAfterABlockEndJumpsEvenWithRapidPathsShown) {

@@ -14,6 +14,8 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "ui/picture_builders.h"
@@ -69,7 +71,8 @@ class PictureReliefTest : public testing::ReliefFixture {
                                            {29, "Abort?"},
                                            {58, testing::kInvalidDataWording},
                                            {697, "Relief"},
-                                           {4019, "Picture refused"}},
+                                           {4019, "Picture refused"},
+                                           {4105, "The relief is too large!"}},
                                           4200));
     OpenTextFile();
     WriteDefaultSettings();
@@ -334,7 +337,7 @@ TEST_F(PictureReliefTest, PcxWidthsPlanesAndResolution) {
   EXPECT_FLOAT_EQ(h.CellX, 1.0f);
 }
 
-TEST_F(PictureReliefTest, DamagedPcxHeadersAreRefusedAndTheReliefStays) {
+TEST_F(PictureReliefTest, DamagedAndTruecolourPcxHeadersAreRefusedAndTheReliefStays) {
   WritePlate("RELAR0.TMR");
   const std::string plate = ReadFile("RELAR0.TMR");
   std::string xmaxBelowXmin = PcxHeader(1, 8, 2, 0, 1, 3, 0);
@@ -347,6 +350,9 @@ TEST_F(PictureReliefTest, DamagedPcxHeadersAreRefusedAndTheReliefStays) {
       PcxHeader(1, 1, 7, 0, 5, 1, 0),     // 5 planes of 1 bit
       PcxHeader(1, 2, 7, 0, 1, 1, 0),     // 2 bits per pixel
       PcxHeader(1, 8, 2, 65535, 1, 3, 0),  // 65536 rows: more than a relief holds
+      PcxHeader(1, 8, 2, 0, 3, 3, 0),      // truecolour: 8 bits in 3 planes
+      PcxHeader(1, 8, 2, 0, 4, 3, 0),      // 8 bits in 4 planes
+      PcxHeader(1, 4, 2, 0, 2, 2, 0),      // 4 bits in 2 planes
       std::string(100, '\x0A')};          // a header cut short
   for (size_t i = 0; i < damaged.size(); ++i) {
     WriteFile("bad.pcx", damaged[i] + std::string(64, '\x01'));
@@ -446,6 +452,204 @@ TEST_F(PictureReliefTest, SmoothingMethodWorksFromTheBackup) {
               std::vector<std::vector<int16_t>>(8, std::vector<int16_t>(7, 100)));
   SmoothReliefFile(Path("flat.TMR"), Path("flat2.TMR"), 7);
   EXPECT_EQ(ReadFile("flat2.TMR"), ReadFile("flat.TMR"));
+}
+
+// A JPEG of one grey row whose JFIF segment keeps the density x, y (dots
+// per inch), with the segments given inserted after it.
+std::string JpegWithSegmentsAfterJfif(int x, int y, const std::string& segments) {
+  std::string jpeg = JpegWithDensity(x, y);
+  const size_t app0End = 4 + ((uint8_t(jpeg[4]) << 8) | uint8_t(jpeg[5]));
+  jpeg.insert(app0End, segments);
+  return jpeg;
+}
+
+// An APPn segment: marker, big-endian length (counting itself), data.
+std::string AppSegment(uint8_t n, const std::string& data) {
+  const size_t length = data.size() + 2;
+  return std::string{char(0xFF), char(0xE0 + n), char(length >> 8), char(length & 0xFF)} + data;
+}
+
+TEST_F(PictureReliefTest, JpegDensityComesFromTheJfifSegmentOnly) {
+  // An ICC profile's bytes 8-11 are "ILE\0" (18764, 17664), an Exif block's
+  // "*\0\x08\0" (10752, 2048): neither is a density.
+  const std::string icc = AppSegment(2, std::string("ICC_PROFILE\0\x01\x01", 14) + std::string(40, 'p'));
+  const std::string exif = AppSegment(1, std::string("Exif\0\0II*\0\x08\0\0\0", 14) + std::string(20, 'e'));
+  std::string exifOnly = JpegWithDensity(300, 300);
+  const size_t app0End = 4 + ((uint8_t(exifOnly[4]) << 8) | uint8_t(exifOnly[5]));
+  exifOnly.replace(2, app0End - 2, exif);
+  struct Case {
+    const char* what;
+    std::string jpeg;
+    float cell;
+  };
+  const Case cases[] = {
+      {"72 dpi JFIF, then ICC", JpegWithSegmentsAfterJfif(72, 72, icc), 25.4f / 72.0f},
+      {"300 dpi JFIF, then Exif", JpegWithSegmentsAfterJfif(300, 300, exif), 25.4f / 300.0f},
+      {"300 dpi JFIF, then Exif and ICC", JpegWithSegmentsAfterJfif(300, 300, exif + icc),
+       25.4f / 300.0f},
+      {"Exif without JFIF", exifOnly, 25.4f / 72.0f},
+  };
+  for (const Case& c : cases) {
+    WriteFile("d.jpg", c.jpeg);
+    PictureFileToRelief(Path("d.jpg"), 2, Current());
+    const TReliefHeader h = HeaderOf("RELAR0.TMR");
+    EXPECT_EQ(h.Columns, 4) << c.what;
+    EXPECT_NEAR(h.CellX, c.cell, 1e-6) << c.what;
+    EXPECT_NEAR(h.CellY, c.cell, 1e-6) << c.what;
+  }
+}
+
+// Answers each message box as it is shown (the import's own rows take the
+// keys waiting in the queue), and ends with Escape a dialog opened on a
+// relief taken by mistake, so that a fault fails the test and does not hang it.
+class AnswerBoxesEndDialogs : public testing::AnswerEachBox {
+ public:
+  AnswerBoxesEndDialogs() : AnswerEachBox('J') {}
+  void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    const size_t before = queue.size();
+    AnswerEachBox::Poll(queue, waiting);
+    if (queue.size() != before || ++idle_ < 1000) return;
+    idle_ = 0;
+    for (const platform::Message& m : testing::KeyStrokeOf("Esc")) queue.push_back(m);
+  }
+
+ private:
+  uint32_t idle_ = 0;
+};
+
+// The number of message boxes f shows, each answered at once.
+template <typename F>
+uint32_t BoxesShownBy(F f) {
+  testing::UseInput(std::make_unique<AnswerBoxesEndDialogs>());
+  ClearKeyQueue();
+  const uint32_t before = LastMessageBox().shownCount;
+  f();
+  return LastMessageBox().shownCount - before;
+}
+
+TEST_F(PictureReliefTest, PcxBeyondTheReliefLimitsIsRefusedBeforeWriting) {
+  WritePlate("RELAR0.TMR");
+  WriteFile("RELRO1.TMR", "object");
+  const std::string plate = ReadFile("RELAR0.TMR");
+  // A 1-bit row of 4097 bytes of 0 in runs of 63.
+  std::string zeroRow;
+  for (int left = 4097; left > 0; left -= 63) zeroRow += std::string{char(0xC0 | std::min(left, 63)), '\0'};
+  struct Case {
+    const char* what;
+    std::string pcx;
+  };
+  const Case cases[] = {
+      // 32769 columns, one row, all its data present.
+      {"32769 x 1", PcxHeader(1, 1, 32768, 0, 1, 4097, 0) + zeroRow},
+      // 32768 x 16384 cells of 2 bytes are one byte beyond the raster limit.
+      {"32768 x 16384", PcxHeader(1, 1, 32767, 16383, 1, 4096, 0) + zeroRow + zeroRow},
+  };
+  for (const Case& c : cases) {
+    WriteFile("big.pcx", c.pcx);
+    bool loaded = true;
+    const uint32_t boxes = BoxesShownBy([&] { loaded = LoadPictureAsRelief(Path("big.pcx"), 1); });
+    EXPECT_FALSE(loaded) << c.what;
+    EXPECT_EQ(boxes, 1u) << c.what;
+    EXPECT_EQ(LastMessageBox().text, GetText(4105, -39)) << c.what;
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), plate) << c.what;
+    EXPECT_EQ(ReadFile("RELRO1.TMR"), "object") << c.what;
+    ReliefState = 0;
+  }
+  // The widest relief the model takes is read.
+  WriteFile("wide.pcx", PcxHeader(1, 1, 32767, 0, 1, 4096, 0) + zeroRow);
+  PcxToRelief(Path("wide.pcx"), Current());
+  EXPECT_EQ(HeaderOf("RELAR0.TMR").Columns, 32768);
+  EXPECT_EQ(ReadFile("RELAR0.TMR").size(), 128u + 2 * 32768);
+}
+
+// One picture of every kind the import reads, 64 x 64 pixels of a ramp: its
+// relief (128 + 8192 bytes) does not fit under a file size limit of 4096.
+struct PictureFile {
+  std::string name, bytes;
+};
+std::vector<PictureFile> PicturesOfEveryKind() {
+  auto grey = [](int x, int y) { return uint32_t(x + y) * 0x010101u; };
+  std::string pcxPixels;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) pcxPixels += char(x + y);
+  return {{"p.bmp", GreyBmp8(64, 64, [](int x, int y) { return uint32_t(x + y); })},
+          {"p.gif", testing::MakeGif(64, 64, {0, 0xFFFFFF},
+                                     [](int x, int y) { return uint8_t((x + y) & 1); })},
+          {"p.jpg", testing::MakeJpeg(64, 64, grey)},
+          {"p.pcx", PcxHeader(0, 8, 63, 63, 1, 64, 0) + pcxPixels}};
+}
+
+class PictureImportFailureTest : public PictureReliefTest {
+ protected:
+  // The user's relief, an older command's backup and a relief object.
+  void WriteUsersFiles() {
+    WritePlate("RELAR0.TMR");
+    WriteFile("RELAR0.BAK", "an older command's backup");
+    WriteFile("RELRO1.TMR", "object");
+  }
+  // Each file as it was, and nothing left beside the relief.
+  void ExpectUsersFilesKept(const std::string& what) const {
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), plate_) << what;
+    EXPECT_EQ(ReadFile("RELAR0.BAK"), "an older command's backup") << what;
+    EXPECT_EQ(ReadFile("RELRO1.TMR"), "object") << what;
+    EXPECT_EQ(testing::FilesBeginning(root_.string(), "RELAR0"),
+              (std::vector<std::string>{"RELAR0.BAK", "RELAR0.TMR"}))
+        << what;
+  }
+  void SetUp() override {
+    PictureReliefTest::SetUp();
+    WritePlate("plate.TMR");
+    plate_ = ReadFile("plate.TMR");
+  }
+  std::string plate_;
+};
+
+TEST_F(PictureImportFailureTest, AWriteFailingPartWayKeepsTheReliefAndSaysSo) {
+  std::vector<PictureFile> pictures = PicturesOfEveryKind();
+  pictures.push_back({"p8.bmp", GreyBmp8(64, 64, [](int x, int) { return uint32_t(x); })});
+  for (const PictureFile& p : pictures) {
+    WriteUsersFiles();
+    WriteFile(p.name, p.bytes);
+    bool loaded = false;
+    uint32_t boxes = 0;
+    {
+      testing::FileSizeLimit disk(4096);
+      boxes = BoxesShownBy([&] {
+        // The raster module reads 8-bit BMPs directly.
+        if (p.name == "p8.bmp")
+          Bmp8ToRelief(Path(p.name), Current());
+        else
+          loaded = LoadPictureAsRelief(Path(p.name), 1);
+      });
+    }
+    EXPECT_FALSE(loaded) << p.name;
+    EXPECT_EQ(boxes, 1u) << p.name;
+    EXPECT_NE(LastMessageBox().text.find("Error writing"), std::string::npos) << p.name;
+    ExpectUsersFilesKept(p.name);
+  }
+}
+
+TEST_F(PictureImportFailureTest, AnImportStoppedWithEscapeBringsNothingIn) {
+  std::vector<PictureFile> pictures = PicturesOfEveryKind();
+  pictures.push_back({"p8.bmp", GreyBmp8(64, 64, [](int x, int) { return uint32_t(x); })});
+  for (const PictureFile& p : pictures) {
+    WriteUsersFiles();
+    WriteFile(p.name, p.bytes);
+    // Escape waits before the first row; "yes" answers the question.
+    testing::UseInput(std::make_unique<testing::ScriptedInput>(
+        std::deque<platform::Message>{testing::CharKey('J')}));
+    ClearKeyQueue();
+    PushKey(27);
+    bool loaded = false;
+    if (p.name == "p8.bmp")
+      Bmp8ToRelief(Path(p.name), Current());
+    else
+      loaded = LoadPictureAsRelief(Path(p.name), 1);
+    EXPECT_EQ(KeyCount, 0) << p.name;
+    EXPECT_NE(LastMessageBox().text.find("Abort?"), std::string::npos) << p.name;
+    EXPECT_FALSE(loaded) << p.name;
+    ExpectUsersFilesKept(p.name);
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

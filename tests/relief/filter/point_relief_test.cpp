@@ -13,6 +13,7 @@
 #include "relief/model/relief_fixture.h"
 #include "relief/texture/new_relief.h"
 #include "support/element_file_io.h"
+#include "support/message_boxes.h"
 #include "ui/drawing_frame.h"
 #include "ui/world_view.h"
 
@@ -201,6 +202,53 @@ TEST_F(PointReliefTest, ImportCommandsDispatchByExtension) {
   EXPECT_FLOAT_EQ(forms[0][0], 1.0f);  // the estimated X step
   EXPECT_EQ(ReliefHeaderName(HeaderOf("RELAR0.TMR")), "Kuhlmann - IBL: k.IBL");
   EXPECT_EQ(titles, 1);
+}
+
+// A point file the reader takes no point from: "nothing to import", and
+// the relief, its backup and its objects stay byte for byte (accepted as
+// proposed, the empty box would have become a relief of empty cells).
+TEST_F(PointReliefTest, AFileWithoutPointsImportsNothingAndKeepsTheRelief) {
+  UseReliefFileTexts();
+  WritePlate("RELAR0.TMR");
+  const std::string plate = ReadFile("RELAR0.TMR");
+  WriteFile("RELAR0.BAK", "the undo copy");
+  WriteFile("RO1.TMR", "object one");
+  cancel = false;
+  const struct {
+    const char* name;
+    const char* text;
+    void (*import)(const std::string&);
+  } files[] = {
+      {"k.MF", "comment\r\nno point here\r\n", ImportKuhlmannMf},
+      {"k.IBL", "header\r\nline\r\n", ImportKuhlmannIbl},
+      {"w.MES", "1 2 3 4 5 6 100 100 0\r\n", ImportMesPoints},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    WriteFile(f.name, f.text);
+    PendingErrorCode = 0;
+    EXPECT_EQ(testing::CountMessageBoxes([&] { f.import(Path(f.name)); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, "No data!");
+    EXPECT_TRUE(forms.empty());
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+    EXPECT_EQ(ReadFile("RELAR0.BAK"), "the undo copy");
+    EXPECT_EQ(ReadFile("RO1.TMR"), "object one");
+  }
+}
+
+// The preview's box is fitted the right way up when the tilt turns it
+// upside down (the packed records' fields are swapped through copies).
+TEST_F(PointReliefTest, AnUpsideDownPreviewBoxIsFittedTheRightWayUp) {
+  PutRecords("pts.TMP", {Move(0, 0), Rec(12, 0, 0, 1)});
+  TBox3DRec box{};
+  box.Min = {1, 0, 10, 0};
+  box.Max = {5, 20, 0, 0};
+  bool abort = true;
+  DrawTiltedFilePreview(Path("pts.TMP"), box, abort);
+  EXPECT_FALSE(abort);
+  EXPECT_LT(ViewBottom, ViewTop);
+  EXPECT_LE(ViewBottom, 0.0f);
+  EXPECT_GT(ViewTop, 0.0f);
 }
 
 TEST_F(PointReliefTest, ReadLinesKeepTheHeightOfTheirFirstPoint) {

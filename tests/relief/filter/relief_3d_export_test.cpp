@@ -19,6 +19,7 @@
 #include "relief/filter/vda_export.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "support/message_boxes.h"
+#include "support/progress_field.h"
 #include "support/run_program.h"
 
 namespace zarn {
@@ -211,7 +212,9 @@ TEST_F(Relief3DExportTest, ConnectedAndClosedKindsAreCrackFree) {
             ++tJunctions;
             EXPECT_NEAR(p[2], s[2] + u * (double(t[2]) - s[2]), 1e-5);
           }
-    if (kind == kExportStlClosed) EXPECT_GT(tJunctions, 0);
+    if (kind == kExportStlClosed) {
+      EXPECT_GT(tJunctions, 0);
+    }
     // Every facet faces up or is vertical: the fans keep their turn.
     for (const StlFacet& a : f) EXPECT_GE(a.Normal[2], -1e-6);
   }
@@ -432,6 +435,17 @@ TEST_F(Relief3DExportTest, ExportCommandProposesTheKindsFileAndKeepsTheTolerance
   ExportReliefFacets(CurrentReliefName(), Path("closed.stl"), 6, kExportStlClosed, 0.01f);
   std::vector<StlFacet> f;
   EXPECT_EQ(ReadStl("closed.stl", f), 2u);
+}
+
+// The bar of the export goes when the file is written.
+TEST_F(Relief3DExportTest, AnStlExportLeavesNoProgressBar) {
+  testing::ShownProgress shown;
+  TReliefHeader h{};
+  FillReliefHeader(h, 20, 20, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "PLATE");
+  WriteRelief("RELAR0.TMR", h, std::vector<std::vector<int16_t>>(20, std::vector<int16_t>(20, 50)));
+  ExportReliefFacets(CurrentReliefName(), Path("plate.stl"), 6, kExportStl, 0.01f);
+  ASSERT_TRUE(Exists("plate.stl"));
+  EXPECT_EQ(testing::ProgressFieldMarks(), 0);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../model/relief_fixture.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "relief/filter/converter_import.h"
@@ -26,7 +27,9 @@
 #include "relief/model/raster/raster_helpers.h"
 #include "support/build_paths.h"
 #include "support/message_boxes.h"
+#include "platform/window.h"
 #include "support/paced_input.h"
+#include "ui/status_line.h"
 
 namespace zarn {
 namespace {
@@ -113,6 +116,20 @@ class Relief3DImportTest : public testing::ReliefFixture {
   void WritePlate() {
     ReliefFixture::WritePlate("RELAR0.TMR");
     WriteFile("RELAR0.BAK", "backup");
+  }
+  // The plate as the current relief and the block's facets ready for the
+  // placement dialog, shown as facets.
+  TStlImport BlockToPlace() {
+    WritePlate();
+    StlViewMode = 1;
+    TStlImport s;
+    s.WorkName = FacetWorkFileName();
+    std::string status;
+    ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255,
+                   status);
+    s.Centre = {0, 0, 0, 0};
+    s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+    return s;
   }
   void ExpectPlateUntouched() {
     std::string plate;
@@ -309,8 +326,9 @@ TEST_F(Relief3DImportTest, HugeStlIsScaledAfterAWarning) {
   EXPECT_FLOAT_EQ(+r[2].Y, 0.4f);
   EXPECT_FLOAT_EQ(+r[2].Z, 0.2f);
   // Within 9999 mm nothing happens; extents that are no numbers fail.
-  EXPECT_EQ(testing::CountMessageBoxes([&] { EXPECT_TRUE(CheckStlSize({{1, 0, 0, 0}, {5, 9999, 1, 1}}, "VekAR2.TMP")); }), 0u);
-  EXPECT_FALSE(CheckStlSize({{1, 0, 0, 0}, {5, std::nanf(""), 1, 1}}, "VekAR2.TMP"));
+  TBox3DRec within{{1, 0, 0, 0}, {5, 9999, 1, 1}}, noNumber{{1, 0, 0, 0}, {5, std::nanf(""), 1, 1}};
+  EXPECT_EQ(testing::CountMessageBoxes([&] { EXPECT_TRUE(CheckStlSize(within, "VekAR2.TMP")); }), 0u);
+  EXPECT_FALSE(CheckStlSize(noNumber, "VekAR2.TMP"));
   EXPECT_EQ(PreviewFacetStride(200000), 1);
   EXPECT_EQ(PreviewFacetStride(200001), 2);
   EXPECT_EQ(PreviewFacetStride(500001), 3);
@@ -337,6 +355,66 @@ TEST_F(Relief3DImportTest, DamagedStlLeavesTheReliefAsItWas) {
     EXPECT_FALSE(result);
     ExpectPlateUntouched();
   }
+}
+
+// One facet reaching 1e25 mm, placed turned by 30 degrees: the mesh is
+// scaled to 1000 mm, and the turn's centre and the preview cube follow the
+// scaled extents, so the new relief has finite cells about 1000 mm across.
+TEST_F(Relief3DImportTest, AHugeMeshIsTurnedAboutItsScaledCentre) {
+  WritePlate();
+  WriteFile("huge.stl",
+            "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n"
+            "   vertex 1e25 0 0\n   vertex 0 1e25 1e24\n  endloop\n endfacet\nendsolid x\n");
+  TStlImport s;
+  s.WorkName = FacetWorkFileName();
+  std::string status;
+  ConvertStlFile(Path("huge.stl"), s.WorkName, s.Extents, 255, status);
+  ASSERT_EQ(GetReliefState(), 0);
+  bool sized = false;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { sized = CheckStlSize(s.Extents, s.WorkName); }), 1u);
+  ASSERT_TRUE(sized);
+  // The extents went with the facets: 1000 mm across X and Y, 100 in Z.
+  EXPECT_FLOAT_EQ(+s.Extents.Max.X, 1000.0f);
+  EXPECT_FLOAT_EQ(+s.Extents.Max.Y, 1000.0f);
+  EXPECT_FLOAT_EQ(+s.Extents.Max.Z, 100.0f);
+  PlaceStlImport(s);
+  EXPECT_FLOAT_EQ(+s.Centre.X, 500.0f);
+  EXPECT_FLOAT_EQ(+s.Centre.Y, 500.0f);
+  EXPECT_FLOAT_EQ(+s.Centre.Z, 50.0f);
+  // Half diagonal sqrt(500^2 + 500^2 + 50^2) = 708.87, 4 % wider.
+  EXPECT_NEAR(+s.PreviewBox.Max.X, 500.0 + 1.04 * 708.872, 0.01);
+  s.Angle[0] = 30.0f;
+  RasterizeStlFacets(s);
+  ASSERT_EQ(PendingErrorCode, 0);
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_TRUE(std::isfinite(h.CellX) && h.CellX > 0.0f);
+  EXPECT_TRUE(std::isfinite(h.CellY) && h.CellY > 0.0f);
+  EXPECT_GT(h.Columns, 1);
+  EXPECT_GT(h.Rows, 1);
+  // The turned facet lies within its 1000 mm: the relief spans no more
+  // than the diagonal with the 5 % margin.
+  EXPECT_LE(h.Columns * h.CellX, 1000.0f * 1.5f);
+  EXPECT_LE(h.Rows * h.CellY, 1000.0f * 1.5f);
+}
+
+// Turned coordinates that are no numbers are refused like extents that are
+// none: the relief stays byte for byte.
+TEST_F(Relief3DImportTest, TurnedCoordinatesThatAreNoNumbersAreRefused) {
+  WritePlate();
+  const std::vector<TElementRec> facet = {
+      {12, -3e38f, -3e38f, 0}, {12, 3e38f, -3e38f, 0}, {12, 3e38f, 3e38f, 0}};
+  WriteFile("facets.TMP", std::string(reinterpret_cast<const char*>(facet.data()),
+                                      facet.size() * sizeof(TElementRec)));
+  TStlImport s;
+  s.WorkName = Path("facets.TMP");
+  s.Centre = {0, 3e38f, 3e38f, 0};
+  s.Angle[0] = 45.0f;
+  TBox3DRec box{};
+  EXPECT_FALSE(TurnedStlBox(s, box));
+  EXPECT_EQ(testing::CountMessageBoxes([&] { RasterizeStlFacets(s); }), 1u);
+  EXPECT_EQ(LastMessageBox().text, "The file cannot be read!");
+  ExpectPlateUntouched();
+  PendingErrorCode = 0;
 }
 
 TEST_F(Relief3DImportTest, ShiftToZeroNamesTheReliefAfterTheTop) {
@@ -380,14 +458,7 @@ TEST_F(Relief3DImportTest, WheelAndTypedAnglesAreWrapped) {
 // "190" and Enter in the first field take angle A as -170 without ending
 // the dialog; Esc then cancels and the user's relief is back.
 TEST_F(Relief3DImportTest, PlacementDialogTakesTypedAnglesAndEscCancels) {
-  WritePlate();
-  StlViewMode = 1;
-  TStlImport s;
-  s.WorkName = FacetWorkFileName();
-  std::string status;
-  ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255, status);
-  s.Centre = {0, 0, 0, 0};
-  s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+  TStlImport s = BlockToPlace();
   std::deque<platform::Message> feed;
   testing::AppendTyped(feed, "190");
   for (const auto& m : testing::KeyStrokeOf("Enter")) feed.push_back(m);
@@ -398,6 +469,74 @@ TEST_F(Relief3DImportTest, PlacementDialogTakesTypedAnglesAndEscCancels) {
   EXPECT_EQ(exit, 3);
   EXPECT_FLOAT_EQ(s.Angle[0], -170.0f);
   ExpectPlateUntouched();
+}
+
+// Every wheel notch turns the active angle (A at the start) by 5 degrees:
+// from the first moment, while angle A's field stands open for typing, and
+// after a click in the drawing has closed that field.
+TEST_F(Relief3DImportTest, EveryWheelNotchTurnsTheActiveAngleFiveDegrees) {
+  WritePlate();
+  StlViewMode = 1;
+  const struct {
+    const char* when;
+    bool clickFirst;
+    int notches;
+    float angle;
+  } cases[] = {{"field open", false, 3, 15.0f}, {"after a click in the drawing", true, 6, 30.0f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.when);
+    TStlImport s;
+    s.WorkName = FacetWorkFileName();
+    std::string status;
+    ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255,
+                   status);
+    s.Centre = {0, 0, 0, 0};
+    s.PreviewBox = {{1, -4, -4, -4}, {5, 4, 4, 4}};
+    std::deque<platform::Message> feed;
+    if (c.clickFirst) testing::Click(feed, 200, 300);
+    for (int n = 0; n < c.notches; ++n) feed.push_back(testing::WheelNotches(1));
+    for (const auto& m : testing::KeyStrokeOf("Esc")) feed.push_back(m);
+    testing::UseFieldFeed(feed);
+    uint8_t exit = 0;
+    RunStlPlacementDialog(exit, s);
+    EXPECT_EQ(exit, 3);
+    EXPECT_FLOAT_EQ(s.Angle[0], c.angle);
+    EXPECT_FLOAT_EQ(s.Angle[1], 0.0f);
+    EXPECT_FLOAT_EQ(s.Angle[2], 0.0f);
+    ExpectPlateUntouched();
+  }
+}
+
+// The preview's extent line stands inside the status line and goes with the
+// dialog: the top band is as it was before.
+TEST_F(Relief3DImportTest, PlacementPreviewLeavesTheTopBandAsItWas) {
+  TStlImport s = BlockToPlace();
+  const int16_t keptWidth = StatusLineWidth;
+  StatusLineWidth = 198;
+  DrawIdleStatusLine();
+  StatusLineWidth = 198;
+  const platform::Surface& screen = platform::Framebuffer();
+  auto band = [&] {
+    return std::vector<platform::Pixel>(screen.pixels.begin() + 16 * screen.width,
+                                        screen.pixels.begin() + 52 * screen.width);
+  };
+  const std::vector<platform::Pixel> before = band();
+  testing::UseFieldFeed(testing::KeyStrokeOf("Esc"));
+  uint8_t exit = 0;
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  RunStlPlacementDialog(exit, s);
+  RecordDrawing(nullptr);
+  EXPECT_EQ(exit, 3);
+  // The extent line's characters (row 2 of the band) end inside the status line.
+  int beyond = 0;
+  for (const TDrawCall& c : log)
+    if (c.op == "OutTextXY" && c.args.size() == 2 && c.args[1] >= 32 && c.args[1] < 48 &&
+        c.args[0] + 8 > StatusLineWidth)
+      ++beyond;
+  EXPECT_EQ(beyond, 0);
+  EXPECT_TRUE(band() == before);
+  StatusLineWidth = keptWidth;
 }
 
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {

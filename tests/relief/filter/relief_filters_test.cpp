@@ -18,6 +18,8 @@
 #include "relief/filter/relief_smoothing.h"
 #include "relief/filter/tool_shape_filter.h"
 #include "relief/model/raster/raster_helpers.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "ui/drawing_frame.h"
 #include "ui/picture_menus.h"
@@ -407,13 +409,36 @@ TEST_F(ReliefFiltersTest, AFilterThatWritesNothingLeavesTheReliefAsItWas) {
   answer = 0.1f;
   ReliefFilterMenu();
   EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
-  EXPECT_TRUE(Exists("RELAR0.BAK"));
+  EXPECT_FALSE(Exists("RELAR0.BAK"));  // renamed back
   item = 3;
   ReliefFilterMenu();
   EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
   item = 2;
   ReliefFilterMenu();
   EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+}
+
+TEST_F(ReliefFiltersTest, AFilterWrittenShortBringsTheReliefBackAndSaysSo) {
+  // 40 x 40 cells (3328 bytes) where no file may pass 2000 bytes: the
+  // smoothing's result comes out short, and so would any copy of the relief.
+  for (int16_t filter : {int16_t(3), int16_t(4), int16_t(2)}) {
+    SCOPED_TRACE(filter);
+    WriteFlat("RELAR0.TMR", 40, 100, 1, [](Rows& r) {
+      for (size_t i = 0; i < r.size(); ++i) r[i][i] = int16_t(200 + i);
+    });
+    const std::string before = ReadFile("RELAR0.TMR");
+    item = filter;
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit limit(2000);
+      boxes = testing::CountBoxesAnsweringEach([] { ReliefFilterMenu(); });
+    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+    EXPECT_EQ(testing::FilesBeginning(".", "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));
+    PendingErrorCode = 0;
+  }
 }
 
 TEST_F(ReliefFiltersTest, CurvatureAndBallOffsetTakeTheirSizesFromTheCells) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,18 @@ class ReliefMillingCommandsTest : public testing::DialogFolder {
     std::vector<uint8_t> s(kReliefSettingsBytes);
     ReadSection(kReliefSettingsSection, s.data(), kReliefSettingsBytes);
     return s[kReliefPathMarkByte] == 1;
+  }
+  // The three-pass milling with the wizard accepted (F1) and the messages
+  // behind it answered by Enter keys, or not shown at all (silent: the
+  // milling reads keys between the boxes).
+  void RunThreePassMilling(bool silent = false) {
+    std::deque<platform::Message> steps;
+    Key(steps, "F1");
+    for (int i = 0; i < 6; ++i) Key(steps, "Enter");
+    Feed(steps);
+    SilentMode = silent ? 1 : 0;
+    ReliefCorrectionMillingCommand();
+    SilentMode = 0;
   }
   static TToolRec Tool(float tip, float ball, float flank) {
     TToolRec t{};
@@ -169,12 +182,8 @@ TEST_F(ReliefMillingCommandsTest, FlankWarningIsShownOncePerCommand) {
   SetToolRec(Tool(1.0f, 0, 30), 2);
   SetToolRec(Tool(0.1f, 0.3f, 45), 3);
   StorePasses(1, 2, 3);
-  std::deque<platform::Message> steps;
-  Key(steps, "F1");
-  for (int i = 0; i < 6; ++i) Key(steps, "Enter");
-  Feed(steps);
   const uint32_t before = LastMessageBox().shownCount;
-  ReliefCorrectionMillingCommand();
+  RunThreePassMilling();
   // Both earlier tools are narrower in the flank: one box, no other.
   EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
   const std::string& text = LastMessageBox().text;
@@ -182,6 +191,20 @@ TEST_F(ReliefMillingCommandsTest, FlankWarningIsShownOncePerCommand) {
   EXPECT_NE(text.find("\r\nsecond line"), std::string::npos);
   EXPECT_NE(text.find("\r\nthird line"), std::string::npos);
   EXPECT_TRUE(Marked());
+}
+
+// Pass 2's tool has a flank the tool-shape offset refuses: pass 3 does not
+// run, and the path mark an earlier run set stays off.
+TEST_F(ReliefMillingCommandsTest, APassThatFailsLeavesNoPathMark) {
+  WriteCurrent();
+  SetToolRec(Tool(2.0f, 0, 30), 1);
+  SetToolRec(Tool(1.0f, 0, std::numeric_limits<float>::quiet_NaN()), 2);
+  SetToolRec(Tool(0.5f, 0, 30), 3);
+  StorePasses(1, 2, 3);
+  MarkReliefPathDone(1);
+  RunThreePassMilling(true);
+  EXPECT_FALSE(Exists(PathLayerFileName(0)));  // pass 3 never started
+  EXPECT_FALSE(Marked());
 }
 
 }  // namespace ZARN_UNITY_ID

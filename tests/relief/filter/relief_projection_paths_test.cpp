@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
@@ -115,7 +116,9 @@ TEST_F(ReliefProjectionPathsTest, ShiftedStlReliefStartsWithItsZCorrection) {
     const testing::Records out = GetRecords("out.tmp");
     ASSERT_FALSE(out.empty()) << c.name;
     EXPECT_EQ(out[0].Op == kOpZCorrection, c.record) << c.name << " " << int(c.zWarning);
-    if (c.record) EXPECT_FLOAT_EQ(out[0].Z, -2.5f);
+    if (c.record) {
+      EXPECT_FLOAT_EQ(out[0].Z, -2.5f);
+    }
   }
 }
 

@@ -33,6 +33,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "support/progress_field.h"
 #include "support/session_log_lines.h"
 #include "ui/drawing_frame.h"
 #include "ui/picture_menus.h"
@@ -229,16 +230,32 @@ TEST_F(ReliefViewTest, AStoredTiltOfNinetyIsTakenAsJustBelowIt) {
   EXPECT_FLOAT_EQ(UsableTilt(45.0f), 45.0f);
   EXPECT_FLOAT_EQ(UsableTilt(NAN), 0.0f);
   // A flat relief (max = min) in the window mode at T 90: no division by
-  // zero, nothing painted outside the image.
+  // zero; the view clears and frames the drawing area (pixels 0 to 104 by
+  // 0 to 54) and paints nothing beyond it, where an image run over its
+  // edges would land (a band of 60 pixels to its right and below it).
   Write("RELAR0.TMR", Rows(6, std::vector<int16_t>(6, 5)), 5, 5);
   Section5([](std::vector<uint8_t>& s) { PutFloat(s, kProjectionTiltByte, 90.0f); });
   ReliefViewDialogs().PickWindow = [](TBoxRec& box, uint8_t& ok) {
     box = {{1, 0, 0}, {5, 6, 6}};
     ok = 1;
   };
-  DrawProjection(false, kProjectionTriangles);
-  DrawProjection(false, kProjectionStrips);
-  EXPECT_EQ(PendingErrorCode, 0);
+  platform::Surface& screen = *CurrentCanvas().Target();
+  constexpr platform::Pixel kUntouched = 0x123456;
+  constexpr int32_t kBand = 60;
+  for (int16_t mode : {kProjectionTriangles, kProjectionStrips}) {
+    SCOPED_TRACE(mode);
+    screen.Fill(kUntouched);
+    DrawProjection(false, mode);
+    EXPECT_EQ(PendingErrorCode, 0);
+    int32_t beyond = 0, inside = 0;
+    for (int32_t y = ScreenTop; y <= ScreenBottom + kBand; ++y)
+      for (int32_t x = ScreenLeft; x <= ScreenRight + kBand; ++x) {
+        const bool inArea = x <= ScreenRight && y <= ScreenBottom;
+        (inArea ? inside : beyond) += screen.At(x, y) != kUntouched ? 1 : 0;
+      }
+    EXPECT_EQ(beyond, 0);
+    EXPECT_EQ(inside, (ScreenRight - ScreenLeft + 1) * (ScreenBottom - ScreenTop + 1));
+  }
 }
 
 TEST_F(ReliefViewTest, AZoomWindowBesideTheReliefDrawsNoRows) {
@@ -635,6 +652,7 @@ class RenderTest : public ReliefViewTest {
   void ExpectReliefBack(const std::string& before) {
     EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
     EXPECT_FALSE(FileExists("RELAR0.BAK"));
+    EXPECT_FALSE(FileExists("RELAR02.BAK"));
     EXPECT_FALSE(FileExists("RELAR2.TMR"));
     EXPECT_FALSE(FileExists("RELAR2.BAK"));
   }
@@ -642,14 +660,14 @@ class RenderTest : public ReliefViewTest {
   uint8_t panelExit = kViewPanelOk;
 };
 
-TEST_F(RenderTest, UnturnedFullResolutionRenderIsThePointLitShadingOfTheBackup) {
-  Write("RELAR0.BAK", Dome(), 0, 900);
+TEST_F(RenderTest, UnturnedFullResolutionRenderIsThePointLitShadingOfTheRenderSource) {
+  Write("RELAR02.BAK", Dome(), 0, 900);
   TLightRec light;
   LightPoint(0, 0, 1000, light);  // (0, 0, 1000): above the origin corner
   RenderShadedRelief(2, 2, 3, -1, light, 0.0, 0.0);
   ASSERT_EQ(PendingErrorCode, 0);
   TReliefRaster expected;
-  LoadRasterFile("RELAR0.BAK", expected);
+  LoadRasterFile("RELAR02.BAK", expected);
   ShadeRelief(expected, TElementRec{0, 0.0f, 0.0f, 1000.0f});
   TReliefRaster got;
   LoadRasterFile("RELAR0.TMR", got);
@@ -660,7 +678,7 @@ TEST_F(RenderTest, UnturnedFullResolutionRenderIsThePointLitShadingOfTheBackup) 
   FreeRaster(expected);
   FreeRaster(got);
   // A point light: a flat relief is not one uniform value.
-  Write("RELAR0.BAK", Rows(20, std::vector<int16_t>(30, 0)), 0, 0);
+  Write("RELAR02.BAK", Rows(20, std::vector<int16_t>(30, 0)), 0, 0);
   RenderShadedRelief(2, 2, 3, -1, light, 0.0, 0.0);
   const Rows flat = RowsOf("RELAR0.TMR", 30);
   ASSERT_EQ(flat.size(), 20u);
@@ -674,7 +692,7 @@ TEST_F(RenderTest, NormalResolutionRendersALargeReliefFromTheReducedCopy) {
   EXPECT_EQ(ReliefSizeClass(2101, 10), 3);
   EXPECT_EQ(ReliefSizeClass(10, 2800), 3);
   EXPECT_EQ(ReliefSizeClass(10, 2801), 4);
-  Write("RELAR0.BAK", Rows(400, std::vector<int16_t>(1600, 10)), 10, 10);
+  Write("RELAR02.BAK", Rows(400, std::vector<int16_t>(1600, 10)), 10, 10);
   TLightRec light;
   LightPoint(0, 0, 1000, light);
   RenderShadedRelief(2, 1, 3, -1, light, 0.0, 0.0);
@@ -689,7 +707,7 @@ TEST_F(RenderTest, NormalResolutionRendersALargeReliefFromTheReducedCopy) {
 }
 
 TEST_F(RenderTest, ATurnedRenderShadesTheProjectedRaster) {
-  Write("RELAR0.BAK", Dome(), 0, 900);
+  Write("RELAR02.BAK", Dome(), 0, 900);
   TLightRec light;
   LightPoint(0, 0, 1000, light);
   RenderShadedRelief(2, 2, 3, -1, light, 20 * M_PI / 180, 30 * M_PI / 180);
@@ -697,6 +715,19 @@ TEST_F(RenderTest, ATurnedRenderShadesTheProjectedRaster) {
   const TReliefHeader h = HeaderOf("RELAR0.TMR");
   EXPECT_EQ(ReliefHeaderName(h), "ProjAnsicht");
   EXPECT_GE(h.Columns, 1000);  // 500 * q across at least
+}
+
+// A render, turned or not, leaves no bar in the progress field.
+TEST_F(RenderTest, ARenderLeavesNoProgressBar) {
+  testing::ShownProgress shown;
+  Write("RELAR0.BAK", Dome(), 0, 900);
+  TLightRec light;
+  LightPoint(0, 0, 1000, light);
+  for (const double angle : {0.0, 20 * M_PI / 180}) {
+    RenderShadedRelief(2, 2, 3, -1, light, angle, angle);
+    ASSERT_EQ(PendingErrorCode, 0) << angle;
+    EXPECT_EQ(testing::ProgressFieldMarks(), 0) << angle;
+  }
 }
 
 TEST_F(RenderTest, EveryWayOutOfTheMenuPutsTheReliefBack) {

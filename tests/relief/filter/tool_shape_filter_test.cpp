@@ -12,6 +12,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,19 @@ class ToolShapeFilterTest : public testing::ReliefFixture {
       std::memcpy(f.cells.data(), bytes.data() + 128, n * 2);
     }
     return f;
+  }
+  // Seeded noise from -400 to 900 counts with every ninth cell or so
+  // empty, cells 0.2 x 0.3 mm, step 0.01.
+  void WriteNoise(const std::string& name, int rows, int columns, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> height(-400, 900);
+    std::vector<std::vector<int16_t>> cells(static_cast<size_t>(rows),
+                                            std::vector<int16_t>(static_cast<size_t>(columns)));
+    for (auto& r : cells)
+      for (auto& v : r) v = random() % 9 == 0 ? kEmptyReliefCell : int16_t(height(random));
+    TReliefHeader h{};
+    FillReliefHeader(h, uint16_t(rows), columns, -400, 900, 0.2f, 0.3f, 0.01f, 0, 0, 0, "Noise");
+    WriteRelief(name, h, cells);
   }
   static std::string NameOf(const TReliefHeader& h) {
     return std::string(reinterpret_cast<const char*>(h.Name + 1), h.Name[0]);
@@ -291,11 +305,15 @@ TEST_F(ToolShapeFilterTest, EscapeDuringTheKernelOrAPassWritesNothing) {
   fh.CellX = fh.CellY = 0.5f;
   WriteFloatRelief("float.TMR", fh, cells);
   WriteSpike("spike.TMR", 11, 0.5f, 300);
+  WriteSpike("wide.TMR", 41, 0.5f, 300);
   // The float core asks after every kernel column; the 16-bit core with a
-  // narrow kernel first asks after its first rows.
-  const std::pair<const char*, uint8_t> runs[] = {{"float.TMR", 128 + 2}, {"spike.TMR", 2}};
-  for (const auto& [source, mode] : runs) {
+  // narrow kernel first asks after its first rows, on threads after the
+  // first rows of this thread's band.
+  const std::tuple<const char*, uint8_t, int32_t> runs[] = {
+      {"float.TMR", 128 + 2, 0}, {"spike.TMR", 2, 0}, {"wide.TMR", 2, 4}};
+  for (const auto& [source, mode, threads] : runs) {
     SCOPED_TRACE(source);
+    ToolShapeThreads = threads;
     testing::UseInput(std::make_unique<testing::AnswerEachBox>('J'));
     ClearKeyQueue();
     PushKey(27);
@@ -327,14 +345,7 @@ std::vector<int16_t> PlainOffset(const TFile& f, const TToolKernel& k) {
 }
 
 TEST_F(ToolShapeFilterTest, ThreadedPassesGiveThePlainLoopsCells) {
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int> height(-400, 900);
-  std::vector<std::vector<int16_t>> rows(67, std::vector<int16_t>(53));
-  for (auto& r : rows)
-    for (auto& v : r) v = random() % 9 == 0 ? kEmptyReliefCell : int16_t(height(random));
-  TReliefHeader h{};
-  FillReliefHeader(h, 67, 53, -400, 900, 0.2f, 0.3f, 0.01f, 0, 0, 0, "Noise");
-  WriteRelief("noise.TMR", h, rows);
+  WriteNoise("noise.TMR", 67, 53, 7);
   const TFile source = Read("noise.TMR");
   const struct {
     float tip, flank, ball, shaft;
@@ -349,6 +360,46 @@ TEST_F(ToolShapeFilterTest, ThreadedPassesGiveThePlainLoopsCells) {
       ToolShapeFilter(Path("noise.TMR"), Path("out.TMR"), 2, t.tip, t.flank, t.ball, t.shaft);
       ASSERT_EQ(TakeReliefResult(), 0);
       EXPECT_EQ(Read("out.TMR").cells, expected) << threads;
+    }
+  }
+}
+
+
+// The bands need not divide the rows evenly, and there may be more threads
+// than bands; every kernel mode, split passes, the separable passes of a
+// converted float relief and the float cells give one thread's cells for
+// every thread count.
+TEST_F(ToolShapeFilterTest, EveryThreadCountGivesOneThreadsCells) {
+  constexpr int kRows = 141, kColumns = 19;
+  WriteNoise("noise.TMR", kRows, kColumns, 11);
+  std::mt19937 random(12);
+  std::uniform_real_distribution<float> height(-4.0f, 9.0f);
+  std::vector<float> heights(size_t(kRows) * kColumns);
+  for (float& v : heights) v = height(random);
+  TReliefHeader fh = HeaderFloat(kRows, kColumns, -4.0f, 9.0f);
+  fh.CellX = 0.2f;
+  fh.CellY = 0.3f;
+  WriteFloatRelief("float.TMR", fh, heights);
+  const struct {
+    const char* source;
+    uint8_t mode;
+    float tip, flank, ball, shaft;
+  } runs[] = {{"noise.TMR", 0, 0, 30, 0, 2.5f},       {"noise.TMR", 1, 0.3f, 0, 0.8f, 1.5f},
+              {"noise.TMR", 2, 0, 0, 6.0f, 6.0f},     {"noise.TMR", 3, 0.5f, 0, 0, 0.5f},
+              {"float.TMR", 3, 0.5f, 0, 0, 0.5f},     {"float.TMR", 128 + 2, 0, 30, 0, 2.5f}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(std::string(run.source) + " mode " + std::to_string(run.mode));
+    ToolShapeThreads = 1;
+    ToolShapeFilter(Path(run.source), Path("one.TMR"), run.mode, run.tip, run.flank, run.ball,
+                    run.shaft);
+    ASSERT_EQ(TakeReliefResult(), 0);
+    const std::string one = ReadFile("one.TMR");
+    for (int threads : {2, 3, 7, 16}) {
+      ToolShapeThreads = threads;
+      ToolShapeFilter(Path(run.source), Path("out.TMR"), run.mode, run.tip, run.flank, run.ball,
+                      run.shaft);
+      ASSERT_EQ(TakeReliefResult(), 0);
+      EXPECT_TRUE(ReadFile("out.TMR") == one) << threads << " threads";
     }
   }
 }

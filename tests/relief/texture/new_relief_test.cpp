@@ -8,6 +8,9 @@
 #include <cstring>
 
 #include "foundation/checked_files.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
+#include "support/message_boxes.h"
 #include "../construct/object_lifecycle_fixture.h"
 
 namespace zarn {
@@ -143,6 +146,29 @@ TEST_F(NewReliefTest, CancelLeavesEverythingWithPendingCodeOne) {
     EXPECT_FLOAT_EQ(WorkArea.Max.X, 400.0f) << way;
     EXPECT_EQ(CurrentLayer, 2) << way;
   }
+  PendingErrorCode = 0;
+}
+
+TEST_F(NewReliefTest, ANewReliefTheDiskCannotHoldKeepsTheOldReliefAndItsObjects) {
+  WriteRelief(CurrentReliefName(), Flat(50), Cells(7));
+  WriteRelief("RO000004.TMR", Flat(0), Cells(1));
+  const std::string before = ReadFile(CurrentReliefName());
+  const std::string object = ReadFile("RO000004.TMR");
+  // 801 x 501 cells (802 730 bytes) cannot be written where a file may hold
+  // 100 000 bytes; the old relief of 288 bytes fits.
+  PendingErrorCode = 0;
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit limit(100000);
+    boxes = testing::CountMessageBoxes([&] { Dialog(0); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_NE(PendingErrorCode, 0);  // no recompute follows
+  EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+  EXPECT_EQ(ReadFile("RO000004.TMR"), object);
+  EXPECT_FLOAT_EQ(WorkArea.Max.X, 400.0f);
+  EXPECT_EQ(testing::FilesBeginning(".", "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));
   PendingErrorCode = 0;
 }
 

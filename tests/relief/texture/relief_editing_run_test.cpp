@@ -44,13 +44,15 @@ bool Red(uint32_t c) {
 TEST(ReliefEditingRun, RowProfileShowsTheRowUnderThePointerAboveTheDrawing) {
   const testing::ScriptedRun run("rowprofilerun");
   WriteWave((run.home / "WAVE.ZRL").string());
-  // The relief tab, "Open relief", the file (first of the list) with
-  // Enter; then "Row profile" (first row of the textures, second icon)
+  // The relief tab, "Open relief", the file (the first file of the list,
+  // below the four folders the program folder holds: the wizard's samples,
+  // icons, PROJECT and ZMedia) with Enter; then "Row profile" (first row
+  // of the textures, second icon)
   // and the pointer over world Y 56 (row 13, nearly flat) and then over
   // world Y 37 (row 32, which swings from about 170 to 830).
   const std::string script =
       Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("723 108", 20) +
-      Click("672 173", 30) + Click("98 174", 10) + "key Enter\n" + Idle(200) +
+      Click("672 173", 30) + Click("98 190", 10) + "key Enter\n" + Idle(200) +
       Click("672 365", 20) + "move 300 300\n" + Idle(10) + "move 300 400\n" + Idle(10) +
       run.Shot("profile.bmp") + "click 300 400 right\n" + Idle(10) + "close\n";
   ASSERT_EQ(run.Run(script), 0);

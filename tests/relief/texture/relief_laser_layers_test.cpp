@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -87,13 +89,13 @@ class LaserLayerCommandTest : public testing::DialogFolder {
       }
     WriteFile("RELAR0.TMR", bytes);
   }
-  static void StoreValues(float step) {
+  static void StoreValues(float step, uint8_t directions = 2, uint8_t outline = 'J') {
     TLaserLayerValues v{};
     v.Linked = 'N';
     v.Spacing = 0.3f;
     v.OneDirection = 0;
-    v.Outline = 'J';
-    v.Directions = 2;
+    v.Outline = outline;
+    v.Directions = directions;
     v.Overlap = 25;
     v.DepthStep = step;
     v.Order = 0;
@@ -104,6 +106,12 @@ class LaserLayerCommandTest : public testing::DialogFolder {
     std::vector<uint8_t> s(2862);
     ReadSection(5, s.data(), 2862);
     return s[2723];
+  }
+  static void ClearPathMark() {
+    std::vector<uint8_t> s(2862);
+    ReadSection(5, s.data(), 2862);
+    s[2723] = 0;
+    WriteSection(5, s.data(), 2862);
   }
   void RunWithOk() {
     std::deque<platform::Message> steps;
@@ -154,6 +162,45 @@ TEST_F(LaserLayerCommandTest, ADepthStepOfAThousandthDoesNothing) {
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
   EXPECT_FALSE(std::filesystem::exists(Path(PathLayerFileName(0))));
   EXPECT_EQ(PathMark(), 0);
+}
+
+// Every direction hatches the layer's own contours: with three and more
+// directions the layer is still engraved, and the lines run at 180 / n
+// degree steps from 0.
+TEST_F(LaserLayerCommandTest, EachDirectionHatchesTheLayerAtItsAngle) {
+  const struct {
+    uint8_t directions;
+    std::set<int> angles;
+  } cases[] = {
+      {1, {0}},
+      {2, {0, 90}},
+      {3, {0, 60, 120}},
+      {6, {0, 30, 60, 90, 120, 150}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.directions));
+    WriteRelief();
+    StoreValues(5, c.directions, 'N');  // one layer, no outline: hatch lines only
+    ClearPathMark();
+    RunWithOk();
+    EXPECT_EQ(PendingErrorCode, 0);
+    PendingErrorCode = 0;
+    const std::string path = ReadFile(PathLayerFileName(0));
+    std::vector<TElementRec> records(path.size() / sizeof(TElementRec));
+    std::memcpy(records.data(), path.data(), records.size() * sizeof(TElementRec));
+    std::set<int> angles;
+    TElementRec prev{};
+    for (const TElementRec& r : records) {
+      if ((r.Op == kOpDraw || r.Op == kOpDraw3D) && std::hypot(r.X - prev.X, r.Y - prev.Y) > 0.5f) {
+        double a = std::atan2(double(r.Y) - prev.Y, double(r.X) - prev.X) * 180.0 / M_PI;
+        if (a < 0) a += 180.0;
+        angles.insert(int(std::lround(a)) % 180);
+      }
+      if (r.Op == kOpDraw || r.Op == kOpDraw3D || r.Op == kOpMove) prev = r;
+    }
+    EXPECT_EQ(angles, c.angles);
+    EXPECT_EQ(PathMark(), 1);
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

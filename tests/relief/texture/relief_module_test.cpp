@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -30,8 +31,11 @@
 #include "shell/tab_menu.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
+#include "platform/window.h"
+#include "support/pixel_checks.h"
 #include "support/routine_recorder.h"
 #include "ui/drawing_frame.h"
+#include "ui/info_panel.h"
 #include "ui/own_windows.h"
 
 namespace zarn {
@@ -263,6 +267,26 @@ TEST_F(ReliefModuleTest, SummaryLabelsOfTheShippedTexts) {
   EXPECT_EQ(summary[3], "on");
 }
 
+// A long relief name is cut in the type the panel draws it in: nothing of it
+// lies right of 272 pixels from where it starts.
+TEST_F(ReliefModuleTest, LongNameStaysInsideTheSummaryPanel) {
+  WriteReliefNamed(80, 120, "Garden wall with roses, leaves, vines and the letters WWMMWW");
+  CreateEmptyFile(Intermediate());
+  ReliefModuleRoutines().ShowInfoPairs = ShowInfoPairs;
+  platform::Surface& screen = platform::Framebuffer();
+  screen.Fill(0xFFFFFF);
+  ShowReliefEntrySummary();
+  // The name is the third row; its text starts 8 pixels in.
+  const int32_t left = ScreenLeft + 8;
+  const int32_t top = (ScreenTop / 16) * 16 + 48 + 2 * 16;
+  int32_t rightmost = -1;
+  for (int32_t y = top; y < top + 14; ++y)
+    for (int32_t x = left; x < ScreenLeft + 320; ++x)
+      if (testing::AnyDark(screen, x, y, x, y)) rightmost = std::max(rightmost, x);
+  ASSERT_GT(rightmost, left + 200);
+  EXPECT_LE(rightmost, left + 272);
+}
+
 TEST_F(ReliefModuleTest, SummaryReadsPastTheFirstBlockOfRecords) {
   WriteReliefNamed(2, 2, "R");
   // 2600 closed triangles: 10400 records over three blocks of 5000.
@@ -334,7 +358,9 @@ TEST_F(ReliefModuleTest, NewReliefRecomputesObjectsOnlyWithOutlinesAndNoError) {
     recorder.effects["NewReliefCommand"] = [left = c.left] { PendingErrorCode = left; };
     Run(1715);
     EXPECT_EQ(recorder.Count("RecomputeReliefObjects"), c.recomputes) << c.outlines << c.left;
-    if (c.recomputes) EXPECT_EQ(recorder.calls.back(), "RecomputeReliefObjects(1)");
+    if (c.recomputes) {
+      EXPECT_EQ(recorder.calls.back(), "RecomputeReliefObjects(1)");
+    }
     EXPECT_EQ(recorder.Count("UpdateWindowTitle"), 1u);
     PendingErrorCode = 0;
   }

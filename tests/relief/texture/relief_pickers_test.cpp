@@ -187,7 +187,16 @@ TEST_F(ReliefPickerTest, PickKeyThenRightButtonKeepsTheTypedHeight) {
   for (const platform::Message& m : testing::KeyStrokeOf("F2")) steps.push_back(m);
   for (const platform::Message& m : ClickAtWorld(11.0f, 20.5f, false)) steps.push_back(m);
   float value = 1.0f;
-  Run(steps, [&] { InputHeightOrPick("Height", value, 5, 1); });
+  // Each step waits until the program has read the key before it: a right
+  // button going down while the pick key still waits in the key queue would
+  // cancel the spinner instead of ending the pick, and how many empty looks
+  // for input the field makes before it reads a key is not the test's to
+  // count.
+  testing::UseInput(std::make_unique<testing::PacedInput>(std::move(steps), nullptr,
+                                                          std::deque<platform::Message>{},
+                                                          testing::Pacing(true)));
+  InputHeightOrPick("Height", value, 5, 1);
+  SettleInput();
   EXPECT_FLOAT_EQ(value, 4.5f);
 }
 

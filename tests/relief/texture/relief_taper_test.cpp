@@ -1,17 +1,20 @@
 // The release taper: the floor lowered for a base (heights kept in mm, the
-// floor cells lowered, a new height step), the shape check's scores, and a
-// run without angle or base that still leaves the backup.
+// floor cells lowered, a new height step), the shape check's scores, a
+// run without angle or base that still leaves the backup, and the ways a
+// run can fail, each leaving the relief as it was and the module mode 1.
 #include "relief/texture/relief_taper.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/settings_file.h"
 #include "relief/model/files/relief_header.h"
 #include "support/dialog_fixture.h"
+#include "support/file_size_limit.h"
 #include "ui/drawing_frame.h"
 
 namespace zarn {
@@ -95,6 +98,46 @@ TEST_F(ReliefTaperTest, NoAngleAndNoBaseKeepsTheReliefAndStillFillsTheBackup) {
   TTaperValues stored{};
   ReadSection(kTaperSection, &stored, sizeof stored);
   EXPECT_EQ(stored.KernelKind, 2);
+}
+
+TEST_F(ReliefTaperTest, EveryFailureLeavesTheReliefAsItWasAndTheModuleModeOne) {
+  const struct Way {
+    const char* what;
+    std::vector<const char*> keys;
+    bool fullDisk;
+  } ways[] = {
+      {"escape at the dialog", {"Esc"}, false},
+      // Walls of 10 degrees on a 7 x 7 relief, a base of 2 mm: the first
+      // Escape is asked while the walls are filtered, and confirmed.
+      {"escape while the walls are made", {"F1", "Esc", "Enter"}, false},
+      // The copy of the relief taken first breaks off 50 bytes into it: its
+      // error box, answered.
+      {"a full disk", {"F1", "Enter"}, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    WriteBlock();
+    TTaperValues v{};
+    v.Angle = 10;
+    v.Walls = 1;
+    v.BaseHeight = 2;
+    v.Slope = 1;
+    WriteSection(kTaperSection, &v, sizeof v);
+    const std::string relief = ReadFile("RELAR0.TMR");
+    std::deque<platform::Message> steps;
+    for (const char* k : way.keys) Key(steps, k);
+    Feed(steps);
+    ModuleMode = 1;
+    {
+      std::unique_ptr<testing::FileSizeLimit> disk;
+      if (way.fullDisk) disk = std::make_unique<testing::FileSizeLimit>(128 + 50);
+      ReliefTaperCommand();
+    }
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+    EXPECT_EQ(ModuleMode, 1);
+    testing::SettleInput();
+    PendingErrorCode = 0;
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

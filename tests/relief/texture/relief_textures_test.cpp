@@ -243,7 +243,9 @@ TEST_F(ReliefTexturesTest, LatticeChangesNothingOutsideItsContours) {
     for (int c = 0; c < 20; ++c) {
       const int y = 19 - r;
       const bool inside = c >= 5 && c <= 14 && y >= 5 && y <= 12;
-      if (!inside) EXPECT_EQ(cells[size_t(r)][size_t(c)], 0) << c << " " << y;
+      if (!inside) {
+        EXPECT_EQ(cells[size_t(r)][size_t(c)], 0) << c << " " << y;
+      }
       if (inside && cells[size_t(r)][size_t(c)] > 0) ++raised;
     }
   EXPECT_GT(raised, 40);

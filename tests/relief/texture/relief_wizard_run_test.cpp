@@ -42,8 +42,11 @@ TEST(ReliefWizardRun, PictureToNcProgramAndLetteringOnTheRelief) {
   s += Click("215 10", 10) + Click("258 181", 0) + "settle 20\n";  // Modules, Relief wizard
   s += run.Shot("step0.bmp");
   s += Click("551 231", 0) + "settle 20\n";                         // IMPORT
-  // The picture's size dialog keeps the sizes it proposes.
-  s += "text \"DOME.BMP\"\nkey Enter\nsettle 40\nkey Esc\nsettle 20\n" + run.Shot("step1.bmp");
+  // The file dialog opens on the shipped samples; the picture is named
+  // with its folder. Its size dialog keeps the sizes it proposes.
+  s += run.Shot("import.bmp");
+  s += "text \"" + (run.home / "DOME.BMP").string() + "\"\nkey Enter\nsettle 40\nkey Esc\nsettle 20\n" +
+       run.Shot("step1.bmp");
   s += Click("543 336", 0) + "settle 10\n" + Click("543 336", 0) + "settle 10\n";  // next twice
   s += run.Shot("step3.bmp");
   s += Click("551 294", 0) + "settle 40\n";                         // milling: the plan

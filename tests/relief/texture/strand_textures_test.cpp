@@ -20,6 +20,7 @@
 #include "relief/texture/weave_strand.h"
 #include "relief/texture/weave_textures.h"
 #include "support/element_file_io.h"
+#include "support/message_boxes.h"
 #include "texture_fixture.h"
 
 namespace zarn {
@@ -303,7 +304,9 @@ TEST_F(StrandTexturesTest, ThreeZoneStrandHeights) {
   EXPECT_NEAR(out[0].Z, 0, 1e-6);
   EXPECT_NEAR(out[1].Z, 0, 1e-6);
   for (const TElementRec& r : out) {
-    if (r.X >= 10 && r.X <= 20) EXPECT_NEAR(r.Z, 3, 1e-3) << float(r.X);
+    if (r.X >= 10 && r.X <= 20) {
+      EXPECT_NEAR(r.Z, 3, 1e-3) << float(r.X);
+    }
   }
   EXPECT_NEAR(out.back().X, 60, 1e-4);
   EXPECT_NEAR(out.back().Z, -1.5, 1e-3);
@@ -462,6 +465,36 @@ TEST_F(StrandCommandsTest, InactiveWeaveIsSkippedByTheRecompute) {
   WriteWeaveProperties(kSelectionFile, p);
   RecomputeWeaveObject(1);
   EXPECT_NEAR(At(20, 20), 100, 1);
+}
+
+// A strand path stops growing at the record limit (20,000,000, lowered
+// here to 12) with warning 1097, and what was built up to there is still
+// laid into the relief: the weave's strand along Y 20 begins at X 0 but
+// does not reach X 35; the spiral begins on its outer turn (radius 10) but
+// does not come near its centre.
+TEST_F(StrandCommandsTest, APathAtTheRecordLimitEndsThereWithWarning1097) {
+  struct KeptLimit {
+    int32_t was = StrandRecordLimit;
+    ~KeptLimit() { StrandRecordLimit = was; }
+  } kept;
+  StrandRecordLimit = 12;
+  SilentMode = 0;
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  // The line along Y 20 drawn in steps of 1 mm: a record at least a step.
+  TRecords line = {{kOpMove, 0, 20, 0}};
+  for (int x = 1; x <= 40; ++x) line.push_back({kOpDraw, float(x), 20, 0});
+  testing::PutRecords(kSelectionFile, line);
+  EXPECT_EQ(testing::CountMessageBoxes([] { ComputeWeaveTexture(StepWeave(), 0); }), 1u);
+  EXPECT_NEAR(At(0, 20), 80, 1);
+  EXPECT_EQ(At(35, 20), 0);
+
+  Flat(40, 1.0f, 0.01f);
+  TSpiralRingProps p;
+  p.Profile = kProfile;
+  p.Centre = {kOpDraw, 20, 20, 0};
+  EXPECT_EQ(testing::CountMessageBoxes([&p] { ComputeSpiralRings(p, 0); }), 1u);
+  EXPECT_GT(At(30, 20), 0);
+  EXPECT_EQ(At(21, 20), 0);
 }
 
 TEST_F(StrandCommandsTest, SpiralRingsWithEqualRadiiLeaveTheReliefAlone) {

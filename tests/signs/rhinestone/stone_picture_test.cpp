@@ -14,6 +14,11 @@
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"
 #include "signs/rhinestone/stone_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/grey_bmp.h"
+#include "support/message_boxes.h"
+#include "support/paced_input.h"
+#include "relief/model/files/relief_commands.h"
 
 namespace zarn {
 namespace {
@@ -26,7 +31,8 @@ class StonePicture : public StoneFolder {
   void SetUp() override {
     StoneFolder::SetUp();
     CloseTextFile();
-    WriteFile(kTextFileName, MakeTextFile({{1097, "Too many elements!"},
+    WriteFile(kTextFileName, MakeTextFile({{8, "Error writing the file!"},
+                                           {1097, "Too many elements!"},
                                            {1511, "Layer"},
                                            {1514, "layers were added."},
                                            {4028, "The level layers are not empty!"},
@@ -157,6 +163,39 @@ TEST_F(StonePicture, CancellingTheCornerHolesEndsTheWizard) {
   AddCornerHoles(s);
   EXPECT_EQ(s.Step, 8);
   EXPECT_EQ(GetRecords(Layer(16)).size(), 2u);
+}
+
+// The wizard builds its relief in the current relief's place: the user's
+// relief comes back byte for byte after it, and a copy of it cut short (a
+// full disk) ends the command, with the write error, before the wizard
+// writes anything.
+TEST_F(StonePicture, TheUsersReliefComesBackAndAFailedCopyEndsTheCommandFirst) {
+  HighestLayer = 32;
+  PutRelief(CurrentReliefName(), 20, 20, 1.0f, 0, 100,
+            [](int r, int c) { return int16_t(r + c); });  // 928 bytes
+  const std::string relief = ReadFile(CurrentReliefName());
+  WriteGreyBmp(Path("P.BMP"), 8, 8, [](int x, int) { return x * 30; });
+  ReliefFileRoutines().SelectFileName = [this](const std::string&, const std::string&, uint8_t,
+                                                uint8_t, std::string& name) { name = Path("P.BMP"); };
+  // The wizard's menu closed at once.
+  UseScriptedInput({});
+  RhinestoneFromPicture();
+  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+  EXPECT_FALSE(Exists("RELAR2.BAK"));
+
+  uint32_t boxes = 0;
+  {
+    const FileSizeLimit full(500);
+    UseScriptedInput({});
+    boxes = CountMessageBoxes([] { RhinestoneFromPicture(); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+  EXPECT_FALSE(Exists("RELAR2.BAK"));
+  EXPECT_FALSE(Exists("_BildDat1.BMP"));
+  ResetReliefFileRoutines();
+  platform::UseHeadlessBackend(800, 600);
 }
 
 TEST(PictureRelief, ResamplingPicksRowsAndMergesColumnsByTheirLargest) {

@@ -340,7 +340,7 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
   CheckReliefHeader(h);
   // A few kilobytes of repeated rows can declare gigabytes: a relief larger
   // than the model may hold is refused before anything is written.
-  if (2 * int64_t(h.Rows) * int64_t(h.Columns) > kRasterByteLimit) {
+  if (!ReliefSizeAllowed(h.Rows, h.Columns)) {
     Close(in);
     RefuseRaster();
     return false;

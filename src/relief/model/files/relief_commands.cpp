@@ -56,7 +56,6 @@ constexpr uint8_t kModeSave = 1;
 
 // The scratch file an open unpacks or copies into. Its name holds no "RO",
 // which the deletion of relief object files would take for one of them.
-std::string OpenScratchName() { return WorkFolder + "RELNEU.TMP"; }
 
 TReliefFileRoutines DefaultRoutines() {
   TReliefFileRoutines r;
@@ -89,9 +88,12 @@ bool CopyBlocks(const std::string& source, const std::string& target, bool repor
   TFileVar in, out;
   Assign(in, source);
   Reset(in, 1, 0);
+  // A missing source leaves the target as it was (it may be the only copy).
+  if (!in.IsOpen()) return true;
   Assign(out, target);
   Rewrite(out, 1);
-  bool failed = !in.IsOpen() || !out.IsOpen();
+  bool failed = !out.IsOpen();
+  if (failed && reportShortWrite) ShowError(kTextWriteError);
   if (!failed) {
     std::vector<uint8_t> block(kCopyBlock);
     for (;;) {
@@ -116,6 +118,20 @@ bool CopyBlocks(const std::string& source, const std::string& target, bool repor
 void ShiftUndoStoreUp() {
   for (int32_t n = kUndoCopies - 2; n >= 0; --n)
     if (FileExists(ReliefUndoName(n))) ReNameFile(ReliefUndoName(n), ReliefUndoName(n + 1));
+}
+
+// The current relief as the newest undo copy: copied under a name of its
+// own first, so a copy that fails leaves the store as it was (and no short
+// copy in it); false then.
+bool CopyReliefIntoUndoStore(bool reportShortWrite) {
+  const std::string fresh = WorkFolder + "RelSichN.TMP";
+  if (CopyBlocks(CurrentReliefName(), fresh, reportShortWrite)) {
+    DeleteFileIfExists(fresh);
+    return false;
+  }
+  ShiftUndoStoreUp();
+  ReNameFile(fresh, ReliefUndoName(0));
+  return true;
 }
 
 bool HasExtension(const std::string& name, const char* extension) {
@@ -212,6 +228,20 @@ void RestoreReliefSpare() { RenameWorkFile(ReliefSpareName(), CurrentReliefName(
 
 void SaveRelief1Backup() { RenameToFreshBackup(MillingReliefName(), MillingReliefBackupName()); }
 
+std::string RenderSourceName() { return WorkFolder + "RELAR02.BAK"; }
+
+bool MoveReliefToRenderSource() {
+  if (!FileExists(CurrentReliefName())) return false;
+  RenameWorkFile(CurrentReliefName(), RenderSourceName());
+  return FileExists(RenderSourceName()) && !FileExists(CurrentReliefName());
+}
+
+bool RestoreRenderSource() {
+  if (!FileExists(RenderSourceName())) return false;
+  RenameWorkFile(RenderSourceName(), CurrentReliefName());
+  return true;
+}
+
 bool CopyFileBlocks(const std::string& source, const std::string& target) {
   return CopyBlocks(source, target, true);
 }
@@ -232,8 +262,23 @@ void UndoReliefCommand() {
   Routines().UpdateWindowTitle();
 }
 
+std::string ReliefScratchName() { return WorkFolder + "RELNEU.TMP"; }
+
+bool TakeScratchRelief() {
+  const std::string scratch = ReliefScratchName();
+  if (!AcceptableOpenedRelief(scratch)) {
+    DeleteFileIfExists(scratch);
+    ShowError(kTextUnreadable);
+    return false;
+  }
+  SaveReliefBackup();
+  DeleteReliefTempFiles();
+  RenameWorkFile(scratch, CurrentReliefName());
+  return true;
+}
+
 bool OpenReliefFile(const std::string& name) {
-  const std::string scratch = OpenScratchName();
+  const std::string scratch = ReliefScratchName();
   DeleteFileIfExists(scratch);
   if (FloatReliefMode) {
     // Float relief mode reports through the relief state word only.
@@ -245,22 +290,25 @@ bool OpenReliefFile(const std::string& name) {
       DeleteFileIfExists(scratch);
       return false;
     }
+    SaveReliefBackup();
+    DeleteReliefTempFiles();
+    RenameWorkFile(scratch, CurrentReliefName());
   } else {
     if (HasExtension(name, ".ZRP")) {
       // A relief too large to hold has been refused with its own message.
-      if (!UnpackPackedRelief(name, scratch)) return false;
-    } else {
-      CopyBlocks(name, scratch, true);
-    }
-    if (!AcceptableOpenedRelief(scratch)) {
+      if (!UnpackPackedRelief(name, scratch)) {
+        DeleteFileIfExists(scratch);
+        return false;
+      }
+    } else if (CopyBlocks(name, scratch, false) && FileExists(name)) {
+      // A copy that could not be written (a full disk) is a write error,
+      // not a damaged file.
       DeleteFileIfExists(scratch);
-      ShowError(kTextUnreadable);
+      ShowError(kTextWriteError);
       return false;
     }
+    if (!TakeScratchRelief()) return false;
   }
-  SaveReliefBackup();
-  DeleteReliefTempFiles();
-  RenameWorkFile(scratch, CurrentReliefName());
   RedrawReliefView();
   CreateEmptyFile(MillingReliefName());
   Routines().UpdateWindowTitle();
@@ -303,15 +351,21 @@ bool SaveReliefCommand() {
   return SaveReliefFile(name);
 }
 
-void SaveBackgroundRelief() { CopyFileBlocks(CurrentReliefName(), BackgroundReliefName()); }
+// The background copy replaces the one before only when complete.
+void SaveBackgroundRelief() {
+  const std::string source = CurrentReliefName();
+  platform::WriteThroughTemporary(BackgroundReliefName(), [&](const std::string& temporary) {
+    return !CopyFileBlocks(source, temporary);
+  });
+}
 
 void StepReliefForward() {
   if (!FileExists(ReliefRedoName(0))) {
     ShowError(kTextNoData);
     return;
   }
-  ShiftUndoStoreUp();
-  CopyBlocks(CurrentReliefName(), ReliefUndoName(0), false);
+  // The relief is replaced only once its undo copy is whole.
+  if (!CopyReliefIntoUndoStore(true)) return;
   ReNameFile(ReliefRedoName(0), CurrentReliefName());
   for (int32_t n = 1; n < kRedoCopies; ++n)
     if (FileExists(ReliefRedoName(n))) ReNameFile(ReliefRedoName(n), ReliefRedoName(n - 1));
@@ -379,8 +433,8 @@ void SaveReliefUndoCopy() {
     ShowWarning(kDiskFullWarning);
     return;
   }
-  ShiftUndoStoreUp();
-  CopyBlocks(CurrentReliefName(), ReliefUndoName(0), false);
+  if (!CopyReliefIntoUndoStore(false) && FileExists(CurrentReliefName()))
+    ShowWarning(kDiskFullWarning);
 }
 
 void ClearReliefUndoStore() {

@@ -65,8 +65,21 @@ void SaveReliefSpare();
 void RestoreReliefSpare();
 void SaveRelief1Backup();
 
+// The relief the shaded render reads (RELAR02.BAK) while the rendered
+// picture stands in its place. It has a name of its own: a render opened
+// inside another command (the volume view, the milled-track simulation)
+// must never take the one-step backup that command puts back.
+std::string RenderSourceName();
+// The current relief renamed to the render source; false (nothing moved)
+// when there is no current relief or the rename failed.
+bool MoveReliefToRenderSource();
+// The render source renamed back over the current relief (no new room
+// needed); false when there was none to put back.
+bool RestoreRenderSource();
+
 // Copies a file in blocks of 200000 bytes; true when the copy failed. A
-// short write shows error text 8.
+// target that cannot be made or is written short shows error text 8; a
+// missing source fails without a message and leaves the target alone.
 bool CopyFileBlocks(const std::string& source, const std::string& target);
 
 // The settings of the relief files (section 58): save format byte 5.
@@ -91,6 +104,15 @@ void ReliefSettingsDialog();    // 1782
 bool OpenReliefFile(const std::string& name);
 // The open check: a plausible 16-bit relief file of exactly its header's size.
 bool AcceptableOpenedRelief(const std::string& name);
+// The scratch file a relief is read into before it may replace the current
+// relief (RELNEU.TMP).
+std::string ReliefScratchName();
+// The relief read into the scratch file takes the place of the current
+// relief when it passes the open check: the current relief becomes the
+// backup, the relief object files go, the scratch file is renamed. Otherwise
+// error text 28, the scratch file goes and every relief work file stays as
+// it was. True when it was taken.
+bool TakeScratchRelief();
 // Writes the current relief to a chosen name (packed for ".ZRP", exactly,
 // else a byte copy) through a temporary file; true when complete.
 bool SaveReliefFile(const std::string& name);

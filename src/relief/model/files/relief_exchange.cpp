@@ -118,9 +118,9 @@ void FitViewToRasterBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool who
 
 // --- LANG -----------------------------------------------------------------------------
 
-void ReadRlfFile(const std::string& rlfName, const std::string& targetName) {
+bool ReadRlfFile(const std::string& rlfName, const std::string& targetName) {
   TFileVar in;
-  if (!OpenByteFile(in, rlfName, 0)) return;
+  if (!OpenByteFile(in, rlfName, 0)) return false;
   TRlfHeader r{};
   const bool complete = ReadExactly(in, &r, sizeof r);
   const uint32_t rows = r.Rows, columns = r.Columns, padded = RlfPaddedColumns(columns);
@@ -133,13 +133,15 @@ void ReadRlfFile(const std::string& rlfName, const std::string& targetName) {
   if (!usable) {
     Close(in);
     ShowError(kTextUnreadable);
-    return;
+    return false;
   }
-  SaveReliefBackup();
+  // Read into the current relief itself, the relief before is kept as the
+  // backup; read into a scratch file, nothing else is touched.
+  if (targetName == CurrentReliefName()) SaveReliefBackup();
   TFileVar out;
   if (!CreateByteFile(out, targetName)) {
     Close(in);
-    return;
+    return false;
   }
   FitViewToRasterBox(0, 0, int32_t(columns), int32_t(rows), false);
   ReliefFileRoutines().ClearDrawingArea();
@@ -161,8 +163,12 @@ void ReadRlfFile(const std::string& rlfName, const std::string& targetName) {
   std::vector<int16_t> cells(padded);
   int32_t runMin = 32767, runMax = -32767;
   OpenProgressBar(int32_t(rows));
+  bool whole = true;
   for (uint32_t row = 0; row < rows; ++row) {
-    if (!ReadExactly(in, cells.data(), padded * 2)) break;
+    if (!ReadExactly(in, cells.data(), padded * 2)) {
+      whole = false;
+      break;
+    }
     for (uint32_t c = 0; c < columns; ++c) {
       const int32_t v = std::clamp(int32_t(cells[c]) - shift, -32767, 32767);
       cells[c] = int16_t(v);
@@ -171,19 +177,37 @@ void ReadRlfFile(const std::string& rlfName, const std::string& targetName) {
     }
     if (!WriteExactly(out, cells.data(), columns * 2)) {
       ShowError(kTextWriteError);
+      whole = false;
       break;
     }
     preview.Row(row, cells.data());
     AdvanceProgressBar(int32_t(row + 1));
-    if (CheckEscAbort()) break;
+    if (CheckEscAbort()) {
+      whole = false;
+      break;
+    }
   }
   ClearProgressBar();
   FillReliefHeader(h, uint16_t(rows), int32_t(columns), int16_t(runMin), int16_t(runMax), cell,
                    cell, step, 0, 0, 0, name);
   Seek64(out, 0);
-  WriteExactly(out, &h, sizeof h);
+  if (!WriteExactly(out, &h, sizeof h) && whole) {
+    ShowError(kTextWriteError);
+    whole = false;
+  }
   Close(out);
   Close(in);
+  return whole;
+}
+
+bool ImportRlfRelief(const std::string& rlfName) {
+  const std::string scratch = ReliefScratchName();
+  DeleteFileIfExists(scratch);
+  if (!ReadRlfFile(rlfName, scratch)) {
+    DeleteFileIfExists(scratch);
+    return false;
+  }
+  return TakeScratchRelief();
 }
 
 namespace {
@@ -425,8 +449,7 @@ void WriteIsoPointFile(const std::string& sourceName, const std::string& isoName
 void ImportRlfCommand() {
   const std::string name = ChooseFile(kReliefFolderSection, ".RLF", kModeOpen);
   if (name.empty()) return;
-  DeleteReliefTempFiles();
-  ReadRlfFile(name, CurrentReliefName());
+  if (!ImportRlfRelief(name)) return;
   FitAndRedrawRelief();
   ReliefFileRoutines().UpdateWindowTitle();
 }

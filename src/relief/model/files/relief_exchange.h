@@ -54,10 +54,16 @@ static_assert(offsetof(TBffHeader, Columns) == 29 && offsetof(TBffHeader, Rows) 
 // Columns rounded up to a multiple of 8: the cells of a stored LANG row.
 uint32_t RlfPaddedColumns(uint32_t columns);
 
-// A LANG file into a 16-bit relief file (the current relief moved to its
-// backup first), with a preview in the drawing area. Counts are shifted so
-// that the lowest lies at 0 when the range fits.
-void ReadRlfFile(const std::string& rlfName, const std::string& targetName);
+// A LANG file into a 16-bit relief file (into the current relief: the
+// current relief moved to its backup first), with a preview in the drawing
+// area. Counts are shifted so that the lowest lies at 0 when the range
+// fits. True when every row was read and written (false after damage, a
+// write error or Escape).
+bool ReadRlfFile(const std::string& rlfName, const std::string& targetName);
+// A LANG file read into the scratch file first; it takes the current
+// relief's place only when complete and plausible (the relief before
+// becomes the backup, the relief object files go). True when taken.
+bool ImportRlfRelief(const std::string& rlfName);
 // A 16-bit relief file as a LANG file; different cell sizes X and Y show
 // error text 632 and cell X is used.
 void WriteRlfFile(const std::string& sourceName, const std::string& rlfName);

@@ -75,6 +75,15 @@ void EnsureRowBuffer(uint32_t n) {
 
 bool ReliefFileHasData(const std::string& name) { return GetFileSize(name) > kReliefHeaderBytes; }
 
+bool ReliefFileComplete(const std::string& name) {
+  const int64_t size = GetFileSize(name);
+  TReliefHeader h{};
+  if (size < int64_t(sizeof h) || !ReadFileHead(name, &h, sizeof h)) return false;
+  const int64_t cellBytes = h.Flag == kFloatReliefFlag ? 4 : 2;
+  return h.Rows >= 1 && h.Columns >= 1 &&
+         size == int64_t(sizeof h) + cellBytes * int64_t(h.Rows) * int64_t(h.Columns);
+}
+
 bool CurrentReliefHasData() { return ReliefFileHasData(CurrentReliefName()); }
 
 bool ReliefPresent() {
@@ -179,7 +188,7 @@ void WriteReliefFileRow(int16_t handle, int64_t row, uint16_t columns, uint16_t&
   WriteElementRecordsAt(handle, kHeaderUnits + row * int64_t(columns), columns, count);
 }
 
-void WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value) {
+bool WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value) {
   const uint16_t columns = header.Columns;
   EnsureRowBuffer(columns);
   std::fill(HeightBuffer, HeightBuffer + columns, uint16_t(value));
@@ -188,8 +197,11 @@ void WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value)
   for (int32_t r = 0; r < header.Rows; ++r) {
     uint16_t count = 0;
     WriteElementRecords(handle, columns, count);
+    // A row that did not go out whole ends the writing: the disk is full.
+    if (count < columns) return false;
     if (progress) AdvanceProgressBarTimed(r + 1);
   }
+  return true;
 }
 
 void UpdateReliefMinMax(const std::string& name) {

@@ -20,6 +20,10 @@ namespace zarn {
 
 // True when the file is larger than its header (0 for a missing file).
 bool ReliefFileHasData(const std::string& name);
+// True when the file holds exactly what its header says: a header of at
+// least one row and column, then rows x columns cells of 2 bytes (4 in a
+// float relief). A file written short (a full disk) is not complete.
+bool ReliefFileComplete(const std::string& name);
 bool CurrentReliefHasData();
 // CurrentReliefHasData, or warning text 3178 and false.
 bool ReliefPresent();
@@ -56,8 +60,9 @@ void WriteReliefFileRow(int16_t handle, int64_t row, uint16_t columns, uint16_t&
 
 // Writes rows x columns cells of one value behind the header already
 // written, through the 2-byte unit buffer (made large enough here); a
-// progress bar runs over more than 10000 rows. Counts are not checked.
-void WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value);
+// progress bar runs over more than 10000 rows. Stops at the first row that
+// is not written whole and gives false.
+bool WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value);
 
 // Rescans min and max over every cell of a relief file of more than 256
 // bytes and writes them into its header.

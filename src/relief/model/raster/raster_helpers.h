@@ -64,6 +64,16 @@ extern float* CurrentFloatRow;
 
 // A raster holds at most this many bytes of cells (2 or 4 x rows x columns).
 inline constexpr int64_t kRasterByteLimit = 1073741823;
+// The widest relief the model takes.
+inline constexpr int64_t kMostReliefColumns = 32768;
+
+// True when a 16-bit relief of rows x columns stays within the model's
+// limits. Readers that make a relief from an outside file check it before
+// they write anything, so that a few bytes of a packed file or a picture's
+// runs cannot declare gigabytes.
+inline bool ReliefSizeAllowed(int64_t rows, int64_t columns) {
+  return columns <= kMostReliefColumns && 2 * rows * columns <= kRasterByteLimit;
+}
 
 bool IsFloatRaster(const TReliefRaster& raster);
 // A relief beyond the size limit: text 4105 as a warning, log line 1757

@@ -171,9 +171,13 @@ void PickFromIntermediate(int32_t kind) {
   DiscardSelection();
   WriteStatusLine(1, GetText(kPickText, -39), kStatusWhite, kStatusBlack);
   Beep();
+  // The press that chose the command is no pick: the prompt stays until a
+  // fresh one.
+  WaitMouseRelease();
   const uint8_t flags = kind == 1 ? 24 : kind == 2 ? 20 : 16;
   SelectInteractive(kIntermediateFile, flags);
-  ClearStatusLine();
+  // The idle band again, not an empty input field.
+  RefreshStatusLine();
 }
 
 void StoreSelectionInIntermediate(const std::string& file, float key) {

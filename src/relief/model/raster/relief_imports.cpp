@@ -130,8 +130,10 @@ void ReadPointText(const std::string& textFile, const std::string& elementFile,
   int32_t progress = 0;
   bool mark = true;
   double lastX = 0, lastY = 0;
+  // The move carries the point's own height: the gridding draws it as a
+  // cell, and Z 0 there would stand out as a spike at every line start.
   auto startPolyline = [&](double x, double y, double z) {
-    writer.Add(kOpMove, x, y, 0);
+    writer.Add(kOpMove, x, y, z);
     writer.Add(kOpDraw3D, x, y, z);
     if (moves) ++*moves;
   };

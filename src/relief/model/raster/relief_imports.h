@@ -16,8 +16,8 @@
 
 namespace zarn {
 
-// Lines of three numbers X, Y, Z into polylines (a move-to, then op-12
-// draw-tos); "M" and "NEWROW" start a new polyline at the next point, and
+// Lines of three numbers X, Y, Z into polylines (a move-to at the first
+// point's height, then op-12 draw-tos); "M" and "NEWROW" start a new polyline at the next point, and
 // the row rule (1 to 5) decides at every other point. count is the number
 // of records written, 0 on failure.
 void ImportPointText(const std::string& textFile, const std::string& elementFile,

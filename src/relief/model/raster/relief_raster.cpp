@@ -32,6 +32,7 @@ constexpr int64_t kMergeBlockBytes = 1 << 20;
 constexpr uint32_t kFloatMergeColumns = 32768;  // the 131072-byte float merge buffer
 constexpr int64_t kObjectCopyReserve = 524288000;  // 500 MiB kept free
 constexpr float kFloatLimit = 9999.999f;
+constexpr uint16_t kWriteErrorText = 8;
 
 bool IsSet(int16_t f) { return f >= kLowestSetCell; }
 bool IsEmptyFloat(float f) { return f <= kEmptyFloatCell; }
@@ -54,6 +55,81 @@ bool SeekQuiet(TFileVar& f, int64_t record) {
   ReliefState = kErrBlock;
   return false;
 }
+
+// Writes units (2 bytes each) at a unit position of a relief file; the
+// units that went out, however the write ended.
+uint32_t WriteUnitsAt(TFileVar& f, int64_t at, const void* units, uint32_t count) {
+  const uint32_t put = unchecked::BlockWriteAt(f, at, units, count);
+  LastIOResult = 0;
+  return put;
+}
+
+// The original cells of every stretch of the relief that a merge
+// overwrote, kept in a file of their own until the merge is done, so that a
+// merge whose writes fail part-way can be undone. Only changed rows are
+// kept: a construction needs room for what it changes, not for a copy of
+// the whole relief. The file is made with the first stretch and removed at
+// the end.
+class TMergeJournal {
+ public:
+  TMergeJournal() = default;
+  TMergeJournal(const TMergeJournal&) = delete;
+  TMergeJournal& operator=(const TMergeJournal&) = delete;
+  ~TMergeJournal() {
+    if (file_.IsOpen()) unchecked::Close(file_);
+    LastIOResult = 0;
+    if (made_) DeleteFileQuiet(MergeJournalName());
+  }
+
+  // Keeps `count` original units that start at unit `at` of the relief;
+  // false when they could not all be kept.
+  bool Keep(int64_t at, const int16_t* cells, uint32_t count) {
+    if (!file_.IsOpen()) {
+      Assign(file_, MergeJournalName());
+      unchecked::Rewrite(file_, 2);
+      made_ = true;
+    }
+    const uint32_t put = file_.IsOpen() ? unchecked::BlockWrite(file_, cells, count) : 0;
+    LastIOResult = 0;
+    if (put < count) return false;
+    stretches_.push_back({at, count, kept_});
+    kept_ += count;
+    return true;
+  }
+
+  // Writes the new cells of the stretch kept last over the relief; false
+  // when not all went out (the stretch then covers only those that did).
+  bool Overwrite(TFileVar& relief, int64_t at, const int16_t* cells, uint32_t count) {
+    const uint32_t put = WriteUnitsAt(relief, at, cells, count);
+    if (put >= count) return true;
+    stretches_.back().Count = put;
+    return false;
+  }
+
+  // Every kept stretch back into the relief, the last first.
+  void PutBack(TFileVar& relief) {
+    std::vector<int16_t> cells;
+    for (auto s = stretches_.rbegin(); s != stretches_.rend(); ++s) {
+      cells.resize(s->Count);
+      const uint32_t got = unchecked::BlockReadAt(file_, s->Kept, cells.data(), s->Count);
+      LastIOResult = 0;
+      WriteUnitsAt(relief, s->At, cells.data(), got);
+    }
+  }
+
+ private:
+  struct TStretch {
+    int64_t At;      // unit position in the relief
+    uint32_t Count;  // units
+    int64_t Kept;    // unit position in the journal
+  };
+  static std::string MergeJournalName() { return WorkFolder + "RELJOUR.TMP"; }
+
+  TFileVar file_;
+  bool made_ = false;
+  std::vector<TStretch> stretches_;
+  int64_t kept_ = 0;
+};
 
 // Writes header and rows through an element-file handle of kind 12; false
 // when the file could not be made or a write came short.
@@ -235,21 +311,23 @@ void RasterRowAt(TReliefRaster& raster, int32_t& row, float y) {
 
 void ReliefRasterFinish(TReliefRaster& raster, int32_t copyFlag, uint8_t mode) {
   if (PendingErrorCode == 0 && !raster.Rows.empty()) {
-    MergeIntoRelief(raster, mode);
-    if (copyFlag >= 0) SaveObjectCopy(raster);
+    // An object whose merge was undone keeps no raster: the next recompute
+    // computes it anew.
+    if (MergeIntoRelief(raster, mode) && copyFlag >= 0) SaveObjectCopy(raster);
   }
   FreeRaster(raster);
 }
 
-void MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
-  if (raster.Rows.empty()) return;
+bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
+  if (raster.Rows.empty()) return true;
   int16_t handle = 0;
   OpenElementFile(CurrentReliefName(), 11, handle, 2);
-  if (handle == 0) return;
+  if (handle == 0) return false;
   TFileVar& f = ElementFiles[handle];
   TReliefHeader h{};
   uint16_t count = 0;
   BlockRead(f, &h, kHeaderUnits, count);
+  const TReliefHeader originalHeader = h;
   const uint16_t columns = h.Columns;
   const int32_t n = std::min<int32_t>(columns, raster.CellColumns);
   const int64_t rows = std::max<int64_t>(std::min<int64_t>(h.Rows, raster.RowCount()), 0);
@@ -259,8 +337,10 @@ void MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
   const int64_t blockRows =
       std::clamp<int64_t>(kMergeBlockBytes / rowBytes, 1, std::max<int64_t>(rows, 1));
   std::vector<int16_t> block(size_t(blockRows * rowBytes / 2));
+  std::vector<int16_t> original(block.size());
+  TMergeJournal journal;
   int32_t low = 32767, high = -32767;
-  bool stop = false;
+  bool stop = false, failed = false;
   for (int64_t first = 0; first < rows && columns > 0 && !stop;) {
     const int64_t want = std::min(blockRows, rows - first);
     const int64_t at = kHeaderUnits + first * int64_t(columns);
@@ -271,6 +351,7 @@ void MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
     const int64_t whole = int64_t(got / columns);
     const int64_t take = std::min(whole, want);
     if (take < want) stop = true;
+    std::copy_n(block.begin(), size_t(take * columns), original.begin());
     int64_t done = 0;
     while (done < take) {
       const int64_t j = first + done;
@@ -286,19 +367,46 @@ void MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
         break;
       }
     }
-    if (done > 0) {
-      Seek64(f, at);
-      const void* out = block.data();
-      if (BlockWritePieces(f, &out, 1, uint32_t(done * columns)) < uint64_t(done * columns))
-        stop = true;
+    // Only the stretch of rows that changed goes out, its old cells kept
+    // in the journal first.
+    int64_t lo = done, hi = -1;
+    for (int64_t r = 0; r < done; ++r) {
+      const size_t k = size_t(r * columns);
+      if (!std::equal(block.begin() + ptrdiff_t(k), block.begin() + ptrdiff_t(k + columns),
+                      original.begin() + ptrdiff_t(k))) {
+        lo = std::min(lo, r);
+        hi = r;
+      }
+    }
+    if (hi >= lo) {
+      const int64_t from = at + lo * int64_t(columns);
+      const uint32_t units = uint32_t((hi - lo + 1) * int64_t(columns));
+      const size_t k = size_t(lo * columns);
+      if (!journal.Keep(from, original.data() + k, units) ||
+          !journal.Overwrite(f, from, block.data() + k, units)) {
+        failed = true;
+        break;
+      }
     }
     first += done;
   }
-  h.MinHeight = int16_t(low);
-  h.MaxHeight = int16_t(high);
-  SeekElementFile64(handle, 0);
-  BlockWrite(f, &h, kHeaderUnits, count);
+  if (!failed) {
+    h.MinHeight = int16_t(low);
+    h.MaxHeight = int16_t(high);
+    SeekElementFile64(handle, 0);
+    BlockWrite(f, &h, kHeaderUnits, count);
+    failed = count != kHeaderUnits;
+  }
+  if (failed) {
+    // The relief as it was: the kept cells go back where they came from,
+    // which takes no new room, and so does the old header.
+    journal.PutBack(f);
+    WriteUnitsAt(f, 0, &originalHeader, kHeaderUnits);
+    ShowError(kWriteErrorText);
+    PendingErrorCode = 1;
+  }
   CloseFile(handle);
+  return !failed;
 }
 
 void SaveObjectCopy(const TReliefRaster& raster) {

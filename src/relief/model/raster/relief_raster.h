@@ -49,13 +49,18 @@ void FillRaster(TReliefRaster& raster, int16_t value);
 // becomes the 16-bit current row.
 void RasterRowAt(TReliefRaster& raster, int32_t& row, float y);
 // While the pending error code is 0: the merge and, for a copy flag of 0 or
-// more, the object copy. The raster is freed in every case.
+// more, the object copy, which a failed merge does not get. The raster is
+// freed in every case.
 void ReliefRasterFinish(TReliefRaster& raster, int32_t copyFlag, uint8_t mode);
 // Merges the raster into the current relief file row by row, in place; the
 // header gets the range of the merged cells. Only the rows and columns that
 // both have are paired. Esc (asked every fourth row) stops with the pending
-// error code 1 and the rows merged so far.
-void MergeIntoRelief(TReliefRaster& raster, uint8_t mode);
+// error code 1 and the rows merged so far. The original cells of the rows
+// that change are kept in a journal file (RELJOUR.TMP, removed at the end)
+// before they are overwritten: when a write fails (a full disk) or the
+// journal cannot be kept, the relief is put back as it was, header and all,
+// error text 8 is shown, the pending error code is 1 and the result false.
+bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode);
 // Writes ROSICH.TMR (header, rows bottom first) unless the object-copy space
 // limit forbids it.
 void SaveObjectCopy(const TReliefRaster& raster);

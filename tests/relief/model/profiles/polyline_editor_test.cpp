@@ -157,7 +157,9 @@ TEST_F(PolylineEditorTest, MonotonyAllowsSmallStepsBackOnly) {
     const uint32_t boxes = testing::CountMessageBoxes([&] { result = CheckProfileMonotony("P.PLI"); });
     EXPECT_EQ(result, c.passes) << c.what;
     EXPECT_EQ(boxes, c.passes ? 0u : 1u) << c.what;
-    if (!c.passes) EXPECT_EQ(LastMessageBox().text, "Not left to right.") << c.what;
+    if (!c.passes) {
+      EXPECT_EQ(LastMessageBox().text, "Not left to right.") << c.what;
+    }
   }
   // The element form is read by its extension.
   PutRecords("P.TMP", {Move(0, 0), Draw(1, 1), Draw(0.5f, 2)});

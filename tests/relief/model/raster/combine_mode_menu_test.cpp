@@ -84,7 +84,9 @@ TEST_F(CombineModeMenuTest, EveryEntryShowsItsDrawnPicture) {
     ASSERT_NE(p, nullptr) << name;
     const int row = PictureRow(shot, *p);
     EXPECT_GE(row, 0) << item << " " << name;
-    if (item > 1) EXPECT_EQ(row, previous + 21) << item << " " << name;
+    if (item > 1) {
+      EXPECT_EQ(row, previous + 21) << item << " " << name;
+    }
     previous = row;
   }
   EXPECT_EQ(menu.Items[11], "OK");

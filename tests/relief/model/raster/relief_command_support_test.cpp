@@ -20,8 +20,11 @@
 #include "shell/screen_layout.h"
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 #include "support/snapshot_backend.h"
 #include "ui/pointer_input.h"
+#include "ui/status_line.h"
+#include "ui/world_view.h"
 #include "../relief_fixture.h"
 
 namespace zarn {
@@ -97,6 +100,25 @@ TEST_F(CommandSupportTest, StoredOutlinesReplaceTheWholeObject) {
   ReliefDrawingLayerFile = layerFile;
 }
 
+// The construction pick: the press that chose the command, still held, is
+// no pick; the next click on a free contour picks it; then the band is idle
+// again, not an empty input field.
+TEST_F(CommandSupportTest, ConstructionPickWaitsForAFreshClick) {
+  FitViewToBox(TBoxRec{{kOpMove, 0, 0}, {kOpDraw, 100, 100}});
+  testing::PutRecords(WorkFolder + kIntermediateFile,
+                      {Move(20, 20), Draw(80, 20), Draw(80, 50), Draw(20, 50), Draw(20, 20)});
+  int32_t ex = 0, ey = 0, fx = 0, fy = 0;
+  WorldToScreen32(ex, ey, 50, 20);  // the rectangle's lower edge
+  WorldToScreen32(fx, fy, 50, 80);  // nothing there
+  testing::UseScriptedInput({testing::LeftDown(fx, fy), testing::LeftUp(fx, fy),
+                             testing::LeftDown(ex, ey), testing::LeftUp(ex, ey)});
+  while (MouseButtonState != kButtonLeft) PollInput();
+  PickFromIntermediate(1);
+  WaitMouseRelease();
+  EXPECT_EQ(Load(kSelectionFile).size(), 5u);
+  EXPECT_EQ(StatusState, 0);
+}
+
 TEST_F(CommandSupportTest, AppendedFilesSplitBackAtTheirMarker) {
   const Records one = {Move(0, 0), Draw(1, 0), Draw(1, 1)};
   const Records two = {Move(5, 5), Draw(6, 5), Move(7, 7), Draw(8, 7)};
@@ -154,8 +176,9 @@ TEST_F(CommandSupportTest, RangeWarningNearTheCountLimit) {
     SCOPED_TRACE(c.min);
     WriteRelief("RELAR0.TMR", Header16(1, 1, c.min, c.max, 0.01f), {{0}});
     EXPECT_EQ(testing::CountMessageBoxes([] { CheckReliefRange(); }), c.boxes);
-    if (c.boxes == 1)
+    if (c.boxes == 1) {
       EXPECT_EQ(LastMessageBox().text, "Heights nearly full\r\nof the range.\r\nCoarsen the step.");
+    }
   }
 }
 

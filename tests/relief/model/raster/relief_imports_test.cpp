@@ -32,6 +32,16 @@ class ReliefImportsTest : public testing::ReliefFixture {
     ImportPointText("points.txt", "lines.tmp", rule, 1, 1, 1, count);
     return LoadWorkRecords<TElementRec>("lines.tmp");
   }
+  // lines.tmp drawn with the cell mode into LINES.ZRL, 3 rows x 5 columns
+  // (step 0.01, every cell 77 before), through the box (0, 0, 0)-(4, 2, 10):
+  // cells of 1 mm, heights max Z - Z. Its rows, top first.
+  std::vector<std::vector<int16_t>> DrawnLines(uint8_t cellMode) {
+    WriteRelief("LINES.ZRL", Header16(3, 5, 0, 1000, 0.01f),
+                std::vector<std::vector<int16_t>>(3, std::vector<int16_t>(5, 77)));
+    const TBox3DRec box{{kOpBoxMin, 0, 0, 0}, {kOpBoxMax, 4, 2, 10}};
+    ElementFileToRelief("lines.tmp", box, "LINES.ZRL", "Lines", -32767, 0, 0, cellMode);
+    return RowsOf("LINES.ZRL", 5);
+  }
   static void ExpectRecords(const Records& got, const Records& want) {
     ASSERT_EQ(got.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -78,20 +88,20 @@ TEST_F(ReliefImportsTest, RowRulesDecideWhereAPolylineStarts) {
   int32_t count = -1;
   // Rule 4: a new polyline when Y falls.
   ExpectRecords(Imported("0 5 1\r\n1 5 2\r\n1 4 3\r\n", 4, count),
-                {Move(0, 5), Draw3D(0, 5, 1), Draw3D(1, 5, 2), Move(1, 4), Draw3D(1, 4, 3)});
+                {Move(0, 5, 1), Draw3D(0, 5, 1), Draw3D(1, 5, 2), Move(1, 4, 3), Draw3D(1, 4, 3)});
   EXPECT_EQ(count, 5);
   EXPECT_EQ(ReliefState, 0);
   // Rule 2: a new polyline when X falls; the repeated point is dropped.
   ExpectRecords(Imported("0 0 1\n1 0 1\n1.0005 0 9\n2 0 1\n\n0 1 1\n", 2, count),
-                {Move(0, 0), Draw3D(0, 0, 1), Draw3D(1, 0, 1), Draw3D(2, 0, 1), Move(0, 1),
+                {Move(0, 0, 1), Draw3D(0, 0, 1), Draw3D(1, 0, 1), Draw3D(2, 0, 1), Move(0, 1, 1),
                  Draw3D(0, 1, 1)});
   // Rules 3 and 5 mirror them; rule 1 always continues.
   ExpectRecords(Imported("2 0 1\n1 0 1\n3 0 1\n", 3, count),
-                {Move(2, 0), Draw3D(2, 0, 1), Draw3D(1, 0, 1), Move(3, 0), Draw3D(3, 0, 1)});
+                {Move(2, 0, 1), Draw3D(2, 0, 1), Draw3D(1, 0, 1), Move(3, 0, 1), Draw3D(3, 0, 1)});
   ExpectRecords(Imported("0 1 1\n0 2 1\n0 0 1\n", 5, count),
-                {Move(0, 1), Draw3D(0, 1, 1), Move(0, 2), Draw3D(0, 2, 1), Draw3D(0, 0, 1)});
+                {Move(0, 1, 1), Draw3D(0, 1, 1), Move(0, 2, 1), Draw3D(0, 2, 1), Draw3D(0, 0, 1)});
   ExpectRecords(Imported("2 2 1\n0 0 1\n", 1, count),
-                {Move(2, 2), Draw3D(2, 2, 1), Draw3D(0, 0, 1)});
+                {Move(2, 2, 1), Draw3D(2, 2, 1), Draw3D(0, 0, 1)});
 }
 
 TEST_F(ReliefImportsTest, MarkersNumbersAndIncompleteLines) {
@@ -100,13 +110,13 @@ TEST_F(ReliefImportsTest, MarkersNumbersAndIncompleteLines) {
   // yields the point at once; "M" drops itself and two characters; another
   // word starting with N loses its first letter only.
   ExpectRecords(Imported("0 0 1\nNEWROW\n1 0 2\nNEWROW 2 0 3\nM: 3 0 4\nN5 0 5\n", 1, count),
-                {Move(0, 0), Draw3D(0, 0, 1), Move(1, 0), Draw3D(1, 0, 2), Move(2, 0),
-                 Draw3D(2, 0, 3), Move(3, 0), Draw3D(3, 0, 4), Draw3D(5, 0, 5)});
+                {Move(0, 0, 1), Draw3D(0, 0, 1), Move(1, 0, 2), Draw3D(1, 0, 2), Move(2, 0, 3),
+                 Draw3D(2, 0, 3), Move(3, 0, 4), Draw3D(3, 0, 4), Draw3D(5, 0, 5)});
   // Exponents in either letter; the factors apply as each number is read.
   WriteFile("points.txt", "2.5e1 0 0\n1.5E2 1e-1 2\n");
   ImportPointText("points.txt", "lines.tmp", 1, 2, 10, 3, count);
   ExpectRecords(LoadWorkRecords<TElementRec>("lines.tmp"),
-                {Move(50, 0), Draw3D(50, 0, 0), Draw3D(300, 1, 6)});
+                {Move(50, 0, 0), Draw3D(50, 0, 0), Draw3D(300, 1, 6)});
   ImportPointTextUniform("points.txt", "lines.tmp", 2, 1, count);
   ExpectRecords(LoadWorkRecords<TElementRec>("lines.tmp"),
                 {Move(50, 0), Draw3D(50, 0, 0), Draw3D(300, 0.2f, 4)});
@@ -116,7 +126,7 @@ TEST_F(ReliefImportsTest, MarkersNumbersAndIncompleteLines) {
   const Records kept = Imported("1 1 1\n2 2\n3 3 3\n", 1, count);
   EXPECT_EQ(ReliefState, 3);
   EXPECT_EQ(count, 0);
-  ExpectRecords(kept, {Move(1, 1), Draw3D(1, 1, 1)});
+  ExpectRecords(kept, {Move(1, 1, 1), Draw3D(1, 1, 1)});
   // A number that is not finite counts as missing.
   Imported("1 1 1e999\n", 1, count);
   EXPECT_EQ(ReliefState, 3);
@@ -132,7 +142,7 @@ TEST_F(ReliefImportsTest, ByAxisRowsFollowTheirAxis) {
   int32_t records = 0, lines = 0;
   ImportPointTextByAxis("points.txt", "lines.tmp", 1, 1, records, lines);
   ExpectRecords(LoadWorkRecords<TElementRec>("lines.tmp"),
-                {Move(0, 0), Draw3D(0, 0, 1), Draw3D(1, 0, 2), Move(0, 1), Draw3D(0, 1, 3),
+                {Move(0, 0, 1), Draw3D(0, 0, 1), Draw3D(1, 0, 2), Move(0, 1, 3), Draw3D(0, 1, 3),
                  Draw3D(1, 1, 4)});
   EXPECT_EQ(records, 6);
   EXPECT_EQ(lines, 2);
@@ -148,17 +158,13 @@ TEST_F(ReliefImportsTest, ByAxisRowsFollowTheirAxis) {
 TEST_F(ReliefImportsTest, LinesDrawnIntoTheRelief) {
   // 3 rows x 5 columns, step 0.01, min Z 0 and max Z 10; the box
   // (0, 0, 0)-(4, 2, 10) maps X and Y onto cells of 1 mm.
-  WriteRelief("LINES.ZRL", Header16(3, 5, 0, 1000, 0.01f),
-              std::vector<std::vector<int16_t>>(3, std::vector<int16_t>(5, 77)));
   testing::PutRecords("lines.tmp", {TElementRec{kOpMove, 0, 1, 2}, Draw3D(4, 1, 6)});
-  const TBox3DRec box{{kOpBoxMin, 0, 0, 0}, {kOpBoxMax, 4, 2, 10}};
-  ElementFileToRelief("lines.tmp", box, "LINES.ZRL", "Lines", -32767, 0, 0, 1);
-  EXPECT_EQ(ReliefState, 0);
   // Heights max Z - Z from 8 to 4 along the middle row; empty cells take
   // min Z - Z offset = 0. The file keeps its top row first.
   const std::vector<std::vector<int16_t>> stored = {
       {0, 0, 0, 0, 0}, {800, 700, 600, 500, 400}, {0, 0, 0, 0, 0}};
-  EXPECT_EQ(RowsOf("LINES.ZRL", 5), stored);
+  EXPECT_EQ(DrawnLines(1), stored);
+  EXPECT_EQ(ReliefState, 0);
   const TReliefHeader h = HeaderOf("LINES.ZRL");
   EXPECT_EQ(+h.MinHeight, 0);
   EXPECT_EQ(+h.MaxHeight, 800);
@@ -170,10 +176,23 @@ TEST_F(ReliefImportsTest, LinesDrawnIntoTheRelief) {
   // reaches take min Z - Z offset.
   testing::PutRecords("lines.tmp", {TElementRec{kOpMove, 2, 0, 1}, Draw3D(2, 2, 1),
                                     TElementRec{kOpMove, 0, 1, 5}, Draw3D(4, 1, 5)});
-  ElementFileToRelief("lines.tmp", box, "LINES.ZRL", "Lines", -32767, 0, 0, 2);
   const std::vector<std::vector<int16_t>> lower = {
       {0, 0, 900, 0, 0}, {500, 500, 500, 500, 500}, {0, 0, 900, 0, 0}};
-  EXPECT_EQ(RowsOf("LINES.ZRL", 5), lower);
+  EXPECT_EQ(DrawnLines(2), lower);
+}
+
+// A point list gridded with the "higher" rule: each line keeps its own
+// height from its first cell on (its move is no cell at Z 0).
+TEST_F(ReliefImportsTest, ImportedLinesStartAtTheirOwnHeight) {
+  int32_t count = 0;
+  WriteFile("points.txt", "0 0 5\n4 0 5\nNEWROW\n0 2 4\n4 2 4\n");
+  ImportPointText("points.txt", "lines.tmp", 1, 1, 1, 1, count);
+  ASSERT_EQ(count, 6);
+  // Heights max Z - Z: 10 - 4 on the top row (Y 2), 10 - 5 on the bottom.
+  const std::vector<std::vector<int16_t>> stored = {
+      {600, 600, 600, 600, 600}, {0, 0, 0, 0, 0}, {500, 500, 500, 500, 500}};
+  EXPECT_EQ(DrawnLines(1), stored);
+  EXPECT_EQ(ReliefState, 0);
 }
 
 TEST_F(ReliefImportsTest, GreyPictureBecomesAFloatRelief) {

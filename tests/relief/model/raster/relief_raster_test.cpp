@@ -12,6 +12,8 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/relief_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "ui/picture_menus.h"
 
@@ -159,6 +161,77 @@ TEST_F(ReliefRasterTest, ShortFileMergesItsWholeRowsOnly) {
   EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, 9);
   EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 9);
 }
+// A relief of 200 rows of 100 cells (40 128 bytes), row j holding j % 7,
+// and a construction raster that sets file rows first .. last to 1000.
+class ReliefRasterRoomTest : public ReliefRasterTest {
+ protected:
+  void SetUp() override {
+    ReliefRasterTest::SetUp();
+    UseReliefFileTexts();
+    Rows cells(kRows, std::vector<int16_t>(kColumns, 0));
+    for (size_t j = 0; j < kRows; ++j) std::fill(cells[j].begin(), cells[j].end(), int16_t(j % 7));
+    WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 6, 0.5f), cells);
+    before = ReadFile("RELAR0.TMR");
+  }
+  void TearDown() override {
+    PendingErrorCode = 0;
+    ReliefRasterTest::TearDown();
+  }
+  void Cover(TReliefRaster& raster, size_t first, size_t last) {
+    int32_t copyFlag = 0;
+    ReliefRasterCreate(raster, copyFlag);
+    ASSERT_EQ(raster.Rows.size(), kRows);
+    for (size_t j = first; j <= last; ++j)
+      std::fill(raster.Rows[kRows - 1 - j].get(), raster.Rows[kRows - 1 - j].get() + kColumns,
+                int16_t(1000));
+  }
+  // The relief alone: no object copy, no journal of the merge left.
+  static std::vector<std::string> ReliefFiles() { return testing::FilesBeginning(".", "REL"); }
+  static constexpr size_t kRows = 200, kColumns = 100;
+  std::string before;
+};
+
+TEST_F(ReliefRasterRoomTest, AWriteErrorMidMergeBringsTheReliefBack) {
+  // File rows 50 to 149 lie at bytes 10 128 to 30 128; no file may pass
+  // 25 000 bytes, so the merge's writes break off in row 124.
+  TReliefRaster raster;
+  Cover(raster, 50, 149);
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit limit(25000);
+    boxes = testing::CountBoxesAnsweringEach([&] { ReliefRasterFinish(raster, 0, 0); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  EXPECT_NE(PendingErrorCode, 0);  // the construction stores no raster
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  EXPECT_EQ(ReliefFiles(), std::vector<std::string>{"RELAR0.TMR"});
+}
+
+TEST_F(ReliefRasterRoomTest, AMergeNeedsRoomOnlyForTheRowsItChanges) {
+  // Rows 0 to 49 (10 000 bytes) change; a whole copy of the relief would
+  // not fit under the limit.
+  TReliefRaster raster;
+  Cover(raster, 0, 49);
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit limit(25000);
+    boxes = testing::CountBoxesAnsweringEach([&] { MergeIntoRelief(raster, 0); });
+  }
+  FreeRaster(raster);
+  EXPECT_EQ(boxes, 0u);
+  EXPECT_EQ(PendingErrorCode, 0);
+  const Rows rows = RowsOf("RELAR0.TMR", kColumns);
+  ASSERT_EQ(rows.size(), kRows);
+  for (size_t j = 0; j < kRows; ++j)
+    EXPECT_EQ(rows[j], std::vector<int16_t>(kColumns, int16_t(j < 50 ? 1000 : j % 7))) << j;
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, 0);
+  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 1000);
+  EXPECT_EQ(ReadFile("RELAR0.TMR").size(), before.size());
+  EXPECT_EQ(ReliefFiles(), std::vector<std::string>{"RELAR0.TMR"});
+}
+
 TEST_F(ReliefRasterTest, ObjectCopyIsStoredBottomRowFirstAndMergesAgain) {
   WriteCurrentRelief();
   const std::string original = ReadFile("RELAR0.TMR");

@@ -1,0 +1,115 @@
+// The relief commands that keep a backup and put it back, on a full disk:
+// a copy cut short ends the command before anything changes, and a result
+// written short never stands for the relief; the relief before comes back
+// byte for byte (by rename: a copy back could fail again on the same disk).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "relief/filter/relief_mirror_menu.h"
+#include "relief/filter/relief_resampling.h"
+#include "relief/filter/relief_smoothing.h"
+#include "relief/model/files/relief_commands.h"
+#include "relief/model/relief_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+class ReliefBackupSitesTest : public testing::ReliefFixture {
+ protected:
+  void SetUp() override {
+    ReliefFixture::SetUp();
+    UseReliefFileTexts();
+    AnswerFileDialogs();
+    ReliefFileRoutines().RedrawDrawing = [](const std::string&, uint8_t) {};
+    PendingErrorCode = 0;
+  }
+  void TearDown() override {
+    PendingErrorCode = 0;
+    ReliefFixture::TearDown();
+  }
+  // 20 x 20 bumpy cells (0 to 10): 928 bytes, more than the full disk
+  // below lets a file grow to.
+  void WriteBumps() {
+    TReliefHeader h{};
+    FillReliefHeader(h, 20, 20, 0, 10, 1, 1, 0.01f, 0, 0, 0, "Bumps");
+    std::vector<std::vector<int16_t>> rows(20, std::vector<int16_t>(20));
+    for (int r = 0; r < 20; ++r)
+      for (int c = 0; c < 20; ++c) rows[size_t(r)][size_t(c)] = int16_t((7 * r + 3 * c) % 11);
+    WriteRelief("RELAR0.TMR", h, rows);
+  }
+  static constexpr rlim_t kFullDisk = 600;
+};
+
+TEST_F(ReliefBackupSitesTest, AResultWrittenShortGivesTheReliefBack) {
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } commands[] = {
+      {"smoothing", [] { ApplyReliefFilterMethod(5); }},
+      {"reduction to 90 %", [] { ReduceCurrentRelief(0.9f); }},
+      {"turn", [] { TurnReliefCommand(1); }},
+      {"mirror", [] { MirrorRelief(CurrentReliefName(), 3); }},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    WriteBumps();
+    const std::string before = ReadFile("RELAR0.TMR");
+    // With room the command changes the relief.
+    c.run();
+    EXPECT_NE(ReadFile("RELAR0.TMR"), before);
+    PendingErrorCode = 0;
+    WriteBumps();
+    {
+      const testing::FileSizeLimit full(kFullDisk);
+      testing::CountMessageBoxes(c.run);
+    }
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+    PendingErrorCode = 0;
+  }
+}
+
+// The copies made to restore from: the background copy, the undo copy of
+// a step forward and the open command's scratch copy.
+TEST_F(ReliefBackupSitesTest, ACopyCutShortChangesNothing) {
+  WriteBumps();
+  const std::string relief = ReadFile("RELAR0.TMR");
+  WriteFile("Hintergr.TMH", "the background before");
+  WriteFile("RelSichR0.TMP", "a relief to step forward to");
+  WriteFile("RelSichU0.TMP", "the newest undo copy");
+  std::filesystem::copy_file(Path("RELAR0.TMR"), Path("OTHER.ZRL"));
+  chosenFile = Path("OTHER.ZRL");
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } commands[] = {
+      {"background copy", [] { SaveBackgroundRelief(); }},
+      {"step forward", [] { StepReliefForward(); }},
+      {"open", [] { OpenReliefCommand(); }},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.what);
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit full(kFullDisk);
+      boxes = testing::CountMessageBoxes(c.run);
+    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+    EXPECT_EQ(ReadFile("Hintergr.TMH"), "the background before");
+    EXPECT_EQ(ReadFile("RelSichR0.TMP"), "a relief to step forward to");
+    EXPECT_EQ(ReadFile("RelSichU0.TMP"), "the newest undo copy");
+    EXPECT_FALSE(Exists("RELNEU.TMP"));
+    EXPECT_FALSE(Exists("RelSichN.TMP"));
+  }
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
