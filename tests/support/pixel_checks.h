@@ -34,6 +34,15 @@ inline bool AnyDark(const platform::Surface& s, int32_t x1, int32_t y1, int32_t 
   return false;
 }
 
+// How many pixels of the box, edges included, differ between two screens.
+inline int DifferingPixels(const platform::Surface& a, const platform::Surface& b, int32_t x1,
+                           int32_t y1, int32_t x2, int32_t y2) {
+  int n = 0;
+  for (int32_t y = y1; y <= y2; ++y)
+    for (int32_t x = x1; x <= x2; ++x) n += (a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF);
+  return n;
+}
+
 inline int Luminance(uint32_t p) {
   return (299 * int((p >> 16) & 0xFF) + 587 * int((p >> 8) & 0xFF) + 114 * int(p & 0xFF)) / 1000;
 }

@@ -2,6 +2,7 @@
 // with a raised block) and a closed rectangle for the drawing.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -34,6 +35,27 @@ inline void WriteBlockRelief(const std::string& path, int side, float cell, int 
   std::vector<int16_t> cells(size_t(side) * size_t(side), 0);
   for (int r = first; r < last; ++r)
     for (int c = first; c < last; ++c) cells[size_t(r) * size_t(side) + size_t(c)] = count;
+  out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+}
+
+// A relief of rows x columns cells of the given size, height step 0.01,
+// origin (0, 0): cell (row, column) holds height(row, column) steps, row 0
+// first as stored.
+template <class Height>
+void WriteReliefFrom(const std::string& path, int rows, int columns, float cell,
+                     const char* name, Height height) {
+  std::vector<int16_t> cells;
+  int16_t low = 0, high = 0;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < columns; ++c) {
+      cells.push_back(int16_t(height(r, c)));
+      low = cells.size() == 1 ? cells.back() : std::min(low, cells.back());
+      high = cells.size() == 1 ? cells.back() : std::max(high, cells.back());
+    }
+  TReliefHeader h{};
+  FillReliefHeader(h, rows, columns, low, high, cell, cell, 0.01f, 0.0f, 0.0f, 0.0f, name);
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
   out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
 }
 

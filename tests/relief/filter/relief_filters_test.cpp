@@ -433,7 +433,9 @@ TEST_F(ReliefFiltersTest, AFilterWrittenShortBringsTheReliefBackAndSaysSo) {
       const testing::FileSizeLimit limit(2000);
       boxes = testing::CountBoxesAnsweringEach([] { ReliefFilterMenu(); });
     }
-    EXPECT_EQ(boxes, 1u);
+    // The undo copy cannot be made either (its warning comes first), then
+    // the filter's own write fails.
+    EXPECT_EQ(boxes, 2u);
     EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
     EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
     EXPECT_EQ(testing::FilesBeginning(".", "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));

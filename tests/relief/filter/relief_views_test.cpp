@@ -720,7 +720,7 @@ TEST_F(RenderTest, ATurnedRenderShadesTheProjectedRaster) {
 // A render, turned or not, leaves no bar in the progress field.
 TEST_F(RenderTest, ARenderLeavesNoProgressBar) {
   testing::ShownProgress shown;
-  Write("RELAR0.BAK", Dome(), 0, 900);
+  Write("RELAR02.BAK", Dome(), 0, 900);
   TLightRec light;
   LightPoint(0, 0, 1000, light);
   for (const double angle : {0.0, 20 * M_PI / 180}) {
