@@ -148,6 +148,18 @@ void FinishMilling(const TMillingRun& run, int32_t result) {
 
 }  // namespace
 
+TReliefMillingRoutines& ReliefMillingRoutines() {
+  static TReliefMillingRoutines routines;
+  static bool filled = false;
+  if (!filled) {
+    filled = true;
+    ResetReliefMillingRoutines();
+  }
+  return routines;
+}
+
+void ResetReliefMillingRoutines() { ReliefMillingRoutines().PlanPasses = MillingPlanWizard; }
+
 void ReadReliefPasses(TToolPlanRec (&passes)[3]) {
   static_assert(sizeof passes == 87);
   ReadSection(kReliefPassesSection, passes, sizeof passes);
@@ -243,7 +255,7 @@ void ReliefCorrectionMillingCommand() {
   TToolPlanRec passes[3];
   ReadReliefPasses(passes);
   uint8_t exitCode = 0;
-  MillingPlanWizard(passes, run.BoundaryResult != 0, tools, exitCode);
+  ReliefMillingRoutines().PlanPasses(passes, run.BoundaryResult != 0, tools, exitCode);
   if (exitCode == 3) return;
   WriteReliefPasses(passes);
   bool complete = true, warned = false;

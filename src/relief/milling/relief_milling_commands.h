@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "foundation/record_defaults.h"
 #include "toolpaths/milling_plan.h"
@@ -24,6 +25,15 @@ namespace zarn {
 inline constexpr int16_t kReliefPassesSection = 25;
 // The tool slot the line-by-line pass falls back on.
 inline constexpr int16_t kReliefDefaultToolSlot = 199;
+
+// The pass dialog of the three-pass milling, replaceable by tests (the
+// dialog itself accepts no plan without a tool).
+struct TReliefMillingRoutines {
+  std::function<void(TToolPlanRec plan[3], bool finishing, TToolRec tools[3], uint8_t& exitCode)>
+      PlanPasses;
+};
+TReliefMillingRoutines& ReliefMillingRoutines();
+void ResetReliefMillingRoutines();
 
 // The three pass records of section 25, and their writing back.
 void ReadReliefPasses(TToolPlanRec (&passes)[3]);

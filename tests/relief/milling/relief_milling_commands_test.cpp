@@ -46,6 +46,7 @@ class ReliefMillingCommandsTest : public testing::DialogFolder {
   }
   void TearDown() override {
     ResetExchangeRoutines();
+    ResetReliefMillingRoutines();
     PendingErrorCode = 0;
     ReliefState = 0;
     CommandCode = 0;
@@ -77,11 +78,12 @@ class ReliefMillingCommandsTest : public testing::DialogFolder {
     for (TToolPlanRec& r : p) r.Strategy = 'A';
     WriteReliefPasses(p);
   }
-  static bool Marked() {
+  static uint8_t MarkByte() {
     std::vector<uint8_t> s(kReliefSettingsBytes);
     ReadSection(kReliefSettingsSection, s.data(), kReliefSettingsBytes);
-    return s[kReliefPathMarkByte] == 1;
+    return s[kReliefPathMarkByte];
   }
+  static bool Marked() { return MarkByte() == 1; }
   // The three-pass milling with the wizard accepted (F1) and the messages
   // behind it answered by Enter keys, or not shown at all (silent: the
   // milling reads keys between the boxes).
@@ -205,6 +207,34 @@ TEST_F(ReliefMillingCommandsTest, APassThatFailsLeavesNoPathMark) {
   RunThreePassMilling(true);
   EXPECT_FALSE(Exists(PathLayerFileName(0)));  // pass 3 never started
   EXPECT_FALSE(Marked());
+}
+
+// The pass dialog refuses a plan without a tool, so the plan comes from a
+// replaced dialog: the old paths still go, and with nothing milled the mark
+// an earlier run set stays off.
+TEST_F(ReliefMillingCommandsTest, AllThreePassesUnusedDeletesThePathLayersAndLeavesNoMark) {
+  WriteCurrent();
+  for (int16_t n = 0; n < 3; ++n) {
+    BeginReliefPathLayer(n, 1);
+    testing::Records layer = testing::GetRecords(PathLayerFileName(n));
+    layer.push_back({11, 0, 0, 0});
+    layer.push_back({12, 1, 1, 1});
+    testing::PutRecords(PathLayerFileName(n), layer);
+    ASSERT_TRUE(Exists(PathLayerFileName(n))) << n;
+  }
+  MarkReliefPathDone(1);
+  ASSERT_EQ(MarkByte(), 1);
+  int shown = 0;
+  ReliefMillingRoutines().PlanPasses = [&](TToolPlanRec plan[3], bool, TToolRec[3],
+                                           uint8_t& exitCode) {
+    ++shown;
+    for (int i = 0; i < 3; ++i) plan[i].Tool = -1;
+    exitCode = 8;  // accepted
+  };
+  ReliefCorrectionMillingCommand();
+  EXPECT_EQ(shown, 1);
+  for (int16_t n = 0; n < 3; ++n) EXPECT_FALSE(Exists(PathLayerFileName(n))) << n;
+  EXPECT_EQ(MarkByte(), 0);
 }
 
 }  // namespace ZARN_UNITY_ID
