@@ -13,9 +13,9 @@
 
 #include "bench_window.h"
 #include "foundation/settings_file.h"
-#include "relief/filter/facet_files.h"
-#include "relief/filter/facet_surface.h"
-#include "relief/filter/view_3d_drawing.h"
+#include "relief/view/facet_files.h"
+#include "relief/view/facet_surface.h"
+#include "relief/view/view_3d_drawing.h"
 #include "relief/model/raster/relief_raster.h"
 #include "relief_bench_files.h"
 #include "ui/world_view.h"

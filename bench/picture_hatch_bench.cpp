@@ -32,7 +32,7 @@
 #include "relief_bench_files.h"
 #include "raster/patterns/pattern_modulation.h"
 #include "raster/patterns/relief_pattern_milling.h"
-#include "relief/filter/tool_shape_filter.h"
+#include "relief/tooling/tool_shape_filter.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 

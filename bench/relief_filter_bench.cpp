@@ -28,7 +28,7 @@
 #include "foundation/texts.h"
 #include "relief/filter/relief_filter_menu.h"
 #include "relief/filter/relief_smoothing.h"
-#include "relief/filter/tool_shape_filter.h"
+#include "relief/tooling/tool_shape_filter.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/raster_helpers.h"

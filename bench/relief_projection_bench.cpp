@@ -19,7 +19,7 @@
 #include "foundation/element_records.h"
 #include "geometry/record_lists.h"
 #include "relief/filter/local_edits.h"
-#include "relief/filter/relief_projection_paths.h"
+#include "relief/milling/relief_projection_paths.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
 #include "relief_bench_files.h"

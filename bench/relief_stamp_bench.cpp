@@ -29,7 +29,7 @@
 #include "relief/construct/relief_stamp.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"
-#include "relief/texture/relief_kind_routines.h"
+#include "relief/module/relief_kind_routines.h"
 #include "relief/texture/relief_slicing.h"
 
 namespace {

@@ -13,9 +13,9 @@
 
 #include "bench_window.h"
 #include "foundation/settings_file.h"
-#include "relief/filter/height_line_view.h"
-#include "relief/filter/projection_view.h"
-#include "relief/filter/render_menu.h"
+#include "relief/view/height_line_view.h"
+#include "relief/view/projection_view.h"
+#include "relief/view/render_menu.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief_bench_files.h"
 #include "ui/world_view.h"

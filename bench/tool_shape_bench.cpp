@@ -29,7 +29,7 @@
 
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
-#include "relief/filter/tool_shape_filter.h"
+#include "relief/tooling/tool_shape_filter.h"
 #include "relief/model/files/relief_header.h"
 
 extern char** environ;

@@ -15,7 +15,7 @@
 #include "raster/engrave/picture_hatching.h"
 #include "raster/engrave/raster_module.h"
 #include "raster/engrave/zero_point_chooser.h"
-#include "relief/filter/picture_relief.h"
+#include "relief/exchange/picture_relief.h"
 #include "relief/filter/relief_placement.h"
 #include "relief/filter/relief_scaling.h"
 #include "relief/model/files/relief_commands.h"

@@ -23,7 +23,7 @@
 #include "raster/engrave/raster_settings.h"
 #include "raster/engrave/sulcade.h"
 #include "relief/construct/toolpath_preview.h"
-#include "relief/filter/picture_relief.h"
+#include "relief/exchange/picture_relief.h"
 #include "relief/filter/relief_placement.h"
 #include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_filter_menu.h"

@@ -23,7 +23,7 @@
 #include "raster/scan/scan_filters.h"
 #include "raster/scan/scan_raster.h"
 #include "raster/scan/scan_trace.h"
-#include "relief/filter/relief_milling_helpers.h"
+#include "relief/tooling/relief_milling_helpers.h"
 #include "relief/texture/relief_slicing.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/hatch_wrappers.h"

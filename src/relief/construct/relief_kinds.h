@@ -8,7 +8,7 @@
 // relief kinds, and FindReliefKind has no row for them.
 //
 // The routines of a row are installed by the units that build the kind
-// (InstallReliefKindRoutines, relief/texture/relief_kind_routines, which
+// (InstallReliefKindRoutines, relief/module/relief_kind_routines, which
 // reaches the kinds of both relief layers). A row without routines is
 // passed over by every dispatcher, as an unknown keyword is.
 #pragma once

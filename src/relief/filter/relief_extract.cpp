@@ -122,8 +122,11 @@ void WriteExtractSettings(const TExtractBox& e) {
 void CutRectangle(const TExtractBox& e) {
   const TReliefCellRange cells = CurrentReliefCellRange(e.Box);
   MoveReliefToBackup();
+  // A rename that failed leaves the relief in place, not to be cut over.
+  if (FileExists(CurrentReliefName())) return;
   // The cut keeps its place: its origin moves to its first cell.
-  if (RunReliefPass(ReliefBackupName(), CurrentReliefName(), cells, 1, 0)) RedrawRelief();
+  if (KeepReliefPassResult(RunReliefPass(ReliefBackupName(), CurrentReliefName(), cells, 1, 0)))
+    RedrawRelief();
 }
 
 }  // namespace

@@ -212,7 +212,10 @@ void ExtractReliefPartCommand() {
   if (!ok) return;
   DeleteReliefTempFiles();
   MoveReliefToBackup();
-  if (RunReliefPass(ReliefBackupName(), CurrentReliefName(), cells, 1, 0)) RedrawRelief();
+  // A rename that failed leaves the relief in place, not to be cut over.
+  if (FileExists(CurrentReliefName())) return;
+  if (KeepReliefPassResult(RunReliefPass(ReliefBackupName(), CurrentReliefName(), cells, 1, 0)))
+    RedrawRelief();
 }
 
 bool LimitCommand(uint8_t mode) {

@@ -333,9 +333,14 @@ void QuantizeReliefCommand(int32_t levels) {
 void QuantizeRelief(int32_t levels) {
   levels = std::clamp(levels, 1, 65535);
   MoveReliefToBackup();
+  // A rename that failed leaves the relief in place, not to be written over.
+  if (FileExists(CurrentReliefName())) return;
   TFileVar in, out;
   TReliefHeader h{};
-  if (!OpenReliefAndTarget(ReliefBackupName(), in, h, CurrentReliefName(), out)) return;
+  if (!OpenReliefAndTarget(ReliefBackupName(), in, h, CurrentReliefName(), out)) {
+    KeepReliefPassResult(false);
+    return;
+  }
   CheckReliefHeader(h);
   const int32_t min = h.MinHeight;
   const int32_t range = int32_t(h.MaxHeight) - min;
@@ -358,6 +363,8 @@ void QuantizeRelief(int32_t levels) {
   }
   Close(in);
   Close(out);
+  // A result written short never stands for the relief.
+  KeepReliefPassResult(ok);
 }
 
 void DoubleReliefResolution(const std::string& fileName) {

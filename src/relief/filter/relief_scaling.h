@@ -36,7 +36,7 @@ void HeightStepsCommand();
 void QuantizeReliefCommand(int32_t levels);
 // Each count h := min + Round((h - min) / range x (levels - 1)), max :=
 // min + levels - 1, through RELAR0.BAK. A flat relief (range 0) is left as
-// it is.
+// it is. A result written short: the relief from before comes back, text 8.
 void QuantizeRelief(int32_t levels);
 // The file's cells doubled in both directions, its old contents in
 // RELAR0.BAK.

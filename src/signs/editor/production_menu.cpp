@@ -10,7 +10,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
-#include "relief/filter/background_picture.h"
+#include "relief/exchange/background_picture.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_views.h"
 #include "shell/dispatcher.h"

@@ -22,7 +22,7 @@
 #include "geometry/basic_geometry.h"
 #include "geometry/correction_settings.h"
 #include "geometry/record_lists.h"
-#include "relief/filter/relief_pictures.h"
+#include "relief/view/relief_pictures.h"
 #include "relief/model/raster/profile_depth_paths.h"
 #include "shell/dispatcher.h"
 #include "shell/side_menu.h"

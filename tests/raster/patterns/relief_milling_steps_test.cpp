@@ -13,7 +13,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "pattern_fixture.h"
-#include "relief/filter/tool_shape_filter.h"
+#include "relief/tooling/tool_shape_filter.h"
 #include "shell/path_layers.h"
 
 namespace zarn {

@@ -12,7 +12,7 @@
 #include "foundation/settings_file.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/relief_kinds.h"
-#include "relief/texture/relief_kind_routines.h"
+#include "relief/module/relief_kind_routines.h"
 #include "../model/relief_fixture.h"
 
 namespace zarn {

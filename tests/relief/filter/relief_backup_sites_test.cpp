@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "relief/filter/relief_extract.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_resampling.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_smoothing.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"
@@ -43,18 +45,30 @@ class ReliefBackupSitesTest : public testing::ReliefFixture {
       for (int c = 0; c < 20; ++c) rows[size_t(r)][size_t(c)] = int16_t((7 * r + 3 * c) % 11);
     WriteRelief("RELAR0.TMR", h, rows);
   }
+  // The 18 x 18 inner cells of the bumps (776 bytes cut out).
+  static TExtractBox CutBox() {
+    TExtractBox e;
+    e.Box.Min = {1, 1.0f, 1.0f};
+    e.Box.Max = {1, 18.0f, 18.0f};
+    return e;
+  }
   static constexpr rlim_t kFullDisk = 600;
 };
 
 TEST_F(ReliefBackupSitesTest, AResultWrittenShortGivesTheReliefBack) {
+  // showsError: the command says so with text 8 (the others restore
+  // silently today).
   const struct {
     const char* what;
     std::function<void()> run;
+    bool showsError;
   } commands[] = {
-      {"smoothing", [] { ApplyReliefFilterMethod(5); }},
-      {"reduction to 90 %", [] { ReduceCurrentRelief(0.9f); }},
-      {"turn", [] { TurnReliefCommand(1); }},
-      {"mirror", [] { MirrorRelief(CurrentReliefName(), 3); }},
+      {"smoothing", [] { ApplyReliefFilterMethod(5); }, false},
+      {"reduction to 90 %", [] { ReduceCurrentRelief(0.9f); }, false},
+      {"turn", [] { TurnReliefCommand(1); }, false},
+      {"mirror", [] { MirrorRelief(CurrentReliefName(), 3); }, true},
+      {"cut in place", [] { ExtractInPlace(CutBox()); }, true},
+      {"3 height levels", [] { QuantizeRelief(3); }, true},
   };
   for (const auto& c : commands) {
     SCOPED_TRACE(c.what);
@@ -65,11 +79,16 @@ TEST_F(ReliefBackupSitesTest, AResultWrittenShortGivesTheReliefBack) {
     EXPECT_NE(ReadFile("RELAR0.TMR"), before);
     PendingErrorCode = 0;
     WriteBumps();
+    uint32_t boxes = 0;
     {
       const testing::FileSizeLimit full(kFullDisk);
-      testing::CountMessageBoxes(c.run);
+      boxes = testing::CountMessageBoxes(c.run);
     }
     EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+    if (c.showsError) {
+      EXPECT_EQ(boxes, 1u);
+      EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+    }
     PendingErrorCode = 0;
   }
 }

@@ -16,7 +16,7 @@
 #include "foundation/settings_file.h"
 #include "relief/filter/relief_resampling.h"
 #include "relief/filter/relief_smoothing.h"
-#include "relief/filter/tool_shape_filter.h"
+#include "relief/tooling/tool_shape_filter.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"

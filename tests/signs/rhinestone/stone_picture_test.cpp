@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "relief/filter/relief_resampling.h"
-#include "relief/filter/relief_pictures.h"
+#include "relief/view/relief_pictures.h"
 #include "ui/screen_palette.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"

@@ -14,10 +14,7 @@
 #include "relief/model/files/relief_exchange.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
-#include "relief/model/files/relief_views.h"
 #include "ui/relief_bridge.h"
-#include "ui/screen_palette.h"
-#include "ui/world_view.h"
 
 namespace zarn {
 
@@ -318,61 +315,6 @@ bool FloatReliefUsable() {
 bool CurrentReliefIsFloat() {
   TReliefHeader h{};
   return ReadFileHead(FloatName(), &h, sizeof h) && h.Flag == kFloatReliefFlag;
-}
-
-void DrawFloatReliefByHeight() {
-  const std::string name = FloatName();
-  if (!FileExistsPath(name)) return;
-  TFileVar in;
-  if (!OpenQuiet(in, name)) return;
-  TReliefHeader h{};
-  if (GetFileSize(name) <= 128 || !ReadQuiet(in, &h, sizeof h)) {
-    CloseFileQuiet(in);
-    return;
-  }
-  CheckReliefHeaderQuiet(h);
-  const TVisibleRaster v = VisibleRasterRange(h);
-  const int32_t start = std::clamp(v.screenX, 0, 10000);
-  const int32_t width = std::clamp<int32_t>(
-      RoundToInt(double(v.count) * h.CellX * ScaleX) - 1, 0,
-      std::max(0, int32_t(ScreenRight) - ScreenLeft - 1 - start));
-  const int32_t count = std::min<int32_t>(v.count, h.Columns - v.firstColumn);
-  if (width <= 0 || count < 1) {
-    CloseFileQuiet(in);
-    return;
-  }
-  const double minZ = h.MinZ, maxZ = h.MaxZ;
-  const int32_t n = std::max<int32_t>(LastPaletteIndex - 32, 1), base = HeightBaseIndex;
-  const double per = (maxZ - minZ) / n;
-  std::vector<int32_t> columnOf(static_cast<size_t>(width));
-  for (int32_t k = 0; k < width; ++k)
-    columnOf[size_t(k)] =
-        std::clamp(RoundToInt(double(k) / (double(ScaleX) * h.CellX)), 0, count - 1);
-  std::vector<float> cells(static_cast<size_t>(count));
-  std::vector<uint8_t> line((size_t(width) + 3) & ~size_t(3), 0);
-  int64_t previous = -1;
-  for (int32_t y = ScreenTop + 1; y <= ScreenBottom; ++y) {
-    const int64_t r = int64_t(h.Rows) - 1 -
-                      RoundToInt((double(ScreenBottom - y) / ScaleY + ViewBottom - h.OriginY) /
-                                   h.CellY);
-    if (r < 0) continue;
-    if (r != previous) {
-      if (r >= h.Rows) break;
-      Seek64(in, int64_t(sizeof h) + 4 * (r * h.Columns + v.firstColumn));
-      if (!ReadQuiet(in, cells.data(), uint32_t(count) * 4)) break;
-      for (int32_t k = 0; k < width; ++k) {
-        const double q = per > 0.0 ? (cells[size_t(columnOf[size_t(k)])] - minZ) / per : 0.0;
-        line[size_t(k)] = uint8_t((base + RoundToInt(q)) & 0xFF);
-      }
-      previous = r;
-    }
-    TGreyImageRec image;
-    image.width = uint16_t(width);
-    image.height = 1;
-    image.pixels = line.data();
-    ReliefDrawGreyImage(start, y, image);
-  }
-  CloseFileQuiet(in);
 }
 
 }  // namespace zarn

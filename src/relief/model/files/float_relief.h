@@ -40,6 +40,4 @@ bool FloatReliefHasData();
 bool FloatReliefUsable();
 bool CurrentReliefIsFloat();
 
-void DrawFloatReliefByHeight();
-
 }  // namespace zarn

@@ -223,6 +223,13 @@ void RestoreReliefBackup() {
   ReName(f, CurrentReliefName());
 }
 
+bool KeepReliefPassResult(bool passed) {
+  if (passed && ReliefFileComplete(CurrentReliefName())) return true;
+  RestoreReliefBackup();
+  ShowError(kTextWriteError);
+  return false;
+}
+
 void SaveReliefSpare() { RenameWorkFile(CurrentReliefName(), ReliefSpareName()); }
 void RestoreReliefSpare() { RenameWorkFile(ReliefSpareName(), CurrentReliefName()); }
 

@@ -61,6 +61,11 @@ void StoreFolderSection(int16_t section, const std::string& chosen);
 // Backups.
 void SaveReliefBackup();
 void RestoreReliefBackup();
+// After a pass that read RELAR0.BAK and wrote the current relief: true when
+// the pass succeeded and wrote the relief whole. Otherwise the relief from
+// before comes back from RELAR0.BAK by rename (a copy back could fail again
+// on the same full disk) and text 8 is shown.
+bool KeepReliefPassResult(bool passed);
 void SaveReliefSpare();
 void RestoreReliefSpare();
 void SaveRelief1Backup();

@@ -8,7 +8,6 @@
 #include "foundation/element_files.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
-#include "relief/model/raster/raster_helpers.h"
 #include "ui/progress_bar.h"
 
 namespace zarn {
@@ -275,24 +274,5 @@ void CheckCurrentReliefFile() {
   CreateEmptyFile(CurrentReliefName());
   AppendLogLine(9944, "Fehler Reliefdatei!");
 }
-
-// --- Float reliefs in memory ----------------------------------------------------------
-
-void LoadFloatRelief(const std::string& name, TReliefRaster& relief) {
-  FreeFloatRelief(relief);
-  TFileVar f;
-  Assign(f, name);
-  ResetFileQuiet(f, 4, 0);
-  ReadOpenReliefHeader(f, relief.Header);
-  if (f.IsOpen() && AllocRasterOfKind(relief, true)) {
-    for (auto& row : relief.FloatRows) {
-      uint32_t count = 0;
-      BlockReadQuiet(f, row.get(), uint32_t(relief.CellColumns), count);
-    }
-  }
-  CloseFileQuiet(f);
-}
-
-void FreeFloatRelief(TReliefRaster& relief) { FreeReliefRaster(relief); }
 
 }  // namespace zarn

@@ -17,7 +17,6 @@
 
 namespace zarn {
 
-struct TReliefRaster;
 
 // True when the file is larger than its header (0 for a missing file).
 bool ReliefFileHasData(const std::string& name);
@@ -81,10 +80,5 @@ bool ReliefHeaderPlausible(const TReliefHeader& h);
 // 9944); nothing is shown.
 void CheckCurrentReliefFile();
 
-// A float relief file into memory, rows in file order (top row first),
-// through the raster size limit; the caller frees it with FreeFloatRelief.
-// Rows a short file leaves unread are 0.
-void LoadFloatRelief(const std::string& name, TReliefRaster& relief);
-void FreeFloatRelief(TReliefRaster& relief);
 
 }  // namespace zarn

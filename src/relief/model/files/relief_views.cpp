@@ -15,6 +15,7 @@
 #include "foundation/folders.h"
 #include "foundation/settings_file.h"
 #include "foundation/short_strings.h"
+#include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "relief/model/files/float_relief.h"
 #include "relief/model/files/relief_commands.h"
@@ -24,6 +25,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "ui/element_display.h"
 #include "ui/info_panel.h"
+#include "ui/relief_bridge.h"
 #include "ui/screen_palette.h"
 #include "ui/world_view.h"
 
@@ -270,6 +272,69 @@ TVisibleRaster VisibleRasterRange(const TReliefHeader& header) {
       RoundToInt(((double(columns) - 0.5) * cellX + originX - ViewLeft) * ScaleX - k);
   v.width = std::min({width, int32_t(ScreenRight) - v.screenX, kMaxPictureWidth});
   return v;
+}
+
+void DrawFloatReliefByHeight() {
+  std::string name;
+  FloatReliefPath(name);
+  if (!FileExistsPath(name)) return;
+  TFileVar in;
+  Assign(in, name);
+  ResetFileQuiet(in, 1, 0);
+  if (!in.IsOpen()) return;
+  auto readQuiet = [&in](void* buffer, uint32_t bytes) {
+    uint32_t got = 0;
+    BlockReadQuiet(in, buffer, bytes, got);
+    return got == bytes;
+  };
+  TReliefHeader h{};
+  if (GetFileSize(name) <= 128 || !readQuiet(&h, sizeof h)) {
+    CloseFileQuiet(in);
+    return;
+  }
+  CheckReliefHeaderQuiet(h);
+  const TVisibleRaster v = VisibleRasterRange(h);
+  const int32_t start = std::clamp(v.screenX, 0, 10000);
+  const int32_t width = std::clamp<int32_t>(
+      RoundToInt(double(v.count) * h.CellX * ScaleX) - 1, 0,
+      std::max(0, int32_t(ScreenRight) - ScreenLeft - 1 - start));
+  const int32_t count = std::min<int32_t>(v.count, h.Columns - v.firstColumn);
+  if (width <= 0 || count < 1) {
+    CloseFileQuiet(in);
+    return;
+  }
+  const double minZ = h.MinZ, maxZ = h.MaxZ;
+  const int32_t n = std::max<int32_t>(LastPaletteIndex - 32, 1), base = HeightBaseIndex;
+  const double per = (maxZ - minZ) / n;
+  std::vector<int32_t> columnOf(static_cast<size_t>(width));
+  for (int32_t k = 0; k < width; ++k)
+    columnOf[size_t(k)] =
+        std::clamp(RoundToInt(double(k) / (double(ScaleX) * h.CellX)), 0, count - 1);
+  std::vector<float> cells(static_cast<size_t>(count));
+  std::vector<uint8_t> line((size_t(width) + 3) & ~size_t(3), 0);
+  int64_t previous = -1;
+  for (int32_t y = ScreenTop + 1; y <= ScreenBottom; ++y) {
+    const int64_t r = int64_t(h.Rows) - 1 -
+                      RoundToInt((double(ScreenBottom - y) / ScaleY + ViewBottom - h.OriginY) /
+                                   h.CellY);
+    if (r < 0) continue;
+    if (r != previous) {
+      if (r >= h.Rows) break;
+      Seek64(in, int64_t(sizeof h) + 4 * (r * h.Columns + v.firstColumn));
+      if (!readQuiet(cells.data(), uint32_t(count) * 4)) break;
+      for (int32_t k = 0; k < width; ++k) {
+        const double q = per > 0.0 ? (cells[size_t(columnOf[size_t(k)])] - minZ) / per : 0.0;
+        line[size_t(k)] = uint8_t((base + RoundToInt(q)) & 0xFF);
+      }
+      previous = r;
+    }
+    TGreyImageRec image;
+    image.width = uint16_t(width);
+    image.height = 1;
+    image.pixels = line.data();
+    ReliefDrawGreyImage(start, y, image);
+  }
+  CloseFileQuiet(in);
 }
 
 void ColumnTableByScale(int32_t count, int32_t columns, TColumnTable& table, float s) {

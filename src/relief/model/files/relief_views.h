@@ -73,6 +73,8 @@ uint8_t HeightColorIndex(float a, float b, float scale);
 // then the overlays.
 void DrawCurrentRelief();
 void DrawReliefByHeight();
+// The float relief SRELAR0.TMR by height, through the colour table.
+void DrawFloatReliefByHeight();
 // The current relief as a slope picture.
 void DrawReliefSlope();
 // A relief file loaded, shaded by a light at (-5000, 5000, 10000) and drawn;

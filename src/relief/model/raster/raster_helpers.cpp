@@ -88,6 +88,13 @@ int32_t OrderedRow(int32_t i, int32_t rows, bool reversed) { return reversed ? r
 
 }  // namespace
 
+int16_t* CurrentRasterRow = nullptr;
+float* CurrentFloatRow = nullptr;
+
+void TCellBlockFree::operator()(void* cells) const { std::free(cells); }
+
+TReliefRaster::~TReliefRaster() { FreeReliefRaster(*this); }
+
 std::vector<const void*> RowsInFileOrder(const TReliefRaster& raster, bool reversed) {
   const int32_t rows = raster.RowCount();
   std::vector<const void*> parts(size_t(std::max(rows, 0)));
@@ -532,5 +539,24 @@ bool IsFloatReliefFile(const std::string& name) {
   ReadReliefHeader(name, h);
   return h.Flag == kFloatReliefFlag;
 }
+
+// --- Float reliefs in memory ----------------------------------------------------------
+
+void LoadFloatRelief(const std::string& name, TReliefRaster& relief) {
+  FreeFloatRelief(relief);
+  TFileVar f;
+  Assign(f, name);
+  ResetFileQuiet(f, 4, 0);
+  ReadOpenReliefHeader(f, relief.Header);
+  if (f.IsOpen() && AllocRasterOfKind(relief, true)) {
+    for (auto& row : relief.FloatRows) {
+      uint32_t count = 0;
+      BlockReadQuiet(f, row.get(), uint32_t(relief.CellColumns), count);
+    }
+  }
+  CloseFileQuiet(f);
+}
+
+void FreeFloatRelief(TReliefRaster& relief) { FreeReliefRaster(relief); }
 
 }  // namespace zarn

@@ -2,16 +2,65 @@
 // (10: float heights in mm, else 16-bit counts) or, for the current-row
 // writers, by the float relief mode: allocation with the size limit,
 // clearing, the range, empty cells, rows and cells in millimetres, and
-// loading and saving by kind.
+// loading and saving by kind. The raster itself is declared here, below the
+// units that build and merge rasters.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "relief/model/raster/relief_raster.h"
+#include "relief/model/files/relief_header.h"
 
 namespace zarn {
+
+// One row of a raster: a pointer into the raster's cell block, which owns
+// the cells.
+template <typename Cell>
+class TRasterRow {
+ public:
+  TRasterRow() = default;
+  explicit TRasterRow(Cell* cells) : cells_(cells) {}
+  Cell* get() const { return cells_; }
+  Cell& operator[](size_t i) const { return cells_[i]; }
+  explicit operator bool() const { return cells_ != nullptr; }
+
+ private:
+  Cell* cells_ = nullptr;
+};
+
+struct TCellBlockFree {
+  void operator()(void* cells) const;
+};
+
+// A header and a table of rows: 16-bit counts in Rows or floats in
+// FloatRows, never both. The rows lie one after the other in one block, so
+// a raster is made, read and written in a few large steps. The table's size
+// and CellColumns are what was allocated; every access keeps within them
+// whatever the header says later.
+struct TReliefRaster {
+  TReliefRaster() = default;
+  TReliefRaster(TReliefRaster&&) = default;
+  TReliefRaster& operator=(TReliefRaster&&) = default;
+  // A current row that points into these rows is cleared with them.
+  ~TReliefRaster();
+
+  TReliefHeader Header{};
+  std::vector<TRasterRow<int16_t>> Rows;
+  std::vector<TRasterRow<float>> FloatRows;
+  int32_t CellColumns = 0;
+  std::unique_ptr<void, TCellBlockFree> CellBlock;  // the cells of every row
+
+  bool HasRows() const { return !Rows.empty() || !FloatRows.empty(); }
+  int32_t RowCount() const { return int32_t(Rows.empty() ? FloatRows.size() : Rows.size()); }
+};
+
+// The current rows through which single-cell writers write. They point
+// into a raster's own rows, never into the 2-byte unit buffer of the
+// element files, so no file read can land in a raster.
+extern int16_t* CurrentRasterRow;
+extern float* CurrentFloatRow;
 
 // A raster holds at most this many bytes of cells (2 or 4 x rows x columns).
 inline constexpr int64_t kRasterByteLimit = 1073741823;
@@ -95,5 +144,11 @@ void SaveReliefRasterAuto(const TReliefRaster& raster, const std::string& name, 
 void LoadFloatAsCounts(const std::string& name, TReliefRaster& raster);
 void SaveCountsAsFloat(TReliefRaster& raster, const std::string& name, bool reversed);
 bool IsFloatReliefFile(const std::string& name);
+
+// A float relief file into memory, rows in file order (top row first),
+// through the raster size limit; the caller frees it with FreeFloatRelief.
+// Rows a short file leaves unread are 0.
+void LoadFloatRelief(const std::string& name, TReliefRaster& relief);
+void FreeFloatRelief(TReliefRaster& relief);
 
 }  // namespace zarn

@@ -22,8 +22,6 @@
 
 namespace zarn {
 
-int16_t* CurrentRasterRow = nullptr;
-float* CurrentFloatRow = nullptr;
 int64_t ObjectCopySpaceLimit = 0;
 
 namespace {
@@ -239,9 +237,7 @@ void CombineRow(int16_t* r, int16_t* f, int32_t n, uint8_t mode, int16_t maxCoun
 
 }  // namespace
 
-void TCellBlockFree::operator()(void* cells) const { std::free(cells); }
 
-TReliefRaster::~TReliefRaster() { FreeReliefRaster(*this); }
 
 std::string ObjectCopyName() { return WorkFolder + "ROSICH.TMR"; }
 

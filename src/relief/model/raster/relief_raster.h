@@ -20,57 +20,11 @@
 #include <vector>
 
 #include "relief/model/files/relief_header.h"
+#include "relief/model/raster/raster_helpers.h"
 
 namespace zarn {
 
 struct TMenuRec;
-
-// One row of a raster: a pointer into the raster's cell block, which owns
-// the cells.
-template <typename Cell>
-class TRasterRow {
- public:
-  TRasterRow() = default;
-  explicit TRasterRow(Cell* cells) : cells_(cells) {}
-  Cell* get() const { return cells_; }
-  Cell& operator[](size_t i) const { return cells_[i]; }
-  explicit operator bool() const { return cells_ != nullptr; }
-
- private:
-  Cell* cells_ = nullptr;
-};
-
-struct TCellBlockFree {
-  void operator()(void* cells) const;
-};
-
-// A header and a table of rows: 16-bit counts in Rows or floats in
-// FloatRows, never both. The rows lie one after the other in one block, so
-// a raster is made, read and written in a few large steps. The table's size
-// and CellColumns are what was allocated; every access keeps within them
-// whatever the header says later.
-struct TReliefRaster {
-  TReliefRaster() = default;
-  TReliefRaster(TReliefRaster&&) = default;
-  TReliefRaster& operator=(TReliefRaster&&) = default;
-  // A current row that points into these rows is cleared with them.
-  ~TReliefRaster();
-
-  TReliefHeader Header{};
-  std::vector<TRasterRow<int16_t>> Rows;
-  std::vector<TRasterRow<float>> FloatRows;
-  int32_t CellColumns = 0;
-  std::unique_ptr<void, TCellBlockFree> CellBlock;  // the cells of every row
-
-  bool HasRows() const { return !Rows.empty() || !FloatRows.empty(); }
-  int32_t RowCount() const { return int32_t(Rows.empty() ? FloatRows.size() : Rows.size()); }
-};
-
-// The current rows through which single-cell writers write. They point
-// into a raster's own rows, never into the 2-byte unit buffer of the
-// element files, so no file read can land in a raster.
-extern int16_t* CurrentRasterRow;
-extern float* CurrentFloatRow;
 
 // Free bytes (less 500 MiB) below which no object copy is written; 0: no
 // limit. The recompute of the relief objects sets it (and calls it

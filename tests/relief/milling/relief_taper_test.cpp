@@ -1,0 +1,145 @@
+// The release taper: the floor lowered for a base (heights kept in mm, the
+// floor cells lowered, a new height step), the shape check's scores, a
+// run without angle or base that still leaves the backup, and the ways a
+// run can fail, each leaving the relief as it was and the module mode 1.
+#include "relief/milling/relief_taper.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/settings_file.h"
+#include "relief/model/files/relief_header.h"
+#include "support/dialog_fixture.h"
+#include "support/file_size_limit.h"
+#include "ui/drawing_frame.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+class ReliefTaperTest : public testing::DialogFolder {
+ protected:
+  ReliefTaperTest() : DialogFolder({{2337, "Release taper for moulding"}}, 3000) {}
+  void TearDown() override {
+    ZWarning = 0;
+    ModuleMode = 0;
+    DialogFolder::TearDown();
+  }
+  void WriteRelief(const std::string& name, uint16_t rows, uint16_t columns,
+                   const std::vector<int16_t>& cells, int16_t min, int16_t max) {
+    TReliefHeader h{};
+    FillReliefHeader(h, rows, columns, min, max, 1, 1, 0.001f, 0, 0, 0, "Part");
+    std::string bytes(reinterpret_cast<const char*>(&h), sizeof h);
+    bytes.append(reinterpret_cast<const char*>(cells.data()), cells.size() * 2);
+    WriteFile(name, bytes);
+  }
+  // 7 x 7 cells: a floor of 0 with a raised block of 10000 in the middle.
+  void WriteBlock() {
+    std::vector<int16_t> cells(49, 0);
+    for (int r = 2; r < 5; ++r)
+      for (int c = 2; c < 5; ++c) cells[size_t(r * 7 + c)] = 10000;
+    WriteRelief("RELAR0.TMR", 7, 7, cells, 0, 10000);
+  }
+};
+
+TEST_F(ReliefTaperTest, ABaseLowersOnlyTheFloorUnderANewHeightStep) {
+  WriteRelief("RELAR0.TMR", 1, 3, {0, 5000, 10000}, 0, 10000);
+  float z1 = -1;
+  // The notice that the Z offset now counts is answered.
+  std::deque<platform::Message> steps;
+  Key(steps, "Enter");
+  Feed(steps);
+  ASSERT_TRUE(LowerReliefFloor(2.0f, z1));
+  EXPECT_FLOAT_EQ(z1, 0.0f);
+  const std::string out = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(out.size(), 128u + 6u);
+  TReliefHeader h{};
+  std::memcpy(&h, out.data(), sizeof h);
+  // Z1' = -2, R = 12: the step for 7.2 mm and the offset 6 - 2.
+  EXPECT_FLOAT_EQ(h.HeightStep, HeightStepForRange(7.2f));
+  EXPECT_FLOAT_EQ(h.HeightStep, 0.0003f);
+  EXPECT_FLOAT_EQ(h.ZOffset, 4.0f);
+  int16_t cells[3];
+  std::memcpy(cells, out.data() + 128, 6);
+  EXPECT_EQ(cells[0], -20000);  // the floor, 2 mm lower
+  EXPECT_EQ(cells[1], 3333);    // 5 mm kept
+  EXPECT_EQ(cells[2], 20000);   // 10 mm kept
+  EXPECT_EQ(h.MinHeight, -20000);
+  EXPECT_EQ(h.MaxHeight, 20000);
+}
+
+TEST_F(ReliefTaperTest, ShapeScores) {
+  WriteBlock();
+  // Rows 1 to 5 sampled: rows 1 and 5 flat (1 each), rows 2 to 4 with the
+  // block (2 each).
+  EXPECT_EQ(TaperShapeScore(Path("RELAR0.TMR")), 8);
+  // A relief that touches its edges scores 0 in every row.
+  WriteRelief("EDGE.TMR", 7, 7, std::vector<int16_t>(49, 9000), 0, 10000);
+  EXPECT_EQ(TaperShapeScore(Path("EDGE.TMR")), 0);
+}
+
+TEST_F(ReliefTaperTest, NoAngleAndNoBaseKeepsTheReliefAndStillFillsTheBackup) {
+  WriteBlock();
+  TTaperValues v{};
+  WriteSection(kTaperSection, &v, sizeof v);
+  const std::string relief = ReadFile("RELAR0.TMR");
+  std::deque<platform::Message> steps;
+  Key(steps, "F1");
+  Feed(steps);
+  ModuleMode = 1;
+  EXPECT_TRUE(ReliefTaperCommand());
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+  EXPECT_TRUE(ReadFile("RELAR0.BAK") == relief);
+  EXPECT_EQ(ModuleMode, 1);
+  TTaperValues stored{};
+  ReadSection(kTaperSection, &stored, sizeof stored);
+  EXPECT_EQ(stored.KernelKind, 2);
+}
+
+TEST_F(ReliefTaperTest, EveryFailureLeavesTheReliefAsItWasAndTheModuleModeOne) {
+  const struct Way {
+    const char* what;
+    std::vector<const char*> keys;
+    bool fullDisk;
+  } ways[] = {
+      {"escape at the dialog", {"Esc"}, false},
+      // Walls of 10 degrees on a 7 x 7 relief, a base of 2 mm: the first
+      // Escape is asked while the walls are filtered, and confirmed.
+      {"escape while the walls are made", {"F1", "Esc", "Enter"}, false},
+      // The copy of the relief taken first breaks off 50 bytes into it: its
+      // error box, answered.
+      {"a full disk", {"F1", "Enter"}, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    WriteBlock();
+    TTaperValues v{};
+    v.Angle = 10;
+    v.Walls = 1;
+    v.BaseHeight = 2;
+    v.Slope = 1;
+    WriteSection(kTaperSection, &v, sizeof v);
+    const std::string relief = ReadFile("RELAR0.TMR");
+    std::deque<platform::Message> steps;
+    for (const char* k : way.keys) Key(steps, k);
+    Feed(steps);
+    ModuleMode = 1;
+    {
+      std::unique_ptr<testing::FileSizeLimit> disk;
+      if (way.fullDisk) disk = std::make_unique<testing::FileSizeLimit>(128 + 50);
+      ReliefTaperCommand();
+    }
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+    EXPECT_EQ(ModuleMode, 1);
+    testing::SettleInput();
+    PendingErrorCode = 0;
+  }
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
