@@ -531,7 +531,7 @@ void ContourTreeSort(const std::string& fileName, uint8_t mode) {
   finish();
 }
 
-void ReverseContourOrder(const std::string& fileName) {
+bool ReverseContourOrder(const std::string& fileName) {
   const std::vector<TElementRec> records = LoadRecordList(fileName);
   std::vector<std::pair<int32_t, int32_t>> contours;
   const int32_t n = int32_t(records.size());
@@ -546,14 +546,14 @@ void ReverseContourOrder(const std::string& fileName) {
     k = last;
     if (int32_t(contours.size()) > kMostReversedContours) {
       PendingErrorCode = 101;
-      return;
+      return true;
     }
   }
   std::vector<TElementRec> out;
   out.reserve(records.size());
   for (auto it = contours.rbegin(); it != contours.rend(); ++it)
     out.insert(out.end(), records.begin() + it->first, records.begin() + it->second + 1);
-  ReplaceRecordList(fileName, out);
+  return ReplaceRecordList(fileName, out);
 }
 
 void StepPickedContour(const std::string& fileName, uint8_t direction) {

@@ -24,8 +24,9 @@ void ContourAutoOrder(const std::string& fileName);
 // outside, each level one chain with pen-up links.
 void ContourTreeSort(const std::string& fileName, uint8_t mode);
 // Writes the contours in reverse order; more than 65,536 contours set the
-// pending error code 101 and leave the file as it is.
-void ReverseContourOrder(const std::string& fileName);
+// pending error code 101 and leave the file as it is. False only when the
+// new order could not be written (the file keeps its old content).
+bool ReverseContourOrder(const std::string& fileName);
 // Asks for a point and swaps the contour there with the one before it
 // (direction 0) or after it (direction 1).
 void StepPickedContour(const std::string& fileName, uint8_t direction);

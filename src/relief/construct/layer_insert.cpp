@@ -19,6 +19,7 @@
 #include "relief/construct/relief_object_commands.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/element_display.h"
@@ -239,11 +240,16 @@ void LayerInsertCommand(uint8_t isNew) {
   }
   if (accepted) {
     if (isNew != 0) {
-      n = NextPropertyNumber();
+      // The other layer's computation uses the selection file: the outline
+      // waits in a whole copy and comes back by rename, or nothing starts.
       const std::string keep = ScratchFileName(2);
-      CopyElementFileRaw(kSelectionFile, keep);
+      if (!KeepRestoreCopy(kSelectionFile, keep)) {
+        DiscardSelection();
+        return;
+      }
+      n = NextPropertyNumber();
       ComputeLayerInsert(p.Layer, p.Mode, 1, n);
-      CopyElementFileRaw(keep, kSelectionFile);
+      RenameWorkFile(keep, kSelectionFile);
       RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
     } else if (n > 0) {
       // The object is computed anew by the next recompute.

@@ -24,6 +24,7 @@
 #include "relief/construct/distance_field_rows.h"
 #include "relief/construct/profile_sweeps.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/model/raster/raster_gaps.h"
 #include "relief/model/raster/relief_command_support.h"
@@ -373,12 +374,14 @@ void ProfileSmoothingKernel(int32_t profileKind, uint8_t mode, uint8_t frame, ui
     return;
   }
   const bool band = bandKind > kSmoothArea;
+  // The band replaces the outline in the selection file: the outline waits
+  // in a whole copy and comes back by rename, or nothing is smoothed.
   if (band) {
-    CopyElementFile(kSelectionFile, kSavedSelection, kCopyOverwrite, 0);
+    if (!KeepRestoreCopy(kSelectionFile, kSavedSelection)) return;
     PrepareSmoothingBand(bandKind, radius);
   }
   SmoothArea(profileKind, mode, frame != 0, show != 0, softEdge, heightFactor, radius);
-  if (band) CopyElementFile(kSavedSelection, kSelectionFile, kCopyOverwrite, 0);
+  if (band) RenameWorkFile(kSavedSelection, kSelectionFile);
 }
 
 namespace {

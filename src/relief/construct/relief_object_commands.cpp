@@ -50,6 +50,7 @@ constexpr int16_t kFreeContourColour = 11;
 constexpr uint8_t kReliefView = 7;
 constexpr uint8_t kPickKeep = 20;  // copy, no undo step
 constexpr uint8_t kPickMove = 16;   // the picked contours leave the file
+constexpr uint16_t kWriteErrorText = 8;
 constexpr int32_t kCandidateRecords = 500;
 constexpr float kPenUpZ = -10000.0f;
 constexpr int16_t kSilentColour = 256;
@@ -340,6 +341,15 @@ void DeleteReliefObjects() {
   ReliefUndoCopy(true);
   DiscardSelection();
   ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickMove);
+  // The pick moves records from the layer file into the selection: any that
+  // went missing mean the layer file was written short.
+  const int32_t picked = SelectionActive != 0 ? GetFileSizeQuiet(kSelectionFile) : 0;
+  if (GetFileSizeQuiet(ReliefDrawingLayerFile) + picked != GetFileSizeQuiet(backup)) {
+    RestoreLayerFromBackup(backup);
+    ShowError(kWriteErrorText);
+    RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+    return;
+  }
   DrawSelectionInColour(kHighlightColour);
   const int16_t answer = SelectionPicked() ? AskDeleteObjects() : 0;
   if (answer == 2) {

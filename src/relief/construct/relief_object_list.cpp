@@ -839,7 +839,12 @@ void ObjectOrderEditor(int32_t position) {
       case 5: p = SwapWithNeighbour(records, p, 1); break;
       case 6: {
         const TElementRec first = records[p];
-        ReverseContourOrder(ReliefDrawingLayerFile);
+        write = false;
+        // A reversal that cannot be written undoes the whole run below.
+        if (!ReverseContourOrder(ReliefDrawingLayerFile)) {
+          failed = true;
+          break;
+        }
         records = ReadWholeElementFile(ReliefDrawingLayerFile);
         for (size_t k = 0; k < records.size(); ++k)
           if (SameRecord(records[k], first)) {
@@ -854,6 +859,7 @@ void ObjectOrderEditor(int32_t position) {
         if (changed) ended = true;
         break;
     }
+    if (failed) break;
     if (choice >= 1 && choice <= 6 && (write || choice == 6)) changed = true;
     if (write && !WriteWholeElementFile(ReliefDrawingLayerFile, records)) {
       failed = true;

@@ -15,6 +15,7 @@
 #include "machining/relief_properties.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/distance_field_rows.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/model/raster/raster_gaps.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/scan_fill.h"
@@ -342,7 +343,13 @@ uint8_t NextKind(uint8_t kind) {
 // VekAR2.TMP meanwhile. Without crown lines the contour goes back and the
 // selection is left empty, which ends the command.
 void PickCrownLines() {
-  CopyElementFile(kSelectionFile, kSavedContour, kCopyOverwrite, 0);
+  // The contour comes back by rename; without a whole copy of it the
+  // command ends as when no crown line is picked.
+  if (!KeepRestoreCopy(kSelectionFile, kSavedContour)) {
+    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeColour);
+    SaveRecordList(kSelectionFile, {});
+    return;
+  }
   DiscardSelection();
   WriteStatusLine(1, GetText(kSelectCrownText, -39), 0, 0);
   platform::Beep(1000);
@@ -363,7 +370,7 @@ void PickCrownLines() {
     crown.push_back(r);
   }
   SaveRecordList(kCrownFile, crown);
-  CopyElementFile(kSavedContour, kSelectionFile, kCopyOverwrite, 0);
+  RenameWorkFile(kSavedContour, kSelectionFile);
 }
 
 TConstructionKind Kind() {

@@ -37,6 +37,7 @@
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/text_file.h"
@@ -62,7 +63,8 @@ class DistanceFieldsTest : public testing::ReliefFixture {
   void SetUp() override {
     ReliefFixture::SetUp();
     CloseTextFile();
-    WriteFile(kTextFileName, testing::MakeTextFile({{29, "Abort the current operation?"},
+    WriteFile(kTextFileName, testing::MakeTextFile({{8, "Write error"},
+                                                    {29, "Abort the current operation?"},
                                                     {32, "Point (click or X Y)"},
                                                     {58, "Invalid values or data!"},
                                                     {787, "OK"},
@@ -413,6 +415,28 @@ TEST_F(DistanceFieldsTest, HeightFactorScalesTheSmoothedArea) {
   EXPECT_FALSE(Exists("ROSICH.TMR"));
 }
 
+TEST_F(DistanceFieldsTest, SmoothingBandOnAFullDiskKeepsOutlineAndRelief) {
+  // The outline (5 records, 65 bytes) cannot be kept whole under a limit of
+  // 40 bytes a file: nothing is smoothed and the outline stays as it was.
+  WriteFlat(100);
+  testing::PutRecords(kSelectionFile, Square(5, 5, 15, 15));
+  const std::string outline = ReadFile(kSelectionFile);
+  const std::string relief = ReadFile(CurrentReliefName());
+  for (const uint8_t band : {uint8_t(kSmoothOffsetRight), uint8_t(kSmoothContourBand),
+                             uint8_t(kSmoothBandRight), uint8_t(kSmoothBandLeft)}) {
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit limit(40);
+      boxes = testing::CountMessageBoxes(
+          [band] { ProfileSmoothingKernel(5, 0, 0, 0, band, 0.0f, 2.0f, 0.5f); });
+    }
+    EXPECT_EQ(boxes, 1u) << int(band);
+    EXPECT_EQ(LastMessageBox().text, "Write error") << int(band);
+    EXPECT_EQ(ReadFile(kSelectionFile), outline) << int(band);
+    EXPECT_EQ(ReadFile(CurrentReliefName()), relief) << int(band);
+  }
+}
+
 TEST_F(DistanceFieldsTest, SmallRadiusKeepsEveryCellOnItsOwnRow) {
   // Rows step from 0 to 100 between Y 9.5 and 10: a radius below half a
   // cell is a 1 x 1 window, so every cell stays, in its own row.
@@ -606,6 +630,36 @@ TEST_F(DistanceFieldsTest, CancelledVaultReEditLeavesTheLayerFileAlone) {
   AnswerMenu({""});
   VaultCommand(0);
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+}
+
+TEST_F(DistanceFieldsTest, VaultWithoutRoomForTheContourGivesItBackUnasked) {
+  // The contour's copy cannot be written (a folder holds its name): the
+  // command ends before the crown lines are asked, the contour back among
+  // the free contours, the layer and the relief untouched.
+  const Records contour = Square(0, 0, 20, 20);
+  testing::PutRecords(kIntermediateFile, contour);
+  const std::string free = ReadFile(kIntermediateFile);
+  testing::PutRecords(ReliefDrawingLayerFile, {});
+  const std::string relief = ReadFile(CurrentReliefName());
+  std::filesystem::create_directory("VekAR2.TMP");
+  ConstructionFrameRoutines().PickContours = [contour] {
+    testing::PutRecords(kIntermediateFile, {});
+    testing::PutRecords(kSelectionFile, contour);
+  };
+  bool asked = false;
+  VaultRoutines().SelectCrownLines = [&asked] {
+    asked = true;
+    testing::PutRecords(kSelectionFile, {Move(2, 10), Draw(18, 10)});
+  };
+  AnswerMenu({""});
+  const uint32_t boxes = testing::CountMessageBoxes([] { VaultCommand(1); });
+  std::filesystem::remove("VekAR2.TMP");
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(ReadFile(kIntermediateFile), free);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), "");
+  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
 }
 
 // --- Radius-profile body ---------------------------------------------------------------

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "foundation/checked_files.h"
 #include "foundation/texts.h"
 #include "machining/surface_properties.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "ui/picture_menus.h"
 #include "object_lifecycle_fixture.h"
@@ -150,6 +152,34 @@ TEST_F(LayerInsertTest, AcceptedNewInsertIsStoredWithItsRaster) {
   EXPECT_EQ(p.Layer, 1);
   EXPECT_EQ(p.Mode, 4);
   EXPECT_TRUE(ObjectRasterMatchesRelief(7));
+}
+
+TEST_F(LayerInsertTest, NewInsertOnAFullDiskKeepsLayerReliefAndProperties) {
+  // The outline's copy (a rectangle of 5 records, 65 bytes) cannot be made
+  // whole under a limit of 40 bytes a file: nothing is computed or stored,
+  // and no torn outline reaches the empty layer.
+  PutRecords(LayerFile(2), {});
+  WriteRelief(CurrentReliefName(), Flat(100), Cells(1));
+  PutRecords(LayerFile(1), Outline(6, 1, 1));
+  WriteFile(kPropertyStoreName, store + ProbeLine(6, 0));
+  WriteObjectRaster(6, 6);
+  const std::string layer2 = ReadFile(LayerFile(2));
+  const std::string properties = ReadFile(kPropertyStoreName);
+  const std::string relief = ReadFile(CurrentReliefName());
+  std::unique_ptr<testing::FileSizeLimit> limit;
+  ObjectCommandRoutines().RunMenu = [&limit, n = 0](TMenuRec& m) mutable {
+    m.Selected = int16_t(++n == 1 ? 13 : 0);
+    if (n == 1) limit = std::make_unique<testing::FileSizeLimit>(40);
+  };
+  const uint32_t boxes = testing::CountMessageBoxes([] { LayerInsertCommand(1); });
+  limit.reset();
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_EQ(CurrentLayer, 2);
+  EXPECT_EQ(ReadFile(LayerFile(2)), layer2);
+  EXPECT_EQ(ReadFile(kPropertyStoreName), properties);
+  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+  EXPECT_FALSE(FileExists(ObjectReliefFileName(7)));
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -143,6 +143,36 @@ TEST_F(ReliefObjectCommandsTest, DeleteOnAFullDiskEndsBeforeThePickAndKeepsTheLa
   EXPECT_EQ(ReadFile(kPropertyStoreName), ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4));
 }
 
+TEST_F(ReliefObjectCommandsTest, DeletePickWrittenShortBringsTheLayerFileBack) {
+  // The pick takes object 1 out, but the rest of the layer file (4030
+  // bytes) is written short under a limit of 2000 bytes a file: the layer
+  // comes back whole, the error shows and nothing is asked or deleted.
+  Records big = layer;
+  for (int k = 0; k < 300; ++k) big.push_back(Move(float(k), 40));
+  PutRecords(ReliefDrawingLayerFile, big);
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  ObjectCommandRoutines().Select = [](const std::string& file, uint8_t) {
+    Records all = GetRecords(file);
+    PutRecords(kSelectionFile, Records(all.begin(), all.begin() + 8));
+    all.erase(all.begin(), all.begin() + 8);
+    const testing::FileSizeLimit limit(2000);
+    PutRecords(file, all);
+    SelectionActive = 1;
+  };
+  bool asked = false;
+  ObjectCommandRoutines().AskButtons = [&asked](auto&&...) {
+    asked = true;
+    return int16_t(3);
+  };
+  const uint32_t boxes = testing::CountMessageBoxes([] { DeleteReliefObjects(); });
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+  EXPECT_EQ(testing::FilesBeginning(".", "Layer2."), (std::vector<std::string>{"Layer2.TMP"}));
+  EXPECT_EQ(ReadFile(kPropertyStoreName), ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4));
+}
+
 TEST_F(ReliefObjectCommandsTest, MovedOutlineKeepsItsTagAndDropsItsRaster) {
   PickRecords(8, 13);  // object 2
   ObjectCommandRoutines().MoveWithHandles = [] {

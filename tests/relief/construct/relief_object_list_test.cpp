@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "foundation/drawing_device.h"
 #include "foundation/texts.h"
 #include "platform/canvas.h"
@@ -183,6 +185,26 @@ TEST_F(ReliefObjectListTest, OrderEditorOnAFullDiskChangesNothing) {
     EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
     EXPECT_TRUE(testing::FilesBeginning(".", "VekAR3").empty());
   }
+}
+
+TEST_F(ReliefObjectListTest, OrderEditorReversalThatCannotBeWrittenUndoesTheRun) {
+  // A move is written, then the disk fills: the reversal cannot be written,
+  // so the layer file comes back as before the editor and the error shows.
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  std::unique_ptr<testing::FileSizeLimit> limit;
+  int menus = 0;
+  ObjectListRoutines().RunMenu = [&](TMenuRec& m) {
+    static constexpr int16_t kChoices[] = {3, 6, 7};
+    m.Selected = menus < 3 ? kChoices[menus] : int16_t(0);
+    if (++menus == 2) limit = std::make_unique<testing::FileSizeLimit>(20);
+  };
+  const uint32_t boxes = testing::CountMessageBoxes([] { ObjectOrderEditor(0); });
+  limit.reset();
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_EQ(menus, 2);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+  EXPECT_TRUE(testing::FilesBeginning(".", "VekAR3").empty());
 }
 
 // The editor's panel and its tips leave text see-through, as the layer
