@@ -5,13 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "construct/relief_projection.h"
 #include "drawing/drawing_commands.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/point_markers.h"
 #include "drawing/selection.h"
 #include "fonts/font_file.h"
-#include "foundation/drawing_device.h"
 #include "foundation/checked_files.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
@@ -25,9 +26,8 @@
 #include "relief/module/relief_module.h"
 #include "relief/module/relief_wizard.h"
 #include "shell/command_note.h"
-#include "construct/relief_projection.h"
-#include "shell/side_menu.h"
 #include "shell/module_view.h"
+#include "shell/side_menu.h"
 #include "ui/buttons.h"
 #include "ui/help_viewer.h"
 #include "ui/own_windows.h"

@@ -9,8 +9,8 @@
 #include "raster/patterns/pattern_files.h"
 #include "raster/patterns/pattern_generators.h"
 #include "raster/patterns/pattern_modulation.h"
-#include "relief/tooling/relief_milling_helpers.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/tooling/relief_milling_helpers.h"
 
 namespace zarn {
 

@@ -13,6 +13,7 @@
 #include "foundation/texts.h"
 #include "geometry/record_lists.h"
 #include "machining/relief_properties.h"
+#include "platform/audio.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/distance_field_rows.h"
 #include "relief/model/files/restore_copies.h"
@@ -23,7 +24,6 @@
 #include "ui/picture_menus.h"
 #include "ui/spinners.h"
 #include "ui/status_line.h"
-#include "platform/audio.h"
 
 namespace zarn {
 

@@ -7,18 +7,18 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "relief/exchange/dxf_faces.h"
-#include "relief/filter/relief_z_position.h"
 #include "relief/exchange/picture_relief.h"
 #include "relief/exchange/point_imports.h"
 #include "relief/exchange/relief_export_3d.h"
-#include "relief/view/relief_pictures.h"
 #include "relief/exchange/scanner_files.h"
 #include "relief/exchange/stl_relief.h"
+#include "relief/filter/relief_z_position.h"
 #include "relief/model/files/grey_pictures.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_exchange.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/view/relief_pictures.h"
 
 namespace zarn {
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "drawing/selection.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
@@ -14,7 +15,6 @@
 #include "foundation/short_strings.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
-#include "drawing/selection.h"
 #include "geometry/arc_points.h"
 #include "platform/canvas.h"
 #include "relief/filter/relief_limits.h"

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
-#include "foundation/settings_file.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "relief/filter/relief_placement.h"
 #include "relief/filter/relief_resampling.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "foundation/drawing_device.h"
-#include "platform/canvas.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "platform/canvas.h"
 #include "relief/view/relief_view_dialogs.h"
 #include "ui/buttons.h"
 #include "ui/own_windows.h"

@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "foundation/checked_files.h"
-#include "relief/view/projection_view.h"
 #include "relief/model/files/relief_views.h"
 #include "relief/model/raster/relief_raster.h"
+#include "relief/view/projection_view.h"
 #include "ui/info_panel.h"
 #include "ui/progress_bar.h"
 

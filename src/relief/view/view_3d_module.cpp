@@ -4,8 +4,8 @@
 #include <cmath>
 #include <string>
 
-#include "drawing/element_utils.h"
 #include "drawing/drawing_layers.h"
+#include "drawing/element_utils.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/error_report.h"
@@ -14,10 +14,10 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/canvas.h"
-#include "relief/view/facet_files.h"
-#include "relief/view/view_3d_drawing.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/view/facet_files.h"
+#include "relief/view/view_3d_drawing.h"
 #include "shell/input_loop.h"
 #include "shell/module_view.h"
 #include "shell/side_menu.h"

@@ -12,11 +12,11 @@
 #include "relief/model/files/relief_commands.h"
 #include "shell/dispatcher.h"
 #include "support/message_boxes.h"
+#include "ui/drawing_frame.h"
 #include "ui/picture_builders.h"
 #include "ui/picture_menus.h"
-#include "ui/screen_palette.h"
-#include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
+#include "ui/screen_palette.h"
 #include <cstring>
 
 namespace zarn {

@@ -7,9 +7,9 @@
 
 #include "foundation/checked_files.h"
 #include "foundation/main_window.h"
-#include "relief/view/relief_pictures.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"
+#include "relief/view/relief_pictures.h"
 #include "support/message_boxes.h"
 
 namespace zarn {

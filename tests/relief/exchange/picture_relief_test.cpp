@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "foundation/settings_file.h"
+#include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_placement.h"
 #include "relief/filter/relief_scaling.h"
-#include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_smoothing.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"

@@ -13,8 +13,8 @@
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "machining/tool_table.h"
-#include "relief/tooling/tool_shape_filter.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/tooling/tool_shape_filter.h"
 #include "support/dialog_fixture.h"
 #include "support/message_boxes.h"
 

@@ -28,10 +28,10 @@
 #include "relief/texture/texture_random.h"
 #include "support/element_file_io.h"
 #include "support/paced_input.h"
+#include "texture_fixture.h"
 #include "ui/drawing_frame.h"
 #include "ui/picture_menus.h"
 #include "ui/world_view.h"
-#include "texture_fixture.h"
 
 namespace zarn {
 namespace {

@@ -9,16 +9,16 @@
 #include <fstream>
 
 #include "relief/filter/relief_resampling.h"
-#include "relief/view/relief_pictures.h"
-#include "ui/screen_palette.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"
+#include "relief/view/relief_pictures.h"
 #include "signs/rhinestone/stone_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/grey_bmp.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
-#include "relief/model/files/relief_commands.h"
+#include "ui/screen_palette.h"
 
 namespace zarn {
 namespace {

@@ -12,10 +12,10 @@
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
 #include "foundation/platform_helpers.h"
-#include "platform/files.h"
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "platform/files.h"
 #include "relief/model/files/float_relief.h"
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/files/relief_files.h"
@@ -24,8 +24,8 @@
 #include "ui/file_selection.h"
 #include "ui/line_editor.h"
 #include "ui/view_content.h"
-#include "ui/world_view.h"
 #include "ui/window_title.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 

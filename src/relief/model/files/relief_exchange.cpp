@@ -5,12 +5,14 @@
 #include <cstring>
 #include <vector>
 
+#include "drawing/drawing_layers.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/platform_helpers.h"
-#include "platform/files.h"
+#include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "platform/files.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
@@ -22,8 +24,6 @@
 #include "ui/screen_palette.h"
 #include "ui/view_content.h"
 #include "ui/world_view.h"
-#include "drawing/drawing_layers.h"
-#include "foundation/settings_file.h"
 
 namespace zarn {
 
