@@ -23,8 +23,8 @@ build-test: bootstrap
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZARN_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 
-# A suite that fails is run once more: one scanner-mode run hung in a full
-# loaded run and was not found again; a fault shows on both tries.
+# A suite that fails is run once more: the scanner-mode suite hung once in a
+# full run and the cause is not yet found; a fault shows on both tries.
 test: build-test
 	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:2
 
