@@ -124,14 +124,14 @@ TReliefHeader ExpectReliefCells(const testing::ScriptedRun& run,
   if (cells.size() != size_t(kRampCells * kRampCells)) return h;
   for (int r = 0; r < kRampCells; ++r)
     for (int c = 0; c < kRampCells; ++c)
-      EXPECT_EQ(cells[size_t(r * kRampCells + c)], expected(r, c)) << "row " << r << ", column " << c;
+      EXPECT_EQ(cells[size_t(r * kRampCells + c)], expected(r, c))
+          << "row " << r << ", column " << c;
   return h;
 }
 
-platform::Surface Snapshot(const testing::ScriptedRun& run, const char* name) {
-  platform::Surface shot;
-  EXPECT_EQ(platform::ReadBmpFile((run.base / name).string(), shot), platform::BmpError::None);
-  return shot;
+bool ReadShot(const testing::ScriptedRun& run, const char* name, platform::Surface& shot) {
+  return platform::ReadBmpFile((run.base / name).string(), shot) == platform::BmpError::None &&
+         shot.width == 800 && shot.height == 600;
 }
 
 // The grey of a pixel (the relief and its cells are drawn in greys).
@@ -176,7 +176,8 @@ TEST(ReliefEditingRun, CellEditorAndWindowBrushChangeTheCellsTheUserClicks) {
   // palette runs from black at the relief's lowest height (0) to white at
   // its highest (870), so a height h shows as 255 h / 870 (within the
   // palette's steps). (4, 18) kept its 666, and shows that.
-  const platform::Surface shot = Snapshot(run, "brush.bmp");
+  platform::Surface shot;
+  ASSERT_TRUE(ReadShot(run, "brush.bmp", shot));
   auto grey = [](int h) { return 255.0 * h / 870.0; };
   for (int r = 19; r <= 21; ++r)
     for (int c = 9; c <= 11; ++c) EXPECT_NEAR(Grey(shot, CellX(c), CellY(r)), grey(425), 2);
@@ -223,7 +224,8 @@ TEST(ReliefEditingRun, HeightCorrectionReplacesTheSweptRangeAndTiltsByTypedValue
 
   // The replaced relief is drawn again: the flat band (columns 5 to 7, each
   // shaded by its slope to the next) in one grey, apart from the ramp's.
-  const platform::Surface shot = Snapshot(run, "replaced.bmp");
+  platform::Surface shot;
+  ASSERT_TRUE(ReadShot(run, "replaced.bmp", shot));
   const int32_t y = CellY(9);
   const int band = Grey(shot, CellX(6), y), ramp = Grey(shot, CellX(15), y);
   EXPECT_GT(std::abs(band - ramp), 5);
@@ -254,7 +256,8 @@ TEST(ReliefEditingRun, ReliefFloorAtHalfTheRangeRaisesTheLowCellsAndPutsTheTopAt
 
   // The relief is drawn again: the floor, columns 0 to 11, in one grey, the
   // ramp from column 12 on in another.
-  const platform::Surface shot = Snapshot(run, "floor.bmp");
+  platform::Surface shot;
+  ASSERT_TRUE(ReadShot(run, "floor.bmp", shot));
   const int32_t y = CellY(9);
   const int floor = Grey(shot, CellX(5), y), ramp = Grey(shot, CellX(18), y);
   EXPECT_GT(std::abs(floor - ramp), 5);
