@@ -50,6 +50,16 @@ class ReliefTaperTest : public testing::DialogFolder {
       for (int c = 2 * n / 7; c < 5 * n / 7; ++c) cells[size_t(r * n + c)] = 10000;
     WriteRelief("RELAR0.TMR", uint16_t(n), uint16_t(n), cells, 0, 10000);
   }
+  // Walls of 10 degrees and a base of 2 mm with its sloped wall.
+  static void StoreWallsAndBase(int16_t border) {
+    TTaperValues v{};
+    v.Angle = 10;
+    v.Walls = 1;
+    v.BaseHeight = 2;
+    v.Slope = 1;
+    v.Border = border;
+    WriteSection(kTaperSection, &v, sizeof v);
+  }
 };
 
 TEST_F(ReliefTaperTest, ABaseLowersOnlyTheFloorUnderANewHeightStep) {
@@ -160,12 +170,7 @@ TEST_F(ReliefTaperTest, EveryFailureLeavesTheReliefAsItWasAndTheModuleModeOne) {
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     WriteBlock();
-    TTaperValues v{};
-    v.Angle = 10;
-    v.Walls = 1;
-    v.BaseHeight = 2;
-    v.Slope = 1;
-    WriteSection(kTaperSection, &v, sizeof v);
+    StoreWallsAndBase(0);
     const std::string relief = ReadFile("RELAR0.TMR");
     std::deque<platform::Message> steps;
     for (const char* k : way.keys) Key(steps, k);
@@ -196,13 +201,7 @@ TEST_F(ReliefTaperTest, EveryFailureLeavesTheReliefAsItWasAndTheModuleModeOne) {
 // it was.
 TEST_F(ReliefTaperTest, ABorderThatDoesNotFitEndsWithTheWriteErrorAndTheReliefAsItWas) {
   WriteBlock(42);
-  TTaperValues v{};
-  v.Angle = 10;
-  v.Walls = 1;
-  v.BaseHeight = 2;
-  v.Slope = 1;
-  v.Border = 1;
-  WriteSection(kTaperSection, &v, sizeof v);
+  StoreWallsAndBase(1);
   const std::string relief = ReadFile("RELAR0.TMR");
   ASSERT_EQ(relief.size(), 3656u);
   std::deque<platform::Message> keys;
