@@ -98,12 +98,10 @@ void TaperWalls(const TTaperValues& v) {
 
 // A step that wrote the current relief short (a full disk) fails with the
 // write error; the command brings the relief from before it back.
-bool StepWroteReliefWhole() {
-  if (PendingErrorCode > 0) return false;
-  if (ReliefFileComplete(CurrentReliefName())) return true;
+void CheckStepWroteReliefWhole() {
+  if (PendingErrorCode > 0 || ReliefFileComplete(CurrentReliefName())) return;
   ShowError(kTextWriteError);
   PendingErrorCode = 1;
-  return false;
 }
 
 void SlopeBaseWall(const TTaperValues& v, float z1) {
@@ -136,7 +134,7 @@ void SlopeBaseWall(const TTaperValues& v, float z1) {
   // itself is never lowered.
   ReliefAlongPath(profile, 0, 1, 0, 1, base, 1);  // along the outline in VekAR1.TMP
   DeleteFileIfExists(profile);
-  StepWroteReliefWhole();
+  CheckStepWroteReliefWhole();
 }
 
 }  // namespace
