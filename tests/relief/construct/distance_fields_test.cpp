@@ -122,7 +122,7 @@ class DistanceFieldsTest : public testing::ReliefFixture {
                            uint8_t firstOp = kOpMove) {
     std::string bytes;
     for (auto [x, y] : points) {
-      const TProfilePointRec p{uint8_t(bytes.empty() ? firstOp : kOpDraw), x, y};
+      const TProfilePointRec p{uint8_t(bytes.empty() ? firstOp : uint8_t(kOpDraw)), x, y};
       bytes += Bytes(&p, sizeof p);
     }
     const std::string path = ProjectFolder() + name;
