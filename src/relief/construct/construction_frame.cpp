@@ -8,10 +8,13 @@
 #include "drawing/selection.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "geometry/record_lists.h"
 #include "machining/property_store.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/model/profiles/profile_curve_dialog.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
@@ -116,6 +119,21 @@ bool RunMenuLoop(const TConstructionKind& kind, TConstructionRun& run) {
 
 void DeleteObjectCopy() { DeleteFileQuiet(ObjectCopyName()); }
 
+// Takes back the objects the kind writer just numbered in the selection
+// (from `firstNew` on; older numbers belong to other objects): their
+// property records and cached rasters. Their heights stay in the relief,
+// as after deleting an object; a recompute leaves them out.
+void DropNewObjects(int32_t firstNew) {
+  const int32_t pending = PendingErrorCode;
+  for (const TElementRec& r : LoadRecordList(kSelectionFile)) {
+    const int32_t n = r.Op == kOpMove ? ObjectNumberFromZ(r.Z) : -1;
+    if (n < firstNew) continue;
+    DeletePropertyRecord(n);
+    DeleteFileQuiet(ObjectReliefFileName(n));
+  }
+  PendingErrorCode = pending;
+}
+
 void ResolveKindProfile(const TConstructionKind& kind) {
   if (kind.ResolveProfile)
     kind.ResolveProfile(*kind.ProfileName);
@@ -183,16 +201,27 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
   TConstructionRun run;
   run.NewObject = newObject;
   run.Show = newObject != 0;
+  // A new object takes its contours out of the free contours. Unless its
+  // outline reaches the layer file they come back from a whole copy kept
+  // before the pick, by rename, which needs no room, exactly as they were:
+  // giving them back by appending could fail on a full disk and lose them.
+  // Without the copy nothing starts.
+  std::string freeCopy;
   if (newObject != 0) {
     if (!ReliefPresent()) return;
+    MakeBakName(kIntermediateFile, freeCopy);
+    EnsureFileExists(kIntermediateFile);
+    if (!KeepRestoreCopy(kIntermediateFile, freeCopy)) return;
     ConstructionFrameRoutines().PickContours();
     if (!SelectionHoldsRecords()) {
+      RenameWorkFile(freeCopy, kIntermediateFile);
       DiscardSelection();
       return;
     }
   }
   run.ShapeSet = FindContourObject(kSelectionFile, kind.Op12Mode, run.ObjectNumber);
   bool accepted = false;
+  int32_t firstNew = 0;
   const bool fits = kind.Shape == kNotEmptyShape ? run.ShapeSet != 0
                     : kind.Shape == kAnyShape     ? true
                                                   : run.ShapeSet == kind.Shape;
@@ -225,14 +254,21 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
         DeleteObjectCopy();
       }
       if (kind.ProfileName != nullptr) ProfileNameInProject(*kind.ProfileName, kProfileNameLength);
+      firstNew = PropertyStoreEdit().NextNumber();
       if (kind.Write) kind.Write();
     }
   }
   if (newObject != 0) {
-    if (accepted)
-      CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
-    else
-      CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+    // A failed append (its write error shown by the copy) is cut back off
+    // the layer file; the object is then taken back.
+    if (accepted &&
+        CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour)) {
+      DeleteFileQuiet(freeCopy);
+    } else {
+      if (accepted) DropNewObjects(firstNew);
+      DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
+      RenameWorkFile(freeCopy, kIntermediateFile);
+    }
     CheckReliefRange();
   } else {
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);

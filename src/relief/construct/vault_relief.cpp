@@ -474,13 +474,9 @@ void VaultCommand(uint8_t newObject) {
   run.Edited = run.Written = false;
   run.ReEdit = newObject == 0;
   // A new object takes its contour and crown lines out of the free
-  // contours. Unless the object is stored, the free contours come back from
-  // a whole copy by rename, which needs no room, exactly as they were; a
-  // give-back by appending could fail on a full disk. Without the copy
-  // nothing starts.
-  std::string freeCopy;
-  MakeBakName(kIntermediateFile, freeCopy);
-  if (newObject != 0 && !KeepRestoreCopy(kIntermediateFile, freeCopy)) return;
+  // contours. The frame keeps a whole copy of them before its pick, which
+  // here picks the crown lines too: unless the object is stored, the free
+  // contours come back from it as they were, crown lines and all.
   SaveRecordList(kCrownFile, {});
   TConstructionFrameRoutines& routines = ConstructionFrameRoutines();
   const auto pick = routines.PickContours;
@@ -496,11 +492,8 @@ void VaultCommand(uint8_t newObject) {
   ConstructionFrameRoutines().PickContours = pick;
   if (run.PanelOpen) CloseWindow(run.Panel);
   run.PanelOpen = false;
-  if (newObject != 0 && run.Written) DeleteFileQuiet(freeCopy);
-  if (newObject != 0 && !run.Written) {
-    if (GetFileSizeQuiet(kCrownFile) > 0) DrawElementFile(kCrownFile, 0, kFreeColour, 0);
-    RenameWorkFile(freeCopy, kIntermediateFile);
-  }
+  if (newObject != 0 && !run.Written && GetFileSizeQuiet(kCrownFile) > 0)
+    DrawElementFile(kCrownFile, 0, kFreeColour, 0);
   if (newObject == 0 && !run.Written) DrawElementFile(kCrownFile, 0, kOutlineColour, 0);
 }
 

@@ -26,6 +26,7 @@
 #include "relief/model/raster/relief_raster.h"
 #include "relief/model/raster/scan_fill.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/text_file.h"
@@ -81,7 +82,8 @@ class ConstructionFrameTest : public testing::ReliefFixture {
   void SetUp() override {
     ReliefFixture::SetUp();
     CloseTextFile();
-    WriteFile(kTextFileName, testing::MakeTextFile({{29, "Abort the current operation?"},
+    WriteFile(kTextFileName, testing::MakeTextFile({{8, "Write error"},
+                                                    {29, "Abort the current operation?"},
                                                     {82, "Click or frame the contours."},
                                                     {787, "OK"},
                                                     {1289, "The selection does not fit."},
@@ -239,7 +241,8 @@ TEST_F(ConstructionFrameTest, CancelAndRefusalPutThePickedContoursBack) {
   const Records layer = testing::GetRecords(ReliefDrawingLayerFile);
   AnswerMenu({""});
   RunNew(Frame(1, 1, 6, 6));
-  ExpectRecords(testing::GetRecords(kIntermediateFile), Joined({kA, kC, kB}));
+  // B back in its place: the free contours as they were before the pick.
+  ExpectRecords(testing::GetRecords(kIntermediateFile), Joined({kA, kB, kC}));
   EXPECT_EQ(ReadFile(kPropertyStoreName), store);
   EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
   ExpectRecords(testing::GetRecords(ReliefDrawingLayerFile), layer);
@@ -247,7 +250,7 @@ TEST_F(ConstructionFrameTest, CancelAndRefusalPutThePickedContoursBack) {
   EXPECT_EQ(kernelRuns_, 0);
 
   // An open line for the closed-only kind: text 1289, no menu, the line
-  // back at the end.
+  // back in its place.
   testing::PutRecords(kIntermediateFile, Joined({kLine, kA}));
   menus_.clear();
   const uint32_t boxes = LastMessageBox().shownCount;
@@ -257,14 +260,87 @@ TEST_F(ConstructionFrameTest, CancelAndRefusalPutThePickedContoursBack) {
   EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
   EXPECT_EQ(LastMessageBox().text, "The selection does not fit.");
   EXPECT_TRUE(menus_.empty());
-  ExpectRecords(testing::GetRecords(kIntermediateFile), Joined({kA, kLine}));
+  ExpectRecords(testing::GetRecords(kIntermediateFile), Joined({kLine, kA}));
   EXPECT_EQ(ReadFile(kPropertyStoreName), store);
 
   // Without a relief nothing is picked.
   std::filesystem::remove(CurrentReliefName());
   RunNew({testing::CharKey('\r')});
   EXPECT_EQ(LastMessageBox().text, "There is no relief yet!");
-  ExpectRecords(testing::GetRecords(kIntermediateFile), Joined({kA, kLine}));
+  ExpectRecords(testing::GetRecords(kIntermediateFile), Joined({kLine, kA}));
+}
+
+// The disk fills up at the end of a new object's run, just before the
+// picked outline leaves the selection: accepted, its append to the layer
+// file (26 bytes and 10 records of 13 after it) breaks off at 100 bytes,
+// inside a record; cancelled, giving B back behind A and C (130 bytes)
+// breaks off at 150. Either way the layer file and the free contours are
+// byte for byte as before the pick and nothing of object 8 is kept; an
+// accepted object's heights stay merged in the relief (B and C at 50), as
+// after deleting an object whose outline goes back to the free contours.
+TEST_F(ConstructionFrameTest, AFullDiskAtTheEndOfARunKeepsLayerAndFreeContours) {
+  const struct Way {
+    const char* what;
+    std::vector<std::string> answers;
+    Records picked, rest;
+    rlim_t limit;
+    uint32_t boxes;
+    bool merged;
+  } ways[] = {
+      {"accepted", {"ADD (+)", "Calculate"}, Joined({kB, kC}), kA, 100, 1, true},
+      {"cancelled", {""}, kB, Joined({kA, kC}), 150, 0, false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    testing::PutRecords(kIntermediateFile, Joined({kA, kB, kC}));
+    const std::string free = ReadFile(kIntermediateFile);
+    const std::string layer = ReadFile(ReliefDrawingLayerFile);
+    const std::string store = ReadFile(kPropertyStoreName);
+    const std::string relief = ReadFile(CurrentReliefName());
+    std::unique_ptr<testing::FileSizeLimit> disk;
+    const auto fillDisk = [&disk, &way] {
+      disk = std::make_unique<testing::FileSizeLimit>(way.limit);
+    };
+    // The disk fills up after the last write before the end of the run:
+    // the store when accepted, the pick when cancelled.
+    const auto write = kind_.Write;
+    kind_.Write = [write, fillDisk] {
+      write();
+      fillDisk();
+    };
+    ConstructionFrameRoutines().PickContours = [fillDisk, &way] {
+      testing::PutRecords(kIntermediateFile, way.rest);
+      testing::PutRecords(kSelectionFile, way.picked);
+      if (!way.merged) fillDisk();
+    };
+    AnswerMenu(way.answers);
+    const uint32_t boxes =
+        testing::CountBoxesAnsweringEach([this] { RunConstructionCommand(kind_, 1); });
+    disk.reset();
+    kind_.Write = write;
+    EXPECT_EQ(boxes, way.boxes);
+    if (way.boxes > 0) {
+      EXPECT_EQ(LastMessageBox().text, "Write error");
+    }
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
+    EXPECT_EQ(ReadFile(kIntermediateFile), free);
+    EXPECT_EQ(ReadFile(kPropertyStoreName), store);
+    EXPECT_TRUE(testing::GetRecords(kSelectionFile).empty());
+    EXPECT_FALSE(Exists("RO000008.TMR"));
+    EXPECT_FALSE(Exists("ROSICH.TMR"));
+    EXPECT_FALSE(Exists("VekArZw.BAK"));
+    if (way.merged) {
+      const std::vector<std::vector<int16_t>> cells = Cells();
+      ASSERT_EQ(cells.size(), 20u);
+      for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+          EXPECT_EQ(cells[size_t(19 - y)][size_t(x)], InB(x, y) || InC(x, y) ? 50 : 0)
+              << x << " " << y;
+    } else {
+      EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    }
+    PendingErrorCode = 0;
+  }
 }
 
 TEST_F(ConstructionFrameTest, KindWriterNumbersUntaggedContoursAndKeepsTags) {

@@ -220,6 +220,44 @@ TEST_F(ReliefTaperTest, ABorderThatDoesNotFitEndsWithTheWriteErrorAndTheReliefAs
   PendingErrorCode = 0;
 }
 
+// A base of 2 mm with its sloped wall, no walls, on 20 x 20 cells (928
+// bytes) holding nine raised blocks of 3 x 3 cells, rows and columns 2 to
+// 4, 7 to 9 and 12 to 14: the shape check scores rows 3 and 13 with 2 and
+// the flat rows 6, 10 and 16 with 1 each, 7 in all, and asks nothing. The
+// relief and its copies fit under 1000 bytes a file; the outlines of the
+// nine blocks sliced above the old floor (about 2 KB) do not. The boxes:
+// the heights warning of the lowered floor, then the write error once; the
+// relief is as it was.
+TEST_F(ReliefTaperTest, AnOutlineThatDoesNotFitEndsWithTheWriteErrorAndTheReliefAsItWas) {
+  std::vector<int16_t> cells(400, 0);
+  for (int r = 0; r < 20; ++r)
+    for (int c = 0; c < 20; ++c)
+      if (r % 5 >= 2 && r < 15 && c % 5 >= 2 && c < 15) cells[size_t(r * 20 + c)] = 10000;
+  WriteRelief("RELAR0.TMR", 20, 20, cells, 0, 10000);
+  ASSERT_EQ(TaperShapeScore(Path("RELAR0.TMR")), 7);
+  TTaperValues v{};
+  v.Angle = 10;
+  v.BaseHeight = 2;
+  v.Slope = 1;
+  WriteSection(kTaperSection, &v, sizeof v);
+  const std::string relief = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 928u);
+  std::deque<platform::Message> keys;
+  Key(keys, "F1");
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r', keys));
+  ModuleMode = 1;
+  const uint32_t before = LastMessageBox().shownCount;
+  {
+    const testing::FileSizeLimit disk(1000);
+    EXPECT_TRUE(ReliefTaperCommand());
+  }
+  EXPECT_EQ(LastMessageBox().shownCount, before + 2);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+  EXPECT_EQ(ModuleMode, 1);
+  PendingErrorCode = 0;
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
