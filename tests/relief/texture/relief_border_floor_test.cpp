@@ -11,7 +11,11 @@
 
 #include "foundation/silent_files.h"
 #include "relief/model/files/relief_header.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "support/text_file.h"
 #include "../model/relief_fixture.h"
 
 namespace zarn {
@@ -20,6 +24,13 @@ namespace ZARN_UNITY_ID {
 
 class ReliefBorderFloorTest : public testing::ReliefFixture {
  protected:
+  void SetUp() override {
+    ReliefFixture::SetUp();
+    CloseTextFile();
+    WriteFile(kTextFileName,
+              testing::MakeTextFile({{8, "Write error"}, {28, "Read error"}}, 4200));
+    OpenTextFile();
+  }
   // rows x columns cells of 1 mm whose counts are r x 100 + c.
   void WriteNumbered(const std::string& name, uint16_t rows, uint16_t columns, float cell) {
     TReliefHeader h{};
@@ -146,7 +157,7 @@ TEST_F(ReliefBorderFloorTest, FloorRaisesLowCellsAndPutsTheTopAtZeroZ) {
   FillReliefHeader(h, 2, 3, 0, 400, 1, 1, 0.01f, 0, 0, 0, "F");
   WriteRelief(CurrentReliefName(), h, {{0, 50, 100}, {101, 400, 250}});
   // 25 % of the 4 mm range: 1 mm, count 100.
-  RaiseToFloor(CurrentReliefName(), 1.0f);
+  EXPECT_TRUE(RaiseToFloor(CurrentReliefName(), 1.0f));
   const TReliefHeader t = HeaderOf(CurrentReliefName());
   EXPECT_EQ(t.MinHeight, 100);
   EXPECT_EQ(t.MaxHeight, 400);
@@ -158,6 +169,47 @@ TEST_F(ReliefBorderFloorTest, FloorRaisesLowCellsAndPutsTheTopAtZeroZ) {
   RaiseToFloor(CurrentReliefName(), 9.0f);
   const std::vector<std::vector<int16_t>> flat = {{400, 400, 400}, {400, 400, 400}};
   EXPECT_EQ(RowsOf(CurrentReliefName(), 3), flat);
+}
+
+TEST_F(ReliefBorderFloorTest, FloorThatCannotReadOrWriteLeavesTheReliefAsItWas) {
+  // 4 rows of 3 cells (6 bytes a row), step 0.01: a floor of 1 mm raises
+  // cells of rows 0, 2 and 3.
+  TReliefHeader h{};
+  FillReliefHeader(h, 4, 3, 0, 400, 1, 1, 0.01f, 0, 0, 0, "F");
+  WriteRelief(CurrentReliefName(), h, {{0, 50, 100}, {101, 400, 250}, {10, 20, 30}, {400, 0, 5}});
+  const std::string whole = ReadFile(CurrentReliefName());
+  TReliefHeader noRows = h;
+  noRows.Rows = 0;
+  const struct {
+    const char* name;
+    std::string relief;
+    rlim_t limit;
+    const char* text;
+  } cases[] = {
+      // The header and rows 0 and 1 fit, rows 2 and 3 do not.
+      {"a write failing after two rows", whole, 128 + 2 * 6, "Write error"},
+      {"a relief cut inside row 2", whole.substr(0, 128 + 2 * 6 + 3), RLIM_INFINITY,
+       "Read error"},
+      {"a header of no rows", Bytes(&noRows, sizeof noRows) + whole.substr(128), RLIM_INFINITY,
+       "Read error"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(CurrentReliefName(), c.relief);
+    bool raised = true;
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit limit(c.limit);
+      boxes = testing::CountMessageBoxes([&] { raised = RaiseToFloor(CurrentReliefName(), 1.0f); });
+    }
+    EXPECT_FALSE(raised);
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, c.text);
+    EXPECT_EQ(ReadFile(CurrentReliefName()), c.relief);
+    // Nothing left beside the relief.
+    EXPECT_EQ(testing::FilesBeginning(WorkFolder, "RELAR0"),
+              std::vector<std::string>{"RELAR0.TMR"});
+  }
 }
 
 TEST_F(ReliefBorderFloorTest, FloorValueIsTakenAboveTheLowestPointAndCancelKeepsIt) {
