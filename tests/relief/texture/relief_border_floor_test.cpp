@@ -11,11 +11,8 @@
 
 #include "foundation/silent_files.h"
 #include "relief/model/files/relief_header.h"
-#include "support/file_size_limit.h"
-#include "support/folder_listing.h"
-#include "support/message_boxes.h"
 #include "support/paced_input.h"
-#include "support/text_file.h"
+#include "../model/kept_relief_cases.h"
 #include "../model/relief_fixture.h"
 
 namespace zarn {
@@ -26,10 +23,7 @@ class ReliefBorderFloorTest : public testing::ReliefFixture {
  protected:
   void SetUp() override {
     ReliefFixture::SetUp();
-    CloseTextFile();
-    WriteFile(kTextFileName,
-              testing::MakeTextFile({{8, "Write error"}, {28, "Read error"}}, 4200));
-    OpenTextFile();
+    UseReliefFileTexts();
   }
   // rows x columns cells of 1 mm whose counts are r x 100 + c.
   void WriteNumbered(const std::string& name, uint16_t rows, uint16_t columns, float cell) {
@@ -180,36 +174,16 @@ TEST_F(ReliefBorderFloorTest, FloorThatCannotReadOrWriteLeavesTheReliefAsItWas) 
   const std::string whole = ReadFile(CurrentReliefName());
   TReliefHeader noRows = h;
   noRows.Rows = 0;
-  const struct {
-    const char* name;
-    std::string relief;
-    rlim_t limit;
-    const char* text;
-  } cases[] = {
-      // The header and rows 0 and 1 fit, rows 2 and 3 do not.
-      {"a write failing after two rows", whole, 128 + 2 * 6, "Write error"},
-      {"a relief cut inside row 2", whole.substr(0, 128 + 2 * 6 + 3), RLIM_INFINITY,
-       "Read error"},
-      {"a header of no rows", Bytes(&noRows, sizeof noRows) + whole.substr(128), RLIM_INFINITY,
-       "Read error"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    WriteFile(CurrentReliefName(), c.relief);
-    bool raised = true;
-    uint32_t boxes = 0;
-    {
-      const testing::FileSizeLimit limit(c.limit);
-      boxes = testing::CountMessageBoxes([&] { raised = RaiseToFloor(CurrentReliefName(), 1.0f); });
-    }
-    EXPECT_FALSE(raised);
-    EXPECT_EQ(boxes, 1u);
-    EXPECT_EQ(LastMessageBox().text, c.text);
-    EXPECT_EQ(ReadFile(CurrentReliefName()), c.relief);
-    // Nothing left beside the relief.
-    EXPECT_EQ(testing::FilesBeginning(WorkFolder, "RELAR0"),
-              std::vector<std::string>{"RELAR0.TMR"});
-  }
+  testing::ExpectReliefKept(
+      {
+          // The header and rows 0 and 1 fit, rows 2 and 3 do not.
+          {"a write failing after two rows", whole, 128 + 2 * 6, "Error writing the file!"},
+          {"a relief cut inside row 2", whole.substr(0, 128 + 2 * 6 + 3), RLIM_INFINITY,
+           "The file cannot be read!"},
+          {"a header of no rows", Bytes(&noRows, sizeof noRows) + whole.substr(128),
+           RLIM_INFINITY, "The file cannot be read!"},
+      },
+      [] { EXPECT_FALSE(RaiseToFloor(CurrentReliefName(), 1.0f)); });
 }
 
 TEST_F(ReliefBorderFloorTest, FloorValueIsTakenAboveTheLowestPointAndCancelKeepsIt) {
