@@ -661,6 +661,26 @@ TEST_F(DistanceFieldsTest, VaultIsHalfHighWhereEdgeAndCrownAreEquallyFar) {
   EXPECT_NEAR(At(10, 10), 100, 1);
 }
 
+TEST_F(DistanceFieldsTest, AZeroLengthVaultProfileTakesItsFirstHeightShortOfTheCrown) {
+  // A profile whose points all lie at X 0 has length 0 and step 0: no index
+  // follows from the distance, so every point short of the crown takes the
+  // first height and the crown the end height (the crown factor is 1).
+  auto profile = std::make_unique<TProfileTableRec>();
+  profile->Heights.fill(0.25f);
+  profile->Heights[0] = 0.75f;
+  profile->Length = 0;
+  profile->Step = 0;
+  profile->EndHeight = 1;
+  TVaultLines lines;
+  lines.Contour = Square(0, 0, 20, 20);
+  lines.Crown = CrownFactors({Move(2, 10), Draw3D(18, 10, 1)});
+  for (const uint8_t mode : {uint8_t(kVaultNearestEdge), uint8_t(kVaultBetter)}) {
+    SCOPED_TRACE(int(mode));
+    EXPECT_EQ(VaultHeightAt(lines, *profile, mode, 10, 5), 0.75);
+    EXPECT_EQ(VaultHeightAt(lines, *profile, mode, 10, 10), 1.0);
+  }
+}
+
 TEST_F(DistanceFieldsTest, CancelledVaultReEditLeavesTheLayerFileAlone) {
   Records outline = Tagged(Square(0, 0, 20, 20), 4);
   outline.push_back(Draw(2, 10, -10001));
