@@ -102,12 +102,12 @@ TEST(StlReliefRun, AStaircaseTurnedByTheWheelBecomesTheReliefAndGoesOutAsStl) {
   std::memcpy(&h, relief.data(), sizeof h);
   EXPECT_EQ(int(h.Columns), 11);
   EXPECT_EQ(int(h.Rows), 22);
-  EXPECT_FLOAT_EQ(h.CellX, 1.0f);
-  EXPECT_FLOAT_EQ(h.CellY, 1.5f);
-  EXPECT_FLOAT_EQ(h.HeightStep, 0.0002f);
-  EXPECT_NEAR(h.OriginX, 10.0, 1e-3);
-  EXPECT_NEAR(h.OriginY, -11.5, 1e-3);
-  EXPECT_NEAR(h.ZOffset, -3.0, 1e-4);
+  EXPECT_FLOAT_EQ(+h.CellX, 1.0f);
+  EXPECT_FLOAT_EQ(+h.CellY, 1.5f);
+  EXPECT_FLOAT_EQ(+h.HeightStep, 0.0002f);
+  EXPECT_NEAR(+h.OriginX, 10.0, 1e-3);
+  EXPECT_NEAR(+h.OriginY, -11.5, 1e-3);
+  EXPECT_NEAR(+h.ZOffset, -3.0, 1e-4);
   EXPECT_EQ(int(h.MaxHeight), 15000);
   EXPECT_EQ(ReliefHeaderName(h), "STL #ZKORR 3.0000");
   // Column c stands at X' 10 + c: columns 1 to 9 lie on the model, 0 and 10
