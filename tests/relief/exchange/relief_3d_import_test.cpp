@@ -26,6 +26,8 @@
 #include "relief/model/raster/facet_raster.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "support/build_paths.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "platform/window.h"
 #include "support/paced_input.h"
@@ -537,6 +539,29 @@ TEST_F(Relief3DImportTest, PlacementPreviewLeavesTheTopBandAsItWas) {
   EXPECT_EQ(beyond, 0);
   EXPECT_TRUE(band() == before);
   StatusLineWidth = keptWidth;
+}
+
+// The relief preview of 400 x 400 cells (320 128 bytes) cannot be written
+// where a file may hold 100 000 bytes: the dialog says so instead of
+// showing a torn preview, and Esc then gives the user's relief back.
+TEST_F(Relief3DImportTest, PlacementPreviewTheDiskCannotHoldSaysSo) {
+  TStlImport s = BlockToPlace();
+  StlViewMode = 2;
+  std::deque<platform::Message> feed = testing::KeyStrokeOf("Enter");
+  for (const auto& m : testing::KeyStrokeOf("Esc")) feed.push_back(m);
+  testing::UseFieldFeed(feed);
+  uint8_t exit = 0;
+  const uint32_t before = LastMessageBox().shownCount;
+  {
+    const testing::FileSizeLimit limit(100000);
+    RunStlPlacementDialog(exit, s);
+  }
+  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_EQ(exit, 3);
+  ExpectPlateUntouched();
+  EXPECT_EQ(testing::FilesBeginning(Path(""), "RELAR0"),
+            (std::vector<std::string>{"RELAR0.BAK", "RELAR0.TMR"}));
 }
 
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {
