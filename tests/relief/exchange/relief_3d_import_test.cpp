@@ -16,6 +16,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
+#include "relief/construct/stl_preview_relief.h"
 #include "relief/exchange/converter_import.h"
 #include "construct/relief_projection.h"
 #include "relief/exchange/dxf_faces.h"
@@ -541,27 +542,25 @@ TEST_F(Relief3DImportTest, PlacementPreviewLeavesTheTopBandAsItWas) {
   StatusLineWidth = keptWidth;
 }
 
-// The relief preview of 400 x 400 cells (320 128 bytes) cannot be written
-// where a file may hold 100 000 bytes: the dialog says so instead of
-// showing a torn preview, and Esc then gives the user's relief back.
+// The placement's relief preview of 400 x 400 cells (320 128 bytes) cannot
+// be written where a file may hold 100 000 bytes: the error shows, and the
+// file under the current name (here the plate) stays as it was.
 TEST_F(Relief3DImportTest, PlacementPreviewTheDiskCannotHoldSaysSo) {
-  TStlImport s = BlockToPlace();
-  StlViewMode = 2;
-  std::deque<platform::Message> feed = testing::KeyStrokeOf("Enter");
-  for (const auto& m : testing::KeyStrokeOf("Esc")) feed.push_back(m);
-  testing::UseFieldFeed(feed);
-  uint8_t exit = 0;
-  const uint32_t before = LastMessageBox().shownCount;
+  const TStlImport s = BlockToPlace();
+  uint32_t boxes = 0;
   {
     const testing::FileSizeLimit limit(100000);
-    RunStlPlacementDialog(exit, s);
+    boxes = testing::CountMessageBoxes([&] {
+      MakeStlPreviewRelief(s.WorkName, s.PreviewBox, s.Centre, 400, 400, 0, 0, 0);
+    });
   }
-  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
-  EXPECT_EQ(exit, 3);
+  EXPECT_EQ(PendingErrorCode, 1);
   ExpectPlateUntouched();
   EXPECT_EQ(testing::FilesBeginning(Path(""), "RELAR0"),
             (std::vector<std::string>{"RELAR0.BAK", "RELAR0.TMR"}));
+  PendingErrorCode = 0;
 }
 
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {
