@@ -122,7 +122,7 @@ class DistanceFieldsTest : public testing::ReliefFixture {
                            uint8_t firstOp = kOpMove) {
     std::string bytes;
     for (auto [x, y] : points) {
-      const TProfilePointRec p{uint8_t(bytes.empty() ? firstOp : kOpDraw), x, y};
+      const TProfilePointRec p{uint8_t(bytes.empty() ? firstOp : uint8_t(kOpDraw)), x, y};
       bytes += Bytes(&p, sizeof p);
     }
     const std::string path = ProjectFolder() + name;
@@ -660,6 +660,62 @@ TEST_F(DistanceFieldsTest, VaultWithoutRoomForTheContourGivesItBackUnasked) {
   EXPECT_EQ(ReadFile(kIntermediateFile), free);
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), "");
   EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+}
+
+// A new vault takes its contour and then its crown line out of the free
+// contours (65 + 26 bytes); the disk fills up while the crown line is
+// picked. Whichever way the run then ends without an object, the free
+// contours come back byte for byte as they were, the layer and the relief
+// untouched; only a failed write of the crown line shows an error.
+TEST_F(DistanceFieldsTest, VaultEndedOnAFullDiskGivesTheFreeContoursBackAsTheyWere) {
+  const Records contour = Square(0, 0, 20, 20);
+  const Records crownLine = {Move(2, 10), Draw(18, 10)};
+  const struct Way {
+    const char* what;
+    bool picked;
+    rlim_t limit;
+    uint32_t boxes;
+  } ways[] = {
+      // Giving the contour back (26 + 65 bytes) does not fit under 50 bytes.
+      {"no crown line picked", false, 50, 0},
+      // The crown polyline (its start repeated as a 3D draw: 39 bytes) does
+      // not fit under 30 bytes.
+      {"the crown line cannot be written", true, 30, 1},
+      // Contour and crown polyline given back would take 104 bytes: more
+      // than the 91 bytes the free contours held.
+      {"cancelled at the menu", true, 91, 0},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    testing::PutRecords(kIntermediateFile, testing::Joined({contour, crownLine}));
+    const std::string free = ReadFile(kIntermediateFile);
+    testing::PutRecords(ReliefDrawingLayerFile, {});
+    const std::string relief = ReadFile(CurrentReliefName());
+    std::unique_ptr<testing::FileSizeLimit> disk;
+    ConstructionFrameRoutines().PickContours = [&] {
+      testing::PutRecords(kIntermediateFile, crownLine);
+      testing::PutRecords(kSelectionFile, contour);
+    };
+    VaultRoutines().SelectCrownLines = [&] {
+      if (way.picked) {
+        testing::PutRecords(kIntermediateFile, {});
+        testing::PutRecords(kSelectionFile, crownLine);
+      }
+      disk = std::make_unique<testing::FileSizeLimit>(way.limit);
+    };
+    AnswerMenu({""});
+    const uint32_t boxes = testing::CountMessageBoxes([] { VaultCommand(1); });
+    disk.reset();
+    EXPECT_EQ(boxes, way.boxes);
+    if (way.boxes > 0) {
+      EXPECT_EQ(LastMessageBox().text, "Write error");
+    }
+    EXPECT_EQ(ReadFile(kIntermediateFile), free);
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), "");
+    EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    EXPECT_FALSE(Exists("VekArZw.BAK"));
+    PendingErrorCode = 0;
+  }
 }
 
 // --- Radius-profile body ---------------------------------------------------------------
