@@ -19,6 +19,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "geometry/correction_settings.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "machining/property_store.h"
@@ -513,6 +514,47 @@ TEST_F(DistanceFieldsTest, RecomputeLeavesNoObjectRaster) {
   EXPECT_FALSE(Exists("ROSICH.TMR"));
 }
 
+TEST_F(DistanceFieldsTest, EachBandKindSmoothsItsOwnStrip) {
+  // A flat relief of 100 and the square 5 .. 15 smoothed at factor 2 with
+  // radius 2 mm: every smoothed cell is a mean of cells of 100, doubled, so
+  // along the row Y 10 a 200 marks the band kind's area and 100 the relief
+  // left alone. The square runs counter-clockwise, so the offset side 0
+  // (left of the travel) is its inside. Lines: within 2 mm of the sides
+  // (3 .. 7 and 13 .. 17); area: the square; offset right and band right
+  // (side 0): the square shrunk by 2 mm (7 .. 13); band left (side 1):
+  // grown by 2 mm (3 .. 17); contour band: between the two. The outline is
+  // the selection again afterwards, and no copy of it is left.
+  const float xs[] = {2, 4, 6, 10, 14, 16, 18};
+  const struct {
+    uint8_t band;
+    std::vector<int16_t> want;
+  } cases[] = {
+      {kSmoothLines, {100, 200, 200, 100, 200, 200, 100}},
+      {kSmoothArea, {100, 100, 200, 200, 200, 100, 100}},
+      {kSmoothOffsetRight, {100, 100, 100, 200, 100, 100, 100}},
+      {kSmoothContourBand, {100, 200, 200, 100, 200, 200, 100}},
+      {kSmoothBandRight, {100, 100, 100, 200, 100, 100, 100}},
+      {kSmoothBandLeft, {100, 200, 200, 200, 200, 200, 100}},
+  };
+  // The offset engine's settings as a fresh settings file holds them.
+  TCorrectionSettingsRec settings{};
+  InitCorrectionSettings(settings);
+  WriteSection(kCorrectionSection, &settings, kCorrectionSectionSize);
+  testing::PutRecords(kSelectionFile, Square(5, 5, 15, 15));
+  const std::string outline = ReadFile(kSelectionFile);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.band));
+    WriteFlat(100);
+    ProfileSmoothingKernel(5, 0, 0, 0, c.band, 0.0f, 2.0f, 2.0f);
+    EXPECT_EQ(PendingErrorCode, 0);
+    std::vector<int16_t> got;
+    for (const float x : xs) got.push_back(At(x, 10));
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(ReadFile(kSelectionFile), outline);
+    EXPECT_FALSE(Exists("VekAR8.TMP"));
+  }
+}
+
 TEST_F(DistanceFieldsTest, SmoothingBandKindsStepAsTheMenuDoes) {
   EXPECT_EQ(NextSmoothingBand(kSmoothLines), kSmoothArea);
   EXPECT_EQ(NextSmoothingBand(kSmoothArea), kSmoothContourBand);
@@ -617,6 +659,26 @@ TEST_F(DistanceFieldsTest, VaultIsHalfHighWhereEdgeAndCrownAreEquallyFar) {
   ComputeVault(4, 1, kVaultNearestEdge, 1.0f, 0.0f, 0.0f, 1, 0);
   EXPECT_NEAR(At(10, 5), 50, 1);
   EXPECT_NEAR(At(10, 10), 100, 1);
+}
+
+TEST_F(DistanceFieldsTest, AZeroLengthVaultProfileTakesItsFirstHeightShortOfTheCrown) {
+  // A profile whose points all lie at X 0 has length 0 and step 0: no index
+  // follows from the distance, so every point short of the crown takes the
+  // first height and the crown the end height (the crown factor is 1).
+  auto profile = std::make_unique<TProfileTableRec>();
+  profile->Heights.fill(0.25f);
+  profile->Heights[0] = 0.75f;
+  profile->Length = 0;
+  profile->Step = 0;
+  profile->EndHeight = 1;
+  TVaultLines lines;
+  lines.Contour = Square(0, 0, 20, 20);
+  lines.Crown = CrownFactors({Move(2, 10), Draw3D(18, 10, 1)});
+  for (const uint8_t mode : {uint8_t(kVaultNearestEdge), uint8_t(kVaultBetter)}) {
+    SCOPED_TRACE(int(mode));
+    EXPECT_EQ(VaultHeightAt(lines, *profile, mode, 10, 5), 0.75);
+    EXPECT_EQ(VaultHeightAt(lines, *profile, mode, 10, 10), 1.0);
+  }
 }
 
 TEST_F(DistanceFieldsTest, CancelledVaultReEditLeavesTheLayerFileAlone) {
