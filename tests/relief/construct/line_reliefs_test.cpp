@@ -220,14 +220,18 @@ TEST_F(LineReliefsTest, NewLineEngravesWithItsRampAndStoresSubtraction) {
 }
 
 TEST_F(LineReliefsTest, CancelledNewLineGivesTheContoursBackAsThreeDDraws) {
+  // The pick takes the 3D lines out of the free contours into the
+  // selection, joined by a pen-up link.
+  const Records lines = {Move(2, 5), Draw3D(8, 5, 0.3f), Move(0, 0), Draw3D(4, 4, 0.7f)};
+  testing::PutRecords(kIntermediateFile, lines);
   ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kIntermediateFile, {});
     testing::PutRecords(kSelectionFile, {Move(2, 5), Draw(8, 5, 0.3f), Draw(0, 0, -10000),
                                          Draw(4, 4, 0.7f)});
   };
   AnswerMenu({""});
   Line3DCommand(1);
-  ExpectRecordsEqual(testing::GetRecords(kIntermediateFile),
-                     {Move(2, 5), Draw3D(8, 5, 0.3f), Move(0, 0), Draw3D(4, 4, 0.7f)});
+  ExpectRecordsEqual(testing::GetRecords(kIntermediateFile), lines);
   EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
 }
 

@@ -406,7 +406,10 @@ TEST_F(ScanFillKindsTest, AxisProfileMeasuresToTheSegmentAndItsEnds) {
 }
 
 TEST_F(ScanFillKindsTest, AxisOfTwoEqualPointsCannotBeAccepted) {
+  // The pick moves the square out of the free contours.
+  testing::PutRecords(kIntermediateFile, Square(4, 4, 16, 16));
   ConstructionFrameRoutines().PickContours = [] {
+    testing::PutRecords(kIntermediateFile, {});
     testing::PutRecords(kSelectionFile, Square(4, 4, 16, 16));
   };
   const std::string profile = WriteProfile("AXIS.PLI", {{0, 4}, {4, 0}});
@@ -448,8 +451,10 @@ TEST_F(ScanFillKindsTest, LineBlendNeedsOneTwoPointLineAndBothProfiles) {
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
   for (const Records& picked : {Records{Move(1, 1), Draw(1, 1)},
                                 Records{Move(1, 1), Draw(5, 1), Draw(9, 1)}}) {
-    testing::PutRecords(kIntermediateFile, {});
+    // The pick moves the line out of the free contours.
+    testing::PutRecords(kIntermediateFile, picked);
     ConstructionFrameRoutines().PickContours = [picked] {
+      testing::PutRecords(kIntermediateFile, {});
       testing::PutRecords(kSelectionFile, picked);
     };
     menus_.clear();
