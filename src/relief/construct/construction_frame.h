@@ -6,15 +6,17 @@
 // joined into one outline) and its own parts (reader, menu entries, kernel,
 // writer). The frame does the rest the same way for every kind:
 //
-// New object: the relief must hold data; the user picks free contours of
-// VekArZw.TMP into the selection; the shape is checked (text 1289 and the
-// contours back at the end of VekArZw.TMP when it does not fit); the
-// defaults are taken and the selection's old tag cleared; the menu runs
-// (kind entries, combine modes, the inactive toggle, the accept entry with
-// the kind's picture); on accept the raster is computed and merged, the
-// selection joined into one outline by pen-up links, the object stored by
-// the kind writer and the outline appended to the relief layer file
-// (ReliefDrawingLayerFile).
+// New object: the relief must hold data; a whole copy of VekArZw.TMP is
+// kept and the user picks free contours of it into the selection; the
+// shape is checked (text 1289 when it does not fit); the defaults are taken
+// and the selection's old tag cleared; the menu runs (kind entries, combine
+// modes, the inactive toggle, the accept entry with the kind's picture); on
+// accept the raster is computed and merged, the selection joined into one
+// outline by pen-up links, the object stored by the kind writer and the
+// outline appended to the relief layer file (ReliefDrawingLayerFile).
+// Whenever the outline does not reach the layer file (cancel, refusal, an
+// append that fails and is cut back off, the new object's record and
+// raster then taken back), VekArZw.TMP comes back from its copy as it was.
 //
 // Re-edit (the outline already in the selection): the kind reader fills the
 // values from the tagged record; on accept nothing is computed, the record
