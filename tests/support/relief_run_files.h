@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -69,6 +71,22 @@ inline void WriteClosedRectangle(const std::string& path, float x0, float y0, fl
                             {kOpDraw, x0, y1, 0},
                             {kOpDraw, x0, y0, 0}};
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(r), sizeof r);
+}
+
+// The count of the cell nearest to (x, y) in the bytes of a 16-bit relief
+// file with its origin at (0, 0), rows stored top first; -32768 when the
+// point lies outside the relief or the bytes are short.
+inline int ReliefCountAt(const std::string& bytes, double x, double y) {
+  TReliefHeader h{};
+  if (bytes.size() < sizeof h) return -32768;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  const long column = std::lround(x / h.CellX), fromBottom = std::lround(y / h.CellY);
+  if (column < 0 || column >= h.Columns || fromBottom < 0 || fromBottom >= h.Rows) return -32768;
+  const size_t at = sizeof h + (size_t(h.Rows - 1 - fromBottom) * h.Columns + size_t(column)) * 2;
+  if (bytes.size() < at + 2) return -32768;
+  int16_t v = 0;
+  std::memcpy(&v, bytes.data() + at, 2);
+  return v;
 }
 
 }  // namespace zarn::testing

@@ -7,7 +7,6 @@
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
-#include "foundation/settings_file.h"
 #include "geometry/arc_points.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/record_lists.h"
@@ -39,7 +38,6 @@ void ResetReliefStampServices() { ReliefStampServices() = TReliefStampServices{}
 namespace {
 
 constexpr const char* kContourFile = "VekAR2.TMP";
-constexpr int16_t kReliefFolderSection = 13;
 // Sources up to this size are held whole while they are stamped.
 constexpr uint64_t kWholeSourceBytes = uint64_t(256) << 20;
 
@@ -316,18 +314,11 @@ void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
 }
 
 void ChooseReliefFile(std::string& name) {
-  std::array<char, 256> folder{};
-  ReadSection(kReliefFolderSection, folder.data(), uint16_t(folder.size()));
-  std::string path(folder.data(), strnlen(folder.data(), folder.size()));
+  // Section 13 holds the folder as a short string, shared with the relief
+  // open and save: read and written through the same routines.
   name.clear();
-  SelectFileName(path, "", 13, 0, name);
-  if (name.empty()) return;
-  std::string chosenFolder;
-  GetPathPart(name, 'D', chosenFolder);
-  folder.fill(0);
-  std::copy_n(chosenFolder.begin(), std::min(chosenFolder.size(), folder.size() - 1),
-              folder.begin());
-  WriteSection(kReliefFolderSection, folder.data(), uint16_t(folder.size()));
+  ReliefFileRoutines().SelectFileName(LastReliefFolder(), "", 13, 0, name);
+  if (!name.empty()) StoreLastReliefFolder(name);
 }
 
 void MakeWorkingRelief(std::string& name) {
