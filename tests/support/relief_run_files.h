@@ -2,11 +2,14 @@
 // with a raised block) and a closed rectangle for the drawing.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,17 @@ inline int ReliefCountAt(const std::string& bytes, double x, double y) {
   int16_t v = 0;
   std::memcpy(&v, bytes.data() + at, 2);
   return v;
+}
+
+// A cell of a relief and the count it should hold.
+struct TCellCount {
+  double x, y;
+  int count;
+};
+// Each cell of the table holds its count in the relief file's bytes.
+inline void ExpectReliefCounts(const std::string& bytes, std::initializer_list<TCellCount> cells) {
+  for (const TCellCount& c : cells)
+    EXPECT_EQ(ReliefCountAt(bytes, c.x, c.y), c.count) << "at " << c.x << " " << c.y;
 }
 
 }  // namespace zarn::testing

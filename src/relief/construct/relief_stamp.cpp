@@ -22,6 +22,7 @@
 #include "ui/info_panel.h"
 #include "ui/number_fields.h"
 #include "ui/own_windows.h"
+#include "ui/progress_bar.h"
 #include "ui/relief_bridge.h"
 #include "ui/relief_previews.h"
 #include "ui/world_view.h"
@@ -245,6 +246,8 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
       break;
     }
   }
+  // The bar goes with the stamp, not with the next read-out.
+  if (progress) ClearProgressBar();
 }
 
 }  // namespace
@@ -413,7 +416,7 @@ void ReliefPreviewPanel(const TWindowRec& panel, const std::string& titleFile,
   if (kind == ".ZRS")
     PreviewFloatRelief(shown, box);
   else
-    DrawReliefPreview(shown, box);
+    FramedReliefPreview(shown, box);
   TReliefBox E;
   ReliefFileBox(shown, E);
   std::string w, h;
@@ -455,7 +458,8 @@ void ReliefContourLines(const std::string& reliefFile) {
     }
   }
   SaveRecordList(kContourFile, lines);
-  OptimizeVectorFile(kContourFile, 3, 0, 256, 0.013335f, h.CellX, 0.00016129f, 0.05f, 0.002f);
+  // Silent (colour 256); grid 1.05 x 25.4 / 2000, no line shorter than a cell.
+  OptimizeVectorFile(kContourFile, 3, 0, 0.013335f, h.CellX, 0.00016129f, 0.05f, 0.002f, 256);
   if (source != reliefFile) DeleteFileIfExists(source);
   ReliefProgressRange(0);
 }
@@ -472,8 +476,9 @@ void DrawOutlineXor(const std::vector<TElementRec>& outline, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const TElementRec& r = outline[size_t(i)];
     if (r.Op == 11) flush();
-    points.push_back(WorldToScreenX(r.X));
-    points.push_back(WorldToScreenY(r.Y));
+    // The viewport's origin is the drawing area's corner.
+    points.push_back(WorldToScreenX(r.X) - ScreenLeft);
+    points.push_back(WorldToScreenY(r.Y) - ScreenTop);
     if (points.size() >= 2 * 7999) {
       const int32_t x = points[points.size() - 2], y = points.back();
       flush();

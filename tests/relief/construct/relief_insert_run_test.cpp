@@ -2,19 +2,23 @@
 // real program on a script: the relief module, "Insert relief" from the
 // VTR 2 menu, a small relief of a tool's conical tip chosen in the file
 // dialog, its placement typed into the "Values" dialog (at (30, 20),
-// lifted by 1 mm, twice as high) and "Calculate". The object keeps the
-// file and the placement, and the cells under the placed relief take its
-// heights.
+// lifted by 1 mm, twice as high) and "Calculate". While it is placed, its
+// outline and height lines stand where it will land and its preview in
+// the panel; the object keeps the file and the placement, the cells under
+// the placed relief take its heights, and no progress bar is left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <string>
 
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/pixel_checks.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -72,23 +76,58 @@ TEST(ReliefInsertRun, ATypedPlacementStampsTheToolTipIntoTheRelief) {
   // rectangle, and everything outside it.
   const std::string bytes = ReadWholeFile(run.home / "RELAR0.TMR");
   ASSERT_EQ(bytes.size(), 128u + 200u * 200u * 2u);
-  const struct {
-    double x, y;
-    int count;
-  } cells[] = {{34, 26, 1090}, {34, 25.5, 1010}, {36, 26, 699}, {34, 22, 310},
-               {34, 29.5, 390}, {40, 20, 0},     {34, 30, 0},   {29.5, 26, 0}};
-  for (const auto& c : cells)
-    EXPECT_EQ(testing::ReliefCountAt(bytes, c.x, c.y), c.count) << c.x << " " << c.y;
+  testing::ExpectReliefCounts(bytes, {{34, 26, 1090},
+                                      {34, 25.5, 1010},
+                                      {36, 26, 699},
+                                      {34, 22, 310},
+                                      {34, 29.5, 390},
+                                      {40, 20, 0},
+                                      {34, 30, 0},
+                                      {29.5, 26, 0}});
 
-  // The view: the cone in several shades around its tip at (287, 608), the
-  // flat relief elsewhere in one grey.
-  platform::Surface shot;
-  ASSERT_EQ(platform::ReadBmpFile((run.base / "relief.bmp").string(), shot),
-            platform::BmpError::None);
+  platform::Surface open, placed, shot;
+  for (auto [name, surface] : {std::pair{"open.bmp", &open}, std::pair{"placed.bmp", &placed},
+                               std::pair{"relief.bmp", &shot}})
+    ASSERT_EQ(platform::ReadBmpFile((run.base / name).string(), *surface),
+              platform::BmpError::None);
+
+  // Placed: the drawing shows 7.26 pixels a millimetre from (40, 797), so
+  // the outline's sides at X 30 and 40 cross the row of Y 22 (y 637) at
+  // x 258 and 330, drawn in XOR over the relief's grey; inside it the
+  // cone's height lines, XOR too.
+  auto xorMark = [&](int32_t x, int32_t y) {
+    const int g = int(placed.At(x, y) & 0xFF);
+    return std::abs(g - int(placed.At(x - 3, y) & 0xFF)) > 8 &&
+           std::abs(g - int(placed.At(x + 3, y) & 0xFF)) > 8;
+  };
+  auto marksBetween = [&](int32_t x1, int32_t x2, int32_t y1, int32_t y2) {
+    int n = 0;
+    for (int32_t y = y1; y <= y2; ++y)
+      for (int32_t x = x1; x <= x2; ++x) n += xorMark(x, y) ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(marksBetween(256, 261, 637, 637), 0);
+  EXPECT_GT(marksBetween(327, 332, 637, 637), 0);
+  EXPECT_GT(marksBetween(264, 324, 586, 646), 10);
+  // The preview of the chosen relief stands in the panel at the top right,
+  // in greys over the panel's blue; the window's corner keeps the menu bar.
+  int grey = 0;
+  for (int32_t y = 113; y < 137; ++y)
+    for (int32_t x = 1077; x < 1101; ++x) {
+      const uint32_t p = placed.At(x, y);
+      grey += (p & 0xFF) == ((p >> 16) & 0xFF) && (p & 0xFF) < 250 ? 1 : 0;
+    }
+  EXPECT_GT(grey, 100);
+  EXPECT_EQ(testing::DifferingPixels(open, placed, 0, 0, 24, 24), 0);
+
+  // Calculated: the cone in several shades around its tip at (287, 608),
+  // the flat relief elsewhere in one grey, and no progress bar left in its
+  // field at the top right.
   std::set<uint32_t> cone;
   for (int32_t x = 265; x < 310; ++x) cone.insert(shot.At(x, 608) & 0xFFFFFF);
   EXPECT_GE(cone.size(), 4u);
   EXPECT_EQ(shot.At(200, 400) & 0xFFFFFF, shot.At(500, 400) & 0xFFFFFF);
+  EXPECT_EQ(testing::RedPixels(shot, 1105, 50, 1279, 67), 0);
 }
 
 }  // namespace ZARN_UNITY_ID

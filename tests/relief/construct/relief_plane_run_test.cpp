@@ -12,6 +12,7 @@
 
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/pixel_checks.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -22,17 +23,6 @@ namespace ZARN_UNITY_ID {
 using testing::Click;
 using testing::Idle;
 using testing::ReadWholeFile;
-
-// Red marker pixels in the box of the shot.
-int RedPixels(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  int n = 0;
-  for (int32_t y = y1; y < y2; ++y)
-    for (int32_t x = x1; x < x2; ++x) {
-      const uint32_t p = s.At(x, y);
-      if (((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80) ++n;
-    }
-  return n;
-}
 
 TEST(ReliefPlaneRun, TypedPointsAndHeightsSpanThePlaneOverTheRectangle) {
   testing::ScriptedRun run("relief-plane");
@@ -72,14 +62,15 @@ TEST(ReliefPlaneRun, TypedPointsAndHeightsSpanThePlaneOverTheRectangle) {
   // sets nothing, as do the cells outside it.
   const std::string bytes = ReadWholeFile(run.home / "RELAR0.TMR");
   ASSERT_EQ(bytes.size(), 128u + 200u * 200u * 2u);
-  const struct {
-    double x, y;
-    int count;
-  } cells[] = {{20, 20, 200},  {60, 20, 400},   {40, 30, 250},  {20, 39.5, 102},
-               {60, 39.5, 302}, {40, 40, 0},     {19.5, 30, 0},  {60.5, 30, 0},
-               {40, 19.5, 0}};
-  for (const auto& c : cells)
-    EXPECT_EQ(testing::ReliefCountAt(bytes, c.x, c.y), c.count) << c.x << " " << c.y;
+  testing::ExpectReliefCounts(bytes, {{20, 20, 200},
+                                      {60, 20, 400},
+                                      {40, 30, 250},
+                                      {20, 39.5, 102},
+                                      {60, 39.5, 302},
+                                      {40, 40, 0},
+                                      {19.5, 30, 0},
+                                      {60.5, 30, 0},
+                                      {40, 19.5, 0}});
 
   // The menu's screen: the red numbered markers at the typed points, P1 at
   // (113, 579), P2 at (548, 579) and P3 at (113, 724), none left at the
@@ -87,10 +78,10 @@ TEST(ReliefPlaneRun, TypedPointsAndHeightsSpanThePlaneOverTheRectangle) {
   platform::Surface menu;
   ASSERT_EQ(platform::ReadBmpFile((run.base / "menu.bmp").string(), menu),
             platform::BmpError::None);
-  EXPECT_GT(RedPixels(menu, 98, 560, 125, 585), 10);
-  EXPECT_GT(RedPixels(menu, 533, 560, 560, 585), 10);
-  EXPECT_GT(RedPixels(menu, 98, 705, 125, 730), 10);
-  EXPECT_EQ(RedPixels(menu, 170, 485, 197, 510), 0);
+  EXPECT_GT(testing::RedPixels(menu, 98, 560, 125, 585), 10);
+  EXPECT_GT(testing::RedPixels(menu, 533, 560, 560, 585), 10);
+  EXPECT_GT(testing::RedPixels(menu, 98, 705, 125, 730), 10);
+  EXPECT_EQ(testing::RedPixels(menu, 170, 485, 197, 510), 0);
 }
 
 }  // namespace ZARN_UNITY_ID
