@@ -424,9 +424,9 @@ void ReliefPreviewPanel(const TWindowRec& panel, const std::string& titleFile,
   RealToText(0, 3, h, E[1].Y - E[0].Y);
   const std::string size = w + "mm x " + h + "mm";
   SetColor(13);
+  // Text stays see-through, as the layer buttons drawn later expect.
   SetTransparentText(true);
   OutTextXY(box.X2 - 2 - int32_t(size.size()) * 8, box.Y1 + 1, size);
-  SetTransparentText(false);
 }
 
 int32_t ContourReductionFactor(int64_t cells) {

@@ -5,7 +5,8 @@
 // lifted by 1 mm, twice as high) and "Calculate". While it is placed, its
 // outline and height lines stand where it will land and its preview in
 // the panel; the object keeps the file and the placement, the cells under
-// the placed relief take its heights, and no progress bar is left.
+// the placed relief take its heights, and neither a progress bar nor pale
+// layer buttons are left.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +129,9 @@ TEST(ReliefInsertRun, ATypedPlacementStampsTheToolTipIntoTheRelief) {
   EXPECT_GE(cone.size(), 4u);
   EXPECT_EQ(shot.At(200, 400) & 0xFFFFFF, shot.At(500, 400) & 0xFFFFFF);
   EXPECT_EQ(testing::RedPixels(shot, 1105, 50, 1279, 67), 0);
+  // The layer buttons at the left edge keep their colours (text is left
+  // see-through for them).
+  EXPECT_EQ(testing::DifferingPixels(open, shot, 0, 52, 20, 690), 0);
 }
 
 }  // namespace ZARN_UNITY_ID
