@@ -1,5 +1,6 @@
 // Files the scripted relief runs start from: a flat current relief (or one
-// with a raised block) and a closed rectangle for the drawing.
+// with a raised block) and a closed rectangle for the drawing; and the
+// cells a run leaves in a relief file.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
@@ -62,6 +64,16 @@ void WriteReliefFrom(const std::string& path, int rows, int columns, float cell,
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(&h), sizeof h);
   out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+}
+
+// The header and the cells (row 0 first, as stored) of a 16-bit relief file;
+// false when the file is shorter than its header claims.
+inline bool ReadReliefCells(const std::filesystem::path& path, TReliefHeader& h,
+                            std::vector<int16_t>& cells) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+  cells.assign(size_t(h.Rows) * size_t(h.Columns), 0);
+  return bool(in.read(reinterpret_cast<char*>(cells.data()), std::streamsize(cells.size() * 2)));
 }
 
 // The rectangle from (x0, y0) to (x1, y1), counter-clockwise from its
