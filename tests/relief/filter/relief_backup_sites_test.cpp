@@ -48,7 +48,7 @@ class ReliefBackupSitesTest : public testing::ReliefFixture {
       for (int c = 0; c < 20; ++c) rows[size_t(r)][size_t(c)] = int16_t((7 * r + 3 * c) % 11);
     WriteRelief("RELAR0.TMR", h, rows);
   }
-  // The 18 x 18 inner cells of the bumps (776 bytes cut out).
+  // A cut of 17 x 17 cells of the bumps (706 bytes).
   static TExtractBox CutBox() {
     TExtractBox e;
     e.Box.Min = {1, 1.0f, 1.0f};
