@@ -21,7 +21,9 @@ namespace zarn {
 
 // The new relief's routines, installed by the texture layer.
 struct TReliefLayerHooks {
-  std::function<void(const TReliefHeader& header, int16_t value)> FillNewRelief;
+  // False (after error text 8, the relief as it was) when the emptied
+  // relief could not be written whole.
+  std::function<bool(const TReliefHeader& header, int16_t value)> FillNewRelief;
   std::function<void(int16_t layer, uint8_t redraw)> SetCurrentLayer;
   std::function<void()> NewReliefCommand;
   // A relief file copied with its rows in reverse order (the filter layer's
@@ -46,8 +48,9 @@ struct TRecomputeRoutines {
 TRecomputeRoutines& RecomputeRoutines();
 void ResetRecomputeRoutines();
 
-// The whole element file in memory (empty when missing) and written back;
-// false when not every record went out.
+// The whole element file in memory (empty when missing) and written back
+// through a temporary file; false, with the old file kept, when not every
+// record went out.
 std::vector<TElementRec> ReadWholeElementFile(const std::string& name);
 bool WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records);
 // Whether a record opens a relief object's outline (a move-to tagged

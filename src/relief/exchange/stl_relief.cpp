@@ -26,6 +26,7 @@
 #include "relief/model/raster/raster_gaps.h"
 #include "ui/file_previews.h"
 #include "ui/number_fields.h"
+#include "ui/progress_bar.h"
 #include "ui/relief_bridge.h"
 #include "ui/status_line.h"
 #include "ui/view_content.h"
@@ -211,6 +212,8 @@ void RasterizeStlFacets(const TStlImport& s) {
     SetHeaderName(h, kUnshiftedName);
     WriteReliefFileHeader(CurrentReliefName(), h);
   }
+  // The rasterising's bar goes with it, before the relief is shown.
+  ClearProgressBar();
   ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
 }
 
@@ -383,7 +386,7 @@ void WriteConnectedMesh(TFacetExport& out) {
     // A fan needs its points in order along each edge.
     std::sort(along.begin(), along.end());
     std::sort(across.begin(), across.end(),
-              [](const TGridPoint& a, const TGridPoint& b) { return a[1] < b[1]; });
+              [](const TGridPoint& l, const TGridPoint& r) { return l[1] < r[1]; });
     along.push_back(D);
     for (size_t m = along.size() - 1; m-- > 0;) Fan(out, A, along[m], along[m + 1]);
     TGridPoint d = along.front();
@@ -405,7 +408,7 @@ void WriteConnectedMesh(TFacetExport& out) {
     }
     std::sort(along.begin(), along.end());
     std::sort(across.begin(), across.end(),
-              [](const TGridPoint& a, const TGridPoint& b) { return a[1] < b[1]; });
+              [](const TGridPoint& l, const TGridPoint& r) { return l[1] < r[1]; });
     a = A;
     if (!along.empty()) {
       Fan(out, D, along[0], A);

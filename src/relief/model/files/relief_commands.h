@@ -130,7 +130,8 @@ bool SaveReliefFile(const std::string& name);
 
 // A new current relief of zeros whose cells fit the box (two element
 // records: lower left with low Z, upper right with high Z) on the drawing
-// area at the factor.
+// area at the factor. Written through a temporary file: when it cannot be
+// written whole, error text 8 shows and no new relief is there.
 void NewReliefFromBox(const TElementRec (&box)[2], float factor);
 
 // A copy of the current relief into the undo store (taken before mirror,
