@@ -230,6 +230,14 @@ bool KeepReliefPassResult(bool passed) {
   return false;
 }
 
+bool KeepWrittenReliefResult() {
+  if (ReliefFileComplete(CurrentReliefName())) return true;
+  const bool writtenShort = FileExists(CurrentReliefName());
+  RenameWorkFile(ReliefBackupName(), CurrentReliefName());
+  if (writtenShort) ShowError(kTextWriteError);
+  return false;
+}
+
 void SaveReliefSpare() { RenameWorkFile(CurrentReliefName(), ReliefSpareName()); }
 void RestoreReliefSpare() { RenameWorkFile(ReliefSpareName(), CurrentReliefName()); }
 

@@ -66,6 +66,12 @@ void RestoreReliefBackup();
 // before comes back from RELAR0.BAK by rename (a copy back could fail again
 // on the same full disk) and text 8 is shown.
 bool KeepReliefPassResult(bool passed);
+// The same after a pass that may write nothing on purpose (too little to
+// work on, stopped, refused with a message of its own): true when the
+// current relief is there whole. Otherwise the relief from before comes
+// back from RELAR0.BAK by rename, and text 8 is shown when a result was
+// written but came out short (a full disk).
+bool KeepWrittenReliefResult();
 void SaveReliefSpare();
 void RestoreReliefSpare();
 void SaveRelief1Backup();

@@ -216,7 +216,9 @@ TEST_F(ReliefExchangeTest, BffImportThatFailsKeepsTheReliefItsBackupAndItsObject
       ImportBffCommand();
     }
     EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
-    if (c.message != nullptr) EXPECT_EQ(LastMessageBox().text, c.message);
+    if (c.message != nullptr) {
+      EXPECT_EQ(LastMessageBox().text, c.message);
+    }
     EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
     EXPECT_EQ(ReadFile("RELAR0.BAK"), "backup");
     EXPECT_EQ(ReadFile("RO000004.TMR"), "object 4");
