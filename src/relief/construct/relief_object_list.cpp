@@ -909,21 +909,32 @@ void ObjectOrderCommand() {
 
 void ReplaceObjectOutline(int32_t position) {
   DiscardSelection();
+  // The pick takes the new outline out of the free contours; unless it
+  // reaches the layer file they come back from a whole copy by rename,
+  // which needs no room, exactly as they were.
+  std::string freeCopy;
+  MakeBakName(kIntermediateFile, freeCopy);
+  EnsureFileExists(kIntermediateFile);
+  if (!KeepRestoreCopy(kIntermediateFile, freeCopy)) return;
+  auto giveBack = [&freeCopy] {
+    DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
+    RenameWorkFile(freeCopy, kIntermediateFile);
+    DiscardSelection();
+  };
   WriteStatusLine(1, GetText(2305, -39), 274, 261);
   Beep();
   ObjectCommandRoutines().Select(kIntermediateFile, kSelectKeep);
   RefreshStatusLine();
   if (SelectionActive == 0 || GetFileSizeQuiet(kSelectionFile) < int32_t(sizeof(TElementRec))) {
+    RenameWorkFile(freeCopy, kIntermediateFile);
     DiscardSelection();
     return;
   }
   std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);
   if (position < 0 || size_t(position) >= records.size() || records[size_t(position)].Op != kOpMove) {
-    // No object starts there: the picked contours go back to the free
-    // contours and the layer file stays as it was.
+    // No object starts there: the layer file stays as it was.
     ShowWarning("Fehler");
-    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
-    DiscardSelection();
+    giveBack();
     return;
   }
   ReliefUndoCopy(true);
@@ -937,14 +948,12 @@ void ReplaceObjectOutline(int32_t position) {
   records.erase(records.begin() + position, records.begin() + ptrdiff_t(end));
   records.insert(records.begin() + position, outline.begin(), outline.end());
   if (!WriteWholeElementFile(ReliefDrawingLayerFile, records)) {
-    // The layer file and the object's raster stay; the picked contours go
-    // back to the free contours as they were picked.
-    ConvertPenUpMarks(kSelectionFile, 0);
-    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
-    DiscardSelection();
+    // The layer file and the object's raster stay.
+    giveBack();
     ShowError(kWriteErrorText);
     return;
   }
+  DeleteFileQuiet(freeCopy);
   const int32_t n = ObjectNumberFromZ(tag);
   if (n > 0) DeleteFileQuiet(ObjectReliefFileName(n));
   DiscardSelection();

@@ -281,30 +281,47 @@ TEST_F(ReliefObjectListTest, ReplacedOutlineKeepsTheTagAndDropsTheRaster) {
   EXPECT_TRUE(GetRecords(kIntermediateFile).empty());
 }
 
-TEST_F(ReliefObjectListTest, ReplacedOutlineOnAFullDiskKeepsTheLayerAndTheRaster) {
+TEST_F(ReliefObjectListTest, ReplacedOutlineOnAFullDiskKeepsTheLayerTheRasterAndTheFreeContours) {
   WriteObjectRaster(2, 1);
   const Records square = {Move(30, 30), Draw(32, 30), Draw(32, 32), Draw(30, 32), Draw(30, 30)};
-  PutRecords(kIntermediateFile, square);
-  ObjectCommandRoutines().Select = [](const std::string& file, uint8_t) {
-    PutRecords(kSelectionFile, GetRecords(file));
-    PutRecords(file, {});
-    SelectionActive = 1;
+  struct Case {
+    int extraFree;  // free points besides the square
+    rlim_t limit;
+    bool picks;
   };
-  const std::string before = ReadFile(ReliefDrawingLayerFile);
-  ASSERT_EQ(before.size(), 15u * 13u);
-  {
-    // The new layer holds 15 records again (195 bytes); 100 bytes a file
-    // holds the square (65) but not the layer.
-    const testing::FileSizeLimit limit(100);
-    testing::CountBoxesAnsweringEach([] { ReplaceObjectOutline(5); });
+  // The new layer holds 15 records again (195 bytes): 100 bytes a file hold
+  // the copy of the square alone (65) but not the layer. With ten more free
+  // points (195 bytes of free contours) 150 bytes a file do not hold the
+  // copy of the free contours, and nothing is picked.
+  for (const Case& c : {Case{0, 100, true}, Case{10, 150, false}}) {
+    Records free = square;
+    for (int k = 0; k < c.extraFree; ++k) free.push_back(Move(float(50 + k), 50));
+    PutRecords(kIntermediateFile, free);
+    bool picked = false;
+    ObjectCommandRoutines().Select = [&square, &picked](const std::string& file, uint8_t) {
+      picked = true;
+      Records rest = GetRecords(file);
+      rest.erase(rest.begin(), rest.begin() + ptrdiff_t(square.size()));
+      PutRecords(kSelectionFile, square);
+      PutRecords(file, rest);
+      SelectionActive = 1;
+    };
+    const std::string layer = ReadFile(ReliefDrawingLayerFile);
+    const std::string freeBefore = ReadFile(kIntermediateFile);
+    ASSERT_EQ(layer.size(), 15u * 13u);
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit limit(c.limit);
+      boxes = testing::CountBoxesAnsweringEach([] { ReplaceObjectOutline(5); });
+    }
+    EXPECT_EQ(picked, c.picks);
+    EXPECT_GE(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Write error");
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
+    EXPECT_EQ(ReadFile(kIntermediateFile), freeBefore);
+    EXPECT_TRUE(FileExists(ObjectReliefFileName(2)));
+    EXPECT_TRUE(testing::FilesBeginning(".", "VekArZw.B").empty());
   }
-  EXPECT_EQ(LastMessageBox().text, "Write error");
-  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
-  EXPECT_TRUE(FileExists(ObjectReliefFileName(2)));
-  const Records back = GetRecords(kIntermediateFile);
-  ASSERT_EQ(back.size(), square.size());
-  EXPECT_EQ(+back[4].X, 30.0f);
-  EXPECT_EQ(+back[4].Y, 30.0f);
 }
 
 TEST_F(ReliefObjectListTest, OutlineCopyAndRemovalOnAFullDiskKeepTheFiles) {
