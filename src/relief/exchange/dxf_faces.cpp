@@ -27,6 +27,7 @@
 #include "relief/texture/new_relief.h"
 #include "ui/about_box.h"
 #include "ui/number_fields.h"
+#include "ui/progress_bar.h"
 #include "ui/relief_bridge.h"
 #include "ui/status_line.h"
 #include "ui/view_content.h"
@@ -539,9 +540,11 @@ bool WriteReliefDxfInto(const std::string& reliefName, const std::string& tempor
 }  // namespace
 
 bool WriteReliefDxfFaces(const std::string& reliefName, const std::string& dxfName) {
-  return platform::WriteThroughTemporary(dxfName, [&](const std::string& temporary) {
+  const bool written = platform::WriteThroughTemporary(dxfName, [&](const std::string& temporary) {
     return WriteReliefDxfInto(reliefName, temporary);
   });
+  ClearProgressBar();
+  return written;
 }
 
 void ExportReliefDxfCommand() {

@@ -448,6 +448,15 @@ TEST_F(Relief3DExportTest, AnStlExportLeavesNoProgressBar) {
   EXPECT_EQ(testing::ProgressFieldMarks(), 0);
 }
 
+TEST_F(Relief3DExportTest, ADxfFaceExportLeavesNoProgressBar) {
+  testing::ShownProgress shown;
+  TReliefHeader h{};
+  FillReliefHeader(h, 20, 20, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "PLATE");
+  WriteRelief("RELAR0.TMR", h, std::vector<std::vector<int16_t>>(20, std::vector<int16_t>(20, 50)));
+  ASSERT_TRUE(WriteReliefDxfFaces(CurrentReliefName(), "plate.dxf"));
+  EXPECT_EQ(testing::ProgressFieldMarks(), 0);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
