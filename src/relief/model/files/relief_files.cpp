@@ -195,14 +195,16 @@ bool WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value)
   std::fill(HeightBuffer, HeightBuffer + columns, uint16_t(value));
   const bool progress = header.Rows > 10000;
   if (progress) OpenProgressBar(header.Rows);
-  for (int32_t r = 0; r < header.Rows; ++r) {
+  bool whole = true;
+  for (int32_t r = 0; whole && r < header.Rows; ++r) {
     uint16_t count = 0;
     WriteElementRecords(handle, columns, count);
     // A row that did not go out whole ends the writing: the disk is full.
-    if (count < columns) return false;
-    if (progress) AdvanceProgressBarTimed(r + 1);
+    whole = count == columns;
+    if (whole && progress) AdvanceProgressBarTimed(r + 1);
   }
-  return true;
+  if (progress) ClearProgressBar();
+  return whole;
 }
 
 bool WriteFilledRelief(const std::string& name, const TReliefHeader& header, int16_t value,

@@ -7,12 +7,15 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include "foundation/checked_files.h"
 #include "foundation/element_files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/relief_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
+#include "support/progress_field.h"
 
 namespace zarn {
 namespace {
@@ -67,6 +70,28 @@ TEST_F(ReliefHeaderTest, FillReliefHeaderWritesTheBytesOfItsFields) {
   FillReliefHeader(wide, 1, 65535, 0, 1, 0.1f, 0.1f, 1, 0, 0, 0, "");
   EXPECT_EQ(+wide.Columns, 65534);
   EXPECT_FLOAT_EQ(+wide.CellX, 0.1f * 65535 / 65534);
+}
+
+// More than 10000 rows show a bar while they are written, and it goes with
+// the writing, whole or cut short.
+TEST_F(ReliefHeaderTest, FilledRowsLeaveNoProgressBar) {
+  testing::ShownProgress shown;
+  TReliefHeader h{};
+  FillReliefHeader(h, 10001, 2, 0, 1, 0.1f, 0.1f, 1, 0, 0, 0, "");
+  for (const rlim_t limit : {rlim_t(0), rlim_t(20000)}) {
+    int16_t handle = 0;
+    OpenElementFile("tall.zrl", 12, handle, 2);
+    ASSERT_NE(handle, 0);
+    bool whole = false;
+    {
+      std::unique_ptr<testing::FileSizeLimit> full;
+      if (limit != 0) full = std::make_unique<testing::FileSizeLimit>(limit);
+      whole = WriteFilledRows(h, handle, 7);
+    }
+    CloseFile(handle);
+    EXPECT_EQ(whole, limit == 0);
+    EXPECT_EQ(testing::ProgressFieldMarks(), 0) << limit;
+  }
 }
 
 TEST_F(ReliefHeaderTest, ExtentAndFrameOfAHeader) {
