@@ -198,7 +198,10 @@ TEST_F(ReliefObjectListTest, OrderEditorReversalThatCannotBeWrittenUndoesTheRun)
     m.Selected = menus < 3 ? kChoices[menus] : int16_t(0);
     if (++menus == 2) limit = std::make_unique<testing::FileSizeLimit>(20);
   };
-  const uint32_t boxes = testing::CountMessageBoxes([] { ObjectOrderEditor(0); });
+  // The redraws between the moves may look for Escape (the relief shaded
+  // under the drawing does once a window is open): the box is answered as
+  // it shows, not from keys queued before.
+  const uint32_t boxes = testing::CountBoxesAnsweringEach([] { ObjectOrderEditor(0); });
   limit.reset();
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "Write error");
