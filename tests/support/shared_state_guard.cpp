@@ -4,10 +4,11 @@
 // backend it installed, a clock, a held mouse button, a key, a line in the
 // status line, an open port, a text alignment, the palette and its height
 // ramp, the arc step bounds a loaded settings file set, the drawing begun,
-// the layer numbers, counts and layout, the menu display, the colour scheme,
-// the progress bar's showing, the relief drawing layer's file name, which
-// points into a test's own folder), so no test depends on which ran before
-// it; a bitmap left alive fails the test.
+// the layer numbers, counts and layout, the menu display, the rulers and the
+// layer list beside the drawing area, the colour scheme and the crosshair's
+// pattern, the progress bar's showing, the relief drawing layer's file name,
+// which points into a test's own folder), so no test depends on which ran
+// before it; a bitmap left alive fails the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
+#include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "machine/serial_link.h"
 #include "platform/canvas.h"
@@ -34,6 +36,7 @@
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
 #include "ui/ui_colours.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 namespace {
@@ -67,6 +70,9 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     uint32_t panelColour = 0, statusBarColour = 0;
     int16_t colourScheme = 0;
     uint8_t progressShown = 0;
+    uint16_t crosshairPattern = 0;
+    uint8_t showRulers = 0;
+    TScreenAreaRec layerList{};
   };
 
   // A test's own palette would colour the next test's screen: the entries
@@ -106,6 +112,9 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.statusBarColour = StatusBarColour;
     kept_.colourScheme = CurrentColourScheme;
     kept_.progressShown = ProgressShown;
+    kept_.crosshairPattern = CrosshairPattern;
+    kept_.showRulers = ShowRulers;
+    kept_.layerList = LayerListArea;
     kept_.statusState = StatusState;
     kept_.mouseButtons = MouseButtonState;
     kept_.mouseFlags = MouseKeyFlags;
@@ -194,6 +203,11 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     // The screen a test set up shows a progress bar; one drawn later would
     // land on another test's picture.
     ProgressShown = kept_.progressShown;
+    CrosshairPattern = kept_.crosshairPattern;
+    // A screen a test laid out shows rulers and the layer list beside the
+    // drawing area, which every clearing of the area draws again.
+    ShowRulers = kept_.showRulers;
+    LayerListArea = kept_.layerList;
     PutPaletteBack();
     // With the window open, drawing is begun, as in the program: a box then
     // waits for its answer instead of answering as Escape.
