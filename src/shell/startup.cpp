@@ -150,12 +150,6 @@ std::string RightAligned(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
-std::string ProgramFilePath() {
-  std::string path;
-  GetProgramFilePath(path, 255);
-  return path;
-}
-
 // The installation files of this system and their roles. The pictures come
 // from our bitmap store in place of a resource library; archives are read
 // through the archive library, so no packer program is shipped or checked.

@@ -406,9 +406,11 @@ void DrawTabEntry(int n, int state, bool greyed) {
   if (n <= 6 && ActiveTab != 0) return;  // the strip shows the tabs
   const TButtonRec& c = TabCells[size_t(n)];
   const int16_t code = e->Code();
-  // A cell without a command shows the panel, so that the gaps part the
-  // groups.
-  FillBarRGB(c.X1, c.Y1, c.X2, c.Y2, code != 0 || state != 0 ? FaceColour() : PanelColour);
+  // A cell without a command draws nothing of its own: the gaps show the
+  // panel the whole menu was drawn on, and the caption of the row below
+  // reaches up into them, so filling a gap would cut the caption.
+  if (code == 0 && state == 0) return;
+  FillBarRGB(c.X1, c.Y1, c.X2, c.Y2, FaceColour());
   if (state == 1) {
     DrawSunkenFrame(c.X1, c.Y1, c.X2, c.Y2);
   } else if (state == 2) {
@@ -463,7 +465,11 @@ void DrawTabMenu() {
   FillBarRGB(TabMenuRect.X1, TabMenuRect.Y1, TabMenuRect.X2, TabMenuRect.Y2, PanelColour);
   DrawTabHeader();
   DrawTabStrip();
-  for (int n = 1; n <= kTabEntries; ++n) DrawTabEntry(n, n == TabHoveredEntry ? 2 : 0, TabEntryGreyed(n));
+  // Only a usable cell is drawn raised under the pointer, as the hover does.
+  for (int n = 1; n <= kTabEntries; ++n) {
+    const bool greyed = TabEntryGreyed(n);
+    DrawTabEntry(n, n == TabHoveredEntry && EntryCode(n) != 0 && !greyed ? 2 : 0, greyed);
+  }
   const int last = LastUsedRow();
   const int16_t logoTop = int16_t(Top() + 29 + kTabRowPitch * (last + 1));
   if (logoTop + 40 < TabMenuRect.Y2) DrawLogo(Left(), logoTop, TabMenuRect.X2 - 4, TabMenuRect.Y2 - 4, 1.0f);

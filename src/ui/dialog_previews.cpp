@@ -83,8 +83,6 @@ bool DrawElementFileBoxPreview(const std::string& path, int32_t w, int32_t h) {
   SetColorRGB(0);
   uint32_t colour = 0;
   ForEachRecord(in, [&](const TPreviewRecord& r) {
-    const int32_t x = static_cast<int32_t>(std::nearbyint((r.X - left) / scale));
-    const int32_t y = static_cast<int32_t>(std::nearbyint((top - r.Y) / scale));
     if (r.Op == 151) {
       // The colour travels as the integer value of Z.
       const double z = std::isfinite(r.Z) ? std::clamp<double>(r.Z, -2147483648.0, 2147483647.0) : 0;
@@ -95,9 +93,13 @@ bool DrawElementFileBoxPreview(const std::string& path, int32_t w, int32_t h) {
       }
       return;
     }
-    if (!std::isfinite(r.X) || !std::isfinite(r.Y) || std::fabs(r.X) > 1e9 ||
-        std::fabs(r.Y) > 1e9)
+    // Only a drawn point lies within the box; any other record's X and Y
+    // may be anything and are never turned into pixels.
+    if (r.Op < 10 || r.Op > 14 || !std::isfinite(r.X) || !std::isfinite(r.Y) ||
+        std::fabs(r.X) > 1e9 || std::fabs(r.Y) > 1e9)
       return;
+    const int32_t x = static_cast<int32_t>(std::nearbyint((r.X - left) / scale));
+    const int32_t y = static_cast<int32_t>(std::nearbyint((top - r.Y) / scale));
     if (r.Op == 10 || r.Op == 12 || r.Op == 14) LineToXY(x, y);
     if (r.Op == 11 || r.Op == 13) MoveToXY(x, y);
   });

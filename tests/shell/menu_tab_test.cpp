@@ -368,6 +368,46 @@ TEST_F(TabMenuInputTest, HoverShowsTheCellTextInTheHeader) {
   EXPECT_EQ(HoverHelpState.kind, kHoverNone);
 }
 
+// A caption stands over the upper part of its row and reaches into the gap
+// cells of the row above. The pointer crossing such a gap and leaving it
+// gives back the menu as the whole drawing left it, the caption included.
+TEST_F(TabMenuInputTest, APointerCrossingAGapLeavesTheCaptionBelowWhole) {
+  UseMenus(FilePages());
+  BuildTabMenu(2, false);
+  DrawTabMenu();
+  ASSERT_EQ(TabRowKinds[5], kRowCaption);  // "Import/export"
+  const int gap = 4 * kTabColumns + 1;     // the first cell of the row above
+  ASSERT_EQ(E(gap).Code(), 0);
+  const TButtonRec& cell = TabCells[size_t(gap)];
+  const TButtonRec& menu = TabMenuRect;
+  auto screen = [&] {
+    std::vector<uint32_t> pixels;
+    for (int32_t y = menu.Y1; y <= menu.Y2; ++y)
+      for (int32_t x = menu.X1; x <= menu.X2; ++x)
+        pixels.push_back(CurrentCanvas().GetPixel(x, y));
+    return pixels;
+  };
+  // The caption's ink within the gap cell: it is not one plain colour.
+  bool ink = false;
+  const uint32_t corner = CurrentCanvas().GetPixel(cell.X1, cell.Y1);
+  for (int32_t y = cell.Y1; y <= cell.Y2; ++y)
+    for (int32_t x = cell.X1; x <= cell.X2; ++x)
+      ink = ink || CurrentCanvas().GetPixel(x, y) != corner;
+  ASSERT_TRUE(ink);
+  const std::vector<uint32_t> drawn = screen();
+  PointAt(gap, 0);
+  TabMenuInput();
+  EXPECT_EQ(TabHoveredEntry, gap);
+  MouseX = 0;  // off every cell: the hover ends
+  MouseY = 0;
+  TabMenuInput();
+  EXPECT_EQ(TabHoveredEntry, 0);
+  const std::vector<uint32_t> after = screen();
+  int differing = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) differing += after[i] != drawn[i];
+  EXPECT_EQ(differing, 0);
+}
+
 // A cell still hovered when a module switched the menus off: the hover ends
 // without drawing the cell or the header over the module's own side menu.
 TEST_F(TabMenuInputTest, AHoverEndingWhileTheMenusAreOffDrawsNothing) {

@@ -1,9 +1,11 @@
 // Files the scripted relief runs start from: a flat current relief (or one
-// with a raised block) and a closed rectangle for the drawing.
+// with a raised block) and a closed rectangle for the drawing; and the
+// cells a run leaves in a relief file.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -57,6 +59,16 @@ void WriteReliefFrom(const std::string& path, int rows, int columns, float cell,
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(&h), sizeof h);
   out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
+}
+
+// The header and the cells (row 0 first, as stored) of a 16-bit relief file;
+// false when the file is shorter than its header claims.
+inline bool ReadReliefCells(const std::filesystem::path& path, TReliefHeader& h,
+                            std::vector<int16_t>& cells) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
+  cells.assign(size_t(h.Rows) * size_t(h.Columns), 0);
+  return bool(in.read(reinterpret_cast<char*>(cells.data()), std::streamsize(cells.size() * 2)));
 }
 
 // The rectangle from (x0, y0) to (x1, y1), counter-clockwise from its

@@ -322,22 +322,23 @@ void DrawObjectOutline(int32_t position, int16_t colour) {
   FlushPolylineBuffer();
 }
 
-void CopyObjectOutline(int32_t position) {
+bool CopyObjectOutline(int32_t position) {
   const std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);
   std::vector<TElementRec> outline;
   if (position >= 0 && size_t(position) < records.size())
     outline.assign(records.begin() + position,
                    records.begin() + ptrdiff_t(OutlineEnd(records, size_t(position))));
-  WriteWholeElementFile(kSelectionFile, outline);
-  SelectionActive = outline.empty() ? 0 : 1;
+  const bool written = WriteWholeElementFile(kSelectionFile, outline);
+  SelectionActive = written && !outline.empty() ? 1 : 0;
+  return written;
 }
 
-void RemoveObjectOutline(int32_t position) {
+bool RemoveObjectOutline(int32_t position) {
   std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);
-  if (position < 0 || size_t(position) >= records.size()) return;
+  if (position < 0 || size_t(position) >= records.size()) return true;
   records.erase(records.begin() + position,
                 records.begin() + ptrdiff_t(OutlineEnd(records, size_t(position))));
-  WriteWholeElementFile(ReliefDrawingLayerFile, records);
+  return WriteWholeElementFile(ReliefDrawingLayerFile, records);
 }
 
 int32_t NearestContourStart(const std::string& file, const TProfilePointRec& point) {
@@ -678,9 +679,16 @@ void ReliefObjectListCommand() {
   const TObjectListResult r = ReliefObjectList();
   if (r.Position < 0) return;
   if (r.Choice >= 6 && r.Choice <= 10) ReliefObjectListPosition = r.Index;
+  // The outline is copied to the selection first; a copy that cannot be
+  // written ends the choice before the layer file is touched.
+  auto copied = [&r] {
+    if (CopyObjectOutline(r.Position)) return true;
+    ShowError(kWriteErrorText);
+    return false;
+  };
   switch (r.Choice) {
     case 6:
-      CopyObjectOutline(r.Position);
+      if (!copied()) break;
       WaitMouseRelease();
       ReEditReliefObject();
       break;
@@ -690,25 +698,29 @@ void ReliefObjectListCommand() {
       break;
     case 8: {
       const int16_t answer = AskDeleteObjects();
+      if (answer != 2 && answer != 3) {
+        DrawObjectOutline(r.Position, kOutlineColour);
+        break;
+      }
+      ReliefUndoCopy(answer == 2);
+      if (!copied()) break;
+      if (!RemoveObjectOutline(r.Position)) {
+        // The layer file stays whole, the object in it.
+        DiscardSelection();
+        ShowError(kWriteErrorText);
+        break;
+      }
       if (answer == 2) {
-        ReliefUndoCopy(true);
-        CopyObjectOutline(r.Position);
-        RemoveObjectOutline(r.Position);
         ReleaseSelectionToFreeContours();
-      } else if (answer == 3) {
-        ReliefUndoCopy(false);
-        CopyObjectOutline(r.Position);
-        RemoveObjectOutline(r.Position);
+      } else {
         DrawSelectionInColour(BackgroundColour);
         DiscardSelection();
         RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
-      } else {
-        DrawObjectOutline(r.Position, kOutlineColour);
       }
       break;
     }
     case 9:
-      CopyObjectOutline(r.Position);
+      if (!copied()) break;
       ClearSelectionMarks();
       OptimizeVectorFileFine(kSelectionFile, 0.002f);
       CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
@@ -916,15 +928,23 @@ void ReplaceObjectOutline(int32_t position) {
   }
   ReliefUndoCopy(true);
   ConvertPenUpMarks(kSelectionFile, 1);
-  const std::string copy = ScratchFileName(3);
-  CopyElementFileRaw(kSelectionFile, copy);
+  // Read from the selection itself: a scratch copy of it could come out
+  // short on a full disk and cut the new outline.
   const float tag = records[size_t(position)].Z;
-  std::vector<TElementRec> outline = ReadWholeElementFile(copy);
+  std::vector<TElementRec> outline = ReadWholeElementFile(kSelectionFile);
   if (!outline.empty()) outline.front().Z = tag;
   const size_t end = OutlineEnd(records, size_t(position));
   records.erase(records.begin() + position, records.begin() + ptrdiff_t(end));
   records.insert(records.begin() + position, outline.begin(), outline.end());
-  WriteWholeElementFile(ReliefDrawingLayerFile, records);
+  if (!WriteWholeElementFile(ReliefDrawingLayerFile, records)) {
+    // The layer file and the object's raster stay; the picked contours go
+    // back to the free contours as they were picked.
+    ConvertPenUpMarks(kSelectionFile, 0);
+    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+    DiscardSelection();
+    ShowError(kWriteErrorText);
+    return;
+  }
   const int32_t n = ObjectNumberFromZ(tag);
   if (n > 0) DeleteFileQuiet(ObjectReliefFileName(n));
   DiscardSelection();

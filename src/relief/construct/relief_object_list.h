@@ -41,9 +41,11 @@ TObjectSummary ReliefObjectSummary(float z);
 std::vector<int32_t> ReliefObjectPositions();
 
 void DrawObjectOutline(int32_t position, int16_t colour);
-// The records from the move-to at the position up to the next move-to.
-void CopyObjectOutline(int32_t position);
-void RemoveObjectOutline(int32_t position);
+// The records from the move-to at the position up to the next move-to,
+// copied to the selection or removed from the layer file; false when the
+// file could not be written (the old one is kept).
+bool CopyObjectOutline(int32_t position);
+bool RemoveObjectOutline(int32_t position);
 // The move-to opening the contour nearest to the point; -1 for none.
 int32_t NearestContourStart(const std::string& file, const TProfilePointRec& point);
 

@@ -11,6 +11,7 @@
 #include "foundation/texts.h"
 #include "geometry/engine_files.h"
 #include "machining/property_store.h"
+#include "platform/files.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/relief_command_support.h"
@@ -77,9 +78,13 @@ bool WriteWholeElementFile(const std::string& name, const std::vector<TElementRe
   a.Count = int32_t(records.size());
   AllocElementArrayQuiet(a);
   if (a.Count > 0) std::copy(records.begin(), records.end(), a.Records.get());
-  uint32_t written = 0;
-  SaveElementArrayQuiet(name, a, written);
-  return written == records.size();
+  // Through a temporary file: a layer written short on a full disk would
+  // otherwise lose the user's objects.
+  return platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+    uint32_t written = 0;
+    SaveElementArrayQuiet(temporary, a, written);
+    return written == records.size();
+  });
 }
 
 int32_t CountReliefObjects() {

@@ -46,8 +46,9 @@ struct TRecomputeRoutines {
 TRecomputeRoutines& RecomputeRoutines();
 void ResetRecomputeRoutines();
 
-// The whole element file in memory (empty when missing) and written back;
-// false when not every record went out.
+// The whole element file in memory (empty when missing) and written back
+// through a temporary file; false, with the old file kept, when not every
+// record went out.
 std::vector<TElementRec> ReadWholeElementFile(const std::string& name);
 bool WriteWholeElementFile(const std::string& name, const std::vector<TElementRec>& records);
 // Whether a record opens a relief object's outline (a move-to tagged

@@ -46,6 +46,7 @@ constexpr double kFarSq = 99980000.0;
 constexpr double kNone = 10000.0;
 constexpr int16_t kFreeColour = 11;
 constexpr int16_t kOutlineColour = 13;
+constexpr uint16_t kWriteErrorText = 8;
 
 enum : int32_t {
   kItemHeight = 1, kItemWidth, kItemKind, kItemDistance, kItemBase, kItemStep, kItemCrown
@@ -338,16 +339,24 @@ uint8_t NextKind(uint8_t kind) {
   }
 }
 
+// Ends a new object's run before its menu: the records of the file are
+// shown among the free contours again (the free contours file itself comes
+// back whole at the end of the command) and the selection is left empty.
+void EndWithoutObject(const char* shown) {
+  DrawElementFile(shown, 0, kFreeColour, 0);
+  SaveRecordList(kSelectionFile, {});
+}
+
 // The crown lines of a new object: chosen among the free contours and
 // chained into one crown polyline in VekAR3.TMP; the contour waits in
-// VekAR2.TMP meanwhile. Without crown lines the contour goes back and the
-// selection is left empty, which ends the command.
+// VekAR2.TMP meanwhile. Without crown lines, or when they cannot be
+// written whole (shown as a write error), the selection is left empty,
+// which ends the command.
 void PickCrownLines() {
   // The contour comes back by rename; without a whole copy of it the
   // command ends as when no crown line is picked.
   if (!KeepRestoreCopy(kSelectionFile, kSavedContour)) {
-    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeColour);
-    SaveRecordList(kSelectionFile, {});
+    EndWithoutObject(kSelectionFile);
     return;
   }
   DiscardSelection();
@@ -357,8 +366,7 @@ void PickCrownLines() {
   RefreshStatusLine();
   const std::vector<TElementRec> picked = ReadAll(kSelectionFile);
   if (picked.empty()) {
-    CopyComplete(kSavedContour, kIntermediateFile, kCopyDraw, kFreeColour);
-    SaveRecordList(kSelectionFile, {});
+    EndWithoutObject(kSavedContour);
     return;
   }
   std::vector<TElementRec> crown{picked[0]};
@@ -369,7 +377,14 @@ void PickCrownLines() {
     if (r.Op != kOpDraw3D) r = TElementRec{kOpDraw3D, r.X, r.Y, 1.0f};
     crown.push_back(r);
   }
-  SaveRecordList(kCrownFile, crown);
+  const int32_t pending = PendingErrorCode;
+  if (!ReplaceRecordList(kCrownFile, crown)) {
+    PendingErrorCode = pending;
+    ShowError(kWriteErrorText);
+    DrawElementFile(kSelectionFile, 0, kFreeColour, 0);
+    EndWithoutObject(kSavedContour);
+    return;
+  }
   RenameWorkFile(kSavedContour, kSelectionFile);
 }
 
@@ -458,6 +473,14 @@ void VaultCommand(uint8_t newObject) {
   TVaultRun& run = Run();
   run.Edited = run.Written = false;
   run.ReEdit = newObject == 0;
+  // A new object takes its contour and crown lines out of the free
+  // contours. Unless the object is stored, the free contours come back from
+  // a whole copy by rename, which needs no room, exactly as they were; a
+  // give-back by appending could fail on a full disk. Without the copy
+  // nothing starts.
+  std::string freeCopy;
+  MakeBakName(kIntermediateFile, freeCopy);
+  if (newObject != 0 && !KeepRestoreCopy(kIntermediateFile, freeCopy)) return;
   SaveRecordList(kCrownFile, {});
   TConstructionFrameRoutines& routines = ConstructionFrameRoutines();
   const auto pick = routines.PickContours;
@@ -473,8 +496,11 @@ void VaultCommand(uint8_t newObject) {
   ConstructionFrameRoutines().PickContours = pick;
   if (run.PanelOpen) CloseWindow(run.Panel);
   run.PanelOpen = false;
-  if (newObject != 0 && !run.Written && GetFileSizeQuiet(kCrownFile) > 0)
-    CopyComplete(kCrownFile, kIntermediateFile, kCopyDraw, kFreeColour);
+  if (newObject != 0 && run.Written) DeleteFileQuiet(freeCopy);
+  if (newObject != 0 && !run.Written) {
+    if (GetFileSizeQuiet(kCrownFile) > 0) DrawElementFile(kCrownFile, 0, kFreeColour, 0);
+    RenameWorkFile(freeCopy, kIntermediateFile);
+  }
   if (newObject == 0 && !run.Written) DrawElementFile(kCrownFile, 0, kOutlineColour, 0);
 }
 

@@ -26,6 +26,7 @@
 #include "relief/model/raster/raster_gaps.h"
 #include "ui/file_previews.h"
 #include "ui/number_fields.h"
+#include "ui/progress_bar.h"
 #include "ui/relief_bridge.h"
 #include "ui/status_line.h"
 #include "ui/view_content.h"
@@ -211,6 +212,8 @@ void RasterizeStlFacets(const TStlImport& s) {
     SetHeaderName(h, kUnshiftedName);
     WriteReliefFileHeader(CurrentReliefName(), h);
   }
+  // The rasterising's bar goes with it, before the relief is shown.
+  ClearProgressBar();
   ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
 }
 

@@ -36,7 +36,7 @@ namespace zarn {
 namespace {
 
 constexpr uint8_t kReliefView = 7;
-constexpr uint16_t kTextNoData = 42;
+constexpr uint16_t kTextNoData = 42, kTextWriteError = 8, kTextReadError = 28;
 constexpr int16_t kMenuTitle = 1346, kMenuLine1 = 2184, kMenuLine2 = 2185;
 constexpr int16_t kProportionalText = 1063;
 constexpr int16_t kSizeLabels = 1742, kPercentLabels = 1745;
@@ -287,7 +287,17 @@ void ScaleReliefHeader(char mode, float x, float y, float z) {
   TReliefHeader h{};
   ReadReliefFileHeader(name, h);
   CheckReliefHeader(h);
-  ScaleHeaderSizes(name, h, mode, x, y, z);
+  // A float relief has its heights rewritten: one shorter than its header
+  // is refused before anything is written.
+  if (h.Flag == kFloatReliefFlag && !ReliefFileComplete(name)) {
+    ShowError(kTextReadError);
+    return;
+  }
+  if (ScaleHeaderSizes(name, h, mode, x, y, z) == 0) {
+    // The float heights could not be rewritten: the relief stays as it was.
+    ShowError(kTextWriteError);
+    return;
+  }
   if (h.Flag != kFloatReliefFlag) {
     h.MinZ = float(h.MinHeight) * h.HeightStep;
     h.MaxZ = float(h.MaxHeight) * h.HeightStep;

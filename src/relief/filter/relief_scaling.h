@@ -26,7 +26,9 @@ void ScaleDialog(char mode, uint8_t keepView, float& x, float& y, float& z, uint
 void ScalePercentDialog(float& x, float& y, float& z, uint8_t& exitCode);
 // Mode 'M': cell X := x / (columns - 1), cell Y := y / (rows - 1), the
 // heights to span z; other modes scale each by its percentage. Written back
-// into the current relief file in place.
+// into the current relief file in place. A float relief has its heights
+// rewritten through a temporary file: one shorter than its header (error
+// text 28) or a write that fails (text 8) leaves the relief as it was.
 void ScaleReliefHeader(char mode, float x, float y, float z);
 // Step := height / (max - min) when max - min is 2 or more, else height.
 void SetReliefHeightStep(float height);

@@ -6,6 +6,7 @@
 
 #include "foundation/checked_files.h"
 #include "foundation/silent_files.h"
+#include "platform/files.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_raster.h"
@@ -122,30 +123,45 @@ void TurnReliefFile(const std::string& source, const std::string& destination, u
 
 // --- Header scaling -------------------------------------------------------------------------
 
-void ScaleFloatReliefHeights(const std::string& name, TReliefHeader& header, float factor) {
-  header.MinZ *= factor;
-  header.MaxZ *= factor;
-  TFileVar f;
-  Assign(f, name);
-  ResetFileQuiet(f, 4, 2);
-  if (!f.IsOpen()) return;
-  uint32_t count = 0;
-  BlockWriteQuiet(f, &header, 32, count);
+bool ScaleFloatReliefHeights(const std::string& name, TReliefHeader& header, float factor) {
+  TReliefHeader scaled = header;
+  scaled.MinZ *= factor;
+  scaled.MaxZ *= factor;
+  constexpr uint32_t kHeaderRecords = sizeof(TReliefHeader) / 4;
   const uint32_t columns = header.Columns;
-  std::vector<float> row(std::max<uint32_t>(columns, 1));
-  for (int64_t r = 0; r < header.Rows && count == 32; ++r) {
-    const int64_t at = 32 + r * int64_t(columns);
-    Seek64(f, at);
-    BlockReadQuiet(f, row.data(), columns, count);
-    if (count != columns) break;
-    for (float& h : row)
-      if (!IsEmptyHeight(h)) h *= factor;
-    Seek64(f, at);
-    BlockWriteQuiet(f, row.data(), columns, count);
-    if (count != columns) break;
-    count = 32;
-  }
-  CloseFileQuiet(f);
+  const int64_t rows = header.Rows;
+  TFileVar in;
+  Assign(in, name);
+  const uint8_t mode = FileMode;
+  FileMode = 0;
+  unchecked::Reset(in, 4);
+  FileMode = mode;
+  // Row by row into a temporary file that takes the name only when whole:
+  // a read or write failing part-way leaves the relief as it was.
+  const bool placed =
+      in.IsOpen() && columns >= 1 && rows >= 1 &&
+      platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+        TFileVar out;
+        Assign(out, temporary);
+        unchecked::Rewrite(out, 4);
+        if (!out.IsOpen() || unchecked::BlockWrite(out, &scaled, kHeaderRecords) != kHeaderRecords)
+          return false;
+        std::vector<float> row(columns);
+        for (int64_t r = 0; r < rows; ++r) {
+          if (unchecked::BlockReadAt(in, kHeaderRecords + r * int64_t(columns), row.data(),
+                                     columns) != columns)
+            return false;
+          for (float& h : row)
+            if (!IsEmptyHeight(h)) h *= factor;
+          if (unchecked::BlockWrite(out, row.data(), columns) != columns) return false;
+        }
+        unchecked::Close(out);
+        return ReliefFileComplete(temporary);
+      });
+  if (in.IsOpen()) unchecked::Close(in);
+  LastIOResult = 0;
+  if (placed) header = scaled;
+  return placed;
 }
 
 float ScaleHeaderSizes(const std::string& name, TReliefHeader& header, char mode, float x,
@@ -163,8 +179,9 @@ float ScaleHeaderSizes(const std::string& name, TReliefHeader& header, char mode
     const double r = double(header.MaxZ) - header.MinZ;
     float factor = 1.0f;
     if (r > 0) factor = mode == 'M' ? float(z / r) : float(double(z) / 100.0);
-    if (std::fabs(factor - 1.0f) > kUnchangedFactor)
-      ScaleFloatReliefHeights(name, header, factor);
+    if (std::fabs(factor - 1.0f) > kUnchangedFactor &&
+        !ScaleFloatReliefHeights(name, header, factor))
+      return 0;
     return factor;
   }
   const float old = header.HeightStep;
@@ -182,7 +199,7 @@ void ScaleReliefFile(const std::string& name, char mode, float x, float y, float
   TReliefHeader h{};
   ReadReliefHeader(name, h);
   factor = ScaleHeaderSizes(name, h, mode, x, y, z);
-  WriteReliefHeader(name, h);
+  if (factor != 0) WriteReliefHeader(name, h);
 }
 
 // --- Tilt -----------------------------------------------------------------------------------

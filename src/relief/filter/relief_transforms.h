@@ -33,13 +33,18 @@ void TurnReliefFile(const std::string& source, const std::string& destination, u
 // column or row keeps its cell size), the heights to span z; any other mode
 // scales by percentages. Float reliefs have their heights rewritten in the
 // file (ScaleFloatReliefHeights) when the factor differs from 1 by more than
-// 0.0002; 16-bit reliefs change only their step. Returns the height factor.
+// 0.0002; 16-bit reliefs change only their step. Returns the height factor,
+// or 0 when a float relief's heights could not be rewritten (the file is
+// then as it was).
 float ScaleHeaderSizes(const std::string& name, TReliefHeader& header, char mode, float x,
                        float y, float z);
-// Every height above the empty mark times the factor, row by row in place;
-// min Z and max Z once. A short read or write ends the pass.
-void ScaleFloatReliefHeights(const std::string& name, TReliefHeader& header, float factor);
-// Reads the header, scales it and writes it back in place.
+// Every height above the empty mark times the factor, min Z and max Z once,
+// the header as given; written through a temporary file, so a short read or
+// write leaves the file byte for byte as it was and gives false (the header
+// unchanged too).
+bool ScaleFloatReliefHeights(const std::string& name, TReliefHeader& header, float factor);
+// Reads the header, scales it and writes it back in place (not when the
+// heights could not be rewritten: factor 0).
 void ScaleReliefFile(const std::string& name, char mode, float x, float y, float z,
                      float& factor);
 

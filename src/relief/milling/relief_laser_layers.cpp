@@ -15,6 +15,7 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
+#include "foundation/silent_files.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/record_lists.h"
@@ -446,12 +447,34 @@ void ReliefLaserLayerCommand() {
 
   const uint8_t zWarning = ZWarning;
   ZWarning = 0;
+  ReadCurrentReliefHeader(run.Header);
+  ReliefFrame(run.Header, run.Frame, ZWarning != 0);
+  const float range = run.Frame[1].Z - run.Frame[0].Z;
+  run.Count = int32_t(std::trunc(range / run.Values.DepthStep));
+  run.ColourStep = PaletteScale(float(run.Count + 3), 0.0f);
+
+  // The layers are sliced from the relief widened by a border; the user's
+  // relief waits in the backup. The border comes first, so that a border
+  // written short (a full disk) ends the command with the user's relief
+  // back and the old path layers still there.
+  SaveReliefBackup();
+  ReliefState = 0;
+  AddBorderToReliefFile('J', ReliefBackupName(), CurrentReliefName(), 0.0f,
+                        2.0f * run.Header.CellY);
+  const bool bordered = KeepReliefPassResult(ReliefState == 0);
+  ReliefState = 0;
+  if (!bordered) {
+    ZWarning = zWarning;
+    return;
+  }
+
   DeletePathLayerFiles(0);
   const std::string layer = PathLayerFileName(0);
   CreateEmptyFile(layer);
   int16_t h = 0;
   OpenElementFile(layer, 1, h, 2);
   if (h == 0) {
+    RestoreReliefBackup();
     ZWarning = zWarning;
     return;
   }
@@ -459,16 +482,6 @@ void ReliefLaserLayerCommand() {
   int32_t start = 0, end = 0;
   WriteElementFileHeader(0, h, tool, KindBits(kFlagKind), header, start, end);
   CloseFile(h);
-
-  ReadCurrentReliefHeader(run.Header);
-  ReliefFrame(run.Header, run.Frame, ZWarning != 0);
-  const float range = run.Frame[1].Z - run.Frame[0].Z;
-  run.Count = int32_t(std::trunc(range / run.Values.DepthStep));
-  run.ColourStep = PaletteScale(float(run.Count + 3), 0.0f);
-
-  SaveReliefBackup();
-  AddBorderToReliefFile('J', ReliefBackupName(), CurrentReliefName(), 0.0f,
-                        2.0f * run.Header.CellY);
   PendingErrorCode = 0;
   const float cx = run.Header.CellX, cy = run.Header.CellY, s = run.Values.Spacing;
   run.Hatch.MinX = run.Frame[0].X - 0.01f - 2.0f * cx;

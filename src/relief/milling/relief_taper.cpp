@@ -10,6 +10,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "foundation/settings_file.h"
+#include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "machining/vector_optimisation.h"
 #include "platform/files.h"
@@ -38,21 +39,26 @@ constexpr int16_t kSlopeText = 2342, kBorderText = 2343, kShapeQuestion = 2344,
                   kContinueText = 15;
 constexpr const char* kSlopeProfile = "#Schraeg.LG1";
 constexpr float kConeShaft = 5.0f;
+constexpr uint16_t kTextWriteError = 8, kTextUnreadable = 28;
 
 std::string Work(const char* name) { return WorkFolder + name; }
 
-// The relief file whole: header and cells, top row first.
+// The relief file whole: header and cells, top row first. Only a file of
+// exactly its header's 16-bit cells is read: a short one (a full disk) or a
+// float relief would give wrong heights.
 bool ReadRelief(const std::string& name, TReliefHeader& h, std::vector<int16_t>& cells) {
   std::ifstream in(platform::FindFileCaseInsensitive(platform::ToHostPath(name)),
-                   std::ios::binary);
+                   std::ios::binary | std::ios::ate);
+  if (!in) return false;
+  const std::streamoff size = in.tellg();
+  in.seekg(0);
   if (!in.read(reinterpret_cast<char*>(&h), sizeof h)) return false;
   const size_t n = size_t(h.Columns) * size_t(h.Rows);
   if (h.Columns < 1 || h.Rows < 1 || !(h.HeightStep > 0) || !std::isfinite(h.HeightStep) ||
-      !std::isfinite(h.ZOffset))
+      !std::isfinite(h.ZOffset) || size != std::streamoff(sizeof h + n * 2))
     return false;
   cells.assign(n, 0);
-  in.read(reinterpret_cast<char*>(cells.data()), std::streamsize(n * 2));
-  return true;
+  return bool(in.read(reinterpret_cast<char*>(cells.data()), std::streamsize(n * 2)));
 }
 
 bool WriteRelief(const std::string& name, const TReliefHeader& h,
@@ -72,6 +78,7 @@ float Clamped(float v, float lo, float hi) { return std::isfinite(v) ? std::clam
 // The walls: the relief mirrored in Z, offset by the cone, mirrored back.
 void TaperWalls(const TTaperValues& v) {
   MirrorRelief(CurrentReliefName(), 3);
+  if (PendingErrorCode > 0) return;
   SaveReliefBackup();
   ToolShapeFilter(ReliefBackupName(), CurrentReliefName(), uint8_t(v.KernelKind), 0.0f, v.Angle,
                   0.0f, kConeShaft);
@@ -81,8 +88,20 @@ void TaperWalls(const TTaperValues& v) {
     DeleteFileIfExists(CurrentReliefName());
     RenameWorkFile(ReliefBackupName(), CurrentReliefName());
     PendingErrorCode = 10;
+  } else if (!KeepReliefPassResult(true)) {
+    PendingErrorCode = 10;
   }
-  MirrorRelief(CurrentReliefName(), 3);
+  // After a failure the relief from before the command comes back whole:
+  // no mirror back that could fail again.
+  if (PendingErrorCode <= 0) MirrorRelief(CurrentReliefName(), 3);
+}
+
+// A step that wrote the current relief short (a full disk) fails with the
+// write error; the command brings the relief from before it back.
+void CheckStepWroteReliefWhole() {
+  if (PendingErrorCode > 0 || ReliefFileComplete(CurrentReliefName())) return;
+  ShowError(kTextWriteError);
+  PendingErrorCode = 1;
 }
 
 void SlopeBaseWall(const TTaperValues& v, float z1) {
@@ -96,8 +115,16 @@ void SlopeBaseWall(const TTaperValues& v, float z1) {
   const float base = z1 - h.ZOffset;
   if (v.Border == 1) {
     const float w = float(std::tan(v.Angle * M_PI / 180.0) * v.BaseHeight);
-    if (w > 0.0f)
-      AddBorderToReliefFile('N', CurrentReliefName(), CurrentReliefName(), base, w);
+    // The border is read from the relief moved to the backup: a relief
+    // widened over itself would be read while it is rewritten.
+    if (w > 0.0f) {
+      SaveReliefBackup();
+      ReliefState = 0;
+      AddBorderToReliefFile('N', ReliefBackupName(), CurrentReliefName(), base, w);
+      const bool bordered = ReliefState == 0;
+      ReliefState = 0;
+      if (!KeepReliefPassResult(bordered)) PendingErrorCode = 1;
+    }
     if (PendingErrorCode > 0) return;
   }
   const std::string profile = Work(kSlopeProfile);
@@ -107,6 +134,7 @@ void SlopeBaseWall(const TTaperValues& v, float z1) {
   // itself is never lowered.
   ReliefAlongPath(profile, 0, 1, 0, 1, base, 1);  // along the outline in VekAR1.TMP
   DeleteFileIfExists(profile);
+  CheckStepWroteReliefWhole();
 }
 
 }  // namespace
@@ -173,11 +201,15 @@ bool LowerReliefFloor(float h, float& z1) {
   TReliefHeader head{};
   std::vector<int16_t> cells;
   SaveReliefBackup();
-  EnableZWarning();
-  if (!ReadRelief(ReliefBackupName(), head, cells)) {
+  // Either way of failing renames the relief back, which needs no room.
+  const auto fail = [](uint16_t text) {
+    RenameWorkFile(ReliefBackupName(), CurrentReliefName());
+    ShowError(text);
     PendingErrorCode = 1;
     return false;
-  }
+  };
+  if (!ReadRelief(ReliefBackupName(), head, cells)) return fail(kTextUnreadable);
+  EnableZWarning();
   TElementRec frame[2];
   ReliefFrame(head, frame, ZWarning != 0);
   z1 = frame[0].Z;
@@ -198,10 +230,7 @@ bool LowerReliefFloor(float h, float& z1) {
   }
   FillReliefHeader(head, head.Rows, head.Columns, lo, hi, head.CellX, head.CellY, step,
                    head.OriginX, head.OriginY, float(offset), ReliefHeaderName(head));
-  if (!WriteRelief(CurrentReliefName(), head, cells)) {
-    PendingErrorCode = 1;
-    return false;
-  }
+  if (!WriteRelief(CurrentReliefName(), head, cells)) return fail(kTextWriteError);
   return true;
 }
 

@@ -38,7 +38,9 @@ bool TaperDialog(TTaperValues& values);
 // Lowers the floor of the relief in RELAR0.BAK by h into the current
 // relief: cells within one height step of the floor drop by h, the height
 // step fits the new range; the others keep their heights in mm. The frame's
-// lowest Z (with the Z offset) is returned in z1.
+// lowest Z (with the Z offset) is returned in z1. A relief that cannot be
+// read whole (error text 28) or a lowered relief that cannot be written
+// (text 8) leaves the relief as it was, the pending error code 1 and false.
 bool LowerReliefFloor(float h, float& z1);
 // Code 1779; true when it ran.
 bool ReliefTaperCommand();

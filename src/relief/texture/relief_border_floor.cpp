@@ -7,6 +7,7 @@
 #include "foundation/main_window.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "platform/files.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/relief_views.h"
@@ -24,7 +25,9 @@ namespace zarn {
 
 namespace {
 
-constexpr uint16_t kTextNoData = 42;
+constexpr uint16_t kTextNoData = 42, kTextRead = 28, kTextWrite = 8;
+// Cells read and written at a time by the floor: about 1 MiB.
+constexpr int32_t kFloorBlockCells = 1 << 19;
 constexpr int32_t kMostBorderColumns = 32768;
 constexpr int32_t kMostRows = 65535;
 constexpr int16_t kStateAbort = 1, kStateUnreadable = 2, kStateTooLarge = 4;
@@ -245,26 +248,46 @@ bool AskFloorHeight(uint8_t inPercent, float& floor) {
   return true;
 }
 
-void RaiseToFloor(const std::string& reliefName, float floor) {
-  // Row by row in place: the raster loader skips reliefs of up to 256
-  // bytes, which would take no floor at all.
-  TReliefRowFile file;
+bool RaiseToFloor(const std::string& reliefName, float floor) {
+  // Row by row (the raster loader skips reliefs of up to 256 bytes, which
+  // would take no floor at all) into a temporary file that takes the name
+  // only when whole: a write failing part-way leaves the relief as it was.
+  TReliefRowFile in;
   TReliefHeader h{};
-  if (!file.Open(reliefName, true) || !file.ReadHeader(h)) return;
-  CheckReliefHeaderQuiet(h);
+  if (in.Open(reliefName) && in.ReadHeader(h)) CheckReliefHeaderQuiet(h);
+  if (h.Rows < 1 || h.Columns < 1) {
+    ShowError(kTextRead);
+    return false;
+  }
   const int16_t a = int16_t(std::clamp(RoundToInt(floor / h.HeightStep), int32_t(h.MinHeight),
                                        int32_t(h.MaxHeight)));
-  const int32_t columns = h.Columns;
-  std::vector<int16_t> row(size_t(std::max(columns, 1)));
-  for (int32_t r = 0; r < h.Rows; ++r) {
-    if (!file.ReadRow(r, columns, row.data())) return;
-    for (int16_t& v : row) v = std::max(v, a);
-    if (!file.WriteRow(r, columns, row.data())) return;
-  }
-  h.MinHeight = a;
-  h.MinZ = float(a) * h.HeightStep;
-  h.ZOffset = -(float(h.MaxHeight) * h.HeightStep);
-  file.WriteHeader(h);
+  const int32_t columns = h.Columns, rows = h.Rows;
+  TReliefHeader raised = h;
+  raised.MinHeight = a;
+  raised.MinZ = float(a) * h.HeightStep;
+  raised.ZOffset = -(float(h.MaxHeight) * h.HeightStep);
+  const int32_t blockRows = std::max(1, kFloorBlockCells / columns);
+  std::vector<int16_t> block(size_t(std::min(blockRows, rows)) * size_t(columns));
+  bool readFailed = false;
+  const bool placed = platform::WriteThroughTemporary(reliefName, [&](const std::string& temporary) {
+    TReliefRowFile out;
+    if (!out.Create(temporary) || !out.WriteHeader(raised)) return false;
+    for (int32_t r = 0; r < rows; r += blockRows) {
+      const int32_t n = std::min(blockRows, rows - r);
+      if (!in.ReadRows(r, n, columns, block.data())) {
+        readFailed = true;
+        return false;
+      }
+      const size_t cells = size_t(n) * size_t(columns);
+      for (size_t i = 0; i < cells; ++i) block[i] = std::max(block[i], a);
+      if (!out.WriteRows(r, n, columns, block.data())) return false;
+    }
+    out.Close();
+    return ReliefFileComplete(temporary);
+  });
+  in.Close();
+  if (!placed) ShowError(readFailed ? kTextRead : kTextWrite);
+  return placed;
 }
 
 void ReliefFloorCommand() {
@@ -282,8 +305,7 @@ void ReliefFloorCommand() {
   float floor = 0;
   if ((menu.Selected == 1 || menu.Selected == 2) &&
       AskFloorHeight(menu.Selected == 2 ? 1 : 0, floor)) {
-    RaiseToFloor(CurrentReliefName(), floor);
-    DrawCurrentRelief();
+    if (RaiseToFloor(CurrentReliefName(), floor)) DrawCurrentRelief();
   }
   DrawIdleStatusLine();
 }

@@ -38,8 +38,11 @@ void ReliefFloorCommand();
 bool AskFloorHeight(uint8_t inPercent, float& floor);
 // Every cell at or below Round(floor / step) (held to the header's range)
 // takes that count; it becomes the header's min and the Z offset puts the
-// highest cell at Z 0.
-void RaiseToFloor(const std::string& reliefName, float floor);
+// highest cell at Z 0. The raised relief is written through a temporary
+// file: a relief shorter than its header (error text 28) or a write that
+// fails (text 8, a full disk) leaves the file byte for byte as it was.
+// True when the raised relief is in place.
+bool RaiseToFloor(const std::string& reliefName, float floor);
 
 // Copies a 16-bit relief file with every cell lowered by the base and held
 // to 0..top - base (-1 for cells at or below the base with empty below).

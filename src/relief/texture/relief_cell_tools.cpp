@@ -30,7 +30,7 @@ namespace zarn {
 
 namespace {
 
-constexpr uint16_t kTextNoData = 42;
+constexpr uint16_t kTextNoData = 42, kTextRead = 28;
 constexpr uint8_t kArrowCursorMode = 4;
 constexpr uint8_t kReliefView = 7;
 constexpr int16_t kReadoutColumn = 1, kReadoutRow = 2;
@@ -62,6 +62,15 @@ void PaintCell(const TReliefHeader& h, const TCellBox& box, int32_t column, int3
 void ShowShort(const TReliefHeader& h, int32_t column, int32_t row, int32_t height) {
   ShowShortReadout(h, column, row, height, kReadoutColumn, kReadoutRow,
                    CellColourIndex(h, height), ZWarning);
+}
+
+// The tools write cells in place: a relief shorter than its header would
+// be lengthened by the cells written past its end, so it is refused with
+// error text 28 before anything (its backup too) is written.
+bool EditableRelief() {
+  if (ReliefFileComplete(CurrentReliefName())) return true;
+  ShowError(kTextRead);
+  return false;
 }
 
 // The backup every editing tool takes first; false when the copy failed.
@@ -186,7 +195,7 @@ void CellEditTool(int16_t mode) {
   Beep();
   WaitMouseRelease();
   TReliefCellFile file;
-  if (!file.Open(CurrentReliefName(), true)) return;
+  if (!EditableRelief() || !file.Open(CurrentReliefName(), true)) return;
   const TReliefHeader h = file.Header();
   const TCellBox box = CellBoxOf(h);
   int32_t lastColumn = -1, lastRow = -1;
@@ -219,7 +228,7 @@ void CellEditCommand() {
   if (CurrentReliefMissing()) return;
   HideCursor();
   CursorMode = kArrowCursorMode;
-  if (!CopyToBackup()) return;
+  if (!EditableRelief() || !CopyToBackup()) return;
   while (true) {
     const int item = RunMenuAtPointer(
         1321, {{1322, ""}, {1323, ""}, {1324, ""}, {1325, ""}, {1326, ""}, {1327, ""},
@@ -271,7 +280,7 @@ void RampLineCommand() {
     return;
   }
   Beep();
-  if (!CopyToBackup()) return;
+  if (!EditableRelief() || !CopyToBackup()) return;
   TReliefCellFile file;
   if (!file.Open(CurrentReliefName(), true)) return;
   const TReliefHeader h = file.Header();
@@ -342,7 +351,7 @@ void WindowBrushMenu(int16_t& mode, int16_t& size) {
 }
 
 void WindowBrushTool(int16_t mode, int16_t size) {
-  if (!CopyToBackup()) return;
+  if (!EditableRelief() || !CopyToBackup()) return;
   TReliefCellFile file;
   if (!file.Open(CurrentReliefName(), true)) return;
   const TReliefHeader h = file.Header();

@@ -7,7 +7,8 @@
 //
 // The editing tools write into the current relief file in place, after a
 // copy of it to RELAR0.BAK, repaint every changed cell in its new height
-// colour and end with the right mouse button. Cells are addressed as the
+// colour and end with the right mouse button. A relief shorter than its
+// header is refused (error text 28) before anything is written. Cells are addressed as the
 // pickers do: column from the left, row from the top.
 #pragma once
 

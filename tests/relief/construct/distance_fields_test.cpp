@@ -19,6 +19,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "geometry/correction_settings.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
 #include "machining/property_store.h"
@@ -122,7 +123,7 @@ class DistanceFieldsTest : public testing::ReliefFixture {
                            uint8_t firstOp = kOpMove) {
     std::string bytes;
     for (auto [x, y] : points) {
-      const TProfilePointRec p{uint8_t(bytes.empty() ? firstOp : kOpDraw), x, y};
+      const TProfilePointRec p{uint8_t(bytes.empty() ? firstOp : uint8_t(kOpDraw)), x, y};
       bytes += Bytes(&p, sizeof p);
     }
     const std::string path = ProjectFolder() + name;
@@ -513,6 +514,47 @@ TEST_F(DistanceFieldsTest, RecomputeLeavesNoObjectRaster) {
   EXPECT_FALSE(Exists("ROSICH.TMR"));
 }
 
+TEST_F(DistanceFieldsTest, EachBandKindSmoothsItsOwnStrip) {
+  // A flat relief of 100 and the square 5 .. 15 smoothed at factor 2 with
+  // radius 2 mm: every smoothed cell is a mean of cells of 100, doubled, so
+  // along the row Y 10 a 200 marks the band kind's area and 100 the relief
+  // left alone. The square runs counter-clockwise, so the offset side 0
+  // (left of the travel) is its inside. Lines: within 2 mm of the sides
+  // (3 .. 7 and 13 .. 17); area: the square; offset right and band right
+  // (side 0): the square shrunk by 2 mm (7 .. 13); band left (side 1):
+  // grown by 2 mm (3 .. 17); contour band: between the two. The outline is
+  // the selection again afterwards, and no copy of it is left.
+  const float xs[] = {2, 4, 6, 10, 14, 16, 18};
+  const struct {
+    uint8_t band;
+    std::vector<int16_t> want;
+  } cases[] = {
+      {kSmoothLines, {100, 200, 200, 100, 200, 200, 100}},
+      {kSmoothArea, {100, 100, 200, 200, 200, 100, 100}},
+      {kSmoothOffsetRight, {100, 100, 100, 200, 100, 100, 100}},
+      {kSmoothContourBand, {100, 200, 200, 100, 200, 200, 100}},
+      {kSmoothBandRight, {100, 100, 100, 200, 100, 100, 100}},
+      {kSmoothBandLeft, {100, 200, 200, 200, 200, 200, 100}},
+  };
+  // The offset engine's settings as a fresh settings file holds them.
+  TCorrectionSettingsRec settings{};
+  InitCorrectionSettings(settings);
+  WriteSection(kCorrectionSection, &settings, kCorrectionSectionSize);
+  testing::PutRecords(kSelectionFile, Square(5, 5, 15, 15));
+  const std::string outline = ReadFile(kSelectionFile);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.band));
+    WriteFlat(100);
+    ProfileSmoothingKernel(5, 0, 0, 0, c.band, 0.0f, 2.0f, 2.0f);
+    EXPECT_EQ(PendingErrorCode, 0);
+    std::vector<int16_t> got;
+    for (const float x : xs) got.push_back(At(x, 10));
+    EXPECT_EQ(got, c.want);
+    EXPECT_EQ(ReadFile(kSelectionFile), outline);
+    EXPECT_FALSE(Exists("VekAR8.TMP"));
+  }
+}
+
 TEST_F(DistanceFieldsTest, SmoothingBandKindsStepAsTheMenuDoes) {
   EXPECT_EQ(NextSmoothingBand(kSmoothLines), kSmoothArea);
   EXPECT_EQ(NextSmoothingBand(kSmoothArea), kSmoothContourBand);
@@ -619,6 +661,26 @@ TEST_F(DistanceFieldsTest, VaultIsHalfHighWhereEdgeAndCrownAreEquallyFar) {
   EXPECT_NEAR(At(10, 10), 100, 1);
 }
 
+TEST_F(DistanceFieldsTest, AZeroLengthVaultProfileTakesItsFirstHeightShortOfTheCrown) {
+  // A profile whose points all lie at X 0 has length 0 and step 0: no index
+  // follows from the distance, so every point short of the crown takes the
+  // first height and the crown the end height (the crown factor is 1).
+  auto profile = std::make_unique<TProfileTableRec>();
+  profile->Heights.fill(0.25f);
+  profile->Heights[0] = 0.75f;
+  profile->Length = 0;
+  profile->Step = 0;
+  profile->EndHeight = 1;
+  TVaultLines lines;
+  lines.Contour = Square(0, 0, 20, 20);
+  lines.Crown = CrownFactors({Move(2, 10), Draw3D(18, 10, 1)});
+  for (const uint8_t mode : {uint8_t(kVaultNearestEdge), uint8_t(kVaultBetter)}) {
+    SCOPED_TRACE(int(mode));
+    EXPECT_EQ(VaultHeightAt(lines, *profile, mode, 10, 5), 0.75);
+    EXPECT_EQ(VaultHeightAt(lines, *profile, mode, 10, 10), 1.0);
+  }
+}
+
 TEST_F(DistanceFieldsTest, CancelledVaultReEditLeavesTheLayerFileAlone) {
   Records outline = Tagged(Square(0, 0, 20, 20), 4);
   outline.push_back(Draw(2, 10, -10001));
@@ -660,6 +722,62 @@ TEST_F(DistanceFieldsTest, VaultWithoutRoomForTheContourGivesItBackUnasked) {
   EXPECT_EQ(ReadFile(kIntermediateFile), free);
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), "");
   EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+}
+
+// A new vault takes its contour and then its crown line out of the free
+// contours (65 + 26 bytes); the disk fills up while the crown line is
+// picked. Whichever way the run then ends without an object, the free
+// contours come back byte for byte as they were, the layer and the relief
+// untouched; only a failed write of the crown line shows an error.
+TEST_F(DistanceFieldsTest, VaultEndedOnAFullDiskGivesTheFreeContoursBackAsTheyWere) {
+  const Records contour = Square(0, 0, 20, 20);
+  const Records crownLine = {Move(2, 10), Draw(18, 10)};
+  const struct Way {
+    const char* what;
+    bool picked;
+    rlim_t limit;
+    uint32_t boxes;
+  } ways[] = {
+      // Giving the contour back (26 + 65 bytes) does not fit under 50 bytes.
+      {"no crown line picked", false, 50, 0},
+      // The crown polyline (its start repeated as a 3D draw: 39 bytes) does
+      // not fit under 30 bytes.
+      {"the crown line cannot be written", true, 30, 1},
+      // Contour and crown polyline given back would take 104 bytes: more
+      // than the 91 bytes the free contours held.
+      {"cancelled at the menu", true, 91, 0},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    testing::PutRecords(kIntermediateFile, testing::Joined({contour, crownLine}));
+    const std::string free = ReadFile(kIntermediateFile);
+    testing::PutRecords(ReliefDrawingLayerFile, {});
+    const std::string relief = ReadFile(CurrentReliefName());
+    std::unique_ptr<testing::FileSizeLimit> disk;
+    ConstructionFrameRoutines().PickContours = [&] {
+      testing::PutRecords(kIntermediateFile, crownLine);
+      testing::PutRecords(kSelectionFile, contour);
+    };
+    VaultRoutines().SelectCrownLines = [&] {
+      if (way.picked) {
+        testing::PutRecords(kIntermediateFile, {});
+        testing::PutRecords(kSelectionFile, crownLine);
+      }
+      disk = std::make_unique<testing::FileSizeLimit>(way.limit);
+    };
+    AnswerMenu({""});
+    const uint32_t boxes = testing::CountMessageBoxes([] { VaultCommand(1); });
+    disk.reset();
+    EXPECT_EQ(boxes, way.boxes);
+    if (way.boxes > 0) {
+      EXPECT_EQ(LastMessageBox().text, "Write error");
+    }
+    EXPECT_EQ(ReadFile(kIntermediateFile), free);
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), "");
+    EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    EXPECT_FALSE(Exists("VekArZw.BAK"));
+    PendingErrorCode = 0;
+  }
 }
 
 // --- Radius-profile body ---------------------------------------------------------------

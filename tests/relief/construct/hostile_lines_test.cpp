@@ -124,7 +124,9 @@ TEST_F(HostileLinesTest, ValuesNoDialogLetsThroughComputeAsTheirLimitsOrDefaults
       EXPECT_EQ(hostile.size(), 128u + 2u * side * side);
       if (side != 40) continue;
       EXPECT_EQ(hostile != flat40, c.computes);
-      if (c.centre >= 0) EXPECT_EQ(RowsOf(CurrentReliefName(), 40)[19][20], c.centre);
+      if (c.centre >= 0) {
+        EXPECT_EQ(RowsOf(CurrentReliefName(), 40)[19][20], c.centre);
+      }
     }
   }
 }

@@ -41,9 +41,6 @@ TReliefRaster MakeRaster(uint16_t rows = 40, int32_t columns = 40) {
 int16_t Cell(const TReliefRaster& r, float x, float y) {
   return r.Rows[size_t(std::lround(y / 0.5f))][size_t(std::lround(x / 0.5f))];
 }
-int16_t& CellRef(TReliefRaster& r, float x, float y) {
-  return r.Rows[size_t(std::lround(y / 0.5f))][size_t(std::lround(x / 0.5f))];
-}
 
 // A profile table from (d, height) points at factors 1.
 std::unique_ptr<TProfileTableRec> Profile(std::vector<std::pair<float, float>> points) {

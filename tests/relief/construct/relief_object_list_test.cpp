@@ -177,7 +177,7 @@ TEST_F(ReliefObjectListTest, OrderEditorOnAFullDiskChangesNothing) {
     uint32_t boxes = 0;
     {
       const testing::FileSizeLimit limit(2000);
-      boxes = testing::CountMessageBoxes([] { ObjectOrderEditor(0); });
+      boxes = testing::CountBoxesAnsweringEach([] { ObjectOrderEditor(0); });
     }
     EXPECT_EQ(boxes, 1u);
     EXPECT_EQ(LastMessageBox().text, "Write error");
@@ -198,9 +198,6 @@ TEST_F(ReliefObjectListTest, OrderEditorReversalThatCannotBeWrittenUndoesTheRun)
     m.Selected = menus < 3 ? kChoices[menus] : int16_t(0);
     if (++menus == 2) limit = std::make_unique<testing::FileSizeLimit>(20);
   };
-  // The redraws between the moves may look for Escape (the relief shaded
-  // under the drawing does once a window is open): the box is answered as
-  // it shows, not from keys queued before.
   const uint32_t boxes = testing::CountBoxesAnsweringEach([] { ObjectOrderEditor(0); });
   limit.reset();
   EXPECT_EQ(boxes, 1u);
@@ -266,7 +263,7 @@ TEST_F(ReliefObjectListTest, ReplacedOutlineKeepsTheTagAndDropsTheRaster) {
   // At a draw record: "Fehler", nothing changes, the square is free again.
   pick();
   const std::string before = ReadFile(ReliefDrawingLayerFile);
-  EXPECT_EQ(testing::CountMessageBoxes([] { ReplaceObjectOutline(6); }), 1u);
+  EXPECT_EQ(testing::CountBoxesAnsweringEach([] { ReplaceObjectOutline(6); }), 1u);
   EXPECT_EQ(LastMessageBox().text, "Fehler");
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
   EXPECT_EQ(GetRecords(kIntermediateFile).size(), square.size());
@@ -282,6 +279,61 @@ TEST_F(ReliefObjectListTest, ReplacedOutlineKeepsTheTagAndDropsTheRaster) {
   EXPECT_EQ(+after[10].Z, Tag(3));  // object 3 follows
   EXPECT_FALSE(FileExists(ObjectReliefFileName(2)));
   EXPECT_TRUE(GetRecords(kIntermediateFile).empty());
+}
+
+TEST_F(ReliefObjectListTest, ReplacedOutlineOnAFullDiskKeepsTheLayerAndTheRaster) {
+  WriteObjectRaster(2, 1);
+  const Records square = {Move(30, 30), Draw(32, 30), Draw(32, 32), Draw(30, 32), Draw(30, 30)};
+  PutRecords(kIntermediateFile, square);
+  ObjectCommandRoutines().Select = [](const std::string& file, uint8_t) {
+    PutRecords(kSelectionFile, GetRecords(file));
+    PutRecords(file, {});
+    SelectionActive = 1;
+  };
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  ASSERT_EQ(before.size(), 15u * 13u);
+  {
+    // The new layer holds 15 records again (195 bytes); 100 bytes a file
+    // holds the square (65) but not the layer.
+    const testing::FileSizeLimit limit(100);
+    testing::CountBoxesAnsweringEach([] { ReplaceObjectOutline(5); });
+  }
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+  EXPECT_TRUE(FileExists(ObjectReliefFileName(2)));
+  const Records back = GetRecords(kIntermediateFile);
+  ASSERT_EQ(back.size(), square.size());
+  EXPECT_EQ(+back[4].X, 30.0f);
+  EXPECT_EQ(+back[4].Y, 30.0f);
+}
+
+TEST_F(ReliefObjectListTest, OutlineCopyAndRemovalOnAFullDiskKeepTheFiles) {
+  // 315 records (4095 bytes) under a limit of 2000 bytes a file: the layer
+  // rewritten without outline a (310 records, 4030 bytes) cannot go out.
+  Records big = Joined({a, b, c});
+  for (int k = 0; k < 300; ++k) big.push_back(Move(float(k), 40));
+  PutRecords(ReliefDrawingLayerFile, big);
+  const std::string before = ReadFile(ReliefDrawingLayerFile);
+  bool removed = true;
+  {
+    const testing::FileSizeLimit limit(2000);
+    removed = RemoveObjectOutline(0);
+  }
+  EXPECT_FALSE(removed);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
+
+  // Outline c, five records (65 bytes), under a limit of 50 bytes: the
+  // selection from before stays.
+  PutRecords(kSelectionFile, {Move(1, 1)});
+  const std::string selection = ReadFile(kSelectionFile);
+  bool copied = true;
+  {
+    const testing::FileSizeLimit limit(50);
+    copied = CopyObjectOutline(10);
+  }
+  EXPECT_FALSE(copied);
+  EXPECT_EQ(SelectionActive, 0);
+  EXPECT_EQ(ReadFile(kSelectionFile), selection);
 }
 
 TEST_F(ReliefObjectListTest, NearestContourStartFindsTheOpeningMoveTo) {

@@ -29,6 +29,7 @@
 #include "support/message_boxes.h"
 #include "platform/window.h"
 #include "support/paced_input.h"
+#include "support/progress_field.h"
 #include "ui/status_line.h"
 
 namespace zarn {
@@ -310,6 +311,22 @@ TEST_F(Relief3DImportTest, TextAndBinaryBlockGiveTheSameRelief) {
   // The extents widened by 5 % of the larger half size.
   EXPECT_NEAR(+WorkArea.Min.X, -1.9685 * 1.05, 1e-4);
   EXPECT_NEAR(+WorkArea.Max.Y, 1.9685 * 1.05, 1e-4);
+}
+
+// The bar of the rasterising goes with it: nothing is left in the progress
+// field once the new relief stands.
+TEST_F(Relief3DImportTest, AnStlImportLeavesNoProgressBar) {
+  testing::ShownProgress shown;
+  TStlImport s;
+  s.WorkName = FacetWorkFileName();
+  std::string status;
+  ConvertStlFile(std::string(ZARN_FIXTURES) + "/stl/block.stl", s.WorkName, s.Extents, 255, status);
+  ASSERT_EQ(GetReliefState(), 0);
+  s.Centre = {0, 0, 0, 0};
+  WriteFile("RELAR0.TMR", "");
+  RasterizeStlFacets(s);
+  ASSERT_GT(ReadFile("RELAR0.TMR").size(), 128u);
+  EXPECT_EQ(testing::ProgressFieldMarks(), 0);
 }
 
 TEST_F(Relief3DImportTest, HugeStlIsScaledAfterAWarning) {

@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "../model/kept_relief_cases.h"
 #include "../model/relief_fixture.h"
 #include "foundation/checked_files.h"
 #include "foundation/folders.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_resampling.h"
+#include "relief/filter/relief_scaling.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
@@ -335,6 +337,22 @@ TEST_F(ReliefTransformsTest, FloatHeightsAreRewrittenByTheFactorAndEmptyCellsSta
   ScaleReliefFile(Path("f.TMR"), 'S', 100, 100, 100, factor);
   EXPECT_FLOAT_EQ(factor, 1.0f);
   EXPECT_EQ(ReadFile("f.TMR"), before);
+}
+
+TEST_F(ReliefTransformsTest, FloatHeightScalingThatCannotReadOrWriteLeavesTheReliefAsItWas) {
+  // 3 rows of 2 float cells (8 bytes a row); 300 percent in Z rewrites every
+  // height.
+  TReliefHeader h = HeaderFloat(3, 2, 1.0f, 6.0f);
+  WriteFloatRelief(Current(), h, {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f});
+  const std::string whole = ReadFile(Current());
+  testing::ExpectReliefKept(
+      {
+          // The header and row 0 fit, rows 1 and 2 do not.
+          {"a write failing after one row", whole, 128 + 8, "Error writing the file!"},
+          {"a relief cut inside row 1", whole.substr(0, 128 + 8 + 4), RLIM_INFINITY,
+           "The file cannot be read!"},
+      },
+      [] { ScaleReliefHeader('S', 200, 100, 300); });
 }
 
 // --- Tilt -----------------------------------------------------------------------------------

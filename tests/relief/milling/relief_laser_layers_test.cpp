@@ -17,6 +17,7 @@
 #include "relief/model/files/relief_header.h"
 #include "shell/path_layers.h"
 #include "support/dialog_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace zarn {
 namespace {
@@ -74,7 +75,10 @@ TEST(LaserLayerRulesTest, RowsTwoAndThreeHangTogether) {
 class LaserLayerCommandTest : public testing::DialogFolder {
  protected:
   LaserLayerCommandTest()
-      : DialogFolder({{139, "Line spacing"}, {2864, "Relief laser engraving in layers"}}, 3000) {}
+      : DialogFolder({{8, "Write error"},
+                      {139, "Line spacing"},
+                      {2864, "Relief laser engraving in layers"}},
+                     3000) {}
   static constexpr int32_t kOkX = 448 - 48 + 11, kOkY = 160 + 4 + 11;
 
   // 20 x 20 cells of 0.5 mm, a square 2 mm high in the middle (step 0.001).
@@ -161,6 +165,33 @@ TEST_F(LaserLayerCommandTest, ADepthStepOfAThousandthDoesNothing) {
   RunWithOk();
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
   EXPECT_FALSE(std::filesystem::exists(Path(PathLayerFileName(0))));
+  EXPECT_EQ(PathMark(), 0);
+}
+
+// The relief widened by its border (2 cells a side: 24 x 24 cells, 1280
+// bytes) does not fit under a limit of 1000 bytes a file, while the relief
+// itself (928 bytes) does: the write error, and the relief, the path layer
+// of an earlier run and its mark stay as they were.
+TEST_F(LaserLayerCommandTest, ABorderWrittenShortStopsWithTheWriteErrorAndKeepsTheUsersFiles) {
+  WriteRelief();
+  StoreValues(5);
+  WriteFile(PathLayerFileName(0), std::string(13 * 14, '\x21'));
+  ClearPathMark();
+  const std::string relief = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 928u);
+  const uint32_t before = LastMessageBox().shownCount;
+  {
+    std::deque<platform::Message> steps;
+    ClickIn(steps, kOkX, kOkY);
+    Key(steps, "Enter");
+    Feed(steps);
+    const testing::FileSizeLimit disk(1000);
+    ReliefLaserLayerCommand();
+  }
+  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+  EXPECT_EQ(ReadFile(PathLayerFileName(0)), std::string(13 * 14, '\x21'));
   EXPECT_EQ(PathMark(), 0);
 }
 

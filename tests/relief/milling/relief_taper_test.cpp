@@ -15,6 +15,7 @@
 #include "relief/model/files/relief_header.h"
 #include "support/dialog_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "ui/drawing_frame.h"
 
 namespace zarn {
@@ -23,7 +24,11 @@ namespace ZARN_UNITY_ID {
 
 class ReliefTaperTest : public testing::DialogFolder {
  protected:
-  ReliefTaperTest() : DialogFolder({{2337, "Release taper for moulding"}}, 3000) {}
+  ReliefTaperTest()
+      : DialogFolder({{8, "Write error"},
+                      {28, "The file cannot be read"},
+                      {2337, "Release taper for moulding"}},
+                     3000) {}
   void TearDown() override {
     ZWarning = 0;
     ModuleMode = 0;
@@ -37,12 +42,23 @@ class ReliefTaperTest : public testing::DialogFolder {
     bytes.append(reinterpret_cast<const char*>(cells.data()), cells.size() * 2);
     WriteFile(name, bytes);
   }
-  // 7 x 7 cells: a floor of 0 with a raised block of 10000 in the middle.
-  void WriteBlock() {
-    std::vector<int16_t> cells(49, 0);
-    for (int r = 2; r < 5; ++r)
-      for (int c = 2; c < 5; ++c) cells[size_t(r * 7 + c)] = 10000;
-    WriteRelief("RELAR0.TMR", 7, 7, cells, 0, 10000);
+  // n x n cells (7 unless said): a floor of 0 with a raised block of 10000
+  // over the middle rows and columns 2n/7 to 5n/7.
+  void WriteBlock(int n = 7) {
+    std::vector<int16_t> cells(size_t(n * n), 0);
+    for (int r = 2 * n / 7; r < 5 * n / 7; ++r)
+      for (int c = 2 * n / 7; c < 5 * n / 7; ++c) cells[size_t(r * n + c)] = 10000;
+    WriteRelief("RELAR0.TMR", uint16_t(n), uint16_t(n), cells, 0, 10000);
+  }
+  // Walls of 10 degrees and a base of 2 mm with its sloped wall.
+  static void StoreWallsAndBase(int16_t border) {
+    TTaperValues v{};
+    v.Angle = 10;
+    v.Walls = 1;
+    v.BaseHeight = 2;
+    v.Slope = 1;
+    v.Border = border;
+    WriteSection(kTaperSection, &v, sizeof v);
   }
 };
 
@@ -70,6 +86,42 @@ TEST_F(ReliefTaperTest, ABaseLowersOnlyTheFloorUnderANewHeightStep) {
   EXPECT_EQ(cells[2], 20000);   // 10 mm kept
   EXPECT_EQ(h.MinHeight, -20000);
   EXPECT_EQ(h.MaxHeight, 20000);
+}
+
+// The floor lowered on its own: a relief that cannot be read whole (its
+// header promises 3 cells, the file holds 2) or a lowered relief that
+// cannot be written (a limit of 130 bytes a file, the relief 134) fails
+// with its message, and the relief stays as it was.
+TEST_F(ReliefTaperTest, ALoweredFloorThatFailsKeepsTheRelief) {
+  const struct Way {
+    const char* what;
+    size_t cut;
+    rlim_t limit;
+    const char* box;
+  } ways[] = {
+      {"a relief cut short", 2, 0, "The file cannot be read"},
+      {"a full disk", 0, 130, "Write error"},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    WriteRelief("RELAR0.TMR", 1, 3, {0, 5000, 10000}, 0, 10000);
+    std::string relief = ReadFile("RELAR0.TMR");
+    relief.resize(relief.size() - way.cut);
+    WriteFile("RELAR0.TMR", relief);
+    float z1 = -1;
+    bool lowered = true;
+    const uint32_t boxes = testing::CountBoxesAnsweringEach([&] {
+      std::unique_ptr<testing::FileSizeLimit> disk;
+      if (way.limit > 0) disk = std::make_unique<testing::FileSizeLimit>(way.limit);
+      lowered = LowerReliefFloor(2.0f, z1);
+    });
+    EXPECT_FALSE(lowered);
+    EXPECT_GE(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, way.box);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+    EXPECT_GT(PendingErrorCode, 0);
+    PendingErrorCode = 0;
+  }
 }
 
 TEST_F(ReliefTaperTest, ShapeScores) {
@@ -104,40 +156,68 @@ TEST_F(ReliefTaperTest, EveryFailureLeavesTheReliefAsItWasAndTheModuleModeOne) {
   const struct Way {
     const char* what;
     std::vector<const char*> keys;
-    bool fullDisk;
+    rlim_t limit;
+    const char* box;
   } ways[] = {
-      {"escape at the dialog", {"Esc"}, false},
+      {"escape at the dialog", {"Esc"}, 0, nullptr},
       // Walls of 10 degrees on a 7 x 7 relief, a base of 2 mm: the first
       // Escape is asked while the walls are filtered, and confirmed.
-      {"escape while the walls are made", {"F1", "Esc", "Enter"}, false},
+      {"escape while the walls are made", {"F1", "Esc", "Enter"}, 0, nullptr},
       // The copy of the relief taken first breaks off 50 bytes into it: its
       // error box, answered.
-      {"a full disk", {"F1", "Enter"}, true},
+      {"a full disk", {"F1", "Enter"}, 128 + 50, "Write error"},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     WriteBlock();
-    TTaperValues v{};
-    v.Angle = 10;
-    v.Walls = 1;
-    v.BaseHeight = 2;
-    v.Slope = 1;
-    WriteSection(kTaperSection, &v, sizeof v);
+    StoreWallsAndBase(0);
     const std::string relief = ReadFile("RELAR0.TMR");
     std::deque<platform::Message> steps;
     for (const char* k : way.keys) Key(steps, k);
     Feed(steps);
     ModuleMode = 1;
+    const uint32_t before = LastMessageBox().shownCount;
     {
       std::unique_ptr<testing::FileSizeLimit> disk;
-      if (way.fullDisk) disk = std::make_unique<testing::FileSizeLimit>(128 + 50);
+      if (way.limit > 0) disk = std::make_unique<testing::FileSizeLimit>(way.limit);
       ReliefTaperCommand();
+    }
+    if (way.box != nullptr) {
+      EXPECT_GT(LastMessageBox().shownCount, before);
+      EXPECT_EQ(LastMessageBox().text, way.box);
     }
     EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
     EXPECT_EQ(ModuleMode, 1);
     testing::SettleInput();
     PendingErrorCode = 0;
   }
+}
+
+// Walls, a base of 2 mm with its sloped wall and a border of one cell a side
+// (tan 10 degrees x 2 mm rounds to one cell of 1 mm) on 42 x 42 cells: the
+// relief (3656 bytes) and every step before the border fit under 3800
+// bytes a file, the bordered relief (44 x 44 cells, 4000 bytes) does not.
+// Every box is answered; the write error is the last, and the relief is as
+// it was.
+TEST_F(ReliefTaperTest, ABorderThatDoesNotFitEndsWithTheWriteErrorAndTheReliefAsItWas) {
+  WriteBlock(42);
+  StoreWallsAndBase(1);
+  const std::string relief = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(relief.size(), 3656u);
+  std::deque<platform::Message> keys;
+  Key(keys, "F1");
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r', keys));
+  ModuleMode = 1;
+  const uint32_t before = LastMessageBox().shownCount;
+  {
+    const testing::FileSizeLimit disk(3800);
+    EXPECT_TRUE(ReliefTaperCommand());
+  }
+  EXPECT_GT(LastMessageBox().shownCount, before);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+  EXPECT_EQ(ModuleMode, 1);
+  PendingErrorCode = 0;
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -12,6 +12,7 @@
 #include "foundation/silent_files.h"
 #include "relief/model/files/relief_header.h"
 #include "support/paced_input.h"
+#include "../model/kept_relief_cases.h"
 #include "../model/relief_fixture.h"
 
 namespace zarn {
@@ -20,6 +21,10 @@ namespace ZARN_UNITY_ID {
 
 class ReliefBorderFloorTest : public testing::ReliefFixture {
  protected:
+  void SetUp() override {
+    ReliefFixture::SetUp();
+    UseReliefFileTexts();
+  }
   // rows x columns cells of 1 mm whose counts are r x 100 + c.
   void WriteNumbered(const std::string& name, uint16_t rows, uint16_t columns, float cell) {
     TReliefHeader h{};
@@ -146,7 +151,7 @@ TEST_F(ReliefBorderFloorTest, FloorRaisesLowCellsAndPutsTheTopAtZeroZ) {
   FillReliefHeader(h, 2, 3, 0, 400, 1, 1, 0.01f, 0, 0, 0, "F");
   WriteRelief(CurrentReliefName(), h, {{0, 50, 100}, {101, 400, 250}});
   // 25 % of the 4 mm range: 1 mm, count 100.
-  RaiseToFloor(CurrentReliefName(), 1.0f);
+  EXPECT_TRUE(RaiseToFloor(CurrentReliefName(), 1.0f));
   const TReliefHeader t = HeaderOf(CurrentReliefName());
   EXPECT_EQ(t.MinHeight, 100);
   EXPECT_EQ(t.MaxHeight, 400);
@@ -158,6 +163,27 @@ TEST_F(ReliefBorderFloorTest, FloorRaisesLowCellsAndPutsTheTopAtZeroZ) {
   RaiseToFloor(CurrentReliefName(), 9.0f);
   const std::vector<std::vector<int16_t>> flat = {{400, 400, 400}, {400, 400, 400}};
   EXPECT_EQ(RowsOf(CurrentReliefName(), 3), flat);
+}
+
+TEST_F(ReliefBorderFloorTest, FloorThatCannotReadOrWriteLeavesTheReliefAsItWas) {
+  // 4 rows of 3 cells (6 bytes a row), step 0.01: a floor of 1 mm raises
+  // cells of rows 0, 2 and 3.
+  TReliefHeader h{};
+  FillReliefHeader(h, 4, 3, 0, 400, 1, 1, 0.01f, 0, 0, 0, "F");
+  WriteRelief(CurrentReliefName(), h, {{0, 50, 100}, {101, 400, 250}, {10, 20, 30}, {400, 0, 5}});
+  const std::string whole = ReadFile(CurrentReliefName());
+  TReliefHeader noRows = h;
+  noRows.Rows = 0;
+  testing::ExpectReliefKept(
+      {
+          // The header and rows 0 and 1 fit, rows 2 and 3 do not.
+          {"a write failing after two rows", whole, 128 + 2 * 6, "Error writing the file!"},
+          {"a relief cut inside row 2", whole.substr(0, 128 + 2 * 6 + 3), RLIM_INFINITY,
+           "The file cannot be read!"},
+          {"a header of no rows", Bytes(&noRows, sizeof noRows) + whole.substr(128),
+           RLIM_INFINITY, "The file cannot be read!"},
+      },
+      [] { EXPECT_FALSE(RaiseToFloor(CurrentReliefName(), 1.0f)); });
 }
 
 TEST_F(ReliefBorderFloorTest, FloorValueIsTakenAboveTheLowestPointAndCancelKeepsIt) {

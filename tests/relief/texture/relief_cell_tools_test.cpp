@@ -7,6 +7,7 @@
 
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -199,6 +200,38 @@ TEST_F(CellToolsTest, CellEditorWritesTheModesValueIntoClickedCells) {
   Rows expected = Numbered();
   expected[3][4] = 35;
   EXPECT_EQ(Current(), expected);
+}
+
+TEST_F(CellToolsTest, ReliefShorterThanItsHeaderIsRefusedBeforeAnythingIsWritten) {
+  UseReliefFileTexts();
+  WriteCurrent(Numbered());
+  // Cut inside row 3: rows 3 and 4 (20 bytes each) lie past the end.
+  const std::string cut = ReadFile(CurrentReliefName()).substr(0, 128 + 3 * 20 + 6);
+  auto then = [](std::deque<platform::Message> a, const std::deque<platform::Message>& b) {
+    for (const platform::Message& m : b) a.push_back(m);
+    return a;
+  };
+  const struct {
+    const char* name;
+    std::deque<platform::Message> steps;
+    std::function<void()> command;
+  } tools[] = {
+      {"the ramp along row 4", then(ClickCell(2, 4), ClickCell(7, 4)), [] { RampLineCommand(); }},
+      {"the cell editor adding to cell (4, 3)", then(ClickCell(1, 0), ClickCell(4, 3)),
+       [] { CellEditTool(3); }},
+      {"the brush over rows 1 to 4", ClickCell(9, 2), [] { WindowBrushTool(1, 4); }},
+  };
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.name);
+    WriteFile(CurrentReliefName(), cut);
+    // An Enter waits behind the tool's clicks for the box.
+    const uint32_t shown = LastMessageBox().shownCount;
+    Run(then(t.steps, testing::KeyStrokeOf("Enter")), t.command);
+    EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
+    EXPECT_EQ(LastMessageBox().text, "The file cannot be read!");
+    EXPECT_EQ(ReadFile(CurrentReliefName()), cut);
+    EXPECT_FALSE(std::filesystem::exists(Path(ReliefBackupName())));
+  }
 }
 
 TEST_F(CellToolsTest, RowProfileExportAppendsTheWholeRow) {
