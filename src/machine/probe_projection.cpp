@@ -485,7 +485,6 @@ void RunContourProbing(std::string& jobPath, int maxLength, TMachineRec& machine
 void ProbeAndProjectBlocks(const std::string& source, TProbeJobScan& scan, TMachineRec& machine,
                            float& lowest) {
   CreateEmpty(kProjectedJobName);
-  const RunSettings settings = ReadRunSettings();
   MachineErrorWord = 0;
   const bool mcg = IsMcgMachine(machine);
   if (mcg) {

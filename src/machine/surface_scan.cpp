@@ -32,6 +32,7 @@ namespace {
 
 constexpr uint8_t kTypeMcg = 2;
 constexpr int16_t kTooManyColumnsText = 5970;
+constexpr uint16_t kWriteErrorText = 8;
 
 std::string Compact(float v) {
   std::string s;
@@ -341,40 +342,37 @@ bool ConvertScanToRelief() {
     Close(in);
     return false;
   }
-  int16_t handle = 0;
-  OpenElementFile(CurrentReliefName(), 12, handle, 2);
-  if (handle == 0) {
-    Close(in);
-    return false;
-  }
   if (p.X1 > p.X2) std::swap(p.X1, p.X2);
   if (p.Y1 > p.Y2) std::swap(p.Y1, p.Y2);
   const float step = HeightStepForRange(p.Z2 - p.Z1);
   TReliefHeader h{};
   FillReliefHeader(h, uint16_t(rows), columns, 0, HeightToCount(double((p.Z2 - p.Z1) / step), 0),
                    p.StepX, p.StepY, step, p.X1, p.Y1, p.Z1, "RelTast");
-  uint16_t count = 0;
-  BlockWrite(ElementFiles[handle], &h, 64, count);
-  WriteFilledRows(h, handle, 0);
-
-  // The scan runs from the smallest Y upwards and the relief keeps its top
-  // row first: scan row k is stored row rows - 1 - k. Every second scan row
-  // was probed backwards and is turned round.
-  std::vector<float> row(size_t(columns), 0.0f);
-  for (int32_t k = 0; k < rows; ++k) {
-    uint32_t got = 0;
-    BlockRdL(in, row.data(), uint32_t(columns), got);
-    if (got < uint32_t(columns)) break;
-    for (int32_t c = 0; c < columns; ++c) {
-      const float hgt = row[size_t(k % 2 == 0 ? c : columns - 1 - c)];
-      HeightBuffer[c] = uint16_t(HeightToCount(double((hgt - p.Z1) / step)));
+  // The relief is written whole through a temporary file before it replaces
+  // the user's relief; a full disk leaves that relief as it was.
+  const bool written = WriteFilledRelief(CurrentReliefName(), h, 0, [&](int16_t handle) {
+    // The scan runs from the smallest Y upwards and the relief keeps its
+    // top row first: scan row k is stored row rows - 1 - k. Every second
+    // scan row was probed backwards and is turned round.
+    std::vector<float> row(size_t(columns), 0.0f);
+    for (int32_t k = 0; k < rows; ++k) {
+      uint32_t got = 0;
+      BlockRdL(in, row.data(), uint32_t(columns), got);
+      if (got < uint32_t(columns)) break;
+      for (int32_t c = 0; c < columns; ++c) {
+        const float hgt = row[size_t(k % 2 == 0 ? c : columns - 1 - c)];
+        HeightBuffer[c] = uint16_t(HeightToCount(double((hgt - p.Z1) / step)));
+      }
+      uint16_t count = 0;
+      WriteReliefFileRow(handle, rows - 1 - k, uint16_t(columns), count);
+      if (count < uint16_t(columns)) return false;
+      if (CheckEscAbort()) break;
     }
-    WriteReliefFileRow(handle, rows - 1 - k, uint16_t(columns), count);
-    if (CheckEscAbort()) break;
-  }
-  CloseFile(handle);
+    return true;
+  });
   Close(in);
-  return true;
+  if (!written) ShowError(kWriteErrorText);
+  return written;
 }
 
 void ProbePointList(TMachineRec& machine, TScanParamRec& p, TProbePointList& list) {

@@ -25,7 +25,8 @@ class DigitizeTest : public JobRunTest {
   void SetUp() override {
     JobRunTest::SetUp();
     CloseTextFile();
-    WriteFile(kTextFileName, MakeTextFile({{15, "Mill it?"},
+    WriteFile(kTextFileName, MakeTextFile({{8, "Write error"},
+                                           {15, "Mill it?"},
                                            {29, "Stop?"},
                                            {42, "No data!"},
                                            {58, "Invalid values or data!"},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,6 +16,8 @@
 #include "machine/serial_link.h"
 #include "machine/surface_scan.h"
 #include "relief/model/files/relief_header.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 
 namespace zarn {
@@ -271,6 +274,37 @@ TEST_F(SurfaceScanTest, DamagedScanFileMakesNoRelief) {
   ASSERT_EQ(r.rows.size(), 2u);
   EXPECT_EQ(r.rows[0], (std::vector<int16_t>{0, 0, 0}));
   EXPECT_EQ(r.rows[1], (std::vector<int16_t>{0, 0, 0}));
+}
+
+TEST_F(SurfaceScanTest, AReliefTheDiskCannotHoldLeavesTheUsersReliefAsItWas) {
+  // A head for 400 x 400 points: a relief of 320 128 bytes, where a file may
+  // hold 100 000 bytes.
+  TScanParamRec p = Field();
+  p.Columns = 400, p.Rows = 400, p.Z2 = 6;
+  std::ofstream(kScanFileName, std::ios::binary).write(reinterpret_cast<const char*>(&p), sizeof p);
+  TReliefHeader h{};
+  FillReliefHeader(h, 1, 2, 0, 7, 1, 1, 0.01f, 0, 0, 0, "Mine");
+  const int16_t cells[2] = {7, 3};
+  std::ofstream(CurrentReliefName(), std::ios::binary)
+      .write(reinterpret_cast<const char*>(&h), sizeof h)
+      .write(reinterpret_cast<const char*>(cells), sizeof cells);
+  const std::string object = std::filesystem::path(CurrentReliefName()).replace_filename("RO000004.TMR");
+  std::ofstream(object, std::ios::binary) << "object 4";
+  const std::vector<char> relief = Bytes(CurrentReliefName());
+  bool converted = true;
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit limit(100000);
+    boxes = testing::CountMessageBoxes([&] { converted = ConvertScanToRelief(); });
+  }
+  EXPECT_FALSE(converted);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_EQ(Bytes(CurrentReliefName()), relief);
+  EXPECT_EQ(Bytes(object), std::vector<char>({'o', 'b', 'j', 'e', 'c', 't', ' ', '4'}));
+  const std::string folder = std::filesystem::path(CurrentReliefName()).parent_path().string();
+  EXPECT_EQ(testing::FilesBeginning(folder.empty() ? "." : folder, "RELAR0"),
+            (std::vector<std::string>{"RELAR0.TMR"}));
 }
 
 }  // namespace ZARN_UNITY_ID

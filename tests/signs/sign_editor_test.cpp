@@ -46,7 +46,7 @@ class SignEditor : public TempProgramFolder {
     OpenTextFile();
     ResetCommandState();
     SilentMode = 1;
-    WorkArea = TBoxRec{{0, 0}, {200, 100}};
+    WorkArea = TBoxRec{{0, 0, 0}, {0, 200, 100}};
     CurrentTextLineNumber = 1;
     BlockMode = 1;
     CommandCode = 0;

@@ -47,7 +47,7 @@ struct PacingRules {
   // turn (down and up; a negative x is a right click), or without points a
   // right button going down at (0, 0).
   uint32_t rescueAfter = 0;
-  std::vector<platform::Point> rescuePoints;
+  std::vector<platform::Point> rescuePoints{};
 };
 
 // Rules by their switches, the pacing of two empty polls a step kept.

@@ -3,10 +3,15 @@
 // cells a run leaves in a relief file.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -81,6 +86,33 @@ inline void WriteClosedRectangle(const std::string& path, float x0, float y0, fl
                             {kOpDraw, x0, y1, 0},
                             {kOpDraw, x0, y0, 0}};
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(r), sizeof r);
+}
+
+// The count of the cell nearest to (x, y) in the bytes of a 16-bit relief
+// file with its origin at (0, 0), rows stored top first; -32768 when the
+// point lies outside the relief or the bytes are short.
+inline int ReliefCountAt(const std::string& bytes, double x, double y) {
+  TReliefHeader h{};
+  if (bytes.size() < sizeof h) return -32768;
+  std::memcpy(&h, bytes.data(), sizeof h);
+  const long column = std::lround(x / h.CellX), fromBottom = std::lround(y / h.CellY);
+  if (column < 0 || column >= h.Columns || fromBottom < 0 || fromBottom >= h.Rows) return -32768;
+  const size_t at = sizeof h + (size_t(h.Rows - 1 - fromBottom) * h.Columns + size_t(column)) * 2;
+  if (bytes.size() < at + 2) return -32768;
+  int16_t v = 0;
+  std::memcpy(&v, bytes.data() + at, 2);
+  return v;
+}
+
+// A cell of a relief and the count it should hold.
+struct TCellCount {
+  double x, y;
+  int count;
+};
+// Each cell of the table holds its count in the relief file's bytes.
+inline void ExpectReliefCounts(const std::string& bytes, std::initializer_list<TCellCount> cells) {
+  for (const TCellCount& c : cells)
+    EXPECT_EQ(ReliefCountAt(bytes, c.x, c.y), c.count) << "at " << c.x << " " << c.y;
 }
 
 }  // namespace zarn::testing

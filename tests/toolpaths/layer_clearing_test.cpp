@@ -128,7 +128,7 @@ class LayerMachining : public TempProgramFolder {
 TEST(LayerClearingSteps, OverlapFiftyAndTipRadiusOne) {
   EXPECT_FLOAT_EQ(ClearingLineStep(50.0f, 1.0f), 1.0f);
   EXPECT_FLOAT_EQ(ClearingRingStep(50.0f, 1.0f), 0.5f);
-  const TElementRec ok[7] = {{1}, {5}, {6}, {7}, {150}, {151}, {152}};
+  const TElementRec ok[7] = {{1, 0, 0, 0}, {5, 0, 0, 0}, {6, 0, 0, 0}, {7, 0, 0, 0}, {150, 0, 0, 0}, {151, 0, 0, 0}, {152, 0, 0, 0}};
   EXPECT_TRUE(IsToolpathHeaderAt(0, ok, 7));
   EXPECT_FALSE(IsToolpathHeaderAt(1, ok, 7));
 }

@@ -61,7 +61,7 @@ TEST_F(AboutBoxTest, TheBoxShowsNameVersionNoticeAndBothRunningTimes) {
   std::vector<std::string> texts;
   for (const TDrawCall& c : calls)
     if (c.op.rfind("OutTextArial", 0) == 0) texts.push_back(c.text);
-  for (const std::string wanted :
+  for (const std::string& wanted :
        {std::string("Zarn"), std::string("CAD/CAM f\x81r Fr\x84s-/Graviermaschinen"),
         std::string(kVersionLine), std::string(kMakerNotice),
         std::string("Time in commands: 1h : 02min : 05sec"),

@@ -270,11 +270,11 @@ bool RunDomeMenu(TDome& d, bool isNew) {
         break;
       }
       case kItemFields: {
-        float x = d.Centre.X, y = d.Centre.Y, nh = h, rx = d.RX, ry = d.RY;
-        if (DomeRoutines().FieldDialog(x, y, nh, rx, ry)) {
+        float cx = d.Centre.X, cy = d.Centre.Y, nh = h, rx = d.RX, ry = d.RY;
+        if (DomeRoutines().FieldDialog(cx, cy, nh, rx, ry)) {
           erase();
-          d.Centre.X = x;
-          d.Centre.Y = y;
+          d.Centre.X = cx;
+          d.Centre.Y = cy;
           h = nh;
           d.RX = rx;
           d.RY = ry;

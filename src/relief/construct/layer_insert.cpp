@@ -53,8 +53,10 @@ void SetLayer(int16_t layer, uint8_t redraw) {
   if (ReliefLayerHooks().SetCurrentLayer) ReliefLayerHooks().SetCurrentLayer(layer, redraw);
 }
 
-void EmptyRelief(const TReliefHeader& h) {
-  if (ReliefLayerHooks().FillNewRelief) ReliefLayerHooks().FillNewRelief(h, 0);
+// False when the emptied relief could not be written (the error shown, the
+// relief as it was).
+bool EmptyRelief(const TReliefHeader& h) {
+  return !ReliefLayerHooks().FillNewRelief || ReliefLayerHooks().FillNewRelief(h, 0);
 }
 
 void RecomputeOtherLayer() {
@@ -137,10 +139,12 @@ void ChooseInsertLayer(int16_t& layer) {
 }
 
 void CopyFromLayer(int16_t layer) {
-  SetLayer(layer, 0);
+  // Emptied before the switch: when that cannot be written, the layer and
+  // the relief stay as they were.
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
-  EmptyRelief(h);
+  if (!EmptyRelief(h)) return;
+  SetLayer(layer, 0);
   RecomputeReliefObjects(0);
   SetViewAndRedraw(ReliefDrawingLayerFile, WorkArea, kReliefView);
 }
@@ -154,15 +158,15 @@ bool ObjectRasterMatchesRelief(int32_t n) {
   return SameHeader(object, current);
 }
 
-void ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) {
-  if (layer == CurrentLayer || n == 0) return;
+bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) {
+  if (layer == CurrentLayer || n == 0) return true;
   if (LayerInsertNesting != 0) {
     ShowWarning("Layer#" + std::to_string(layer) + " > " + "Layer#" +
                 std::to_string(CurrentLayer) + "\r\n" + kNestingText);
-    return;
+    return true;
   }
   const std::string current = CurrentReliefName();
-  if (!FileExists(current)) return;
+  if (!FileExists(current)) return true;
   LayerInsertNesting = 1;
   const int16_t kept = CurrentLayer;
   TReliefHeader h{};
@@ -173,11 +177,18 @@ void ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) 
   if (FileExists(current) || !FileExists(aside)) {
     // The rename failed: the relief stays where it was, nothing is inserted.
     LayerInsertNesting = 0;
-    return;
+    return true;
   }
   CreateEmptyFile(current);
+  if (!EmptyRelief(h)) {
+    // The other layer's relief cannot even be started: the kept relief
+    // comes back by rename before any layer changes.
+    DeleteFileQuiet(current);
+    RenameWorkFile(aside, current);
+    LayerInsertNesting = 0;
+    return false;
+  }
   SetLayer(layer, redraw);
-  EmptyRelief(h);
   RecomputeOtherLayer();
   // A confirmed Esc leaves the other layer's relief half built: it is not
   // kept as the object's raster.
@@ -192,6 +203,7 @@ void ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) 
   RenameWorkFile(aside, current);
   if (complete && !MergeReliefObject(n, mode)) ShowWarning(GetText(kMergeFailedText, -39));
   LayerInsertNesting = 0;
+  return true;
 }
 
 void RecomputeLayerInsert(int32_t n) {
@@ -248,8 +260,13 @@ void LayerInsertCommand(uint8_t isNew) {
         return;
       }
       n = NextPropertyNumber();
-      ComputeLayerInsert(p.Layer, p.Mode, 1, n);
+      const bool started = ComputeLayerInsert(p.Layer, p.Mode, 1, n);
       RenameWorkFile(keep, kSelectionFile);
+      if (!started) {
+        // Nothing computed: no object is stored and the layer file stays.
+        DiscardSelection();
+        return;
+      }
       RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
     } else if (n > 0) {
       // The object is computed anew by the next recompute.

@@ -18,11 +18,17 @@ extern uint8_t LayerInsertNesting;
 
 // Code 1804: new 1 for a new object, 0 to re-edit the one in the selection.
 void LayerInsertCommand(uint8_t isNew);
-void ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n);
+// Another layer's relief computed from its objects and merged as object n;
+// false when that relief could not even be started (error text 8): then
+// the layer, the relief and RO<n>.TMR stay as they were.
+bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n);
 // Not the current layer and a relief object among its first 500 records;
 // otherwise the warning and false.
 bool LayerUsable(int16_t layer);
 void ChooseInsertLayer(int16_t& layer);
+// The layer's relief computed into the current relief, that layer made
+// current; when the emptied relief cannot be written (error text 8), the
+// layer and the relief stay as they were.
 void CopyFromLayer(int16_t layer);
 bool ObjectRasterMatchesRelief(int32_t n);
 void RecomputeLayerInsert(int32_t n);

@@ -481,7 +481,7 @@ TConstructionKind Kind(uint8_t& shapeSet) {
       case kItemRadius: AskValue(kRadiusText, p.Value3, 0.01f, 100.0f); break;
       case kItemSoftEdge: AskValue(kSoftEdgeText, p.Value6, 0.0f, 100.0f); break;
       case kItemBand:
-        p.Direction = shapeSet == 2 || shapeSet == 4 ? kSmoothLines : NextSmoothingBand(p.Direction);
+        p.Direction = shapeSet == 2 || shapeSet == 4 ? uint8_t(kSmoothLines) : NextSmoothingBand(p.Direction);
         break;
       default: break;
     }

@@ -70,7 +70,7 @@ struct TInsertRun {
   std::string& storedName;
   const std::string& workingName;
   TReliefBox E{};
-  std::vector<TElementRec> outline;
+  std::vector<TElementRec> outline{};
   int32_t count = 0;
   TWindowRec panel{};
   uint8_t exitState = 0;  // 0 running, 2 execute, 3 cancelled

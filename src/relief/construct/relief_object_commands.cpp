@@ -188,10 +188,12 @@ bool LayerHoldsReliefObjects(int16_t layer) {
 }
 
 void SwitchReliefLayer(int16_t layer) {
-  if (ReliefLayerHooks().SetCurrentLayer) ReliefLayerHooks().SetCurrentLayer(layer, 0);
+  // The relief is emptied first: when that cannot be written, the layer and
+  // the relief stay as they were and nothing is computed.
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
-  if (ReliefLayerHooks().FillNewRelief) ReliefLayerHooks().FillNewRelief(h, 0);
+  if (ReliefLayerHooks().FillNewRelief && !ReliefLayerHooks().FillNewRelief(h, 0)) return;
+  if (ReliefLayerHooks().SetCurrentLayer) ReliefLayerHooks().SetCurrentLayer(layer, 0);
   RecomputeLayerObjects();
   SetViewAndRedraw(ReliefDrawingLayerFile, WorkArea, kReliefView);
   ReliefObjectListPosition = 0;

@@ -51,6 +51,9 @@ void KeepFirstObjectOfSelection();
 // The Ctrl-pick at the point: the nearest of the current layer and the
 // layers holding relief objects in their first 500 records.
 void PickObjectAcrossLayers(const TProfilePointRec& point);
+// Makes the layer current with its relief computed from its objects; when
+// the emptied relief cannot be written (error text 8), the layer and the
+// relief stay as they were.
 void SwitchReliefLayer(int16_t layer);
 // Whether a layer file holds a tagged move-to within its first 500 records.
 bool LayerHoldsReliefObjects(int16_t layer);

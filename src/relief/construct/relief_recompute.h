@@ -21,7 +21,9 @@ namespace zarn {
 
 // The new relief's routines, installed by the texture layer.
 struct TReliefLayerHooks {
-  std::function<void(const TReliefHeader& header, int16_t value)> FillNewRelief;
+  // False (after error text 8, the relief as it was) when the emptied
+  // relief could not be written whole.
+  std::function<bool(const TReliefHeader& header, int16_t value)> FillNewRelief;
   std::function<void(int16_t layer, uint8_t redraw)> SetCurrentLayer;
   std::function<void()> NewReliefCommand;
   // A relief file copied with its rows in reverse order (the filter layer's

@@ -7,7 +7,6 @@
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
-#include "foundation/settings_file.h"
 #include "geometry/arc_points.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/record_lists.h"
@@ -23,6 +22,7 @@
 #include "ui/info_panel.h"
 #include "ui/number_fields.h"
 #include "ui/own_windows.h"
+#include "ui/progress_bar.h"
 #include "ui/relief_bridge.h"
 #include "ui/relief_previews.h"
 #include "ui/world_view.h"
@@ -39,7 +39,6 @@ void ResetReliefStampServices() { ReliefStampServices() = TReliefStampServices{}
 namespace {
 
 constexpr const char* kContourFile = "VekAR2.TMP";
-constexpr int16_t kReliefFolderSection = 13;
 // Sources up to this size are held whole while they are stamped.
 constexpr uint64_t kWholeSourceBytes = uint64_t(256) << 20;
 
@@ -247,6 +246,8 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
       break;
     }
   }
+  // The bar goes with the stamp, not with the next read-out.
+  if (progress) ClearProgressBar();
 }
 
 }  // namespace
@@ -316,18 +317,11 @@ void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
 }
 
 void ChooseReliefFile(std::string& name) {
-  std::array<char, 256> folder{};
-  ReadSection(kReliefFolderSection, folder.data(), uint16_t(folder.size()));
-  std::string path(folder.data(), strnlen(folder.data(), folder.size()));
+  // Section 13 holds the folder as a short string, shared with the relief
+  // open and save: read and written through the same routines.
   name.clear();
-  SelectFileName(path, "", 13, 0, name);
-  if (name.empty()) return;
-  std::string chosenFolder;
-  GetPathPart(name, 'D', chosenFolder);
-  folder.fill(0);
-  std::copy_n(chosenFolder.begin(), std::min(chosenFolder.size(), folder.size() - 1),
-              folder.begin());
-  WriteSection(kReliefFolderSection, folder.data(), uint16_t(folder.size()));
+  ReliefFileRoutines().SelectFileName(LastReliefFolder(), "", 13, 0, name);
+  if (!name.empty()) StoreLastReliefFolder(name);
 }
 
 void MakeWorkingRelief(std::string& name) {
@@ -422,7 +416,7 @@ void ReliefPreviewPanel(const TWindowRec& panel, const std::string& titleFile,
   if (kind == ".ZRS")
     PreviewFloatRelief(shown, box);
   else
-    DrawReliefPreview(shown, box);
+    FramedReliefPreview(shown, box);
   TReliefBox E;
   ReliefFileBox(shown, E);
   std::string w, h;
@@ -430,9 +424,9 @@ void ReliefPreviewPanel(const TWindowRec& panel, const std::string& titleFile,
   RealToText(0, 3, h, E[1].Y - E[0].Y);
   const std::string size = w + "mm x " + h + "mm";
   SetColor(13);
+  // Text stays see-through, as the layer buttons drawn later expect.
   SetTransparentText(true);
   OutTextXY(box.X2 - 2 - int32_t(size.size()) * 8, box.Y1 + 1, size);
-  SetTransparentText(false);
 }
 
 int32_t ContourReductionFactor(int64_t cells) {
@@ -464,7 +458,8 @@ void ReliefContourLines(const std::string& reliefFile) {
     }
   }
   SaveRecordList(kContourFile, lines);
-  OptimizeVectorFile(kContourFile, 3, 0, 256, 0.013335f, h.CellX, 0.00016129f, 0.05f, 0.002f);
+  // Silent (colour 256); grid 1.05 x 25.4 / 2000, no line shorter than a cell.
+  OptimizeVectorFile(kContourFile, 3, 0, 0.013335f, h.CellX, 0.00016129f, 0.05f, 0.002f, 256);
   if (source != reliefFile) DeleteFileIfExists(source);
   ReliefProgressRange(0);
 }
@@ -481,8 +476,9 @@ void DrawOutlineXor(const std::vector<TElementRec>& outline, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {
     const TElementRec& r = outline[size_t(i)];
     if (r.Op == 11) flush();
-    points.push_back(WorldToScreenX(r.X));
-    points.push_back(WorldToScreenY(r.Y));
+    // The viewport's origin is the drawing area's corner.
+    points.push_back(WorldToScreenX(r.X) - ScreenLeft);
+    points.push_back(WorldToScreenY(r.Y) - ScreenTop);
     if (points.size() >= 2 * 7999) {
       const int32_t x = points[points.size() - 2], y = points.back();
       flush();

@@ -5,12 +5,18 @@
 #include <numbers>
 
 #include "foundation/checked_files.h"
-#include "foundation/element_files.h"
+#include "foundation/texts.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/facet_raster.h"
 
 namespace zarn {
+
+namespace {
+
+constexpr uint16_t kWriteErrorText = 8;
+
+}  // namespace
 
 void MakeStlPreviewRelief(const std::string& facetFile, const TBox3DRec& box,
                           const TElementRec& centre, int32_t columns, int32_t rows,
@@ -28,16 +34,13 @@ void MakeStlPreviewRelief(const std::string& facetFile, const TBox3DRec& box,
   TReliefHeader h{};
   FillReliefHeader(h, uint16_t(rows), columns, 0, int16_t(top), width / float(columns - 1),
                    height / float(rows - 1), step, box.Min.X, box.Min.Y, box.Min.Z, "STL");
-  int16_t handle = 0;
-  OpenElementFile(CurrentReliefName(), 12, handle, 2);
-  if (handle == 0) {
+  // Whole or not at all: a preview the disk cannot hold leaves the file
+  // under the name as it was.
+  if (!WriteFilledRelief(CurrentReliefName(), h, kEmptyReliefCell)) {
+    ShowError(kWriteErrorText);
     PendingErrorCode = 1;
     return;
   }
-  uint16_t count = 0;
-  BlockWrite(ElementFiles[handle], &h, 64, count);
-  WriteFilledRows(h, handle, kEmptyReliefCell);
-  CloseFile(handle);
   TReliefRaster raster;
   int32_t copyFlag = 0;
   ReliefRasterCreate(raster, copyFlag);

@@ -151,9 +151,11 @@ void DrawStlPreview(TStlImport& s) {
   if ((StlViewMode & 6) != 0) {
     MakeStlPreviewRelief(s.WorkName, s.PreviewBox, s.Centre, kPreviewCells, kPreviewCells,
                          s.Angle[0], s.Angle[1], s.Angle[2]);
-    if ((StlViewMode & 4) != 0)
+    // No preview relief made: nothing of it to show.
+    const bool made = PendingErrorCode == 0;
+    if (made && (StlViewMode & 4) != 0)
       DrawRenderedPreview();
-    else
+    else if (made)
       DrawReliefByHeight();
   }
   if ((StlViewMode & 1) != 0) DrawStlWireframe(s);

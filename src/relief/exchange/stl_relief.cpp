@@ -386,7 +386,7 @@ void WriteConnectedMesh(TFacetExport& out) {
     // A fan needs its points in order along each edge.
     std::sort(along.begin(), along.end());
     std::sort(across.begin(), across.end(),
-              [](const TGridPoint& a, const TGridPoint& b) { return a[1] < b[1]; });
+              [](const TGridPoint& l, const TGridPoint& r) { return l[1] < r[1]; });
     along.push_back(D);
     for (size_t m = along.size() - 1; m-- > 0;) Fan(out, A, along[m], along[m + 1]);
     TGridPoint d = along.front();
@@ -408,7 +408,7 @@ void WriteConnectedMesh(TFacetExport& out) {
     }
     std::sort(along.begin(), along.end());
     std::sort(across.begin(), across.end(),
-              [](const TGridPoint& a, const TGridPoint& b) { return a[1] < b[1]; });
+              [](const TGridPoint& l, const TGridPoint& r) { return l[1] < r[1]; });
     a = A;
     if (!along.empty()) {
       Fan(out, D, along[0], A);

@@ -117,8 +117,7 @@ void MirrorRelief(const std::string& fileName, uint8_t kind) {
 void TurnReliefCommand(uint8_t direction) {
   MoveReliefToBackup();
   TurnReliefFile(ReliefBackupName(), CurrentReliefName(), direction);
-  if (!ReliefFileComplete(CurrentReliefName()))
-    RenameWorkFile(ReliefBackupName(), CurrentReliefName());
+  KeepWrittenReliefResult();
   ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefView);
 }
 

@@ -23,7 +23,7 @@ void MirrorReliefFile(const std::string& sourceName, const std::string& targetNa
 // The rows in reverse order, silently; nothing without a readable header.
 void ReverseReliefRows(const std::string& sourceName, const std::string& targetName);
 // A quarter turn of the current relief: +90 degrees for direction 1,
-// -90 degrees for 0.
+// -90 degrees for 0. A result written short gives the relief back, text 8.
 void TurnReliefCommand(uint8_t direction);
 
 }  // namespace zarn

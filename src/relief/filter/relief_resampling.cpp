@@ -96,13 +96,8 @@ void ReduceCurrentRelief(float factor) {
   MoveReliefToBackup();
   ResampleReliefFile(ReliefBackupName(), CurrentReliefName(), factor);
   // A relief too small to load (or refused) is not written, and one written
-  // short is no relief: the relief comes back by rename (a copy back could
-  // fail again on the same full disk).
-  if (!ReliefFileComplete(CurrentReliefName())) {
-    RenameWorkFile(ReliefBackupName(), CurrentReliefName());
-    return;
-  }
-  RecomputeReliefFileRange(CurrentReliefName());
+  // short is no relief: either way the relief comes back as it was.
+  if (KeepWrittenReliefResult()) RecomputeReliefFileRange(CurrentReliefName());
 }
 
 // --- The two reduction dialogs --------------------------------------------------------------

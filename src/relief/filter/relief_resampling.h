@@ -22,7 +22,8 @@ void ResampleRaster(TReliefRaster& raster, float factor);
 // 16-bit files: load, resample, save (rows in memory order), free.
 void ResampleReliefFile(const std::string& source, const std::string& destination,
                         float factor);
-// The current relief through its backup RELAR0.BAK, its range rescanned.
+// The current relief through its backup RELAR0.BAK, its range rescanned;
+// a result written short gives the relief back, text 8.
 void ReduceCurrentRelief(float factor);
 // The reduction dialogs of the scale menu: as a percentage (reduces for
 // 1..99) or as a new cell size (reduces when the cells grow by more than

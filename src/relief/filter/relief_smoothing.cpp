@@ -509,10 +509,8 @@ void ApplyReliefFilterMethod(int16_t method) {
   if (!ReliefFileHasData(CurrentReliefName())) return;
   MoveReliefToBackup();
   FilterReliefFile(CurrentReliefName(), ReliefBackupName(), method);
-  // A relief the filter did not write, or wrote short, comes back as it was,
-  // by rename: a copy back could fail again on the same full disk.
-  if (!ReliefFileComplete(CurrentReliefName()))
-    RenameWorkFile(ReliefBackupName(), CurrentReliefName());
+  // A relief the filter did not write, or wrote short, comes back as it was.
+  KeepWrittenReliefResult();
   ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefView);
 }
 

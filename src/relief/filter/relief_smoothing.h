@@ -49,7 +49,7 @@ void MedianFilterReliefFile(const std::string& source, const std::string& destin
 
 // The numbered filter methods: method n is smoothing with kernel n (5 or
 // 7, anything else 5). The current-relief form works from RELAR0.BAK and
-// redraws the relief.
+// redraws the relief; a result written short gives the relief back, text 8.
 void FilterReliefFile(const std::string& target, const std::string& source, int16_t method);
 void ApplyReliefFilterMethod(int16_t method);
 

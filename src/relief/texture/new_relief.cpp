@@ -125,19 +125,7 @@ float ProposedCellSize(const TBoxRec& area, int16_t proposalKind) {
 }
 
 bool FillNewRelief(const TReliefHeader& header, int16_t value) {
-  const bool written =
-      platform::WriteThroughTemporary(CurrentReliefName(), [&](const std::string& temporary) {
-        int16_t handle = 0;
-        OpenElementFile(temporary, 12, handle, 2);
-        if (handle == 0) return false;
-        TReliefHeader h = header;
-        uint16_t count = 0;
-        BlockWrite(ElementFiles[handle], &h, kReliefHeaderBytes / 2, count);
-        const bool whole = count == kReliefHeaderBytes / 2 && WriteFilledRows(h, handle, value);
-        CloseFile(handle);
-        return whole;
-      });
-  if (written) return true;
+  if (WriteFilledRelief(CurrentReliefName(), header, value)) return true;
   ShowError(kWriteErrorText);
   PendingErrorCode = 1;
   return false;

@@ -182,6 +182,48 @@ TEST_F(LayerInsertTest, NewInsertOnAFullDiskKeepsLayerReliefAndProperties) {
   EXPECT_FALSE(FileExists(ObjectReliefFileName(7)));
 }
 
+TEST_F(LayerInsertTest, InsertWhoseLayerReliefTheDiskCannotHoldChangesNothing) {
+  // The outline's copy (65 bytes) fits under a limit of 200 bytes a file,
+  // the other layer's emptied relief (288 bytes) does not: the copy entry
+  // and an accepted new insert both end there, with the error shown.
+  const struct {
+    const char* what;
+    int16_t entry;
+  } cases[] = {{"copy entry", 2}, {"accepted new insert", 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutRecords(LayerFile(2), {});
+    WriteRelief(CurrentReliefName(), Flat(100), Cells(1));
+    PutRecords(LayerFile(1), Outline(6, 1, 1));
+    WriteFile(kPropertyStoreName, store + ProbeLine(6, 0));
+    WriteObjectRaster(6, 6);
+    const std::string layer1 = ReadFile(LayerFile(1)), layer2 = ReadFile(LayerFile(2));
+    const std::string properties = ReadFile(kPropertyStoreName);
+    const std::string relief = ReadFile(CurrentReliefName());
+    std::unique_ptr<testing::FileSizeLimit> limit;
+    ObjectCommandRoutines().RunMenu = [&limit, entry = c.entry, n = 0](TMenuRec& m) mutable {
+      m.Selected = int16_t(++n == 1 ? entry : 0);
+      if (n == 1) limit = std::make_unique<testing::FileSizeLimit>(200);
+    };
+    recomputed.clear();
+    const uint32_t boxes = testing::CountMessageBoxes([] { LayerInsertCommand(1); });
+    limit.reset();
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Write error");
+    EXPECT_EQ(CurrentLayer, 2);
+    EXPECT_NE(ReliefDrawingLayerFile.find("Layer2.TMP"), std::string::npos);
+    EXPECT_TRUE(recomputed.empty());
+    EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    EXPECT_EQ(ReadFile(LayerFile(1)), layer1);
+    EXPECT_EQ(ReadFile(LayerFile(2)), layer2);
+    EXPECT_EQ(ReadFile(kPropertyStoreName), properties);
+    EXPECT_FALSE(FileExists(ObjectReliefFileName(7)));
+    EXPECT_TRUE(NoLayerReliefLeft());
+    EXPECT_EQ(LayerInsertNesting, 0);
+    PendingErrorCode = 0;
+  }
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

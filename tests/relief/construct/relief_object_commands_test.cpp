@@ -217,6 +217,43 @@ TEST_F(ReliefObjectCommandsTest, CtrlPickSwitchesToTheNearestLayerWithObjects) {
   EXPECT_EQ(ReliefObjectListPosition, 0);
 }
 
+TEST_F(ReliefObjectCommandsTest, CtrlPickOnAFullDiskStaysOnTheLayerAndKeepsItsRelief) {
+  // Layer 4's object 7 at the click, as above; but the emptied relief (288
+  // bytes) cannot be written where a file may hold 200 bytes.
+  PutRecords(LayerFile(4), Outline(7, 2, 2));
+  WriteFile(kPropertyStoreName, ReadFile(kPropertyStoreName) + ProbeLine(7, 0));
+  WriteObjectRaster(7, 5);
+  LayerRecordCounts[4] = 5;
+  PutRecords(ReliefDrawingLayerFile, Outline(1, 15, 15));
+  WriteRelief(CurrentReliefName(), Flat(100), Cells(3));
+  const std::string relief = ReadFile(CurrentReliefName());
+  const std::string layer2 = ReadFile(LayerFile(2)), layer4 = ReadFile(LayerFile(4));
+  const std::string raster7 = ReadFile(ObjectReliefFileName(7));
+  ObjectCommandRoutines().WaitPress = [](TProfilePointRec& p) {
+    p = TProfilePointRec{kOpDraw, 2.5f, 2.05f};
+    return 2;
+  };
+  ObjectCommandRoutines().Select = [](const std::string&, uint8_t) {
+    ADD_FAILURE() << "a pick in the current layer";
+  };
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit limit(200);
+    boxes = testing::CountMessageBoxes([] { ReEditPickedObject(); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_EQ(CurrentLayer, 2);
+  EXPECT_EQ(ReliefDrawingLayer, 2);
+  EXPECT_TRUE(recomputed.empty());
+  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+  EXPECT_EQ(ReadFile(LayerFile(2)), layer2);
+  EXPECT_EQ(ReadFile(LayerFile(4)), layer4);
+  EXPECT_EQ(ReadFile(ObjectReliefFileName(7)), raster7);
+  EXPECT_EQ(testing::FilesBeginning(".", "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));
+  PendingErrorCode = 0;
+}
+
 TEST_F(ReliefObjectCommandsTest, TextureMenuStartsOnlyAChosenKind) {
   std::vector<uint8_t> started;
   TReliefKindRoutines r;

@@ -12,7 +12,9 @@
 #include "foundation/settings_file.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/relief_kinds.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/module/relief_kind_routines.h"
+#include "support/paced_input.h"
 #include "../model/relief_fixture.h"
 
 namespace zarn {
@@ -157,6 +159,38 @@ TEST_F(ReliefStampTest, MirroringTheWorkingCopyTwiceRestoresIt) {
   MirrorWorkingRelief(kWorkingReliefName, 2);
   EXPECT_EQ(RowsOf(kWorkingReliefName, 3),
             (std::vector<std::vector<int16_t>>{{4, 5, 6}, {1, 2, 3}}));
+}
+
+TEST_F(ReliefStampTest, TheFileDialogOpensInTheLastReliefFolderAndKeepsTheChosenOne) {
+  // The folder as the relief open and save keep it.
+  StoreLastReliefFolder("/reliefs/old/LAST.ZRL");
+  std::string seenFolder = "none";
+  int seenKind = -1, seenMode = -1;
+  std::string answer = "/reliefs/new/TOOL.ZRL";
+  ReliefFileRoutines().SelectFileName = [&](const std::string& folder, const std::string&,
+                                            uint8_t kind, uint8_t mode, std::string& name) {
+    seenFolder = folder;
+    seenKind = kind;
+    seenMode = mode;
+    name = answer;
+  };
+  // Escape for a dialog other than the relief file dialog, which would
+  // wait for input.
+  const platform::Message esc{MainWindow, platform::kMsgChar, 27, 1, 0};
+  testing::UseInput(std::make_unique<testing::PacedInput>(std::deque{esc, esc, esc, esc}));
+  std::string chosen = "stale";
+  ChooseReliefFile(chosen);
+  EXPECT_EQ(seenFolder, "/reliefs/old/");
+  EXPECT_EQ(seenKind, 13);
+  EXPECT_EQ(seenMode, 0);
+  EXPECT_EQ(chosen, "/reliefs/new/TOOL.ZRL");
+  EXPECT_EQ(LastReliefFolder(), "/reliefs/new/");
+  // Cancelled: no name, the folder kept.
+  answer.clear();
+  ChooseReliefFile(chosen);
+  EXPECT_EQ(seenFolder, "/reliefs/new/");
+  EXPECT_EQ(chosen, "");
+  EXPECT_EQ(LastReliefFolder(), "/reliefs/new/");
 }
 
 TEST_F(ReliefStampTest, WorkingCopyOfAFloatReliefHoldsCounts) {

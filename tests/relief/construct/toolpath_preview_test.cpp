@@ -17,6 +17,8 @@
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"
 #include "support/dialog_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 
 namespace zarn {
@@ -61,7 +63,8 @@ TEST(ToolProfileTest, BallVeeAndShaftShapes) {
 class ToolPathWalkTest : public testing::DialogFolder {
  protected:
   ToolPathWalkTest()
-      : DialogFolder({{29, "Abort the current operation?"},
+      : DialogFolder({{8, "Error writing the file!"},
+                      {29, "Abort the current operation?"},
                       {508, "The tool has no changer station."}},
                      600) {}
   // 100 x 100 cells of 0.1 mm, step 0.001, empty.
@@ -80,6 +83,34 @@ class ToolPathWalkTest : public testing::DialogFolder {
   void WritePath(const std::string& name, const std::vector<TElementRec>& records) {
     WriteFile(name, std::string(reinterpret_cast<const char*>(records.data()),
                                 records.size() * sizeof(TElementRec)));
+  }
+  // The user's relief as the current relief: 4 x 5 cells of 9, "Mine".
+  std::string WriteUsersRelief() {
+    TReliefHeader h{};
+    FillReliefHeader(h, 4, 5, 0, 9, 1, 1, 0.01f, 3, 4, 1.5f, "Mine");
+    std::string relief(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int i = 0; i < 20; ++i) relief += std::string("\x09\x00", 2);
+    WriteFile("RELAR0.TMR", relief);
+    return relief;
+  }
+  // The preview of p.tmp over the box 10 x 10 mm, Z -2 to 0, on a drawing
+  // area of 500 x 400 pixels (cells of 0.025 mm, some 400 x 400 of them);
+  // the abort flag.
+  static bool PreviewTenMillimetreBox(const std::string& path) {
+    const int16_t area[4] = {ScreenLeft, ScreenTop, ScreenRight, ScreenBottom};
+    ScreenLeft = 0;
+    ScreenTop = 0;
+    ScreenRight = 500;
+    ScreenBottom = 400;
+    const TElementRec box[2] = {{kOpBoxMin, 0, 0, -2}, {kOpBoxMax, 10, 10, 0}};
+    TToolRec tool{};
+    bool abort = false;
+    ToolPathPreview(2, box, tool, abort, 0, 2.0f, path);
+    ScreenLeft = area[0];
+    ScreenTop = area[1];
+    ScreenRight = area[2];
+    ScreenBottom = area[3];
+    return abort;
   }
 };
 
@@ -126,11 +157,7 @@ TEST_F(ToolPathWalkTest, ACutBeforeAnyUsableToolIsRefusedWithText508) {
 }
 
 TEST_F(ToolPathWalkTest, EscapeInThePreviewGivesTheUsersReliefBackUnchanged) {
-  TReliefHeader h{};
-  FillReliefHeader(h, 4, 5, 0, 9, 1, 1, 0.01f, 3, 4, 1.5f, "Mine");
-  std::string relief(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int i = 0; i < 20; ++i) relief += std::string("\x09\x00", 2);
-  WriteFile("RELAR0.TMR", relief);
+  const std::string relief = WriteUsersRelief();
   // A path reaching below Z 0, with far more cuts than one look for Escape.
   std::vector<TElementRec> path = BallHeader();
   path.push_back({kOpMove, 1, 1, -2});
@@ -138,24 +165,31 @@ TEST_F(ToolPathWalkTest, EscapeInThePreviewGivesTheUsersReliefBackUnchanged) {
   WritePath("p.tmp", path);
   testing::UseInput(
       std::make_unique<testing::AnswerEachBox>('J', testing::KeyStrokeOf("Esc")));
-  // A drawing area of 500 x 400 pixels: cells of 0.02 mm.
-  const int16_t area[4] = {ScreenLeft, ScreenTop, ScreenRight, ScreenBottom};
-  ScreenLeft = 0;
-  ScreenTop = 0;
-  ScreenRight = 500;
-  ScreenBottom = 400;
-  const TElementRec box[2] = {{kOpBoxMin, 0, 0, -2}, {kOpBoxMax, 10, 10, 0}};
-  TToolRec tool{};
-  bool abort = false;
-  ToolPathPreview(2, box, tool, abort, 0, 2.0f, Path("p.tmp"));
-  EXPECT_TRUE(abort);
-  ScreenLeft = area[0];
-  ScreenTop = area[1];
-  ScreenRight = area[2];
-  ScreenBottom = area[3];
+  EXPECT_TRUE(PreviewTenMillimetreBox(Path("p.tmp")));
   EXPECT_EQ(LastMessageBox().text, "Abort the current operation?");
   EXPECT_EQ(PendingErrorCode, 1);
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+}
+
+TEST_F(ToolPathWalkTest, APreviewTheDiskCannotHoldGivesTheUsersReliefBack) {
+  const std::string relief = WriteUsersRelief();
+  std::vector<TElementRec> path = BallHeader();
+  path.push_back({kOpMove, 1, 1, -2});
+  path.push_back({kOpDraw3D, 2, 1, -2});
+  WritePath("p.tmp", path);
+  // The preview relief (over 320 000 bytes) where a file may hold 100 000.
+  bool abort = false;
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit limit(100000);
+    boxes = testing::CountMessageBoxes([&] { abort = PreviewTenMillimetreBox(Path("p.tmp")); });
+  }
+  EXPECT_TRUE(abort);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+  EXPECT_EQ(testing::FilesBeginning(Path(""), "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));
+  PendingErrorCode = 0;
 }
 
 TEST_F(ToolPathWalkTest, ADegenerateBoxChangesNothing) {

@@ -16,6 +16,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
+#include "relief/construct/stl_preview_relief.h"
 #include "relief/exchange/converter_import.h"
 #include "construct/relief_projection.h"
 #include "relief/exchange/dxf_faces.h"
@@ -26,6 +27,8 @@
 #include "relief/model/raster/facet_raster.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "support/build_paths.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "platform/window.h"
 #include "support/paced_input.h"
@@ -554,6 +557,27 @@ TEST_F(Relief3DImportTest, PlacementPreviewLeavesTheTopBandAsItWas) {
   EXPECT_EQ(beyond, 0);
   EXPECT_TRUE(band() == before);
   StatusLineWidth = keptWidth;
+}
+
+// The placement's relief preview of 400 x 400 cells (320 128 bytes) cannot
+// be written where a file may hold 100 000 bytes: the error shows, and the
+// file under the current name (here the plate) stays as it was.
+TEST_F(Relief3DImportTest, PlacementPreviewTheDiskCannotHoldSaysSo) {
+  const TStlImport s = BlockToPlace();
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit limit(100000);
+    boxes = testing::CountMessageBoxes([&] {
+      MakeStlPreviewRelief(s.WorkName, s.PreviewBox, s.Centre, 400, 400, 0, 0, 0);
+    });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_EQ(PendingErrorCode, 1);
+  ExpectPlateUntouched();
+  EXPECT_EQ(testing::FilesBeginning(Path(""), "RELAR0"),
+            (std::vector<std::string>{"RELAR0.BAK", "RELAR0.TMR"}));
+  PendingErrorCode = 0;
 }
 
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "relief/filter/relief_extract.h"
+#include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_resampling.h"
 #include "relief/filter/relief_scaling.h"
@@ -17,6 +18,8 @@
 #include "relief/model/relief_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 namespace {
@@ -45,7 +48,7 @@ class ReliefBackupSitesTest : public testing::ReliefFixture {
       for (int c = 0; c < 20; ++c) rows[size_t(r)][size_t(c)] = int16_t((7 * r + 3 * c) % 11);
     WriteRelief("RELAR0.TMR", h, rows);
   }
-  // The 18 x 18 inner cells of the bumps (776 bytes cut out).
+  // A cut of 17 x 17 cells of the bumps (706 bytes).
   static TExtractBox CutBox() {
     TExtractBox e;
     e.Box.Min = {1, 1.0f, 1.0f};
@@ -56,19 +59,17 @@ class ReliefBackupSitesTest : public testing::ReliefFixture {
 };
 
 TEST_F(ReliefBackupSitesTest, AResultWrittenShortGivesTheReliefBack) {
-  // showsError: the command says so with text 8 (the others restore
-  // silently today).
+  // Each says so with text 8 and nothing more: no other box follows.
   const struct {
     const char* what;
     std::function<void()> run;
-    bool showsError;
   } commands[] = {
-      {"smoothing", [] { ApplyReliefFilterMethod(5); }, false},
-      {"reduction to 90 %", [] { ReduceCurrentRelief(0.9f); }, false},
-      {"turn", [] { TurnReliefCommand(1); }, false},
-      {"mirror", [] { MirrorRelief(CurrentReliefName(), 3); }, true},
-      {"cut in place", [] { ExtractInPlace(CutBox()); }, true},
-      {"3 height levels", [] { QuantizeRelief(3); }, true},
+      {"smoothing", [] { ApplyReliefFilterMethod(5); }},
+      {"reduction to 90 %", [] { ReduceCurrentRelief(0.9f); }},
+      {"turn", [] { TurnReliefCommand(1); }},
+      {"mirror", [] { MirrorRelief(CurrentReliefName(), 3); }},
+      {"cut in place", [] { ExtractInPlace(CutBox()); }},
+      {"3 height levels", [] { QuantizeRelief(3); }},
   };
   for (const auto& c : commands) {
     SCOPED_TRACE(c.what);
@@ -81,16 +82,58 @@ TEST_F(ReliefBackupSitesTest, AResultWrittenShortGivesTheReliefBack) {
     WriteBumps();
     uint32_t boxes = 0;
     {
+      // Answered as they show: a command that looks for Esc as it works
+      // would swallow keys queued before it.
       const testing::FileSizeLimit full(kFullDisk);
-      boxes = testing::CountMessageBoxes(c.run);
+      boxes = testing::CountBoxesAnsweringEach(c.run);
     }
     EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
-    if (c.showsError) {
-      EXPECT_EQ(boxes, 1u);
-      EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
-    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
     PendingErrorCode = 0;
   }
+}
+
+// The extract of a rectangle picked by two clicks, at the corners (1, 1)
+// and (18, 18) of the bumps: the crop keeps last - first = 17 columns and
+// 17 rows, 706 bytes, more than the full disk lets the result grow to.
+TEST_F(ReliefBackupSitesTest, AnExtractOfAPickedRectangleWrittenShortGivesTheReliefBack) {
+  const TScreenAreaRec area = DrawingArea();
+  SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
+  FitViewToBox(TBoxRec{{1, 0, 0}, {5, 19, 19}});
+  // The boxes shown while the corners are clicked and the extract runs;
+  // an answer waits after the clicks.
+  const auto extract = [](bool answer) {
+    int16_t ax = 0, ay = 0, bx = 0, by = 0;
+    WorldToScreen(ax, ay, 1.0f, 1.0f);
+    WorldToScreen(bx, by, 18.0f, 18.0f);
+    std::deque<platform::Message> steps = testing::ClickAt(ax, ay);
+    for (const auto& m : testing::ClickAt(bx, by)) steps.push_back(m);
+    if (answer) steps.push_back(testing::CharKey('\r'));
+    testing::UseScriptedInput(std::move(steps));
+    const uint32_t shown = LastMessageBox().shownCount;
+    ExtractReliefPartCommand();
+    testing::SettleInput();
+    return LastMessageBox().shownCount - shown;
+  };
+  WriteBumps();
+  const std::string before = ReadFile("RELAR0.TMR");
+  // With room the picked part becomes the relief.
+  EXPECT_EQ(extract(false), 0u);
+  EXPECT_EQ(HeaderOf("RELAR0.TMR").Rows, 17);
+  EXPECT_EQ(HeaderOf("RELAR0.TMR").Columns, 17);
+  EXPECT_EQ(ReadFile("RELAR0.TMR").size(), 706u);
+  WriteBumps();
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit full(kFullDisk);
+    boxes = extract(true);
+  }
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  platform::UseHeadlessBackend(800, 600);
+  SetDrawingArea(area);
 }
 
 // The copies made to restore from: the background copy, the undo copy of

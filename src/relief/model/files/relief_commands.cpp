@@ -230,6 +230,14 @@ bool KeepReliefPassResult(bool passed) {
   return false;
 }
 
+bool KeepWrittenReliefResult() {
+  if (ReliefFileComplete(CurrentReliefName())) return true;
+  const bool writtenShort = FileExists(CurrentReliefName());
+  RenameWorkFile(ReliefBackupName(), CurrentReliefName());
+  if (writtenShort) ShowError(kTextWriteError);
+  return false;
+}
+
 void SaveReliefSpare() { RenameWorkFile(CurrentReliefName(), ReliefSpareName()); }
 void RestoreReliefSpare() { RenameWorkFile(ReliefSpareName(), CurrentReliefName()); }
 
@@ -418,17 +426,11 @@ void NewReliefFromBox(const TElementRec (&box)[2], float factor) {
   const double columns = std::trunc(double(dx / cellX)) + 1.0;
   const double rows = std::trunc(double(dy / cellY)) + 1.0;
   if (!(columns >= 1.0 && columns <= 65534.0 && rows >= 1.0 && rows <= 65535.0)) return;
-  int16_t handle = 0;
-  OpenElementFile(CurrentReliefName(), 12, handle, 2);
-  if (handle == 0) return;
   TReliefHeader h{};
   FillReliefHeader(h, uint16_t(rows), int32_t(columns), 0,
                    HeightToCount(std::trunc(double(dz / step)), 0, 32767), cellX, cellY, step,
                    box[0].X, box[0].Y, 0.0f, "DEFREL");
-  uint16_t count = 0;
-  BlockWrite(ElementFiles[handle], &h, 64, count);
-  WriteFilledRows(h, handle, 0);
-  CloseFile(handle);
+  if (!WriteFilledRelief(CurrentReliefName(), h, 0)) ShowError(kTextWriteError);
 }
 
 void SaveReliefUndoCopy() {

@@ -66,6 +66,12 @@ void RestoreReliefBackup();
 // before comes back from RELAR0.BAK by rename (a copy back could fail again
 // on the same full disk) and text 8 is shown.
 bool KeepReliefPassResult(bool passed);
+// The same after a pass that may write nothing on purpose (too little to
+// work on, stopped, refused with a message of its own): true when the
+// current relief is there whole. Otherwise the relief from before comes
+// back from RELAR0.BAK by rename, and text 8 is shown when a result was
+// written but came out short (a full disk).
+bool KeepWrittenReliefResult();
 void SaveReliefSpare();
 void RestoreReliefSpare();
 void SaveRelief1Backup();
@@ -124,7 +130,8 @@ bool SaveReliefFile(const std::string& name);
 
 // A new current relief of zeros whose cells fit the box (two element
 // records: lower left with low Z, upper right with high Z) on the drawing
-// area at the factor.
+// area at the factor. Written through a temporary file: when it cannot be
+// written whole, error text 8 shows and no new relief is there.
 void NewReliefFromBox(const TElementRec (&box)[2], float factor);
 
 // A copy of the current relief into the undo store (taken before mirror,

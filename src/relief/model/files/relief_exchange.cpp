@@ -268,9 +268,9 @@ void WriteRlfFile(const std::string& sourceName, const std::string& rlfName) {
 
 // --- BFF ------------------------------------------------------------------------------
 
-void ReadBffFile(const std::string& bffName, const std::string& reliefName) {
+bool ReadBffFile(const std::string& bffName, const std::string& reliefName) {
   TFileVar in;
-  if (!OpenByteFile(in, bffName, 0)) return;
+  if (!OpenByteFile(in, bffName, 0)) return false;
   TBffHeader b{};
   const bool complete = ReadExactly(in, &b, sizeof b);
   const uint32_t rows = b.Rows, columns = b.Columns;
@@ -293,46 +293,58 @@ void ReadBffFile(const std::string& bffName, const std::string& reliefName) {
     }
     done += n;
   }
-  if (!usable) {
+  const float range = largest - smallest;
+  // Values further apart than a float holds give no height step either.
+  if (!usable || !std::isfinite(range)) {
     Close(in);
     ShowError(kTextUnreadable);
-    return;
+    return false;
   }
-  const float range = largest - smallest;
   if (!(range > 0.0f)) {
     Close(in);
-    return;
+    return false;
   }
-  SaveReliefBackup();
+  // The grid goes into the scratch file; only a whole relief from it takes
+  // the current relief's place (the relief before becomes the backup, the
+  // relief object files go then).
+  const std::string scratch = ReliefScratchName();
+  DeleteFileIfExists(scratch);
   TFileVar out;
-  if (!CreateByteFile(out, CurrentReliefName())) {
+  if (!CreateByteFile(out, scratch)) {
     Close(in);
-    return;
+    return false;
   }
   const float step = HeightStepForRange(range);
   TReliefHeader h{};
   FillReliefHeader(h, uint16_t(rows), int32_t(columns), 0,
                    HeightToCount(double(range) / double(step)), cellX, cellY, step, 0, 0, 0,
                    reliefName);
-  WriteExactly(out, &h, sizeof h);
+  bool written = WriteExactly(out, &h, sizeof h), whole = written;
   Seek64(in, sizeof b);
   std::vector<float> values(columns);
   std::vector<int16_t> cells(columns);
   OpenProgressBar(int32_t(rows));
-  for (uint32_t y = 0; y < rows; ++y) {
-    if (!ReadExactly(in, values.data(), columns * 4)) break;
-    for (uint32_t c = 0; c < columns; ++c)
-      cells[c] = HeightToCount((double(largest) - double(values[c])) / double(step));
-    if (!WriteExactly(out, cells.data(), columns * 2)) {
-      ShowError(kTextWriteError);
+  for (uint32_t y = 0; y < rows && whole; ++y) {
+    if (!ReadExactly(in, values.data(), columns * 4)) {
+      ShowError(kTextUnreadable);
+      whole = false;
       break;
     }
+    for (uint32_t c = 0; c < columns; ++c)
+      cells[c] = HeightToCount((double(largest) - double(values[c])) / double(step));
+    written = WriteExactly(out, cells.data(), columns * 2);
+    whole = written && !CheckEscAbort();
     AdvanceProgressBar(int32_t(y + 1));
-    if (CheckEscAbort()) break;
   }
   ClearProgressBar();
   Close(out);
   Close(in);
+  if (!written) ShowError(kTextWriteError);
+  if (!whole) {
+    DeleteFileIfExists(scratch);
+    return false;
+  }
+  return TakeScratchRelief();
 }
 
 // --- ISO points -------------------------------------------------------------------------
@@ -462,11 +474,10 @@ void ExportRlfCommand() {
 void ImportBffCommand() {
   const std::string name = ChooseFile(kImportFolderSection, ".BFF", kModeOpen);
   if (name.empty()) return;
-  DeleteReliefTempFiles();
   std::string file, extension;
   GetPathPart(name, 'N', file);
   GetPathPart(name, 'E', extension);
-  ReadBffFile(name, "From " + file + extension);
+  if (!ReadBffFile(name, "From " + file + extension)) return;
   ReliefFileRoutines().UpdateWindowTitle();
   ReliefFileRoutines().ClearDrawingArea();
   FitAndRedrawRelief();

@@ -67,9 +67,13 @@ bool ImportRlfRelief(const std::string& rlfName);
 // A 16-bit relief file as a LANG file; different cell sizes X and Y show
 // error text 632 and cell X is used.
 void WriteRlfFile(const std::string& sourceName, const std::string& rlfName);
-// A float depth grid into the current relief under the given name; a grid
-// whose values are all equal changes nothing.
-void ReadBffFile(const std::string& bffName, const std::string& reliefName);
+// A float depth grid into the current relief under the given name, read
+// into the scratch file first; it takes the current relief's place only
+// when whole and plausible (the relief before becomes the backup, the
+// relief object files go). A grid whose values are all equal changes
+// nothing; a write error (text 8) or Escape leaves the relief as it was.
+// True when taken.
+bool ReadBffFile(const std::string& bffName, const std::string& reliefName);
 // The relief as G0/G1 point lines, rows from the top.
 void WriteIsoPointFile(const std::string& sourceName, const std::string& isoName);
 

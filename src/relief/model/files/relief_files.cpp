@@ -8,6 +8,7 @@
 #include "foundation/element_files.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "platform/files.h"
 #include "ui/progress_bar.h"
 
 namespace zarn {
@@ -202,6 +203,22 @@ bool WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value)
     if (progress) AdvanceProgressBarTimed(r + 1);
   }
   return true;
+}
+
+bool WriteFilledRelief(const std::string& name, const TReliefHeader& header, int16_t value,
+                       const std::function<bool(int16_t handle)>& more) {
+  return platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+    int16_t handle = 0;
+    OpenElementFile(temporary, 12, handle, 2);
+    if (handle == 0) return false;
+    TReliefHeader h = header;
+    uint16_t count = 0;
+    BlockWrite(ElementFiles[handle], &h, kReliefHeaderBytes / 2, count);
+    bool whole = count == kReliefHeaderBytes / 2 && WriteFilledRows(h, handle, value);
+    if (whole && more) whole = more(handle);
+    CloseFile(handle);
+    return whole;
+  });
 }
 
 void UpdateReliefMinMax(const std::string& name) {

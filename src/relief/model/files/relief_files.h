@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/checked_files.h"
@@ -63,6 +64,14 @@ void WriteReliefFileRow(int16_t handle, int64_t row, uint16_t columns, uint16_t&
 // progress bar runs over more than 10000 rows. Stops at the first row that
 // is not written whole and gives false.
 bool WriteFilledRows(const TReliefHeader& header, int16_t handle, int16_t value);
+// A new relief of the header with every cell the value, written under
+// `name` through a temporary file; `more`, when given, then writes into the
+// open file (its element-file handle) and says whether all of that went
+// out. Whatever stands under the name (also the current relief) stays until
+// the new relief is complete; no backup is made. True when the new relief
+// is in place.
+bool WriteFilledRelief(const std::string& name, const TReliefHeader& header, int16_t value,
+                       const std::function<bool(int16_t handle)>& more = nullptr);
 
 // Rescans min and max over every cell of a relief file of more than 256
 // bytes and writes them into its header.

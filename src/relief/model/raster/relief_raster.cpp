@@ -56,10 +56,10 @@ bool SeekQuiet(TFileVar& f, int64_t record) {
   return false;
 }
 
-// Writes units (2 bytes each) at a unit position of a relief file; the
-// units that went out, however the write ended.
-uint32_t WriteUnitsAt(TFileVar& f, int64_t at, const void* units, uint32_t count) {
-  const uint32_t put = unchecked::BlockWriteAt(f, at, units, count);
+// Writes records (of the file's record size) at a record position of a
+// relief file; the records that went out, however the write ended.
+uint32_t WriteRecordsAt(TFileVar& f, int64_t at, const void* records, uint32_t count) {
+  const uint32_t put = unchecked::BlockWriteAt(f, at, records, count);
   LastIOResult = 0;
   return put;
 }
@@ -69,10 +69,11 @@ uint32_t WriteUnitsAt(TFileVar& f, int64_t at, const void* units, uint32_t count
 // merge whose writes fail part-way can be undone. Only changed rows are
 // kept: a construction needs room for what it changes, not for a copy of
 // the whole relief. The file is made with the first stretch and removed at
-// the end.
+// the end. Both cell kinds use it: the journal keeps records of the
+// relief's own size.
 class TMergeJournal {
  public:
-  TMergeJournal() = default;
+  explicit TMergeJournal(TFileVar& relief) : relief_(relief) {}
   TMergeJournal(const TMergeJournal&) = delete;
   TMergeJournal& operator=(const TMergeJournal&) = delete;
   ~TMergeJournal() {
@@ -81,15 +82,61 @@ class TMergeJournal {
     if (made_) DeleteFileQuiet(MergeJournalName());
   }
 
-  // Keeps `count` original units that start at unit `at` of the relief;
-  // false when they could not all be kept.
-  bool Keep(int64_t at, const int16_t* cells, uint32_t count) {
+  // `rows` rows of `rowRecords` records from record `at` of the relief,
+  // `before` as they are in the file and `after` as merged: the stretch
+  // from the first to the last row that differs goes out, its old records
+  // kept first. False when they could not be kept or not all went out.
+  bool WriteChangedRows(int64_t at, const void* before, const void* after, int64_t rows,
+                        uint32_t rowRecords) {
+    const size_t rowBytes = size_t(rowRecords) * relief_.recordSize;
+    const auto* old = static_cast<const uint8_t*>(before);
+    const auto* now = static_cast<const uint8_t*>(after);
+    int64_t lo = rows, hi = -1;
+    for (int64_t r = 0; r < rows; ++r) {
+      // Bytes, not cells: a float merge may turn -0 into 0 or meet NaN.
+      if (std::memcmp(old + size_t(r) * rowBytes, now + size_t(r) * rowBytes, rowBytes) != 0) {
+        lo = std::min(lo, r);
+        hi = r;
+      }
+    }
+    if (hi < lo) return true;
+    const int64_t from = at + lo * int64_t(rowRecords);
+    const uint32_t count = uint32_t((hi - lo + 1) * int64_t(rowRecords));
+    const size_t skip = size_t(lo) * rowBytes;
+    return Keep(from, old + skip, count) && Overwrite(from, now + skip, count);
+  }
+
+  // The relief as it was: every kept stretch back where it came from, the
+  // last first, and then the header, which takes no new room; text 8.
+  void Undo(const void* header, uint32_t headerRecords) {
+    std::vector<uint8_t> records;
+    for (auto s = stretches_.rbegin(); s != stretches_.rend(); ++s) {
+      records.resize(size_t(s->Count) * relief_.recordSize);
+      const uint32_t got = unchecked::BlockReadAt(file_, s->Kept, records.data(), s->Count);
+      LastIOResult = 0;
+      WriteRecordsAt(relief_, s->At, records.data(), got);
+    }
+    WriteRecordsAt(relief_, 0, header, headerRecords);
+    ShowError(kWriteErrorText);
+  }
+
+ private:
+  struct TStretch {
+    int64_t At;      // record position in the relief
+    uint32_t Count;  // records
+    int64_t Kept;    // record position in the journal
+  };
+  static std::string MergeJournalName() { return WorkFolder + "RELJOUR.TMP"; }
+
+  // Keeps `count` original records that start at record `at` of the
+  // relief; false when they could not all be kept.
+  bool Keep(int64_t at, const void* records, uint32_t count) {
     if (!file_.IsOpen()) {
       Assign(file_, MergeJournalName());
-      unchecked::Rewrite(file_, 2);
+      unchecked::Rewrite(file_, relief_.recordSize);
       made_ = true;
     }
-    const uint32_t put = file_.IsOpen() ? unchecked::BlockWrite(file_, cells, count) : 0;
+    const uint32_t put = file_.IsOpen() ? unchecked::BlockWrite(file_, records, count) : 0;
     LastIOResult = 0;
     if (put < count) return false;
     stretches_.push_back({at, count, kept_});
@@ -97,34 +144,16 @@ class TMergeJournal {
     return true;
   }
 
-  // Writes the new cells of the stretch kept last over the relief; false
+  // Writes the new records of the stretch kept last over the relief; false
   // when not all went out (the stretch then covers only those that did).
-  bool Overwrite(TFileVar& relief, int64_t at, const int16_t* cells, uint32_t count) {
-    const uint32_t put = WriteUnitsAt(relief, at, cells, count);
+  bool Overwrite(int64_t at, const void* records, uint32_t count) {
+    const uint32_t put = WriteRecordsAt(relief_, at, records, count);
     if (put >= count) return true;
     stretches_.back().Count = put;
     return false;
   }
 
-  // Every kept stretch back into the relief, the last first.
-  void PutBack(TFileVar& relief) {
-    std::vector<int16_t> cells;
-    for (auto s = stretches_.rbegin(); s != stretches_.rend(); ++s) {
-      cells.resize(s->Count);
-      const uint32_t got = unchecked::BlockReadAt(file_, s->Kept, cells.data(), s->Count);
-      LastIOResult = 0;
-      WriteUnitsAt(relief, s->At, cells.data(), got);
-    }
-  }
-
- private:
-  struct TStretch {
-    int64_t At;      // unit position in the relief
-    uint32_t Count;  // units
-    int64_t Kept;    // unit position in the journal
-  };
-  static std::string MergeJournalName() { return WorkFolder + "RELJOUR.TMP"; }
-
+  TFileVar& relief_;
   TFileVar file_;
   bool made_ = false;
   std::vector<TStretch> stretches_;
@@ -338,7 +367,7 @@ bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
       std::clamp<int64_t>(kMergeBlockBytes / rowBytes, 1, std::max<int64_t>(rows, 1));
   std::vector<int16_t> block(size_t(blockRows * rowBytes / 2));
   std::vector<int16_t> original(block.size());
-  TMergeJournal journal;
+  TMergeJournal journal(f);
   int32_t low = 32767, high = -32767;
   bool stop = false, failed = false;
   for (int64_t first = 0; first < rows && columns > 0 && !stop;) {
@@ -369,24 +398,9 @@ bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
     }
     // Only the stretch of rows that changed goes out, its old cells kept
     // in the journal first.
-    int64_t lo = done, hi = -1;
-    for (int64_t r = 0; r < done; ++r) {
-      const size_t k = size_t(r * columns);
-      if (!std::equal(block.begin() + ptrdiff_t(k), block.begin() + ptrdiff_t(k + columns),
-                      original.begin() + ptrdiff_t(k))) {
-        lo = std::min(lo, r);
-        hi = r;
-      }
-    }
-    if (hi >= lo) {
-      const int64_t from = at + lo * int64_t(columns);
-      const uint32_t units = uint32_t((hi - lo + 1) * int64_t(columns));
-      const size_t k = size_t(lo * columns);
-      if (!journal.Keep(from, original.data() + k, units) ||
-          !journal.Overwrite(f, from, block.data() + k, units)) {
-        failed = true;
-        break;
-      }
+    if (!journal.WriteChangedRows(at, original.data(), block.data(), done, columns)) {
+      failed = true;
+      break;
     }
     first += done;
   }
@@ -398,11 +412,7 @@ bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
     failed = count != kHeaderUnits;
   }
   if (failed) {
-    // The relief as it was: the kept cells go back where they came from,
-    // which takes no new room, and so does the old header.
-    journal.PutBack(f);
-    WriteUnitsAt(f, 0, &originalHeader, kHeaderUnits);
-    ShowError(kWriteErrorText);
+    journal.Undo(&originalHeader, kHeaderUnits);
     PendingErrorCode = 1;
   }
   CloseFile(handle);
@@ -459,56 +469,68 @@ void BeginFloatConstruction(TReliefRaster& raster) {
 
 void EndFloatConstruction(TReliefRaster& raster, bool keepCopy, uint8_t mode) {
   if (ReliefState == 0 && !raster.FloatRows.empty()) {
-    MergeFloatIntoRelief(raster, mode);
-    if (keepCopy) SaveFloatObjectCopy(raster);
+    // A merge that was undone keeps no copy, as in the 16-bit family.
+    if (MergeFloatIntoRelief(raster, mode) && keepCopy) SaveFloatObjectCopy(raster);
   }
   FreeFloatRaster(raster);
 }
 
-void MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode) {
-  if (raster.FloatRows.empty()) return;
+bool MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode) {
+  if (raster.FloatRows.empty()) return true;
   TFileVar f;
   Assign(f, WorkFolder + "SRELAR0.TMR");
   ResetFileQuiet(f, 4, 2);
-  if (!f.IsOpen()) return;
+  if (!f.IsOpen()) return false;
   TReliefHeader h{};
   uint32_t count = 0;
   BlockReadQuiet(f, &h, kHeaderRecords, count);
+  const TReliefHeader originalHeader = h;
   const uint32_t columns = h.Columns;
   if (columns > kFloatMergeColumns) {
     // Wider than the merge buffer: refused rather than cut.
     ReliefState = 1;
     CloseFileQuiet(f);
-    return;
+    return false;
   }
   const int32_t n = std::min<int32_t>(int32_t(columns), raster.CellColumns);
-  std::vector<float> cells(kFloatMergeColumns);
+  std::vector<float> cells(kFloatMergeColumns), original(columns);
+  TMergeJournal journal(f);
   float low = kFloatLimit, high = -kFloatLimit;
+  bool failed = false;
   int32_t i = raster.RowCount() - 1;
   for (int64_t j = 0; j < h.Rows && i >= 0; ++j, --i) {
     const int64_t at = kHeaderRecords + j * int64_t(columns);
     if (!SeekQuiet(f, at)) break;
     BlockReadQuiet(f, cells.data(), columns, count);
     if (count < columns) break;
+    std::copy_n(cells.begin(), columns, original.begin());
     float* row = raster.FloatRows[size_t(i)].get();
     for (int32_t c = 0; c < n; ++c) {
       cells[size_t(c)] = CombineFloatCell(cells[size_t(c)], row[c], mode, h.MaxZ);
       low = std::min(low, cells[size_t(c)]);
       high = std::max(high, cells[size_t(c)]);
     }
-    if (!SeekQuiet(f, at)) break;
-    uint32_t written = 0;
-    BlockWriteQuiet(f, cells.data(), columns, written);
+    if (!journal.WriteChangedRows(at, original.data(), cells.data(), 1, columns)) {
+      failed = true;
+      break;
+    }
+    // The row in hand is still written, as the rows before it.
     if (j % 4 == 0 && ReliefEscPressed()) {
       ReliefState = 1;
-      written = 0;
+      break;
     }
-    if (written < columns) break;
   }
-  h.MinZ = low;
-  h.MaxZ = high;
-  WriteOpenReliefHeader(f, h);
+  if (!failed) {
+    h.MinZ = low;
+    h.MaxZ = high;
+    failed = WriteRecordsAt(f, 0, &h, kHeaderRecords) != kHeaderRecords;
+  }
+  if (failed) {
+    journal.Undo(&originalHeader, kHeaderRecords);
+    ReliefState = kErrBlock;
+  }
   CloseFileQuiet(f);
+  return !failed;
 }
 
 void SelectRasterRow(TReliefRaster& raster, float y) {

@@ -87,8 +87,18 @@ float CombineFloatCell(float r, float& f, uint8_t mode, float maxZ);
 // Clears the relief state word, reads the header of SRELAR0.TMR and makes
 // float rows full of -9999.999.
 void BeginFloatConstruction(TReliefRaster& raster);
+// While the relief state word is 0: the merge and, when keepCopy is set,
+// the float object copy, which a failed merge does not get. The rows are
+// freed in every case.
 void EndFloatConstruction(TReliefRaster& raster, bool keepCopy, uint8_t mode);
-void MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode);
+// The float twin of MergeIntoRelief on SRELAR0.TMR: the header gets the
+// range of the merged cells in its min Z and max Z; Esc (asked every fourth
+// row) stops with the relief state word 1 and the rows merged so far. The
+// same journal keeps the original cells of the changed rows: when a write
+// fails, the relief is put back as it was, header and all, error text 8 is
+// shown, the relief state word is set and the result is false (also for a
+// relief that could not be opened or is too wide to merge).
+bool MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode);
 void SelectRasterRow(TReliefRaster& raster, float y);
 void SaveFloatObjectCopy(const TReliefRaster& raster);
 void LoadFloatRasterFile(const std::string& name, TReliefRaster& raster);

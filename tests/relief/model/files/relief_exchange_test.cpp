@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/settings_file.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
+#include "support/paced_input.h"
 
 namespace zarn {
 namespace {
@@ -46,6 +50,15 @@ class ReliefExchangeTest : public testing::ReliefFixture {
     r.UnitsPerMm = 100.0f;
     return Raw(r) + Cells16({-500, 0, 500, 1000, 1500, 0, 0, 0}) +
            Cells16({-400, -400, -400, -400, -400, 0, 0, 0});
+  }
+  // A depth grid of cells 0.5 x 0.25 with the values row after row.
+  static std::string Bff(uint16_t columns, uint16_t rows, const std::vector<float>& values) {
+    TBffHeader b{};
+    b.CellX = 0.5f;
+    b.CellY = 0.25f;
+    b.Columns = columns;
+    b.Rows = rows;
+    return Raw(b) + Floats(values);
   }
 };
 
@@ -129,15 +142,7 @@ TEST_F(ReliefExchangeTest, LangExportPadsRowsToEightCells) {
 }
 
 TEST_F(ReliefExchangeTest, BffDepthsBecomeHeightsBelowTheDeepestValue) {
-  auto bff = [](uint16_t columns, uint16_t rows, const std::vector<float>& values) {
-    TBffHeader b{};
-    b.CellX = 0.5f;
-    b.CellY = 0.25f;
-    b.Columns = columns;
-    b.Rows = rows;
-    return Raw(b) + Floats(values);
-  };
-  WriteFile("G.BFF", bff(3, 2, {0.5f, 1.0f, 2.0f, 4.5f, 0.5f, 1.5f}));
+  WriteFile("G.BFF", Bff(3, 2, {0.5f, 1.0f, 2.0f, 4.5f, 0.5f, 1.5f}));
   chosenFile = Path("G.BFF");
   ImportBffCommand();
   const TReliefHeader h = HeaderOf("RELAR0.TMR");
@@ -151,24 +156,76 @@ TEST_F(ReliefExchangeTest, BffDepthsBecomeHeightsBelowTheDeepestValue) {
             (std::vector<std::vector<int16_t>>{{20000, 17500, 12500}, {0, 20000, 15000}}));
 
   // One value per stored row: the first row stays the top.
-  WriteFile("D.BFF", bff(1, 3, {1.0f, 2.0f, 3.0f}));
+  WriteFile("D.BFF", Bff(1, 3, {1.0f, 2.0f, 3.0f}));
   ReadBffFile(Path("D.BFF"), "D");
   EXPECT_EQ(RowsOf("RELAR0.TMR", 1), (std::vector<std::vector<int16_t>>{{20000}, {10000}, {0}}));
 
   // All values equal: nothing changes. Short or not finite: text 28.
   const std::string current = ReadFile("RELAR0.TMR"), backup = ReadFile("RELAR0.BAK");
-  WriteFile("F.BFF", bff(2, 1, {2.0f, 2.0f}));
+  WriteFile("F.BFF", Bff(2, 1, {2.0f, 2.0f}));
   ReadBffFile(Path("F.BFF"), "F");
   EXPECT_EQ(ReadFile("RELAR0.TMR"), current);
   for (const std::string& damaged : std::vector<std::string>
-       {bff(3, 2, {1.0f, 2.0f, 3.0f}), bff(2, 1, {1.0f, std::nanf("")}),
-        bff(0, 1, {1.0f, 2.0f}), std::string("short")}) {
+       {Bff(3, 2, {1.0f, 2.0f, 3.0f}), Bff(2, 1, {1.0f, std::nanf("")}),
+        Bff(0, 1, {1.0f, 2.0f}), std::string("short")}) {
     WriteFile("X.BFF", damaged);
     const uint32_t boxes =
         testing::CountMessageBoxes([&] { ReadBffFile(Path("X.BFF"), "X"); });
     EXPECT_EQ(boxes, 1u);
     EXPECT_EQ(ReadFile("RELAR0.TMR"), current);
     EXPECT_EQ(ReadFile("RELAR0.BAK"), backup);
+  }
+}
+
+TEST_F(ReliefExchangeTest, BffImportThatFailsKeepsTheReliefItsBackupAndItsObjects) {
+  // 100 x 100 values 0 and 1 mm: a relief of 20 128 bytes, which a file
+  // limit of 10 000 bytes cannot take.
+  std::vector<float> grid(100 * 100);
+  for (size_t i = 0; i < grid.size(); ++i) grid[i] = float(i % 2);
+  struct Case {
+    const char* what;
+    std::string file;
+    rlim_t limit;  // 0: none
+    bool escape;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"values run short", Bff(3, 2, {1.0f, 2.0f, 3.0f}), 0, false, "The file cannot be read!"},
+      {"values further apart than a float holds", Bff(2, 1, {-3e38f, 3e38f}), 0, false,
+       "The file cannot be read!"},
+      {"full disk", Bff(100, 100, grid), 10000, false, "Error writing the file!"},
+      {"Escape in the first rows", Bff(100, 100, grid), 0, true, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePlate("RELAR0.TMR");
+    WriteFile("RELAR0.BAK", "backup");
+    WriteFile("RO000004.TMR", "object 4");
+    const std::string relief = ReadFile("RELAR0.TMR");
+    WriteFile("X.BFF", c.file);
+    chosenFile = Path("X.BFF");
+    // Every box answered as it shows (the import looks for Esc after each
+    // row); the Escape case types Esc first and confirms the abort.
+    testing::UseInput(c.escape
+                          ? std::make_unique<testing::AnswerEachBox>('J', testing::KeyStrokeOf("Esc"))
+                          : std::make_unique<testing::AnswerEachBox>('\r'));
+    const uint32_t before = LastMessageBox().shownCount;
+    {
+      std::unique_ptr<testing::FileSizeLimit> limit;
+      if (c.limit != 0) limit = std::make_unique<testing::FileSizeLimit>(c.limit);
+      ImportBffCommand();
+    }
+    EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+    if (c.message != nullptr) {
+      EXPECT_EQ(LastMessageBox().text, c.message);
+    }
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+    EXPECT_EQ(ReadFile("RELAR0.BAK"), "backup");
+    EXPECT_EQ(ReadFile("RO000004.TMR"), "object 4");
+    EXPECT_EQ(testing::FilesBeginning(Path(""), "RELAR0"),
+              (std::vector<std::string>{"RELAR0.BAK", "RELAR0.TMR"}));
+    EXPECT_FALSE(Exists("RELNEU.TMP"));
+    PendingErrorCode = 0;
   }
 }
 

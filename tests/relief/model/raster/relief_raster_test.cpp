@@ -209,6 +209,33 @@ TEST_F(ReliefRasterRoomTest, AWriteErrorMidMergeBringsTheReliefBack) {
   EXPECT_EQ(ReliefFiles(), std::vector<std::string>{"RELAR0.TMR"});
 }
 
+TEST_F(ReliefRasterRoomTest, AWriteErrorMidFloatMergeBringsTheFloatReliefBack) {
+  // The float relief of the same rows (80 128 bytes): file rows 50 to 149
+  // lie at bytes 20 128 to 60 128; no file may pass 50 000 bytes, so the
+  // merge's writes break off in row 124.
+  std::vector<float> cells(kRows * kColumns);
+  for (size_t j = 0; j < kRows; ++j)
+    std::fill_n(cells.begin() + ptrdiff_t(j * kColumns), kColumns, float(j % 7));
+  WriteFloatRelief("SRELAR0.TMR", HeaderFloat(kRows, kColumns, 0, 6), cells);
+  const std::string floatBefore = ReadFile("SRELAR0.TMR");
+  TReliefRaster raster;
+  BeginFloatConstruction(raster);
+  ASSERT_EQ(raster.FloatRows.size(), kRows);
+  for (size_t j = 50; j <= 149; ++j)
+    std::fill_n(raster.FloatRows[kRows - 1 - j].get(), kColumns, 1000.0f);
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit limit(50000);
+    boxes = testing::CountBoxesAnsweringEach([&] { EndFloatConstruction(raster, true, 0); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_TRUE(ReadFile("SRELAR0.TMR") == floatBefore);  // byte for byte
+  EXPECT_NE(ReliefState, 0);  // the construction stores no raster
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  EXPECT_EQ(ReliefFiles(), std::vector<std::string>{"RELAR0.TMR"});
+}
+
 TEST_F(ReliefRasterRoomTest, AMergeNeedsRoomOnlyForTheRowsItChanges) {
   // Rows 0 to 49 (10 000 bytes) change; a whole copy of the relief would
   // not fit under the limit.
