@@ -23,10 +23,8 @@ build-test: bootstrap
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZARN_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 
-# A suite that fails is run once more: the scanner-mode suite hung once in a
-# full run and the cause is not yet found; a fault shows on both tries.
 test: build-test
-	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 300 --repeat until-pass:2
+	cd build/test && ctest -j $(JOBS) --output-on-failure --timeout 300
 
 bench: bootstrap
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DZARN_BUILD_TESTS=OFF -DZARN_BUILD_BENCH=ON

@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 
 #include <deque>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,10 @@ namespace ZARN_UNITY_ID {
 class ScannerModeTest : public testing::ScanFolder {
  protected:
   void SetUp() override {
+    for (const char* name : kScannerVariables) {
+      const char* value = std::getenv(name);
+      keptVariables_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
     ScanFolder::SetUp();
     testing::EnsureHeadlessWindow();
     ASSERT_TRUE(platform::ClearClipboard());
@@ -38,6 +44,12 @@ class ScannerModeTest : public testing::ScanFolder {
   void TearDown() override {
     SetScannerProgramPath("");
     ScanFolder::TearDown();
+    for (size_t i = 0; i < keptVariables_.size(); ++i) {
+      if (keptVariables_[i])
+        ::setenv(kScannerVariables[i], keptVariables_[i]->c_str(), 1);
+      else
+        ::unsetenv(kScannerVariables[i]);
+    }
   }
   // An executable shell script at the path.
   void WriteScript(const std::string& name, const std::string& body) {
@@ -57,6 +69,17 @@ class ScannerModeTest : public testing::ScanFolder {
     ::setenv("SANE_CONFIG_DIR", Path("sane").c_str(), 1);
     ::unsetenv("SANE_DEFAULT_DEVICE");
   }
+  // SANE's loader finds the backends the build made for the tests first.
+  static void UseTestBackends() {
+    const std::string folder =
+        std::filesystem::path(ZARN_BINARY).parent_path().string() + "/scanner_backends";
+    ::setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
+  }
+
+ private:
+  static constexpr const char* kScannerVariables[] = {"SANE_CONFIG_DIR", "SANE_DEFAULT_DEVICE",
+                                                      "LD_LIBRARY_PATH"};
+  std::vector<std::optional<std::string>> keptVariables_;
 };
 
 TEST_F(ScannerModeTest, MenuOffersOnlyTheProgramChoiceWithoutClipboardAndProgram) {
@@ -210,11 +233,18 @@ TEST_F(ScannerModeTest, ScanProgramWritesAOneBitTiffFromTheTestBackend) {
 }
 
 TEST_F(ScannerModeTest, ScanProgramFailsPlainlyWithoutDeviceOrOnAReadError) {
-  SaneTestConfig("read-status-code \"SANE_STATUS_IO_ERROR\"\n");
-  EXPECT_EQ(testing::RunProgram({ScanProgram()}), 1);
+  // A backend whose second read fails (SANE's test backend fails its reads
+  // only with a reader thread that its cancel can lock up).
+  SaneTestConfig("");
+  WriteFile("sane/dll.conf", "zarnfault\n");
+  UseTestBackends();
+  std::string errors;
+  EXPECT_EQ(testing::RunProgramErrors({ScanProgram()}, errors, Path("scan.out")), 1);
+  EXPECT_EQ(errors.rfind("zarn-scan: the scan failed: ", 0), 0u) << errors;
   EXPECT_FALSE(std::filesystem::exists(Path("ZSCAN.TIF")));
   WriteFile("sane/dll.conf", "");
-  EXPECT_EQ(testing::RunProgram({ScanProgram()}), 1);
+  EXPECT_EQ(testing::RunProgramErrors({ScanProgram()}, errors, Path("scan.out")), 1);
+  EXPECT_EQ(errors, "zarn-scan: no scanner found\n");
   EXPECT_FALSE(std::filesystem::exists(Path("ZSCAN.TIF")));
 }
 

@@ -25,6 +25,7 @@
 #include "foundation/main_window.h"
 #include "platform/backends.h"
 #include "platform/canvas.h"
+#include "platform/clock.h"
 #include "platform/window.h"
 #include "support/quiet_backend.h"
 
@@ -65,6 +66,22 @@ inline std::deque<InputStep> AsSteps(std::deque<platform::Message> messages) {
                                std::make_move_iterator(messages.end()));
 }
 
+// While a paced backend is the input and no test installed a clock of its
+// own, time passes by the backend's polls and the program's waits, as in a
+// scripted run of the whole program: a held button repeats, a cursor blinks
+// and two clicks make a double click after as many polls on a loaded machine
+// as on an idle one, and a wait for a rescue takes no time.
+class PollClock : public platform::Clock {
+ public:
+  explicit PollClock(uint64_t now) : now_(now) {}
+  uint64_t NowMs() override { return now_; }
+  void SleepMs(uint32_t ms) override { now_ += ms; }
+  void Tick() { now_ += platform::kScriptPollMs; }
+
+ private:
+  uint64_t now_;
+};
+
 class PacedInput : public QuietBackend {
  public:
   explicit PacedInput(std::deque<platform::Message> steps, platform::Surface* shot = nullptr,
@@ -75,8 +92,12 @@ class PacedInput : public QuietBackend {
              std::vector<platform::Surface>* frames = nullptr)
       : steps_(std::move(steps)), closing_(std::move(closing)), shot_(shot), frames_(frames),
         rules_(std::move(rules)) {}
+  ~PacedInput() override {
+    if (clock_ && &platform::CurrentClock() == clock_.get()) platform::SetClock(nullptr);
+  }
 
   void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+    PassTime();
     const uint32_t idle = rules_.ownCount ? idle_++ : waiting;
     if (++polls_ < rules_.polls) return;
     const bool keysWaiting = rules_.waitForKeys && KeyCount > 0;
@@ -105,6 +126,17 @@ class PacedInput : public QuietBackend {
   int rescues = 0;
 
  private:
+  // The clock is installed at the first poll, not when the backend is made:
+  // the backend it replaces takes its own clock away only once this one is
+  // in. It goes on from the time the program last read.
+  void PassTime() {
+    if (platform::RealClockInstalled()) {
+      clock_ = std::make_unique<PollClock>(platform::CurrentClock().NowMs());
+      platform::SetClock(clock_.get());
+    }
+    if (clock_ && &platform::CurrentClock() == clock_.get()) clock_->Tick();
+  }
+
   void HandOut(std::deque<platform::Message>& queue) {
     if (rules_.beforeStep) rules_.beforeStep();
     InputStep step = std::move(steps_.front());
@@ -156,6 +188,7 @@ class PacedInput : public QuietBackend {
   uint32_t extra_ = 0;
   uint32_t polls_ = 0;
   uint32_t idle_ = 0;
+  std::unique_ptr<PollClock> clock_;
 };
 
 // Input for long runs that poll on their own (a machine job, say) and would

@@ -4,9 +4,11 @@
 // backend it installed, a clock, a held mouse button, a key, a line in the
 // status line, an open port, a text alignment, the palette and its height
 // ramp, the arc step bounds a loaded settings file set, the drawing begun,
-// the layer numbers, counts and layout, the menu display, the relief drawing
-// layer's file name, which points into a test's own folder), so no test
-// depends on which ran before it; a bitmap left alive fails the test.
+// the layer numbers, counts and layout, the menu display, the rulers and the
+// layer list beside the drawing area, the colour scheme and the crosshair's
+// pattern, the progress bar's showing, the relief drawing layer's file name,
+// which points into a test's own folder), so no test depends on which ran
+// before it; a bitmap left alive fails the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,13 +25,18 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
+#include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "machine/serial_link.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
+#include "shell/colour_schemes.h"
+#include "ui/progress_bar.h"
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
+#include "ui/ui_colours.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 namespace {
@@ -56,6 +63,16 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     uint8_t heightBaseIndex = 42;
     std::array<uint8_t, 256 * 4> greyTable{};
     size_t liveBitmaps = 0;
+    // The colour scheme: its roles and the colours taken from them.
+    std::array<uint32_t, kColourRoleCount + 1> colourRoles{};
+    std::array<uint32_t, 15> uiColours{};
+    std::array<uint32_t, 3> configuredColours{};
+    uint32_t panelColour = 0, statusBarColour = 0;
+    int16_t colourScheme = 0;
+    uint8_t progressShown = 0;
+    uint16_t crosshairPattern = 0;
+    uint8_t showRulers = 0;
+    TScreenAreaRec layerList{};
   };
 
   // A test's own palette would colour the next test's screen: the entries
@@ -87,6 +104,17 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
 
   void OnTestStart(const ::testing::TestInfo&) override {
     kept_.liveBitmaps = LiveBitmapCount();
+    std::copy(std::begin(ColourRole), std::end(ColourRole), kept_.colourRoles.begin());
+    std::copy(std::begin(UiColour), std::end(UiColour), kept_.uiColours.begin());
+    std::copy(std::begin(ConfiguredColours), std::end(ConfiguredColours),
+              kept_.configuredColours.begin());
+    kept_.panelColour = PanelColour;
+    kept_.statusBarColour = StatusBarColour;
+    kept_.colourScheme = CurrentColourScheme;
+    kept_.progressShown = ProgressShown;
+    kept_.crosshairPattern = CrosshairPattern;
+    kept_.showRulers = ShowRulers;
+    kept_.layerList = LayerListArea;
     kept_.statusState = StatusState;
     kept_.mouseButtons = MouseButtonState;
     kept_.mouseFlags = MouseKeyFlags;
@@ -165,6 +193,21 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     ReliefDrawingLayerFile = kept_.reliefLayerFile;
     LastPaletteIndex = kept_.lastPaletteIndex;
     HeightBaseIndex = kept_.heightBaseIndex;
+    std::copy(kept_.colourRoles.begin(), kept_.colourRoles.end(), std::begin(ColourRole));
+    std::copy(kept_.uiColours.begin(), kept_.uiColours.end(), std::begin(UiColour));
+    std::copy(kept_.configuredColours.begin(), kept_.configuredColours.end(),
+              std::begin(ConfiguredColours));
+    PanelColour = kept_.panelColour;
+    StatusBarColour = kept_.statusBarColour;
+    CurrentColourScheme = kept_.colourScheme;
+    // The screen a test set up shows a progress bar; one drawn later would
+    // land on another test's picture.
+    ProgressShown = kept_.progressShown;
+    CrosshairPattern = kept_.crosshairPattern;
+    // A screen a test laid out shows rulers and the layer list beside the
+    // drawing area, which every clearing of the area draws again.
+    ShowRulers = kept_.showRulers;
+    LayerListArea = kept_.layerList;
     PutPaletteBack();
     // With the window open, drawing is begun, as in the program: a box then
     // waits for its answer instead of answering as Escape.

@@ -166,6 +166,7 @@ TEST_F(HelpViewerTest, WithTheEditorOptionTheEntryGoesToTheEditor) {
   testing::EnsureHeadlessWindow(800, 600);
   uint8_t general[153] = {};
   ReadSection(0, general, sizeof general);
+  const uint8_t kept = general[106];
   general[106] |= 1;
   WriteSection(0, general, sizeof general);
   testing::UseFieldFeed(testing::KeyStrokeOf("Esc"));
@@ -174,6 +175,9 @@ TEST_F(HelpViewerTest, WithTheEditorOptionTheEntryGoesToTheEditor) {
   testing::SettleInput();
   EXPECT_EQ(CommandCode, 0);
   EXPECT_EQ(ReadFile("Z4HELP.TMP"), "Marks\r\nred\r\nfixed\r\nblue\r\nplain\r\n");
+  // The settings outlive the test's folder: the next help goes to the window again.
+  general[106] = kept;
+  WriteSection(0, general, sizeof general);
 }
 
 TEST(ShippedHelp, EveryEntryReadsAndTheBuiltCommandsHaveTheirHelp) {

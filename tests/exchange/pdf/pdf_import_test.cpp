@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <deque>
 #include <cstring>
@@ -96,6 +97,9 @@ class PdfImportTest : public testing::TempProgramFolder {
     TempProgramFolder::SetUp();
     testing::EnsureHeadlessWindow();
     testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+    // The preview box as the program starts; the import window sets its own.
+    keptPreview_ = {PdfPreviewWidth, PdfPreviewHeight};
+    PdfPreviewWidth = PdfPreviewHeight = 300;
     PdfPreviewRenderer = [this](const std::string&, int page, int dpi, const std::string&) {
       renderedPage_ = page;
       renderedDpi_ = dpi;
@@ -105,6 +109,8 @@ class PdfImportTest : public testing::TempProgramFolder {
   void TearDown() override {
     testing::UseInput(std::make_unique<testing::QuietBackend>());
     PdfPreviewRenderer = nullptr;
+    PdfPreviewWidth = keptPreview_[0];
+    PdfPreviewHeight = keptPreview_[1];
     TempProgramFolder::TearDown();
   }
   std::vector<TPdfVectorRec> Convert(const std::string& pdf, int page = 1) {
@@ -112,6 +118,7 @@ class PdfImportTest : public testing::TempProgramFolder {
     return ResultRecords("ergp.vns");
   }
   int renderedPage_ = 0, renderedDpi_ = 0;
+  std::array<int32_t, 2> keptPreview_{};
 };
 
 TEST_F(PdfImportTest, RectangleCurveAndClipOfOnePage) {
