@@ -422,7 +422,8 @@ bool ImportDxf3DFaceRelief(const std::string& name) {
     ShowError(kTextUnreadable);
     return false;
   }
-  DeleteReliefTempFiles();
+  // The object files of the old relief go with it, once the new relief of
+  // the size dialog is in place: a cancelled dialog keeps both.
   RasterizeFacePolygons(work, extents);
   return true;
 }

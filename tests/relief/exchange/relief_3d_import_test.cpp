@@ -245,6 +245,23 @@ TEST_F(Relief3DImportTest, DxfFaceBecomesTheRelief) {
   EXPECT_NEAR(middle * h.HeightStep + h.ZOffset, 2.0, h.HeightStep);
 }
 
+TEST_F(Relief3DImportTest, ADxfImportCancelledAtTheReliefSizeKeepsTheReliefAndItsObjects) {
+  const double a[4][3] = {{0, 0, 2}, {9, 0, 2}, {9, 9, 2}, {0, 9, 2}};
+  std::vector<std::string> lines = Face(a);
+  lines.insert(lines.end(), {"0", "EOF"});
+  WriteFile("square.dxf", Dxf(lines));
+  WritePlate();
+  WriteFile("RO000004.TMR", "object 4");
+  const std::string relief = ReadFile("RELAR0.TMR");
+  NewReliefRoutines().RunForm = [](const std::string&, TFieldDescArray& f, uint16_t) {
+    f[kFieldRecordCount - 1].Decimals = 3;  // cancelled
+  };
+  ImportDxf3DFaceRelief("square.dxf");
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+  EXPECT_EQ(ReadFile("RO000004.TMR"), "object 4");
+  PendingErrorCode = 0;
+}
+
 // A diamond whose side corners lie on a scan line: the line is lowered a
 // twentieth of a cell and still gives one span.
 TEST_F(Relief3DImportTest, ScanLineThroughAVertexGivesOneSpan) {
