@@ -71,7 +71,8 @@ std::string ChooseImportFile(int16_t section, const char* ext, uint8_t kind) {
 void GridElementFile(const std::string& elementFile, const std::string& sourceName,
                      const std::string& prefix, uint8_t writeRule, bool estimate,
                      int16_t gaps = kDefaultGap, float stepX = 0, float stepY = 0) {
-  DeleteReliefTempFiles();
+  // The old relief's object files go once the new relief of the size dialog
+  // is in place; a cancelled dialog keeps them with the relief.
   if (estimate) EstimateGridSteps(elementFile, stepX, stepY);
   int16_t gapRows = gaps, gapColumns = gaps;
   PointFileToRelief(elementFile, prefix + FileNameWithExtension(sourceName), gapRows, gapColumns,
@@ -293,7 +294,6 @@ void ImportMirrorSurfaceCommand() {
     ShowErrorText(GetText(kTextEmpty, -39));
     return;
   }
-  DeleteReliefTempFiles();
   int16_t gapRows = kDefaultGap, gapColumns = kDefaultGap;
   PointFileToRelief(layer, "Import Spiegelfl\xE4" "che", gapRows, gapColumns, kHigher, 0, 0);
 }

@@ -204,6 +204,25 @@ TEST_F(PointReliefTest, ImportCommandsDispatchByExtension) {
   EXPECT_EQ(titles, 1);
 }
 
+// A point import cancelled in the relief size dialog keeps the relief and
+// its objects; accepted, the objects go with the old relief.
+TEST_F(PointReliefTest, AnImportCancelledAtTheReliefSizeKeepsTheReliefAndItsObjects) {
+  WritePlate("RELAR0.TMR");
+  const std::string plate = ReadFile("RELAR0.TMR");
+  WriteFile("RO1.TMR", "object one");
+  WriteFile("k.IBL", "0 0 -1\r\n1 0 -1\r\n2 0 -1\r\nline\r\n0 1 -2\r\n1 1 -2\r\n2 1 -2\r\n");
+  ImportKuhlmannIbl(Path("k.IBL"));
+  ASSERT_EQ(forms.size(), 1u);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+  EXPECT_EQ(ReadFile("RO1.TMR"), "object one");
+
+  PendingErrorCode = 0;
+  cancel = false;
+  ImportKuhlmannIbl(Path("k.IBL"));
+  EXPECT_EQ(ReliefHeaderName(HeaderOf("RELAR0.TMR")), "Kuhlmann - IBL: k.IBL");
+  EXPECT_FALSE(Exists("RO1.TMR"));
+}
+
 // A point file the reader takes no point from: "nothing to import", and
 // the relief, its backup and its objects stay byte for byte (accepted as
 // proposed, the empty box would have become a relief of empty cells).
