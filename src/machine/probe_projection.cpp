@@ -593,7 +593,8 @@ void ProbeGridAndProject(const std::string& source, const std::string& result, i
     p.Project(records);
     if (PendingErrorCode == 0) AppendRecords(result, p.Output());
   }
-  SaveRasterFile(g.raster, CurrentReliefName(), true);
+  // A probe relief that cannot be written whole leaves the relief as it was.
+  if (!SaveRasterFile(g.raster, CurrentReliefName(), true)) ShowError(8);
   FreeRaster(g.raster);
 }
 

@@ -37,6 +37,7 @@ constexpr int16_t kFieldColumnOffset = 34;  // text cells from the window's left
 constexpr int16_t kBlack = 274;
 // The largest factor that still counts as a reduction of the cell size.
 constexpr float kLeastCellReduction = 0.995f;
+constexpr uint16_t kWriteErrorText = 8;
 
 }  // namespace
 
@@ -82,21 +83,28 @@ void ResampleRaster(TReliefRaster& raster, float factor) {
   raster = std::move(out);
 }
 
-void ResampleReliefFile(const std::string& source, const std::string& destination,
-                        float factor) {
+TResampleResult ResampleReliefFile(const std::string& source, const std::string& destination,
+                                   float factor) {
   TReliefRaster raster;
   LoadRasterFile(source, raster);
-  if (!raster.HasRows()) return;
+  if (!raster.HasRows()) return TResampleResult::NotLoaded;
   ResampleRaster(raster, factor);
-  SaveRasterFile(raster, destination, false);
+  const bool written = SaveRasterFile(raster, destination, false);
   FreeRaster(raster);
+  return written ? TResampleResult::Written : TResampleResult::WriteFailed;
 }
 
 void ReduceCurrentRelief(float factor) {
   MoveReliefToBackup();
-  ResampleReliefFile(ReliefBackupName(), CurrentReliefName(), factor);
-  // A relief too small to load (or refused) is not written, and one written
-  // short is no relief: either way the relief comes back as it was.
+  const TResampleResult result = ResampleReliefFile(ReliefBackupName(), CurrentReliefName(), factor);
+  // A relief too small to load (or refused) is not written, and one that
+  // could not be written is no relief: either way the relief comes back as
+  // it was, the failed write with its error.
+  if (result == TResampleResult::WriteFailed) {
+    RestoreReliefBackup();
+    ShowError(kWriteErrorText);
+    return;
+  }
   if (KeepWrittenReliefResult()) RecomputeReliefFileRange(CurrentReliefName());
 }
 

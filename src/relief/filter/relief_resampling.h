@@ -19,9 +19,12 @@ struct TReliefRaster;
 // sizes grow so that the frame stays; origin, step and Z offset stay. A
 // factor outside that range leaves the raster as it is.
 void ResampleRaster(TReliefRaster& raster, float factor);
-// 16-bit files: load, resample, save (rows in memory order), free.
-void ResampleReliefFile(const std::string& source, const std::string& destination,
-                        float factor);
+// 16-bit files: load, resample, save (rows in memory order, through a
+// temporary file), free. A source too small to load writes nothing; a
+// write that fails keeps an older destination as it was.
+enum class TResampleResult { NotLoaded, Written, WriteFailed };
+TResampleResult ResampleReliefFile(const std::string& source, const std::string& destination,
+                                   float factor);
 // The current relief through its backup RELAR0.BAK, its range rescanned;
 // a result written short gives the relief back, text 8.
 void ReduceCurrentRelief(float factor);

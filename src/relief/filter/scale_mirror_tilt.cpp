@@ -127,8 +127,8 @@ bool MakeTiltPreviewRelief(int32_t previewWidth) {
   ReadReliefFileHeader(CurrentReliefName(), h);
   const int32_t m = std::max<int32_t>(h.Rows, h.Columns);
   if (previewWidth < m && m > 0) {
-    ResampleReliefFile(CurrentReliefName(), MillingReliefName(), float(previewWidth) / float(m));
-    return true;
+    return ResampleReliefFile(CurrentReliefName(), MillingReliefName(),
+                              float(previewWidth) / float(m)) == TResampleResult::Written;
   }
   return !CopyFileBlocks(CurrentReliefName(), MillingReliefName());
 }

@@ -70,7 +70,11 @@ void RenderShadedRelief(uint8_t contrastChoice, uint8_t q, uint8_t smoothing, in
     ReadReliefFileHeader(source, h);
     const int32_t sizeClass = ReliefSizeClass(h.Rows, h.Columns);
     if (q == 1 && sizeClass >= 2) {
-      ResampleReliefFile(source, ReducedReliefName(), SizeClassFactor(sizeClass));
+      // Without the reduced copy no older one may be rendered in its place.
+      const TResampleResult reduced =
+          ResampleReliefFile(source, ReducedReliefName(), SizeClassFactor(sizeClass));
+      if (reduced == TResampleResult::WriteFailed) ShowError(8);
+      if (reduced != TResampleResult::Written) PendingErrorCode = 1;
       source = ReducedReliefName();
     }
     if (PendingErrorCode == 0) LoadRasterFile(source, raster);

@@ -14,6 +14,7 @@
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "machining/property_store.h"
+#include "platform/files.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "ui/info_panel.h"
@@ -440,9 +441,11 @@ void LoadRasterFileReversed(const std::string& name, TReliefRaster& raster) {
   LoadRasterCells(name, raster, false, true, 128);
 }
 
-void SaveRasterFile(const TReliefRaster& raster, const std::string& name, bool reversed) {
-  if (raster.Rows.empty()) return;
-  WriteRasterThroughHandle(raster, name, reversed);
+bool SaveRasterFile(const TReliefRaster& raster, const std::string& name, bool reversed) {
+  if (raster.Rows.empty()) return false;
+  return platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+    return WriteRasterThroughHandle(raster, temporary, reversed);
+  });
 }
 
 bool MergeReliefObject(int32_t n, uint8_t mode) {

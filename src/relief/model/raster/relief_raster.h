@@ -71,7 +71,10 @@ void FreeRaster(TReliefRaster& raster);
 void LoadRasterFile(const std::string& name, TReliefRaster& raster);
 // (LoadRasterBottomUp to some callers.)
 void LoadRasterFileReversed(const std::string& name, TReliefRaster& raster);
-void SaveRasterFile(const TReliefRaster& raster, const std::string& name, bool reversed);
+// The raster written whole through a temporary file (rows reversed as for
+// the load); false, with an older file of the name kept as it was, when it
+// could not be written whole or the raster has no rows.
+bool SaveRasterFile(const TReliefRaster& raster, const std::string& name, bool reversed);
 // The object file of object n merged again with the mode, without a new
 // copy; false for n <= 0, a missing file or a raster that could not be had.
 bool MergeReliefObject(int32_t n, uint8_t mode);

@@ -384,8 +384,19 @@ TEST_F(ReliefRasterTest, RowsByYAndLoadingInEitherOrder) {
   LoadRasterFileReversed(CurrentReliefName(), raster);
   EXPECT_EQ(raster.Rows[0][0], 5);
   EXPECT_EQ(raster.Rows[2][1], 2);
-  SaveRasterFile(raster, "back.tmr", true);
+  EXPECT_TRUE(SaveRasterFile(raster, "back.tmr", true));
   EXPECT_EQ(ReadFile("back.tmr"), ReadFile("RELAR0.TMR"));
+
+  // The 428 bytes of the file do not go out under a limit of 300 bytes a
+  // file: the older file of the name stays whole.
+  WriteFile("kept.tmr", "older");
+  bool saved = true;
+  {
+    const testing::FileSizeLimit limit(300);
+    saved = SaveRasterFile(raster, "kept.tmr", true);
+  }
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(ReadFile("kept.tmr"), "older");
 
   // 256 bytes are not loaded, 258 are; a short file leaves zeros.
   TReliefRaster small;
