@@ -29,6 +29,7 @@
 #include "machining/toolpath_header.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/pixel_checks.h"
 #include "support/rs274_check.h"
 #include "support/scripted_run.h"
 
@@ -628,13 +629,13 @@ TEST_F(ProgramRunTest, ThreeShuffledSquaresTakeTheirOrderFromLeftToRightAndTheRe
   EXPECT_EQ(std::atoi(text.c_str() + records + 8), 15) << text;
   ASSERT_EQ(platform::ReadBmpFile((base_ / "report.bmp").string(), report),
             platform::BmpError::None);
-  // The viewer's blue caption bar stands where the drawing was white.
-  auto bluish = [](const platform::Surface& s) {
-    const uint32_t rgb = platform::PixelToRgb(s.At(300, 82));
-    return ((rgb >> 16) & 0xFF) > (rgb & 0xFF) + 40;
-  };
-  EXPECT_FALSE(bluish(ordered));
-  EXPECT_TRUE(bluish(report));
+  // The viewer's blue caption bar stands where the drawing was white. The
+  // caption names the report by its full path, which holds the temporary
+  // folder and this process's number, so its letters stand elsewhere from
+  // run to run: the bar is looked at in the strip at its left end (columns
+  // 29 to 32) before the caption's first letter, blue there all along.
+  EXPECT_EQ(testing::BluishPixels(ordered, 29, 76, 32, 89), 0);
+  EXPECT_EQ(testing::BluishPixels(report, 29, 76, 32, 89), 4 * 14);
 }
 
 }  // namespace ZARN_UNITY_ID

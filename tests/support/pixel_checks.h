@@ -24,6 +24,15 @@ inline bool AnyBluish(const platform::Surface& s, int32_t x1, int32_t y1, int32_
   return false;
 }
 
+// How many bluish pixels the box holds, edges included.
+inline int BluishPixels(const platform::Surface& s, int32_t x1, int32_t y1, int32_t x2,
+                        int32_t y2) {
+  int n = 0;
+  for (int32_t y = y1; y <= y2; ++y)
+    for (int32_t x = x1; x <= x2; ++x) n += Bluish(s.At(x, y)) ? 1 : 0;
+  return n;
+}
+
 // A marker's or a progress bar's red.
 inline bool Reddish(uint32_t p) {
   return ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80;
