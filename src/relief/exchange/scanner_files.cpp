@@ -268,7 +268,6 @@ void ImportScanDataCommand() {
   if (name.empty()) return;
   StoreFolderSection(kImportFolderSection, name);
   SaveReliefBackup();
-  DeleteReliefTempFiles();
   ImportScanDataFile(name, MillingReliefName());
   if (PendingErrorCode != 0) {
     ShowWarning(kImportFailed);
@@ -281,6 +280,9 @@ void ImportScanDataCommand() {
     if (PendingErrorCode != 0 || !ReliefFileComplete(CurrentReliefName())) {
       PendingErrorCode = 0;
       RestoreReliefBackup();
+    } else {
+      // The old relief's object files go once the new relief is in place.
+      DeleteReliefTempFiles();
     }
   }
   ReliefFileRoutines().SetViewAndRedraw(CurrentReliefName(), WorkArea, kReliefViewType);

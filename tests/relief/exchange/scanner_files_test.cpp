@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,10 +66,13 @@ TEST_F(ScannerFilesTest, DistancesBecomeCountsOfTheFullRange) {
   EXPECT_EQ(RowsOf("out.TMR", 3), (std::vector<std::vector<int16_t>>{{0, 10000, 20000}}));
 
   // The command mirrors in Z: the nearest point is the highest cell.
+  // The old relief's object files go with it.
   chosen = Path("scan.DAT");
+  WriteFile("RO1.TMR", "object one");
   ImportScanDataCommand();
   EXPECT_EQ(asked, (std::vector<std::string>{".DAT/0"}));
   EXPECT_EQ(RowsOf("RELAR0.TMR", 3), (std::vector<std::vector<int16_t>>{{20000, 10000, 0}}));
+  EXPECT_FALSE(std::filesystem::exists(Path("RO1.TMR")));
 }
 
 TEST_F(ScannerFilesTest, DamagedFilesGiveTheirCodes) {
@@ -98,6 +102,7 @@ TEST_F(ScannerFilesTest, DamagedFilesGiveTheirCodes) {
 
 TEST_F(ScannerFilesTest, FailedImportKeepsThePreviousReliefCurrent) {
   WritePlate("RELAR0.TMR");
+  WriteFile("RO1.TMR", "object one");
   const std::string plate = ReadFile("RELAR0.TMR");
   for (const char* keys : {"FullRange=0.005\r\nNumberDataLines=1\r\nNumberDataInLine=1\r\n",
                            "FullRange=4000\r\nNumberDataLines=1\r\nNumberDataInLine=40000\r\n"}) {
@@ -107,6 +112,7 @@ TEST_F(ScannerFilesTest, FailedImportKeepsThePreviousReliefCurrent) {
     EXPECT_EQ(LastMessageBox().text, "Fehler beim Import!");
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
+    EXPECT_EQ(ReadFile("RO1.TMR"), "object one");
   }
 }
 
