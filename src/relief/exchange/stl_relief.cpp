@@ -276,7 +276,8 @@ bool ImportStlRelief(const std::string& given) {
     ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
     return false;
   }
-  DeleteReliefTempFiles();
+  // The object files of the old relief go with it, once the new relief of
+  // the size dialog is in place: a cancelled dialog keeps both.
   RasterizeStlFacets(s);
   return true;
 }

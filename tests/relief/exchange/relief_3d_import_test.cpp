@@ -597,6 +597,27 @@ TEST_F(Relief3DImportTest, PlacementPreviewTheDiskCannotHoldSaysSo) {
   PendingErrorCode = 0;
 }
 
+TEST_F(Relief3DImportTest, AnStlImportCancelledAtTheReliefSizeKeepsTheReliefAndItsObjects) {
+  WritePlate();
+  WriteFile("RO000004.TMR", "object 4");
+  StlViewMode = 1;
+  // The placement taken by its OK icon, 48 pixels in from the dialog's
+  // right edge and 4 below its top.
+  std::deque<platform::Message> feed;
+  testing::Click(feed, ScreenLastColumn - 40, ScreenTop + 28);
+  testing::UseFieldFeed(feed);
+  int forms = 0;
+  NewReliefRoutines().RunForm = [&forms](const std::string&, TFieldDescArray& f, uint16_t) {
+    ++forms;
+    f[kFieldRecordCount - 1].Decimals = 3;  // cancelled
+  };
+  ImportStlRelief(std::string(ZARN_FIXTURES) + "/stl/block.stl");
+  EXPECT_EQ(forms, 1);
+  ExpectPlateUntouched();
+  EXPECT_EQ(ReadFile("RO000004.TMR"), "object 4");
+  PendingErrorCode = 0;
+}
+
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {
   WritePlate();
   StlViewMode = 1;
