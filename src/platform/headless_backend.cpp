@@ -12,6 +12,7 @@
 
 #include "platform/backends.h"
 #include "platform/clock.h"
+#include "platform/serial_port.h"
 #include "platform/text_render.h"
 
 namespace zarn::platform {
@@ -169,14 +170,15 @@ namespace {
 // A scripted run's clock: time passes by the program's own waits and by its
 // looks for input, never by the machine's speed, so that a script meets the
 // same double clicks, held-button repeats, hover help and progress steps on a
-// loaded machine as on an idle one. A wait still sleeps, for a peer on a port
-// that answers in real time.
+// loaded machine as on an idle one. A wait sleeps only while a serial port is
+// open: a peer on its other end answers in real time, and nothing else the
+// program waits for does.
 class ScriptClock : public Clock {
  public:
   uint64_t NowMs() override { return now_; }
   void SleepMs(uint32_t ms) override {
     now_ += ms;
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (AnySerialPortOpen()) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
   void Poll() { now_ += kScriptPollMs; }
 

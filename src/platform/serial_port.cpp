@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace zarn::platform {
 
 namespace {
@@ -16,6 +18,8 @@ namespace {
 // Bytes kept in the input queue at most; beyond it the kernel's own buffer
 // fills and its receiving-side flow control can act.
 constexpr size_t kInputQueueLimit = 4096;
+
+std::atomic<int> g_openPorts{0};
 
 bool SpeedOf(int32_t baud, speed_t& speed) {
   struct Pair {
@@ -72,6 +76,8 @@ bool PseudoTerminalHolds(int fd, const struct termios& asked) {
 
 }  // namespace
 
+bool AnySerialPortOpen() { return g_openPorts.load() > 0; }
+
 bool SerialPort::Open(const std::string& path) {
   Close();
   if (path.empty()) return false;
@@ -84,6 +90,7 @@ bool SerialPort::Open(const std::string& path) {
   // Not shared: no other program opens the port while we hold it.
   ::ioctl(fd, TIOCEXCL);
   fd_ = fd;
+  ++g_openPorts;
   hungUp_ = false;
   held_ = false;
   input_.clear();
@@ -95,6 +102,7 @@ void SerialPort::Close() {
   if (fd_ >= 0) {
     ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
+    --g_openPorts;
   }
   fd_ = -1;
   hungUp_ = false;

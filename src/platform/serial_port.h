@@ -29,6 +29,10 @@ struct SerialState {
   uint8_t XoffChar = 19;
 };
 
+// Whether any port of this process is open: only then can a peer on the
+// other end be waiting on the real clock.
+bool AnySerialPortOpen();
+
 // How a port answered a read, a write or a wait.
 enum class PortResult { Done, NotYet, HangUp };
 

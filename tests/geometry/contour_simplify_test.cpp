@@ -93,7 +93,7 @@ TEST_F(ContourSimplify, ThreeDimensionalPointsAreRefused) {
 // contour of no length, a closed one within the neighbourhood distance of a
 // point) and nothing else: a point of the drawing (a lone move-to) stays,
 // and a layer the smoothing refuses (3D points) is left as it was.
-class SmoothPathsRun : public testing::TransformFixture {
+class SmoothPathsRunTest : public testing::TransformFixture {
  protected:
   void Run(uint8_t mode, bool messageBox = false) {
     uint8_t section[28] = {};
@@ -112,7 +112,7 @@ class SmoothPathsRun : public testing::TransformFixture {
   }
 };
 
-TEST_F(SmoothPathsRun, DegenerateContoursGoAndPointsStay) {
+TEST_F(SmoothPathsRunTest, DegenerateContoursGoAndPointsStay) {
   const Records square{Move(40, 40), Draw(60, 40), Draw(60, 60), Draw(40, 60), Draw(40, 40)};
   for (const uint8_t mode : {uint8_t(0), uint8_t(2)}) {
     Records layer{Move(50, 50), Move(10, 10), Draw(10, 10), Move(30, 30), Draw(30.001f, 30),

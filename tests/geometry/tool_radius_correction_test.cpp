@@ -33,7 +33,7 @@ TEST(ToolRadiusTolerance, Values) {
   EXPECT_FLOAT_EQ(OffsetTolerance(box, 2.0f), 2.1f);
 }
 
-class CorrectionRun : public TempProgramFolder {
+class CorrectionRunTest : public TempProgramFolder {
  protected:
   void TearDown() override {
     OffsetRetryStep = OffsetAndAssemble;
@@ -60,7 +60,7 @@ Ring Reversed(Ring r) {
   return r;
 }
 
-TEST_F(CorrectionRun, RetriesWalkTheRadiusUpToTheCeiling) {
+TEST_F(CorrectionRunTest, RetriesWalkTheRadiusUpToTheCeiling) {
   std::vector<float> tried;
   OffsetRetryStep = [&](const std::string&, const std::string&, uint8_t, float, float r, uint8_t,
                         int16_t) {
@@ -84,7 +84,7 @@ TEST_F(CorrectionRun, RetriesWalkTheRadiusUpToTheCeiling) {
   EXPECT_EQ(PendingErrorCode, 0);
 }
 
-TEST_F(CorrectionRun, SquareOutwardHasStraightSidesAndRoundCorners) {
+TEST_F(CorrectionRunTest, SquareOutwardHasStraightSidesAndRoundCorners) {
   const std::vector<Ring> square = {Square(0, 0, 10, 10)};
   const std::vector<Ring> out = Correct(square, 1.0f, 1);
   EXPECT_LE(PendingErrorCode, 0);
@@ -115,7 +115,7 @@ TEST_F(CorrectionRun, SquareOutwardHasStraightSidesAndRoundCorners) {
   EXPECT_NEAR(SignedArea(c), 100 + 40 + std::numbers::pi, 0.05);
 }
 
-TEST_F(CorrectionRun, SquareInwardGivesTheSmallerSquare) {
+TEST_F(CorrectionRunTest, SquareInwardGivesTheSmallerSquare) {
   const std::vector<Ring> out = Correct({Square(0, 0, 10, 10)}, 1.0f, 0);
   EXPECT_LE(PendingErrorCode, 0);
   ASSERT_EQ(out.size(), 1u);
@@ -131,7 +131,7 @@ TEST_F(CorrectionRun, SquareInwardGivesTheSmallerSquare) {
   EXPECT_NEAR(SignedArea(out[0]), 64.0, 0.05);
 }
 
-TEST_F(CorrectionRun, NarrowSlotGetsNoPath) {
+TEST_F(CorrectionRunTest, NarrowSlotGetsNoPath) {
   // A 20 x 20 plate with a slot 2 wide and 10 deep from the top edge.
   const std::vector<Ring> plate = {{{0, 0}, {20, 0}, {20, 20}, {11, 20}, {11, 10}, {9, 10}, {9, 20}, {0, 20}}};
   const std::vector<Ring> out = Correct(plate, 1.2f, 0);
@@ -147,7 +147,7 @@ TEST_F(CorrectionRun, NarrowSlotGetsNoPath) {
   EXPECT_EQ(PendingErrorCode, kCorrectionNoData);
 }
 
-TEST_F(CorrectionRun, FewerThanFourRecordsIsCode100) {
+TEST_F(CorrectionRunTest, FewerThanFourRecordsIsCode100) {
   PutRecords("SRC.TMP", {Move(0, 0), Draw(1, 0), Draw(1, 1)});
   TCorrectionSettingsRec s;
   InitCorrectionSettings(s);
@@ -201,7 +201,7 @@ void CheckOffset(const std::vector<Ring>& in, const std::vector<Ring>& out, doub
   }
 }
 
-TEST_F(CorrectionRun, GeneratedPolygonsWithHoles) {
+TEST_F(CorrectionRunTest, GeneratedPolygonsWithHoles) {
   for (unsigned seed = 1; seed <= 3; ++seed) {
     const std::vector<Ring> part = {Star(0, 0, 20, 0.3, 48, seed),
                                     Reversed(Star(0, 0, 6, 0.3, 24, seed + 10))};
@@ -217,7 +217,7 @@ TEST_F(CorrectionRun, GeneratedPolygonsWithHoles) {
   }
 }
 
-TEST_F(CorrectionRun, NearCollinearPoints) {
+TEST_F(CorrectionRunTest, NearCollinearPoints) {
   // Edges made of many points that wander a few microns off the line.
   Ring ring;
   for (int side = 0; side < 4; ++side) {
@@ -258,7 +258,7 @@ void CheckIslandOffset(const std::vector<Ring>& in, const std::vector<Ring>& out
   EXPECT_EQ(Crossings(out), 0);
 }
 
-TEST_F(CorrectionRun, TouchingIslands) {
+TEST_F(CorrectionRunTest, TouchingIslands) {
   // Islands closer than twice the radius: their offsets meet and merge into
   // one outline, corner to corner and edge to edge; a third pair stays apart.
   const std::vector<Ring> near = {Square(0, 0, 5, 5), Square(5.5, 5.5, 10, 10), Square(20, 0, 25, 5),
@@ -302,7 +302,7 @@ TEST_F(CorrectionRun, TouchingIslands) {
 // Rectangles placed on a coarse grid share edges, parts of edges and corners
 // and overlap wherever they fall; on either side the offset keeps to their
 // union.
-TEST_F(CorrectionRun, GeneratedIslandsOnAGrid) {
+TEST_F(CorrectionRunTest, GeneratedIslandsOnAGrid) {
   unsigned s = 54;
   auto next = [&s](unsigned n) {
     s = s * 1103515245u + 12345u;
@@ -324,7 +324,7 @@ TEST_F(CorrectionRun, GeneratedIslandsOnAGrid) {
   }
 }
 
-TEST_F(CorrectionRun, LettersOfASign) {
+TEST_F(CorrectionRunTest, LettersOfASign) {
   // The letters of the benchmark's sign: a "C" of an outer and an inner arc
   // of 30 points each, in a frame of a border; default corner angle.
   std::vector<Ring> sign;
@@ -354,7 +354,7 @@ TEST_F(CorrectionRun, LettersOfASign) {
   }
 }
 
-TEST_F(CorrectionRun, DamagedSourcesDoNotCrash) {
+TEST_F(CorrectionRunTest, DamagedSourcesDoNotCrash) {
   const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
   const Records cases[] = {
       {Move(0, 0), Draw(1e30f, 0), Draw(1e30f, 1e30f), Draw(0, 1e30f), Draw(0, 0)},
@@ -388,7 +388,7 @@ TEST_F(CorrectionRun, DamagedSourcesDoNotCrash) {
   EXPECT_EQ(Rings(GetRecords("DST.TMP")).size(), 1u);
 }
 
-TEST_F(CorrectionRun, HairlineBarKeepsItsOutline) {
+TEST_F(CorrectionRunTest, HairlineBarKeepsItsOutline) {
   // A bar 0.01 wide, outward by 0.3: both long sides keep their paths.
   const std::vector<Ring> bar = {Square(0, 0, 10, 0.01)};
   const std::vector<Ring> out = Correct(bar, 0.3f, 1);
@@ -436,7 +436,7 @@ Fixture ReadFixture(const std::string& path) {
   return f;
 }
 
-TEST_F(CorrectionRun, Fixtures) {
+TEST_F(CorrectionRunTest, Fixtures) {
   for (const char* name : {"square-out", "square-in", "frame-out", "frame-in", "bar-vanishes",
                            "ell-in", "islands-in"}) {
     const Fixture f = ReadFixture(std::string(ZARN_FIXTURES) + "/offset/" + name + ".txt");
@@ -454,7 +454,7 @@ TEST_F(CorrectionRun, Fixtures) {
 
 // --- Helpers ---------------------------------------------------------------------------
 
-TEST_F(CorrectionRun, IsCounterClockwise) {
+TEST_F(CorrectionRunTest, IsCounterClockwise) {
   PutRecords("A.TMP", {Move(0, 0), Draw(1, 0), Draw(1, 1)});
   EXPECT_TRUE(IsCounterClockwise("A.TMP"));
   PutRecords("A.TMP", ToRecords({Square(0, 0, 10, 10)}));
@@ -468,7 +468,7 @@ TEST_F(CorrectionRun, IsCounterClockwise) {
   EXPECT_TRUE(IsCounterClockwise("A.TMP"));
 }
 
-TEST_F(CorrectionRun, AddBoundaryContour) {
+TEST_F(CorrectionRunTest, AddBoundaryContour) {
   TBoxRec box{{kOpBoxMin, 1, 2}, {kOpBoxMax, 5, 7}};
   PutRecords("T.TMP", {Move(9, 9, 3)});
   AddBoundaryContour("T.TMP", "S.TMP", "", box, 1, -1);

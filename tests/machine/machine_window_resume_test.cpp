@@ -44,7 +44,7 @@ Feeds RectangleFeeds(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return {{x1, y1, 70}, {x2, y1, 70}, {x2, y2, 70}, {x1, y2, 70}, {x1, y1, 70}};
 }
 
-TEST(MachineWindowResume, StoppedRunResumesAtTheNextContour) {
+TEST(MachineWindowResumeRun, StoppedRunResumesAtTheNextContour) {
   testing::ScriptedRun run("machine-resume");
   WriteDefaultSettings();
   RememberExport(3200);

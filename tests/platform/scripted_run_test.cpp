@@ -1,5 +1,6 @@
 // Runs the real program headless from a script and looks at what it leaves.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,10 @@
 #include "foundation/main_window.h"
 #include "platform/backends.h"
 #include "platform/clock.h"
+#include "platform/serial_port.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
+#include "support/run_program.h"
 
 extern char** environ;
 
@@ -25,6 +28,7 @@ namespace ZARN_UNITY_ID {
 namespace fs = std::filesystem;
 
 int RunProgram(const std::vector<std::string>& env) {
+  zarn::testing::CountWholeProgramRun();
   std::vector<char*> envp;
   for (char** e = environ; *e; ++e) envp.push_back(*e);
   for (const std::string& s : env) envp.push_back(const_cast<char*>(s.c_str()));
@@ -133,6 +137,41 @@ TEST(ScriptedSteps, TimePassesByTheLooksForInputNotByTheMachinesClock) {
     EXPECT_FALSE(pf::RealClockInstalled());
   }
   EXPECT_TRUE(pf::RealClockInstalled());
+  fs::remove_all(dir);
+}
+
+// A scripted run's waits pass at once, and its clock still counts them; only
+// while a serial port is open do they take real time, for a peer on the far
+// end that answers in real time. (Were it otherwise, the ten minutes here
+// would outlast the test's time limit.)
+TEST(ScriptedSteps, AWaitPassesAtOnceWhileNoSerialPortIsOpen) {
+  namespace pf = zarn::platform;
+  fs::path dir = fs::temp_directory_path() / ("zarn_wait_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "wait.zs";
+  std::ofstream(script) << "idle 1\n";
+  {
+    auto backend = pf::MakeHeadlessBackend(200, 100, script.string());
+    ASSERT_FALSE(pf::AnySerialPortOpen());
+    const uint32_t start = pf::TickCount();
+    pf::SleepMs(10 * 60 * 1000);
+    EXPECT_EQ(pf::TickCount() - start, 10u * 60u * 1000u);
+  }
+  // A port on a pseudo-terminal counts as open from its opening to its close.
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  {
+    pf::SerialPort port;
+    ASSERT_TRUE(port.Open(name));
+    EXPECT_TRUE(pf::AnySerialPortOpen());
+    port.Close();
+    EXPECT_FALSE(pf::AnySerialPortOpen());
+    ASSERT_TRUE(port.Open(name));
+  }
+  EXPECT_FALSE(pf::AnySerialPortOpen());
+  ::close(master);
+  ::close(slave);
   fs::remove_all(dir);
 }
 

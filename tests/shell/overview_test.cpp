@@ -66,7 +66,7 @@ TEST(OverviewTest, PagingWrapsToTheNextRowAndBackToTheTop) {
   EXPECT_FLOAT_EQ(r.CentreY, 30);
 }
 
-class OverviewRun : public testing::DrawingFileFixture {
+class OverviewRunTest : public testing::DrawingFileFixture {
  protected:
   void SetUp() override {
     DrawingFileFixture::SetUp();
@@ -78,7 +78,7 @@ class OverviewRun : public testing::DrawingFileFixture {
   }
 };
 
-TEST_F(OverviewRun, RightClickCancelsALeftClickPicksTheBoxUnderIt) {
+TEST_F(OverviewRunTest, RightClickCancelsALeftClickPicksTheBoxUnderIt) {
   const float left = ViewLeft, top = ViewTop;
   TBoxRec box = StoredView;
   uint8_t exitCode = 0;
@@ -106,7 +106,7 @@ TEST_F(OverviewRun, RightClickCancelsALeftClickPicksTheBoxUnderIt) {
   EXPECT_FLOAT_EQ(ViewLeft, left);  // the view itself changes only in the command
 }
 
-TEST_F(OverviewRun, ASmallDrawingAreaOpensNothing) {
+TEST_F(OverviewRunTest, ASmallDrawingAreaOpensNothing) {
   TScreenAreaRec area{0, 0, 50, 40, 90};  // a quarter is 10 pixels
   SetDrawingArea(area);
   const uint32_t before = platform::Framebuffer().pixels.size();

@@ -59,7 +59,7 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-class ProgramRunTest : public ::testing::Test {
+class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -79,6 +79,7 @@ class ProgramRunTest : public ::testing::Test {
   // With `fromBase` the program starts in the test's base folder and is
   // given the script by its relative name.
   RunResult Run(const std::string& script, bool noWrites = false, bool fromBase = false) {
+    testing::CountWholeProgramRun();
     const fs::path scriptFile = base_ / "run.zs";
     std::ofstream(scriptFile) << script;
     RunResult result;
@@ -146,7 +147,7 @@ class ProgramRunTest : public ::testing::Test {
   fs::path home_;
 };
 
-TEST_F(ProgramRunTest, FreshFolderStartsAndCloses) {
+TEST_F(ProgramRun, FreshFolderStartsAndCloses) {
   std::string old;
   for (int i = 0; i < 1001; ++i) old += "#0000 : earlier " + std::to_string(i) + "\r\n";
   std::ofstream(Home("MENUREC.TXT"), std::ios::binary) << old;
@@ -208,7 +209,7 @@ std::string SignLineSlot(float x, float y, const std::string& text, float height
   return std::string(reinterpret_cast<const char*>(&line), sizeof line) + std::string(59, '\0');
 }
 
-TEST_F(ProgramRunTest, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
+TEST_F(ProgramRun, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
   WriteDefaultSettings();
   std::ofstream(Home("ZARN.PAR"), std::ios::binary)
       .write(reinterpret_cast<const char*>(SettingsBlock.bytes), kSettingsSize);
@@ -238,7 +239,7 @@ TEST_F(ProgramRunTest, APreparedSignIsRepairedAtStartAndKeepsEveryLine) {
   EXPECT_EQ(+middle.Height, 10.0f);
 }
 
-TEST_F(ProgramRunTest, QuitAnsweredNoGoesOnAndYesEndsTheSession) {
+TEST_F(ProgramRun, QuitAnsweredNoGoesOnAndYesEndsTheSession) {
   // Settings of an earlier run with busy time to fold, and relief scratch
   // files that the end removes.
   WriteDefaultSettings();
@@ -306,7 +307,7 @@ bool IsSelectedRed(platform::Pixel p) {
   return (rgb & 0xFF) > 200 && ((rgb >> 8) & 0xFF) < 80 && ((rgb >> 16) & 0xFF) < 80;
 }
 
-TEST_F(ProgramRunTest, ClickSelectsAContourDeleteRemovesItUndoBringsItBack) {
+TEST_F(ProgramRun, ClickSelectsAContourDeleteRemovesItUndoBringsItBack) {
   // A: a line at x = 44 mm; B: a small square in the corner.
   const std::string lineA = Records({{11, 44, 10, 0}, {10, 44, 90, 0}});
   const std::string squareB =
@@ -360,7 +361,7 @@ bool DarkNear(const platform::Surface& s, int32_t x, int32_t y) {
   return false;
 }
 
-TEST_F(ProgramRunTest, AVertexOfASquareMovedWithTheMouseAndTheMoveUndone) {
+TEST_F(ProgramRun, AVertexOfASquareMovedWithTheMouseAndTheMoveUndone) {
   const std::string square = Records(
       {{11, 20, 20, 0}, {10, 60, 20, 0}, {10, 60, 60, 0}, {10, 20, 60, 0}, {10, 20, 20, 0}});
   std::ofstream(Home("Layer0.TMP"), std::ios::binary) << square;
@@ -410,7 +411,7 @@ TEST_F(ProgramRunTest, AVertexOfASquareMovedWithTheMouseAndTheMoveUndone) {
   EXPECT_EQ(ReadAll(Home("Layer0.TMP")), square);
 }
 
-TEST_F(ProgramRunTest, RelativeScriptAndPictureNamesAreTakenFromTheStartFolder) {
+TEST_F(ProgramRun, RelativeScriptAndPictureNamesAreTakenFromTheStartFolder) {
   const RunResult run = Run("idle\nsnapshot shot.bmp\nclose\n", false, /*fromBase=*/true);
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.errors.find("cannot read the script"), std::string::npos) << run.errors;
@@ -418,7 +419,7 @@ TEST_F(ProgramRunTest, RelativeScriptAndPictureNamesAreTakenFromTheStartFolder) 
   EXPECT_FALSE(fs::exists(home_ / "shot.bmp"));
 }
 
-TEST_F(ProgramRunTest, UnwritableFolderEndsAtOnceAndLeavesTheSettingsAlone) {
+TEST_F(ProgramRun, UnwritableFolderEndsAtOnceAndLeavesTheSettingsAlone) {
   const std::string settings(size_t(kSettingsSize), '\x5A');
   std::ofstream(Home("ZARN.PAR"), std::ios::binary) << settings;
 
@@ -455,7 +456,7 @@ int32_t DrawnPixels(const platform::Surface& s) {
   return n;
 }
 
-TEST_F(ProgramRunTest, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
+TEST_F(ProgramRun, ImportedDrawingSavedClearedAndOpenedFromTheRecentList) {
   // An element file with its extents pair, a rectangle and a line.
   std::ofstream(Home("square.LG1"), std::ios::binary)
       << Records({{1, 0, 0, 0}, {5, 120, 80, 0}, {11, 10, 10, 0}, {10, 110, 10, 0},
@@ -518,7 +519,7 @@ std::vector<int> BlockStations(const std::string& bytes) {
   return stations;
 }
 
-TEST_F(ProgramRunTest, JobListMovesTheLastBlockFirstAndRewritesTheLayer) {
+TEST_F(ProgramRun, JobListMovesTheLastBlockFirstAndRewritesTheLayer) {
   // Four blocks with a stray layer switch between the first two.
   std::ofstream(Home("Layer0.TMP"), std::ios::binary)
       << ToolBlock(10, 1) + Records({{128, 0, 0, 0}}) + ToolBlock(30, 2) + ToolBlock(50, 3) +
@@ -570,7 +571,7 @@ std::vector<std::pair<int, int>> NumberBesideStart(const platform::Surface& s, i
   return pixels;
 }
 
-TEST_F(ProgramRunTest, ThreeShuffledSquaresTakeTheirOrderFromLeftToRightAndTheReportOpens) {
+TEST_F(ProgramRun, ThreeShuffledSquaresTakeTheirOrderFromLeftToRightAndTheReportOpens) {
   // Squares at x = 60, 20 and 40 mm, in that order in the layer.
   std::string squares;
   for (float x : {60.0f, 20.0f, 40.0f})
@@ -648,7 +649,7 @@ namespace ZARN_UNITY_ID {
 
 // A star, a rectangle with rounded corners and a straight slot drawn through
 // the Draw menu, the polygon and slot menus and their dialogs.
-TEST_F(ProgramRunTest, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
+TEST_F(ProgramRun, AStarARoundedRectangleAndASlotAreDrawnThroughTheMenus) {
   auto field = [](const char* text) {
     return std::string("text \"") + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
   };
@@ -714,7 +715,7 @@ int32_t DarkAround(const platform::Surface& s, int32_t x, int32_t y) {
 // prepared sign file brings, the milling track shown from the Output menu
 // and by the tool-track button, and "Machining output" written as a DIN/ISO
 // program in dialect 0 through the export menu and the file dialog.
-TEST_F(ProgramRunTest, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
+TEST_F(ProgramRun, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
   // A fresh folder but for the sign file (its header from the defaults).
   WriteDefaultSettings();
   TDrawingHeaderRec header = DefaultSignHeader();
@@ -803,7 +804,7 @@ namespace ZARN_UNITY_ID {
 // (the source removed): one path around the inside of their union, at 1.5
 // mm from its outline and never nearer. Round corners step by 20 degrees
 // and stand outside their arc, by up to 1.5 (1 / cos 10 - 1) = 0.023 mm.
-TEST_F(ProgramRunTest, OutlineOffsetInsideTwoTouchingRectanglesKeepsItsDistance) {
+TEST_F(ProgramRun, OutlineOffsetInsideTwoTouchingRectanglesKeepsItsDistance) {
   const std::string rectangle = "click 70 10\n" + Idle(5) + "click 115 181\n" + Idle(20);
   // The tool-correction window opens beside the pointer: each click lands on
   // the row it names in the window the click before opened.
@@ -874,7 +875,7 @@ namespace ZARN_UNITY_ID {
 // A DXF file written by another program (small letters in its extension)
 // imported through the File menu, its Import entry and the DXF row of the
 // import menu, the file dialog and the question whether to join pieces.
-TEST_F(ProgramRunTest, ADxfFileIsImportedThroughTheFileMenu) {
+TEST_F(ProgramRun, ADxfFileIsImportedThroughTheFileMenu) {
   std::ofstream(Home("shapes.dxf"), std::ios::binary)
       << "0\r\nSECTION\r\n2\r\nENTITIES\r\n"
          "0\r\nLINE\r\n8\r\n0\r\n10\r\n10.0\r\n20\r\n10.0\r\n11\r\n60.0\r\n21\r\n40.0\r\n"
@@ -926,7 +927,7 @@ namespace ZARN_UNITY_ID {
 // the left, a click on the offset contour's bottom edge (the question
 // about its 3D points answered "Delete"), and the machining output in
 // dialect 0.
-TEST_F(ProgramRunTest, ARectangleIsCutOutWithALeadInAndOutputAsAnNcProgram) {
+TEST_F(ProgramRun, ARectangleIsCutOutWithALeadInAndOutputAsAnNcProgram) {
   auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
   auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
   const std::string script =
@@ -1033,7 +1034,7 @@ namespace ZARN_UNITY_ID {
 // with tool 5 into layer 2, layer 2 made current, "Edit holding tabs" with
 // the stored width 1 and height 0.2, and a click on the path's bottom edge
 // at world (40, 18.5). Tab length 1 + 2 x 1.5 = 4, tab top 1.5 - 0.2 = 1.3.
-TEST_F(ProgramRunTest, AHoldingTabIsAddedToACutOutToolpathBeforeTheClick) {
+TEST_F(ProgramRun, AHoldingTabIsAddedToACutOutToolpathBeforeTheClick) {
   auto click = [](const char* at, int idle) { return std::string("click ") + at + "\n" + Idle(idle); };
   const std::string script =
       ThroughStartUp() + click("70 10", 5) + click("115 181", 20) + Typed("20 20") +

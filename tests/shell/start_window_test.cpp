@@ -29,9 +29,9 @@ TEST(StartWindowTest, LayoutAndHits) {
   EXPECT_LE(l.Images[5].Y2, l.Y2);
 }
 
-class StartWindowRun : public testing::DrawingFileFixture {};
+class StartWindowRunTest : public testing::DrawingFileFixture {};
 
-TEST_F(StartWindowRun, FlagChoicesAndClosing) {
+TEST_F(StartWindowRunTest, FlagChoicesAndClosing) {
   PutLayer(0, {Move(0, 0), Draw(3, 3)});
   const std::vector<platform::Pixel> before = platform::Framebuffer().pixels;
   // Switched off: nothing is shown.

@@ -116,7 +116,7 @@ TEST(VectorDataBrowserTest, PagingThroughTheList) {
   EXPECT_EQ(small.ListStart, 2);
 }
 
-class VectorDataBrowserRun : public testing::DrawingFileFixture {
+class VectorDataBrowserRunTest : public testing::DrawingFileFixture {
  protected:
   void SetUp() override {
     DrawingFileFixture::SetUp();
@@ -128,7 +128,7 @@ class VectorDataBrowserRun : public testing::DrawingFileFixture {
   }
 };
 
-TEST_F(VectorDataBrowserRun, EditingADrawIntoAMoveTakesOneSnapshot) {
+TEST_F(VectorDataBrowserRunTest, EditingADrawIntoAMoveTakesOneSnapshot) {
   PutLayer(0, {Move(0, 0), Draw(5, 0), Draw(5, 5)});
   const std::string before = Layer(0);
   std::deque<Message> steps;
@@ -152,7 +152,7 @@ TEST_F(VectorDataBrowserRun, EditingADrawIntoAMoveTakesOneSnapshot) {
   EXPECT_EQ(Layer(0), before);
 }
 
-TEST_F(VectorDataBrowserRun, TooLittleToBrowseIsError42) {
+TEST_F(VectorDataBrowserRunTest, TooLittleToBrowseIsError42) {
   PutLayer(0, {Move(0, 0)});
   WriteFile(kTextFileName, testing::MakeTextFile({{42, "No data: layer or selection is empty!"}}, 5000));
   OpenTextFile();

@@ -4,11 +4,14 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,12 +22,40 @@ extern char** environ;
 
 namespace zarn::testing {
 
+// A whole-program run takes seconds, more on a loaded machine. ctest gives
+// each test of a suite whose name ends in "Run" a process and a time limit
+// of its own (cmake/suite_tests.cmake.in), so that no limit covers more than
+// a few runs: every start of the whole program calls this, which fails a
+// test of any other suite, and a test that starts more runs than that.
+inline constexpr int kWholeProgramRunsPerTest = 3;
+inline void CountWholeProgramRun() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (info == nullptr) return;
+  const std::string suite = info->test_suite_name();
+  const std::string test = suite + "." + info->name();
+  // The count goes with the test's result, which starts empty at each run.
+  constexpr const char* kKey = "whole_program_runs";
+  int runs = 1;
+  const ::testing::TestResult& result = *info->result();
+  for (int i = 0; i < result.test_property_count(); ++i)
+    if (std::strcmp(result.GetTestProperty(i).key(), kKey) == 0)
+      runs = std::atoi(result.GetTestProperty(i).value()) + 1;
+  ::testing::Test::RecordProperty(kKey, runs);
+  if (suite.size() < 3 || suite.compare(suite.size() - 3, 3, "Run") != 0)
+    ADD_FAILURE() << test << " runs the whole program: its suite's name must end in \"Run\"";
+  if (runs > kWholeProgramRunsPerTest)
+    ADD_FAILURE() << test << " starts the whole program more than " << kWholeProgramRunsPerTest
+                  << " times: split it into tests of its own";
+}
+
 // The exit code (-1 when the program could not be started or did not exit);
 // stdout is collected through a scratch file beside the given one, stderr
 // through a second one when `errors` is given.
 inline int RunProgram(std::vector<std::string> args, std::string& output,
                       const std::string& scratch = "run_program.out",
                       std::string* errors = nullptr) {
+  for (const std::string& a : args)
+    if (a == ZARN_BINARY) CountWholeProgramRun();
   const std::string errorScratch = scratch + ".err";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -9,7 +9,9 @@
 // While the controller has script rules, every step of the clock first lets
 // it catch up with what the link sent (Settle), so answers arrive at a
 // defined point of the link's time; late answers and timed actions run from
-// the clock itself. Nothing here sleeps for a fixed time.
+// the clock itself. Nothing here sleeps for a fixed time, and no wait has a
+// limit in real time: each waits for a round of the controller's thread,
+// which ends whatever the load of the machine.
 #pragma once
 
 #include <fcntl.h>
@@ -150,7 +152,8 @@ class SimulatedController {
     closeWhen_ = std::move(when);
   }
 
-  // Writes to the link now and returns once the slave side holds the bytes.
+  // Writes to the link now and returns once the slave side holds the bytes
+  // (the kernel hands them over in a work item of its own).
   bool Send(const std::string& bytes) {
     int before = 0;
     ::ioctl(slave_, FIONREAD, &before);
@@ -158,11 +161,17 @@ class SimulatedController {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!WriteAll(bytes)) return false;
     }
-    return WaitUntil([&] {
+    for (;;) {
+      // A look at the slave side also has the kernel finish the hand-over.
+      struct pollfd p {};
+      p.fd = slave_;
+      p.events = POLLIN;
+      ::poll(&p, 1, 0);
       int now = 0;
       ::ioctl(slave_, FIONREAD, &now);
-      return now >= before + int(bytes.size());
-    });
+      if (now >= before + int(bytes.size())) return true;
+      std::this_thread::yield();
+    }
   }
   void CloseMaster() {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -177,9 +186,11 @@ class SimulatedController {
     std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
-  // Waits (in real time, at most two seconds) until `count` bytes came.
+  // Whether `count` bytes have come of what the link has sent so far
+  // (once the controller has taken all of it in).
   bool WaitForReceived(size_t count) {
-    return WaitUntil([&] { return Received().size() >= count; });
+    AwaitRound();
+    return Received().size() >= count;
   }
   // The line settings of the slave as the link left them.
   struct termios SlaveTermios() const {
@@ -203,8 +214,7 @@ class SimulatedController {
       waitForThread = master_ >= 0 && (!rules_.empty() || model_ || closeAfter_ != 0 || closeWhen_);
     }
     if (!waitForThread) return;
-    const uint64_t asked = ++settleAsked_;
-    WaitUntil([&] { return settleDone_.load() >= asked; });
+    AwaitRound();
     std::lock_guard<std::mutex> lock(mutex_);
     SendDueLocked();
   }
@@ -215,14 +225,22 @@ class SimulatedController {
     uint64_t delayMs;
   };
 
-  template <typename F>
-  static bool WaitUntil(F done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
+  // Waits until the controller's thread has ended a round begun after this
+  // call: a look at the master that found nothing, which the kernel answers
+  // only after handing over all that was written to the slave before it (or
+  // a round without reading). Everything the link sent before the call has
+  // then been taken in and answered.
+  void AwaitRound() {
+    std::unique_lock<std::mutex> lock(roundMutex_);
+    const uint64_t asked = ++settleAsked_;
+    roundEnded_.wait(lock, [&] { return settleDone_ >= asked; });
+  }
+  void EndRound(uint64_t asked) {
+    {
+      std::lock_guard<std::mutex> lock(roundMutex_);
+      settleDone_ = asked;
     }
-    return true;
+    roundEnded_.notify_all();
   }
 
   bool WriteAll(const std::string& bytes) {
@@ -264,14 +282,18 @@ class SimulatedController {
 
   void Run() {
     while (!stop_) {
-      const uint64_t asked = settleAsked_.load();
+      uint64_t asked;
+      {
+        std::lock_guard<std::mutex> lock(roundMutex_);
+        asked = settleAsked_;
+      }
       int fd;
       {
         std::lock_guard<std::mutex> lock(mutex_);
         fd = master_;
       }
       if (fd < 0 || !reading_) {
-        settleDone_ = asked;
+        EndRound(asked);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         continue;
       }
@@ -282,7 +304,7 @@ class SimulatedController {
       if (r <= 0) {
         // A whole quiet round after the request: everything sent before it
         // has been taken in.
-        settleDone_ = asked;
+        EndRound(asked);
         continue;
       }
       std::lock_guard<std::mutex> lock(mutex_);
@@ -313,8 +335,10 @@ class SimulatedController {
   std::thread thread_;
   std::atomic<bool> stop_{false};
   std::atomic<bool> reading_{true};
-  std::atomic<uint64_t> settleAsked_{0};
-  std::atomic<uint64_t> settleDone_{0};
+  std::mutex roundMutex_;  // guards the two round counts
+  std::condition_variable roundEnded_;
+  uint64_t settleAsked_ = 0;
+  uint64_t settleDone_ = 0;
   std::mutex mutex_;
   std::string received_;
   std::vector<Rule> rules_;

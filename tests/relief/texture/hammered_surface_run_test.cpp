@@ -31,7 +31,7 @@ constexpr int kSide = 80;  // cells of 0.5 mm: 40 x 40 mm
 
 // The square (5, 5)-(35, 35) as the drawing's only contour.
 
-TEST(HammeredSurfaceRunTest, DefaultMarksFillThePickedSquare) {
+TEST(HammeredSurfaceRun, DefaultMarksFillThePickedSquare) {
   testing::ScriptedRun run("hammered-surface");
   testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), kSide, 0.5f);
   testing::WriteClosedRectangle((run.home / "Layer0.TMP").string(), 5, 5, 35, 35);

@@ -25,7 +25,7 @@ using testing::Idle;
 // 5 mm high, its cell centres from 10 to 29.5 mm in X and in Y.
 constexpr int kSide = 80;
 
-TEST(MagicWandRunTest, PickedLevelGivesTheBlocksContourInTheLayer) {
+TEST(MagicWandRun, PickedLevelGivesTheBlocksContourInTheLayer) {
   testing::ScriptedRun run("magic-wand");
   testing::WriteBlockRelief((run.home / "RELAR0.TMR").string(), kSide, 0.5f, 20, 60, 500);
   // The start; the relief tab; Textures and "Magic wand"; "absolute" in

@@ -29,7 +29,7 @@ bool Tan(platform::Pixel p) {
 }
 bool White(platform::Pixel p) { return (p & 0xFFFFFF) == 0xFFFFFF; }
 
-TEST(ShapeCatalogueRunTest, ShapeTwentyThreeShowsARing) {
+TEST(ShapeCatalogueRun, ShapeTwentyThreeShowsARing) {
   testing::ScriptedRun run("shape-catalogue");
   testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), 20, 1.0f);
   // The start, the relief tab, the texture menu's button, "Ornament points"

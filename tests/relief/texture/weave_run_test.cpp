@@ -27,7 +27,7 @@ using testing::Idle;
 
 constexpr int kSide = 80;  // cells of 0.5 mm: 40 x 40 mm
 
-TEST(WeaveRunTest, OnePassageRisesOverTheOtherAtTheCrossing) {
+TEST(WeaveRun, OnePassageRisesOverTheOtherAtTheCrossing) {
   testing::ScriptedRun run("weave");
   {
     TReliefHeader h{};
