@@ -198,6 +198,25 @@ TEST(LaserLayersRun, ThreeDirectionsInFourLayersAroundTheStepsAndTheirThreeDView
             platform::BmpError::None);
   EXPECT_TRUE(ShowsBoxText(noPath, kNoPathText));
   EXPECT_FALSE(ShowsBoxText(view, kNoPathText));
+
+  // The view drew the path: it stands in layer 0's colour (palette entry 8,
+  // 19/19/19 on the light background) in the drawing area. As shipped the
+  // view is turned 30 and tilted 30 degrees; the frame's 95 mm square then
+  // spans 95 (cos 30 + sin 30) = 129.8 mm across and 112.4 + 1.5 sin 30 =
+  // 113.2 mm up, fitted into the 585 x 532 pixel area (less its 8 pixel
+  // margin): 524 / (129.8 x 532 / 585) = 4.44 pixels a mm. Each of the three
+  // directions then advances 0.866 mm on its longer screen axis a mm, so a
+  // line takes 3.84 pixels a mm. The top layer alone covers the frame outside
+  // its 42.5 mm square, 3 x (95^2 - 42.5^2) / 5 = 4331 mm of line, 16,600
+  // pixels less a pixel at each of its some 1000 crossings; all four layers
+  // together, 4331 + 3 x 3 x (95^2 - 72.5^2) / 5 = 11,115 mm, at most 42,700
+  // pixels and one more at the end of each of its some 500 segments. An
+  // empty view, or one filled black, falls outside.
+  int pathPixels = 0;
+  for (int32_t y = 66; y < 598; ++y)
+    for (int32_t x = 37; x < 622; ++x) pathPixels += (view.At(x, y) & 0xFFFFFF) == 0x131313;
+  EXPECT_GE(pathPixels, 14000);
+  EXPECT_LE(pathPixels, 45000);
 }
 
 }  // namespace ZARN_UNITY_ID
