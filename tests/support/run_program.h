@@ -28,6 +28,9 @@ namespace zarn::testing {
 // a few runs: every start of the whole program calls this, which fails a
 // test of any other suite, and a test that starts more runs than that.
 inline constexpr int kWholeProgramRunsPerTest = 3;
+inline bool WholeProgramSuite(const std::string& suite) {
+  return suite.size() >= 3 && suite.compare(suite.size() - 3, 3, "Run") == 0;
+}
 inline void CountWholeProgramRun() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   if (info == nullptr) return;
@@ -41,7 +44,7 @@ inline void CountWholeProgramRun() {
     if (std::strcmp(result.GetTestProperty(i).key(), kKey) == 0)
       runs = std::atoi(result.GetTestProperty(i).value()) + 1;
   ::testing::Test::RecordProperty(kKey, runs);
-  if (suite.size() < 3 || suite.compare(suite.size() - 3, 3, "Run") != 0)
+  if (!WholeProgramSuite(suite))
     ADD_FAILURE() << test << " runs the whole program: its suite's name must end in \"Run\"";
   if (runs > kWholeProgramRunsPerTest)
     ADD_FAILURE() << test << " starts the whole program more than " << kWholeProgramRunsPerTest

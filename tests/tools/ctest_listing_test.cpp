@@ -17,10 +17,6 @@ namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
-bool EndsInRun(const std::string& suite) {
-  return suite.size() >= 3 && suite.compare(suite.size() - 3, 3, "Run") == 0;
-}
-
 TEST(CtestListing, EachTestOfAWholeProgramSuiteIsACtestTestOfItsOwn) {
   const std::filesystem::path build = std::filesystem::path(ZARN_BINARY).parent_path();
   const std::string scratch =
@@ -43,7 +39,7 @@ TEST(CtestListing, EachTestOfAWholeProgramSuiteIsACtestTestOfItsOwn) {
   for (int i = 0; i < all.total_test_suite_count(); ++i) {
     const ::testing::TestSuite& suite = *all.GetTestSuite(i);
     const std::string name = suite.name();
-    if (!EndsInRun(name)) {
+    if (!testing::WholeProgramSuite(name)) {
       EXPECT_EQ(names.count(name), 1u) << name;
       continue;
     }
