@@ -113,6 +113,7 @@ bool HoldingTabDialog(TTabSettings& s, bool toolPicture, const TToolRec& tool) {
   for (uint8_t k = 1; k <= ways; ++k) way.List->Entries[k] = GetText(int16_t(2944 + k), -39);
   TWindowRec window;
   if (toolPicture) {
+    window.Rows = 14;  // the band it saves and draws in: none without it
     OpenTopLeftWindow(window, 180, GetText(1782, -39));
     DrawToolPicture(int16_t(window.X1 + 4), int16_t(window.TextY), int16_t(window.X2 - 4), 2, tool,
                     int16_t(window.Y2 - 4));

@@ -135,11 +135,13 @@ void LayerConverter::Flush() {
 
 void LayerConverter::InfeedWarning() {
   tool_.PassDepth = tool_.PlungeDepth;
+  // The status line's first line (text at pixel 8, 37), not a text cell of
+  // the drawing area.
   ClearStatusLine();
-  WriteTextCellTransparent(8, 37,
-                           GetText(1505, -39) + " " + GetText(1782, -39) + " #" +
-                               std::to_string(layer_) + " " + GetText(2032, -39),
-                           false, 12, 12);
+  WriteStatusLine(1,
+                  GetText(1505, -39) + " " + GetText(1782, -39) + " #" + std::to_string(layer_) +
+                      " " + GetText(2032, -39),
+                  kStatusWhite, 12);
   if (!warned_) {
     Beep();
     warned_ = true;

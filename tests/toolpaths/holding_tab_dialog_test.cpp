@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <vector>
+
+#include "platform/canvas.h"
 
 #include "support/tool_fixture.h"
 #include "toolpaths/holding_tabs.h"
@@ -35,6 +38,17 @@ TEST_F(HoldingTabDialogTest, ToolRecordOnAnyAddressIsReadByValue) {
   const TTabSettings stored = ReadTabSettings();
   EXPECT_FLOAT_EQ(stored.Width, 3);
   EXPECT_FLOAT_EQ(stored.Height, 0.5f);
+}
+
+// The tool's window stays in its band at the top left and gives back what
+// it covered: the screen after the dialog is the screen before it.
+TEST_F(HoldingTabDialogTest, TheToolWindowLeavesTheScreenAsItFoundIt) {
+  const TToolRec tool = testing::MakeTool({"Cutter", 1, 1.0f, 30, 0, 4, 2.0f});
+  TTabSettings s;
+  const std::vector<platform::Pixel> before = platform::Framebuffer().pixels;
+  FeedKeys({"F1"});
+  ASSERT_TRUE(HoldingTabDialog(s, true, tool));
+  EXPECT_TRUE(platform::Framebuffer().pixels == before);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -122,6 +122,22 @@ TEST_F(LayerReport, ToolpathLayerShowsEachBlockAndTheirSums) {
   EXPECT_TRUE(Has(lines, "    Total:    144.000 mm   Zeit: 00:00:05"));
 }
 
+// A layer of plain contours reports the tool the table holds for it, headed
+// by the shipped words that also caption the tool windows.
+TEST_F(LayerReport, ALayersOwnToolIsHeadedAsTheToolOfTheLayer) {
+  testing::OpenShippedTexts();
+  CurrentLayer = 3;
+  std::string layer;
+  CurrentLayerFileName(layer);
+  PutRecords(layer, kPath);
+  TToolRec tool = testing::MakeTool({"V-CUT", 4, 0.1f, 30, 0, 3, 1});
+  tool.FeedXY = 1.2f;
+  tool.PlungeFeed = 0.3f;
+  SetToolRec(tool, 3);
+  const auto lines = Run([] { WriteLayerContentReport(); });
+  EXPECT_TRUE(Has(lines, "  Tool of the layer      \"V-CUT               \""));
+}
+
 TEST_F(LayerReport, EmptyLayerWithoutTextsGivesTheHeaderOnly) {
   CurrentLayer = 1;
   const auto lines = Run([] { WriteLayerContentReport(); });

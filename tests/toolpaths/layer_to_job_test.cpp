@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "foundation/element_file_utils.h"
+#include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "machining/property_store.h"
 #include "machining/tool_table.h"
 #include "platform/clock.h"
+#include "support/text_file.h"
 #include "support/tool_fixture.h"
 #include "toolpaths/hatch_engine.h"
+#include "ui/status_line.h"
 
 namespace zarn {
 namespace {
@@ -108,6 +111,31 @@ TEST_F(LayerToJob, EachTagGetsItsTreatment) {
     }
     EXPECT_TRUE(second);
   }
+}
+
+// A tool without infeed cuts a tagged contour in one pass and says so in
+// the shipped words, in the warning colour, on the status line's first line
+// (text at pixel 8, 37) and nowhere in the drawing area.
+TEST_F(LayerToJob, ACutInOnePassIsWarnedOnTheStatusLine) {
+  testing::OpenShippedTexts();
+  tools_[0].PassDepth = 0;
+  const int16_t keptWidth = StatusLineWidth;
+  StatusLineWidth = 600;  // the line's width at the default window size
+  std::vector<TDrawCall> calls;
+  RecordDrawing(&calls);
+  Convert(Tagged(testing::Square(0, 0, 10, 10), -4));
+  RecordDrawing(nullptr);
+  StatusLineWidth = keptWidth;
+  const std::string warning = "Attention! Tool of the layer #0 has no infeed: cut in one pass";
+  std::vector<std::string> texts;
+  for (const TDrawCall& c : calls)
+    if (c.text.find("infeed") != std::string::npos) {
+      EXPECT_EQ(c.op, "OutTextArial");
+      EXPECT_EQ(c.args, (std::vector<int32_t>{8, 37}));
+      EXPECT_EQ(c.colour, 12);
+      texts.push_back(c.text);
+    }
+  EXPECT_EQ(texts, std::vector<std::string>{warning});
 }
 
 TEST_F(LayerToJob, ContoursLongerThanOneBufferKeepTheirTag) {

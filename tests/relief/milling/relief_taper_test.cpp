@@ -134,6 +134,20 @@ TEST_F(ReliefTaperTest, ShapeScores) {
   EXPECT_EQ(TaperShapeScore(Path("EDGE.TMR")), 0);
 }
 
+// A relief that is no shape on a base is questioned in the shipped words,
+// both lines whole (the first is read 39 wide); the answer decides.
+TEST_F(ReliefTaperTest, TheShapeQuestionReadsWholeAndItsAnswerDecides) {
+  testing::OpenShippedTexts();
+  WriteRelief("EDGE.TMR", 7, 7, std::vector<int16_t>(49, 9000), 0, 10000);
+  for (const auto& [key, goesOn] : {std::pair{'N', false}, std::pair{'Y', true}}) {
+    ClearKeyQueue();
+    PushKey(uint8_t(key));
+    EXPECT_EQ(TaperShapeCheck(Path("EDGE.TMR")), goesOn) << key;
+    EXPECT_EQ(LastMessageBox().text,
+              "The relief is no raised form on a base.\r\nYes goes on; No stops.");
+  }
+}
+
 TEST_F(ReliefTaperTest, NoAngleAndNoBaseKeepsTheReliefAndStillFillsTheBackup) {
   WriteBlock();
   TTaperValues v{};

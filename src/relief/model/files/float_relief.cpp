@@ -11,9 +11,9 @@
 #include "foundation/platform_helpers.h"
 #include "foundation/silent_files.h"
 #include "relief/model/files/packed_relief.h"
-#include "relief/model/files/relief_exchange.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/rlf_record.h"
 #include "ui/relief_bridge.h"
 
 namespace zarn {

@@ -39,7 +39,7 @@ constexpr int16_t kTextSettingsTitle = 1282;
 constexpr int16_t kTextSaveFormat = 1283;
 constexpr int16_t kTextInvertedOption = 2611;
 constexpr int16_t kTextSlopeFactor = 2914;
-constexpr const char* kDiskFullWarning = "Laufwerk voll - keine Datensicherung!";
+constexpr int16_t kTextNoUndoCopy = 8910;
 
 constexpr int16_t kReliefSettings = 58;
 constexpr int16_t kReliefFolderSection = 13;
@@ -439,11 +439,11 @@ void SaveReliefUndoCopy() {
   int64_t free = std::numeric_limits<int64_t>::max();
   if (!ProgramFolder.empty()) free = DiskFreeOnDrive(uint8_t(ProgramFolder[0]));
   if (GetFileSize(CurrentReliefName()) >= free) {
-    ShowWarning(kDiskFullWarning);
+    ShowWarning(GetText(kTextNoUndoCopy, -39));
     return;
   }
   if (!CopyReliefIntoUndoStore(false) && FileExists(CurrentReliefName()))
-    ShowWarning(kDiskFullWarning);
+    ShowWarning(GetText(kTextNoUndoCopy, -39));
 }
 
 void ClearReliefUndoStore() {

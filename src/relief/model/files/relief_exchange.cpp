@@ -94,8 +94,6 @@ class RlfPreview {
 
 }  // namespace
 
-uint32_t RlfPaddedColumns(uint32_t columns) { return (columns + 7) / 8 * 8; }
-
 void FitViewToRasterBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool wholeScale) {
   const float width = float(int32_t(ScreenRight) - ScreenLeft);
   const float height = float(int32_t(ScreenBottom) - ScreenTop);

@@ -12,24 +12,11 @@
 #include <cstdint>
 #include <string>
 
+#include "relief/model/files/rlf_record.h"
+
 namespace zarn {
 
 #pragma pack(push, 1)
-// The 128-byte header of a LANG relief file.
-struct TRlfHeader {
-  uint8_t Name[9];         // length byte and up to 8 characters (the tag)
-  uint16_t Rows;
-  uint16_t Columns;
-  uint16_t ColumnBlocks;   // columns / 8 + 1
-  uint16_t CellBlocks;     // 64-cell blocks of the padded grid
-  float Height;            // rows x cell size
-  float Width;             // columns x cell size
-  float CellSize;          // mm, X and Y
-  int16_t MinValue;
-  int16_t MaxValue;
-  float UnitsPerMm;        // height units per mm
-  uint8_t Reserved[91];
-};
 // The 128-byte header of a float depth grid; only these fields are read.
 struct TBffHeader {
   uint8_t Reserved1[13];
@@ -42,17 +29,9 @@ struct TBffHeader {
   uint8_t Reserved4[93];
 };
 #pragma pack(pop)
-static_assert(sizeof(TRlfHeader) == 128 && sizeof(TBffHeader) == 128);
-static_assert(offsetof(TRlfHeader, Rows) == 9 && offsetof(TRlfHeader, Columns) == 11);
-static_assert(offsetof(TRlfHeader, ColumnBlocks) == 13 && offsetof(TRlfHeader, CellBlocks) == 15);
-static_assert(offsetof(TRlfHeader, Height) == 17 && offsetof(TRlfHeader, Width) == 21);
-static_assert(offsetof(TRlfHeader, CellSize) == 25 && offsetof(TRlfHeader, MinValue) == 29);
-static_assert(offsetof(TRlfHeader, MaxValue) == 31 && offsetof(TRlfHeader, UnitsPerMm) == 33);
+static_assert(sizeof(TBffHeader) == 128);
 static_assert(offsetof(TBffHeader, CellX) == 13 && offsetof(TBffHeader, CellY) == 17);
 static_assert(offsetof(TBffHeader, Columns) == 29 && offsetof(TBffHeader, Rows) == 33);
-
-// Columns rounded up to a multiple of 8: the cells of a stored LANG row.
-uint32_t RlfPaddedColumns(uint32_t columns);
 
 // A LANG file into a 16-bit relief file (into the current relief: the
 // current relief moved to its backup first), with a preview in the drawing

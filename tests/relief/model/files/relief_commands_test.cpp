@@ -246,6 +246,27 @@ TEST_F(ReliefCommandsTest, TheEighteenthUndoCopyDropsTheOldest) {
   EXPECT_FALSE(Exists("RelSichU17.TMP"));
 }
 
+// The one message that tells a user on a full disk that the change about to
+// come cannot be undone: in the program's language, the store left as it was.
+TEST_F(ReliefCommandsTest, AFullDiskWarnsInEnglishThatNoUndoCopyWasKept) {
+  testing::OpenShippedTexts();
+  WriteMark("RELAR0.TMR", 1);
+  SaveReliefUndoCopy();
+  WritePlate("RELAR0.TMR");
+  const std::string relief = ReadFile("RELAR0.TMR"), older = ReadFile("RelSichU0.TMP");
+  uint32_t boxes = 0;
+  {
+    testing::FileSizeLimit limit(100);
+    boxes = testing::CountMessageBoxes([] { SaveReliefUndoCopy(); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Disk full: no undo copy was kept!");
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+  EXPECT_EQ(ReadFile("RelSichU0.TMP"), older);
+  EXPECT_FALSE(Exists("RelSichU1.TMP"));
+  EXPECT_FALSE(Exists("RelSichN.TMP"));
+}
+
 TEST_F(ReliefCommandsTest, UndoAsksAndHasOneStep) {
   WriteMark("RELAR0.TMR", 1);
   SaveReliefBackup();
