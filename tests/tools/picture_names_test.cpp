@@ -112,6 +112,14 @@ size_t InitializerEnd(const std::string& t, size_t open) {
   return end;
 }
 
+// The index of the '{' that opens the body of a function whose parameter
+// list closes at `close`; npos after a declaration or a call.
+size_t BodyOpen(const std::string& t, size_t close) {
+  size_t body = SkipSpace(t, close + 1);
+  if (t.compare(body, 5, "const") == 0) body = SkipSpace(t, body + 5);
+  return body < t.size() && t[body] == '{' ? body : std::string::npos;
+}
+
 // The string literals of an expression, neighbouring literals joined as the
 // compiler joins them.
 std::vector<std::string> Literals(const std::string& e) {
@@ -263,41 +271,91 @@ class PictureScan {
     }
   }
 
+  // A function's definition: its name, the names of its string parameters
+  // by their place, and the words of its body.
+  struct Definition {
+    std::string name;
+    std::map<size_t, std::string> stringParams;
+    std::string body;
+    std::vector<Word> words;
+  };
+
   // The drawing calls and their picture arguments: the device's own two
-  // drawing calls, and every function that takes a picture name by one of
-  // the parameter names above (found at its declarations).
+  // drawing calls, every function that takes a picture name by one of the
+  // parameter names above (found at its declarations), and every function
+  // that hands a string parameter on to a picture argument or a picture
+  // member (SetPicture(field, name, ...) setting field.Picture = name).
   void CollectSinks() {
     sinks_["DrawBitmapResource"].insert(4);
     sinks_["DrawBitmapResourceKeyed"].insert(4);
+    std::vector<Definition> definitions;
     for (const Source& s : sources_) {
       for (const Word& w : s.words) {
         const size_t open = SkipSpace(s.text, w.end);
         if (open >= s.text.size() || s.text[open] != '(' || kKeywords.count(w.name)) continue;
-        const std::vector<std::string> params = ListAt(s.text, open);
+        size_t close = 0;
+        const std::vector<std::string> params = ListAt(s.text, open, &close);
+        Definition d{w.name, {}, {}, {}};
         for (size_t k = 0; k < params.size(); ++k) {
           if (!IsStringParameter(params[k])) continue;
           const std::vector<Word> pw = Words(params[k].substr(0, params[k].find('=')));
-          if (!pw.empty() && IsPictureParameterName(pw.back().name)) sinks_[w.name].insert(k);
+          if (pw.empty()) continue;
+          if (IsPictureParameterName(pw.back().name)) sinks_[w.name].insert(k);
+          d.stringParams[k] = pw.back().name;
+        }
+        const size_t body = BodyOpen(s.text, close);
+        if (d.stringParams.empty() || body == std::string::npos) continue;
+        d.body = s.text.substr(body, InitializerEnd(s.text, body) - body);
+        d.words = Words(d.body);
+        definitions.push_back(std::move(d));
+      }
+    }
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const Definition& d : definitions) {
+        for (const auto& [k, param] : d.stringParams) {
+          auto known = sinks_.find(d.name);
+          if ((known == sinks_.end() || known->second.count(k) == 0) && PassesOn(d, param)) {
+            sinks_[d.name].insert(k);
+            grew = true;
+          }
         }
       }
     }
   }
 
-  void ScanFile(const Source& s) {
-    const std::string& t = s.text;
-    for (const Word& w : s.words) {
+  // Calls `take` with every expression the text hands to a picture argument
+  // or assigns to a picture member (a declaration's parameters are none).
+  template <typename Take>
+  void ForEachPictureExpression(const std::string& t, const std::vector<Word>& words,
+                                Take take) const {
+    for (const Word& w : words) {
       const size_t next = SkipSpace(t, w.end);
       auto sink = sinks_.find(w.name);
       if (sink != sinks_.end() && next < t.size() && t[next] == '(') {
         const std::vector<std::string> args = ListAt(t, next);
         for (size_t k : sink->second)
-          if (k < args.size() && !IsStringParameter(args[k])) Add(s, Resolve(s, args[k]));
-        continue;
+          if (k < args.size() && !IsStringParameter(args[k])) take(args[k]);
+      } else if (IsPictureTarget(w.name)) {
+        const size_t at = SkipSubscripts(t, w.end);
+        if (IsAssignment(t, at)) take(InitializerAt(t, at));
       }
-      if (!IsPictureTarget(w.name)) continue;
-      const size_t at = SkipSubscripts(t, w.end);
-      if (IsAssignment(t, at)) Add(s, Resolve(s, InitializerAt(t, at)));
     }
+  }
+
+  // Whether the body hands the parameter to a picture argument or member.
+  bool PassesOn(const Definition& d, const std::string& param) const {
+    bool passed = false;
+    ForEachPictureExpression(d.body, d.words, [&](const std::string& expr) {
+      for (const Word& w : Words(expr))
+        passed = passed || (w.name == param && !IsQualified(expr, w.begin));
+    });
+    return passed;
+  }
+
+  void ScanFile(const Source& s) {
+    ForEachPictureExpression(s.text, s.words,
+                             [&](const std::string& expr) { Add(s, Resolve(s, expr)); });
   }
 
   void Add(const Source& s, const std::vector<std::string>& found) {
@@ -332,12 +390,9 @@ class PictureScan {
           size_t close = 0, open = SkipSpace(t, d.end);
           if (open >= t.size() || t[open] != '(') continue;
           ListAt(t, open, &close);
-          size_t body = SkipSpace(t, close + 1);
-          if (t.compare(body, 5, "const") == 0) body = SkipSpace(t, body + 5);
-          if (body >= t.size() || t[body] != '{') continue;
-          size_t bodyEnd = 0;
-          ListAt(t, body, &bodyEnd);
-          const std::string text = t.substr(body, bodyEnd - body);
+          const size_t body = BodyOpen(t, close);
+          if (body == std::string::npos) continue;
+          const std::string text = t.substr(body, InitializerEnd(t, body) - body);
           for (const Word& r : Words(text))
             if (r.name == "return") take(Literals(InitializerAt(text, r.end - 1)));
           continue;
@@ -419,8 +474,9 @@ const std::map<std::string, std::string> kNotPictures = {
     {"leer.jpg", "the samples browser's preview file, shipped with the samples"},
     {"_BildDat1.gif", "temporary file an archive member is extracted to"},
     {"_BildDat1.BMP", "temporary file a picture is converted to"},
-    {"_Taster1_B.BMP", "probe picture file of the machine's own folder"},
-    {"_Taster2_B.BMP", "probe picture file of the machine's own folder"},
+    {"_Taster1_B.BMP", "probe picture file, shown only when the folder holds it"},
+    {"_Taster2_B.BMP", "probe picture file, shown only when the folder holds it"},
+    {"_TASTENFRAES.BMP", "probe-and-mill picture file, shown only when present"},
 };
 
 // A literal that holds anything but letters, digits, '_', '-' and '.' is a
@@ -448,7 +504,8 @@ TEST_F(PictureNamesTest, TheScanMeetsNamesThroughEveryWayTheyArePassed) {
   const auto& names = Scan().Names();
   EXPECT_GT(Scan().FileCount(), 500u);
   for (const char* sink : {"DrawBitmapResource", "DrawTitleIcon", "DrawIconButton",
-                           "RunFieldDialogPicture", "ButtonMessageBox", "SetSideButtonPicture"})
+                           "RunFieldDialogPicture", "ButtonMessageBox", "SetSideButtonPicture",
+                           "SetPicture"})
     EXPECT_TRUE(Scan().IsSink(sink)) << sink;
   for (const char* name : {
            "LayoutGrenzen",   // a literal argument of a drawing call
@@ -462,6 +519,7 @@ TEST_F(PictureNamesTest, TheScanMeetsNamesThroughEveryWayTheyArePassed) {
            "MassHoeheBild",   // a variable passed on
            "_FRZEILABR",      // a variable assigned later
            "Abbruch",         // a header's constant
+           "CAM_StartSpirale.GIF",  // a helper that hands its name on to a field
        })
     EXPECT_TRUE(names.count(name)) << name;
   for (const auto& [literal, joined] : kJoinedNames)
