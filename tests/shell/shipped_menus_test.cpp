@@ -27,6 +27,7 @@
 #include "shell/startup.h"
 #include "shell/tab_menu.h"
 #include "support/headless_window.h"
+#include "support/shipped_pictures.h"
 #include "support/temp_program_folder.h"
 #include "ui/drawing_frame.h"
 #include "ui/status_line.h"
@@ -37,29 +38,6 @@ namespace {
 namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
-
-// The pictures the build drew (not generated), as "own:name" or
-// "library:name" in lower case, from the shipped picture index.
-std::set<std::string> DrawnPictures() {
-  std::set<std::string> drawn;
-  std::ifstream in(fs::path(ZARN_SHIPPED) / "icons" / "index.txt");
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream fields(line);
-    std::string space, name, size, kind;
-    if (!(fields >> space >> name >> size >> kind) || space[0] == '#') continue;
-    if (kind != "drawn") continue;
-    for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-    drawn.insert(space + ":" + name);
-  }
-  return drawn;
-}
-
-// The index key of a picture name as the menus use it ("_" = own picture).
-std::string PictureKey(const std::string& picture) {
-  std::string key = picture[0] == '_' ? "own:" + picture.substr(1) : "library:" + picture;
-  for (char& c : key) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return key;
-}
 
 struct ShownRecord {
   int page;
@@ -244,7 +222,7 @@ TEST_F(ShippedMenusTest, TheThreeDViewPageRunsOnlyTheViewsCommandsAndLeaves) {
 // every command of every page has a picture that was drawn, in the side
 // menu and the pop-up menus (MenuPicture) as in the tab menu's entries.
 TEST_F(ShippedMenusTest, EveryCommandShowsADrawnPicture) {
-  const std::set<std::string> drawn = DrawnPictures();
+  const std::set<std::string> drawn = testing::DrawnPictureKeys();
   ASSERT_GT(drawn.size(), 200u);
   for (int page = 1; page < pageCount; ++page) {
     for (const ShownRecord& r : Shown(page)) {
@@ -255,7 +233,7 @@ TEST_F(ShippedMenusTest, EveryCommandShowsADrawnPicture) {
                       << ") has no picture";
         continue;
       }
-      EXPECT_TRUE(drawn.count(PictureKey(picture)))
+      EXPECT_TRUE(drawn.count(testing::PictureIndexKey(picture)))
           << "page " << page << ": \"" << r.text << "\" (" << r.code << ") shows "
           << picture << ", which was not drawn";
     }
@@ -269,7 +247,7 @@ TEST_F(ShippedMenusTest, EveryCommandShowsADrawnPicture) {
     for (int n = 1; n <= kTabEntries; ++n) {
       const TTabMenuRec& e = TabMenuTable[n - 1];
       if (e.Code() == 0) continue;
-      EXPECT_TRUE(drawn.count(PictureKey(e.Picture())))
+      EXPECT_TRUE(drawn.count(testing::PictureIndexKey(e.Picture())))
           << "context " << context << " entry " << n << " (" << e.Text() << ") shows \""
           << e.Picture() << "\"";
     }

@@ -1,0 +1,566 @@
+// Every picture name the sources hand to a drawing call is shipped: a scan of
+// the picture arguments of the program's own sources, not only the names a
+// scripted run happens to reach. A name the build does not ship would be
+// drawn as an empty box.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/shipped_pictures.h"
+#include "support/temp_program_folder.h"
+#include "ui/picture_files.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+// One source file, its comments blanked (string and character literals kept).
+
+bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The index just past the literal that starts at `at` (a quote).
+size_t SkipLiteral(const std::string& t, size_t at) {
+  const char quote = t[at];
+  size_t i = at + 1;
+  while (i < t.size() && t[i] != quote) i += t[i] == '\\' ? 2 : 1;
+  return std::min(i + 1, t.size());
+}
+
+std::string WithoutComments(const std::string& t) {
+  std::string out;
+  out.reserve(t.size());
+  for (size_t i = 0; i < t.size();) {
+    if (t.compare(i, 2, "//") == 0) {
+      while (i < t.size() && t[i] != '\n') ++i;
+    } else if (t.compare(i, 2, "/*") == 0) {
+      const size_t end = std::min(t.find("*/", i + 2), t.size() - 2) + 2;
+      for (; i < end; ++i) out += t[i] == '\n' ? '\n' : ' ';
+    } else if (t[i] == '"' || t[i] == '\'') {
+      const size_t end = SkipLiteral(t, i);
+      out.append(t, i, end - i);
+      i = end;
+    } else {
+      out += t[i++];
+    }
+  }
+  return out;
+}
+
+size_t SkipSpace(const std::string& t, size_t i) {
+  while (i < t.size() && std::isspace(static_cast<unsigned char>(t[i]))) ++i;
+  return i;
+}
+
+// The index of the first of `stops` outside brackets from `from` on, or of
+// the bracket that closes one opened before `from`.
+size_t ExpressionEnd(const std::string& t, size_t from, const char* stops) {
+  int depth = 0;
+  for (size_t i = from; i < t.size(); ++i) {
+    const char c = t[i];
+    if (c == '"' || c == '\'') {
+      i = SkipLiteral(t, i) - 1;
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (depth-- == 0) return i;
+    } else if (depth == 0 && std::strchr(stops, c) != nullptr) {
+      return i;
+    }
+  }
+  return t.size();
+}
+
+// The top-level pieces of the bracketed list that opens at `open`, split at
+// commas; `end` becomes the index of the closing bracket.
+std::vector<std::string> ListAt(const std::string& t, size_t open, size_t* end = nullptr) {
+  std::vector<std::string> pieces;
+  for (size_t start = open + 1;;) {
+    const size_t e = ExpressionEnd(t, start, ",");
+    pieces.push_back(t.substr(start, e - start));
+    if (e >= t.size() || t[e] != ',') {
+      if (end != nullptr) *end = e;
+      return pieces;
+    }
+    start = e + 1;
+  }
+}
+
+// The expression after the '=' at `at`, up to the ';' or ',' that ends it.
+std::string InitializerAt(const std::string& t, size_t at) {
+  return t.substr(at + 1, ExpressionEnd(t, at + 1, ";,") - at - 1);
+}
+
+// The index of the bracket that closes the one at `open`.
+size_t InitializerEnd(const std::string& t, size_t open) {
+  size_t end = t.size();
+  ListAt(t, open, &end);
+  return end;
+}
+
+// The index of the '{' that opens the body of a function whose parameter
+// list closes at `close`; npos after a declaration or a call.
+size_t BodyOpen(const std::string& t, size_t close) {
+  size_t body = SkipSpace(t, close + 1);
+  if (t.compare(body, 5, "const") == 0) body = SkipSpace(t, body + 5);
+  return body < t.size() && t[body] == '{' ? body : std::string::npos;
+}
+
+// The string literals of an expression, neighbouring literals joined as the
+// compiler joins them.
+std::vector<std::string> Literals(const std::string& e) {
+  std::vector<std::string> found;
+  bool joining = false;
+  for (size_t i = 0; i < e.size();) {
+    if (e[i] == '\'') {
+      i = SkipLiteral(e, i);
+      joining = false;
+    } else if (e[i] == '"') {
+      const size_t end = SkipLiteral(e, i);
+      const std::string body = e.substr(i + 1, end - i - 2);
+      if (joining) found.back() += body;
+      else found.push_back(body);
+      joining = true;
+      i = end;
+    } else {
+      if (!std::isspace(static_cast<unsigned char>(e[i]))) joining = false;
+      ++i;
+    }
+  }
+  return found;
+}
+
+struct Word {
+  std::string name;
+  size_t begin, end;  // end: just past the word
+};
+
+// The identifiers of a text outside literals, with what stands before them.
+std::vector<Word> Words(const std::string& t) {
+  std::vector<Word> words;
+  for (size_t i = 0; i < t.size();) {
+    if (t[i] == '"' || t[i] == '\'') {
+      i = SkipLiteral(t, i);
+    } else if (IsWordChar(t[i]) && !std::isdigit(static_cast<unsigned char>(t[i]))) {
+      size_t j = i;
+      while (j < t.size() && IsWordChar(t[j])) ++j;
+      words.push_back({t.substr(i, j - i), i, j});
+      i = j;
+    } else if (std::isdigit(static_cast<unsigned char>(t[i]))) {
+      while (i < t.size() && IsWordChar(t[i])) ++i;
+    } else {
+      ++i;
+    }
+  }
+  return words;
+}
+
+// A member or scoped name (after '.', '->' or '::') is not resolved on its own.
+bool IsQualified(const std::string& t, size_t begin) {
+  return begin > 0 && (t[begin - 1] == '.' || t[begin - 1] == '>' || t[begin - 1] == ':');
+}
+
+// The index past any subscripts ([...]) from i on.
+size_t SkipSubscripts(const std::string& t, size_t i) {
+  i = SkipSpace(t, i);
+  while (i < t.size() && t[i] == '[') {
+    size_t end = i;
+    ListAt(t, i, &end);
+    i = SkipSpace(t, end + 1);
+  }
+  return i;
+}
+
+// An assignment '=' at i (not '==').
+bool IsAssignment(const std::string& t, size_t i) {
+  return i < t.size() && t[i] == '=' && (i + 1 >= t.size() || t[i + 1] != '=');
+}
+
+const std::set<std::string> kKeywords = {
+    "const",  "auto",    "int",   "char",  "return",   "std",     "string",   "size_t",
+    "static", "constexpr", "for", "if",    "else",     "int16_t", "int32_t",  "uint8_t",
+    "true",   "false",   "nullptr", "to_string", "while", "switch", "sizeof", "void",
+    "bool",   "float",   "double", "new",  "delete",   "case",    "uint16_t", "uint32_t"};
+
+// Parameter names that carry a picture name into a function: a parameter of
+// string type called like one of these makes its argument a picture argument.
+bool IsPictureParameterName(const std::string& name) {
+  std::string n = Lower(name);
+  if (n.rfind("own", 0) == 0) n = n.substr(3);
+  while (!n.empty() && std::isdigit(static_cast<unsigned char>(n.back()))) n.pop_back();
+  return n == "icon" || n == "iconname" || n == "picture";
+}
+
+// A parameter of a declaration ("const std::string& icon = {}"), not an
+// argument of a call: a string type, then the name ends it.
+bool IsStringParameter(const std::string& param) {
+  std::string p = param.substr(0, param.find('='));
+  while (!p.empty() && std::isspace(static_cast<unsigned char>(p.back()))) p.pop_back();
+  if (p.empty() || p.find('(') != std::string::npos || !IsWordChar(p.back())) return false;
+  return p.find("std::string") != std::string::npos || p.find("char*") != std::string::npos ||
+         p.find("char *") != std::string::npos || p.find("string_view") != std::string::npos;
+}
+
+// Member or variable names whose assigned value is a picture name: the
+// menus' Icons[] and Picture, the table rows' Icon, a local `picture`.
+bool IsPictureTarget(const std::string& name) {
+  const std::string n = Lower(name);
+  for (const char* end : {"icon", "icons", "picture", "pictures"}) {
+    const std::string e = end;
+    if (n.size() >= e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0) return true;
+  }
+  return false;
+}
+
+struct Source {
+  std::string path;
+  std::string text;
+  std::vector<Word> words;
+};
+
+class PictureScan {
+ public:
+  PictureScan() {
+    const fs::path root = fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src";
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::stringstream text;
+      text << in.rdbuf();
+      Source s{fs::relative(entry.path(), root.parent_path()).string(), WithoutComments(text.str()), {}};
+      s.words = Words(s.text);
+      sources_.push_back(std::move(s));
+    }
+    CollectHeaderConstants();
+    CollectSinks();
+    for (const Source& s : sources_) ScanFile(s);
+  }
+
+  size_t FileCount() const { return sources_.size(); }
+  // Every name met at a picture argument, with the files that pass it.
+  const std::map<std::string, std::set<std::string>>& Names() const { return names_; }
+  bool IsSink(const std::string& function) const { return sinks_.count(function) != 0; }
+
+ private:
+  // Constants of the headers (kName = "..."), which any unit may pass.
+  void CollectHeaderConstants() {
+    for (const Source& s : sources_) {
+      if (s.path.size() < 2 || s.path.compare(s.path.size() - 2, 2, ".h") != 0) continue;
+      for (const Word& w : s.words) {
+        if (w.name.size() < 2 || w.name[0] != 'k' || !std::isupper(static_cast<unsigned char>(w.name[1])))
+          continue;
+        const size_t at = SkipSubscripts(s.text, w.end);
+        if (!IsAssignment(s.text, at)) continue;
+        for (const std::string& l : Literals(InitializerAt(s.text, at))) headerConstants_[w.name].push_back(l);
+      }
+    }
+  }
+
+  // A function's definition: its name, the names of its string parameters
+  // by their place, and the words of its body.
+  struct Definition {
+    std::string name;
+    std::map<size_t, std::string> stringParams;
+    std::string body;
+    std::vector<Word> words;
+  };
+
+  // The drawing calls and their picture arguments: the device's own two
+  // drawing calls, every function that takes a picture name by one of the
+  // parameter names above (found at its declarations), and every function
+  // that hands a string parameter on to a picture argument or a picture
+  // member (SetPicture(field, name, ...) setting field.Picture = name).
+  void CollectSinks() {
+    sinks_["DrawBitmapResource"].insert(4);
+    sinks_["DrawBitmapResourceKeyed"].insert(4);
+    std::vector<Definition> definitions;
+    for (const Source& s : sources_) {
+      for (const Word& w : s.words) {
+        const size_t open = SkipSpace(s.text, w.end);
+        if (open >= s.text.size() || s.text[open] != '(' || kKeywords.count(w.name)) continue;
+        size_t close = 0;
+        const std::vector<std::string> params = ListAt(s.text, open, &close);
+        Definition d{w.name, {}, {}, {}};
+        for (size_t k = 0; k < params.size(); ++k) {
+          if (!IsStringParameter(params[k])) continue;
+          const std::vector<Word> pw = Words(params[k].substr(0, params[k].find('=')));
+          if (pw.empty()) continue;
+          if (IsPictureParameterName(pw.back().name)) sinks_[w.name].insert(k);
+          d.stringParams[k] = pw.back().name;
+        }
+        const size_t body = BodyOpen(s.text, close);
+        if (d.stringParams.empty() || body == std::string::npos) continue;
+        d.body = s.text.substr(body, InitializerEnd(s.text, body) - body);
+        d.words = Words(d.body);
+        definitions.push_back(std::move(d));
+      }
+    }
+    for (bool grew = true; grew;) {
+      grew = false;
+      for (const Definition& d : definitions) {
+        for (const auto& [k, param] : d.stringParams) {
+          auto known = sinks_.find(d.name);
+          if ((known == sinks_.end() || known->second.count(k) == 0) && PassesOn(d, param)) {
+            sinks_[d.name].insert(k);
+            grew = true;
+          }
+        }
+      }
+    }
+  }
+
+  // Calls `take` with every expression the text hands to a picture argument
+  // or assigns to a picture member (a declaration's parameters are none).
+  template <typename Take>
+  void ForEachPictureExpression(const std::string& t, const std::vector<Word>& words,
+                                Take take) const {
+    for (const Word& w : words) {
+      const size_t next = SkipSpace(t, w.end);
+      auto sink = sinks_.find(w.name);
+      if (sink != sinks_.end() && next < t.size() && t[next] == '(') {
+        const std::vector<std::string> args = ListAt(t, next);
+        for (size_t k : sink->second)
+          if (k < args.size() && !IsStringParameter(args[k])) take(args[k]);
+      } else if (IsPictureTarget(w.name)) {
+        const size_t at = SkipSubscripts(t, w.end);
+        if (IsAssignment(t, at)) take(InitializerAt(t, at));
+      }
+    }
+  }
+
+  // Whether the body hands the parameter to a picture argument or member.
+  bool PassesOn(const Definition& d, const std::string& param) const {
+    bool passed = false;
+    ForEachPictureExpression(d.body, d.words, [&](const std::string& expr) {
+      for (const Word& w : Words(expr))
+        passed = passed || (w.name == param && !IsQualified(expr, w.begin));
+    });
+    return passed;
+  }
+
+  void ScanFile(const Source& s) {
+    ForEachPictureExpression(s.text, s.words,
+                             [&](const std::string& expr) { Add(s, Resolve(s, expr)); });
+  }
+
+  void Add(const Source& s, const std::vector<std::string>& found) {
+    for (const std::string& name : found) names_[name].insert(s.path);
+  }
+
+  // The literals an expression may stand for: its own, and those of the
+  // names it uses that the same file gives a value (a constant, a table, a
+  // variable, the range of a range-for, the returns of a function) or that
+  // a header gives as a constant.
+  std::vector<std::string> Resolve(const Source& s, const std::string& expr) {
+    std::set<std::string> seen;
+    return Resolve(s, expr, seen);
+  }
+
+  std::vector<std::string> Resolve(const Source& s, const std::string& expr,
+                                   std::set<std::string>& seen) {
+    const std::string& t = s.text;
+    std::vector<std::string> found = Literals(expr);
+    auto take = [&found](const std::vector<std::string>& more) {
+      found.insert(found.end(), more.begin(), more.end());
+    };
+    for (const Word& w : Words(expr)) {
+      if (IsQualified(expr, w.begin) || kKeywords.count(w.name) || !seen.insert(w.name).second)
+        continue;
+      const size_t after = SkipSpace(expr, w.end);
+      const bool called = after < expr.size() && expr[after] == '(';
+      for (const Word& d : s.words) {
+        if (d.name != w.name || IsQualified(t, d.begin)) continue;
+        if (called) {
+          // A definition: name(...) [const] { ... return "..."; ... }
+          size_t close = 0, open = SkipSpace(t, d.end);
+          if (open >= t.size() || t[open] != '(') continue;
+          ListAt(t, open, &close);
+          const size_t body = BodyOpen(t, close);
+          if (body == std::string::npos) continue;
+          const std::string text = t.substr(body, InitializerEnd(t, body) - body);
+          for (const Word& r : Words(text))
+            if (r.name == "return") take(Literals(InitializerAt(text, r.end - 1)));
+          continue;
+        }
+        const size_t at = SkipSubscripts(t, d.end);
+        if (IsAssignment(t, at)) take(Literals(InitializerAt(t, at)));
+        else if (at < t.size() && t[at] == '{') take(Literals(t.substr(at, InitializerEnd(t, at) - at)));
+        else if (at < t.size() && t[at] == ':' && t.compare(at, 2, "::") != 0) {
+          // for (... name : range)
+          size_t close = t.find(')', at);
+          if (close != std::string::npos) take(Resolve(s, t.substr(at + 1, close - at - 1), seen));
+        }
+      }
+      if (!called) {
+        auto constant = headerConstants_.find(w.name);
+        if (constant != headerConstants_.end()) take(constant->second);
+      }
+    }
+    return found;
+  }
+
+  std::vector<Source> sources_;
+  std::map<std::string, std::vector<std::string>> headerConstants_;
+  std::map<std::string, std::set<size_t>> sinks_;
+  std::map<std::string, std::set<std::string>> names_;
+};
+
+const PictureScan& Scan() {
+  static const PictureScan scan;
+  return scan;
+}
+
+// Names the code joins from a literal and a number: the literal the scan
+// meets, and every name the join can make.
+const std::map<std::string, std::vector<std::string>> kJoinedNames = {
+    // The two-point arc menu's radius entries: "Krs2PRad" + 1 to 4.
+    {"Krs2PRad", {"Krs2PRad1", "Krs2PRad2", "Krs2PRad3", "Krs2PRad4"}},
+    // The tab menu's strip: "_KReiter" + the active tab (1 to 5) + "_8".
+    {"_KReiter", {"_KReiter1_8", "_KReiter2_8", "_KReiter3_8", "_KReiter4_8", "_KReiter5_8"}},
+};
+
+// Literals met at picture arguments that name no picture drawn, and why.
+const std::map<std::string, std::string> kNotPictures = {
+    // Captions that stand beside a picture in the same table row.
+    {"Nr", "caption of the tool list's number column"},
+    {"Name", "caption of the tool list's name column"},
+    {"EVZ", "caption of a tool list column"},
+    {"FEt", "caption of a tool list column"},
+    {"FWi", "caption of a tool list column"},
+    {"FrK", "caption of a tool list column"},
+    {"FrS", "caption of a tool list column"},
+    {"Off", "caption of a tool list column"},
+    {"Spd", "caption of a tool list column"},
+    {"StZ", "caption of a tool list column"},
+    {"VXY", "caption of a tool list column"},
+    {"WSt", "caption of a tool list column"},
+    {"einrichten", "caption of the probe-and-mill menu"},
+    {"Eint.-Offset", "caption of the probe-and-mill menu"},
+    {"HP-GL", "caption of an exchange menu row"},
+    {"Laser", "caption of an exchange menu row"},
+    {"Quarnivelle", "caption of an exchange menu row"},
+    {"Exporthilfen", "caption of an exchange menu row"},
+    {"MIMAKI", "caption of the machine type menu"},
+    {"Gravograph", "caption of the machine type menu"},
+    {"Sattel", "caption of the ruled surface menu"},
+    {"Kegel", "caption of the ruled surface menu"},
+    {"Polyring", "caption of the ruled surface menu"},
+    {"mm", "unit caption of the lead-move fields"},
+    {"---------------------------", "separator line of the stone picture wizard"},
+    {"_8", "the tail of the tab strip's joined name"},
+    // Menu pictures no menu shows: these menus give no picture size, and a
+    // menu draws its picture only at a size of its own.
+    {"Tastatur", "the arc menus' picture, without a size"},
+    {"LangLochAusw", "the slot menu's picture, without a size"},
+    {"_SPEZTIEFESCHN", "the special cutter menu's picture, without a size"},
+    // Files, not pictures of the store or the archives.
+    {"VNSBild.DAT", "the picture archive itself"},
+    {".jpg", "extension of a sample's preview file"},
+    {"leer.jpg", "the samples browser's preview file, shipped with the samples"},
+    {"_BildDat1.gif", "temporary file an archive member is extracted to"},
+    {"_BildDat1.BMP", "temporary file a picture is converted to"},
+    {"_Taster1_B.BMP", "probe picture file, shown only when the folder holds it"},
+    {"_Taster2_B.BMP", "probe picture file, shown only when the folder holds it"},
+    {"_TASTENFRAES.BMP", "probe-and-mill picture file, shown only when present"},
+};
+
+// A literal that holds anything but letters, digits, '_', '-' and '.' is a
+// caption or a file pattern ("DXF *.DXF", " [mm]:"), never a picture name;
+// the empty one means "no picture".
+bool LooksLikeName(const std::string& s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!IsWordChar(c) && c != '-' && c != '.') return false;
+  return true;
+}
+
+bool IsArchiveMember(const std::string& name) {
+  const std::string n = Lower(name);
+  for (const char* ext : {".gif", ".jpg"})
+    if (n.size() > 4 && n.compare(n.size() - 4, 4, ext) == 0) return true;
+  return false;
+}
+
+using PictureNamesTest = testing::TempProgramFolder;
+
+// The scan itself reaches the names through each way the sources pass them,
+// so that a scan that broke and found nothing cannot pass the test below.
+TEST_F(PictureNamesTest, TheScanMeetsNamesThroughEveryWayTheyArePassed) {
+  const auto& names = Scan().Names();
+  EXPECT_GT(Scan().FileCount(), 500u);
+  for (const char* sink : {"DrawBitmapResource", "DrawTitleIcon", "DrawIconButton",
+                           "RunFieldDialogPicture", "ButtonMessageBox", "SetSideButtonPicture",
+                           "SetPicture"})
+    EXPECT_TRUE(Scan().IsSink(sink)) << sink;
+  for (const char* name : {
+           "LayoutGrenzen",   // a literal argument of a drawing call
+           "RadBildV",        // one branch of a conditional argument
+           "DreheBild",       // the picture of a field dialog
+           "_BOGENSTART270",  // a table the menu's Icons[] are taken from
+           "Krs2PRad",        // the literal of a joined name
+           "WerkzSbh",        // a local table indexed at the call
+           "WerkzFrS",        // a table of rows through a range-for
+           "ScannerLogo",     // a menu's picture
+           "MassHoeheBild",   // a variable passed on
+           "_FRZEILABR",      // a variable assigned later
+           "Abbruch",         // a header's constant
+           "CAM_StartSpirale.GIF",  // a helper that hands its name on to a field
+       })
+    EXPECT_TRUE(names.count(name)) << name;
+  for (const auto& [literal, joined] : kJoinedNames)
+    EXPECT_TRUE(names.count(literal)) << "no longer met, drop it from the list: " << literal;
+  for (const auto& [literal, why] : kNotPictures)
+    EXPECT_TRUE(names.count(literal)) << "no longer met, drop it from the list: " << literal;
+}
+
+// Every name met is a picture of the shipped store (drawn, or the generated
+// tile of a command keyword) or a member of a shipped picture archive.
+TEST_F(PictureNamesTest, EveryPictureTheSourcesNameIsShipped) {
+  const std::map<std::string, std::string> index = testing::ShippedPictureIndex();
+  ASSERT_FALSE(index.empty());
+  std::map<std::string, std::set<std::string>> wanted;
+  for (const auto& [name, files] : Scan().Names()) {
+    if (!LooksLikeName(name) || kNotPictures.count(name)) continue;
+    auto joined = kJoinedNames.find(name);
+    if (joined == kJoinedNames.end()) {
+      wanted[name].insert(files.begin(), files.end());
+      continue;
+    }
+    for (const std::string& made : joined->second) wanted[made].insert(files.begin(), files.end());
+  }
+  std::string missing;
+  int count = 0;
+  for (const auto& [name, files] : wanted) {
+    bool found = false;
+    if (IsArchiveMember(name)) {
+      for (const char* archive : {kPictureArchive, kProgramPictureArchive})
+        found = found || ExtractArchiveMember(std::string(ZARN_SHIPPED) + "/" + archive, name,
+                                              Path("member")) == 1;
+    } else {
+      found = index.count(testing::PictureIndexKey(name)) != 0;
+    }
+    if (found) continue;
+    ++count;
+    missing += "\n  " + name + " (" + *files.begin() + ")";
+  }
+  EXPECT_EQ(count, 0) << "pictures named in the sources but not shipped:" << missing;
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
