@@ -11,12 +11,14 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/pixel_checks.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
@@ -312,20 +314,101 @@ TEST_F(StatusLineTest, APromptGetsOneLeadingBlank) {
   }
 }
 
-// In a narrow window the prompt stops at the status line's edge, where the
-// clear stops too; beyond it the top buttons' band keeps no letters of it.
-// (216 pixels: wide enough that the clear keeps the width it is given.)
-TEST_F(StatusLineTest, APromptStopsAtTheStatusLinesEdge) {
+// In a narrow window a prompt longer than the status line goes on in row 2,
+// broken at a blank, and the input follows it there; beyond the edge, where
+// the clear stops, the top buttons' band keeps no letters of it. (216
+// pixels: 27 cells, wide enough that the clear keeps the width it is given.)
+TEST_F(StatusLineTest, ALongPromptGoesOnInRowTwoBeforeTheInput) {
   StatusLineWidth = 216;
-  FillBarRGB(217, 17, 320, 32, 0x00FFFFFF);
+  FillBarRGB(217, 17, 320, 50, 0x00FFFFFF);
   std::vector<TDrawCall> log;
   RecordDrawing(&log);
   ShowInputPrompt("Click the second corner of the window");
   RecordDrawing(nullptr);
   const std::vector<TDrawCall> texts = Calls(log, "OutTextXY");
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, " Click the second corner of");
-  EXPECT_FALSE(zarn::testing::AnyDark(Framebuffer(), 217, 17, 320, 32));
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, " the window");
+  EXPECT_EQ(texts[0].args, (std::vector<int32_t>{0, 37}));
+  EXPECT_EQ(texts[1].text, " Click the second corner of");
+  EXPECT_EQ(texts[1].args, (std::vector<int32_t>{0, 21}));
+  // " the window" takes cells 0 to 10; the input starts one cell later.
+  EXPECT_EQ(EditColumn, 12);
+  EXPECT_EQ(EditWidth, 27 - 12);
+  EXPECT_FALSE(zarn::testing::AnyDark(Framebuffer(), 217, 17, 320, 50));
+}
+
+// At 800 x 600 the status line holds 198 pixels left of the top buttons.
+class NarrowStatusLineTest : public StatusLineTest {
+ protected:
+  void SetUp() override {
+    StatusLineTest::SetUp();
+    zarn::testing::EnsureHeadlessWindow(800, 600);
+    UseHeadlessBackend(800, 600);
+    SidePanelX = int16_t(ScreenLastColumn - 176);
+    DrawTopButtonBar();
+    zarn::testing::OpenShippedTexts();
+  }
+  void TearDown() override {
+    CloseTextFile();
+    zarn::testing::EnsureHeadlessWindow(1280, 800);
+    UseHeadlessBackend(1280, 800);
+    StatusLineTest::TearDown();
+  }
+  // Whether the band shows the text as two rows of the UI font from x 8,
+  // broken at one of its blanks, and nothing else.
+  static bool ShowsInTwoRows(const Surface& shown, const std::string& text) {
+    for (size_t blank = text.find(' '); blank != std::string::npos;
+         blank = text.find(' ', blank + 1)) {
+      ClearStatusLine();
+      SetColor(kStatusBlack);
+      OutTextArial(8, 21, text.substr(0, blank));
+      OutTextArial(8, 37, text.substr(blank + 1));
+      if (zarn::testing::DifferingPixels(shown, Framebuffer(), 0, 17, 198, 50) == 0) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(NarrowStatusLineTest, LongPromptsAreDrawnWholeLeftOfTheButtons) {
+  ASSERT_EQ(StatusLineWidth, 198);
+  struct Case {
+    std::string prompt;
+    int16_t line;
+  } cases[] = {
+      // The selection's prompt, written in line 1; the height range's, in line 0.
+      {GetText(82, -39), 1},
+      {GetText(1469, -39) + GetText(1470, -39), 0},
+  };
+  ASSERT_EQ(cases[0].prompt, "Click or frame the elements to work on.");
+  ASSERT_EQ(cases[1].prompt, "Left button: collect heights; right button: done");
+  for (const Case& c : cases) {
+    ClearStatusLine();
+    const Surface before = Framebuffer();
+    WriteStatusLine(c.line, c.prompt, kStatusWhite, kStatusBlack);
+    const Surface shown = Framebuffer();
+    EXPECT_EQ(zarn::testing::DifferingPixels(before, shown, 199, 0, 799, 50), 0) << c.prompt;
+    EXPECT_TRUE(ShowsInTwoRows(shown, c.prompt)) << c.prompt;
+  }
+}
+
+TEST_F(NarrowStatusLineTest, AnInformationTextKeepsOffThePrompt) {
+  const std::string prompt = GetText(32, -39), info = "dx=12.345 dy=-3.210";
+  ASSERT_EQ(prompt, "Point (click or X Y)");
+  ShowInputPrompt(prompt);
+  const Surface alone = Framebuffer();
+  ShowStatusInfoText(info);
+  // Row 1 shows the prompt as it was drawn alone; the information text
+  // stands whole in row 2, right of the input's cells.
+  const Surface shown = Framebuffer();
+  EXPECT_EQ(zarn::testing::DifferingPixels(alone, shown, 0, 17, 198, 33), 0);
+  // Right-aligned as in row 1: 8 pixels of room before it, 2 after.
+  const int32_t x = StatusLineWidth - 2 - (TextWidthArial(info) + 8);
+  FillBarRGB(2, 34, 196, 48, 0x00FFFFFF);
+  SetColor(kStatusInfoColour);
+  OutTextArial(x, 37, info);
+  EXPECT_EQ(zarn::testing::DifferingPixels(shown, Framebuffer(), 0, 34, 198, 50), 0);
+  // The input keeps to the cells left of it.
+  EXPECT_LE(8 * (EditColumn + EditWidth), x);
 }
 
 TEST_F(StatusLineTest, AShorterInfoTextLeavesNothingOfTheLongerOne) {
