@@ -92,6 +92,7 @@ std::pair<std::string, std::string> SplitForTwoRows(const std::string& text, Fit
   std::string head = text.substr(0, cut), tail = text.substr(cut);
   head.erase(head.find_last_not_of(' ') + 1);
   tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
+  tail.erase(tail.find_last_not_of(' ') + 1);
   while (!tail.empty() && !fits(tail)) tail.pop_back();
   return {head, tail};
 }
@@ -279,12 +280,14 @@ void ShowInputPrompt(const std::string& prompt) {
   if (shown.size() > most) {
     auto [head, tail] =
         SplitForTwoRows(shown, [&](const std::string& t) { return t.size() <= most; });
-    tail.insert(tail.begin(), ' ');
-    const size_t room = size_t(std::max<int32_t>(int32_t(most) - 1 - kLeastInput, 1));
-    if (tail.size() > room) tail.resize(room);
     shown = head;
-    OutTextXY(0, 16 + kStatusTextY, tail);
-    EditColumn = int16_t(tail.size() + 1);
+    if (!tail.empty()) {
+      tail.insert(tail.begin(), ' ');
+      const size_t room = size_t(std::max<int32_t>(int32_t(most) - 1 - kLeastInput, 1));
+      if (tail.size() > room) tail.resize(room);
+      OutTextXY(0, 16 + kStatusTextY, tail);
+      EditColumn = int16_t(tail.size() + 1);
+    }
   }
   OutTextXY(0, kStatusTextY, shown);
   RowTextRight[0] = 8 * int32_t(shown.size());

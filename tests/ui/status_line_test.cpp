@@ -319,22 +319,36 @@ TEST_F(StatusLineTest, APromptGetsOneLeadingBlank) {
 // the clear stops, the top buttons' band keeps no letters of it. (216
 // pixels: 27 cells, wide enough that the clear keeps the width it is given.)
 TEST_F(StatusLineTest, ALongPromptGoesOnInRowTwoBeforeTheInput) {
-  StatusLineWidth = 216;
-  FillBarRGB(217, 17, 320, 50, 0x00FFFFFF);
-  std::vector<TDrawCall> log;
-  RecordDrawing(&log);
-  ShowInputPrompt("Click the second corner of the window");
-  RecordDrawing(nullptr);
-  const std::vector<TDrawCall> texts = Calls(log, "OutTextXY");
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0].text, " the window");
-  EXPECT_EQ(texts[0].args, (std::vector<int32_t>{0, 37}));
-  EXPECT_EQ(texts[1].text, " Click the second corner of");
-  EXPECT_EQ(texts[1].args, (std::vector<int32_t>{0, 21}));
-  // " the window" takes cells 0 to 10; the input starts one cell later.
-  EXPECT_EQ(EditColumn, 12);
-  EXPECT_EQ(EditWidth, 27 - 12);
-  EXPECT_FALSE(zarn::testing::AnyDark(Framebuffer(), 217, 17, 320, 50));
+  struct Case {
+    std::string prompt, row1, row2;
+    int16_t editColumn;
+  } cases[] = {
+      {"Click the second corner of the window", " Click the second corner of", " the window", 12},
+      // A text read at its width of 39 brings its trailing blanks along:
+      // they take no cells of row 2.
+      {"Second point (click or X Y):" + std::string(11, ' '), " Second point (click or X", " Y):",
+       5},
+  };
+  for (const Case& c : cases) {
+    StatusLineWidth = 216;
+    EditColumn = 1;  // as after a short prompt: the clear keeps the width
+    FillBarRGB(217, 17, 320, 50, 0x00FFFFFF);
+    std::vector<TDrawCall> log;
+    RecordDrawing(&log);
+    ShowInputPrompt(c.prompt);
+    RecordDrawing(nullptr);
+    const std::vector<TDrawCall> texts = Calls(log, "OutTextXY");
+    ASSERT_EQ(texts.size(), 2u) << c.prompt;
+    EXPECT_EQ(texts[0].text, c.row2);
+    EXPECT_EQ(texts[0].args, (std::vector<int32_t>{0, 37}));
+    EXPECT_EQ(texts[1].text, c.row1);
+    EXPECT_EQ(texts[1].args, (std::vector<int32_t>{0, 21}));
+    // Row 2's text takes cells 0 to its length - 1; the input starts one
+    // cell later.
+    EXPECT_EQ(EditColumn, c.editColumn) << c.prompt;
+    EXPECT_EQ(EditWidth, 27 - c.editColumn) << c.prompt;
+    EXPECT_FALSE(zarn::testing::AnyDark(Framebuffer(), 217, 17, 320, 50)) << c.prompt;
+  }
 }
 
 // At 800 x 600 the status line holds 198 pixels left of the top buttons.
