@@ -70,11 +70,14 @@ constexpr int32_t kLeastInput = 10;
 int32_t RowTextRight[2] = {0, 0};
 bool InputShown = false;
 int InfoRow = 0;
+// The right end of the typed input in row 2.
+int32_t InputRight = 0;
 
 void ForgetRowTexts() {
   RowTextRight[0] = RowTextRight[1] = 0;
   InputShown = false;
   InfoRow = 0;
+  InputRight = 0;
 }
 
 // The text parted for two rows that each pass `fits`: the first broken
@@ -228,27 +231,40 @@ void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int
   StatusState |= 2;
 }
 
-void ShowStatusInfo(const std::string& iconName, const std::string& text) {
+void ShowStatusInfo(const std::string& iconName, const std::string& fullText) {
   if (StatusState == 0) ClearStatusLine();
   const int16_t iconWidth = iconName.empty() ? 0 : kIconSize;
-  const int16_t w = int16_t(TextWidthArial(text) + 8 + iconWidth);
+  auto widthOf = [&](const std::string& t) { return int16_t(TextWidthArial(t) + 8 + iconWidth); };
+  // Row 1 unless the prompt there would be covered; then row 2, right of
+  // the prompt's end there and of what has been typed (the input keeps its
+  // width: what is typed into the text is drawn over it).
+  const int row = RowTextRight[0] + 4 <= StatusLineWidth - 2 - widthOf(fullText) ? 0 : 1;
+  const int32_t taken = row == 0    ? RowTextRight[0]
+                        : InputShown ? std::max(8 * (EditColumn + 1), InputRight + 8)
+                                     : RowTextRight[1];
+  // What still finds no room goes, item by item from the end: a cut number
+  // would read as another one.
+  std::string text = fullText;
+  while (taken + 4 > StatusLineWidth - 2 - widthOf(text) && !text.empty()) {
+    const size_t blank = text.find_last_of(' ');
+    text.erase(blank == std::string::npos ? 0 : blank);
+    text.erase(text.find_last_not_of(' ') + 1);
+  }
+  const int16_t w = text.empty() ? int16_t(0) : widthOf(text);
   const int32_t left = StatusLineWidth - 2 - w;
-  // Row 1 unless the prompt there would be covered; then row 2, where an
-  // input gives up the cells the text needs.
-  const int row = RowTextRight[0] + 4 <= left ? 0 : 1;
   int16_t oldWidth = InfoWidth;
-  if (oldWidth > 0 && InfoRow != row) {
+  if (oldWidth > 0 && (InfoRow != row || w == 0)) {
     const int32_t top = kInfoTop + 16 * InfoRow;
-    FillBarRGB(StatusLineWidth - 2 - oldWidth, top, StatusLineWidth - 3, top + kInfoBottom - kInfoTop,
-               0x00FFFFFF);
+    FillBarRGB(StatusLineWidth - 2 - oldWidth, top, StatusLineWidth - 3,
+               top + kInfoBottom - kInfoTop, 0x00FFFFFF);
     oldWidth = 0;
   }
-  if (row == 1 && InputShown) {
-    EditWidth = int16_t(std::clamp<int32_t>((left - 4) / 8 - EditColumn, 1, EditWidth));
-  }
+  InfoWidth = w;
   InfoRow = row;
+  if (w == 0) return;
   const int32_t top = kInfoTop + 16 * row;
-  const int16_t blankFrom = int16_t(StatusLineWidth - 2 - std::max(w, oldWidth));
+  const int16_t blankFrom =
+      int16_t(std::max<int32_t>(StatusLineWidth - 2 - std::max(w, oldWidth), taken + 4));
   const int16_t blankTo = int16_t(StatusLineWidth - 3 - iconWidth);
   if (blankTo >= blankFrom)
     FillBarRGB(blankFrom, top, blankTo, top + kInfoBottom - kInfoTop, 0x00FFFFFF);
@@ -257,10 +273,9 @@ void ShowStatusInfo(const std::string& iconName, const std::string& text) {
                        platform::kRop3SrcCopy);
   }
   SetColorMode(platform::kRop2CopyPen, kStatusInfoColour);
-  OutTextArial(int32_t(left), kStatusTextY + 16 * row, text);
+  OutTextArial(left, kStatusTextY + 16 * row, text);
   ResetWriteMode();
   MovePending = 1;
-  InfoWidth = w;
 }
 
 void ShowStatusInfoText(const std::string& text) { ShowStatusInfo("", text); }
@@ -292,6 +307,7 @@ void ShowInputPrompt(const std::string& prompt) {
   OutTextXY(0, kStatusTextY, shown);
   RowTextRight[0] = 8 * int32_t(shown.size());
   InputShown = true;
+  InputRight = 8 * EditColumn;
   EditWidth = std::max<int16_t>(1, int16_t(StatusLineWidth / 8 - EditColumn));
   EditCursor = 1;
   CursorShown = 0;
@@ -357,6 +373,7 @@ void StatusInputStep(std::string& text) {
       break;
   }
   WriteTextCell(EditColumn, kStatusEditRow, text, false, kStatusBlack, kStatusWhite);
+  InputRight = 8 * (EditColumn + int32_t(text.size()));
   ResetWriteMode();
   ShowStatusCursor(int16_t(EditColumn + EditCursor));
 }

@@ -22,6 +22,7 @@
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
+#include "ui/text_cells.h"
 #include "ui/view_content.h"
 #include "ui/world_view.h"
 
@@ -406,23 +407,57 @@ TEST_F(NarrowStatusLineTest, LongPromptsAreDrawnWholeLeftOfTheButtons) {
 }
 
 TEST_F(NarrowStatusLineTest, AnInformationTextKeepsOffThePrompt) {
-  const std::string prompt = GetText(32, -39), info = "dx=12.345 dy=-3.210";
-  ASSERT_EQ(prompt, "Point (click or X Y)");
-  ShowInputPrompt(prompt);
-  const Surface alone = Framebuffer();
-  ShowStatusInfoText(info);
-  // Row 1 shows the prompt as it was drawn alone; the information text
-  // stands whole in row 2, right of the input's cells.
+  struct Case {
+    int16_t prompt;
+    const char* info;
+    int32_t promptRight;  // the prompt's cells in row 2 end here
+  } cases[] = {
+      // "Point (click or X Y)" fits row 1; the input starts at cell 1.
+      {32, "dx=12.345 dy=-3.210", 8},
+      // " Second point (click or" (24 cells at most) and " X Y):" in cells
+      // 0 to 5; of the line tool's read-out only the whole items that fit
+      // right of the input's first cell are shown.
+      {12, "dx=12.345 dy=-3.210 R=13.000 Wi=-14.500", 48},
+  };
+  ASSERT_EQ(GetText(32, -39), "Point (click or X Y)");
+  ASSERT_EQ(GetText(12, -39), "Second point (click or X Y):");
+  for (const Case& c : cases) {
+    ShowInputPrompt(GetText(c.prompt, 39));
+    const Surface alone = Framebuffer();
+    ShowStatusInfoText(c.info);
+    const Surface shown = Framebuffer();
+    // Row 1 and the prompt's cells of row 2 show the prompt as it was
+    // drawn alone.
+    EXPECT_EQ(zarn::testing::DifferingPixels(alone, shown, 0, 17, 198, 33), 0) << c.info;
+    EXPECT_EQ(zarn::testing::DifferingPixels(alone, shown, 0, 34, c.promptRight - 1, 50), 0)
+        << c.info;
+    // Row 2 right of the input shows the information text, or its first
+    // items, right-aligned as in row 1 (8 pixels of room before it, 2 after).
+    bool found = false;
+    int32_t infoLeft = 0;
+    for (std::string items = c.info; !items.empty() && !found;
+         items.erase(items.find_last_of(' ') == std::string::npos ? 0 : items.find_last_of(' '))) {
+      infoLeft = StatusLineWidth - 2 - (TextWidthArial(items) + 8);
+      if (infoLeft < c.promptRight + 8) continue;
+      FillBarRGB(c.promptRight, 34, 196, 48, 0x00FFFFFF);
+      SetColor(kStatusInfoColour);
+      OutTextArial(infoLeft, 37, items);
+      found = zarn::testing::DifferingPixels(shown, Framebuffer(), 0, 34, 198, 50) == 0;
+    }
+    EXPECT_TRUE(found) << c.info;
+    // The input keeps its width.
+    EXPECT_EQ(EditWidth, 24 - EditColumn) << c.info;
+  }
+  // What is typed is not covered when the text comes again: it moves on or
+  // loses items. (The blinking input cursor stands after the typed cells.)
+  ShowInputPrompt(GetText(32, 39));
+  std::string typed;
+  Type(typed, "123.456 78.9");
+  ShowStatusInfoText(cases[0].info);
   const Surface shown = Framebuffer();
-  EXPECT_EQ(zarn::testing::DifferingPixels(alone, shown, 0, 17, 198, 33), 0);
-  // Right-aligned as in row 1: 8 pixels of room before it, 2 after.
-  const int32_t x = StatusLineWidth - 2 - (TextWidthArial(info) + 8);
-  FillBarRGB(2, 34, 196, 48, 0x00FFFFFF);
-  SetColor(kStatusInfoColour);
-  OutTextArial(x, 37, info);
-  EXPECT_EQ(zarn::testing::DifferingPixels(shown, Framebuffer(), 0, 34, 198, 50), 0);
-  // The input keeps to the cells left of it.
-  EXPECT_LE(8 * (EditColumn + EditWidth), x);
+  WriteTextCell(1, 2, typed, false, kStatusBlack, kStatusWhite);
+  EXPECT_EQ(zarn::testing::DifferingPixels(shown, Framebuffer(), 8, 34, 8 * 13 - 1, 50), 0);
+  EXPECT_GT(InfoWidth, 0);
 }
 
 TEST_F(StatusLineTest, AShorterInfoTextLeavesNothingOfTheLongerOne) {
