@@ -65,13 +65,13 @@ constexpr int16_t kEditAreaBottom = 47;
 // prompt of two rows keeps at least this many cells.
 constexpr int32_t kLeastInput = 10;
 // The right end of the prompt text in each of the band's two rows (0:
-// nothing there), and whether row 2 holds an input; an information text
-// keeps clear of both. The row the information text stands in.
+// nothing there), whether row 2 holds an input and where what is typed
+// there ends: an information text keeps clear of them all. InfoRow is the
+// row the information text stands in.
 int32_t RowTextRight[2] = {0, 0};
 bool InputShown = false;
-int InfoRow = 0;
-// The right end of the typed input in row 2.
 int32_t InputRight = 0;
+int InfoRow = 0;
 
 void ForgetRowTexts() {
   RowTextRight[0] = RowTextRight[1] = 0;
