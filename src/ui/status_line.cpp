@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
@@ -59,6 +60,45 @@ constexpr int16_t kIconSize = 16;
 // The input area of row 2.
 constexpr int16_t kEditAreaTop = 34;
 constexpr int16_t kEditAreaBottom = 47;
+
+// A prompt too long for its row goes on in the other one; an input after a
+// prompt of two rows keeps at least this many cells.
+constexpr int32_t kLeastInput = 10;
+// The right end of the prompt text in each of the band's two rows (0:
+// nothing there), whether row 2 holds an input and where what is typed
+// there ends: an information text keeps clear of them all. InfoRow is the
+// row the information text stands in.
+int32_t RowTextRight[2] = {0, 0};
+bool InputShown = false;
+int32_t InputRight = 0;
+int InfoRow = 0;
+
+void ForgetRowTexts() {
+  RowTextRight[0] = RowTextRight[1] = 0;
+  InputShown = false;
+  InfoRow = 0;
+  InputRight = 0;
+}
+
+// The text parted for two rows that each pass `fits`: the first broken
+// after its last blank that fits (or where the fit ends when there is
+// none), the second what is left without its leading blanks, cut to fit.
+template <typename Fits>
+std::pair<std::string, std::string> SplitForTwoRows(const std::string& text, Fits fits) {
+  size_t cut = text.size();
+  while (cut > 1 && !fits(text.substr(0, cut))) --cut;
+  if (cut < text.size()) {
+    const size_t blank = text.rfind(' ', cut);
+    const size_t first = text.find_first_not_of(' ');
+    if (blank != std::string::npos && first != std::string::npos && blank > first) cut = blank;
+  }
+  std::string head = text.substr(0, cut), tail = text.substr(cut);
+  head.erase(head.find_last_not_of(' ') + 1);
+  tail.erase(0, std::min(tail.find_first_not_of(' '), tail.size()));
+  tail.erase(tail.find_last_not_of(' ') + 1);
+  while (!tail.empty() && !fits(tail)) tail.pop_back();
+  return {head, tail};
+}
 
 // Cursor line columns: before cell sc, 2 pixels further left beyond the field.
 int32_t EditCursorX(int16_t sc, int16_t p, int16_t w) {
@@ -126,6 +166,7 @@ void ClearStatusLine() {
   DrawInsetField(0, kStatusTop, StatusLineWidth, int16_t(TopBandHeight - 1), 0);
   SetColorMode(platform::kRop2CopyPen, kStatusBlack);
   InfoWidth = 0;
+  ForgetRowTexts();
   if ((EditColumn + 25) * 8 > StatusLineWidth) {
     DrawTopButtonBar();
     EditColumn = 1;
@@ -140,6 +181,7 @@ void DrawIdleStatusLine() {
   SetLineStyle(0, 0xFFFF, 1);
   DrawLine(0, TopBandHeight - 1, ScreenLastColumn, TopBandHeight - 1);
   DrawTopButtonBar();
+  ForgetRowTexts();
   StatusState = 0;
 }
 
@@ -155,39 +197,85 @@ void RefreshStatusLine() {
 
 void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int16_t textColour) {
   const int32_t most = std::max(0, StatusLineWidth / 8 - 1);
+  // Pixels from the text's start at x 8 to the field's inner edge.
+  const int32_t room = StatusLineWidth - 10;
   const std::string shown = text.size() > size_t(most) ? text.substr(0, size_t(most)) : text;
   if (StatusState == 0) ClearStatusLine();
   if (n <= 0) {
     ClearStatusLine();
     n = int16_t(std::abs(int32_t(n)));
   }
+  // A line of the band too long for its row takes both rows when the
+  // other one is free.
+  const bool otherFree = n == 0   ? RowTextRight[1] == 0 && !InputShown
+                         : n == 1 ? RowTextRight[0] == 0 && InfoWidth == 0
+                                  : false;
   if (n == 1 && background != kStatusWhite) {
     WriteTextCell(1, kStatusEditRow, shown, false, textColour, background);
+    RowTextRight[1] = 8 + 8 * int32_t(shown.size());
+  } else if (otherFree && (text.size() > size_t(most) || TextWidthArial(text) > room)) {
+    const auto [head, tail] = SplitForTwoRows(
+        text, [&](const std::string& t) { return TextWidthArial(t) <= room; });
+    SetColor(textColour);
+    OutTextArial(8, kStatusTextY, head);
+    OutTextArial(8, 16 + kStatusTextY, tail);
+    RowTextRight[0] = 8 + TextWidthArial(head);
+    RowTextRight[1] = 8 + TextWidthArial(tail);
   } else {
     SetColor(textColour);
     OutTextArial(8, 16 * int32_t(n) + kStatusTextY, shown);
+    if (n <= 1) RowTextRight[n] = 8 + TextWidthArial(shown);
   }
   ResetWriteMode();
   MovePending = 1;
   StatusState |= 2;
 }
 
-void ShowStatusInfo(const std::string& iconName, const std::string& text) {
+void ShowStatusInfo(const std::string& iconName, const std::string& fullText) {
   if (StatusState == 0) ClearStatusLine();
   const int16_t iconWidth = iconName.empty() ? 0 : kIconSize;
-  const int16_t w = int16_t(TextWidthArial(text) + 8 + iconWidth);
-  const int16_t blankFrom = int16_t(StatusLineWidth - 2 - std::max(w, InfoWidth));
+  auto widthOf = [&](const std::string& t) { return int16_t(TextWidthArial(t) + 8 + iconWidth); };
+  // Row 1 unless the prompt there would be covered; then row 2, right of
+  // the prompt's end there and of what has been typed (the input keeps its
+  // width: what is typed into the text is drawn over it).
+  const int row = RowTextRight[0] + 4 <= StatusLineWidth - 2 - widthOf(fullText) ? 0 : 1;
+  const int32_t taken = row == 0    ? RowTextRight[0]
+                        : InputShown ? std::max(8 * (EditColumn + 1), InputRight + 8)
+                                     : RowTextRight[1];
+  // What still finds no room goes, item by item from the end: a cut number
+  // would read as another one.
+  std::string text = fullText;
+  while (taken + 4 > StatusLineWidth - 2 - widthOf(text) && !text.empty()) {
+    const size_t blank = text.find_last_of(' ');
+    text.erase(blank == std::string::npos ? 0 : blank);
+    text.erase(text.find_last_not_of(' ') + 1);
+  }
+  const int16_t w = text.empty() ? int16_t(0) : widthOf(text);
+  const int32_t left = StatusLineWidth - 2 - w;
+  int16_t oldWidth = InfoWidth;
+  if (oldWidth > 0 && (InfoRow != row || w == 0)) {
+    const int32_t top = kInfoTop + 16 * InfoRow;
+    FillBarRGB(StatusLineWidth - 2 - oldWidth, top, StatusLineWidth - 3,
+               top + kInfoBottom - kInfoTop, 0x00FFFFFF);
+    oldWidth = 0;
+  }
+  InfoWidth = w;
+  InfoRow = row;
+  if (w == 0) return;
+  const int32_t top = kInfoTop + 16 * row;
+  const int16_t blankFrom =
+      int16_t(std::max<int32_t>(StatusLineWidth - 2 - std::max(w, oldWidth), taken + 4));
   const int16_t blankTo = int16_t(StatusLineWidth - 3 - iconWidth);
-  if (blankTo >= blankFrom) FillBarRGB(blankFrom, kInfoTop, blankTo, kInfoBottom, 0x00FFFFFF);
+  if (blankTo >= blankFrom)
+    FillBarRGB(blankFrom, top, blankTo, top + kInfoBottom - kInfoTop, 0x00FFFFFF);
   if (!iconName.empty()) {
-    DrawBitmapResource(StatusLineWidth - 18, kInfoTop, kIconSize, kIconSize, iconName,
+    DrawBitmapResource(StatusLineWidth - 18, top, kIconSize, kIconSize, iconName,
                        platform::kRop3SrcCopy);
   }
   SetColorMode(platform::kRop2CopyPen, kStatusInfoColour);
-  OutTextArial(StatusLineWidth - 2 - w, kStatusTextY, text);
+  OutTextArial(left, kStatusTextY + 16 * row, text);
   ResetWriteMode();
   MovePending = 1;
-  InfoWidth = w;
 }
 
 void ShowStatusInfoText(const std::string& text) { ShowStatusInfo("", text); }
@@ -200,12 +288,26 @@ void ShowInputPrompt(const std::string& prompt) {
   SetColorMode(platform::kRop2CopyPen, kStatusBlack);
   std::string shown = prompt;
   if (shown.empty() || shown[0] != ' ') shown.insert(shown.begin(), ' ');
-  // The clear reaches only the status line's width: a longer prompt would
-  // run over the top buttons' band and stay there after the input.
+  // The clear reaches only the status line's width: a longer prompt goes
+  // on in row 2, where the input then follows it.
   const size_t most = size_t(std::max(1, StatusLineWidth / 8));
-  if (shown.size() > most) shown.resize(most);
-  OutTextXY(0, kStatusTextY, shown);
   EditColumn = 1;
+  if (shown.size() > most) {
+    auto [head, tail] =
+        SplitForTwoRows(shown, [&](const std::string& t) { return t.size() <= most; });
+    shown = head;
+    if (!tail.empty()) {
+      tail.insert(tail.begin(), ' ');
+      const size_t room = size_t(std::max<int32_t>(int32_t(most) - 1 - kLeastInput, 1));
+      if (tail.size() > room) tail.resize(room);
+      OutTextXY(0, 16 + kStatusTextY, tail);
+      EditColumn = int16_t(tail.size() + 1);
+    }
+  }
+  OutTextXY(0, kStatusTextY, shown);
+  RowTextRight[0] = 8 * int32_t(shown.size());
+  InputShown = true;
+  InputRight = 8 * EditColumn;
   EditWidth = std::max<int16_t>(1, int16_t(StatusLineWidth / 8 - EditColumn));
   EditCursor = 1;
   CursorShown = 0;
@@ -271,6 +373,7 @@ void StatusInputStep(std::string& text) {
       break;
   }
   WriteTextCell(EditColumn, kStatusEditRow, text, false, kStatusBlack, kStatusWhite);
+  InputRight = 8 * (EditColumn + int32_t(text.size()));
   ResetWriteMode();
   ShowStatusCursor(int16_t(EditColumn + EditCursor));
 }

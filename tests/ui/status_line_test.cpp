@@ -11,15 +11,18 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/pixel_checks.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
+#include "ui/text_cells.h"
 #include "ui/view_content.h"
 #include "ui/world_view.h"
 
@@ -312,20 +315,149 @@ TEST_F(StatusLineTest, APromptGetsOneLeadingBlank) {
   }
 }
 
-// In a narrow window the prompt stops at the status line's edge, where the
-// clear stops too; beyond it the top buttons' band keeps no letters of it.
-// (216 pixels: wide enough that the clear keeps the width it is given.)
-TEST_F(StatusLineTest, APromptStopsAtTheStatusLinesEdge) {
-  StatusLineWidth = 216;
-  FillBarRGB(217, 17, 320, 32, 0x00FFFFFF);
-  std::vector<TDrawCall> log;
-  RecordDrawing(&log);
-  ShowInputPrompt("Click the second corner of the window");
-  RecordDrawing(nullptr);
-  const std::vector<TDrawCall> texts = Calls(log, "OutTextXY");
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, " Click the second corner of");
-  EXPECT_FALSE(zarn::testing::AnyDark(Framebuffer(), 217, 17, 320, 32));
+// In a narrow window a prompt longer than the status line goes on in row 2,
+// broken at a blank, and the input follows it there; beyond the edge, where
+// the clear stops, the top buttons' band keeps no letters of it. (216
+// pixels: 27 cells, wide enough that the clear keeps the width it is given.)
+TEST_F(StatusLineTest, ALongPromptGoesOnInRowTwoBeforeTheInput) {
+  struct Case {
+    std::string prompt, row1, row2;
+    int16_t editColumn;
+  } cases[] = {
+      {"Click the second corner of the window", " Click the second corner of", " the window", 12},
+      // A text read at its width of 39 brings its trailing blanks along:
+      // they take no cells of row 2.
+      {"Second point (click or X Y):" + std::string(11, ' '), " Second point (click or X", " Y):",
+       5},
+  };
+  for (const Case& c : cases) {
+    StatusLineWidth = 216;
+    EditColumn = 1;  // as after a short prompt: the clear keeps the width
+    FillBarRGB(217, 17, 320, 50, 0x00FFFFFF);
+    std::vector<TDrawCall> log;
+    RecordDrawing(&log);
+    ShowInputPrompt(c.prompt);
+    RecordDrawing(nullptr);
+    const std::vector<TDrawCall> texts = Calls(log, "OutTextXY");
+    ASSERT_EQ(texts.size(), 2u) << c.prompt;
+    EXPECT_EQ(texts[0].text, c.row2);
+    EXPECT_EQ(texts[0].args, (std::vector<int32_t>{0, 37}));
+    EXPECT_EQ(texts[1].text, c.row1);
+    EXPECT_EQ(texts[1].args, (std::vector<int32_t>{0, 21}));
+    // Row 2's text takes cells 0 to its length - 1; the input starts one
+    // cell later.
+    EXPECT_EQ(EditColumn, c.editColumn) << c.prompt;
+    EXPECT_EQ(EditWidth, 27 - c.editColumn) << c.prompt;
+    EXPECT_FALSE(zarn::testing::AnyDark(Framebuffer(), 217, 17, 320, 50)) << c.prompt;
+  }
+}
+
+// At 800 x 600 the status line holds 198 pixels left of the top buttons.
+class NarrowStatusLineTest : public StatusLineTest {
+ protected:
+  void SetUp() override {
+    StatusLineTest::SetUp();
+    zarn::testing::EnsureHeadlessWindow(800, 600);
+    UseHeadlessBackend(800, 600);
+    SidePanelX = int16_t(ScreenLastColumn - 176);
+    DrawTopButtonBar();
+    zarn::testing::OpenShippedTexts();
+  }
+  void TearDown() override {
+    CloseTextFile();
+    zarn::testing::EnsureHeadlessWindow(1280, 800);
+    UseHeadlessBackend(1280, 800);
+    StatusLineTest::TearDown();
+  }
+  // Whether the band shows the text as two rows of the UI font from x 8,
+  // broken at one of its blanks, and nothing else.
+  static bool ShowsInTwoRows(const Surface& shown, const std::string& text) {
+    for (size_t blank = text.find(' '); blank != std::string::npos;
+         blank = text.find(' ', blank + 1)) {
+      ClearStatusLine();
+      SetColor(kStatusBlack);
+      OutTextArial(8, 21, text.substr(0, blank));
+      OutTextArial(8, 37, text.substr(blank + 1));
+      if (zarn::testing::DifferingPixels(shown, Framebuffer(), 0, 17, 198, 50) == 0) return true;
+    }
+    return false;
+  }
+};
+
+TEST_F(NarrowStatusLineTest, LongPromptsAreDrawnWholeLeftOfTheButtons) {
+  ASSERT_EQ(StatusLineWidth, 198);
+  struct Case {
+    std::string prompt;
+    int16_t line;
+  } cases[] = {
+      // The selection's prompt, written in line 1; the height range's, in line 0.
+      {GetText(82, -39), 1},
+      {GetText(1469, -39) + GetText(1470, -39), 0},
+  };
+  ASSERT_EQ(cases[0].prompt, "Click or frame the elements to work on.");
+  ASSERT_EQ(cases[1].prompt, "Left button: collect heights; right button: done");
+  for (const Case& c : cases) {
+    ClearStatusLine();
+    const Surface before = Framebuffer();
+    WriteStatusLine(c.line, c.prompt, kStatusWhite, kStatusBlack);
+    const Surface shown = Framebuffer();
+    EXPECT_EQ(zarn::testing::DifferingPixels(before, shown, 199, 0, 799, 50), 0) << c.prompt;
+    EXPECT_TRUE(ShowsInTwoRows(shown, c.prompt)) << c.prompt;
+  }
+}
+
+TEST_F(NarrowStatusLineTest, AnInformationTextKeepsOffThePrompt) {
+  struct Case {
+    int16_t prompt;
+    const char* info;
+    int32_t promptRight;  // the prompt's cells in row 2 end here
+  } cases[] = {
+      // "Point (click or X Y)" fits row 1; the input starts at cell 1.
+      {32, "dx=12.345 dy=-3.210", 8},
+      // " Second point (click or" (24 cells at most) and " X Y):" in cells
+      // 0 to 5; of the line tool's read-out only the whole items that fit
+      // right of the input's first cell are shown.
+      {12, "dx=12.345 dy=-3.210 R=13.000 Wi=-14.500", 48},
+  };
+  ASSERT_EQ(GetText(32, -39), "Point (click or X Y)");
+  ASSERT_EQ(GetText(12, -39), "Second point (click or X Y):");
+  for (const Case& c : cases) {
+    ShowInputPrompt(GetText(c.prompt, 39));
+    const Surface alone = Framebuffer();
+    ShowStatusInfoText(c.info);
+    const Surface shown = Framebuffer();
+    // Row 1 and the prompt's cells of row 2 show the prompt as it was
+    // drawn alone.
+    EXPECT_EQ(zarn::testing::DifferingPixels(alone, shown, 0, 17, 198, 33), 0) << c.info;
+    EXPECT_EQ(zarn::testing::DifferingPixels(alone, shown, 0, 34, c.promptRight - 1, 50), 0)
+        << c.info;
+    // Row 2 right of the input shows the information text, or its first
+    // items, right-aligned as in row 1 (8 pixels of room before it, 2 after).
+    bool found = false;
+    int32_t infoLeft = 0;
+    for (std::string items = c.info; !items.empty() && !found;
+         items.erase(items.find_last_of(' ') == std::string::npos ? 0 : items.find_last_of(' '))) {
+      infoLeft = StatusLineWidth - 2 - (TextWidthArial(items) + 8);
+      if (infoLeft < c.promptRight + 8) continue;
+      FillBarRGB(c.promptRight, 34, 196, 48, 0x00FFFFFF);
+      SetColor(kStatusInfoColour);
+      OutTextArial(infoLeft, 37, items);
+      found = zarn::testing::DifferingPixels(shown, Framebuffer(), 0, 34, 198, 50) == 0;
+    }
+    EXPECT_TRUE(found) << c.info;
+    // The input keeps its width.
+    EXPECT_EQ(EditWidth, 24 - EditColumn) << c.info;
+  }
+  // What is typed is not covered when the text comes again: it moves on or
+  // loses items. (The blinking input cursor stands after the typed cells.)
+  ShowInputPrompt(GetText(32, 39));
+  std::string typed;
+  Type(typed, "123.456 78.9");
+  ShowStatusInfoText(cases[0].info);
+  const Surface shown = Framebuffer();
+  WriteTextCell(1, 2, typed, false, kStatusBlack, kStatusWhite);
+  EXPECT_EQ(zarn::testing::DifferingPixels(shown, Framebuffer(), 8, 34, 8 * 13 - 1, 50), 0);
+  EXPECT_GT(InfoWidth, 0);
 }
 
 TEST_F(StatusLineTest, AShorterInfoTextLeavesNothingOfTheLongerOne) {

@@ -220,6 +220,7 @@ void CellEditTool(int16_t mode) {
     PaintCell(h, box, column, row, CellColourIndex(h, value));
     Beep();
   }
+  EndReadouts();
   file.Close();
   WaitMouseRelease();
 }
@@ -412,6 +413,7 @@ void WindowBrushTool(int16_t mode, int16_t size) {
     outlined = true;
   }
   erase();
+  EndReadouts();
   file.Close();
   WaitMouseRelease();
 }

@@ -242,7 +242,7 @@ void ReplaceHeightRange() {
   auto showLimit = [&](int16_t column, const char* label, int32_t v) {
     int16_t background = 0, text = 0;
     ReadoutColours(CellColourIndex(h, v), background, text);
-    WriteTextCell(column, 2, label + Real(7, 3, shown(v)), false, text, background);
+    WriteReadout(2, column, label + Real(7, 3, shown(v)), text, background);
   };
   while (true) {
     int32_t column = -1, row = -1;
@@ -264,6 +264,7 @@ void ReplaceHeightRange() {
       showLimit(56, "ZMax=", v);
     }
   }
+  EndReadouts();
   file.Close();
   WaitMouseRelease();
   if (greatest < least) {

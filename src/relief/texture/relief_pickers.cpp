@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
@@ -169,12 +170,86 @@ std::string CellRawText(const TCellReadout& cell) {
          Whole(cell.Upper) + " pzu=" + Whole(cell.Lower);
 }
 
+namespace {
+
+struct TReadoutPiece {
+  int16_t Column;
+  std::string Text;
+  int16_t Ink, Box;
+};
+struct TReadoutLine {
+  BitmapHandle Under = 0;  // what the line covers
+  int32_t X = 0, Y = 0;
+  std::vector<TReadoutPiece> Pieces;
+};
+// Where the lines stand while they are shown: the text cell of line 1's
+// first column and the right end of the room.
+struct TReadoutPlace {
+  bool Set = false;
+  int16_t Column = 1, Row = 1;
+  int32_t Right = 0;
+};
+TReadoutPlace Place;
+TReadoutLine Lines[2];
+
+TReadoutPlace ReadoutPlace() {
+  const int32_t bandRight = StatusLineWidth - 2;
+  if (kCellWidth * (kReadoutColumn + kReadoutCells) <= bandRight)
+    return {true, kReadoutColumn, kRawRow, bandRight};
+  // The first whole text cell inside the drawing area.
+  const int16_t column = int16_t((ScreenLeft + kCellWidth) / kCellWidth);
+  const int16_t row = int16_t((ScreenTop + 1 - kCellBoxTop + kCellHeight - 1) / kCellHeight);
+  return {true, column, row, ScreenRight};
+}
+
+}  // namespace
+
+void WriteReadout(int16_t line, int16_t column, const std::string& text, int16_t ink,
+                  int16_t box) {
+  if (line < 1 || line > 2 || column < 1) return;
+  if (!Place.Set) Place = ReadoutPlace();
+  TReadoutLine& l = Lines[line - 1];
+  const int16_t row = int16_t(Place.Row + line - 1);
+  HideCursor();
+  if (l.Under == 0) {
+    // The letters reach a pixel above their box and below it; the two
+    // lines' strips stay apart.
+    l.X = kCellWidth * Place.Column;
+    l.Y = kCellHeight * row + kCellBoxTop - 1;
+    l.Under = CopyScreenToBitmap(l.X, l.Y, Place.Right, l.Y + kCellHeight - 2);
+  } else {
+    DrawBitmapAt(l.X, l.Y, l.Under);
+  }
+  auto at = std::find_if(l.Pieces.begin(), l.Pieces.end(),
+                         [&](const TReadoutPiece& p) { return p.Column >= column; });
+  if (at != l.Pieces.end() && at->Column == column) {
+    *at = {column, text, ink, box};
+  } else {
+    l.Pieces.insert(at, {column, text, ink, box});
+  }
+  for (const TReadoutPiece& p : l.Pieces) {
+    const int16_t c = int16_t(Place.Column + p.Column - 1);
+    const int32_t room = (Place.Right + 1 - kCellWidth * c) / kCellWidth;
+    if (room > 0)
+      WriteTextCell(c, row, p.Text.substr(0, size_t(room)), false, p.Ink, p.Box);
+  }
+  ResetWriteMode();
+}
+
+void EndReadouts() {
+  HideCursor();
+  for (TReadoutLine& l : Lines) {
+    if (l.Under != 0) PasteBitmapAndFree(l.X, l.Y, l.Under);
+    l.Pieces.clear();
+  }
+  Place.Set = false;
+}
+
 void ShowCellReadout(const TReliefHeader& header, const TCellReadout& cell, int32_t colour) {
   int16_t background = 0, text = 0;
   ReadoutColours(colour, background, text);
-  WriteTextCell(kReadoutColumn, kReadoutRow, CellReadoutText(header, cell), false, text,
-                background);
-  WriteTextCell(kReadoutColumn, kRawRow, CellRawText(cell), false, kFieldBlack, kFieldWhite);
+  WriteReadout(kReadoutRow, kReadoutColumn, CellReadoutText(header, cell), text, background);
+  WriteReadout(kRawRow, kReadoutColumn, CellRawText(cell), kFieldBlack, kFieldWhite);
 }
 
 std::string ShortReadoutText(const TReliefHeader& header, int32_t column, int32_t row,
@@ -189,8 +264,8 @@ void ShowShortReadout(const TReliefHeader& header, int32_t column, int32_t row, 
                       int16_t textColumn, int16_t textRow, int32_t colour, uint8_t absolute) {
   int16_t background = 0, text = 0;
   ReadoutColours(colour, background, text);
-  WriteTextCell(textColumn, textRow, ShortReadoutText(header, column, row, height, absolute),
-                false, text, background);
+  WriteReadout(textRow, textColumn, ShortReadoutText(header, column, row, height, absolute),
+               text, background);
 }
 
 // --- Picking ------------------------------------------------------------------------------
@@ -242,7 +317,10 @@ bool ReliefPickLoop(const std::string& prompt, float& x, float& y, uint8_t rubbe
       const TCellReadout cell = ReadCellReadout(file, column, row);
       height = cell.Height;
       colour = CellColourIndex(h, height);
+      // The line stays out of what the read-outs keep of the screen.
+      if (rubberBand != 0) rubber();
       ShowCellReadout(h, cell, colour);
+      if (rubberBand != 0) rubber();
       shownColumn = column;
       shownRow = row;
     }
@@ -256,6 +334,7 @@ bool ReliefPickLoop(const std::string& prompt, float& x, float& y, uint8_t rubbe
     }
   } while (buttons == kButtonNone);
   if (rubberBand != 0) rubber();
+  EndReadouts();
   SetColorMode(platform::kRop2CopyPen, 15);
   CellPosition(h, column, row, x, y);
   file.Close();

@@ -91,10 +91,27 @@ std::string CellReadoutText(const TReliefHeader& header, const TCellReadout& cel
 std::string CellRawText(const TCellReadout& cell);
 // The read-out colours of a palette index: background and text colour.
 void ReadoutColours(int32_t colour, int16_t& background, int16_t& text);
-// Writes both lines (row 2 in the read-out colours, row 1 black on white).
+
+// The two read-out lines: line 1 above line 2, in the status band's rows 1
+// and 2 while it is wide enough for the longest read-out, else in the top
+// two text rows of the drawing area, so that they cover neither a top
+// button nor a prompt. A line is made of pieces, one per text column (a
+// column counted from the line's start): a new text at a column replaces
+// the piece there, and the line is drawn again from what it covered, so
+// that no tail of a longer text stays. The rows' first write keeps what
+// they cover; EndReadouts puts it back.
+void WriteReadout(int16_t line, int16_t column, const std::string& text, int16_t ink,
+                  int16_t box);
+// Clears the read-out lines: what they covered is drawn again. A tool that
+// shows read-outs calls it when it ends.
+void EndReadouts();
+// The longest read-out: the raw data line.
+inline constexpr int32_t kReadoutCells = 73;
+
+// Writes both lines (line 2 in the read-out colours, line 1 black on white).
 void ShowCellReadout(const TReliefHeader& header, const TCellReadout& cell, int32_t colour);
-// The short read-out "RX= RY= RZ=" at the text cell; Z = h x step, plus the
-// Z offset when absolute is set.
+// The short read-out "RX= RY= RZ=" at a column of a read-out line; Z =
+// h x step, plus the Z offset when absolute is set.
 std::string ShortReadoutText(const TReliefHeader& header, int32_t column, int32_t row,
                              int32_t height, uint8_t absolute);
 void ShowShortReadout(const TReliefHeader& header, int32_t column, int32_t row, int32_t height,

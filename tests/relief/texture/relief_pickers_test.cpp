@@ -18,9 +18,12 @@
 #include "platform/window.h"
 #include "relief/model/files/relief_header.h"
 #include "support/paced_input.h"
+#include "support/pixel_checks.h"
+#include "ui/text_cells.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
+#include "ui/status_line.h"
 #include "ui/world_view.h"
 #include "../model/relief_fixture.h"
 
@@ -143,6 +146,104 @@ TEST_F(ReliefPickerTest, ReadoutShowsPositionHeightAndSlopes) {
             "RX=  11.000  RY=  20.500  RZ=  3.5000");
   EXPECT_EQ(ShortReadoutText(file.Header(), 2, 1, 150, 0),
             "RX=  11.000  RY=  20.500  RZ=  1.5000");
+}
+
+// The read-out lines, looked at in pixels: in the status band of a wide
+// window (678 pixels left of the top buttons at 1280 x 800) and in the
+// drawing area's top rows at 800 x 600, where the band holds 198 pixels.
+class ReadoutLinesTest : public ReliefPickerTest {
+ protected:
+  void SetUp() override {
+    ReliefPickerTest::SetUp();
+    savedWidth_ = StatusLineWidth;
+    ASSERT_TRUE(file_.Open(CurrentReliefName()));
+  }
+  void TearDown() override {
+    EndReadouts();
+    file_.Close();
+    StatusLineWidth = savedWidth_;
+    ReliefPickerTest::TearDown();
+  }
+  static platform::Surface Screen() {
+    BitmapHandle shot = CopyScreenToBitmap(0, 0, 799, 599);
+    platform::Surface s = *BitmapSurface(shot);
+    FreeBitmap(shot);
+    return s;
+  }
+  // A screen with something in every place a read-out could cover: text in
+  // the band's two rows, stripes over the drawing area.
+  static void Paint() {
+    FillBarRGB(0, 0, 799, 599, 0x00C0C0C0);
+    FillBarRGB(0, 17, StatusLineWidth, 50, 0x00FFFFFF);
+    SetColor(274);
+    OutTextArial(8, 21, "A prompt in the first row");
+    OutTextArial(8, 37, "and one in the second");
+    for (int32_t y = 60; y < 600; y += 7) FillBarRGB(0, y, 799, y + 2, 0x00306090);
+  }
+  TReliefCellFile file_;
+  int16_t savedWidth_ = 0;
+};
+
+TEST_F(ReadoutLinesTest, TheShortReadoutLeavesNothingOfTheLongOneAndTheEndPutsTheBandBack) {
+  using testing::DifferingPixels;
+  StatusLineWidth = 678;
+  Paint();
+  const platform::Surface before = Screen();
+  const TCellReadout cell = ReadCellReadout(file_, 0, 1);
+  ShowCellReadout(file_.Header(), cell, 100);
+  ShowShortReadout(file_.Header(), 2, 1, 150, 1, 2, 100, 0);
+  const platform::Surface shown = Screen();
+  // Row 2 shows the short read-out alone on what was there; row 1 the raw line.
+  Paint();
+  int16_t box = 0, ink = 0;
+  ReadoutColours(100, box, ink);
+  WriteTextCell(1, 2, ShortReadoutText(file_.Header(), 2, 1, 150, 0), false, ink, box);
+  WriteTextCell(1, 1, CellRawText(cell), false, 274, 261);
+  EXPECT_EQ(DifferingPixels(shown, Screen(), 0, 0, 799, 599), 0);
+
+  EndReadouts();
+  EXPECT_EQ(DifferingPixels(before, Screen(), 0, 0, 799, 599), 0);
+}
+
+TEST_F(ReadoutLinesTest, AtEightHundredTheReadoutsStandInTheDrawingAreaAndGoWhenTheToolEnds) {
+  using testing::DifferingPixels;
+  StatusLineWidth = 198;
+  SetDrawingArea(TScreenAreaRec{1, 35, 65, 623, 599});
+  FitViewToBox(TBoxRec{{1, 8, 18}, {5, 14, 23}});
+  Paint();
+  const platform::Surface before = Screen();
+  const TCellReadout cell = ReadCellReadout(file_, 0, 1);
+  ShowCellReadout(file_.Header(), cell, 100);
+  WriteReadout(2, 41, "ZMin=  1.000", 274, 261);
+  const platform::Surface shown = Screen();
+  // Nothing above the drawing area changes: the band's prompts and the top
+  // buttons stay as they were.
+  EXPECT_EQ(DifferingPixels(before, shown, 0, 0, 799, 65), 0);
+  // The raw line from the first whole text cell of the drawing area
+  // (column 5, x 40) in row 4 (y 68..79), the read-out below it in row 5,
+  // the piece at read-out column 41 in text column 45; the longest line
+  // (73 cells) ends at x 623, the drawing area's right edge.
+  Paint();
+  WriteTextCell(5, 4, CellRawText(cell), false, 274, 261);
+  int16_t box = 0, ink = 0;
+  ReadoutColours(100, box, ink);
+  WriteTextCell(5, 5, CellReadoutText(file_.Header(), cell), false, ink, box);
+  WriteTextCell(45, 5, "ZMin=  1.000", false, 274, 261);
+  EXPECT_EQ(DifferingPixels(shown, Screen(), 0, 0, 799, 599), 0);
+  EndReadouts();
+  EXPECT_EQ(DifferingPixels(before, Screen(), 0, 0, 799, 599), 0);
+
+  // A pick ends: what its read-outs covered is drawn again (the pointer's
+  // position display of this bare screen reaches y 68).
+  Paint();
+  float x = 0, y = 0;
+  int32_t column = 0, row = 0, height = 0, colour = 0;
+  Run(ClickAtWorld(10.0f, 20.5f), [&] {
+    ReliefPickLoop("", x, y, 0, 0, 0, column, row, height, colour);
+  });
+  EXPECT_EQ(column, 0);
+  { platform::Surface a = Screen(); for (int y=0;y<600;++y) for (int x=0;x<800;++x) if ((a.At(x,y)&0xFFFFFF)!=(before.At(x,y)&0xFFFFFF)) std::fprintf(stderr,"d %d %d %x %x\n",x,y,a.At(x,y),before.At(x,y)); }
+  EXPECT_EQ(DifferingPixels(before, Screen(), 35, 69, 623, 100), 0);
 }
 
 TEST_F(ReliefPickerTest, OneColumnOrOneRowHasNoSlopeAcrossIt) {

@@ -453,7 +453,10 @@ void DrawReliefShaded(const std::string& name) {
   TReliefRaster raster;
   if (!LoadReliefToMemory(name, raster)) return;
   ShadeRelief(raster, TElementRec{0, -5000.0f, 5000.0f, 10000.0f});
-  DrawMemoryRelief(raster);
+  // On its whole scale: stretched to its own span, the few counts a flat
+  // relief's shading varies by would run from black to white, and one small
+  // dome would turn the flat area dark.
+  DrawMemoryRelief(raster, kShadeScaleTop);
   FreeMemoryRelief(raster);
 }
 
@@ -628,12 +631,14 @@ void ShadeRelief(TReliefRaster& raster, const TElementRec& light) {
   }
 }
 
-void DrawMemoryRelief(const TReliefRaster& raster) {
+void DrawMemoryRelief(const TReliefRaster& raster, int32_t leastTop) {
   const TReliefHeader& h = raster.Header;
   const TVisibleRaster v = VisibleRasterRange(h);
   if (!Drawable(v) || raster.Rows.empty()) return;
+  const int32_t low = leastTop > 0 ? std::min<int32_t>(h.MinHeight, 0) : h.MinHeight;
+  const int32_t high = std::max<int32_t>(h.MaxHeight, leastTop);
   auto table = std::make_unique<THeightColourTable>();
-  BuildHeightColourTable(h.MaxHeight, h.MinHeight, *table);
+  BuildHeightColourTable(float(high), float(low), *table);
   TColumnTable columns{};
   ColumnTableByView(v.width, v.count, columns, h.CellX);
   const int32_t last = h.Columns - 1;
@@ -648,7 +653,7 @@ void DrawMemoryRelief(const TReliefRaster& raster) {
       for (int32_t k = 0; k < v.width; ++k)
         line[k] = TableColour(*table,
                               cells[size_t(std::min(v.firstColumn + columns[size_t(k)], last))],
-                              h.MinHeight);
+                              low);
       previous = r;
     }
     line.Draw(v.screenX, y);

@@ -115,7 +115,12 @@ void DrawSquareMarker(int16_t a, float x, float y);
 bool LoadReliefToMemory(const std::string& name, TReliefRaster& raster);
 void FreeMemoryRelief(TReliefRaster& raster);
 void ShadeRelief(TReliefRaster& raster, const TElementRec& light);
-void DrawMemoryRelief(const TReliefRaster& raster);
+// The top of the shading's scale: a face turned straight to the light
+// (sqrt(2) x 16000).
+inline constexpr int32_t kShadeScaleTop = 22627;
+// The colours run over the raster's min..max, widened to at least
+// 0..leastTop when leastTop is above 0.
+void DrawMemoryRelief(const TReliefRaster& raster, int32_t leastTop = 0);
 // The drop shadow right of and below the current relief's frame, in
 // RGB (80, 80, 150), clipped to the drawing area; nothing when the relief
 // has fewer than 2 rows or columns.

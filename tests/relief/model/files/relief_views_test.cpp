@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,73 @@ TEST_F(ReliefViewsTest, ADomeInTheThreeViews) {
       EXPECT_FALSE(CellShows(14, 3, 29, 245));  // the dome's steep flank
     }
   }
+}
+
+// The shaded view draws the shading on its whole scale 0..22627 (palette
+// entry 42 + count x 213 / 22627), not stretched to the few counts a flat
+// relief's shading varies by.
+class ShadedViewTest : public ReliefViewsTest {
+ protected:
+  // The grey the palette entry shows, drawn alone far right of the relief.
+  static int EntryGrey(uint8_t entry) {
+    PixelShows(0, 0, entry);
+    BitmapHandle shot = CopyScreenToBitmap(0, 0, 299, 299);
+    const int grey = int(BitmapSurface(shot)->At(280, 5) & 0xFF);
+    FreeBitmap(shot);
+    return grey;
+  }
+  // The greys of the drawing area's pixels from (x1, y1) to (x2, y2), row
+  // by row.
+  std::vector<std::vector<int>> Greys(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    SetViewMode(3);
+    FillBarRGB(0, 0, 300, 300, 0xFF0000);
+    DrawCurrentRelief();
+    BitmapHandle shot = CopyScreenToBitmap(0, 0, 299, 299);
+    const platform::Surface& s = *BitmapSurface(shot);
+    std::vector<std::vector<int>> rows;
+    for (int32_t y = y1; y <= y2; ++y) {
+      rows.emplace_back();
+      for (int32_t x = x1; x <= x2; ++x) {
+        const uint32_t p = s.At(x, y) & 0xFFFFFF;
+        EXPECT_EQ(p, (p & 0xFF) * 0x010101u) << x << ", " << y << " is not grey";
+        rows.back().push_back(int(p & 0xFF));
+      }
+    }
+    FreeBitmap(shot);
+    return rows;
+  }
+};
+
+TEST_F(ShadedViewTest, ANewReliefShowsTwoNeighbouringGreys) {
+  // 100 x 100 mm of 0.2 mm cells at 0, as a new relief over the work area;
+  // the whole of it on the screen (2.5 pixels a mm from -10 mm).
+  TReliefHeader h{};
+  FillReliefHeader(h, 501, 501, 0, 14285, 0.2f, 0.2f, 0.0007f, 0, 0, 0, "DEFREL");
+  WriteRelief("RELAR0.TMR", h, std::vector<std::vector<int16_t>>(501, std::vector<int16_t>(501, 0)));
+  ScaleX = ScaleY = 2.5f;
+  ViewLeft = ViewBottom = -10.0f;
+  ViewRight = ViewTop = 110.0f;
+  // Its shading runs from 12865 to 13006 counts: entries 163 and 164.
+  std::set<int> greys;
+  for (const std::vector<int>& row : Greys(26, 26, 274, 274)) greys.insert(row.begin(), row.end());
+  EXPECT_EQ(greys, (std::set<int>{EntryGrey(163), EntryGrey(164)}));
+}
+
+TEST_F(ShadedViewTest, StepsOfAHundredthShowNoBoldStripes) {
+  // 30 x 30 mm of 0.1 mm cells, one pixel each, rising 0.01 mm every 2 mm
+  // in X: a step's cell leans 0.01 / 0.2 towards the light, 13469 counts
+  // against 12942 on the flat (entries 169 and 164).
+  TReliefHeader h{};
+  FillReliefHeader(h, 301, 301, 0, 150, 0.1f, 0.1f, 0.001f, 0, 0, 0, "steps");
+  std::vector<int16_t> row(301);
+  for (int32_t c = 0; c < 301; ++c) row[size_t(c)] = int16_t(c / 20 * 10);
+  WriteRelief("RELAR0.TMR", h, std::vector<std::vector<int16_t>>(301, row));
+  const std::vector<std::vector<int>> rows = Greys(12, 12, 288, 288);
+  int steepest = 0;
+  for (const std::vector<int>& r : rows)
+    for (size_t x = 1; x < r.size(); ++x) steepest = std::max(steepest, std::abs(r[x] - r[x - 1]));
+  EXPECT_EQ(steepest, EntryGrey(169) - EntryGrey(164));
+  EXPECT_LE(steepest, 8);
 }
 
 TEST_F(ReliefViewsTest, CellRangesAndTheThresholdView) {
