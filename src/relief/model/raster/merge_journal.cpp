@@ -42,27 +42,42 @@ uint32_t Get32(const uint8_t* p) {
 }
 uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p + 4)) << 32 | Get32(p); }
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ZARN_CHECK_CLONES \
+  __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#else
+#define ZARN_CHECK_CLONES
+#endif
+
+// The sum and the exclusive or of n 8-byte words, in the widest registers
+// the processor has: the check runs over every byte a merge changes.
+ZARN_CHECK_CLONES
+void SumAndMix(const uint8_t* p, size_t words, uint64_t& sum, uint64_t& mix) {
+  uint64_t s = 0, m = 0;
+  for (size_t k = 0; k < words; ++k) {
+    uint64_t w;
+    std::memcpy(&w, p + 8 * k, 8);
+    s += w;
+    m ^= w;
+  }
+  sum = s;
+  mix = m;
+}
+
 // A check of a run of bytes, taken in pieces whose lengths are multiples
-// of 4 but the last: the sum and the exclusive or of its 4-byte words,
-// folded together. It finds a damaged or missing piece, not a forgery, and
-// costs little beside the merge.
+// of 8 but the last: the sum and the exclusive or of its 8-byte words,
+// folded together. It finds a damaged or missing piece, not a forgery.
 class TCheck {
  public:
-  TCheck(uint64_t a, uint64_t b) : sum_(a * 0x9E3779B97F4A7C15ull + b), mix_(b * 0xC2B2AE3D27D4EB4Full ^ a) {}
+  TCheck(uint64_t a, uint64_t b)
+      : sum_(a * 0x9E3779B97F4A7C15ull + b), mix_(b * 0xC2B2AE3D27D4EB4Full ^ a) {}
   void Add(const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
-    uint64_t sum = 0;
-    uint32_t mix = 0;
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-      uint32_t w;
-      std::memcpy(&w, p + i, 4);
-      sum += w;
-      mix ^= w;
-    }
-    for (; i < n; ++i) {
+    uint64_t sum = 0, mix = 0;
+    SumAndMix(p, n / 8, sum, mix);
+    for (size_t i = n / 8 * 8; i < n; ++i) {
       sum += uint64_t(p[i]) << 32;
-      mix ^= uint32_t(p[i]) << (8 * (i & 3));
+      mix ^= uint64_t(p[i]) << (8 * (i & 7));
     }
     sum_ += sum;
     mix_ = (mix_ << 7 | mix_ >> 57) ^ mix;
@@ -344,8 +359,14 @@ TMergeJournal::~TMergeJournal() {
 bool TMergeJournal::Open() {
   if (file_.IsOpen()) return true;
   if (failed_) return false;
-  made_ = true;
   THoldState& hold = Hold();
+  if (!hold.held && FileExistsQuiet(MergeJournalName())) {
+    // A journal whose taking back failed waits for the next start or
+    // module entry: it is never overwritten, and nothing is merged before.
+    failed_ = true;
+    return false;
+  }
+  made_ = true;
   bool whole = false;
   if (hold.held && hold.relief == name_) {
     // Behind the last whole entry of the merges held before.

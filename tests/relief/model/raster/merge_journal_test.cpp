@@ -125,6 +125,26 @@ TEST_F(MergeJournalTest, AJournalLeftByACrashPutsBackItsWholeEntriesAndTheHeader
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
 }
 
+// A journal still waiting to be put back (its taking back failed) is never
+// overwritten by the next merge: that merge changes nothing (text 8), and
+// the journal still puts the relief back later.
+TEST_F(MergeJournalTest, AJournalWaitingToBePutBackRefusesTheNextMerge) {
+  WriteFile("RELJOUR.TMP", firstJournal);
+  WriteFile("RELAR0.TMR", afterFirst);
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  std::fill_n(raster.Rows[0].get(), kColumns, int16_t(300));
+  bool merged = true;
+  EXPECT_EQ(testing::CountBoxesAnsweringEach([&] { merged = MergeIntoRelief(raster, 0); }), 1u);
+  EXPECT_FALSE(merged);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == afterFirst);
+  EXPECT_TRUE(ReadFile("RELJOUR.TMP") == firstJournal);
+  EXPECT_EQ(Recover(), 1u);
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+}
+
 // A journal that does not read whole, or does not fit the relief beside it,
 // is renamed to the first free RELJOUR.Bnn and named; nothing of it is put
 // back, so the relief stays as the crash left it.
