@@ -57,6 +57,7 @@
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/relief_info.h"
 #include "relief/model/profiles/profile_curves.h"
+#include "relief/model/raster/merge_journal.h"
 #include "relief/module/relief_kind_routines.h"
 #include "relief/view/relief_pictures.h"
 #include "relief/view/render_menu.h"
@@ -490,6 +491,9 @@ void StartUpInit() {
 
   EnsureProjectFolder();
   CheckDrawingData();
+  // A merge that a crash cut short is taken back before the session works
+  // on the relief.
+  RecoverInterruptedMerge();
   // Undo copies of the last session belong to a relief that may be gone.
   ClearReliefUndoStore();
   ShowStartUpWarnings(StartUpWarnings);

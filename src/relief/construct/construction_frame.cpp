@@ -16,6 +16,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/restore_copies.h"
 #include "relief/model/profiles/profile_curve_dialog.h"
+#include "relief/model/raster/merge_journal.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/element_display.h"
@@ -179,7 +180,7 @@ std::string ConstructionValueText(float value) {
   return text;
 }
 
-void ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& run) {
+bool ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& run) {
   // A raster left by an earlier computation must never become this
   // object's cached raster.
   DeleteObjectCopy();
@@ -188,13 +189,11 @@ void ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& 
   ReliefRasterCreate(raster, keep);
   if (PendingErrorCode == 0 && kind.Kernel) kind.Kernel(raster, run);
   const uint8_t mode = *kind.Mode;
-  if ((mode & kInactiveBit) == 0) {
-    ReliefRasterFinish(raster, keep, mode);
-    return;
-  }
+  if ((mode & kInactiveBit) == 0) return ReliefRasterFinish(raster, keep, mode);
   // An inactive object keeps its raster but changes nothing in the relief.
   if (PendingErrorCode == 0) SaveObjectCopy(raster);
   FreeRaster(raster);
+  return true;
 }
 
 void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
@@ -220,8 +219,11 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
     }
   }
   run.ShapeSet = FindContourObject(kSelectionFile, kind.Op12Mode, run.ObjectNumber);
-  bool accepted = false;
+  bool accepted = false, stored = false;
   int32_t firstNew = 0;
+  // A new object's merge can still be taken back until its outline is in
+  // the layer file: an object that is not stored leaves no heights behind.
+  TMergeHold merge;
   const bool fits = kind.Shape == kNotEmptyShape ? run.ShapeSet != 0
                     : kind.Shape == kAnyShape     ? true
                                                   : run.ShapeSet == kind.Shape;
@@ -245,27 +247,36 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
     if (run.PanelOpen) CloseWindow(run.Panel);
     run.PanelOpen = false;
     if (accepted) {
+      stored = true;
       if (newObject != 0) {
         if (kind.Join == TPenUpJoin::kBeforeRaster) ConvertPenUpMarks(kSelectionFile, 1);
-        ComputeConstructionRaster(kind, run);
+        // A merge that failed or was stopped has been taken back: no
+        // object is stored for it. (A kernel stopped by Esc merged nothing;
+        // its object is stored and computed again by the next recompute.)
+        stored = ComputeConstructionRaster(kind, run);
         RedrawDrawing(ReliefDrawingLayerFile, kReliefViewType);
-        if (kind.Join == TPenUpJoin::kAfterRaster) ConvertPenUpMarks(kSelectionFile, 1);
+        if (stored && kind.Join == TPenUpJoin::kAfterRaster) ConvertPenUpMarks(kSelectionFile, 1);
       } else {
         DeleteObjectCopy();
       }
-      if (kind.ProfileName != nullptr) ProfileNameInProject(*kind.ProfileName, kProfileNameLength);
-      firstNew = PropertyStoreEdit().NextNumber();
-      if (kind.Write) kind.Write();
+      if (stored) {
+        if (kind.ProfileName != nullptr)
+          ProfileNameInProject(*kind.ProfileName, kProfileNameLength);
+        firstNew = PropertyStoreEdit().NextNumber();
+        if (kind.Write) kind.Write();
+      }
     }
   }
   if (newObject != 0) {
     // A failed append (its write error shown by the copy) is cut back off
-    // the layer file; the object is then taken back.
-    if (accepted &&
+    // the layer file; the object and its merge are then taken back.
+    if (stored &&
         CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour)) {
+      merge.Keep();
       DeleteFileQuiet(freeCopy);
     } else {
-      if (accepted) DropNewObjects(firstNew);
+      if (stored) DropNewObjects(firstNew);
+      merge.Undo();
       DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
       RenameWorkFile(freeCopy, kIntermediateFile);
     }

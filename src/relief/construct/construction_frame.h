@@ -14,9 +14,11 @@
 // accept the raster is computed and merged, the selection joined into one
 // outline by pen-up links, the object stored by the kind writer and the
 // outline appended to the relief layer file (ReliefDrawingLayerFile).
-// Whenever the outline does not reach the layer file (cancel, refusal, an
-// append that fails and is cut back off, the new object's record and
-// raster then taken back), VekArZw.TMP comes back from its copy as it was.
+// A merge that fails or is stopped by Esc is taken back and no object is
+// stored. Whenever the outline does not reach the layer file (cancel,
+// refusal, a merge taken back, an append that fails and is cut back off,
+// the new object's record and raster then taken back), the merge is taken
+// back from its journal and VekArZw.TMP comes back from its copy as it was.
 //
 // Re-edit (the outline already in the selection): the kind reader fills the
 // values from the tagged record; on accept nothing is computed, the record
@@ -153,8 +155,9 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject);
 void RunRecomputeFrame(const TConstructionKind& kind, int32_t n);
 // The raster computation: ROSICH.TMR removed, a construction raster of the
 // current relief's size, the kernel, the merge by the mode and ROSICH.TMR
-// kept (nothing merged or kept after a confirmed Esc).
-void ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& run);
+// kept (nothing merged or kept after a confirmed Esc). False when the merge
+// was begun and taken back (a failed write, Esc during the merge).
+bool ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& run);
 
 // A stored profile-curve name resolved against the project folder; empty,
 // and the stored form ".PLI" of an empty name, stay (become) empty.

@@ -80,6 +80,7 @@
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/relief_info.h"
 #include "relief/model/files/relief_views.h"
+#include "relief/model/raster/merge_journal.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/texture/ellipse_points.h"
 #include "relief/texture/hammered_surface.h"
@@ -466,6 +467,7 @@ void ReliefModuleLoop(int16_t entryPage) {
   const int16_t savedTabContext = TabContext;
   ModuleMode = kReliefModuleMode;
   r.ResetStatusLine();
+  r.RecoverInterruptedMerge();
   r.CheckCurrentReliefFile();
   TakeLayerOverlayFlag();
   HideCursor();

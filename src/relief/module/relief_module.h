@@ -25,6 +25,7 @@ namespace zarn {
   /* the loop and its screen */                                            \
   X(MainInputLoop, void())                                                 \
   X(ResetStatusLine, void())                                               \
+  X(RecoverInterruptedMerge, void())                                       \
   X(CheckCurrentReliefFile, void())                                        \
   X(BuildTabMenu, void(int16_t, bool))                                     \
   X(ShowMenuPage, void(int16_t))                                           \

@@ -30,6 +30,7 @@
 #include "relief/model/files/relief_exchange.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_views.h"
+#include "relief/model/raster/merge_journal.h"
 #include "relief/module/drawing_placement.h"
 #include "relief/module/relief_module.h"
 #include "shell/help_menu.h"
@@ -377,6 +378,7 @@ void RunReliefWizardCommand(uint16_t code) {
 
 void ReliefWizard() {
   ReliefWizardStep = 0;
+  RecoverInterruptedMerge();
   CheckCurrentReliefFile();
   ReliefOverlayFlags[0] =
       CurrentLayer >= 0 && CurrentLayer < kLayerTableSize ? LayerVisible[CurrentLayer] : 0;

@@ -178,6 +178,21 @@ class ConstructionFrameTest : public testing::ReliefFixture {
     testing::SettleInput();
   }
   std::vector<std::vector<int16_t>> Cells() const { return RowsOf(CurrentReliefName(), 20); }
+  // The user's files of a new object's run, to compare byte for byte.
+  struct UserFiles {
+    std::string relief, layer, free, store;
+    bool operator==(const UserFiles&) const = default;
+  };
+  UserFiles ReadUserFiles() const {
+    return {ReadFile(CurrentReliefName()), ReadFile(ReliefDrawingLayerFile),
+            ReadFile(kIntermediateFile), ReadFile(kPropertyStoreName)};
+  }
+  // Nothing of object 8 is left, nor any file of the run.
+  void ExpectNothingOfTheNewObject() const {
+    EXPECT_TRUE(testing::GetRecords(kSelectionFile).empty());
+    for (const char* name : {"RO000008.TMR", "ROSICH.TMR", "VekArZw.BAK", "RELJOUR.TMP"})
+      EXPECT_FALSE(Exists(name)) << name;
+  }
   // The outline of object n as it stands in the selection on re-edit.
   static Records Tagged(Records r, int32_t n) {
     r[0].Z = float(-(1000 + n));
@@ -272,31 +287,32 @@ TEST_F(ConstructionFrameTest, CancelAndRefusalPutThePickedContoursBack) {
 
 // The disk fills up at the end of a new object's run, just before the
 // picked outline leaves the selection: accepted, its append to the layer
-// file (26 bytes and 10 records of 13 after it) breaks off at 100 bytes,
-// inside a record; cancelled, giving B back behind A and C (130 bytes)
-// breaks off at 150. Either way the layer file and the free contours are
-// byte for byte as before the pick and nothing of object 8 is kept; an
-// accepted object's heights stay merged in the relief (B and C at 50), as
-// after deleting an object whose outline goes back to the free contours.
+// file (1 040 bytes: the older outline of 80 records, and 10 records of 13
+// after it) breaks off at 1 100 bytes, inside a record, beyond the relief's
+// 928 bytes; cancelled, giving B back behind A and C (130 bytes) breaks
+// off at 150. Either way the layer file, the free contours and the relief
+// are byte for byte as before the pick and nothing of object 8 is kept: an
+// accepted object's merge is taken back with it.
 TEST_F(ConstructionFrameTest, AFullDiskAtTheEndOfARunKeepsLayerAndFreeContours) {
   const struct Way {
     const char* what;
     std::vector<std::string> answers;
     Records picked, rest;
+    size_t olderRecords;
     rlim_t limit;
     uint32_t boxes;
-    bool merged;
+    bool accepted;
   } ways[] = {
-      {"accepted", {"ADD (+)", "Calculate"}, Joined({kB, kC}), kA, 100, 1, true},
-      {"cancelled", {""}, kB, Joined({kA, kC}), 150, 0, false},
+      {"accepted", {"ADD (+)", "Calculate"}, Joined({kB, kC}), kA, 80, 1100, 1, true},
+      {"cancelled", {""}, kB, Joined({kA, kC}), 2, 150, 0, false},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);
     testing::PutRecords(kIntermediateFile, Joined({kA, kB, kC}));
-    const std::string free = ReadFile(kIntermediateFile);
-    const std::string layer = ReadFile(ReliefDrawingLayerFile);
-    const std::string store = ReadFile(kPropertyStoreName);
-    const std::string relief = ReadFile(CurrentReliefName());
+    Records older(way.olderRecords, Draw(16, 16));
+    older[0] = Move(15, 15, -1003);
+    testing::PutRecords(ReliefDrawingLayerFile, older);
+    const UserFiles before = ReadUserFiles();
     std::unique_ptr<testing::FileSizeLimit> disk;
     const auto fillDisk = [&disk, &way] {
       disk = std::make_unique<testing::FileSizeLimit>(way.limit);
@@ -311,7 +327,7 @@ TEST_F(ConstructionFrameTest, AFullDiskAtTheEndOfARunKeepsLayerAndFreeContours) 
     ConstructionFrameRoutines().PickContours = [fillDisk, &way] {
       testing::PutRecords(kIntermediateFile, way.rest);
       testing::PutRecords(kSelectionFile, way.picked);
-      if (!way.merged) fillDisk();
+      if (!way.accepted) fillDisk();
     };
     AnswerMenu(way.answers);
     const uint32_t boxes =
@@ -322,23 +338,56 @@ TEST_F(ConstructionFrameTest, AFullDiskAtTheEndOfARunKeepsLayerAndFreeContours) 
     if (way.boxes > 0) {
       EXPECT_EQ(LastMessageBox().text, "Write error");
     }
-    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
-    EXPECT_EQ(ReadFile(kIntermediateFile), free);
-    EXPECT_EQ(ReadFile(kPropertyStoreName), store);
-    EXPECT_TRUE(testing::GetRecords(kSelectionFile).empty());
-    EXPECT_FALSE(Exists("RO000008.TMR"));
-    EXPECT_FALSE(Exists("ROSICH.TMR"));
-    EXPECT_FALSE(Exists("VekArZw.BAK"));
-    if (way.merged) {
-      const std::vector<std::vector<int16_t>> cells = Cells();
-      ASSERT_EQ(cells.size(), 20u);
-      for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 20; ++x)
-          EXPECT_EQ(cells[size_t(19 - y)][size_t(x)], InB(x, y) || InC(x, y) ? 50 : 0)
-              << x << " " << y;
-    } else {
-      EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
-    }
+    EXPECT_TRUE(ReadUserFiles() == before);
+    ExpectNothingOfTheNewObject();
+    PendingErrorCode = 0;
+  }
+}
+
+// A merge that fails part-way (no file may pass 700 bytes: the rows of B
+// and C lie at bytes 688 to 848 of the relief) or that Esc stops is taken
+// back, and no object is stored for it: the relief, the layer file, the
+// free contours and the property store are byte for byte as before.
+TEST_F(ConstructionFrameTest, AMergeThatFailsOrIsStoppedStoresNoObject) {
+  const struct Way {
+    const char* what;
+    rlim_t limit;  // 0: none
+    bool esc;
+    char answer;
+    const char* box;
+  } ways[] = {
+      {"write error", 700, false, '\r', "Write error"},
+      {"Esc", 0, true, 'J', "Abort the current operation?"},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    testing::PutRecords(kIntermediateFile, Joined({kA, kB, kC}));
+    const UserFiles before = ReadUserFiles();
+    ConstructionFrameRoutines().PickContours = [] {
+      testing::PutRecords(kIntermediateFile, kA);
+      testing::PutRecords(kSelectionFile, Joined({kB, kC}));
+    };
+    // The kernel done, the disk fills up or Esc waits for the merge.
+    std::unique_ptr<testing::FileSizeLimit> disk;
+    const auto kernel = kind_.Kernel;
+    kind_.Kernel = [kernel, &way, &disk](TReliefRaster& raster, TConstructionRun& run) {
+      kernel(raster, run);
+      if (way.limit > 0) disk = std::make_unique<testing::FileSizeLimit>(way.limit);
+      if (way.esc) PushKey(27);
+    };
+    menus_.clear();
+    AnswerMenu({"ADD (+)", "Calculate"});
+    platform::UseBackend(std::make_unique<testing::AnswerEachBox>(way.answer));
+    const uint32_t shown = LastMessageBox().shownCount;
+    RunConstructionCommand(kind_, 1);
+    const uint32_t boxes = LastMessageBox().shownCount - shown;
+    disk.reset();
+    kind_.Kernel = kernel;
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, way.box);
+    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_TRUE(ReadUserFiles() == before);
+    ExpectNothingOfTheNewObject();
     PendingErrorCode = 0;
   }
 }

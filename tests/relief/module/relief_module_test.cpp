@@ -163,6 +163,13 @@ TEST_F(ReliefModuleTest, LeavingFromTheEntryPageRestoresTheDrawingState) {
   EXPECT_EQ(recorder.Count("ShowReliefEntrySummary"), 1u);
   EXPECT_EQ(recorder.Count("UpdateWindowTitle"), 2u);
   EXPECT_EQ(recorder.Count("DrawTopButtonBar"), 1u);
+  // A merge a crash cut short is put back before the entry check reads the
+  // relief.
+  const auto check =
+      std::find(recorder.calls.begin(), recorder.calls.end(), "CheckCurrentReliefFile()");
+  ASSERT_NE(check, recorder.calls.end());
+  ASSERT_NE(check, recorder.calls.begin());
+  EXPECT_EQ(*(check - 1), "RecoverInterruptedMerge()");
 }
 
 TEST_F(ReliefModuleTest, OkLeavesOnlyOnTheEntryPageAndPageCodesOnlyShowPages) {

@@ -16,6 +16,7 @@
 #include "machining/property_store.h"
 #include "platform/files.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/raster/merge_journal.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "ui/info_panel.h"
 #include "ui/picture_menus.h"
@@ -64,102 +65,6 @@ uint32_t WriteRecordsAt(TFileVar& f, int64_t at, const void* records, uint32_t c
   LastIOResult = 0;
   return put;
 }
-
-// The original cells of every stretch of the relief that a merge
-// overwrote, kept in a file of their own until the merge is done, so that a
-// merge whose writes fail part-way can be undone. Only changed rows are
-// kept: a construction needs room for what it changes, not for a copy of
-// the whole relief. The file is made with the first stretch and removed at
-// the end. Both cell kinds use it: the journal keeps records of the
-// relief's own size.
-class TMergeJournal {
- public:
-  explicit TMergeJournal(TFileVar& relief) : relief_(relief) {}
-  TMergeJournal(const TMergeJournal&) = delete;
-  TMergeJournal& operator=(const TMergeJournal&) = delete;
-  ~TMergeJournal() {
-    if (file_.IsOpen()) unchecked::Close(file_);
-    LastIOResult = 0;
-    if (made_) DeleteFileQuiet(MergeJournalName());
-  }
-
-  // `rows` rows of `rowRecords` records from record `at` of the relief,
-  // `before` as they are in the file and `after` as merged: the stretch
-  // from the first to the last row that differs goes out, its old records
-  // kept first. False when they could not be kept or not all went out.
-  bool WriteChangedRows(int64_t at, const void* before, const void* after, int64_t rows,
-                        uint32_t rowRecords) {
-    const size_t rowBytes = size_t(rowRecords) * relief_.recordSize;
-    const auto* old = static_cast<const uint8_t*>(before);
-    const auto* now = static_cast<const uint8_t*>(after);
-    int64_t lo = rows, hi = -1;
-    for (int64_t r = 0; r < rows; ++r) {
-      // Bytes, not cells: a float merge may turn -0 into 0 or meet NaN.
-      if (std::memcmp(old + size_t(r) * rowBytes, now + size_t(r) * rowBytes, rowBytes) != 0) {
-        lo = std::min(lo, r);
-        hi = r;
-      }
-    }
-    if (hi < lo) return true;
-    const int64_t from = at + lo * int64_t(rowRecords);
-    const uint32_t count = uint32_t((hi - lo + 1) * int64_t(rowRecords));
-    const size_t skip = size_t(lo) * rowBytes;
-    return Keep(from, old + skip, count) && Overwrite(from, now + skip, count);
-  }
-
-  // The relief as it was: every kept stretch back where it came from, the
-  // last first, and then the header, which takes no new room; text 8.
-  void Undo(const void* header, uint32_t headerRecords) {
-    std::vector<uint8_t> records;
-    for (auto s = stretches_.rbegin(); s != stretches_.rend(); ++s) {
-      records.resize(size_t(s->Count) * relief_.recordSize);
-      const uint32_t got = unchecked::BlockReadAt(file_, s->Kept, records.data(), s->Count);
-      LastIOResult = 0;
-      WriteRecordsAt(relief_, s->At, records.data(), got);
-    }
-    WriteRecordsAt(relief_, 0, header, headerRecords);
-    ShowError(kWriteErrorText);
-  }
-
- private:
-  struct TStretch {
-    int64_t At;      // record position in the relief
-    uint32_t Count;  // records
-    int64_t Kept;    // record position in the journal
-  };
-  static std::string MergeJournalName() { return WorkFolder + "RELJOUR.TMP"; }
-
-  // Keeps `count` original records that start at record `at` of the
-  // relief; false when they could not all be kept.
-  bool Keep(int64_t at, const void* records, uint32_t count) {
-    if (!file_.IsOpen()) {
-      Assign(file_, MergeJournalName());
-      unchecked::Rewrite(file_, relief_.recordSize);
-      made_ = true;
-    }
-    const uint32_t put = file_.IsOpen() ? unchecked::BlockWrite(file_, records, count) : 0;
-    LastIOResult = 0;
-    if (put < count) return false;
-    stretches_.push_back({at, count, kept_});
-    kept_ += count;
-    return true;
-  }
-
-  // Writes the new records of the stretch kept last over the relief; false
-  // when not all went out (the stretch then covers only those that did).
-  bool Overwrite(int64_t at, const void* records, uint32_t count) {
-    const uint32_t put = WriteRecordsAt(relief_, at, records, count);
-    if (put >= count) return true;
-    stretches_.back().Count = put;
-    return false;
-  }
-
-  TFileVar& relief_;
-  TFileVar file_;
-  bool made_ = false;
-  std::vector<TStretch> stretches_;
-  int64_t kept_ = 0;
-};
 
 // Writes header and rows through an element-file handle of kind 12; false
 // when the file could not be made or a write came short.
@@ -339,13 +244,16 @@ void RasterRowAt(TReliefRaster& raster, int32_t& row, float y) {
   if (row < int32_t(raster.Rows.size())) CurrentRasterRow = raster.Rows[size_t(row)].get();
 }
 
-void ReliefRasterFinish(TReliefRaster& raster, int32_t copyFlag, uint8_t mode) {
+bool ReliefRasterFinish(TReliefRaster& raster, int32_t copyFlag, uint8_t mode) {
+  bool merged = true;
   if (PendingErrorCode == 0 && !raster.Rows.empty()) {
     // An object whose merge was undone keeps no raster: the next recompute
     // computes it anew.
-    if (MergeIntoRelief(raster, mode) && copyFlag >= 0) SaveObjectCopy(raster);
+    merged = MergeIntoRelief(raster, mode);
+    if (merged && copyFlag >= 0) SaveObjectCopy(raster);
   }
   FreeRaster(raster);
+  return merged;
 }
 
 bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
@@ -368,9 +276,9 @@ bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
       std::clamp<int64_t>(kMergeBlockBytes / rowBytes, 1, std::max<int64_t>(rows, 1));
   std::vector<int16_t> block(size_t(blockRows * rowBytes / 2));
   std::vector<int16_t> original(block.size());
-  TMergeJournal journal(f);
+  TMergeJournal journal(f, CurrentReliefName(), &originalHeader, kHeaderUnits);
   int32_t low = 32767, high = -32767;
-  bool stop = false, failed = false;
+  bool stop = false, failed = false, escaped = false;
   for (int64_t first = 0; first < rows && columns > 0 && !stop;) {
     const int64_t want = std::min(blockRows, rows - first);
     const int64_t at = kHeaderUnits + first * int64_t(columns);
@@ -391,12 +299,11 @@ bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
       RowRange(cells, n, low, high);
       ++done;
       if (j % 4 == 0 && CheckEscAbort()) {
-        // The row in hand is still written, as the rows before it.
-        PendingErrorCode = 1;
-        stop = true;
+        escaped = true;
         break;
       }
     }
+    if (escaped) break;
     // Only the stretch of rows that changed goes out, its old cells kept
     // in the journal first.
     if (!journal.WriteChangedRows(at, original.data(), block.data(), done, columns)) {
@@ -405,19 +312,21 @@ bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
     }
     first += done;
   }
-  if (!failed) {
+  if (!failed && !escaped) {
     h.MinHeight = int16_t(low);
     h.MaxHeight = int16_t(high);
     SeekElementFile64(handle, 0);
     BlockWrite(f, &h, kHeaderUnits, count);
     failed = count != kHeaderUnits;
   }
-  if (failed) {
-    journal.Undo(&originalHeader, kHeaderUnits);
+  // A stopped merge leaves no half-merged relief behind: the command stores
+  // nothing of it.
+  if (failed || escaped) {
+    if (!journal.Undo() || failed) ShowError(kWriteErrorText);
     PendingErrorCode = 1;
   }
   CloseFile(handle);
-  return !failed;
+  return !failed && !escaped;
 }
 
 void SaveObjectCopy(const TReliefRaster& raster) {
@@ -470,12 +379,15 @@ void BeginFloatConstruction(TReliefRaster& raster) {
   if (AllocFloatRasterRows(raster)) FillFloatRaster(raster, kEmptyFloatCell);
 }
 
-void EndFloatConstruction(TReliefRaster& raster, bool keepCopy, uint8_t mode) {
+bool EndFloatConstruction(TReliefRaster& raster, bool keepCopy, uint8_t mode) {
+  bool merged = true;
   if (ReliefState == 0 && !raster.FloatRows.empty()) {
     // A merge that was undone keeps no copy, as in the 16-bit family.
-    if (MergeFloatIntoRelief(raster, mode) && keepCopy) SaveFloatObjectCopy(raster);
+    merged = MergeFloatIntoRelief(raster, mode);
+    if (merged && keepCopy) SaveFloatObjectCopy(raster);
   }
   FreeFloatRaster(raster);
+  return merged;
 }
 
 bool MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode) {
@@ -497,9 +409,9 @@ bool MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode) {
   }
   const int32_t n = std::min<int32_t>(int32_t(columns), raster.CellColumns);
   std::vector<float> cells(kFloatMergeColumns), original(columns);
-  TMergeJournal journal(f);
+  TMergeJournal journal(f, WorkFolder + "SRELAR0.TMR", &originalHeader, kHeaderRecords);
   float low = kFloatLimit, high = -kFloatLimit;
-  bool failed = false;
+  bool failed = false, escaped = false;
   int32_t i = raster.RowCount() - 1;
   for (int64_t j = 0; j < h.Rows && i >= 0; ++j, --i) {
     const int64_t at = kHeaderRecords + j * int64_t(columns);
@@ -517,23 +429,23 @@ bool MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode) {
       failed = true;
       break;
     }
-    // The row in hand is still written, as the rows before it.
     if (j % 4 == 0 && ReliefEscPressed()) {
-      ReliefState = 1;
+      escaped = true;
       break;
     }
   }
-  if (!failed) {
+  if (!failed && !escaped) {
     h.MinZ = low;
     h.MaxZ = high;
     failed = WriteRecordsAt(f, 0, &h, kHeaderRecords) != kHeaderRecords;
   }
-  if (failed) {
-    journal.Undo(&originalHeader, kHeaderRecords);
-    ReliefState = kErrBlock;
+  // As in the 16-bit family, a stopped merge is taken back whole.
+  if (failed || escaped) {
+    if (!journal.Undo() || failed) ShowError(kWriteErrorText);
+    ReliefState = failed ? kErrBlock : 1;
   }
   CloseFileQuiet(f);
-  return !failed;
+  return !failed && !escaped;
 }
 
 void SelectRasterRow(TReliefRaster& raster, float y) {

@@ -50,16 +50,17 @@ void FillRaster(TReliefRaster& raster, int16_t value);
 void RasterRowAt(TReliefRaster& raster, int32_t& row, float y);
 // While the pending error code is 0: the merge and, for a copy flag of 0 or
 // more, the object copy, which a failed merge does not get. The raster is
-// freed in every case.
-void ReliefRasterFinish(TReliefRaster& raster, int32_t copyFlag, uint8_t mode);
+// freed in every case. False when a merge was begun and taken back (a
+// failed write, Esc): the relief is as it was.
+bool ReliefRasterFinish(TReliefRaster& raster, int32_t copyFlag, uint8_t mode);
 // Merges the raster into the current relief file row by row, in place; the
 // header gets the range of the merged cells. Only the rows and columns that
-// both have are paired. Esc (asked every fourth row) stops with the pending
-// error code 1 and the rows merged so far. The original cells of the rows
-// that change are kept in a journal file (RELJOUR.TMP, removed at the end)
-// before they are overwritten: when a write fails (a full disk) or the
-// journal cannot be kept, the relief is put back as it was, header and all,
-// error text 8 is shown, the pending error code is 1 and the result false.
+// both have are paired. The original cells of the rows that change are kept
+// in a journal (merge_journal.h, removed at the end unless a TMergeHold keeps
+// it) before they are overwritten. Esc (asked every fourth row) puts the
+// relief back as it was, header and all, and ends with the pending error
+// code 1 and the result false; so does a write that fails (a full disk) or a
+// journal that cannot be kept, with error text 8.
 bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode);
 // Writes ROSICH.TMR (header, rows bottom first) unless the object-copy space
 // limit forbids it.
@@ -92,15 +93,15 @@ float CombineFloatCell(float r, float& f, uint8_t mode, float maxZ);
 void BeginFloatConstruction(TReliefRaster& raster);
 // While the relief state word is 0: the merge and, when keepCopy is set,
 // the float object copy, which a failed merge does not get. The rows are
-// freed in every case.
-void EndFloatConstruction(TReliefRaster& raster, bool keepCopy, uint8_t mode);
+// freed in every case. False when a merge was begun and taken back.
+bool EndFloatConstruction(TReliefRaster& raster, bool keepCopy, uint8_t mode);
 // The float twin of MergeIntoRelief on SRELAR0.TMR: the header gets the
-// range of the merged cells in its min Z and max Z; Esc (asked every fourth
-// row) stops with the relief state word 1 and the rows merged so far. The
-// same journal keeps the original cells of the changed rows: when a write
-// fails, the relief is put back as it was, header and all, error text 8 is
-// shown, the relief state word is set and the result is false (also for a
-// relief that could not be opened or is too wide to merge).
+// range of the merged cells in its min Z and max Z. The same journal keeps
+// the original cells of the changed rows: Esc (asked every fourth row) puts
+// the relief back as it was, header and all, with the relief state word 1
+// and the result false; a write that fails does the same with error text 8
+// and a file-error state word (false also for a relief that could not be
+// opened or is too wide to merge).
 bool MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode);
 void SelectRasterRow(TReliefRaster& raster, float y);
 void SaveFloatObjectCopy(const TReliefRaster& raster);

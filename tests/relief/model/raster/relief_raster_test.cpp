@@ -103,17 +103,47 @@ TEST_F(ReliefRasterTest, MergeRangeAfterModesOneAndSeven) {
   }
 }
 
-TEST_F(ReliefRasterTest, EscAfterTheTopRowKeepsThatRowAndItsRange) {
-  WriteCurrentRelief();
-  TReliefRaster raster;
-  MakeRaster(raster);
-  PushKey(27);
-  PushKey('y');
-  MergeIntoRelief(raster, 0);
-  EXPECT_EQ(PendingErrorCode, 1);
-  EXPECT_EQ(RowsOf("RELAR0.TMR", 4), (Rows{{-5, -30, 40, 12}, {0, 7, 5, 100}}));
-  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, -30);
-  EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 40);
+// Esc confirmed while a merge runs takes back every row it wrote, header
+// and all: the 16-bit merge of 40 rows of 32768 cells stops at row 16,
+// after its first block of 16 rows went out (the keys before the Esc are
+// taken by the checks at rows 0, 4, 8 and 12); the float merge stops after
+// rows 0 to 8 went out, one by one. Neither keeps an object copy.
+TEST_F(ReliefRasterTest, EscDuringAMergeTakesBackEveryRowItWrote) {
+  {
+    SCOPED_TRACE("16-bit");
+    constexpr uint16_t kRows = 40, kColumns = 32768;
+    WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 0, 0.5f),
+                Rows(kRows, std::vector<int16_t>(kColumns, 0)));
+    const std::string before = ReadFile("RELAR0.TMR");
+    TReliefRaster raster;
+    int32_t copyFlag = 0;
+    ReliefRasterCreate(raster, copyFlag);
+    ASSERT_EQ(raster.Rows.size(), size_t(kRows));
+    for (auto& row : raster.Rows) std::fill(row.get(), row.get() + kColumns, int16_t(5));
+    for (char key : {'a', 'a', 'a', 'a', '\x1b', 'y'}) PushKey(uint8_t(key));
+    EXPECT_FALSE(ReliefRasterFinish(raster, 0, 0));
+    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);  // byte for byte
+    PendingErrorCode = 0;
+  }
+  {
+    SCOPED_TRACE("float");
+    constexpr size_t kRows = 20, kColumns = 10;
+    WriteFloatRelief("SRELAR0.TMR", HeaderFloat(kRows, kColumns, 0, 0),
+                     std::vector<float>(kRows * kColumns, 0.0f));
+    const std::string before = ReadFile("SRELAR0.TMR");
+    TReliefRaster raster;
+    BeginFloatConstruction(raster);
+    ASSERT_EQ(raster.FloatRows.size(), kRows);
+    for (auto& row : raster.FloatRows) std::fill_n(row.get(), kColumns, 2.5f);
+    for (char key : {'a', 'a', '\x1b', 'y'}) PushKey(uint8_t(key));
+    EXPECT_FALSE(EndFloatConstruction(raster, true, 0));
+    EXPECT_EQ(ReliefState, 1);
+    EXPECT_TRUE(ReadFile("SRELAR0.TMR") == before);
+    PendingErrorCode = 0;
+  }
+  EXPECT_FALSE(Exists("ROSICH.TMR"));
+  EXPECT_FALSE(Exists("RELJOUR.TMP"));
 }
 
 // Rows of 32768 cells move 16 at a time: 40 rows cross two block seams, and
@@ -185,6 +215,15 @@ class ReliefRasterRoomTest : public ReliefRasterTest {
       std::fill(raster.Rows[kRows - 1 - j].get(), raster.Rows[kRows - 1 - j].get() + kColumns,
                 int16_t(1000));
   }
+  // The float relief of the same rows (80 128 bytes) as SRELAR0.TMR; its
+  // bytes.
+  std::string WriteFloatRoomRelief() {
+    std::vector<float> cells(kRows * kColumns);
+    for (size_t j = 0; j < kRows; ++j)
+      std::fill_n(cells.begin() + ptrdiff_t(j * kColumns), kColumns, float(j % 7));
+    WriteFloatRelief("SRELAR0.TMR", HeaderFloat(kRows, kColumns, 0, 6), cells);
+    return ReadFile("SRELAR0.TMR");
+  }
   // The relief alone: no object copy, no journal of the merge left.
   static std::vector<std::string> ReliefFiles() { return testing::FilesBeginning(".", "REL"); }
   static constexpr size_t kRows = 200, kColumns = 100;
@@ -213,11 +252,7 @@ TEST_F(ReliefRasterRoomTest, AWriteErrorMidFloatMergeBringsTheFloatReliefBack) {
   // The float relief of the same rows (80 128 bytes): file rows 50 to 149
   // lie at bytes 20 128 to 60 128; no file may pass 50 000 bytes, so the
   // merge's writes break off in row 124.
-  std::vector<float> cells(kRows * kColumns);
-  for (size_t j = 0; j < kRows; ++j)
-    std::fill_n(cells.begin() + ptrdiff_t(j * kColumns), kColumns, float(j % 7));
-  WriteFloatRelief("SRELAR0.TMR", HeaderFloat(kRows, kColumns, 0, 6), cells);
-  const std::string floatBefore = ReadFile("SRELAR0.TMR");
+  const std::string floatBefore = WriteFloatRoomRelief();
   TReliefRaster raster;
   BeginFloatConstruction(raster);
   ASSERT_EQ(raster.FloatRows.size(), kRows);
@@ -234,6 +269,52 @@ TEST_F(ReliefRasterRoomTest, AWriteErrorMidFloatMergeBringsTheFloatReliefBack) {
   EXPECT_NE(ReliefState, 0);  // the construction stores no raster
   EXPECT_FALSE(Exists("ROSICH.TMR"));
   EXPECT_EQ(ReliefFiles(), std::vector<std::string>{"RELAR0.TMR"});
+}
+
+// A write that stops inside a cell has changed part of it: taking the merge
+// back must put that cell back too. The changed rows lie at bytes 10 128 to
+// 30 128 (16-bit) and 20 128 to 60 128 (float); the 16-bit journal needs
+// 20 000 bytes beside its own few (the float merge's come a row of 400 bytes at a
+// time); each limit but 15 001 lets the journal through and cuts the
+// relief's write inside a cell (cells of 2 or 4 bytes from byte 128 on);
+// 15 001 cuts the journal, so that nothing of the relief is overwritten.
+TEST_F(ReliefRasterRoomTest, AWriteCutInsideACellIsTakenBackByteForByte) {
+  const std::string floatBefore = WriteFloatRoomRelief();
+  const struct {
+    bool floatCells;
+    rlim_t limit;
+  } cases[] = {{false, 15001}, {false, 20193}, {false, 25001}, {false, 30127},
+               {true, 30003},  {true, 40193},  {true, 50001},  {true, 50003}, {true, 60127}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limit) + (c.floatCells ? " float" : " 16-bit"));
+    TReliefRaster raster;
+    if (c.floatCells) {
+      BeginFloatConstruction(raster);
+      ASSERT_EQ(raster.FloatRows.size(), kRows);
+      for (size_t j = 50; j <= 149; ++j)
+        std::fill_n(raster.FloatRows[kRows - 1 - j].get(), kColumns, 1000.0f);
+    } else {
+      Cover(raster, 50, 149);
+    }
+    bool merged = true;
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit limit(c.limit);
+      boxes = testing::CountBoxesAnsweringEach([&] {
+        merged = c.floatCells ? EndFloatConstruction(raster, true, 0)
+                              : ReliefRasterFinish(raster, 0, 0);
+      });
+    }
+    EXPECT_FALSE(merged);
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+    EXPECT_TRUE(ReadFile("SRELAR0.TMR") == floatBefore);
+    EXPECT_EQ(ReliefFiles(), std::vector<std::string>{"RELAR0.TMR"});
+    EXPECT_FALSE(Exists("ROSICH.TMR"));
+    PendingErrorCode = 0;
+    ReliefState = 0;
+  }
 }
 
 TEST_F(ReliefRasterRoomTest, AMergeNeedsRoomOnlyForTheRowsItChanges) {

@@ -1,0 +1,207 @@
+// The journal a merge leaves behind when a crash or a killed program cuts it
+// short: put back at the next start or module entry when it reads whole, kept
+// aside and named when it does not, and the hold that keeps a merge's
+// journal until its command takes it back or lets it stand.
+#include "relief/model/raster/merge_journal.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "relief/model/raster/relief_raster.h"
+#include "relief/model/relief_fixture.h"
+#include "support/folder_listing.h"
+#include "support/message_boxes.h"
+#include "support/scripted_run.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using Rows = std::vector<std::vector<int16_t>>;
+constexpr const char* kUndone = "Interrupted relief change was undone.";
+constexpr const char* kKeptAside = "Relief journal unreadable, kept as:";
+
+// A relief of 60 rows of 50 cells (6 128 bytes), row j holding j % 5, and
+// the state a crash leaves when it cuts short the second of two merges
+// under one hold: the first merge set file rows 0 to 19 to 100, the
+// second sets rows 40 to 59 to 200.
+class MergeJournalTest : public testing::ReliefFixture {
+ protected:
+  static constexpr uint16_t kRows = 60, kColumns = 50;
+
+  void SetUp() override {
+    ReliefFixture::SetUp();
+    CloseTextFile();
+    WriteFile(kTextFileName, testing::MakeTextFile({{8, "Error writing the file!"},
+                                                    {8940, kUndone},
+                                                    {8941, kKeptAside}},
+                                                   9000));
+    OpenTextFile();
+    Rows cells(kRows, std::vector<int16_t>(kColumns, 0));
+    for (size_t j = 0; j < kRows; ++j) std::fill(cells[j].begin(), cells[j].end(), int16_t(j % 5));
+    WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 4, 0.5f), cells);
+    before = ReadFile("RELAR0.TMR");
+    TMergeHold hold;
+    Merge(0, 19, 100);
+    afterFirst = ReadFile("RELAR0.TMR");
+    firstJournal = ReadFile("RELJOUR.TMP");
+    Merge(40, 59, 200);
+    bothJournal = ReadFile("RELJOUR.TMP");
+    afterBoth = ReadFile("RELAR0.TMR");
+    hold.Keep();
+  }
+  void TearDown() override {
+    PendingErrorCode = 0;
+    ReliefFixture::TearDown();
+  }
+
+  static void Merge(size_t first, size_t last, int16_t value) {
+    TReliefRaster raster;
+    int32_t copyFlag = 0;
+    ReliefRasterCreate(raster, copyFlag);
+    ASSERT_EQ(raster.Rows.size(), size_t(kRows));
+    for (size_t j = first; j <= last; ++j)
+      std::fill_n(raster.Rows[kRows - 1 - j].get(), kColumns, value);
+    ASSERT_TRUE(MergeIntoRelief(raster, 0));
+  }
+  // The recovery with every box answered; the boxes it showed.
+  static uint32_t Recover() {
+    return testing::CountBoxesAnsweringEach([] { RecoverInterruptedMerge(); });
+  }
+  static std::vector<std::string> JournalFiles() { return testing::FilesBeginning(".", "RELJOUR"); }
+
+  std::string before, afterFirst, afterBoth, firstJournal, bothJournal;
+};
+
+TEST_F(MergeJournalTest, AHoldTakesBackEveryMergeItHoldsUnlessLetGo) {
+  // Let go: both merges stand, and their journal is gone.
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == afterBoth);
+  EXPECT_NE(afterBoth, afterFirst);
+  EXPECT_FALSE(Exists("RELJOUR.TMP"));
+  // Not let go: both merges taken back, header and all.
+  WriteFile("RELAR0.TMR", before);
+  {
+    TMergeHold hold;
+    Merge(0, 19, 100);
+    Merge(40, 59, 200);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == afterBoth);
+  }
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+  EXPECT_FALSE(Exists("RELJOUR.TMP"));
+  // Without a hold no journal outlives its merge.
+  Merge(40, 59, 200);
+  EXPECT_FALSE(Exists("RELJOUR.TMP"));
+}
+
+// A crash in the second merge: its entry in the journal was cut short,
+// inside its head or inside its rows (the rest of which a power cut may
+// have filled with anything), and its rows were not yet overwritten. The
+// whole entry of the first merge goes back with the old header, the cut one
+// does not, and the user is told.
+TEST_F(MergeJournalTest, AJournalLeftByACrashPutsBackItsWholeEntriesAndTheHeader) {
+  const size_t whole = firstJournal.size();
+  const struct {
+    const char* what;
+    size_t length;
+  } cuts[] = {{"inside the head of an entry", whole + 7},
+              {"inside the rows of an entry", whole + 16 + 1001},
+              {"behind the last whole entry", whole}};
+  for (const auto& cut : cuts) {
+    SCOPED_TRACE(cut.what);
+    std::string journal = bothJournal.substr(0, cut.length);
+    if (cut.length > whole + 16) std::fill(journal.begin() + ptrdiff_t(whole + 16), journal.end(), 'Z');
+    WriteFile("RELJOUR.TMP", journal);
+    WriteFile("RELAR0.TMR", afterFirst);
+    EXPECT_EQ(Recover(), 1u);
+    EXPECT_EQ(LastMessageBox().text, kUndone);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);  // byte for byte
+    EXPECT_TRUE(JournalFiles().empty());
+  }
+  // The same crash after both merges went out whole.
+  WriteFile("RELJOUR.TMP", bothJournal);
+  WriteFile("RELAR0.TMR", afterBoth);
+  EXPECT_EQ(Recover(), 1u);
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+}
+
+// A journal still waiting to be put back (its taking back failed) is never
+// overwritten by the next merge: that merge changes nothing (text 8), and
+// the journal still puts the relief back later.
+TEST_F(MergeJournalTest, AJournalWaitingToBePutBackRefusesTheNextMerge) {
+  WriteFile("RELJOUR.TMP", firstJournal);
+  WriteFile("RELAR0.TMR", afterFirst);
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  std::fill_n(raster.Rows[0].get(), kColumns, int16_t(300));
+  bool merged = true;
+  EXPECT_EQ(testing::CountBoxesAnsweringEach([&] { merged = MergeIntoRelief(raster, 0); }), 1u);
+  EXPECT_FALSE(merged);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == afterFirst);
+  EXPECT_TRUE(ReadFile("RELJOUR.TMP") == firstJournal);
+  EXPECT_EQ(Recover(), 1u);
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+}
+
+// A journal that does not read whole, or does not fit the relief beside it,
+// is renamed to the first free RELJOUR.Bnn and named; nothing of it is put
+// back, so the relief stays as the crash left it.
+TEST_F(MergeJournalTest, AJournalThatCannotBeReadIsKeptAsideAndNamedNotApplied) {
+  const struct {
+    const char* what;
+    size_t flip;        // the byte of the journal turned over
+    std::string extra;  // bytes after the relief
+  } damages[] = {{"a byte of the kept rows", firstJournal.size() - 10, ""},
+                 {"a byte of the kept header", 60, ""},
+                 {"the mark", 0, ""},
+                 {"a relief of another length", std::string::npos, "xy"}};
+  int n = 0;
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string journal = firstJournal;
+    if (d.flip != std::string::npos) journal[d.flip] = char(~journal[d.flip]);
+    WriteFile("RELJOUR.TMP", journal);
+    const std::string relief = afterFirst + d.extra;
+    WriteFile("RELAR0.TMR", relief);
+    EXPECT_EQ(Recover(), 1u);
+    const std::string aside = std::string("RELJOUR.B0") + char('0' + n++);
+    EXPECT_EQ(LastMessageBox().text, std::string(kKeptAside) + "\r\n" + WorkFolder + aside);
+    EXPECT_TRUE(ReadFile(aside) == journal);
+    EXPECT_FALSE(Exists("RELJOUR.TMP"));
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+  }
+  // A journal too short for its head was never begun by a merge: damaged
+  // too. An empty one was begun and held nothing yet: it goes quietly, as
+  // nothing happens without a journal.
+  WriteFile("RELAR0.TMR", afterFirst);
+  WriteFile("RELJOUR.TMP", firstJournal.substr(0, 100));
+  EXPECT_EQ(Recover(), 1u);
+  EXPECT_TRUE(Exists("RELJOUR.B04"));
+  WriteFile("RELJOUR.TMP", "");
+  EXPECT_EQ(Recover(), 0u);
+  EXPECT_FALSE(Exists("RELJOUR.TMP"));
+  EXPECT_EQ(Recover(), 0u);
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == afterFirst);
+}
+
+// The real program, started again after the crash: the relief is put back
+// before the session works on it.
+TEST_F(MergeJournalTest, TheNextStartPutsBackWhatACrashLeft) {
+  testing::ScriptedRun run("merge-journal");
+  auto put = [&run](const char* name, const std::string& bytes) {
+    std::ofstream(run.home / name, std::ios::binary) << bytes;
+  };
+  put("RELAR0.TMR", afterFirst);
+  put("RELJOUR.TMP", bothJournal.substr(0, firstJournal.size() + 16 + 1001));
+  ASSERT_EQ(run.Run(testing::Idle(40) + "key Enter\n" + testing::Idle(20) +
+                    "key Space\n" + testing::Idle(20)),
+            0);
+  EXPECT_TRUE(testing::ReadWholeFile(run.home / "RELAR0.TMR") == before);
+  EXPECT_FALSE(std::filesystem::exists(run.home / "RELJOUR.TMP"));
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
