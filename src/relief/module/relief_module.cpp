@@ -9,6 +9,7 @@
 #include "drawing/drawing_layers.h"
 #include "drawing/point_markers.h"
 #include "drawing/selection.h"
+#include "drawing/undo.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
@@ -303,6 +304,13 @@ void RunReliefModuleCommand(uint16_t code, int16_t entryPage) {
       RedrawReliefView();
       break;
     case 1702: r.UndoReliefCommand(); break;
+    // The top band's undo and redo: the drawing's steps, which the object
+    // commands take of the relief layer, its properties and the free contours.
+    case 632:
+    case 636:
+      UndoRedo(code == 632 ? 0 : 1);
+      RedrawReliefView();
+      break;
     case 1709: r.ReliefVolumeCommand(); break;
     case 1710: r.RowProfileCommand(); break;
     case 1711: r.CellEditCommand(); break;

@@ -40,6 +40,9 @@ constexpr uint16_t kDisplaySectionSize = 122;
 constexpr size_t kReliefLayerByte = 88;
 constexpr float kLimit = 9999.999f;
 constexpr uint16_t kWriteErrorText = 8;
+// The limits of a relief the module takes: the Z offset, the height range,
+// the origin and the size.
+constexpr uint16_t kZLimitText = 8947, kRangeLimitText = 8948, kSizeLimitText = 8949;
 
 double Round(double v) { return std::nearbyint(v); }
 
@@ -106,6 +109,28 @@ int32_t CellCount(float side, float cell) {
   return TruncCount(v + 1e-6 * std::fabs(v)) + 1;
 }
 
+TReliefHeader NewReliefHeader(int32_t rows, int32_t columns, int32_t fill, int32_t max,
+                              float cellX, float cellY, float step, float originX, float originY,
+                              float zOffset) {
+  TReliefHeader h{};
+  FillReliefHeader(h, uint16_t(rows), columns, int16_t(std::clamp(fill, -32767, 32767)),
+                   int16_t(std::clamp(max, -32767, 32767)), cellX, cellY, step, originX, originY,
+                   zOffset, "DEFREL");
+  return h;
+}
+
+// 0 when the module's entry check takes a relief of the header, else the
+// text naming the limit it passes: a relief the entry check would refuse is
+// never made.
+uint16_t LimitText(const TReliefHeader& h) {
+  if (ReliefHeaderPlausible(h)) return 0;
+  if (!(std::fabs(h.ZOffset) <= 1000.0f)) return kZLimitText;
+  TElementRec frame[2]{};
+  ReliefFrame(h, frame, false);
+  if (!(frame[1].Z - frame[0].Z <= 1000.0f)) return kRangeLimitText;
+  return kSizeLimitText;
+}
+
 }  // namespace
 
 TNewReliefRoutines& NewReliefRoutines() {
@@ -138,10 +163,13 @@ void MakeNewRelief(int32_t rows, int32_t columns, int32_t fill, int32_t max, flo
     PendingErrorCode = 1;
     return;
   }
-  TReliefHeader h{};
-  FillReliefHeader(h, uint16_t(rows), columns, int16_t(std::clamp(fill, -32767, 32767)),
-                   int16_t(std::clamp(max, -32767, 32767)), cellX, cellY, step, originX, originY,
-                   zOffset, "DEFREL");
+  const TReliefHeader h =
+      NewReliefHeader(rows, columns, fill, max, cellX, cellY, step, originX, originY, zOffset);
+  if (const uint16_t limit = LimitText(h)) {
+    ShowError(limit);
+    PendingErrorCode = 1;
+    return;
+  }
   // The object files belong to the old relief: they go only once the new
   // one is in place.
   if (FillNewRelief(h, int16_t(std::clamp(fill, -32767, 32767)))) DeleteReliefTempFiles();
@@ -203,68 +231,77 @@ void NewReliefDialog(float& range, uint8_t variant, uint8_t centred, float zValu
     count = 10;
   }
   const std::string title = GetText(kTitleText, -39);
-  NewReliefRoutines().RunForm(title, f, count);
-  if (ExitCode(f) == kExitCancelled) {
-    PendingErrorCode = 1;
-    return;
-  }
-  const float x0 = f[0].Value, y0 = f[1].Value, z = f[2].Value;
-  float width = f[3].Value, height = f[4].Value;
-  range = f[5].Value;
-  float cx = f[6].Value, cy = f[7].Value;
-  if (variant == 2) {
-    countA = int16_t(Round(f[8].Value));
-    countB = int16_t(Round(f[9].Value));
-  }
-  const float step = HeightStepForRange(centred != 0 ? range : 2.0f * range);
-  const float ax = FitCell(width, cx), ay = FitCell(height, cy);
-  bool adjust = cx == proposalX && cy == proposalY;
-  if (!adjust) {
-    const double columns = std::trunc(double(width) / cx) + 1.0;
-    const double rows = std::trunc(double(height) / cy) + 1.0;
-    auto same = [](double a, double b) { return Round(a * 1000.0) == Round(b * 1000.0); };
-    adjust = same(columns * cx, columns * double(ax)) && same(rows * cy, rows * double(ay));
-  }
-  if (adjust) {
-    cx = ax;
-    cy = ay;
-  } else {
-    const std::string text =
-        GetText(kFitText1, -39) + "\r\n" + GetText(kFitText2, -39) + " X=" +
-        std::to_string(int64_t(Round(double(width) / cx))) + " * Y=" +
-        std::to_string(int64_t(Round(double(height) / cy))) + "\r\n" + GetText(kFitText3, -39);
-    const int16_t answer = NewReliefRoutines().AskFit(title, text);
-    if (answer == 1) {
-      cx = ax;
-      cy = ay;
-    } else if (answer == 2) {
-      width = float(Round(double(width) / cx) * cx);
-      height = float(Round(double(height) / cy) * cy);
-    } else {
+  // A relief the module would not take is refused with its limit, and the
+  // form opens again with the values as entered.
+  for (;;) {
+    NewReliefRoutines().RunForm(title, f, count);
+    if (ExitCode(f) == kExitCancelled) {
       PendingErrorCode = 1;
       return;
     }
-  }
-  const int32_t rows = CellCount(height, cy);
-  const int32_t columns = CellCount(width, cx);
-  if (!RelieSizeFits(rows, columns)) {
-    ShowError(58);
-    PendingErrorCode = 1;
+    const float x0 = f[0].Value, y0 = f[1].Value, z = f[2].Value;
+    float width = f[3].Value, height = f[4].Value;
+    range = f[5].Value;
+    float cx = f[6].Value, cy = f[7].Value;
+    if (variant == 2) {
+      countA = int16_t(Round(f[8].Value));
+      countB = int16_t(Round(f[9].Value));
+    }
+    const float step = HeightStepForRange(centred != 0 ? range : 2.0f * range);
+    const float ax = FitCell(width, cx), ay = FitCell(height, cy);
+    bool adjust = cx == proposalX && cy == proposalY;
+    if (!adjust) {
+      const double columns = std::trunc(double(width) / cx) + 1.0;
+      const double rows = std::trunc(double(height) / cy) + 1.0;
+      auto same = [](double a, double b) { return Round(a * 1000.0) == Round(b * 1000.0); };
+      adjust = same(columns * cx, columns * double(ax)) && same(rows * cy, rows * double(ay));
+    }
+    if (adjust) {
+      cx = ax;
+      cy = ay;
+    } else {
+      const std::string text =
+          GetText(kFitText1, -39) + "\r\n" + GetText(kFitText2, -39) + " X=" +
+          std::to_string(int64_t(Round(double(width) / cx))) + " * Y=" +
+          std::to_string(int64_t(Round(double(height) / cy))) + "\r\n" + GetText(kFitText3, -39);
+      const int16_t answer = NewReliefRoutines().AskFit(title, text);
+      if (answer == 1) {
+        cx = ax;
+        cy = ay;
+      } else if (answer == 2) {
+        width = float(Round(double(width) / cx) * cx);
+        height = float(Round(double(height) / cy) * cy);
+      } else {
+        PendingErrorCode = 1;
+        return;
+      }
+    }
+    const int32_t rows = CellCount(height, cy);
+    const int32_t columns = CellCount(width, cx);
+    if (!RelieSizeFits(rows, columns)) {
+      ShowError(58);
+      PendingErrorCode = 1;
+      return;
+    }
+    const int32_t max = centred != 0 ? TruncCount(double(range) / 2.0 / step)
+                                     : TruncCount(double(range) / step);
+    const int32_t fill = centred != 0 ? -max - 1 : 0;
+    const float zOffset = centred != 0 ? z + range / 2.0f : z;
+    if (const uint16_t limit =
+            LimitText(NewReliefHeader(rows, columns, fill, max, cx, cy, step, x0, y0, zOffset))) {
+      ShowError(limit);
+      continue;
+    }
+    if (variant == 1) SetCurrentLayer(int16_t(Round(f[8].Value)), 0);
+    MakeNewRelief(rows, columns, fill, max, cx, cy, step, x0, y0, zOffset);
+    if (PendingErrorCode != 0) return;
+    WorkArea.Min.X = x0;
+    WorkArea.Min.Y = y0;
+    WorkArea.Max.X = x0 + width;
+    WorkArea.Max.Y = y0 + height;
+    SetViewAndRedraw(ReliefDrawingLayerFile, WorkArea, kReliefView);
     return;
   }
-  if (variant == 1) SetCurrentLayer(int16_t(Round(f[8].Value)), 0);
-  if (centred != 0) {
-    const int32_t max = TruncCount(double(range) / 2.0 / step);
-    MakeNewRelief(rows, columns, -max - 1, max, cx, cy, step, x0, y0, z + range / 2.0f);
-  } else {
-    MakeNewRelief(rows, columns, 0, TruncCount(double(range) / step), cx, cy, step, x0, y0, z);
-  }
-  if (PendingErrorCode != 0) return;
-  WorkArea.Min.X = x0;
-  WorkArea.Min.Y = y0;
-  WorkArea.Max.X = x0 + width;
-  WorkArea.Max.Y = y0 + height;
-  SetViewAndRedraw(ReliefDrawingLayerFile, WorkArea, kReliefView);
 }
 
 void NewReliefQuickDialog(float& range, uint8_t quarter, float zValue) {
@@ -275,6 +312,9 @@ void NewReliefQuickDialog(float& range, uint8_t quarter, float zValue) {
   NumberField(f[1], kRangeText, range, 0.1f, kLimit);
   WholeField(f[2], kLayerText, CurrentLayer, 0, HighestLayer);
   const std::string title = GetText(kTitleText, -39);
+  const float width = AreaWidth(), height = AreaHeight();
+  float cx = 0.0f, cy = 0.0f, step = 0.0f;
+  int32_t rows = 0, columns = 0;
   for (;;) {
     NewReliefRoutines().RunForm(title, f, 3);
     const uint8_t exit = ExitCode(f);
@@ -290,19 +330,26 @@ void NewReliefQuickDialog(float& range, uint8_t quarter, float zValue) {
       }
       continue;
     }
-    break;
-  }
-  const float cell = f[0].Value;
-  range = f[1].Value;
-  const float step = HeightStepForRange(2.0f * range);
-  const float width = AreaWidth(), height = AreaHeight();
-  const float cx = FitCell(width, cell), cy = FitCell(height, cell);
-  const int32_t rows = int32_t(Round(double(height) / cy)) + 1;
-  const int32_t columns = int32_t(Round(double(width) / cx)) + 1;
-  if (!RelieSizeFits(rows, columns)) {
-    ShowError(58);
-    PendingErrorCode = 1;
-    return;
+    const float cell = f[0].Value;
+    range = f[1].Value;
+    step = HeightStepForRange(2.0f * range);
+    cx = FitCell(width, cell);
+    cy = FitCell(height, cell);
+    rows = int32_t(Round(double(height) / cy)) + 1;
+    columns = int32_t(Round(double(width) / cx)) + 1;
+    if (!RelieSizeFits(rows, columns)) {
+      ShowError(58);
+      PendingErrorCode = 1;
+      return;
+    }
+    // A range past the limit opens the form again; a Z value past it (the
+    // caller's, with no field here) ends with the message of the relief
+    // that is not made.
+    const uint16_t limit = LimitText(NewReliefHeader(rows, columns, 0, TruncCount(double(range) / step), cx,
+                                                     cy, step, WorkArea.Min.X, WorkArea.Min.Y,
+                                                     zValue));
+    if (limit == 0 || limit == kZLimitText) break;
+    ShowError(limit);
   }
   SetCurrentLayer(int16_t(Round(f[2].Value)), 0);
   MakeNewRelief(rows, columns, 0, TruncCount(double(range) / step), cx, cy, step, WorkArea.Min.X,

@@ -30,7 +30,7 @@ namespace zarn {
 
 namespace {
 
-constexpr uint16_t kTextNoData = 42, kTextRead = 28;
+constexpr uint16_t kTextNoData = 42;
 constexpr uint8_t kArrowCursorMode = 4;
 constexpr uint8_t kReliefView = 7;
 constexpr int16_t kReadoutColumn = 1, kReadoutRow = 2;
@@ -66,10 +66,11 @@ void ShowShort(const TReliefHeader& h, int32_t column, int32_t row, int32_t heig
 
 // The tools write cells in place: a relief shorter than its header would
 // be lengthened by the cells written past its end, so it is refused with
-// error text 28 before anything (its backup too) is written.
+// the read error (the damaged file's own text) before anything (its backup
+// too) is written.
 bool EditableRelief() {
   if (ReliefFileComplete(CurrentReliefName())) return true;
-  ShowError(kTextRead);
+  ShowCurrentReliefUnreadable();
   return false;
 }
 

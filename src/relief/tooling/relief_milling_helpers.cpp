@@ -12,6 +12,7 @@
 #include "foundation/texts.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
+#include "relief/model/files/relief_files.h"
 #include "shell/path_layers.h"
 #include "ui/picture_menus.h"
 #include "ui/relief_bridge.h"
@@ -115,7 +116,7 @@ void ChooseToolCorrectionKind(int16_t column, int16_t& kind) {
 
 void ShowReliefResultMessage(int32_t result) {
   if (result == 1)
-    ShowError(28);
+    ShowCurrentReliefUnreadable();
   else if (result == 2 || result == 3)
     ShowError(58);
 }

@@ -33,7 +33,9 @@ void WriteDepthPath(const std::string& contourFile, const std::string& pathFile,
 void BeginReliefPathLayer(int32_t layer, int16_t tool);
 // The picture menu of the two kinds at X = column x 8; a cancel keeps kind.
 void ChooseToolCorrectionKind(int16_t column, int16_t& kind);
-// Error text 28 for result 1, text 58 for results 2 and 3, nothing else.
+// The read error for result 1 (the damaged relief's own text when the
+// current relief is damaged, else text 28), text 58 for results 2 and 3,
+// nothing else.
 void ShowReliefResultMessage(int32_t result);
 // (a + b) x p / 100.
 float PercentOfSum(float a, float b, float p);

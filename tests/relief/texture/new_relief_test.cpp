@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "foundation/checked_files.h"
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"
 #include "support/message_boxes.h"
+#include "support/text_file.h"
 #include "../construct/object_lifecycle_fixture.h"
 
 namespace zarn {
@@ -27,6 +31,9 @@ class NewReliefTest : public testing::ObjectLifecycleFixture {
     NewReliefRoutines().RunForm = [this](const std::string&, TFieldDescArray& f, uint16_t count) {
       ++forms;
       fieldCount = count;
+      shownZ.push_back(f[2].Value);
+      shownRange.push_back(f[5].Value);
+      if (next) next();
       if (cell > 0) f[6].Value = f[7].Value = cell;
       f[5].Value = range;
       f[2].Value = zValue;
@@ -55,6 +62,10 @@ class NewReliefTest : public testing::ObjectLifecycleFixture {
   int16_t answer = 0;
   int forms = 0;
   uint16_t fieldCount = 0;
+  // What each run of the form showed in the Z and range fields, and what
+  // changes before the next run.
+  std::vector<float> shownZ, shownRange;
+  std::function<void()> next;
   std::string fitText;
 };
 
@@ -146,6 +157,60 @@ TEST_F(NewReliefTest, CancelLeavesEverythingWithPendingCodeOne) {
     EXPECT_FLOAT_EQ(WorkArea.Max.X, 400.0f) << way;
     EXPECT_EQ(CurrentLayer, 2) << way;
   }
+  PendingErrorCode = 0;
+}
+
+TEST_F(NewReliefTest, AReliefTheModuleWouldNotTakeIsRefusedAndTheFormOpensAgain) {
+  testing::OpenShippedTexts();
+  WriteRelief(CurrentReliefName(), Flat(50), Cells(7));
+  const std::string before = ReadFile(CurrentReliefName());
+  const struct {
+    float z, range;
+    uint8_t centred;
+    const char* message;
+  } cases[] = {
+      {1500.0f, 6.0f, 0, "Z value: at most 1000 mm either way!"},
+      {-1000.5f, 6.0f, 0, "Z value: at most 1000 mm either way!"},
+      {998.0f, 6.0f, 1, "Z value: at most 1000 mm either way!"},  // offset 998 + 6 / 2
+      {0.0f, 1500.0f, 0, "Height range: at most 1000 mm!"},
+      {0.0f, 1200.0f, 1, "Height range: at most 1000 mm!"},  // offset 600
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message + std::to_string(c.z) + " " + std::to_string(c.range));
+    forms = 0;
+    shownZ.clear();
+    shownRange.clear();
+    zValue = c.z;
+    range = c.range;
+    // The second form is cancelled: nothing is made.
+    next = [this] {
+      if (forms == 2) cancel = true;
+    };
+    cancel = false;
+    PendingErrorCode = 0;
+    EXPECT_EQ(testing::CountMessageBoxes([&] { Dialog(c.centred); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, c.message);
+    EXPECT_EQ(forms, 2);
+    // The form opened again with the values as entered.
+    ASSERT_EQ(shownZ.size(), 2u);
+    EXPECT_FLOAT_EQ(shownZ[1], c.z);
+    EXPECT_FLOAT_EQ(shownRange[1], c.range);
+    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+  }
+  // Values within the limits on the second form make the relief.
+  forms = 0;
+  cancel = false;
+  range = 6.0f;
+  zValue = 1500.0f;
+  next = [this] {
+    if (forms == 2) zValue = 1000.0f;
+  };
+  PendingErrorCode = 0;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { Dialog(0); }), 1u);
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_FLOAT_EQ(HeaderOf(CurrentReliefName()).ZOffset, 1000.0f);
+  next = nullptr;
   PendingErrorCode = 0;
 }
 

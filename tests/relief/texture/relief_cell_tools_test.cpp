@@ -19,6 +19,7 @@
 #include "relief/texture/relief_pickers.h"
 #include "support/element_file_io.h"
 #include "support/paced_input.h"
+#include "support/text_file.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
 #include "ui/world_view.h"
@@ -204,6 +205,7 @@ TEST_F(CellToolsTest, CellEditorWritesTheModesValueIntoClickedCells) {
 
 TEST_F(CellToolsTest, ReliefShorterThanItsHeaderIsRefusedBeforeAnythingIsWritten) {
   UseReliefFileTexts();
+  testing::OpenShippedTexts();
   WriteCurrent(Numbered());
   // Cut inside row 3: rows 3 and 4 (20 bytes each) lie past the end.
   const std::string cut = ReadFile(CurrentReliefName()).substr(0, 128 + 3 * 20 + 6);
@@ -228,7 +230,7 @@ TEST_F(CellToolsTest, ReliefShorterThanItsHeaderIsRefusedBeforeAnythingIsWritten
     const uint32_t shown = LastMessageBox().shownCount;
     Run(then(t.steps, testing::KeyStrokeOf("Enter")), t.command);
     EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
-    EXPECT_EQ(LastMessageBox().text, "The file cannot be read!");
+    EXPECT_EQ(LastMessageBox().text, "Relief file damaged: wrong file length!");
     EXPECT_EQ(ReadFile(CurrentReliefName()), cut);
     EXPECT_FALSE(std::filesystem::exists(Path(ReliefBackupName())));
   }

@@ -286,12 +286,52 @@ bool ReliefHeaderPlausible(const TReliefHeader& h) {
   return !bad;
 }
 
+namespace {
+
+constexpr uint16_t kDamagedReliefText = 8945, kKeptAsideText = 8946, kUnreadableText = 28;
+
+// The first free name of the relief's stem with ".K01" .. ".K99"; empty
+// when all are taken.
+std::string KeptAsideName(const std::string& name) {
+  for (int n = 1; n <= 99; ++n) {
+    std::string kept;
+    ChangeExtension(name, n < 10 ? ".K0" + std::to_string(n) : ".K" + std::to_string(n), kept);
+    if (!FileExists(kept)) return kept;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool CurrentReliefDamaged() {
+  const std::string name = CurrentReliefName();
+  return GetFileSize(name) > 0 && !ReliefFileComplete(name);
+}
+
+void ShowCurrentReliefUnreadable() {
+  ShowError(CurrentReliefDamaged() ? kDamagedReliefText : kUnreadableText);
+}
+
 void CheckCurrentReliefFile() {
+  const std::string name = CurrentReliefName();
   TReliefHeader h;
   ReadCurrentReliefHeader(h);
-  if (ReliefHeaderPlausible(h)) return;
-  CreateEmptyFile(CurrentReliefName());
+  if (ReliefHeaderPlausible(h)) {
+    // Kept as it is: the user may still save or mend what is there.
+    if (CurrentReliefDamaged()) ShowError(kDamagedReliefText);
+    return;
+  }
   AppendLogLine(9944, "Fehler Reliefdatei!");
+  if (GetFileSize(name) <= 0) {
+    CreateEmptyFile(name);
+    return;
+  }
+  // A relief the module cannot take is never emptied: it goes aside under a
+  // name of its own, and the module starts without a relief.
+  const std::string kept = KeptAsideName(name);
+  if (kept.empty() || platform::RenameReplacing(name, kept) != 0) return;
+  CreateEmptyFile(name);
+  ShowWarning(GetText(kKeptAsideText, -39) + "\r\n" + kept.substr(kept.find_last_of("/\\") + 1));
 }
 
 }  // namespace zarn

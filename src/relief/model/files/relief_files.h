@@ -85,9 +85,17 @@ void FitReliefHeightRange(const std::string& name);
 // within +-1000, cells and step above 0, the frame at most 10000 mm wide and
 // long and 1000 mm high.
 bool ReliefHeaderPlausible(const TReliefHeader& h);
-// Empties a current relief whose header cannot describe a relief (log line
-// 9944); nothing is shown.
+// The module's entry check of the current relief. A header that cannot
+// describe a relief (log line 9944): the file is renamed aside (the stem
+// with ".K01" .. ".K99"), which is said, and the module starts without a
+// relief. A relief whose file length differs from its header is told and
+// stays the current relief.
 void CheckCurrentReliefFile();
+// Whether the current relief holds bytes but not what its header says.
+bool CurrentReliefDamaged();
+// The error of a command that cannot read the current relief: the damaged
+// file's text when it is damaged, else text 28.
+void ShowCurrentReliefUnreadable();
 
 
 }  // namespace zarn

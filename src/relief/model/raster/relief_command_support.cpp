@@ -138,7 +138,10 @@ void ResolveInProject(std::string& name, int32_t length, const char* emptyName) 
 // --- Undo, backup and progress -----------------------------------------------------
 
 void ReliefUndoCopy(bool withIntermediate) {
-  SaveUndo(withIntermediate ? kUndoReliefLayer | kUndoIntermediate : kUndoReliefLayer);
+  // The properties belong to the layer's outlines: an undo that gave back an
+  // outline without its property record would bring back half an object.
+  const uint16_t flags = kUndoReliefLayer | kUndoProperties;
+  SaveUndo(withIntermediate ? flags | kUndoIntermediate : flags);
 }
 
 void RenameReliefToBak() { RenameWorkFile(CurrentReliefName(), WorkFolder + "RELAR0.BAK"); }

@@ -23,7 +23,8 @@ inline constexpr const char* kProfilePreviewFile = "SPVERL.TMP";
 
 // --- Undo, backup and progress -----------------------------------------------------
 
-// An undo snapshot with flags 64, or 96 (also the intermediate file).
+// An undo snapshot of the relief layer and the properties (flags 80), or
+// also of the free contours (112).
 void ReliefUndoCopy(bool withIntermediate);
 // The current relief renamed to RELAR0.BAK (checked rename).
 void RenameReliefToBak();

@@ -16,6 +16,7 @@
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/progress_field.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -255,7 +256,8 @@ TEST_F(ReliefHeaderTest, PresenceNamesAndBackup) {
   EXPECT_EQ(ReliefBackupName(), WorkFolder + "SRELAR0.BAK");
 }
 
-TEST_F(ReliefHeaderTest, CheckCurrentReliefFileEmptiesAnImplausibleReliefSilently) {
+TEST_F(ReliefHeaderTest, TheEntryCheckKeepsAnImplausibleReliefAsideAndSaysSo) {
+  testing::OpenShippedTexts();
   TReliefHeader h = Plate();
   h.ZOffset = 1200;  // passes both repairs (limit 5000), not the check (1000)
   TReliefHeader repaired = h;
@@ -263,17 +265,49 @@ TEST_F(ReliefHeaderTest, CheckCurrentReliefFileEmptiesAnImplausibleReliefSilentl
   CheckReliefHeaderQuiet(repaired);
   EXPECT_EQ(+repaired.ZOffset, 1200.0f);
   WriteRelief("RELAR0.TMR", h, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
-  EXPECT_EQ(CountMessageBoxes([] { CheckCurrentReliefFile(); }), 0u);
+  const std::string first = ReadFile("RELAR0.TMR");
+  EXPECT_EQ(CountMessageBoxes([] { CheckCurrentReliefFile(); }), 1u);
+  EXPECT_EQ(LastMessageBox().text, "Relief file out of range, kept aside as\r\nRELAR0.K01");
+  EXPECT_EQ(ReadFile("RELAR0.K01"), first);
   EXPECT_EQ(ReadFile("RELAR0.TMR").size(), 0u);
   EXPECT_NE(Log().find("#9944 : Fehler Reliefdatei!"), std::string::npos);
 
-  // A plausible relief stays; a missing one is made empty.
-  WriteRelief("RELAR0.TMR", Plate(), {{1, 2, 3, 4, 5}});
-  CheckCurrentReliefFile();
-  EXPECT_EQ(ReadFile("RELAR0.TMR").size(), 138u);
+  // A second one takes the next name; the first stays as it was.
+  h.MaxHeight = 30000;  // 1500 mm high
+  h.ZOffset = 0;
+  WriteRelief("RELAR0.TMR", h, {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
+  const std::string second = ReadFile("RELAR0.TMR");
+  EXPECT_EQ(CountMessageBoxes([] { CheckCurrentReliefFile(); }), 1u);
+  EXPECT_EQ(ReadFile("RELAR0.K02"), second);
+  EXPECT_EQ(ReadFile("RELAR0.K01"), first);
+
+  // A plausible whole relief stays without a word; a missing one is made
+  // empty.
+  WriteRelief("RELAR0.TMR", Plate(), {{1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}, {1, 2, 3, 4, 5}});
+  const std::string whole = ReadFile("RELAR0.TMR");
+  EXPECT_EQ(CountMessageBoxes([] { CheckCurrentReliefFile(); }), 0u);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), whole);
   std::remove(Path("RELAR0.TMR").c_str());
-  CheckCurrentReliefFile();
+  EXPECT_EQ(CountMessageBoxes([] { CheckCurrentReliefFile(); }), 0u);
   EXPECT_TRUE(Exists("RELAR0.TMR"));
+}
+
+TEST_F(ReliefHeaderTest, TheEntryCheckTellsADamagedReliefOnceAndKeepsIt) {
+  testing::OpenShippedTexts();
+  // Three rows promised: one there, or one more than promised.
+  for (const auto& rows : {std::vector<std::vector<int16_t>>{{1, 2, 3, 4, 5}},
+                           std::vector<std::vector<int16_t>>(4, {1, 2, 3, 4, 5})}) {
+    SCOPED_TRACE(rows.size());
+    WriteRelief("RELAR0.TMR", Plate(), rows);
+    const std::string damaged = ReadFile("RELAR0.TMR");
+    EXPECT_EQ(CountMessageBoxes([] { CheckCurrentReliefFile(); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, "Relief file damaged: wrong file length!");
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), damaged);
+    EXPECT_FALSE(Exists("RELAR0.K01"));
+    // The commands that cannot read it say the same.
+    EXPECT_EQ(CountMessageBoxes([] { ShowCurrentReliefUnreadable(); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, "Relief file damaged: wrong file length!");
+  }
 }
 
 TEST_F(ReliefHeaderTest, HeightStepForRangeTakesTheFirstRowThatHoldsTheRange) {
