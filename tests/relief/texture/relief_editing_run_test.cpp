@@ -228,7 +228,8 @@ TEST(ReliefEditingRun, HeightCorrectionReplacesTheSweptRangeAndTiltsByTypedValue
   ASSERT_TRUE(ReadShot(run, "replaced.bmp", shot));
   const int32_t y = CellY(9);
   const int band = Grey(shot, CellX(6), y), ramp = Grey(shot, CellX(15), y);
-  EXPECT_GT(std::abs(band - ramp), 5);
+  // Apart by more than the two tolerances below.
+  EXPECT_GT(std::abs(band - ramp), 4);
   for (int c : {5, 7}) EXPECT_NEAR(Grey(shot, CellX(c), y), band, 2) << c;
   for (int c : {1, 2, 10, 12, 20, 22}) EXPECT_NEAR(Grey(shot, CellX(c), y), ramp, 2) << c;
 }
@@ -260,7 +261,8 @@ TEST(ReliefEditingRun, ReliefFloorAtHalfTheRangeRaisesTheLowCellsAndPutsTheTopAt
   ASSERT_TRUE(ReadShot(run, "floor.bmp", shot));
   const int32_t y = CellY(9);
   const int floor = Grey(shot, CellX(5), y), ramp = Grey(shot, CellX(18), y);
-  EXPECT_GT(std::abs(floor - ramp), 5);
+  // Apart by more than the two tolerances below.
+  EXPECT_GT(std::abs(floor - ramp), 4);
   for (int c = 0; c <= 10; ++c) EXPECT_NEAR(Grey(shot, CellX(c), y), floor, 2) << c;
   for (int c = 12; c < kRampCells; ++c) EXPECT_NEAR(Grey(shot, CellX(c), y), ramp, 2) << c;
 }

@@ -188,7 +188,8 @@ TEST_F(MergeJournalTest, AJournalThatCannotBeReadIsKeptAsideAndNamedNotApplied) 
 
 // The real program, started again after the crash: the relief is put back
 // before the session works on it.
-TEST_F(MergeJournalTest, TheNextStartPutsBackWhatACrashLeft) {
+using MergeJournalRun = MergeJournalTest;
+TEST_F(MergeJournalRun, TheNextStartPutsBackWhatACrashLeft) {
   testing::ScriptedRun run("merge-journal");
   auto put = [&run](const char* name, const std::string& bytes) {
     std::ofstream(run.home / name, std::ios::binary) << bytes;
