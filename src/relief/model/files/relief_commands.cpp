@@ -214,7 +214,19 @@ void RenameToFreshBackup(const std::string& name, const std::string& backup) {
 
 }  // namespace
 
-void SaveReliefBackup() { RenameToFreshBackup(CurrentReliefName(), ReliefBackupName()); }
+namespace {
+
+int32_t ReliefsHeldAside = 0;
+
+}  // namespace
+
+TReliefHeldAside::TReliefHeldAside() { ++ReliefsHeldAside; }
+TReliefHeldAside::~TReliefHeldAside() { --ReliefsHeldAside; }
+
+void SaveReliefBackup() {
+  if (ReliefsHeldAside > 0 && !FileExists(CurrentReliefName())) return;
+  RenameToFreshBackup(CurrentReliefName(), ReliefBackupName());
+}
 
 void RestoreReliefBackup() {
   if (!ReliefFileHasData(ReliefBackupName())) return;
