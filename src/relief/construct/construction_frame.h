@@ -155,6 +155,10 @@ void RunRecomputeFrame(const TConstructionKind& kind, int32_t n);
 // current relief's size, the kernel, the merge by the mode and ROSICH.TMR
 // kept (nothing merged or kept after a confirmed Esc).
 void ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& run);
+// Takes back the objects numbered in the selection from `firstNew` on (the
+// property records and cached rasters a new object's writer made) when its
+// outline could not be stored.
+void DropNewObjects(int32_t firstNew);
 
 // A stored profile-curve name resolved against the project folder; empty,
 // and the stored form ".PLI" of an empty name, stay (become) empty.

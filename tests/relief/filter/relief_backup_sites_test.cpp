@@ -19,9 +19,14 @@
 #include "relief/filter/relief_z_position.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"
+#include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
+#include "support/element_file_io.h"
 #include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "ui/pointer_input.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -207,6 +212,55 @@ TEST_F(ReliefBackupSitesTest, AnEditBackupCutShortKeepsTheBackupBefore) {
       EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
       PendingErrorCode = 0;
     }
+  }
+  platform::UseHeadlessBackend(800, 600);
+  SetDrawingArea(area);
+}
+
+// The contours picked for the extract go back to the free contours by an
+// append once the cut part has been offered for saving. On a full disk (no
+// room to grow, room for one record, all but the square's last byte) they
+// come back as they were, byte for byte, with the write error.
+TEST_F(ReliefBackupSitesTest, ContoursOfAnExtractGivenBackOnAFullDiskStayFree) {
+  const TScreenAreaRec area = DrawingArea();
+  SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
+  FitViewToBox(TBoxRec{{1, 0, 0}, {5, 19, 19}});
+  WriteBumps();
+  const std::string relief = ReadFile("RELAR0.TMR");
+  const testing::Records square = testing::Square(2, 2, 10, 10);  // 65 bytes
+  const testing::Records line = {testing::Move(15, 15), testing::Draw(18, 15)};
+  const rlim_t rest = 2 * 13;  // the line, left when the square is picked
+  for (const rlim_t limit : {rest, rest + 13, rest + 64}) {
+    SCOPED_TRACE(limit);
+    testing::PutRecords(kIntermediateFile, testing::Joined({square, line}));
+    const std::string free = ReadFile(kIntermediateFile);
+    // The disk fills while the cut part is offered for saving (not saved).
+    std::unique_ptr<testing::FileSizeLimit> full;
+    ReliefFileRoutines().SelectFileName = [&full, limit](const std::string&, const std::string&,
+                                                         uint8_t, uint8_t, std::string& name) {
+      full = std::make_unique<testing::FileSizeLimit>(limit);
+      platform::UseBackend(std::make_unique<testing::AnswerEachBox>('\r'));
+      name.clear();
+    };
+    // The press that chose the command is still held; then a click on the
+    // square's lower edge. From the save dialog on each box is answered as
+    // it shows.
+    int16_t x = 0, y = 0, fx = 0, fy = 0;
+    WorldToScreen(x, y, 6.0f, 2.0f);
+    WorldToScreen(fx, fy, 6.0f, 17.0f);
+    testing::UseScriptedInput({testing::LeftDown(fx, fy), testing::LeftUp(fx, fy),
+                               testing::LeftDown(x, y), testing::LeftUp(x, y)});
+    while (MouseButtonState != kButtonLeft) PollInput();
+    const uint32_t shown = LastMessageBox().shownCount;
+    ExtractByContoursCommand();
+    full.reset();
+    EXPECT_EQ(testing::GetRecords(kSelectionFile).size(), square.size());  // it was picked
+    EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+    EXPECT_EQ(ReadFile(kIntermediateFile), free);
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+    EXPECT_TRUE(testing::FilesBeginning(".", "VekArZw.B").empty());
+    DiscardSelection();
   }
   platform::UseHeadlessBackend(800, 600);
   SetDrawingArea(area);
