@@ -295,7 +295,9 @@ bool ClearSelectionMarks() {
     }
     if (r.Z < 0.0f) r.Z = 0.0f;
   }
-  return WriteWholeElementFile(kSelectionFile, records);
+  if (WriteWholeElementFile(kSelectionFile, records)) return true;
+  ShowError(kWriteErrorText);
+  return false;
 }
 
 std::vector<int32_t> SelectionObjects() {
@@ -318,7 +320,6 @@ bool ReleaseSelectionToFreeContours(const std::string& layerCopy) {
   // free contours. When that fails (a failed append is cut back off them)
   // the layer comes back from its copy with the objects whole.
   const bool untagged = ClearSelectionMarks();
-  if (!untagged) ShowError(kWriteErrorText);
   if (untagged) ReduceSelectionPoints();
   if (!untagged ||
       !CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour)) {
@@ -389,10 +390,12 @@ void CopyOutlinesToFreeContours() {
     DiscardSelection();
     return;
   }
-  ClearSelectionMarks();
-  ClearSelectionHeaderZ();
-  ReduceSelectionPoints();
-  CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+  // Copies with their object tags never become free contours.
+  if (ClearSelectionMarks()) {
+    ClearSelectionHeaderZ();
+    ReduceSelectionPoints();
+    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+  }
   DiscardSelection();
 }
 

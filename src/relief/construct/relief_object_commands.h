@@ -73,8 +73,8 @@ void DeleteReliefObjects();
 bool ReleaseSelectionToFreeContours(const std::string& layerCopy);
 // The numbers of the objects whose tagged move-tos the selection holds.
 std::vector<int32_t> SelectionObjects();
-// Pen-up marks become move-tos and object tags go; false when the
-// selection could not be written (it stays as it was).
+// Pen-up marks become move-tos and object tags go; false, with error text
+// 8, when the selection could not be written (it stays as it was).
 bool ClearSelectionMarks();
 void DrawSelectionInColour(int16_t colour);
 void RestoreLayerFromBackup(const std::string& backup);

@@ -736,7 +736,6 @@ void ReliefObjectListCommand() {
       if (!copied()) break;
       // Tagged records never become free contours.
       if (!ClearSelectionMarks()) {
-        ShowError(kWriteErrorText);
         DiscardSelection();
         break;
       }
