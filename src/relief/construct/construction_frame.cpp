@@ -120,10 +120,10 @@ bool RunMenuLoop(const TConstructionKind& kind, TConstructionRun& run) {
 
 void DeleteObjectCopy() { DeleteFileQuiet(ObjectCopyName()); }
 
-// Takes back the objects the kind writer just numbered in the selection
-// (from `firstNew` on; older numbers belong to other objects): their
-// property records and cached rasters. Their heights stay in the relief,
-// as after deleting an object; a recompute leaves them out.
+}  // namespace
+
+// Older numbers than `firstNew` belong to other objects. The heights stay
+// in the relief, as after deleting an object; a recompute leaves them out.
 void DropNewObjects(int32_t firstNew) {
   const int32_t pending = PendingErrorCode;
   for (const TElementRec& r : LoadRecordList(kSelectionFile)) {
@@ -134,6 +134,8 @@ void DropNewObjects(int32_t firstNew) {
   }
   PendingErrorCode = pending;
 }
+
+namespace {
 
 void ResolveKindProfile(const TConstructionKind& kind) {
   if (kind.ResolveProfile)

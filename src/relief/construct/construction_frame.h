@@ -158,6 +158,10 @@ void RunRecomputeFrame(const TConstructionKind& kind, int32_t n);
 // kept (nothing merged or kept after a confirmed Esc). False when the merge
 // was begun and taken back (a failed write, Esc during the merge).
 bool ComputeConstructionRaster(const TConstructionKind& kind, TConstructionRun& run);
+// Takes back the objects numbered in the selection from `firstNew` on (the
+// property records and cached rasters a new object's writer made) when its
+// outline could not be stored.
+void DropNewObjects(int32_t firstNew);
 
 // A stored profile-curve name resolved against the project folder; empty,
 // and the stored form ".PLI" of an empty name, stay (become) empty.

@@ -16,6 +16,7 @@
 #include "relief/construct/arch_profile_editor.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/construction_rasters.h"
+#include "relief/construct/free_contours_copy.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/facet_raster.h"
 #include "relief/model/raster/raster_helpers.h"
@@ -40,6 +41,7 @@ constexpr int32_t kProfilePointsMax = 5000;
 constexpr int32_t kQuadRetries = 10;
 constexpr int16_t kProfileText = 1951;
 constexpr int16_t kLevelText = 1969;
+constexpr uint16_t kWriteErrorText = 8;
 constexpr int16_t kSpinnerRow = 6;
 constexpr int16_t kOutlineColour = 13;
 constexpr int16_t kFreeContourColour = 11;
@@ -538,15 +540,18 @@ void GuideCurveSurfaceCommand(uint8_t newObject) {
   TGuideCurve c1, c2, z;
   const bool isNew = newObject != 0;
   int32_t n = 0;
+  // The picked curves come back from a whole copy of the free contours
+  // unless the new object's outline reaches the layer file.
+  TFreeContoursCopy freeCopy;
   if (isNew) {
-    if (!ReliefPresent()) return;
-    if (!GuideCurveRoutines().Pick(kPrompt1, c1)) return;
+    if (!ReliefPresent() || !freeCopy.Keep()) return;
+    if (!GuideCurveRoutines().Pick(kPrompt1, c1)) {
+      freeCopy.PutBack();
+      return;
+    }
     if (!GuideCurveRoutines().Pick(kPrompt2, c2)) {
       // Curve 1 goes back to the free contours as it was picked.
-      if (c1.size() > 1 && c1[1].Op == kOpDraw3D && c1[1].Z == 0 && c1[1].X == c1[0].X &&
-          c1[1].Y == c1[0].Y)
-        c1.erase(c1.begin() + 1);
-      AppendRecordList(kIntermediateFile, c1);
+      freeCopy.PutBack();
       DrawElementFile(kIntermediateFile, 0, kFreeContourColour, 0);
       return;
     }
@@ -565,6 +570,8 @@ void GuideCurveSurfaceCommand(uint8_t newObject) {
   bool accepted = false;
   RunMenu(p, isNew, panel, accepted);
   CloseWindow(panel);
+  int32_t firstNew = 0;
+  bool outlineWhole = false;
   if (accepted) {
     if (isNew)
       GuideCurveSurfaceKernel(c1, c2, z, p.Mode, 1, p.LowerLimit, p.TargetHeight,
@@ -576,15 +583,22 @@ void GuideCurveSurfaceCommand(uint8_t newObject) {
     SaveRecordList(kSelectionFile, outline);
     if (isNew) RedrawDrawing(ReliefDrawingLayerFile, kReliefViewType);
     ProfileNameInProject(p.ZProfile, kNameLength);
+    firstNew = PropertyStoreEdit().NextNumber();
     WriteGuideCurveSurfaceProperties(kSelectionFile, p);
-  } else {
+    outlineWhole = !outline.empty() && RecordCountQuiet(kSelectionFile) == int32_t(outline.size());
+  } else if (!isNew) {
     SaveRecordList(kSelectionFile, PlainContours(c1, c2, z));
   }
   if (isNew) {
-    if (accepted)
-      CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
-    else
-      CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+    // An outline that could not be written whole, or whose append failed
+    // (the write error shown), takes the new object back.
+    if (accepted && !outlineWhole) ShowError(kWriteErrorText);
+    const bool stored = accepted && outlineWhole &&
+                        freeCopy.GiveBack(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw,
+                                          kOutlineColour);
+    if (accepted && !stored) DropNewObjects(firstNew);
+    if (!accepted || !outlineWhole) freeCopy.PutBack();
+    if (!stored) DrawElementFile(kIntermediateFile, 0, kFreeContourColour, 0);
     CheckReliefRange();
   } else {
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);

@@ -286,7 +286,7 @@ void TransformObjectOutline() {
 
 void DrawSelectionInColour(int16_t colour) { DrawElementFile(kSelectionFile, 0, colour, 0); }
 
-void ClearSelectionMarks() {
+bool ClearSelectionMarks() {
   std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
   for (TElementRec& r : records) {
     if (r.Op == kOpDraw && r.Z <= kPenUpZ) {
@@ -295,30 +295,42 @@ void ClearSelectionMarks() {
     }
     if (r.Z < 0.0f) r.Z = 0.0f;
   }
-  WriteWholeElementFile(kSelectionFile, records);
+  if (WriteWholeElementFile(kSelectionFile, records)) return true;
+  ShowError(kWriteErrorText);
+  return false;
 }
 
-void DeleteSelectionProperties() {
-  std::vector<TElementRec> records = ReadWholeElementFile(kSelectionFile);
+std::vector<int32_t> SelectionObjects() {
+  std::vector<int32_t> objects;
   int32_t last = 0;
-  for (TElementRec& r : records) {
+  for (const TElementRec& r : ReadWholeElementFile(kSelectionFile)) {
     if (!IsTaggedMove(r)) continue;
     const int32_t tag = int32_t(std::nearbyint(r.Z));
     if (tag == last) continue;
     last = tag;
     const int32_t n = ObjectNumberFromZ(r.Z);
-    if (n > 0) DeletePropertyRecord(n);
-    r.Z = 0.0f;
+    if (n > 0) objects.push_back(n);
   }
-  WriteWholeElementFile(kSelectionFile, records);
+  return objects;
 }
 
-void ReleaseSelectionToFreeContours() {
-  DeleteSelectionProperties();
-  ClearSelectionMarks();
-  ReduceSelectionPoints();
-  CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+bool ReleaseSelectionToFreeContours(const std::string& layerCopy) {
+  const std::vector<int32_t> objects = SelectionObjects();
+  // The objects go only once their outline, its tags cleared, is among the
+  // free contours. When that fails (a failed append is cut back off them)
+  // the layer comes back from its copy with the objects whole.
+  const bool untagged = ClearSelectionMarks();
+  if (untagged) ReduceSelectionPoints();
+  if (!untagged ||
+      !CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour)) {
+    RestoreLayerFromBackup(layerCopy);
+    RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+    return false;
+  }
+  for (const int32_t n : objects) DeletePropertyRecord(n);
+  DeleteFileQuiet(layerCopy);
   DiscardSelection();
+  return true;
 }
 
 void RestoreLayerFromBackup(const std::string& backup) {
@@ -355,9 +367,7 @@ void DeleteReliefObjects() {
   DrawSelectionInColour(kHighlightColour);
   const int16_t answer = SelectionPicked() ? AskDeleteObjects() : 0;
   if (answer == 2) {
-    ReleaseSelectionToFreeContours();
-    DeleteFileQuiet(backup);
-    DiscardSelection();
+    ReleaseSelectionToFreeContours(backup);
   } else if (answer == 3) {
     // The property records and cached rasters stay behind unreferenced.
     DrawSelectionInColour(BackgroundColour);
@@ -380,10 +390,12 @@ void CopyOutlinesToFreeContours() {
     DiscardSelection();
     return;
   }
-  ClearSelectionMarks();
-  ClearSelectionHeaderZ();
-  ReduceSelectionPoints();
-  CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+  // Copies with their object tags never become free contours.
+  if (ClearSelectionMarks()) {
+    ClearSelectionHeaderZ();
+    ReduceSelectionPoints();
+    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+  }
   DiscardSelection();
 }
 

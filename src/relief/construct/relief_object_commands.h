@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/element_records.h"
 
@@ -64,9 +65,17 @@ bool OutlineShapeFits(int32_t& n);
 float FirstSelectionZ();
 // Code 1732 and its steps.
 void DeleteReliefObjects();
-void ReleaseSelectionToFreeContours();
-void DeleteSelectionProperties();
-void ClearSelectionMarks();
+// The picked outline, taken out of the layer file whose whole copy is
+// `layerCopy`, becomes free contours without its objects' tags, and the
+// objects' property records go; true then, and the copy goes. When the
+// append fails (its write error shown) the layer file comes back from the
+// copy and the objects stay: false.
+bool ReleaseSelectionToFreeContours(const std::string& layerCopy);
+// The numbers of the objects whose tagged move-tos the selection holds.
+std::vector<int32_t> SelectionObjects();
+// Pen-up marks become move-tos and object tags go; false, with error text
+// 8, when the selection could not be written (it stays as it was).
+bool ClearSelectionMarks();
 void DrawSelectionInColour(int16_t colour);
 void RestoreLayerFromBackup(const std::string& backup);
 // The three-button delete box: 0 closed, 1 keep, 2 delete the objects,

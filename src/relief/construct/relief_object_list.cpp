@@ -675,6 +675,39 @@ TObjectListResult ReliefObjectList() {
 
 // --- The list command ------------------------------------------------------------------------
 
+void DeleteListedObject(int32_t position) {
+  const int16_t answer = AskDeleteObjects();
+  if (answer != 2 && answer != 3) {
+    DrawObjectOutline(position, kOutlineColour);
+    return;
+  }
+  // Released contours leave the layer file only once they are free
+  // contours: until then a whole copy of it is kept to come back from.
+  const bool release = answer == 2;
+  std::string layerCopy;
+  MakeBakName(ReliefDrawingLayerFile, layerCopy);
+  if (release && !KeepRestoreCopy(ReliefDrawingLayerFile, layerCopy)) {
+    DrawObjectOutline(position, kOutlineColour);
+    return;
+  }
+  ReliefUndoCopy(release);
+  const bool copied = CopyObjectOutline(position);
+  // The layer file stays whole, the object in it.
+  if (!copied || !RemoveObjectOutline(position)) {
+    if (copied) DiscardSelection();
+    if (release) DeleteFileQuiet(layerCopy);
+    ShowError(kWriteErrorText);
+    return;
+  }
+  if (release) {
+    ReleaseSelectionToFreeContours(layerCopy);
+  } else {
+    DrawSelectionInColour(BackgroundColour);
+    DiscardSelection();
+    RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+  }
+}
+
 void ReliefObjectListCommand() {
   const TObjectListResult r = ReliefObjectList();
   if (r.Position < 0) return;
@@ -696,32 +729,16 @@ void ReliefObjectListCommand() {
       WaitMouseRelease();
       ObjectOrderEditor(r.Position);
       break;
-    case 8: {
-      const int16_t answer = AskDeleteObjects();
-      if (answer != 2 && answer != 3) {
-        DrawObjectOutline(r.Position, kOutlineColour);
-        break;
-      }
-      ReliefUndoCopy(answer == 2);
-      if (!copied()) break;
-      if (!RemoveObjectOutline(r.Position)) {
-        // The layer file stays whole, the object in it.
-        DiscardSelection();
-        ShowError(kWriteErrorText);
-        break;
-      }
-      if (answer == 2) {
-        ReleaseSelectionToFreeContours();
-      } else {
-        DrawSelectionInColour(BackgroundColour);
-        DiscardSelection();
-        RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
-      }
+    case 8:
+      DeleteListedObject(r.Position);
       break;
-    }
     case 9:
       if (!copied()) break;
-      ClearSelectionMarks();
+      // Tagged records never become free contours.
+      if (!ClearSelectionMarks()) {
+        DiscardSelection();
+        break;
+      }
       OptimizeVectorFileFine(kSelectionFile, 0.002f);
       CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
       DiscardSelection();

@@ -74,6 +74,10 @@ struct TObjectListResult {
   int32_t Position = -1;
 };
 TObjectListResult ReliefObjectList();
+// The list's delete choice on the object at a record position: the
+// three-button question, then the object goes with its outline, or its
+// outline stays as free contours.
+void DeleteListedObject(int32_t position);
 // Code 1734.
 void ReliefObjectListCommand();
 // Code 1733 and the editor on the object at a record position.

@@ -183,7 +183,9 @@ bool LoadBackgroundFile(const std::string& name) {
   if (kind == kBackgroundUnknown) return false;
   const std::string current = CurrentReliefName();
   const std::string aside = MillingReliefBackupName();
-  // The user's relief waits aside while the file is converted in its place.
+  // The user's relief waits aside while the file is converted in its place;
+  // its undo copy stays.
+  const TReliefHeldAside held;
   DeleteFileIfExists(aside);
   if (FileExists(current)) RenameWorkFile(current, aside);
   bool refused = false;

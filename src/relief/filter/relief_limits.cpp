@@ -15,6 +15,7 @@
 #include "foundation/silent_files.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "relief/construct/free_contours_copy.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_info.h"
@@ -423,12 +424,19 @@ void ExtractByContoursCommand() {
     ShowError(kTextNoData);
     return;
   }
+  // The picked contours go back by an append; should that fail, from a
+  // whole copy of the free contours kept before the pick.
+  TFreeContoursCopy freeCopy;
+  if (!freeCopy.Keep()) return;
   PickFromIntermediate(1);
-  if (GetFileSize(WorkFolder + "VekAR1.TMP") < 13) return;
+  if (GetFileSize(WorkFolder + "VekAR1.TMP") < 13) {
+    freeCopy.PutBack();
+    return;
+  }
   CutReliefBySelection(1);
   RedrawCurrentView();
-  CopyElementFile(WorkFolder + "VekAR1.TMP", WorkFolder + "VekArZw.TMP", kCopyDrawn,
-                  kIntermediateColour);
+  freeCopy.GiveBack(WorkFolder + "VekAR1.TMP", WorkFolder + "VekArZw.TMP", kCopyDrawn,
+                    kIntermediateColour);
 }
 
 }  // namespace zarn

@@ -15,6 +15,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/texture/relief_pickers.h"
 #include "ui/drawing_frame.h"
 #include "ui/own_windows.h"
@@ -297,9 +298,10 @@ void ZeroPointAtCell(TReliefHeader& header, int32_t column, int32_t row, int32_t
 }
 
 void WriteReliefHeaderKeepingBackup(const TReliefHeader& header) {
-  // CopyFileBlocks is true when the copy failed; it has shown the write
-  // error then.
-  if (CopyFileBlocks(CurrentReliefName(), ReliefBackupName())) return;
+  // Without a relief there is no header to write. A copy that fails has
+  // shown the write error and left the backup before.
+  if (!FileExists(CurrentReliefName())) return;
+  if (!KeepRestoreCopy(CurrentReliefName(), ReliefBackupName())) return;
   WriteReliefFileHeader(CurrentReliefName(), header);
 }
 

@@ -14,6 +14,7 @@
 #include "geometry/record_lists.h"
 #include "machining/property_store.h"
 #include "relief/construct/construction_frame.h"
+#include "relief/construct/free_contours_copy.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
@@ -223,10 +224,14 @@ void StampEllipsePoints(uint8_t mode, uint8_t draw) {
 }
 
 void EllipsePointsCommand(uint8_t isNew) {
+  // The picked outline goes back to the free contours by an append; should
+  // that fail, it comes back from a whole copy of them.
+  TFreeContoursCopy freeCopy;
   if (isNew != 0) {
-    if (!ReliefPresent()) return;
+    if (!ReliefPresent() || !freeCopy.Keep()) return;
     ConstructionFrameRoutines().PickContours();
     if (GetFileSizeQuiet(kSelectionFile) < int32_t(kElementRecSize)) {
+      freeCopy.PutBack();
       DiscardSelection();
       return;
     }
@@ -251,8 +256,9 @@ void EllipsePointsCommand(uint8_t isNew) {
     }
   }
   if (isNew != 0) {
-    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw,
-                 accepted ? kOutlineColour : kFreeContourColour);
+    if (!freeCopy.GiveBack(kSelectionFile, kIntermediateFile, kCopyDraw,
+                           accepted ? kOutlineColour : kFreeContourColour))
+      DrawElementFile(kIntermediateFile, 0, kFreeContourColour, 0);
     CheckReliefRange();
   } else {
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);

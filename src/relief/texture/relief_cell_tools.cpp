@@ -15,6 +15,7 @@
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/files/relief_views.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/texture/relief_pickers.h"
 #include "drawing/drawing_layers.h"
 #include "ui/own_windows.h"
@@ -74,8 +75,9 @@ bool EditableRelief() {
   return false;
 }
 
-// The backup every editing tool takes first; false when the copy failed.
-bool CopyToBackup() { return !CopyFileBlocks(CurrentReliefName(), ReliefBackupName()); }
+// The backup every editing tool takes first; false when the copy failed
+// (the backup before then stays, never a part of the relief).
+bool CopyToBackup() { return KeepRestoreCopy(CurrentReliefName(), ReliefBackupName()); }
 
 }  // namespace
 

@@ -220,6 +220,13 @@ void SpiralRingsCommand(uint8_t isNew) {
                          (WorkArea.Min.Y + WorkArea.Max.Y) / 2, 0};
   if (isNew != 0) {
     if (!ReliefPresent()) return;
+    // A new spiral picks nothing: contours the selection held go back to
+    // the free contours first, so that the centre point never takes their
+    // place. They stay selected when that fails (its write error shown).
+    if (GetFileSizeQuiet(kSelectionFile) > 0) {
+      if (!CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour)) return;
+      SaveRecordList(kSelectionFile, {});
+    }
   } else {
     int32_t n = 0;
     if (FindContourObject(kSelectionFile, 0, n) != 2) return;
@@ -234,12 +241,6 @@ void SpiralRingsCommand(uint8_t isNew) {
   RestoreMarkerBackground(0);
   FreePointMarkers();
   CloseWindow(panel);
-  // A new spiral picks nothing: contours the selection held go back to the
-  // free contours, so that the centre point never takes their place.
-  if (isNew != 0 && GetFileSizeQuiet(kSelectionFile) > 0) {
-    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
-    SaveRecordList(kSelectionFile, {});
-  }
   if (accepted) {
     // A raster left from an earlier run never becomes this object's.
     DeleteFileQuiet(ObjectCopyName());

@@ -14,6 +14,8 @@
 #include "relief/construct/construction_rasters.h"
 #include "relief/model/profiles/arch_halves.h"
 #include "relief/model/raster/relief_command_support.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "surface_kinds_fixture.h"
 
@@ -23,7 +25,11 @@ namespace ZARN_UNITY_ID {
 
 using testing::Draw;
 using testing::Draw3D;
+using testing::GetRecords;
+using testing::Joined;
 using testing::Move;
+using testing::PutRecords;
+using testing::Records;
 
 class GuideCurveSurfaceTest : public testing::SurfaceKindsFixture {
  protected:
@@ -36,6 +42,21 @@ class GuideCurveSurfaceTest : public testing::SurfaceKindsFixture {
     TGuideCurve c = {Move(5, y), Draw(45, y)};
     AddGuideStartRecord(c);
     return c;
+  }
+  // The pick as the command's own takes the free contour at `index` (move-to
+  // and draws) out of the free contours and gives it with its start record.
+  static TGuideCurve TakeFreeContour(size_t index) {
+    Records free = GetRecords(kIntermediateFile);
+    size_t first = 0, seen = 0;
+    for (size_t k = 0; k < free.size(); ++k)
+      if (free[k].Op == kOpMove && seen++ == index) first = k;
+    size_t end = first + 1;
+    while (end < free.size() && free[end].Op != kOpMove) ++end;
+    TGuideCurve curve(free.begin() + ptrdiff_t(first), free.begin() + ptrdiff_t(end));
+    free.erase(free.begin() + ptrdiff_t(first), free.begin() + ptrdiff_t(end));
+    PutRecords(kIntermediateFile, free);
+    AddGuideStartRecord(curve);
+    return curve;
   }
   // The highest height the band raises between curves at y1 and y2.
   static float Highest(float y1, float y2, bool variable, const std::string& profile) {
@@ -262,23 +283,69 @@ TEST_F(GuideCurveSurfaceTest, TargetHeightScalesTheBuiltSurface) {
 }
 
 TEST_F(GuideCurveSurfaceTest, CancellingTheSecondPickPutsCurveOneBack) {
-  const testing::Records picked = {Move(5, 5), Draw(45, 5)};
+  // Curve 1 stands between two other free contours; the pick takes it out.
+  PutRecords(kIntermediateFile, Joined({{Move(1, 1), Draw(2, 1)}, {Move(5, 5), Draw(45, 5)},
+                                        {Move(1, 3), Draw(2, 3)}}));
+  const std::string free = ReadFile(kIntermediateFile);
   int picks = 0;
   GuideCurveRoutines().Pick = [&](const std::string&, TGuideCurve& curve) {
     if (++picks > 1) return false;
-    curve = picked;
-    AddGuideStartRecord(curve);
+    curve = TakeFreeContour(1);
     return true;
   };
   GuideCurveSurfaceCommand(1);
   EXPECT_EQ(picks, 2);
-  const testing::Records back = testing::GetRecords(kIntermediateFile);
-  ASSERT_EQ(back.size(), 2u);
-  const float x0 = back[0].X, x1 = back[1].X;
-  EXPECT_EQ(back[0].Op, kOpMove);
-  EXPECT_EQ(x0, 5.0f);
-  EXPECT_EQ(x1, 45.0f);
+  EXPECT_EQ(ReadFile(kIntermediateFile), free);
   EXPECT_EQ(ReadFile(kPropertyStoreName), "");
+  EXPECT_TRUE(testing::FilesBeginning(".", "VekArZw.B").empty());
+}
+
+// Both curves taken out of the free contours, then the menu closed or the
+// surface accepted on a full disk: the curves are free contours again, byte
+// for byte, and no object stays behind. The disk fills once both are
+// picked: for every write (0), inside the outline's append (200), and with
+// room for the relief but none for the layer file (20000 bytes a file).
+TEST_F(GuideCurveSurfaceTest, CurvesGivenBackOnAFullDiskStayFreeContours) {
+  Records otherObjects;
+  for (int k = 0; k < 1600; ++k) otherObjects.push_back(Move(float(k % 40), 55));
+  PutRecords(ReliefDrawingLayerFile, otherObjects);  // 20800 bytes
+  const std::string layer = ReadFile(ReliefDrawingLayerFile);
+  const struct {
+    const char* what;
+    int16_t choice;
+  } ends[] = {{"the menu closed", 0}, {"accepted", 13}};
+  for (const auto& end : ends) {
+    for (const rlim_t limit : {rlim_t(0), rlim_t(200), rlim_t(20000)}) {
+      SCOPED_TRACE(std::string(end.what) + " at " + std::to_string(limit));
+      PutRecords(kIntermediateFile, Joined({{Move(5, 5), Draw(45, 5)}, {Move(1, 1), Draw(2, 1)},
+                                            {Move(5, 23), Draw(45, 23)}}));
+      const std::string free = ReadFile(kIntermediateFile);
+      std::unique_ptr<testing::FileSizeLimit> full;
+      int picks = 0;
+      GuideCurveRoutines().Pick = [&](const std::string&, TGuideCurve& curve) {
+        if (picks >= 2) return false;
+        // Curve 1 stands first, curve 2 (after the short one) then second.
+        curve = TakeFreeContour(picks++ == 0 ? 0 : 1);
+        if (picks == 2) full = std::make_unique<testing::FileSizeLimit>(limit);
+        return true;
+      };
+      ConstructionFrameRoutines().RunMenu = [&end](TMenuRec& menu) { menu.Selected = end.choice; };
+      const uint32_t boxes =
+          testing::CountBoxesAnsweringEach([] { GuideCurveSurfaceCommand(1); });
+      full.reset();
+      EXPECT_EQ(ReadFile(kIntermediateFile), free);
+      EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
+      EXPECT_EQ(ReadFile(kPropertyStoreName), "");
+      EXPECT_FALSE(Exists("RO000001.TMR"));
+      EXPECT_TRUE(testing::FilesBeginning(".", "VekArZw.B").empty());
+      // Closing the menu writes nothing that could fail.
+      if (end.choice != 0) {
+        EXPECT_GE(boxes, 1u);
+        EXPECT_EQ(LastMessageBox().text, "Write error");
+      }
+      platform::UseHeadlessBackend(800, 600);
+    }
+  }
 }
 
 TEST_F(GuideCurveSurfaceTest, AcceptedSurfaceStoresItsOutlineAndLine) {

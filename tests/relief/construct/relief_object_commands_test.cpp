@@ -55,6 +55,12 @@ class ReliefObjectCommandsTest : public testing::ObjectLifecycleFixture {
     };
   }
 
+  // The bytes of an element file holding the records.
+  std::string ReadFileOf(const Records& records) {
+    PutRecords("want.TMP", records);
+    return ReadFile("want.TMP");
+  }
+
   Records layer;
 };
 
@@ -103,6 +109,34 @@ TEST_F(ReliefObjectCommandsTest, DeleteKeepingContoursFreesThemUntagged) {
   ASSERT_EQ(left.size(), 5u);
   EXPECT_EQ(+left.front().Z, Tag(3));
   EXPECT_FALSE(FileExists("Layer2.BAK"));
+}
+
+// "Keep contours" on a full disk: the outline cannot reach the free
+// contours (3900 bytes; no room to grow, room for one record, for less than
+// the outline). The layer file, the free contours and the property records
+// stay as they were, byte for byte.
+TEST_F(ReliefObjectCommandsTest, DeleteKeepingContoursOnAFullDiskKeepsTheObjects) {
+  Records free;
+  for (int k = 0; k < 300; ++k) free.push_back(Move(float(k), 60));
+  const std::string store = ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4);
+  for (const rlim_t limit : {rlim_t(3900), rlim_t(3913), rlim_t(3960)}) {
+    SCOPED_TRACE(limit);
+    PutRecords(kIntermediateFile, free);
+    const std::string freeBefore = ReadFile(kIntermediateFile);
+    PickRecords(0, 13);  // objects 1 and 2
+    ObjectCommandRoutines().AskButtons = [](auto&&...) { return int16_t(2); };
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit full(limit);
+      boxes = testing::CountMessageBoxes([] { DeleteReliefObjects(); });
+    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Write error");
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), ReadFileOf(layer));
+    EXPECT_EQ(ReadFile(kIntermediateFile), freeBefore);
+    EXPECT_EQ(ReadFile(kPropertyStoreName), store);
+    EXPECT_EQ(testing::FilesBeginning(".", "Layer2."), (std::vector<std::string>{"Layer2.TMP"}));
+  }
 }
 
 TEST_F(ReliefObjectCommandsTest, DeleteCancelledOrClosedLeavesTheLayerFileAsItWas) {

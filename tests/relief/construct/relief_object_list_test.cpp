@@ -353,6 +353,40 @@ TEST_F(ReliefObjectListTest, OutlineCopyAndRemovalOnAFullDiskKeepTheFiles) {
   EXPECT_EQ(ReadFile(kSelectionFile), selection);
 }
 
+// The list's delete, "Keep contours", on a full disk: outline b (five
+// records) cannot reach the free contours (3900 bytes; no room to grow,
+// room for one record, all but its last byte). The layer file, the free
+// contours and the property records stay as they were, byte for byte.
+TEST_F(ReliefObjectListTest, DeleteKeepingContoursOnAFullDiskKeepsTheObject) {
+  Records free;
+  for (int k = 0; k < 300; ++k) free.push_back(Move(float(k), 60));
+  const std::string layer = ReadFile(ReliefDrawingLayerFile);
+  const std::string store = ReadFile(kPropertyStoreName);
+  ObjectCommandRoutines().AskButtons = [](auto&&...) { return int16_t(2); };
+  for (const rlim_t limit : {rlim_t(3900), rlim_t(3913), rlim_t(3964)}) {
+    SCOPED_TRACE(limit);
+    PutRecords(kIntermediateFile, free);
+    const std::string freeBefore = ReadFile(kIntermediateFile);
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit full(limit);
+      boxes = testing::CountMessageBoxes([] { DeleteListedObject(5); });
+    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Write error");
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
+    EXPECT_EQ(ReadFile(kIntermediateFile), freeBefore);
+    EXPECT_EQ(ReadFile(kPropertyStoreName), store);
+    EXPECT_TRUE(testing::FilesBeginning(".", "Layer2.B").empty());
+  }
+  // With room the outline is a free contour and the object is gone.
+  PutRecords(kIntermediateFile, free);
+  DeleteListedObject(5);
+  EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), FileOf(Joined({a, c})));
+  EXPECT_EQ(GetRecords(kIntermediateFile).size(), free.size() + b.size());
+  EXPECT_EQ(ReadFile(kPropertyStoreName), ProbeLine(1, 4) + ProbeLine(3, 4));
+}
+
 TEST_F(ReliefObjectListTest, NearestContourStartFindsTheOpeningMoveTo) {
   EXPECT_EQ(NearestContourStart(ReliefDrawingLayerFile, TProfilePointRec{kOpDraw, 4.5f, 0.9f}), 5);
   EXPECT_EQ(NearestContourStart(ReliefDrawingLayerFile, TProfilePointRec{kOpDraw, 8.1f, 1.5f}), 10);

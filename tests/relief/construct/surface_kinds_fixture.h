@@ -33,7 +33,8 @@ class SurfaceKindsFixture : public ReliefFixture {
   void SetUp() override {
     ReliefFixture::SetUp();
     CloseTextFile();
-    WriteFile(kTextFileName, MakeTextFile({{787, "OK"},
+    WriteFile(kTextFileName, MakeTextFile({{8, "Write error"},
+                                           {787, "OK"},
                                            {1289, "The selection does not fit."},
                                            {1505, "Attention!"},
                                            {1950, "Calculate"},

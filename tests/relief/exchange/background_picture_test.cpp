@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/settings_file.h"
+#include "relief/exchange/picture_relief.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"
 #include "support/message_boxes.h"
@@ -112,6 +113,41 @@ TEST_F(BackgroundPicture, ReliefFilesAreTakenWholeAndDamagedOnesRefused) {
   EXPECT_NE(LastMessageBox().text.find("cannot be read"), std::string::npos);
   EXPECT_EQ(ReadFile("Hintergr.TMH"), plate);
   EXPECT_EQ(ReadFile("RELAR0.TMR"), user);
+}
+
+// The user's relief waits in RELAR1.BAK while a picture is made into the
+// background in its place; the one-step undo copy is the user's and stays,
+// with a relief or without one, for a picture and for a relief file.
+TEST_F(BackgroundPicture, LoadingLeavesTheUndoCopyAsItWas) {
+  WritePicture("pic.bmp");
+  WritePlate("plate.zrl");
+  WriteRelief("RELAR0.BAK", Header16(1, 2, 0, 5, 0.1f), {{0, 5}});
+  const std::string undo = ReadFile("RELAR0.BAK");
+  for (const bool withRelief : {true, false}) {
+    for (const char* picture : {"pic.bmp", "plate.zrl"}) {
+      SCOPED_TRACE(std::string(picture) + (withRelief ? " over a relief" : " without one"));
+      if (withRelief) WritePlate("RELAR0.TMR");
+      const std::string relief = withRelief ? ReadFile("RELAR0.TMR") : "(none)";
+      chosenFile = Path(picture);
+      EXPECT_TRUE(LoadBackgroundPicture());
+      EXPECT_TRUE(Exists("Hintergr.TMH"));
+      EXPECT_EQ(ReadFile("RELAR0.BAK"), undo);
+      EXPECT_EQ(Exists("RELAR0.TMR") ? ReadFile("RELAR0.TMR") : "(none)", relief);
+      std::filesystem::remove(Path("RELAR0.TMR"));
+    }
+  }
+}
+
+// A picture made into the relief where there was none: the backup of an
+// earlier relief goes, and Undo finds nothing older.
+TEST_F(BackgroundPicture, APictureReliefFromNoneLeavesNoOlderRelief) {
+  WritePicture("pic.bmp");
+  WriteRelief("RELAR0.BAK", Header16(1, 2, 0, 5, 0.1f), {{0, 5}});
+  EXPECT_TRUE(PictureToRelief(Path("pic.bmp")));
+  EXPECT_EQ(HeaderOf("RELAR0.TMR").Columns, 3);
+  EXPECT_FALSE(Exists("RELAR0.BAK"));
+  EXPECT_EQ(testing::CountMessageBoxes(UndoReliefCommand), 1u);
+  EXPECT_EQ(LastMessageBox().text, "No data!");
 }
 
 TEST_F(BackgroundPicture, OtherKindsAndNoChoiceChangeNothing) {

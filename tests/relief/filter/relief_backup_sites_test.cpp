@@ -8,17 +8,25 @@
 #include <string>
 #include <vector>
 
+#include "relief/filter/local_edits.h"
+#include "relief/filter/relief_difference.h"
 #include "relief/filter/relief_extract.h"
 #include "relief/filter/relief_limits.h"
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_resampling.h"
 #include "relief/filter/relief_scaling.h"
 #include "relief/filter/relief_smoothing.h"
+#include "relief/filter/relief_z_position.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/relief_fixture.h"
+#include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
+#include "support/element_file_io.h"
 #include "support/file_size_limit.h"
+#include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "ui/pointer_input.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -132,6 +140,128 @@ TEST_F(ReliefBackupSitesTest, AnExtractOfAPickedRectangleWrittenShortGivesTheRel
   EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  platform::UseHeadlessBackend(800, 600);
+  SetDrawingArea(area);
+}
+
+// The edits that change the relief in place keep RELAR0.BAK first. A copy
+// cut short (the disk fills at its start, inside the header, inside the
+// cells, at the last byte) leaves the backup before whole, for Undo to
+// take, and the relief as it was.
+TEST_F(ReliefBackupSitesTest, AnEditBackupCutShortKeepsTheBackupBefore) {
+  const TScreenAreaRec area = DrawingArea();
+  SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
+  FitViewToBox(TBoxRec{{1, 0, 0}, {5, 19, 19}});
+  // The rectangle ramp's corners (2, 2) and (9, 9), then Enter for a box.
+  const auto rectangle = [] {
+    int16_t ax = 0, ay = 0, bx = 0, by = 0;
+    WorldToScreen(ax, ay, 2.0f, 2.0f);
+    WorldToScreen(bx, by, 9.0f, 9.0f);
+    std::deque<platform::Message> steps = testing::ClickAt(ax, ay);
+    for (const auto& m : testing::ClickAt(bx, by)) steps.push_back(m);
+    steps.push_back(testing::CharKey('\r'));
+    testing::UseScriptedInput(std::move(steps));
+    RampReliefRectangle();
+    testing::SettleInput();
+  };
+  const struct {
+    const char* what;
+    std::function<void()> run;
+  } commands[] = {
+      {"rectangle ramp", rectangle},
+      {"closing", [] { testing::CountMessageBoxes([] { CloseReliefCells({2, 2, 9, 9}); }); }},
+      {"bottom to Z 0", [] { testing::CountMessageBoxes([] { SetReliefZOffset(1); }); }},
+      // The menu's first choice (Enter), the relief minus the background.
+      {"background combine",
+       [] {
+         // The menu opens 32 pixels above the pointer; its first item
+         // (below the title band) at 28 to 49 pixels from its top.
+         const int16_t x = MouseX, y = MouseY;
+         MouseX = 100;
+         MouseY = 132;
+         std::deque<platform::Message> steps = testing::ClickAt(120, 138);
+         steps.push_back(testing::CharKey('\r'));
+         testing::UseScriptedInput(std::move(steps));
+         ReliefDifferenceCommand();
+         testing::SettleInput();
+         MouseX = x;
+         MouseY = y;
+       }},
+  };
+  WriteBumps();
+  std::filesystem::rename(Path("RELAR0.TMR"), Path("RELAR0.BAK"));
+  const std::string older = ReadFile("RELAR0.BAK");
+  WriteRelief("RELAR0.TMR", [] {
+    TReliefHeader h{};
+    FillReliefHeader(h, 20, 20, 0, 5, 1, 1, 0.01f, 0, 0, 0, "Current");
+    return h;
+  }(), std::vector<std::vector<int16_t>>(20, std::vector<int16_t>(20, 5)));
+  const std::string relief = ReadFile("RELAR0.TMR");
+  WriteFile("Hintergr.TMH", older);
+  for (const auto& c : commands) {
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100), kFullDisk, rlim_t(relief.size() - 1)}) {
+      SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(limit));
+      const uint32_t shown = LastMessageBox().shownCount;
+      {
+        const testing::FileSizeLimit full(limit);
+        c.run();
+      }
+      EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
+      EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+      EXPECT_EQ(ReadFile("RELAR0.BAK"), older);
+      EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+      PendingErrorCode = 0;
+    }
+  }
+  platform::UseHeadlessBackend(800, 600);
+  SetDrawingArea(area);
+}
+
+// The contours picked for the extract go back to the free contours by an
+// append once the cut part has been offered for saving. On a full disk (no
+// room to grow, room for one record, all but the square's last byte) they
+// come back as they were, byte for byte, with the write error.
+TEST_F(ReliefBackupSitesTest, ContoursOfAnExtractGivenBackOnAFullDiskStayFree) {
+  const TScreenAreaRec area = DrawingArea();
+  SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
+  FitViewToBox(TBoxRec{{1, 0, 0}, {5, 19, 19}});
+  WriteBumps();
+  const std::string relief = ReadFile("RELAR0.TMR");
+  const testing::Records square = testing::Square(2, 2, 10, 10);  // 65 bytes
+  const testing::Records line = {testing::Move(15, 15), testing::Draw(18, 15)};
+  const rlim_t rest = 2 * 13;  // the line, left when the square is picked
+  for (const rlim_t limit : {rest, rest + 13, rest + 64}) {
+    SCOPED_TRACE(limit);
+    testing::PutRecords(kIntermediateFile, testing::Joined({square, line}));
+    const std::string free = ReadFile(kIntermediateFile);
+    // The disk fills while the cut part is offered for saving (not saved).
+    std::unique_ptr<testing::FileSizeLimit> full;
+    ReliefFileRoutines().SelectFileName = [&full, limit](const std::string&, const std::string&,
+                                                         uint8_t, uint8_t, std::string& name) {
+      full = std::make_unique<testing::FileSizeLimit>(limit);
+      platform::UseBackend(std::make_unique<testing::AnswerEachBox>('\r'));
+      name.clear();
+    };
+    // The press that chose the command is still held; then a click on the
+    // square's lower edge. From the save dialog on each box is answered as
+    // it shows.
+    int16_t x = 0, y = 0, fx = 0, fy = 0;
+    WorldToScreen(x, y, 6.0f, 2.0f);
+    WorldToScreen(fx, fy, 6.0f, 17.0f);
+    testing::UseScriptedInput({testing::LeftDown(fx, fy), testing::LeftUp(fx, fy),
+                               testing::LeftDown(x, y), testing::LeftUp(x, y)});
+    while (MouseButtonState != kButtonLeft) PollInput();
+    const uint32_t shown = LastMessageBox().shownCount;
+    ExtractByContoursCommand();
+    full.reset();
+    EXPECT_EQ(testing::GetRecords(kSelectionFile).size(), square.size());  // it was picked
+    EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+    EXPECT_EQ(ReadFile(kIntermediateFile), free);
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+    EXPECT_TRUE(testing::FilesBeginning(".", "VekArZw.B").empty());
+    DiscardSelection();
+  }
   platform::UseHeadlessBackend(800, 600);
   SetDrawingArea(area);
 }

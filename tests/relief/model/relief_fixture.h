@@ -132,8 +132,9 @@ class ReliefFixture : public TempProgramFolder {
                                            {2611, "Option"},
                                            {2914, "Slope factor"},
                                            {4105, "The relief is too large!"},
-                                           {4106, "Colours by height instead."}},
-                                          4200));
+                                           {4106, "Colours by height instead."},
+                                           {8935, "The undo copy is incomplete: not taken!"}},
+                                          8936));
     OpenTextFile();
     WriteDefaultSettings();
   }

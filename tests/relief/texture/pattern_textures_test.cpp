@@ -27,6 +27,9 @@
 #include "relief/texture/pattern_line_texture.h"
 #include "relief/texture/texture_random.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
+#include "support/folder_listing.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "texture_fixture.h"
 #include "ui/drawing_frame.h"
@@ -454,6 +457,37 @@ TEST_F(PatternTexturesTest, EllipsePointsCommandKeepsItsBumpsBehindTheOutline) {
   EXPECT_EQ((back.size() - marker) % 3, 0u);
   EXPECT_NE(ReadFile(CurrentReliefName()).substr(128), std::string(40 * 40 * 2, '\0'));
   EXPECT_TRUE(testing::GetRecords(ReliefDrawingLayerFile).empty());  // no object
+}
+
+// The picked square (65 bytes) goes back to the free contours by an append.
+// On a full disk (every write refused, the append cut inside the square or
+// at its last byte) it is back as it was, closed or accepted alike.
+TEST_F(PatternTexturesTest, EllipsePointsOnAFullDiskKeepThePickedSquareFree) {
+  UseReliefFileTexts();
+  SilentMode = 0;  // the write error shows
+  for (const int16_t choice : {int16_t(0), int16_t(14)}) {
+    for (const rlim_t limit : {rlim_t(0), rlim_t(30), rlim_t(64)}) {
+      SCOPED_TRACE(std::to_string(choice) + " at " + std::to_string(limit));
+      testing::PutRecords(kIntermediateFile, testing::Square(5, 5, 30, 30));
+      const std::string free = ReadFile(kIntermediateFile);
+      std::unique_ptr<testing::FileSizeLimit> full;
+      ConstructionFrameRoutines().PickContours = [&full, limit] {
+        testing::PutRecords(kSelectionFile, testing::GetRecords(kIntermediateFile));
+        testing::PutRecords(kIntermediateFile, {});
+        SelectionActive = 1;
+        full = std::make_unique<testing::FileSizeLimit>(limit);
+      };
+      menus_.clear();
+      AnswerMenus({choice});
+      const uint32_t boxes = testing::CountBoxesAnsweringEach([] { EllipsePointsCommand(1); });
+      full.reset();
+      EXPECT_EQ(ReadFile(kIntermediateFile), free);
+      EXPECT_GE(boxes, 1u);
+      EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+      EXPECT_TRUE(testing::FilesBeginning(".", "VekArZw.B").empty());
+      platform::UseHeadlessBackend(800, 600);
+    }
+  }
 }
 
 // --- Hammered surface ----------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "relief/model/files/relief_header.h"
 #include "relief/texture/relief_pickers.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/paced_input.h"
 #include "support/text_file.h"
 #include "ui/drawing_frame.h"
@@ -140,6 +141,11 @@ class CellToolsTest : public testing::ReliefFixture {
     call();
     Settle();
   }
+  static std::deque<platform::Message> Then(std::deque<platform::Message> a,
+                                            const std::deque<platform::Message>& b) {
+    for (const platform::Message& m : b) a.push_back(m);
+    return a;
+  }
   static Rows Numbered() {
     Rows rows(5, std::vector<int16_t>(10));
     for (int r = 0; r < 5; ++r)
@@ -209,17 +215,13 @@ TEST_F(CellToolsTest, ReliefShorterThanItsHeaderIsRefusedBeforeAnythingIsWritten
   WriteCurrent(Numbered());
   // Cut inside row 3: rows 3 and 4 (20 bytes each) lie past the end.
   const std::string cut = ReadFile(CurrentReliefName()).substr(0, 128 + 3 * 20 + 6);
-  auto then = [](std::deque<platform::Message> a, const std::deque<platform::Message>& b) {
-    for (const platform::Message& m : b) a.push_back(m);
-    return a;
-  };
   const struct {
     const char* name;
     std::deque<platform::Message> steps;
     std::function<void()> command;
   } tools[] = {
-      {"the ramp along row 4", then(ClickCell(2, 4), ClickCell(7, 4)), [] { RampLineCommand(); }},
-      {"the cell editor adding to cell (4, 3)", then(ClickCell(1, 0), ClickCell(4, 3)),
+      {"the ramp along row 4", Then(ClickCell(2, 4), ClickCell(7, 4)), [] { RampLineCommand(); }},
+      {"the cell editor adding to cell (4, 3)", Then(ClickCell(1, 0), ClickCell(4, 3)),
        [] { CellEditTool(3); }},
       {"the brush over rows 1 to 4", ClickCell(9, 2), [] { WindowBrushTool(1, 4); }},
   };
@@ -228,11 +230,47 @@ TEST_F(CellToolsTest, ReliefShorterThanItsHeaderIsRefusedBeforeAnythingIsWritten
     WriteFile(CurrentReliefName(), cut);
     // An Enter waits behind the tool's clicks for the box.
     const uint32_t shown = LastMessageBox().shownCount;
-    Run(then(t.steps, testing::KeyStrokeOf("Enter")), t.command);
+    Run(Then(t.steps, testing::KeyStrokeOf("Enter")), t.command);
     EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
     EXPECT_EQ(LastMessageBox().text, "Relief file damaged: wrong file length!");
     EXPECT_EQ(ReadFile(CurrentReliefName()), cut);
     EXPECT_FALSE(std::filesystem::exists(Path(ReliefBackupName())));
+  }
+}
+
+// On a full disk the backup a tool takes first fails: the tool stops with
+// the write error, and RELAR0.BAK stays the whole relief it was, so that a
+// later Undo never takes a part of a relief. The disk fills at its start,
+// inside the header and at the last byte of the copy.
+TEST_F(CellToolsTest, ABackupCutShortKeepsTheBackupBeforeAndTheRelief) {
+  UseReliefFileTexts();
+  WriteCurrent(Rows(5, std::vector<int16_t>(10, 7)));
+  std::filesystem::rename(Path(CurrentReliefName()), Path(ReliefBackupName()));
+  const std::string older = ReadFile(ReliefBackupName());
+  WriteCurrent(Numbered());
+  const std::string relief = ReadFile(CurrentReliefName());
+  const struct {
+    const char* name;
+    std::deque<platform::Message> steps;
+    std::function<void()> command;
+  } tools[] = {
+      {"the cell editor", {}, [] { CellEditCommand(); }},
+      {"the ramp along row 4", Then(ClickCell(2, 4), ClickCell(7, 4)), [] { RampLineCommand(); }},
+      {"the brush", {}, [] { WindowBrushTool(1, 4); }},
+  };
+  for (const auto& t : tools) {
+    for (const rlim_t limit : {rlim_t(0), rlim_t(60), rlim_t(relief.size() - 1)}) {
+      SCOPED_TRACE(std::string(t.name) + " at " + std::to_string(limit));
+      const uint32_t shown = LastMessageBox().shownCount;
+      {
+        const testing::FileSizeLimit full(limit);
+        Run(Then(t.steps, testing::KeyStrokeOf("Enter")), t.command);
+      }
+      EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
+      EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+      EXPECT_EQ(ReadFile(ReliefBackupName()), older);
+      EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    }
   }
 }
 
@@ -271,3 +309,4 @@ TEST_F(CellToolsTest, FlatReliefShowsNoRowProfile) {
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
+

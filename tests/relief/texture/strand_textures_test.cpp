@@ -20,6 +20,7 @@
 #include "relief/texture/weave_strand.h"
 #include "relief/texture/weave_textures.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "texture_fixture.h"
 
@@ -547,6 +548,36 @@ TEST_F(StrandCommandsTest, NewSpiralGivesTheSelectedContoursBack) {
   const TRecords stored = testing::GetRecords(ReliefDrawingLayerFile);
   ASSERT_EQ(stored.size(), 2u);
   EXPECT_EQ(float(stored[0].X), 20.0f);  // the centre, not the line
+}
+
+// The selected line cannot be given to the free contours (no room at all,
+// none to grow, room for one of its two records): it stays selected, byte
+// for byte, the free contours as they were, and no spiral is made.
+TEST_F(StrandCommandsTest, NewSpiralKeepsTheSelectionWhenItCannotBeGivenBack) {
+  UseReliefFileTexts();
+  SilentMode = 0;  // the write error shows
+  testing::PutRecords(kSelectionFile, {{kOpMove, 1, 1, 0}, {kOpDraw, 9, 1, 0}});
+  testing::PutRecords(kIntermediateFile, {{kOpMove, 2, 2, 0}, {kOpDraw, 3, 2, 0}});
+  const std::string selection = ReadFile(kSelectionFile);
+  const std::string free = ReadFile(kIntermediateFile);
+  const std::string relief = ReadFile(CurrentReliefName());
+  for (const rlim_t limit : {rlim_t(0), rlim_t(free.size()), rlim_t(free.size() + 13)}) {
+    SCOPED_TRACE(limit);
+    menus_.clear();
+    AnswerMenus({1, kSpiralAccept});
+    uint32_t boxes = 0;
+    {
+      const testing::FileSizeLimit full(limit);
+      boxes = testing::CountBoxesAnsweringEach([] { SpiralRingsCommand(1); });
+    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+    EXPECT_EQ(ReadFile(kSelectionFile), selection);
+    EXPECT_EQ(ReadFile(kIntermediateFile), free);
+    EXPECT_TRUE(testing::GetRecords(ReliefDrawingLayerFile).empty());
+    EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    platform::UseHeadlessBackend(800, 600);
+  }
 }
 
 TEST_F(StrandCommandsTest, SpiralRecomputeUsesItsOwnStoredProfile) {

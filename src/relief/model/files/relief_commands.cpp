@@ -35,6 +35,7 @@ constexpr uint16_t kTextWriteError = 8;
 constexpr uint16_t kTextUnreadable = 28;
 constexpr int16_t kTextUndoQuestion = 38;
 constexpr uint16_t kTextNoData = 42;
+constexpr uint16_t kTextUndoCopyIncomplete = 8935;
 constexpr int16_t kTextSettingsTitle = 1282;
 constexpr int16_t kTextSaveFormat = 1283;
 constexpr int16_t kTextInvertedOption = 2611;
@@ -213,7 +214,19 @@ void RenameToFreshBackup(const std::string& name, const std::string& backup) {
 
 }  // namespace
 
-void SaveReliefBackup() { RenameToFreshBackup(CurrentReliefName(), ReliefBackupName()); }
+namespace {
+
+int32_t ReliefsHeldAside = 0;
+
+}  // namespace
+
+TReliefHeldAside::TReliefHeldAside() { ++ReliefsHeldAside; }
+TReliefHeldAside::~TReliefHeldAside() { --ReliefsHeldAside; }
+
+void SaveReliefBackup() {
+  if (ReliefsHeldAside > 0 && !FileExists(CurrentReliefName())) return;
+  RenameToFreshBackup(CurrentReliefName(), ReliefBackupName());
+}
 
 void RestoreReliefBackup() {
   if (!ReliefFileHasData(ReliefBackupName())) return;
@@ -268,6 +281,12 @@ uint8_t ReliefSaveFormat() { return ReliefSettings()[5]; }
 void UndoReliefCommand() {
   if (!ReliefFileHasData(ReliefBackupName())) {
     ShowError(kTextNoData);
+    return;
+  }
+  // A backup cut short (an older copy, a disk that filled up) would become
+  // a relief shorter than its header: the relief stays.
+  if (!ReliefFileComplete(ReliefBackupName())) {
+    ShowError(kTextUndoCopyIncomplete);
     return;
   }
   bool yes = false;

@@ -58,8 +58,20 @@ void StoreLastReliefFolder(const std::string& chosen);
 std::string ReadFolderSection(int16_t section);
 void StoreFolderSection(int16_t section, const std::string& chosen);
 
-// Backups.
+// Backups. SaveReliefBackup moves the current relief to RELAR0.BAK; with
+// no current relief it deletes RELAR0.BAK (a relief made from none has no
+// older one to go back to), except while a TReliefHeldAside lives.
 void SaveReliefBackup();
+// A command that keeps the user's relief aside under another name and makes
+// a relief of its own in its place holds one while it works: the relief
+// there is not the user's, so RELAR0.BAK stays the user's undo copy.
+class TReliefHeldAside {
+ public:
+  TReliefHeldAside();
+  ~TReliefHeldAside();
+  TReliefHeldAside(const TReliefHeldAside&) = delete;
+  TReliefHeldAside& operator=(const TReliefHeldAside&) = delete;
+};
 void RestoreReliefBackup();
 // After a pass that read RELAR0.BAK and wrote the current relief: true when
 // the pass succeeded and wrote the relief whole. Otherwise the relief from

@@ -15,8 +15,10 @@ bool WriteWholeRelief(const std::string& name,
   const bool placed = platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
     if (!write(temporary) || !ReliefFileComplete(temporary)) return false;
     if (current) {
+      // Only a relief that was there became the backup; without one the
+      // backup is no relief to put back.
+      backedUp = FileExists(name);
       SaveReliefBackup();
-      backedUp = true;
     }
     return true;
   });

@@ -306,6 +306,46 @@ TEST_F(ReliefCommandsTest, UndoAsksAndHasOneStep) {
   EXPECT_EQ(ReadFile("Hintergr.TMH"), backup);
 }
 
+// A backup that is not the whole relief its header describes is refused
+// with a message of its own and no question; relief and backup stay.
+TEST_F(ReliefCommandsTest, UndoRefusesABackupThatIsNotWhole) {
+  WritePlate("RELAR0.TMR");
+  const std::string whole = ReadFile("RELAR0.TMR");  // 128 + 3 x 5 x 2 = 158 bytes
+  WriteMark("RELAR0.TMR", 2);
+  const std::string relief = ReadFile("RELAR0.TMR");
+  const struct {
+    const char* what;
+    std::string backup;
+  } cases[] = {
+      {"cut inside the first row", whole.substr(0, 135)},
+      {"the last byte missing", whole.substr(0, 157)},
+      {"a byte more than the header says", whole + "x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("RELAR0.BAK", c.backup);
+    // A yes waits, should a question come.
+    const uint32_t boxes = testing::CountMessageBoxes([] {
+      PushKey('Y');
+      UndoReliefCommand();
+    });
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "The undo copy is incomplete: not taken!");
+    EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
+    EXPECT_EQ(ReadFile("RELAR0.BAK"), c.backup);
+  }
+  EXPECT_TRUE(redraws.empty());
+  // The whole backup is taken.
+  WriteFile("RELAR0.BAK", whole);
+  testing::CountMessageBoxes([] {
+    ClearKeyQueue();
+    PushKey('Y');
+    UndoReliefCommand();
+  });
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), whole);
+  EXPECT_FALSE(Exists("RELAR0.BAK"));
+}
+
 TEST_F(ReliefCommandsTest, ANewReliefFitsTheBoxOnTheDrawingArea) {
   const int16_t saved[4] = {ScreenLeft, ScreenTop, ScreenRight, ScreenBottom};
   ScreenLeft = 0;
