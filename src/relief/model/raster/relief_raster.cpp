@@ -10,6 +10,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
@@ -107,9 +108,15 @@ class TMergeJournal {
     return Keep(from, old + skip, count) && Overwrite(from, now + skip, count);
   }
 
-  // The relief as it was: every kept stretch back where it came from, the
-  // last first, and then the header, which takes no new room; text 8.
+  // The relief as it was, with text 8.
   void Undo(const void* header, uint32_t headerRecords) {
+    PutBack(header, headerRecords);
+    ShowError(kWriteErrorText);
+  }
+
+  // The relief as it was: every kept stretch back where it came from, the
+  // last first, and then the header, which takes no new room.
+  void PutBack(const void* header, uint32_t headerRecords) {
     std::vector<uint8_t> records;
     for (auto s = stretches_.rbegin(); s != stretches_.rend(); ++s) {
       records.resize(size_t(s->Count) * relief_.recordSize);
@@ -118,7 +125,6 @@ class TMergeJournal {
       WriteRecordsAt(relief_, s->At, records.data(), got);
     }
     WriteRecordsAt(relief_, 0, header, headerRecords);
-    ShowError(kWriteErrorText);
   }
 
  private:
@@ -369,6 +375,10 @@ bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
   std::vector<int16_t> block(size_t(blockRows * rowBytes / 2));
   std::vector<int16_t> original(block.size());
   TMergeJournal journal(f);
+  // The Escape check below lets a close request end the session: the rows
+  // merged so far go back first.
+  const TScopedHold hold(CurrentReliefName(),
+                         [&] { journal.PutBack(&originalHeader, kHeaderUnits); });
   int32_t low = 32767, high = -32767;
   bool stop = false, failed = false;
   for (int64_t first = 0; first < rows && columns > 0 && !stop;) {
@@ -498,6 +508,8 @@ bool MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode) {
   const int32_t n = std::min<int32_t>(int32_t(columns), raster.CellColumns);
   std::vector<float> cells(kFloatMergeColumns), original(columns);
   TMergeJournal journal(f);
+  const TScopedHold hold(WorkFolder + "SRELAR0.TMR",
+                         [&] { journal.PutBack(&originalHeader, kHeaderRecords); });
   float low = kFloatLimit, high = -kFloatLimit;
   bool failed = false;
   int32_t i = raster.RowCount() - 1;
