@@ -31,11 +31,8 @@ std::string Typed(const std::string& text) {
   return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
 }
 
-// The relief tab, "Open relief", the file.
-std::string OpenedInReliefModule(const fs::path& relief) {
-  return Click("723 109", 100) + Click("672 173", 60) + "text \"" + relief.string() + "\"\n" +
-         Idle(5) + "key Enter\nsettle\n" + Idle(30);
-}
+// The relief tab: the relief module with the current relief.
+std::string InReliefModule() { return Settled("723 109") + Idle(30); }
 
 // A 40 x 30 rectangle at (20, 20) cut out with tool 5 into layer 2, which
 // is then the current layer.
@@ -50,6 +47,23 @@ std::string CutOutRectangle() {
 // Output, "Volume view", shown as a relief; "Calculate" opens its menu.
 std::string VolumeViewMenu() {
   return Click("310 10", 10) + Settled("352 215") + Settled("610 263") + Settled("610 284");
+}
+
+// A box of 10 x 8 x 2 mm as twelve facets in text form: corner k has bit 0
+// for X, bit 1 for Y and bit 2 for Z; each face two triangles.
+std::string BoxStl() {
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::string s = "solid box\n";
+  for (const auto& f : faces)
+    for (const int* t : {f, f + 1}) {
+      s += "facet normal 0 0 0\nouter loop\n";
+      for (int k : {f[0], t[1], t[2]})
+        s += "vertex " + std::to_string(k & 1 ? 10 : 0) + " " + std::to_string(k & 2 ? 8 : 0) +
+             " " + std::to_string(k & 4 ? 2 : 0) + "\n";
+      s += "endloop\nendfacet\n";
+    }
+  return s + "endsolid box\n";
 }
 
 // Milling, "Render" (18th row) in the relief module: the shading stands
@@ -89,7 +103,7 @@ void ExpectReliefKeptOverCloseAndRestart(
 
 TEST(CloseBoxRun, InTheReliefModulesRenderMenu) {
   ExpectReliefKeptOverCloseAndRestart("close-render", [](auto&, const fs::path& user) {
-    return OpenedInReliefModule(user) + ReliefModuleRenderMenu();
+    return InReliefModule() + ReliefModuleRenderMenu();
   });
 }
 
@@ -131,6 +145,27 @@ TEST(CloseBoxRun, InTheRhinestonePictureWizard) {
   });
 }
 
+// The relief tab; the import menu's "STL" row; a box of 10 x 8 x 2 mm:
+// its preview stands in the relief's place while the placement dialog waits.
+TEST(CloseBoxRun, InTheStlPlacementDialog) {
+  ExpectReliefKeptOverCloseAndRestart("close-stl", [](const testing::ScriptedRun& run, auto&) {
+    std::ofstream(run.home / "BOX.STL", std::ios::binary) << BoxStl();
+    return Settled("723 108") + Settled("749 173") + Settled("650 431") +
+           "text \"" + (run.home / "BOX.STL").string() + "\"\nkey Enter\nsettle\n";
+  });
+}
+
+// The background button's "Load background picture", a GIF: the picture's
+// relief stands in the relief's place while its scale dialog waits.
+TEST(CloseBoxRun, InTheScaleDialogOfAGifBackground) {
+  ExpectReliefKeptOverCloseAndRestart("close-gif", [](const testing::ScriptedRun& run, auto&) {
+    const fs::path picture = run.base / "C.GIF";
+    fs::copy_file(fs::path(ZARN_FIXTURES) / "pictures" / "c.gif", picture);
+    return Settled("638 38") + Settled("680 167") + "text \"" + picture.string() +
+           "\"\nkey Enter\nsettle\n";
+  });
+}
+
 // With the save question at the end switched on, a yes to it saves the
 // user's relief, not the shading that stood in its place.
 TEST(CloseBoxRun, TheSaveQuestionOnTheWayOutSavesTheUsersRelief) {
@@ -142,8 +177,9 @@ TEST(CloseBoxRun, TheSaveQuestionOnTheWayOutSavesTheUsersRelief) {
     par.seekp(GetSectionOffset(3) + 87);
     par.put(0);
   }
+  fs::copy_file(user, run.home / "RELAR0.TMR", fs::copy_options::overwrite_existing);
   const fs::path saved = run.base / "SAVED.ZRL";
-  ASSERT_EQ(run.Run(Started() + OpenedInReliefModule(user) + ReliefModuleRenderMenu() +
+  ASSERT_EQ(run.Run(Started() + InReliefModule() + ReliefModuleRenderMenu() +
                     "close\n" + Idle(20) +
                     "key Enter\n" + Idle(30) + Typed(saved.string()) + "settle\n" + Idle(20)),
             0);
