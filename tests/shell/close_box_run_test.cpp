@@ -89,13 +89,16 @@ fs::path WriteUserRelief(const testing::ScriptedRun& run) {
 // relief, which is the current relief at the start), whose close step falls
 // inside a command, then a second start in the same program folder: both
 // leave the user's relief as the current relief, byte for byte.
+// Without the close step the script runs out inside the command, and the
+// window is asked to close all the same.
 void ExpectReliefKeptOverCloseAndRestart(
     const char* tag,
-    const std::function<std::string(const testing::ScriptedRun&, const fs::path&)>& script) {
+    const std::function<std::string(const testing::ScriptedRun&, const fs::path&)>& script,
+    bool closeStep = true) {
   const testing::ScriptedRun run(tag);
   const fs::path user = WriteUserRelief(run);
   fs::copy_file(user, run.home / "RELAR0.TMR");
-  ASSERT_EQ(run.Run(Started() + script(run, user) + "close\n"), 0);
+  ASSERT_EQ(run.Run(Started() + script(run, user) + (closeStep ? "close\n" : "")), 0);
   EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "at the close";
   ASSERT_EQ(run.Run(Started() + "close\n"), 0);
   EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "after a restart";
@@ -118,6 +121,13 @@ TEST(CloseBoxRun, InTheRenderMenuOpenedFromTheVolumeView) {
   ExpectReliefKeptOverCloseAndRestart("close-volume-render", [](auto&, auto&) {
     return CutOutRectangle() + VolumeViewMenu() + Settled("660 416");
   });
+}
+
+TEST(CloseBoxRun, AScriptThatRunsOutInTheVolumeViewsRenderMenuEnds) {
+  ExpectReliefKeptOverCloseAndRestart(
+      "close-volume-runout",
+      [](auto&, auto&) { return CutOutRectangle() + VolumeViewMenu() + Settled("660 416"); },
+      false);
 }
 
 TEST(CloseBoxRun, WhileTheMilledReliefIsComputed) {
