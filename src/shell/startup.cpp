@@ -26,6 +26,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/named_bitmaps.h"
 #include "foundation/platform_helpers.h"
@@ -611,6 +612,10 @@ void DataErrorMenu() {
 }
 
 void EndSession() {
+  // A close request during a command lands here inside it: the files it
+  // holds aside come back first, so that nothing below deletes the user's
+  // relief and a save on the way out saves it, not the working copy.
+  PutBackHeldAside();
   PlaySoundEvent(30);
   Delay(600);
   for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})

@@ -23,6 +23,7 @@
 #include "drawing/selection.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
@@ -157,6 +158,8 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
         << "bitmaps left alive by " << info.test_suite_name() << "." << info.name();
     // A clock a test installed lives on its stack.
     if (!platform::RealClockInstalled()) platform::SetClock(nullptr);
+    // A hold a command left to its caller names files of the test's folder.
+    ForgetHeldAside();
     CloseComPort();
     if (MainWindow != 0) {
       // The input a test installed would answer the next test's questions.

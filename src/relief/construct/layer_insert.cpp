@@ -8,6 +8,7 @@
 #include "drawing/selection.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/held_aside.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/record_defaults.h"
 #include "foundation/settings_file.h"
@@ -179,12 +180,20 @@ bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) 
     LayerInsertNesting = 0;
     return true;
   }
+  // A session ended while the other layer computes gives the kept layer
+  // and its relief back first.
+  HoldAside(current, [kept, current, aside] {
+    SetLayer(kept, 0);
+    DeleteFileQuiet(current);
+    RenameWorkFile(aside, current);
+  });
   CreateEmptyFile(current);
   if (!EmptyRelief(h)) {
     // The other layer's relief cannot even be started: the kept relief
     // comes back by rename before any layer changes.
     DeleteFileQuiet(current);
     RenameWorkFile(aside, current);
+    ReleaseHeldAside(current);
     LayerInsertNesting = 0;
     return false;
   }
@@ -201,6 +210,7 @@ bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) 
   SetLayer(kept, redraw);
   DeleteFileQuiet(current);
   RenameWorkFile(aside, current);
+  ReleaseHeldAside(current);
   if (complete && !MergeReliefObject(n, mode)) ShowWarning(GetText(kMergeFailedText, -39));
   LayerInsertNesting = 0;
   return true;

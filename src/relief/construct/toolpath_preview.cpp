@@ -12,6 +12,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "geometry/arc_points.h"
@@ -246,6 +247,9 @@ void ToolPathPreview(int16_t resolutionType, const TElementRec (&box)[2], TToolR
   // already has no current relief, and then RELAR0.BAK stays as it is.
   const bool hadRelief = FileExists(CurrentReliefName());
   if (hadRelief) SaveReliefBackup();
+  // Held until the preview is dropped here or, once it stands, until the
+  // caller gives the user's relief back.
+  HoldAside(hadRelief ? ReliefBackupName() : std::string(), CurrentReliefName());
   // Any abort drops the preview and gives the user's relief back as it was
   // (header included).
   auto dropPreview = [&] {
@@ -253,6 +257,7 @@ void ToolPathPreview(int16_t resolutionType, const TElementRec (&box)[2], TToolR
       RestoreReliefBackup();
     else
       DeleteFileIfExists(CurrentReliefName());
+    ReleaseHeldAside(CurrentReliefName());
   };
   NewReliefFromBox(box, factor);
   if (!ReliefFileHasData(CurrentReliefName())) {
@@ -327,12 +332,15 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
   ReliefOverlayFlags[0] = ReliefOverlayFlags[1] = 0;
   const bool hadRelief = FileExists(CurrentReliefName());
   if (hadRelief) SaveReliefSpare();
+  HoldAside(hadRelief ? ReliefSpareName() : std::string(), CurrentReliefName());
 
   TElementRec box[2] = {{kOpBoxMin, WorkArea.Min.X, WorkArea.Min.Y, 0.0f},
                         {kOpBoxMax, WorkArea.Max.X, WorkArea.Max.Y, topZ}};
   TToolRec tool{};
   bool abort = false;
   ToolPathPreview(type, box, tool, abort, 1, 0.0f, pathFile);
+  // The preview's own hold: the spare's hold below puts it all back.
+  if (!abort) ReleaseHeldAside(CurrentReliefName());
   if (!abort && show) {
     TReliefSettings view = ReliefSettings();
     const uint8_t oldMode = view[6];
@@ -341,6 +349,7 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
     // The render reads its own source name, so the one-step backup (an
     // older undo copy) is left alone.
     if (MoveReliefToRenderSource()) {
+      const TScopedHold hold(RenderSourceName(), CurrentReliefName());
       if (RenderReliefHook)
         RenderReliefHook(s[119], s[117], s[118], 145, {0, viewX, viewY, h}, 0.0, 0.0);
       RestoreRenderSource();
@@ -357,6 +366,7 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
     RestoreReliefSpare();
   else
     DeleteFileIfExists(CurrentReliefName());
+  ReleaseHeldAside(CurrentReliefName());
   ReliefOverlayFlags[0] = switches[0];
   ReliefOverlayFlags[1] = switches[1];
 }

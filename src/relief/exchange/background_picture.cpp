@@ -9,6 +9,7 @@
 
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "raster/scan/scan_raster.h"
@@ -187,7 +188,9 @@ bool LoadBackgroundFile(const std::string& name) {
   // its undo copy stays.
   const TReliefHeldAside held;
   DeleteFileIfExists(aside);
-  if (FileExists(current)) RenameWorkFile(current, aside);
+  const bool hadRelief = FileExists(current);
+  if (hadRelief) RenameWorkFile(current, aside);
+  const TScopedHold hold(hadRelief ? aside : std::string(), current);
   bool refused = false;
   switch (kind) {
     case kBackgroundZrl:

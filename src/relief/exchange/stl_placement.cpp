@@ -6,6 +6,8 @@
 #include <string>
 
 #include "foundation/drawing_device.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
@@ -243,7 +245,9 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
   DrawDialog(d, true);
   WaitMouseRelease();
   ClearKeyQueue();
+  const bool hadRelief = FileExists(CurrentReliefName());
   SaveReliefSpare();
+  HoldAside(hadRelief ? ReliefSpareName() : std::string(), CurrentReliefName());
   ShowStlPreview(s);
   exit = 0;
   int active = 0;
@@ -304,6 +308,7 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
     }
   }
   RestoreReliefSpare();
+  ReleaseHeldAside(CurrentReliefName());
   CloseWindow(w);
   // The preview's extent line goes with the dialog.
   ResetStatusLine();

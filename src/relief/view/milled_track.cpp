@@ -12,6 +12,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
@@ -223,14 +224,20 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
     s.ToolWidth = WidthAt(s, s.Tool.PlungeDepth);
     toolKnown = true;
   }
+  // The user's relief is held aside while the simulation runs (a close
+  // request then gives it back); once the simulation has ended it stays
+  // in the one-step backup, as Undo expects.
+  TReleaseHoldAtEnd previewHold(CurrentReliefName());
   if (reliefBackground) {
     bool failed = true;
     BuildMilledRelief(fileName, 0, resolution, failed);
+    if (!failed) previewHold.Arm();
     // The user's relief waits in the one-step backup (reachable by Undo);
     // the render moves the milled relief under its own name, so the
     // user's relief is never pushed out, and drops it once the picture
     // stands in its place.
     if (!failed && render && MoveReliefToRenderSource()) {
+      const TScopedHold hold(RenderSourceName(), CurrentReliefName());
       TLightRec light;
       LightPoint(30, -30, 1000, light);
       RenderShadedRelief(2, 1, 3, 135, light, 0.0, 0.0);

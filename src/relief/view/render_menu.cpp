@@ -7,6 +7,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
@@ -125,6 +126,7 @@ void RenderMenu() {
   // The relief waits under the render's own name: the one-step backup may
   // hold the user's relief for a command this menu was opened from.
   if (!MoveReliefToRenderSource()) return;
+  HoldAside(RenderSourceName(), CurrentReliefName());
   TReliefSettings view = ReliefSettings();
   const uint8_t oldMode = view[6];
   view[6] = 1;
@@ -240,6 +242,7 @@ void RenderMenu() {
   ReliefOverlayFlags[0] = overlays[0];
   ReliefOverlayFlags[1] = overlays[1];
   RestoreRenderSource();
+  ReleaseHeldAside(CurrentReliefName());
   ReadSection(5, s.data(), uint16_t(s.size()));
   s[kRenderResolutionByte] = q;
   s[kRenderSmoothingByte] = smoothing;

@@ -6,6 +6,7 @@
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
@@ -135,7 +136,10 @@ void VolumeViewCommand(const std::string& fileName) {
     ReliefOverlayFlags[0] = overlays[0];
     ReliefOverlayFlags[1] = overlays[1];
   }
-  if (moved) RestoreReliefBackup();
+  if (moved) {
+    RestoreReliefBackup();
+    ReleaseHeldAside(CurrentReliefName());
+  }
   RequestRedraw(2);
 }
 

@@ -12,6 +12,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/held_aside.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "geometry/record_lists.h"
@@ -589,7 +590,10 @@ void RhinestoneFromPicture() {
   }
   SaveUndo(6);
   const std::string preview = "_BildDat1.BMP";
-  RhinestonePictureWizard(picture, preview);
+  {
+    const TScopedHold hold(hadRelief ? kUserReliefCopy : "", CurrentReliefName());
+    RhinestonePictureWizard(picture, preview);
+  }
   DeleteFileIfExists(preview);
   if (hadRelief)
     RenameWorkFile(kUserReliefCopy, CurrentReliefName());

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "foundation/checked_files.h"
+#include "foundation/held_aside.h"
 #include "foundation/texts.h"
 #include "machining/surface_properties.h"
 #include "support/file_size_limit.h"
@@ -94,6 +95,30 @@ TEST_F(LayerInsertTest, EscInsideTheOtherLayerRestoresLayerAndRelief) {
   EXPECT_TRUE(NoLayerReliefLeft());
   EXPECT_FALSE(FileExists(ObjectReliefFileName(1)));
   EXPECT_EQ(LayerInsertNesting, 0);
+}
+
+// A close request while the other layer computes ends the session there:
+// the kept layer and its relief are back before the session's end goes on.
+TEST_F(LayerInsertTest, ASessionEndedInsideTheOtherLayerFindsLayerAndReliefBack) {
+  TReliefKindRoutines end;
+  end.Command = [](uint8_t, uint8_t) {};
+  bool layerBack = false, reliefBack = false, noLayerRelief = false;
+  end.Recompute = [&](int32_t) {
+    PutBackHeldAside();
+    layerBack = CurrentLayer == 2 && ReliefDrawingLayer == 2;
+    reliefBack = ReliefIs(2);
+    noLayerRelief = NoLayerReliefLeft();
+    PendingErrorCode = 1;
+  };
+  SetReliefKindRoutines(kKindLattice, end);
+  WriteFile(kPropertyStoreName, store + "#000008\r\nGITTER 1\r\n");
+  PutRecords(LayerFile(6), Outline(8, 0, 0));
+  WriteRelief(CurrentReliefName(), Flat(100), Cells(2));
+  testing::CountMessageBoxes([] { RecomputeReliefObjects(0); });
+  PendingErrorCode = 0;
+  EXPECT_TRUE(layerBack);
+  EXPECT_TRUE(reliefBack);
+  EXPECT_TRUE(noLayerRelief);
 }
 
 TEST_F(LayerInsertTest, RasterOfOtherCellsIsComputedAnew) {

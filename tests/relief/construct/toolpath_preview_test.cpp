@@ -13,6 +13,7 @@
 
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
+#include "foundation/held_aside.h"
 #include "foundation/record_defaults.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_raster.h"
@@ -97,20 +98,26 @@ class ToolPathWalkTest : public testing::DialogFolder {
   // area of 500 x 400 pixels (cells of 0.025 mm, some 400 x 400 of them);
   // the abort flag.
   static bool PreviewTenMillimetreBox(const std::string& path) {
+    const TElementRec box[2] = {{kOpBoxMin, 0, 0, -2}, {kOpBoxMax, 10, 10, 0}};
+    TToolRec tool{};
+    bool abort = false;
+    OnTheDrawingArea([&] { ToolPathPreview(2, box, tool, abort, 0, 2.0f, path); });
+    return abort;
+  }
+  // Runs f on a drawing area of 500 x 400 pixels, which sizes the preview's
+  // cells.
+  template <class F>
+  static void OnTheDrawingArea(F f) {
     const int16_t area[4] = {ScreenLeft, ScreenTop, ScreenRight, ScreenBottom};
     ScreenLeft = 0;
     ScreenTop = 0;
     ScreenRight = 500;
     ScreenBottom = 400;
-    const TElementRec box[2] = {{kOpBoxMin, 0, 0, -2}, {kOpBoxMax, 10, 10, 0}};
-    TToolRec tool{};
-    bool abort = false;
-    ToolPathPreview(2, box, tool, abort, 0, 2.0f, path);
+    f();
     ScreenLeft = area[0];
     ScreenTop = area[1];
     ScreenRight = area[2];
     ScreenBottom = area[3];
-    return abort;
   }
 };
 
@@ -190,6 +197,35 @@ TEST_F(ToolPathWalkTest, APreviewTheDiskCannotHoldGivesTheUsersReliefBack) {
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
   EXPECT_EQ(testing::FilesBeginning(Path(""), "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));
   PendingErrorCode = 0;
+}
+
+// The raster module's 3D preview keeps the user's relief in the spare slot
+// while the preview stands in its place and its render is shown: a session
+// ended there finds the user's relief back and no preview left.
+TEST_F(ToolPathWalkTest, ASessionEndedInTheRenderedPreviewFindsTheUsersReliefBack) {
+  const std::string relief = WriteUsersRelief();
+  std::vector<TElementRec> path = BallHeader();
+  path.push_back({kOpMove, 2, 5, 0});
+  path.push_back({kOpDraw, 8, 5, 0});
+  WritePath("p.tmp", path);
+  const TBoxRec area = WorkArea;
+  WorkArea = {{kOpBoxMin, 0, 0}, {kOpBoxMax, 10, 10}};
+  const TRenderReliefHook render = RenderReliefHook;
+  std::string atTheEnd;
+  std::vector<std::string> left;
+  RenderReliefHook = [&](uint8_t, uint8_t, uint8_t, int16_t, const TElementRec&, double, double) {
+    PutBackHeldAside();
+    atTheEnd = ReadFile("RELAR0.TMR");
+    left = testing::FilesBeginning(Path(""), "RELAR0");
+  };
+  OnTheDrawingArea([&] {
+    testing::CountMessageBoxes([&] { ToolPathPreview3D(Path("p.tmp"), true, 2.0f); });
+  });
+  RenderReliefHook = render;
+  WorkArea = area;
+  EXPECT_TRUE(atTheEnd == relief);  // byte for byte
+  EXPECT_EQ(left, (std::vector<std::string>{"RELAR0.TMR"}));
+  EXPECT_EQ(HeldAsideCount(), 0u);
 }
 
 TEST_F(ToolPathWalkTest, ADegenerateBoxChangesNothing) {

@@ -10,6 +10,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
@@ -277,6 +278,9 @@ bool MergeIntoRelief(TReliefRaster& raster, uint8_t mode) {
   std::vector<int16_t> block(size_t(blockRows * rowBytes / 2));
   std::vector<int16_t> original(block.size());
   TMergeJournal journal(f, CurrentReliefName(), &originalHeader, kHeaderUnits);
+  // The Escape check below lets a close request end the session: the rows
+  // merged so far go back first.
+  const TScopedHold hold(CurrentReliefName(), [&] { journal.Undo(); });
   int32_t low = 32767, high = -32767;
   bool stop = false, failed = false, escaped = false;
   for (int64_t first = 0; first < rows && columns > 0 && !stop;) {
@@ -410,6 +414,7 @@ bool MergeFloatIntoRelief(TReliefRaster& raster, uint8_t mode) {
   const int32_t n = std::min<int32_t>(int32_t(columns), raster.CellColumns);
   std::vector<float> cells(kFloatMergeColumns), original(columns);
   TMergeJournal journal(f, WorkFolder + "SRELAR0.TMR", &originalHeader, kHeaderRecords);
+  const TScopedHold hold(WorkFolder + "SRELAR0.TMR", [&] { journal.Undo(); });
   float low = kFloatLimit, high = -kFloatLimit;
   bool failed = false, escaped = false;
   int32_t i = raster.RowCount() - 1;

@@ -8,12 +8,14 @@
 #include <limits>
 
 #include "foundation/checked_files.h"
+#include "foundation/held_aside.h"
 #include "machining/property_store.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/relief_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"
+#include "support/paced_input.h"
 #include "support/message_boxes.h"
 #include "ui/picture_menus.h"
 
@@ -170,6 +172,34 @@ TEST_F(ReliefRasterTest, WideReliefMergesEveryRowWithItsOwnRasterRow) {
   }
   EXPECT_EQ(+HeaderOf("RELAR0.TMR").MinHeight, 0);
   EXPECT_EQ(+HeaderOf("RELAR0.TMR").MaxHeight, 139);
+}
+
+// The Escape check every fourth row lets a close request end the session
+// in the middle of the merge: the rows merged so far go back before the
+// session's end looks at the relief. (The action stands where the close
+// request would be handled: in the third block of 16 rows, two written.)
+TEST_F(ReliefRasterTest, ASessionEndedMidMergeFindsTheReliefAsBefore) {
+  constexpr uint16_t kRows = 40, kColumns = 32768;
+  WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 0, 0.5f),
+              Rows(kRows, std::vector<int16_t>(kColumns, 0)));
+  const std::string before = ReadFile("RELAR0.TMR");
+  TReliefRaster raster;
+  int32_t copyFlag = 0;
+  ReliefRasterCreate(raster, copyFlag);
+  ASSERT_EQ(raster.Rows.size(), size_t(kRows));
+  for (auto& row : raster.Rows) std::fill(row.get(), row.get() + kColumns, int16_t(5));
+  std::string atTheEnd;
+  int32_t polls = 0;
+  const std::function<void()> poll = [&] { ++polls; };
+  testing::UseRecordedInput({poll, poll, poll, poll, [&] {
+                               PutBackHeldAside();
+                               atTheEnd = ReadFile("RELAR0.TMR");
+                             }});
+  MergeIntoRelief(raster, 4);
+  FreeRaster(raster);
+  ASSERT_EQ(polls, 4);
+  EXPECT_TRUE(atTheEnd == before);  // byte for byte
+  EXPECT_EQ(HeldAsideCount(), 0u);
 }
 
 // A file that ends inside its third row: the two whole rows are merged, the
