@@ -23,6 +23,7 @@
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -208,6 +209,28 @@ TEST_F(LayerMillingCommandTest, OutlinesFollowTheDomeAtEveryLayer) {
   }
   ASSERT_EQ(levels.size(), 6u);
   for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(levels[i], 4.0f * float(i + 1) / 6, 1e-3) << i;
+}
+
+TEST_F(LayerMillingCommandTest, AReliefCutShortIsRefusedAsDamagedAndNothingIsMilled) {
+  testing::OpenShippedTexts();
+  // 21 rows promised, 2 there.
+  TReliefHeader h{};
+  FillReliefHeader(h, 21, 2, 0, 400, 1.0f, 1.0f, 0.01f, 0, 0, 0, "Cut");
+  WriteRelief(CurrentReliefName(), h, {{0, 400}, {400, 0}});
+  SetToolRec(TipAndBall(), 3);
+  TLayerMillingValues v;
+  v.Tool = 3;
+  v.Layers = 3;
+  TElementRec box[2] = {{10, 0, 0, 0}, {10, 1, 20, 4}};
+  int32_t result = 0;
+  const uint32_t boxes = testing::CountMessageBoxes([&] {
+    result = MillCurrentReliefInLayers(v, TipAndBall(), box);
+    ShowReliefResultMessage(result);
+  });
+  EXPECT_EQ(result, 1);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Relief file damaged: wrong file length!");
+  EXPECT_TRUE(testing::GetRecords(PathLayerFileName(0)).empty());
 }
 
 TEST_F(LayerMillingCommandTest, ARasterOverTheLimitComputesNothing) {
