@@ -25,14 +25,7 @@ using testing::ReadWholeFile;
 TEST(ReliefObjectListRun, ThreeObjectsShowAsThreeRowsWithTheMiddleOneHighlighted) {
   testing::ScriptedRun run("object-list");
   testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), 200, 0.5f);
-  // One dome: VTR 2, "Dome", "Values" with H 3 and RX, RY 5, "Calculate".
-  // The relief view redraws after each menu of the bar and looks for Escape
-  // at every row, hence the settles before the next click.
-  const std::string dome = "key Alt+W\n" + Idle(20) + Click("250 28", 0) + "settle\n" + Idle(20) +
-                           Click("88 212", 20) +
-                           "key Tab\nkey Tab\ntext \"3\"\nkey Tab\ntext \"5\"\nkey Tab\n"
-                           "text \"5\"\nkey Enter\n" +
-                           Idle(20) + "settle\n" + Click("94 380", 0) + "settle\n" + Idle(60);
+  const std::string dome = testing::DomeByValues();
   const std::string script = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) +
                              Click("1204 109", 300) + dome + dome + dome + "key Alt+O\n" +
                              Idle(20) + Click("100 181", 60) + "key Down\n" + Idle(20) +

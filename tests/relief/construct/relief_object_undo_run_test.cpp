@@ -62,12 +62,7 @@ TEST(ReliefObjectUndoRun, UndoRightAfterADeleteFromTheListBringsTheObjectBackWho
     SCOPED_TRACE(c.answer);
     testing::ScriptedRun run("object-undo");
     testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), 200, 0.5f);
-    // Two domes: VTR 2, "Dome", "Values" with H 3 and RX, RY 5, "Calculate".
-    const std::string dome =
-        "key Alt+W\n" + Idle(20) + Click("250 28", 0) + "settle\n" + Idle(20) +
-        Click("88 212", 20) +
-        "key Tab\nkey Tab\ntext \"3\"\nkey Tab\ntext \"5\"\nkey Tab\ntext \"5\"\nkey Enter\n" +
-        Idle(20) + "settle\n" + Click("94 380", 0) + "settle\n" + Idle(60);
+    const std::string dome = testing::DomeByValues();
     // The bin under the list, the answer (the view is drawn again), Escape
     // (it closes the list where the answer left it open), the undo arrow;
     // then the list again.
