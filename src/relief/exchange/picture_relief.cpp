@@ -454,6 +454,11 @@ bool Bmp8IntoRelief(const std::string& pictureName, const std::string& reliefNam
 }
 
 bool TiffIntoRelief(const std::string& pictureName, const std::string& reliefName) {
+  // As every picture reader: a relief the model cannot take is refused
+  // before anything is written, whichever way the picture is then read.
+  uint32_t rows = 0, columns = 0;
+  if (TiffPictureSize(pictureName, rows, columns) && RefusedAsTooLarge(rows, columns))
+    return false;
   int16_t status = 0;
   bool nothing = false;
   const bool placed = WriteWholeRelief(reliefName, [&](const std::string& temporary) {

@@ -527,7 +527,7 @@ uint32_t BoxesShownBy(F f) {
   return LastMessageBox().shownCount - before;
 }
 
-TEST_F(PictureReliefTest, PcxBeyondTheReliefLimitsIsRefusedBeforeWriting) {
+TEST_F(PictureReliefTest, PicturesBeyondTheReliefLimitsAreRefusedBeforeWriting) {
   WritePlate("RELAR0.TMR");
   WriteFile("RELRO1.TMR", "object");
   const std::string plate = ReadFile("RELAR0.TMR");
@@ -536,22 +536,30 @@ TEST_F(PictureReliefTest, PcxBeyondTheReliefLimitsIsRefusedBeforeWriting) {
   for (int left = 4097; left > 0; left -= 63) zeroRow += std::string{char(0xC0 | std::min(left, 63)), '\0'};
   struct Case {
     const char* what;
-    std::string pcx;
+    const char* name;
+    std::string bytes;
   };
   const Case cases[] = {
       // 32769 columns, one row, all its data present.
-      {"32769 x 1", PcxHeader(1, 1, 32768, 0, 1, 4097, 0) + zeroRow},
+      {"32769 x 1", "big.pcx", PcxHeader(1, 1, 32768, 0, 1, 4097, 0) + zeroRow},
       // 32768 x 16384 cells of 2 bytes are one byte beyond the raster limit.
-      {"32768 x 16384", PcxHeader(1, 1, 32767, 16383, 1, 4096, 0) + zeroRow + zeroRow},
+      {"32768 x 16384", "big.pcx", PcxHeader(1, 1, 32767, 16383, 1, 4096, 0) + zeroRow + zeroRow},
+      // An uncompressed 8-bit grey TIFF of 32769 x 2 pixels, all present.
+      {"TIFF 32769 x 2", "big.tif",
+       testing::MakeTiff({{256, 3, 32769}, {257, 3, 2}, {262, 3, 1}}, std::string(2 * 32769, '\x40'))},
+      // An LZW TIFF of 40000 x 100 pixels: its size is known before its data.
+      {"LZW TIFF 40000 x 100", "big.tif",
+       testing::MakeTiff({{256, 3, 40000}, {257, 3, 100}, {259, 3, 5}, {262, 3, 1}},
+                         std::string(400, '\x01'))},
   };
   for (const Case& c : cases) {
-    WriteFile("big.pcx", c.pcx);
+    WriteFile(c.name, c.bytes);
     bool loaded = true;
-    const uint32_t boxes = BoxesShownBy([&] { loaded = LoadPictureAsRelief(Path("big.pcx"), 1); });
+    const uint32_t boxes = BoxesShownBy([&] { loaded = LoadPictureAsRelief(Path(c.name), 1); });
     EXPECT_FALSE(loaded) << c.what;
     EXPECT_EQ(boxes, 1u) << c.what;
     EXPECT_EQ(LastMessageBox().text, GetText(4105, -39)) << c.what;
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), plate) << c.what;
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == plate) << c.what;
     EXPECT_EQ(ReadFile("RELRO1.TMR"), "object") << c.what;
     ReliefState = 0;
   }
@@ -607,6 +615,9 @@ class PictureImportFailureTest : public PictureReliefTest {
 TEST_F(PictureImportFailureTest, AWriteFailingPartWayKeepsTheReliefAndSaysSo) {
   std::vector<PictureFile> pictures = PicturesOfEveryKind();
   pictures.push_back({"p8.bmp", GreyBmp8(64, 64, [](int x, int) { return uint32_t(x); })});
+  // The TIFF reader does not look for Escape: it stands here alone.
+  pictures.push_back({"p.tif", testing::MakeTiff({{256, 3, 64}, {257, 3, 64}, {262, 3, 1}},
+                                                 std::string(64 * 64, '\x20'))});
   for (const PictureFile& p : pictures) {
     WriteUsersFiles();
     WriteFile(p.name, p.bytes);
