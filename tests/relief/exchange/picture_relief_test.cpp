@@ -143,10 +143,12 @@ std::string WithResolution(std::string bmp, uint32_t perMetre) {
   return bmp;
 }
 
-// A JFIF JPEG of one grey pixel row with its density fields set.
-std::string JpegWithDensity(int x, int y) {
+// A JFIF JPEG of one grey pixel row with its density fields set, in dots
+// per inch unless another unit is given (0 aspect only, 2 dots per cm).
+std::string JpegWithDensity(int x, int y, uint8_t unit = 1) {
   std::string jpeg = testing::MakeJpeg(4, 2, [](int, int) { return 0x808080u; });
-  // SOI, APP0 marker and length, "JFIF\0", version, units: X density at 14.
+  // SOI, APP0 marker and length, "JFIF\0", version, units at 13: X density at 14.
+  jpeg[13] = char(unit);
   jpeg[14] = char(x >> 8);
   jpeg[15] = char(x & 0xFF);
   jpeg[16] = char(y >> 8);
@@ -496,6 +498,32 @@ TEST_F(PictureReliefTest, JpegDensityComesFromTheJfifSegmentOnly) {
     EXPECT_EQ(h.Columns, 4) << c.what;
     EXPECT_NEAR(h.CellX, c.cell, 1e-6) << c.what;
     EXPECT_NEAR(h.CellY, c.cell, 1e-6) << c.what;
+  }
+}
+
+TEST_F(PictureReliefTest, JfifDensityIsReadInItsUnit) {
+  struct Case {
+    const char* what;
+    int x, y;
+    uint8_t unit;
+    float cellX, cellY;
+  };
+  const float none = 25.4f / 72.0f;
+  const Case cases[] = {
+      {"118 x 118 dots per cm", 118, 118, 2, 10.0f / 118.0f, 10.0f / 118.0f},
+      {"200 x 50 dots per cm", 200, 50, 2, 0.05f, 0.2f},
+      {"300 x 300 dots per inch", 300, 300, 1, 25.4f / 300.0f, 25.4f / 300.0f},
+      {"aspect 300:300 only", 300, 300, 0, none, none},
+      {"unit 3, no unit the format knows", 300, 300, 3, none, none},
+      // 5 dots per cm are cells of 2 mm, as 12.7 dots per inch would be.
+      {"5 x 5 dots per cm", 5, 5, 2, none, none},
+  };
+  for (const Case& c : cases) {
+    WriteFile("d.jpg", JpegWithDensity(c.x, c.y, c.unit));
+    PictureFileToRelief(Path("d.jpg"), 2, Current());
+    const TReliefHeader h = HeaderOf("RELAR0.TMR");
+    EXPECT_NEAR(h.CellX, c.cellX, 1e-6) << c.what;
+    EXPECT_NEAR(h.CellY, c.cellY, 1e-6) << c.what;
   }
 }
 
