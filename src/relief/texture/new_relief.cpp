@@ -100,10 +100,11 @@ int32_t TruncCount(double v) {
 
 // Trunc(side / cell) + 1. A side made of whole cells (the fit answer that
 // keeps the cells) comes back a hair short in float arithmetic; the tolerance
-// keeps its last column and row.
+// keeps its last column and row. A count past the 32-bit range (a tiny cell)
+// stays at its end, where the size check refuses it.
 int32_t CellCount(float side, float cell) {
   const double v = double(side) / double(cell);
-  return TruncCount(v + 1e-6 * std::fabs(v)) + 1;
+  return TruncCount(std::trunc(v + 1e-6 * std::fabs(v)) + 1.0);
 }
 
 }  // namespace
@@ -297,8 +298,8 @@ void NewReliefQuickDialog(float& range, uint8_t quarter, float zValue) {
   const float step = HeightStepForRange(2.0f * range);
   const float width = AreaWidth(), height = AreaHeight();
   const float cx = FitCell(width, cell), cy = FitCell(height, cell);
-  const int32_t rows = int32_t(Round(double(height) / cy)) + 1;
-  const int32_t columns = int32_t(Round(double(width) / cx)) + 1;
+  const int32_t rows = TruncCount(Round(double(height) / cy) + 1.0);
+  const int32_t columns = TruncCount(Round(double(width) / cx) + 1.0);
   if (!RelieSizeFits(rows, columns)) {
     ShowError(58);
     PendingErrorCode = 1;
