@@ -1,6 +1,6 @@
 // Small picture files made in the tests: BMP in every layout the reader
 // takes, GIF with a plain LZW coder (literal codes only), JPEG through
-// libjpeg, and picture archives.
+// libjpeg, baseline TIFF, and picture archives.
 #pragma once
 
 #include <algorithm>
@@ -227,6 +227,41 @@ inline std::string MakeJpeg(int width, int height, const std::function<uint32_t(
   std::string s(reinterpret_cast<const char*>(out), size);
   free(out);
   return s;
+}
+
+// A baseline TIFF: "II", one directory of (tag, type, value) entries, the
+// pixels behind it as one strip; resolutions point at a rational of 300
+// stored after the pixels, per inch.
+inline std::string MakeTiff(const std::vector<std::array<uint32_t, 3>>& entries,
+                            const std::string& pixels, bool withResolution = false) {
+  const uint32_t count = uint32_t(entries.size()) + (withResolution ? 3 : 0) + 2;
+  const uint32_t pixelsAt = 8 + 2 + 12 * count + 4;
+  const uint32_t rationalAt = pixelsAt + uint32_t(pixels.size());
+  std::string t = "II";
+  Put16(t, 42);
+  Put32(t, 8);
+  Put16(t, count);
+  auto entry = [&t](uint32_t tag, uint32_t type, uint32_t value) {
+    Put16(t, tag);
+    Put16(t, type);
+    Put32(t, 1);
+    Put32(t, value);
+  };
+  for (const auto& e : entries) entry(e[0], e[1], e[2]);
+  entry(273, 4, pixelsAt);
+  entry(279, 4, uint32_t(pixels.size()));
+  if (withResolution) {
+    entry(282, 5, rationalAt);
+    entry(283, 5, rationalAt);
+    entry(296, 3, 2);
+  }
+  Put32(t, 0);
+  t += pixels;
+  if (withResolution) {
+    Put32(t, 300);
+    Put32(t, 1);
+  }
+  return t;
 }
 
 // A picture archive: the 11-byte header with the count at byte 7, one 44-byte

@@ -7,6 +7,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/texts.h"
 #include "geometry/arc_points.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/record_lists.h"
@@ -39,6 +40,7 @@ void ResetReliefStampServices() { ReliefStampServices() = TReliefStampServices{}
 namespace {
 
 constexpr const char* kContourFile = "VekAR2.TMP";
+constexpr uint16_t kWriteErrorText = 8;
 // Sources up to this size are held whole while they are stamped.
 constexpr uint64_t kWholeSourceBytes = uint64_t(256) << 20;
 
@@ -324,6 +326,18 @@ void ChooseReliefFile(std::string& name) {
   if (!name.empty()) StoreLastReliefFolder(name);
 }
 
+namespace {
+
+// A stamp is whole (every cell its header promises) and has cells of a size:
+// anything else would stamp noise or nothing.
+bool WorkingReliefUsable(const std::string& name) {
+  TReliefHeader h{};
+  if (!ReliefFileComplete(name) || !ReadFileHead(name, &h, sizeof h)) return false;
+  return std::isfinite(h.CellX) && std::isfinite(h.CellY) && h.CellX > 0 && h.CellY > 0;
+}
+
+}  // namespace
+
 void MakeWorkingRelief(std::string& name) {
   std::string extension;
   GetPathPart(name, 'E', extension);
@@ -338,14 +352,21 @@ void MakeWorkingRelief(std::string& name) {
     if (raster.HasRows()) {
       raster.Header.Format = 2;
       raster.Header.Flag = 0;
-      SaveRasterFile(raster, kWorkingReliefName, false);
+      if (!SaveRasterFile(raster, kWorkingReliefName, false)) {
+        // A full disk, not a damaged stamp: said here, and the caller stops.
+        FreeRaster(raster);
+        ShowError(kWriteErrorText);
+        PendingErrorCode = 1;
+        name.clear();
+        return;
+      }
       made = true;
     }
     FreeRaster(raster);
   } else {
     made = !CopyFileBlocks(name, kWorkingReliefName);
   }
-  if (!made || !ReliefFileHasData(kWorkingReliefName)) {
+  if (!made || !WorkingReliefUsable(kWorkingReliefName)) {
     name.clear();
     return;
   }

@@ -80,7 +80,9 @@ void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
 void ChooseReliefFile(std::string& name);
 // Makes RELAR2.TMR from the relief file (unpacked, converted from float
 // cells, or copied) with its range fitted; name becomes RELAR2.TMR, or
-// empty when no working copy could be made.
+// empty when no working copy could be made: a copy that is not whole or
+// has no finite cell size above 0 is none. A converted copy that could not
+// be written is told here (text 8), with pending code 1.
 void MakeWorkingRelief(std::string& name);
 // Mirrors the file in place: bit 0 Z, bit 1 Y, bit 2 X.
 void MirrorWorkingRelief(const std::string& name, uint8_t flags);

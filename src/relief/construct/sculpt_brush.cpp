@@ -805,8 +805,9 @@ void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
       s.Work = platform::FindFileCaseInsensitive(platform::ToHostPath(sb.File));
       MakeWorkingRelief(s.Work);
       if (s.Work.empty()) {
-        // There, but no relief could be read from it.
-        ShowError(kStampDamagedText);
+        // There, but no relief could be read from it (a failed write of the
+        // working copy has been told already).
+        if (PendingErrorCode == 0) ShowError(kStampDamagedText);
         PendingErrorCode = 1;
         break;
       }

@@ -144,12 +144,15 @@ std::vector<uint8_t> PictureHead(const std::string& name, uint32_t bytes) {
 }
 
 // JPEG density: bytes 8-9 and 10-11 of the data of the JFIF segment (APP0
-// starting "JFIF\0"). Other APPn segments (Exif, ICC profiles, ...) hold
-// other things at those places.
+// starting "JFIF\0"), in the unit of byte 7: 1 dots per inch, 2 dots per
+// cm; 0 gives only the aspect of the pixels, no size. Other APPn segments
+// (Exif, ICC profiles, ...) hold other things at those places.
 void JpegCellSizes(const std::vector<uint8_t>& b, float& cellX, float& cellY) {
   cellX = cellY = float(kDefaultJpegCell);
   if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return;
   static constexpr uint8_t kJfif[] = {'J', 'F', 'I', 'F', 0};
+  // The millimetres of the density's unit: 0 while there is no density.
+  double unitMm = 0;
   uint32_t densityX = 0, densityY = 0;
   size_t at = 2;
   while (at + 4 <= b.size()) {
@@ -165,14 +168,17 @@ void JpegCellSizes(const std::vector<uint8_t>& b, float& cellX, float& cellY) {
     const size_t data = at + 4;
     if (marker == 0xE0 && length >= 14 && data + 12 <= b.size() &&
         std::equal(std::begin(kJfif), std::end(kJfif), b.begin() + ptrdiff_t(data))) {
+      const uint8_t unit = b[data + 7];
+      unitMm = unit == 1 ? 25.4 : unit == 2 ? 10.0 : 0.0;
       densityX = uint32_t(b[data + 8]) << 8 | b[data + 9];
       densityY = uint32_t(b[data + 10]) << 8 | b[data + 11];
     }
     at += 2 + length;
   }
-  if (densityX > 25.4 && densityY > 25.4) {
-    cellX = float(25.4 / densityX);
-    cellY = float(25.4 / densityY);
+  // Cells under a millimetre (more than 25.4 dots per inch) are taken.
+  if (unitMm > 0 && densityX > unitMm && densityY > unitMm) {
+    cellX = float(unitMm / densityX);
+    cellY = float(unitMm / densityY);
   }
 }
 
@@ -454,6 +460,11 @@ bool Bmp8IntoRelief(const std::string& pictureName, const std::string& reliefNam
 }
 
 bool TiffIntoRelief(const std::string& pictureName, const std::string& reliefName) {
+  // As every picture reader: a relief the model cannot take is refused
+  // before anything is written, whichever way the picture is then read.
+  uint32_t rows = 0, columns = 0;
+  if (TiffPictureSize(pictureName, rows, columns) && RefusedAsTooLarge(rows, columns))
+    return false;
   int16_t status = 0;
   bool nothing = false;
   const bool placed = WriteWholeRelief(reliefName, [&](const std::string& temporary) {

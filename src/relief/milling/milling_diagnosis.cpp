@@ -357,7 +357,12 @@ void DiagnoseSection(TDiagnosisRasters& d, const TToolRec& tool, float step) {
   FreeRaster(d.Cut);
   FreeRaster(d.Remainder);
   const TReliefHeader& h = d.Section.Header;
-  SaveRasterFile(d.Section, Work("RELAR1.TMR"), false);
+  // Without the section on disk the filter would offset an older one: the
+  // diagnosis stops with the write error and no panels of its own.
+  if (!SaveRasterFile(d.Section, Work("RELAR1.TMR"), false)) {
+    ShowError(8);
+    return;
+  }
   ToolShapeFilter(Work("RELAR1.TMR"), Work("RELAR2.TMR"), kOffsetKind, tool.TipRadius,
                   tool.FlankAngle, tool.BallRadius, tool.ShaftRadius);
   // A failed offset leaves the files as they are; the panels show what

@@ -103,10 +103,11 @@ int32_t TruncCount(double v) {
 
 // Trunc(side / cell) + 1. A side made of whole cells (the fit answer that
 // keeps the cells) comes back a hair short in float arithmetic; the tolerance
-// keeps its last column and row.
+// keeps its last column and row. A count past the 32-bit range (a tiny cell)
+// stays at its end, where the size check refuses it.
 int32_t CellCount(float side, float cell) {
   const double v = double(side) / double(cell);
-  return TruncCount(v + 1e-6 * std::fabs(v)) + 1;
+  return TruncCount(std::trunc(v + 1e-6 * std::fabs(v)) + 1.0);
 }
 
 TReliefHeader NewReliefHeader(int32_t rows, int32_t columns, int32_t fill, int32_t max,
@@ -335,8 +336,8 @@ void NewReliefQuickDialog(float& range, uint8_t quarter, float zValue) {
     step = HeightStepForRange(2.0f * range);
     cx = FitCell(width, cell);
     cy = FitCell(height, cell);
-    rows = int32_t(Round(double(height) / cy)) + 1;
-    columns = int32_t(Round(double(width) / cx)) + 1;
+    rows = TruncCount(Round(double(height) / cy) + 1.0);
+    columns = TruncCount(Round(double(width) / cx) + 1.0);
     if (!RelieSizeFits(rows, columns)) {
       ShowError(58);
       PendingErrorCode = 1;
@@ -345,9 +346,9 @@ void NewReliefQuickDialog(float& range, uint8_t quarter, float zValue) {
     // A range past the limit opens the form again; a Z value past it (the
     // caller's, with no field here) ends with the message of the relief
     // that is not made.
-    const uint16_t limit = LimitText(NewReliefHeader(rows, columns, 0, TruncCount(double(range) / step), cx,
-                                                     cy, step, WorkArea.Min.X, WorkArea.Min.Y,
-                                                     zValue));
+    const uint16_t limit =
+        LimitText(NewReliefHeader(rows, columns, 0, TruncCount(double(range) / step), cx, cy, step,
+                                  WorkArea.Min.X, WorkArea.Min.Y, zValue));
     if (limit == 0 || limit == kZLimitText) break;
     ShowError(limit);
   }

@@ -115,11 +115,18 @@ int16_t SliceReliefToImage(const std::string& reliefName, uint8_t fromZero, floa
   const int32_t rowBytes = (int32_t(h.Columns) + 2 + 7) / 8;
   image.Resize(rowBytes * 8, int32_t(h.Rows) + 2);
   int32_t k = 1;
-  SliceRows(in, h, level, rowBytes, [&](const uint8_t* bits) {
+  const bool whole = SliceRows(in, h, level, rowBytes, [&](const uint8_t* bits) {
     std::copy(bits, bits + rowBytes, image.Row(k++));
     setPixels += CountBits(bits, size_t(rowBytes));
   });
   Close(in);
+  // A relief shorter than its header (or a slice stopped with Escape) gives
+  // no image: its missing rows are no empty rows.
+  if (!whole) {
+    image = TScanImage{};
+    setPixels = 0;
+    return -1;
+  }
   return 1;
 }
 

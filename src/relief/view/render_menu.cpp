@@ -90,8 +90,13 @@ void RenderShadedRelief(uint8_t contrastChoice, uint8_t q, uint8_t smoothing, in
     ShadeRelief(raster, point);
     if (GetReliefState() != 0) PendingErrorCode = 1;
   }
+  // A picture the disk cannot hold is said and ends the render: the relief
+  // there is no rendered picture.
+  if (PendingErrorCode == 0 && !SaveRasterFile(raster, CurrentReliefName(), false)) {
+    ShowError(8);
+    PendingErrorCode = 1;
+  }
   if (PendingErrorCode == 0) {
-    SaveRasterFile(raster, CurrentReliefName(), false);
     if (viewType >= 0) {
       std::string layer;
       CurrentLayerFileName(layer);

@@ -282,7 +282,13 @@ void EditPictureStoneParams(TStonePictureState& s, const std::string& picture,
   LoadRasterFile(CurrentReliefName(), raster);
   if (raster.HasRows()) {
     ResampleRaster(raster, std::fabs(raster.Header.CellX / s.Distance));
-    SaveRasterFile(raster, CurrentReliefName(), false);
+    // A relief the disk cannot hold ends the step: the stones would come
+    // from the relief before.
+    if (!SaveRasterFile(raster, CurrentReliefName(), false)) {
+      FreeRaster(raster);
+      ShowError(8);
+      return;
+    }
   }
   FreeRaster(raster);
   UpdateReliefMinMax(CurrentReliefName());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/record_checks.h"
 #include "support/paced_input.h"
@@ -52,7 +54,8 @@ class LineReliefsTest : public testing::ReliefFixture {
     ReliefFixture::SetUp();
     CloseTextFile();
     WriteFile(kTextFileName,
-              testing::MakeTextFile({{29, "Abort the current operation?"},
+              testing::MakeTextFile({{8, "Error writing the file!"},
+                                     {29, "Abort the current operation?"},
                                      {58, testing::kInvalidDataWording},
                                      {787, "OK"},
                                      {1704, "The file"},
@@ -531,16 +534,30 @@ TEST_F(LineReliefsTest, MissingStampFileIsToldAndTheNewObjectStoredUncomputed) {
 
 TEST_F(LineReliefsTest, DamagedStampFileIsToldAndNothingStamped) {
   // Files that are there but hold no relief: a cut header, a packed file of
-  // noise, a header whose rows are missing.
+  // noise, a header whose rows are missing, a header of 60000 x 60000 cells
+  // over 20 bytes, 300 bytes of 0xFF, and a whole 2 x 2 relief whose cells
+  // have no size.
   std::filesystem::create_directories(ProjectFolder());
   TReliefHeader h{};
   FillReliefHeader(h, 20, 20, 0, 100, 0.5f, 0.5f, 0.01f, 0, 0, 0, "Cut");
+  const std::string header(reinterpret_cast<const char*>(&h), sizeof h);
+  TReliefHeader huge = h;
+  huge.Rows = huge.Columns = 60000;
+  TReliefHeader noSize = h;
+  noSize.Rows = noSize.Columns = 2;
+  noSize.CellX = std::nanf("");
+  const std::string cells(8, '\x01');
   const struct {
     const char* name;
     std::string bytes;
   } files[] = {{"CUT.ZRL", std::string(100, '\x11')},
                {"NOISE.ZRP", std::string(3000, '\x5a')},
-               {"EMPTY.ZRL", std::string(reinterpret_cast<const char*>(&h), sizeof h)}};
+               {"EMPTY.ZRL", header},
+               {"HUGE.ZRL", std::string(reinterpret_cast<const char*>(&huge), sizeof huge) +
+                                std::string(20, '\x02')},
+               {"FF.ZRL", std::string(300, '\xff')},
+               {"NOSIZE.ZRL",
+                std::string(reinterpret_cast<const char*>(&noSize), sizeof noSize) + cells}};
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
   for (const auto& f : files) {
     SCOPED_TRACE(f.name);
@@ -559,6 +576,39 @@ TEST_F(LineReliefsTest, DamagedStampFileIsToldAndNothingStamped) {
     EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
     PendingErrorCode = 0;
   }
+}
+
+// A float stamp is converted into a working copy: a copy the disk cannot
+// hold is told as a write error, and nothing is stamped.
+TEST_F(LineReliefsTest, AStampWhoseWorkingCopyCannotBeWrittenIsToldAndNothingStamped) {
+  const std::string stamp = ProjectFolder() + "FLOAT.ZRS";
+  WriteFloatRelief(stamp, HeaderFloat(20, 20, 0, 1), std::vector<float>(400, 1.0f));
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  TSculptBrush b;
+  b.Kind = kBrushRelief;
+  b.File = stamp;
+  b.SizeX = b.SizeY = 2;
+  b.Height = 1;
+  auto stampLine = [&] {
+    testing::PutRecords(kSelectionFile, {Move(5, 10), Draw(15, 10)});
+    PendingErrorCode = 0;
+    SculptKernel(b, false, 4);
+  };
+  // 128 + 2 x 400 bytes of working copy where 500 may be written.
+  uint32_t boxes = 0;
+  {
+    testing::FileSizeLimit disk(500);
+    boxes = testing::CountMessageBoxes(stampLine);
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_EQ(PendingErrorCode, 1);
+  EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
+  // With room, the same stamp raises the relief.
+  EXPECT_EQ(testing::CountMessageBoxes(stampLine), 0u);
+  EXPECT_EQ(PendingErrorCode, 0);
+  EXPECT_NE(ReadFile(CurrentReliefName()), fullRelief_);
+  PendingErrorCode = 0;
 }
 
 // --- Polygon profile -------------------------------------------------------------------

@@ -143,10 +143,12 @@ std::string WithResolution(std::string bmp, uint32_t perMetre) {
   return bmp;
 }
 
-// A JFIF JPEG of one grey pixel row with its density fields set.
-std::string JpegWithDensity(int x, int y) {
+// A JFIF JPEG of one grey pixel row with its density fields set, in dots
+// per inch unless another unit is given (0 aspect only, 2 dots per cm).
+std::string JpegWithDensity(int x, int y, uint8_t unit = 1) {
   std::string jpeg = testing::MakeJpeg(4, 2, [](int, int) { return 0x808080u; });
-  // SOI, APP0 marker and length, "JFIF\0", version, units: X density at 14.
+  // SOI, APP0 marker and length, "JFIF\0", version, units at 13: X density at 14.
+  jpeg[13] = char(unit);
   jpeg[14] = char(x >> 8);
   jpeg[15] = char(x & 0xFF);
   jpeg[16] = char(y >> 8);
@@ -499,6 +501,32 @@ TEST_F(PictureReliefTest, JpegDensityComesFromTheJfifSegmentOnly) {
   }
 }
 
+TEST_F(PictureReliefTest, JfifDensityIsReadInItsUnit) {
+  struct Case {
+    const char* what;
+    int x, y;
+    uint8_t unit;
+    float cellX, cellY;
+  };
+  const float none = 25.4f / 72.0f;
+  const Case cases[] = {
+      {"118 x 118 dots per cm", 118, 118, 2, 10.0f / 118.0f, 10.0f / 118.0f},
+      {"200 x 50 dots per cm", 200, 50, 2, 0.05f, 0.2f},
+      {"300 x 300 dots per inch", 300, 300, 1, 25.4f / 300.0f, 25.4f / 300.0f},
+      {"aspect 300:300 only", 300, 300, 0, none, none},
+      {"unit 3, no unit the format knows", 300, 300, 3, none, none},
+      // 5 dots per cm are cells of 2 mm, as 12.7 dots per inch would be.
+      {"5 x 5 dots per cm", 5, 5, 2, none, none},
+  };
+  for (const Case& c : cases) {
+    WriteFile("d.jpg", JpegWithDensity(c.x, c.y, c.unit));
+    PictureFileToRelief(Path("d.jpg"), 2, Current());
+    const TReliefHeader h = HeaderOf("RELAR0.TMR");
+    EXPECT_NEAR(h.CellX, c.cellX, 1e-6) << c.what;
+    EXPECT_NEAR(h.CellY, c.cellY, 1e-6) << c.what;
+  }
+}
+
 // Answers each message box as it is shown (the import's own rows take the
 // keys waiting in the queue), and ends with Escape a dialog opened on a
 // relief taken by mistake, so that a fault fails the test and does not hang it.
@@ -527,7 +555,7 @@ uint32_t BoxesShownBy(F f) {
   return LastMessageBox().shownCount - before;
 }
 
-TEST_F(PictureReliefTest, PcxBeyondTheReliefLimitsIsRefusedBeforeWriting) {
+TEST_F(PictureReliefTest, PicturesBeyondTheReliefLimitsAreRefusedBeforeWriting) {
   WritePlate("RELAR0.TMR");
   WriteFile("RELRO1.TMR", "object");
   const std::string plate = ReadFile("RELAR0.TMR");
@@ -536,22 +564,30 @@ TEST_F(PictureReliefTest, PcxBeyondTheReliefLimitsIsRefusedBeforeWriting) {
   for (int left = 4097; left > 0; left -= 63) zeroRow += std::string{char(0xC0 | std::min(left, 63)), '\0'};
   struct Case {
     const char* what;
-    std::string pcx;
+    const char* name;
+    std::string bytes;
   };
   const Case cases[] = {
       // 32769 columns, one row, all its data present.
-      {"32769 x 1", PcxHeader(1, 1, 32768, 0, 1, 4097, 0) + zeroRow},
+      {"32769 x 1", "big.pcx", PcxHeader(1, 1, 32768, 0, 1, 4097, 0) + zeroRow},
       // 32768 x 16384 cells of 2 bytes are one byte beyond the raster limit.
-      {"32768 x 16384", PcxHeader(1, 1, 32767, 16383, 1, 4096, 0) + zeroRow + zeroRow},
+      {"32768 x 16384", "big.pcx", PcxHeader(1, 1, 32767, 16383, 1, 4096, 0) + zeroRow + zeroRow},
+      // An uncompressed 8-bit grey TIFF of 32769 x 2 pixels, all present.
+      {"TIFF 32769 x 2", "big.tif",
+       testing::MakeTiff({{256, 3, 32769}, {257, 3, 2}, {262, 3, 1}}, std::string(2 * 32769, '\x40'))},
+      // An LZW TIFF of 40000 x 100 pixels: its size is known before its data.
+      {"LZW TIFF 40000 x 100", "big.tif",
+       testing::MakeTiff({{256, 3, 40000}, {257, 3, 100}, {259, 3, 5}, {262, 3, 1}},
+                         std::string(400, '\x01'))},
   };
   for (const Case& c : cases) {
-    WriteFile("big.pcx", c.pcx);
+    WriteFile(c.name, c.bytes);
     bool loaded = true;
-    const uint32_t boxes = BoxesShownBy([&] { loaded = LoadPictureAsRelief(Path("big.pcx"), 1); });
+    const uint32_t boxes = BoxesShownBy([&] { loaded = LoadPictureAsRelief(Path(c.name), 1); });
     EXPECT_FALSE(loaded) << c.what;
     EXPECT_EQ(boxes, 1u) << c.what;
     EXPECT_EQ(LastMessageBox().text, GetText(4105, -39)) << c.what;
-    EXPECT_EQ(ReadFile("RELAR0.TMR"), plate) << c.what;
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == plate) << c.what;
     EXPECT_EQ(ReadFile("RELRO1.TMR"), "object") << c.what;
     ReliefState = 0;
   }
@@ -607,6 +643,9 @@ class PictureImportFailureTest : public PictureReliefTest {
 TEST_F(PictureImportFailureTest, AWriteFailingPartWayKeepsTheReliefAndSaysSo) {
   std::vector<PictureFile> pictures = PicturesOfEveryKind();
   pictures.push_back({"p8.bmp", GreyBmp8(64, 64, [](int x, int) { return uint32_t(x); })});
+  // The TIFF reader does not look for Escape: it stands here alone.
+  pictures.push_back({"p.tif", testing::MakeTiff({{256, 3, 64}, {257, 3, 64}, {262, 3, 1}},
+                                                 std::string(64 * 64, '\x20'))});
   for (const PictureFile& p : pictures) {
     WriteUsersFiles();
     WriteFile(p.name, p.bytes);

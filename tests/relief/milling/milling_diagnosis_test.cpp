@@ -14,6 +14,8 @@
 #include "machining/tool_table.h"
 #include "relief/model/files/relief_header.h"
 #include "support/dialog_fixture.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "support/tool_fixture.h"
 #include "toolpaths/milling_plan.h"
 
@@ -49,7 +51,8 @@ TEST(DiagnosisPathStepTest, StepAndStepOverFollowTheRule) {
 
 class MillingDiagnosisTest : public testing::DialogFolder {
  protected:
-  MillingDiagnosisTest() : DialogFolder({{2810, "Milling diagnosis"}}, 3000) {}
+  MillingDiagnosisTest()
+      : DialogFolder({{8, "Error writing the file!"}, {2810, "Milling diagnosis"}}, 3000) {}
 
   void WriteRelief(const std::string& name, uint16_t rows, uint16_t columns, float cell,
                    const std::vector<int16_t>& cells, int16_t min, int16_t max) {
@@ -150,6 +153,27 @@ TEST_F(MillingDiagnosisTest, ABallLeavesWhatANarrowPitHides) {
   EXPECT_NEAR(DiagnosisHeightRange(d.Section), 1.0, 1e-6);
   EXPECT_GE(DiagnosisHeightRange(d.Cut), 1.0 - 1e-6);
   EXPECT_GE(DiagnosisHeightRange(d.Remainder), 1.0 - 1e-6);
+}
+
+// The section (128 + 288 bytes) where 300 may be written: the write error,
+// and no offset of an older section.
+TEST_F(MillingDiagnosisTest, ASectionTheDiskCannotHoldIsToldAndNotDiagnosed) {
+  WriteRelief("R.TMR", 13, 13, 1.0f, std::vector<int16_t>(169, 1000), 0, 1000);
+  TDiagnosisRasters d;
+  ASSERT_TRUE(ReadDiagnosisSection(Path("R.TMR"), 6, 6, 6, 6, d.Section));
+  const TToolRec ball = testing::MakeTool({"Ball", 1, 0, 0, 2, 2, 0});
+  uint32_t boxes = 0;
+  {
+    testing::FileSizeLimit disk(300);
+    boxes = testing::CountMessageBoxes([&] { DiagnoseSection(d, ball, 0.0f); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_FALSE(d.OffsetDone);
+  EXPECT_FALSE(d.Offset.HasRows());
+  EXPECT_FALSE(d.Cut.HasRows());
+  EXPECT_FALSE(d.Remainder.HasRows());
+  FreeRaster(d.Section);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -237,6 +237,44 @@ TEST_F(NewReliefTest, ANewReliefTheDiskCannotHoldKeepsTheOldReliefAndItsObjects)
   PendingErrorCode = 0;
 }
 
+// A cell of 0.0000001 mm over 400 mm is 4 000 000 001 columns: past the
+// 32-bit range, refused as too many cells, whichever way it is asked.
+TEST_F(NewReliefTest, ACountPastTheLimitIsRefusedWithTheFormsMessage) {
+  WriteRelief(CurrentReliefName(), Flat(50), Cells(7));
+  WriteRelief("RO000004.TMR", Flat(0), Cells(1));
+  const std::string before = ReadFile(CurrentReliefName());
+  struct Case {
+    const char* what;
+    std::function<void()> ask;
+  };
+  const Case cases[] = {
+      {"over the work area", [] { NewReliefOverWorkArea(0, 6, 1e-7f, 1e-7f); }},
+      {"the form, cells fitted", [this] {
+         cell = 1e-7f;
+         answer = 1;
+         Dialog(0);
+       }},
+      {"the quick form", [] {
+         NewReliefRoutines().RunForm = [](const std::string&, TFieldDescArray& f, uint16_t) {
+           f[0].Value = 1e-7f;
+           f[kFieldRecordCount - 1].Decimals = 2;
+         };
+         float r = 6;
+         NewReliefQuickDialog(r, 0, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    PendingErrorCode = 0;
+    const uint32_t boxes = testing::CountMessageBoxes(c.ask);
+    EXPECT_EQ(boxes, 1u) << c.what;
+    EXPECT_EQ(LastMessageBox().text, "Invalid values or data!") << c.what;
+    EXPECT_EQ(PendingErrorCode, 1) << c.what;
+    EXPECT_TRUE(ReadFile(CurrentReliefName()) == before) << c.what;
+    EXPECT_TRUE(FileExists("RO000004.TMR")) << c.what;
+  }
+  PendingErrorCode = 0;
+}
+
 TEST_F(NewReliefTest, LayerSwitchKeepsTheLayerOneValue) {
   CurrentLayer = ReliefDrawingLayer = 3;
   UpdateReliefDrawingLayerFile();

@@ -100,6 +100,24 @@ TEST_F(ReliefSlicingTest, UnreadableReliefOrBadDepthIsRefused) {
   EXPECT_FALSE(Exists("slice.tmp"));
 }
 
+TEST_F(ReliefSlicingTest, AShortReliefGivesNoImage) {
+  // A header of 1000 x 1000 cells over 10 of them, and the ramp without its
+  // last row: -1, an empty image and no pixel set.
+  TReliefHeader h = Header16(1000, 1000, 0, 1, 1.0f);
+  WriteRelief("thin.tmr", h, {std::vector<int16_t>(10, 1)});
+  WriteRamp("ramp.tmr");
+  const std::string ramp = ReadFile("ramp.tmr");
+  WriteFile("short.tmr", ramp.substr(0, ramp.size() - 13 * 2));
+  for (const char* name : {"thin.tmr", "short.tmr"}) {
+    TScanImage image;
+    int64_t set = -1;
+    EXPECT_EQ(SliceReliefToImage(name, 0, 0.0f, image, set), -1) << name;
+    EXPECT_EQ(set, 0) << name;
+    EXPECT_EQ(image.height, 0) << name;
+    EXPECT_TRUE(image.bits.empty()) << name;
+  }
+}
+
 TEST_F(ReliefSlicingTest, AShortReliefOrAFailedWriteGivesNoScan) {
   // The ramp without its last row, and the whole ramp with the disk full
   // after 6 of its 10 scan bytes: -1, the older scan and the geometry stay.

@@ -31,6 +31,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_views.h"
 #include "relief/model/raster/relief_raster.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "support/progress_field.h"
@@ -715,6 +716,28 @@ TEST_F(RenderTest, ATurnedRenderShadesTheProjectedRaster) {
   const TReliefHeader h = HeaderOf("RELAR0.TMR");
   EXPECT_EQ(ReliefHeaderName(h), "ProjAnsicht");
   EXPECT_GE(h.Columns, 1000);  // 500 * q across at least
+}
+
+// The rendered picture (128 + 1200 bytes) where 500 may be written: said,
+// the render ends, the relief in its place stays as it was.
+TEST_F(RenderTest, ARenderTheDiskCannotHoldSaysSoAndEnds) {
+  Write("RELAR02.BAK", Dome(), 0, 900);
+  Write("RELAR0.TMR", Rows(2, std::vector<int16_t>(3, 5)), 5, 5);
+  const std::string before = ReadFile("RELAR0.TMR");
+  TLightRec light;
+  LightPoint(0, 0, 1000, light);
+  // The render's progress takes the keys waiting: the box is answered as shown.
+  testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+  uint32_t boxes = 0;
+  {
+    testing::FileSizeLimit disk(500);
+    boxes = testing::CountMessageBoxes([&] { RenderShadedRelief(2, 2, 3, -1, light, 0.0, 0.0); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_EQ(PendingErrorCode, 1);
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), before);
+  PendingErrorCode = 0;
 }
 
 // A render, turned or not, leaves no bar in the progress field.

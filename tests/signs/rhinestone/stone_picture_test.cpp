@@ -198,6 +198,33 @@ TEST_F(StonePicture, TheUsersReliefComesBackAndAFailedCopyEndsTheCommandFirst) {
   platform::UseHeadlessBackend(800, 600);
 }
 
+// The relief resampled to one cell per stone distance (1 mm: 128 + 800
+// bytes) where 200 may be written: the write error, and the step is not
+// taken.
+TEST_F(StonePicture, AResampledReliefTheDiskCannotHoldEndsTheStep) {
+  PutRelief(CurrentReliefName(), 20, 20, 1.0f, 0, 100,
+            [](int r, int c) { return int16_t(r + c); });
+  const std::string cells = ReadFile(CurrentReliefName()).substr(128);
+  TRhinestoneParamRec p{};
+  ReadRhinestoneParams(p);
+  p.Distance = 1.0f;
+  p.Levels = 3;
+  WriteRhinestoneParams(p);
+  TStonePictureState s;
+  s.Step = 1;
+  s.SizeX = s.SizeY = 20;
+  uint32_t boxes = 0;
+  {
+    const FileSizeLimit full(200);
+    boxes = CountMessageBoxes([&] { EditPictureStoneParams(s, Path("P.BMP"), Path("PREV.BMP")); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_EQ(s.Step, 1);
+  EXPECT_EQ(ReadFile(CurrentReliefName()).substr(128), cells);
+  EXPECT_FALSE(Exists("PREV.BMP"));
+}
+
 TEST(PictureRelief, ResamplingPicksRowsAndMergesColumnsByTheirLargest) {
   TReliefRaster r;
   FillReliefHeader(r.Header, 100, 100, 0, 30000, 0.5f, 0.25f, 0.01f, 3, 4, 0, "T");

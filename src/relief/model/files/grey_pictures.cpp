@@ -51,19 +51,23 @@ class ReliefTarget {
       low_ = std::min<int32_t>(low_, c);
       high_ = std::max<int32_t>(high_, c);
     }
-    return WriteExactly(f_, cells.data(), uint32_t(cells.size() * 2));
+    if (!WriteExactly(f_, cells.data(), uint32_t(cells.size() * 2))) writeFailed_ = true;
+    return !writeFailed_;
   }
   // The header again with the counts' range; min Z and max Z keep those of
-  // the full sample range.
-  void Finish() {
+  // the full sample range. False when it could not be written.
+  bool Finish() {
     if (low_ <= high_) {
       h_.MinHeight = int16_t(low_);
       h_.MaxHeight = int16_t(high_);
     }
     Seek64(f_, 0);
-    WriteExactly(f_, &h_, sizeof h_);
+    if (!WriteExactly(f_, &h_, sizeof h_)) writeFailed_ = true;
     Close(f_);
+    return !writeFailed_;
   }
+  // A row or the header went out short (a full disk), not a damaged picture.
+  bool WriteFailed() const { return writeFailed_; }
   void Empty() {
     Seek64(f_, 0);
     Truncate(f_);
@@ -75,6 +79,7 @@ class ReliefTarget {
   TFileVar f_;
   TReliefHeader h_{};
   int32_t low_ = 32767, high_ = -32768;
+  bool writeFailed_ = false;
 };
 
 // --- The TIFF directory --------------------------------------------------------------
@@ -375,14 +380,29 @@ void ReadTiffRelief(const std::string& pictureName, const std::string& targetNam
   if (!target.Open(targetName, d.length, d.width, SampleKind{d.bits == 16}, cellX, cellY,
                    reliefName)) {
     Close(in);
+    if (status == 0) status = kTiffWriteFailed;
     return;
   }
-  if (status == 0 && !ReadTiffRows(in, d, target)) status = -2;
+  if (status == 0 && !ReadTiffRows(in, d, target))
+    status = target.WriteFailed() ? kTiffWriteFailed : int16_t(-2);
   if (status != 0)
     target.Empty();
-  else
-    target.Finish();
+  else if (!target.Finish())
+    status = kTiffWriteFailed;
   Close(in);
+}
+
+bool TiffPictureSize(const std::string& pictureName, uint32_t& rows, uint32_t& columns) {
+  rows = columns = 0;
+  TFileVar in;
+  if (pictureName.empty() || !OpenByteFile(in, pictureName, 0)) return false;
+  TiffDirectory d;
+  const bool read = ReadTiffDirectory(in, d);
+  Close(in);
+  if (!read) return false;
+  rows = d.length;
+  columns = d.width;
+  return true;
 }
 
 namespace {

@@ -339,8 +339,9 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
   const size_t rowsStart = ReadPackedHeader(head, h);
   CheckReliefHeader(h);
   // A few kilobytes of repeated rows can declare gigabytes: a relief larger
-  // than the model may hold is refused before anything is written.
-  if (!ReliefSizeAllowed(h.Rows, h.Columns)) {
+  // than a raster may hold is refused before anything is written. The width
+  // alone is no reason: the program saves reliefs of up to 65534 columns.
+  if (!ReliefCellsAllowed(h.Rows, h.Columns)) {
     Close(in);
     RefuseRaster();
     return false;

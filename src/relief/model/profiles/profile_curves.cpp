@@ -96,6 +96,19 @@ void ShapeArc(float x, float y, float radius, double start, double sweep,
   arc.resize(n);
 }
 
+// The table of no points: length 0, step 1, end height 0.001, heights 0.
+void NoProfileTable(TProfileTableRec& t) {
+  t.Heights.fill(0.0f);
+  t.Length = 0;
+  t.Step = 1;
+  t.EndHeight = 0.001f;
+}
+
+bool TableFinite(const TProfileTableRec& t) {
+  return std::isfinite(t.Length) && std::isfinite(t.Step) && std::isfinite(t.EndHeight) &&
+         std::all_of(t.Heights.begin(), t.Heights.end(), [](float h) { return std::isfinite(h); });
+}
+
 void FinishTable(TProfileTableRec& t, float lengthFactor, float heightFactor) {
   t.Heights[0] = t.Heights[1];
   t.Length = t.Length * lengthFactor;
@@ -133,15 +146,13 @@ void ReadProfilePoints(const std::string& name, std::vector<TProfilePointRec>& p
   count = int32_t(points.size());
 }
 
-void ResampleProfile(std::span<const TProfilePointRec> p, int32_t count, TProfileTableRec& t,
+bool ResampleProfile(std::span<const TProfilePointRec> p, int32_t count, TProfileTableRec& t,
                      float lengthFactor, float heightFactor) {
   count = std::clamp<int32_t>(count, 0, int32_t(p.size()));
   t.Heights.fill(0.0f);
   if (count < 1 || !AllFinite(p, size_t(count))) {
-    t.Length = 0;
-    t.Step = 1;
-    t.EndHeight = 0.001f;
-    return;
+    NoProfileTable(t);
+    return count < 1;
   }
   t.Length = p[size_t(count - 1)].X;
   t.EndHeight = p[size_t(count - 1)].Y;
@@ -163,6 +174,11 @@ void ResampleProfile(std::span<const TProfilePointRec> p, int32_t count, TProfil
     t.Heights[size_t(j)] = heightFactor * y;
   }
   FinishTable(t, lengthFactor, heightFactor);
+  // Huge finite points can overflow on the way (a rise of two heights near
+  // the float limit, a length times its factor): no such table is used.
+  if (TableFinite(t)) return true;
+  NoProfileTable(t);
+  return false;
 }
 
 void LoadProfileTable(const std::string& name, TProfileTableRec& table, float lengthFactor,
@@ -170,7 +186,8 @@ void LoadProfileTable(const std::string& name, TProfileTableRec& table, float le
   std::vector<TProfilePointRec> points;
   int32_t count = 0;
   ReadProfilePoints(name, points, count);
-  ResampleProfile(points, count, table, lengthFactor, heightFactor);
+  if (!ResampleProfile(points, count, table, lengthFactor, heightFactor))
+    ShowError(kDamagedFileText);
 }
 
 void LoadProfileHeights(const std::string& name, std::array<float, kProfileSamples>& heights,

@@ -93,9 +93,12 @@ static_assert(offsetof(TProfileSettingsRec, CurveKind0) == 332 &&
 // and no points.
 void ReadProfilePoints(const std::string& name, std::vector<TProfilePointRec>& points,
                        int32_t& count);
-// Points that are not all finite give the table of no points.
-void ResampleProfile(std::span<const TProfilePointRec> points, int32_t count,
+// Points that are not all finite, or finite ones whose table (with the
+// factors) would not be, give the table of no points and false.
+bool ResampleProfile(std::span<const TProfilePointRec> points, int32_t count,
                      TProfileTableRec& table, float lengthFactor, float heightFactor);
+// A file whose table would not be finite is damaged: error text 58 and the
+// table of no points.
 void LoadProfileTable(const std::string& name, TProfileTableRec& table, float lengthFactor,
                       float heightFactor);
 // LoadProfileTable at factors 1, copied out (the depth hatching's hook).

@@ -67,12 +67,19 @@ inline constexpr int64_t kRasterByteLimit = 1073741823;
 // The widest relief the model takes.
 inline constexpr int64_t kMostReliefColumns = 32768;
 
+// True when the cells of a 16-bit relief of rows x columns fit in a raster.
+// The program itself makes and saves reliefs up to 65534 columns wide: its
+// own packed files are held to this limit alone.
+inline bool ReliefCellsAllowed(int64_t rows, int64_t columns) {
+  return 2 * rows * columns <= kRasterByteLimit;
+}
+
 // True when a 16-bit relief of rows x columns stays within the model's
-// limits. Readers that make a relief from an outside file check it before
-// they write anything, so that a few bytes of a packed file or a picture's
-// runs cannot declare gigabytes.
+// limits. Readers that make a relief from an outside picture check it before
+// they write anything, so that a few bytes of a picture's runs cannot
+// declare gigabytes.
 inline bool ReliefSizeAllowed(int64_t rows, int64_t columns) {
-  return columns <= kMostReliefColumns && 2 * rows * columns <= kRasterByteLimit;
+  return columns <= kMostReliefColumns && ReliefCellsAllowed(rows, columns);
 }
 
 bool IsFloatRaster(const TReliefRaster& raster);

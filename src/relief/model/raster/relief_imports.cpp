@@ -360,7 +360,10 @@ void ElementFileToRelief(const std::string& elementFile, const TBox3DRec& box,
         if (finite) {
           switch (r.Op) {
             case kOpMove:
-            case kOpMove3D: grid.MoveTo(column(r.X), row(r.Y), r.Z >= 0 ? maxZ - r.Z : 0.0); break;
+            // A line starts at its point's own height, whatever its sign:
+            // a start drawn at 0 would win every first cell under the
+            // lower rule.
+            case kOpMove3D: grid.MoveTo(column(r.X), row(r.Y), maxZ - r.Z); break;
             case kOpDraw: grid.LineTo(column(r.X), row(r.Y), maxZ - shift); break;
             case kOpDraw3D: grid.LineTo(column(r.X), row(r.Y), maxZ - r.Z); break;
             case 156: shift = r.Y; break;

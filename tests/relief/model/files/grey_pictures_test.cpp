@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "relief/model/relief_fixture.h"
+#include "ui/picture_builders.h"
 
 namespace zarn {
 namespace {
@@ -23,25 +24,7 @@ std::vector<int16_t> CellsOf(const std::string& bytes) {
 std::string U16(uint32_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; }
 std::string U32(uint32_t v) { return U16(v & 0xFFFF) + U16(v >> 16); }
 
-// A baseline TIFF: "II", one directory of (tag, type, value) entries, the
-// pixels behind it; resolutions point at a rational stored after the pixels.
-std::string Tiff(const std::vector<std::array<uint32_t, 3>>& entries, const std::string& pixels,
-                 bool withResolution = false) {
-  const uint32_t count = uint32_t(entries.size()) + (withResolution ? 3 : 0) + 2;
-  const uint32_t pixelsAt = 8 + 2 + 12 * count + 4;
-  const uint32_t rationalAt = pixelsAt + uint32_t(pixels.size());
-  std::string dir = U16(count);
-  for (const auto& e : entries) dir += U16(e[0]) + U16(e[1]) + U32(1) + U32(e[2]);
-  dir += U16(273) + U16(4) + U32(1) + U32(pixelsAt);
-  dir += U16(279) + U16(4) + U32(1) + U32(uint32_t(pixels.size()));
-  if (withResolution) {
-    dir += U16(282) + U16(5) + U32(1) + U32(rationalAt);
-    dir += U16(283) + U16(5) + U32(1) + U32(rationalAt);
-    dir += U16(296) + U16(3) + U32(1) + U32(2);
-  }
-  return "II" + U16(42) + U32(8) + dir + U32(0) + pixels +
-         (withResolution ? U32(300) + U32(1) : std::string());
-}
+using testing::MakeTiff;
 
 // An 8-bit grey picture of 4 x 3 pixels at 200 dpi written through libtiff
 // in the layout asked for.
@@ -78,7 +61,7 @@ void WriteGreyPicture(const std::string& path, Layout layout) {
 class GreyPicturesTest : public testing::ReliefFixture {};
 
 TEST_F(GreyPicturesTest, GreyTiffPicturesBecomeReliefs) {
-  WriteFile("g.tif", Tiff({{256, 3, 3}, {257, 3, 2}, {262, 3, 1}},
+  WriteFile("g.tif", MakeTiff({{256, 3, 3}, {257, 3, 2}, {262, 3, 1}},
                           std::string("\x00\x10\x20\x30\x40\xff", 6), true));
   int16_t status = 9;
   TiffToRelief(Path("g.tif"), Path("g.tmr"), 0, status);
@@ -92,7 +75,7 @@ TEST_F(GreyPicturesTest, GreyTiffPicturesBecomeReliefs) {
   EXPECT_EQ(ReliefHeaderName(h), "g");
 
   // 16-bit samples, no resolution: 0.05 mm cells.
-  WriteFile("w.tif", Tiff({{256, 3, 3}, {257, 3, 1}, {258, 3, 16}, {262, 3, 1}},
+  WriteFile("w.tif", MakeTiff({{256, 3, 3}, {257, 3, 1}, {258, 3, 16}, {262, 3, 1}},
                           std::string("\xff\xff\x00\x00\x01\x80", 6)));
   TiffToRelief(Path("w.tif"), Path("w.tmr"), 1, status);
   EXPECT_EQ(CellsOf(ReadFile("w.tmr")), (std::vector<int16_t>{16383, -16384, 0}));
@@ -102,12 +85,12 @@ TEST_F(GreyPicturesTest, GreyTiffPicturesBecomeReliefs) {
 
   // Compressed, coloured or marked pictures leave an empty target.
   for (const auto& [picture, expected] : std::vector<std::pair<std::string, int16_t>>{
-           {Tiff({{256, 3, 2}, {257, 3, 1}, {259, 3, 5}}, "ab"), -2},
-           {Tiff({{256, 3, 2}, {257, 3, 1}, {262, 3, 2}}, "abcdef"), -3},
-           {Tiff({{253, 3, 4}, {256, 3, 2}, {257, 3, 1}}, "ab"), -3},
-           {Tiff({{256, 4, 70000}, {257, 3, 1}}, "ab"), -2},
+           {MakeTiff({{256, 3, 2}, {257, 3, 1}, {259, 3, 5}}, "ab"), -2},
+           {MakeTiff({{256, 3, 2}, {257, 3, 1}, {262, 3, 2}}, "abcdef"), -3},
+           {MakeTiff({{253, 3, 4}, {256, 3, 2}, {257, 3, 1}}, "ab"), -3},
+           {MakeTiff({{256, 4, 70000}, {257, 3, 1}}, "ab"), -2},
            // pixels missing at the end: the strip lies partly outside the file
-           {Tiff({{256, 3, 4}, {257, 3, 2}, {262, 3, 1}}, "\x01\x02\x03"), -2}}) {
+           {MakeTiff({{256, 3, 4}, {257, 3, 2}, {262, 3, 1}}, "\x01\x02\x03"), -2}}) {
     WriteFile("x.tif", picture);
     WriteFile("x.tmr", "old");
     TiffToRelief(Path("x.tif"), Path("x.tmr"), 0, status);
@@ -302,7 +285,7 @@ TEST_F(GreyPicturesTest, TheOutsideConverterAnswersWithARawFile) {
   WriteFile("convert.sh", "#!/bin/sh\necho \"$@\" > " + Path("args.txt") +
                               "\nf=${1#-i:}\ncp " + Path("answer.bin") + " \"${f%.TIF}.RAW\"\n");
   ::chmod(Path("convert.sh").c_str(), 0755);
-  WriteFile("p.tif", Tiff({{256, 3, 2}, {257, 3, 1}}, "ab"));
+  WriteFile("p.tif", MakeTiff({{256, 3, 2}, {257, 3, 1}}, "ab"));
   int16_t status = 9;
   // Without a converter, method 2 does nothing.
   TiffToRelief(Path("p.tif"), Path("t.tmr"), 2, status);

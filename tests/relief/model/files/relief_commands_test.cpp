@@ -166,6 +166,32 @@ TEST_F(ReliefCommandsTest, SavingPacksOrCopiesByTheExactExtension) {
   EXPECT_EQ(FilesBeginning("A.ZRL"), (std::vector<std::string>{"A.ZRL"}));
 }
 
+// Every relief the program makes opens again after a save, packed or not,
+// however wide: 32768 columns is the widest picture a reader takes, not the
+// widest relief.
+TEST_F(ReliefCommandsTest, WideReliefsOpenAgainAfterASave) {
+  SetReliefSetting(5, 1);
+  for (const uint16_t columns : {uint16_t(32768), uint16_t(32769), uint16_t(40000)}) {
+    TReliefHeader h = Header16(2, columns, 0, 300, 0.01f);
+    h.CellX = h.CellY = 0.01f;  // 400 mm at the most
+    std::vector<int16_t> ramp(columns), flat(columns, 7);
+    for (uint16_t c = 0; c < columns; ++c) ramp[c] = int16_t(c % 300);
+    for (const char* name : {"WIDE.ZRP", "WIDE.ZRL"}) {
+      SCOPED_TRACE(std::string(name) + " " + std::to_string(columns));
+      WriteRelief("RELAR0.TMR", h, {ramp, flat});
+      std::string saved = ReadFile("RELAR0.TMR");
+      chosen = Path(name);
+      ASSERT_TRUE(SaveReliefCommand());
+      WriteMark("RELAR0.TMR", 5);
+      const uint32_t boxes = testing::CountMessageBoxes([] { OpenReliefCommand(); });
+      EXPECT_EQ(boxes, 0u);
+      // A packed file keeps no min Z and max Z.
+      if (std::string(name) == "WIDE.ZRP") std::memset(saved.data() + 34, 0, 8);
+      EXPECT_TRUE(ReadFile("RELAR0.TMR") == saved);
+    }
+  }
+}
+
 TEST_F(ReliefCommandsTest, AFailedSaveKeepsTheOldFileAndAnswersFalse) {
   WritePlate("RELAR0.TMR");
   WriteFile("A.ZRL", "the old file");

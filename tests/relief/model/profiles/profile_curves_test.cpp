@@ -43,6 +43,15 @@ class ProfileCurvesTest : public testing::TempProgramFolder {
     ReliefState = 0;
     TempProgramFolder::TearDown();
   }
+  // The text of the damaged-file message, the text file closed again
+  // however the test ends.
+  struct DamagedFileText {
+    explicit DamagedFileText(const ProfileCurvesTest& test) {
+      test.WriteFile(kTextFileName, testing::MakeTextFile({{58, "Invalid values or data!"}}, 100));
+      OpenTextFile();
+    }
+    ~DamagedFileText() { CloseTextFile(); }
+  };
   struct XY {
     float x, y;
   };
@@ -254,12 +263,7 @@ TEST_F(ProfileCurvesTest, ProfileFilesByExtension) {
 }
 
 TEST_F(ProfileCurvesTest, PointsThatAreNoNumbersMakeTheFileDamaged) {
-  // The texts for the message, the file closed again however the test ends.
-  WriteFile(kTextFileName, testing::MakeTextFile({{58, "Invalid values or data!"}}, 100));
-  struct Texts {
-    Texts() { OpenTextFile(); }
-    ~Texts() { CloseTextFile(); }
-  } texts;
+  const DamagedFileText texts(*this);
   const float nan = std::nanf(""), inf = INFINITY;
   auto bytes = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
   // 29 bytes: three points of 9 bytes, the second not a number, and two
@@ -297,6 +301,50 @@ TEST_F(ProfileCurvesTest, PointsThatAreNoNumbersMakeTheFileDamaged) {
   EXPECT_EQ(table->Length, 0.0f);
   EXPECT_EQ(table->EndHeight, 0.001f);
   EXPECT_EQ(table->Heights[5000], 0.0f);
+}
+
+// Finite points whose table overflows the float range are refused as a
+// damaged file; huge points whose table fits are taken.
+TEST_F(ProfileCurvesTest, PointsWhoseTableOverflowsMakeTheFileDamaged) {
+  const DamagedFileText texts(*this);
+  struct Case {
+    const char* what;
+    std::vector<TProfilePointRec> points;
+    float lengthFactor, heightFactor;
+    bool refused;
+  };
+  const Case cases[] = {
+      // The rise from -3e38 to 3e38 is 6e38, beyond the float range.
+      {"rise of 6e38", {{11, 0, -3e38f}, {10, 1, 3e38f}, {10, 2, 0}}, 1, 1, true},
+      {"length 3e38 times 10", {{11, 0, 0}, {10, 3e38f, 1}}, 10, 1, true},
+      {"height 3e38 times 2", {{11, 0, 0}, {10, 1, 3e38f}}, 1, 2, true},
+      {"length 3e38", {{11, 0, 0}, {10, 3e38f, 1}}, 1, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SaveWorkRecords("HUGE.PLI", c.points);
+    auto table = std::make_unique<TProfileTableRec>();
+    const uint32_t boxes = testing::CountMessageBoxes(
+        [&] { LoadProfileTable("HUGE.PLI", *table, c.lengthFactor, c.heightFactor); });
+    for (float h : table->Heights) ASSERT_TRUE(std::isfinite(h));
+    if (c.refused) {
+      EXPECT_EQ(boxes, 1u);
+      EXPECT_EQ(LastMessageBox().text, "Invalid values or data!");
+      EXPECT_EQ(table->Length, 0.0f);
+      EXPECT_EQ(table->Step, 1.0f);
+      EXPECT_EQ(table->EndHeight, 0.001f);
+      EXPECT_EQ(table->Heights[5000], 0.0f);
+      // Handed over in memory: the same table, without a message.
+      EXPECT_FALSE(ResampleProfile(c.points, int32_t(c.points.size()), *table, c.lengthFactor,
+                                   c.heightFactor));
+      EXPECT_EQ(table->Length, 0.0f);
+    } else {
+      EXPECT_EQ(boxes, 0u);
+      EXPECT_EQ(table->Length, 3e38f);
+      EXPECT_EQ(table->EndHeight, 1.0f);
+      EXPECT_NEAR(table->Heights[5000], 5000.0f / 9999.0f, 1e-5);
+    }
+  }
 }
 
 TEST_F(ProfileCurvesTest, DensifyingIntoPointBlocks) {

@@ -195,6 +195,31 @@ TEST_F(ReliefImportsTest, ImportedLinesStartAtTheirOwnHeight) {
   EXPECT_EQ(ReliefState, 0);
 }
 
+// Both rules and both signs of Z: the line's first cell has its height
+// too. Heights max Z - Z: 10 - 5 = 5 and 10 + 5 = 15 mm.
+TEST_F(ReliefImportsTest, ImportedLinesStartAtTheirOwnHeightUnderEitherRule) {
+  struct Case {
+    uint8_t cellMode;
+    const char* points;
+    int16_t height;
+  };
+  const Case cases[] = {{1, "0 0 5\n4 0 5\n", 500},
+                        {1, "0 0 -5\n4 0 -5\n", 1500},
+                        {2, "0 0 5\n4 0 5\n", 500},
+                        {2, "0 0 -5\n4 0 -5\n", 1500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.points) + " mode " + std::to_string(c.cellMode));
+    int32_t count = 0;
+    WriteFile("points.txt", c.points);
+    ImportPointText("points.txt", "lines.tmp", 1, 1, 1, 1, count);
+    ASSERT_EQ(count, 3);
+    const std::vector<std::vector<int16_t>> stored = {
+        {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, std::vector<int16_t>(5, c.height)};
+    EXPECT_EQ(DrawnLines(c.cellMode), stored);
+    EXPECT_EQ(ReliefState, 0);
+  }
+}
+
 TEST_F(ReliefImportsTest, GreyPictureBecomesAFloatRelief) {
   const std::vector<std::vector<uint8_t>> picture = {
       {0, 10, 20, 30, 40}, {50, 50, 50, 50, 50}, {255, 255, 255, 255, 255}};
