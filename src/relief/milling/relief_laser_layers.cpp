@@ -439,6 +439,11 @@ void LaserLayerDialog(TLaserLayerValues& values, TToolRec& tool, uint8_t& exitCo
 
 void ReliefLaserLayerCommand() {
   if (!ReliefPresent()) return;
+  // Its layers are sliced from the relief: a damaged one gives none.
+  if (CurrentReliefDamaged()) {
+    ShowCurrentReliefUnreadable();
+    return;
+  }
   TLaserRun run;
   TToolRec tool{};
   uint8_t exitCode = 0;

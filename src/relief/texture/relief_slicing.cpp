@@ -360,6 +360,12 @@ void ReliefContoursCommand() {
     ShowError(42);
     return;
   }
+  // The contours are traced from a slice of the relief: a damaged one
+  // gives none.
+  if (CurrentReliefDamaged()) {
+    ShowCurrentReliefUnreadable();
+    return;
+  }
   TMenuRec menu;
   InitMenuAtPointer(menu, 1471);
   menu.Items[1] = GetText(336, -39).substr(0, 8);

@@ -18,6 +18,7 @@
 #include "shell/path_layers.h"
 #include "support/dialog_fixture.h"
 #include "support/file_size_limit.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -191,6 +192,26 @@ TEST_F(LaserLayerCommandTest, ABorderWrittenShortStopsWithTheWriteErrorAndKeepsT
   EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
   EXPECT_EQ(LastMessageBox().text, "Write error");
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);
+  EXPECT_EQ(ReadFile(PathLayerFileName(0)), std::string(13 * 14, '\x21'));
+  EXPECT_EQ(PathMark(), 0);
+}
+
+TEST_F(LaserLayerCommandTest, AReliefCutShortIsToldAsDamagedBeforeTheDialog) {
+  testing::OpenShippedTexts();
+  WriteRelief();
+  StoreValues(5);
+  const std::string cut = ReadFile("RELAR0.TMR").substr(0, 928 - 20);
+  WriteFile("RELAR0.TMR", cut);
+  WriteFile(PathLayerFileName(0), std::string(13 * 14, '\x21'));
+  ClearPathMark();
+  const uint32_t before = LastMessageBox().shownCount;
+  std::deque<platform::Message> steps;
+  Key(steps, "Enter");
+  Feed(steps);
+  ReliefLaserLayerCommand();
+  EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Relief file damaged: wrong file length!");
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), cut);
   EXPECT_EQ(ReadFile(PathLayerFileName(0)), std::string(13 * 14, '\x21'));
   EXPECT_EQ(PathMark(), 0);
 }

@@ -15,6 +15,8 @@
 #include "../model/relief_fixture.h"
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"
+#include "support/message_boxes.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -116,6 +118,17 @@ TEST_F(ReliefSlicingTest, AShortReliefGivesNoImage) {
     EXPECT_EQ(image.height, 0) << name;
     EXPECT_TRUE(image.bits.empty()) << name;
   }
+}
+
+TEST_F(ReliefSlicingTest, TheMagicWandToldOfADamagedReliefTracesNothing) {
+  testing::OpenShippedTexts();
+  WriteRamp(CurrentReliefName());
+  const std::string cut = ReadFile(CurrentReliefName());
+  WriteFile(CurrentReliefName(), cut.substr(0, cut.size() - 13 * 2));
+  WriteFile("VekArZw.TMP", std::string(13, '\x0b'));
+  EXPECT_EQ(testing::CountMessageBoxes([] { ReliefContoursCommand(); }), 1u);
+  EXPECT_EQ(LastMessageBox().text, "Relief file damaged: wrong file length!");
+  EXPECT_EQ(ReadFile("VekArZw.TMP"), std::string(13, '\x0b'));
 }
 
 TEST_F(ReliefSlicingTest, AShortReliefOrAFailedWriteGivesNoScan) {
