@@ -45,6 +45,17 @@ class ReliefRasterTest : public testing::ReliefFixture {
     std::copy(bottom, bottom + 4, raster.Rows[0].get());
     std::copy(top, top + 4, raster.Rows[1].get());
   }
+  // A flat current relief of 40 rows of 32768 cells, whose rows move 16 at
+  // a time, and the raster over it, every cell `fill`.
+  static constexpr uint16_t kWideRows = 40, kWideColumns = 32768;
+  void MakeWideRaster(TReliefRaster& raster, int16_t fill) {
+    WriteRelief("RELAR0.TMR", Header16(kWideRows, kWideColumns, 0, 0, 0.5f),
+                Rows(kWideRows, std::vector<int16_t>(kWideColumns, 0)));
+    int32_t copyFlag = 0;
+    ReliefRasterCreate(raster, copyFlag);
+    ASSERT_EQ(raster.Rows.size(), size_t(kWideRows));
+    for (auto& row : raster.Rows) std::fill(row.get(), row.get() + kWideColumns, fill);
+  }
 };
 
 TEST_F(ReliefRasterTest, EveryCombineModeMergesAsItsTableSays) {
@@ -113,15 +124,9 @@ TEST_F(ReliefRasterTest, MergeRangeAfterModesOneAndSeven) {
 TEST_F(ReliefRasterTest, EscDuringAMergeTakesBackEveryRowItWrote) {
   {
     SCOPED_TRACE("16-bit");
-    constexpr uint16_t kRows = 40, kColumns = 32768;
-    WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 0, 0.5f),
-                Rows(kRows, std::vector<int16_t>(kColumns, 0)));
-    const std::string before = ReadFile("RELAR0.TMR");
     TReliefRaster raster;
-    int32_t copyFlag = 0;
-    ReliefRasterCreate(raster, copyFlag);
-    ASSERT_EQ(raster.Rows.size(), size_t(kRows));
-    for (auto& row : raster.Rows) std::fill(row.get(), row.get() + kColumns, int16_t(5));
+    ASSERT_NO_FATAL_FAILURE(MakeWideRaster(raster, 5));
+    const std::string before = ReadFile("RELAR0.TMR");
     for (char key : {'a', 'a', 'a', 'a', '\x1b', 'y'}) PushKey(uint8_t(key));
     EXPECT_FALSE(ReliefRasterFinish(raster, 0, 0));
     EXPECT_EQ(PendingErrorCode, 1);
@@ -152,13 +157,9 @@ TEST_F(ReliefRasterTest, EscDuringAMergeTakesBackEveryRowItWrote) {
 // each file row must meet its own raster row (the raster's rows run bottom
 // first) on either side of a seam.
 TEST_F(ReliefRasterTest, WideReliefMergesEveryRowWithItsOwnRasterRow) {
-  constexpr uint16_t kRows = 40, kColumns = 32768;
-  WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 0, 0.5f),
-              Rows(kRows, std::vector<int16_t>(kColumns, 0)));
+  constexpr uint16_t kRows = kWideRows, kColumns = kWideColumns;
   TReliefRaster raster;
-  int32_t copyFlag = 0;
-  ReliefRasterCreate(raster, copyFlag);
-  ASSERT_EQ(raster.Rows.size(), size_t(kRows));
+  ASSERT_NO_FATAL_FAILURE(MakeWideRaster(raster, 0));
   // File row j gets 100 + j in its column j.
   for (int32_t j = 0; j < kRows; ++j) raster.Rows[size_t(kRows - 1 - j)][size_t(j)] = int16_t(100 + j);
   MergeIntoRelief(raster, 4);
@@ -179,15 +180,9 @@ TEST_F(ReliefRasterTest, WideReliefMergesEveryRowWithItsOwnRasterRow) {
 // session's end looks at the relief. (The action stands where the close
 // request would be handled: in the third block of 16 rows, two written.)
 TEST_F(ReliefRasterTest, ASessionEndedMidMergeFindsTheReliefAsBefore) {
-  constexpr uint16_t kRows = 40, kColumns = 32768;
-  WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 0, 0.5f),
-              Rows(kRows, std::vector<int16_t>(kColumns, 0)));
-  const std::string before = ReadFile("RELAR0.TMR");
   TReliefRaster raster;
-  int32_t copyFlag = 0;
-  ReliefRasterCreate(raster, copyFlag);
-  ASSERT_EQ(raster.Rows.size(), size_t(kRows));
-  for (auto& row : raster.Rows) std::fill(row.get(), row.get() + kColumns, int16_t(5));
+  ASSERT_NO_FATAL_FAILURE(MakeWideRaster(raster, 5));
+  const std::string before = ReadFile("RELAR0.TMR");
   std::string atTheEnd;
   int32_t polls = 0;
   const std::function<void()> poll = [&] { ++polls; };
