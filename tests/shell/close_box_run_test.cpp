@@ -11,6 +11,7 @@
 
 #include "foundation/settings_file.h"
 #include "support/grey_bmp.h"
+#include "support/close_box_run.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -21,18 +22,14 @@ namespace ZARN_UNITY_ID {
 namespace fs = std::filesystem;
 
 using testing::Click;
+using testing::ExpectReliefKeptOverCloseAndRestart;
 using testing::Idle;
+using testing::InReliefModule;
 using testing::ReadWholeFile;
-
-// From the start window to the main screen.
-std::string Started() { return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10); }
-std::string Settled(const char* at) { return "click " + std::string(at) + "\nsettle\n" + Idle(20); }
-std::string Typed(const std::string& text) {
-  return Idle(25) + "text \"" + text + "\"\n" + Idle(5) + "key Enter\n" + Idle(5);
-}
-
-// The relief tab: the relief module with the current relief.
-std::string InReliefModule() { return Settled("723 109") + Idle(30); }
+using testing::Settled;
+using testing::Started;
+using testing::Typed;
+using testing::WriteUserRelief;
 
 // A 40 x 30 rectangle at (20, 20) cut out with tool 5 into layer 2, which
 // is then the current layer.
@@ -76,32 +73,6 @@ std::string ReliefModuleRenderMenu() {
 std::string MilledTrackStarted() {
   return CutOutRectangle() + Click("310 10", 10) + Settled("354 45") + Settled("700 117") +
          "click 700 273\n";
-}
-
-// The user's relief: 100 x 100 cells of 0.5 mm, a block raised 3 mm.
-fs::path WriteUserRelief(const testing::ScriptedRun& run) {
-  const fs::path user = run.base / "User.ZRL";
-  testing::WriteBlockRelief(user.string(), 100, 0.5f, 20, 60, 300);
-  return user;
-}
-
-// A run from the main screen on the script (given the run and the user's
-// relief, which is the current relief at the start), whose close step falls
-// inside a command, then a second start in the same program folder: both
-// leave the user's relief as the current relief, byte for byte.
-// Without the close step the script runs out inside the command, and the
-// window is asked to close all the same.
-void ExpectReliefKeptOverCloseAndRestart(
-    const char* tag,
-    const std::function<std::string(const testing::ScriptedRun&, const fs::path&)>& script,
-    bool closeStep = true) {
-  const testing::ScriptedRun run(tag);
-  const fs::path user = WriteUserRelief(run);
-  fs::copy_file(user, run.home / "RELAR0.TMR");
-  ASSERT_EQ(run.Run(Started() + script(run, user) + (closeStep ? "close\n" : "")), 0);
-  EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "at the close";
-  ASSERT_EQ(run.Run(Started() + "close\n"), 0);
-  EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "after a restart";
 }
 
 TEST(CloseBoxRun, InTheReliefModulesRenderMenu) {
