@@ -78,21 +78,25 @@ void Widen(TBoxRec& box, float x, float y) {
 // Copies records of one size into records of another size, batch by batch.
 // Only the records the source held when the copy began are taken, so a
 // source that is also the target cannot grow under the copy for ever.
+// True when every record arrived; an append that comes up short cuts the
+// target back to its old length.
 template <typename In, typename Out, uint32_t kBatch, typename Convert>
-void ConvertRecords(const std::string& source, const std::string& target, bool append,
+bool ConvertRecords(const std::string& source, const std::string& target, bool append,
                     Convert convert) {
   TFileVar in;
   in.name = source;
   ResetFileQuiet(in, sizeof(In), 0);
-  if (!in.IsOpen()) return;
+  if (!in.IsOpen()) return false;
   int64_t left = QuietFileSize(in);
   TFileVar out;
   if (!OpenCopyTarget(out, target, sizeof(Out), append)) {
     CloseFileQuiet(in);
-    return;
+    return false;
   }
+  const int64_t before = append ? QuietFileSize(out) : 0;
   std::vector<In> batch(kBatch);
   std::vector<Out> converted(kBatch);
+  bool whole = true;
   for (;;) {
     const uint32_t want = uint32_t(std::min<int64_t>(kBatch, std::max<int64_t>(left, 0)));
     uint32_t got = 0;
@@ -101,10 +105,13 @@ void ConvertRecords(const std::string& source, const std::string& target, bool a
     uint32_t written = 0;
     if (got > 0) BlockWriteQuiet(out, converted.data(), got, written);
     left -= got;
+    if (written < got || got < want) whole = false;
     if (got < kBatch || written < got) break;
   }
+  if (!whole && append && QuietSeek(out, before)) QuietTruncate(out);
   CloseFileQuiet(out);
   CloseFileQuiet(in);
+  return whole;
 }
 
 }  // namespace
@@ -231,19 +238,28 @@ void SaveElementArrayQuiet(const std::string& name, const TElementArray& a, uint
   CloseFileQuiet(f);
 }
 
-void AppendElementArrayQuiet(const std::string& name, const TElementArray& a, uint32_t& written) {
+bool AppendElementArrayQuiet(const std::string& name, const TElementArray& a, uint32_t& written) {
   written = 0;
   TFileVar f;
   f.name = name;
   ResetFileQuiet(f, kElementRecSize, 2);
-  if (!f.IsOpen()) return;
+  if (!f.IsOpen()) return false;
   // A torn record at the end is overwritten and cut away with the rest.
-  if (QuietSeek(f, QuietFileSize(f))) {
-    const uint32_t n = StoredRecords(a);
+  const int64_t before = QuietFileSize(f);
+  const uint32_t n = StoredRecords(a);
+  bool whole = false;
+  if (QuietSeek(f, before)) {
     if (n > 0) BlockWriteQuiet(f, a.Records.get(), n, written);
+    whole = written == n;
+    // A short write leaves the file as it was: no part of the array.
+    if (!whole) {
+      written = 0;
+      QuietSeek(f, before);
+    }
     QuietTruncate(f);
   }
   CloseFileQuiet(f);
+  return whole;
 }
 
 // --- Files ------------------------------------------------------------------------
@@ -269,23 +285,24 @@ bool ElementsOutsideBox(const std::string& name, const TBoxRec& box) {
   return false;
 }
 
-void CopyFileBytesQuiet(const std::string& source, const std::string& target, bool append) {
+bool CopyFileBytesQuiet(const std::string& source, const std::string& target, bool append) {
   // A file copied over itself stays as it is; creating the target anew
   // would empty the source first.
-  if (!append && platform::SameFileOnDisk(source, target)) return;
-  ConvertRecords<uint8_t, uint8_t, kByteBlock>(source, target, append, [](uint8_t b) { return b; });
+  if (!append && platform::SameFileOnDisk(source, target)) return true;
+  return ConvertRecords<uint8_t, uint8_t, kByteBlock>(source, target, append,
+                                                      [](uint8_t b) { return b; });
 }
 
 void CopyPointsToElements(const std::string& source, const std::string& target, bool append) {
   if (!append && platform::SameFileOnDisk(source, target)) return;
-  ConvertRecords<TProfilePointRec, TElementRec, kConvertBatch>(
+  (void)ConvertRecords<TProfilePointRec, TElementRec, kConvertBatch>(
       source, target, append,
       [](const TProfilePointRec& p) { return TElementRec{p.Op, p.X, p.Y, 0.0f}; });
 }
 
 void CopyElementsToPoints(const std::string& source, const std::string& target, bool append) {
   if (!append && platform::SameFileOnDisk(source, target)) return;
-  ConvertRecords<TElementRec, TProfilePointRec, kConvertBatch>(
+  (void)ConvertRecords<TElementRec, TProfilePointRec, kConvertBatch>(
       source, target, append,
       [](const TElementRec& r) { return TProfilePointRec{r.Op, r.X, r.Y}; });
 }

@@ -94,8 +94,10 @@ void LoadElementArrayQuiet(const std::string& name, TElementArray& a);
 // Creates the file anew and writes the array's records.
 void SaveElementArrayQuiet(const std::string& name, const TElementArray& a, uint32_t& written);
 // Opens an existing file, writes the records behind its end and cuts the
-// file there.
-void AppendElementArrayQuiet(const std::string& name, const TElementArray& a, uint32_t& written);
+// file there. All or nothing: true when every record arrived, else the file
+// keeps its old length and written is 0.
+[[nodiscard]] bool AppendElementArrayQuiet(const std::string& name, const TElementArray& a,
+                                           uint32_t& written);
 
 // --- Files ------------------------------------------------------------------------
 
@@ -104,8 +106,11 @@ void ScanFileBoxQuiet(const std::string& name, TBoxRec& box);
 // True at the first op 10, 11 or 12 record outside the box.
 bool ElementsOutsideBox(const std::string& name, const TBoxRec& box);
 // Copies the bytes in blocks of 65,535: appended behind the end of the
-// (existing) target, else into a target created anew.
-void CopyFileBytesQuiet(const std::string& source, const std::string& target, bool append);
+// (existing) target, else into a target created anew. True when every byte
+// arrived; an append that comes up short cuts the target back to its old
+// length.
+[[nodiscard]] bool CopyFileBytesQuiet(const std::string& source, const std::string& target,
+                                      bool append);
 // 9-byte records into 13-byte records (Z = 0), 2000 at a time.
 void CopyPointsToElements(const std::string& source, const std::string& target, bool append);
 // 13-byte records into 9-byte records (op, X, Y), 2000 at a time.

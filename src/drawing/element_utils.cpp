@@ -226,43 +226,55 @@ void UnionBox3D(const TBox3DRec& a, const TBox3DRec& b, TBox3DRec& out) {
 
 // --- Copies -----------------------------------------------------------------------
 
-void CopyFileBytes(const std::string& source, const std::string& target, bool append) {
+bool CopyFileBytes(const std::string& source, const std::string& target, bool append) {
   // Creating the target anew would empty a source that is the same file.
-  if (!append && platform::SameFileOnDisk(source, target)) return;
+  if (!append && platform::SameFileOnDisk(source, target)) return true;
   TFileVar in;
   Assign(in, source);
   Reset(in, 1, 0);
-  if (!in.IsOpen()) return;
+  if (!in.IsOpen()) return false;
   // Only what the source held at the start is copied, so appending a file
   // to itself ends.
   int64_t left = FileSize(in);
   TFileVar out;
   Assign(out, target);
+  int64_t before = 0;
   if (append) {
     Reset(out, 1, 2);
-    if (out.IsOpen()) Seek(out, FileSize(out));
+    if (out.IsOpen()) {
+      before = FileSize64(out);
+      Seek64(out, before);
+    }
   } else {
     Rewrite(out, 1);
   }
   if (!out.IsOpen()) {
     Close(in);
-    return;
+    return false;
   }
   std::vector<uint8_t> block(kByteBlock);
+  bool whole = true;
   for (;;) {
     const uint16_t want = uint16_t(std::clamp<int64_t>(left, 0, kByteBlock));
     uint16_t got = 0, written = 0;
     if (want > 0) BlockRead(in, block.data(), want, got);
     if (got > 0) BlockWrite(out, block.data(), got, written);
     left -= got;
+    if (written < got || got < want) whole = false;
     if (got < kByteBlock || written < got) break;
+  }
+  if (!whole && append) {
+    Seek64(out, before);
+    Truncate(out);
   }
   Close(out);
   Close(in);
+  return whole;
 }
 
-void CopyElementFileRaw(const std::string& source, const std::string& target) {
-  if (platform::SameFileOnDisk(source, target)) return;
+bool CopyElementFileRaw(const std::string& source, const std::string& target) {
+  if (platform::SameFileOnDisk(source, target)) return true;
+  bool whole = false;
   AllocRecordBuffer(1, 1);
   int16_t in = 0;
   OpenElementFile(source, 1, in, 0);
@@ -276,11 +288,13 @@ void CopyElementFileRaw(const std::string& source, const std::string& target) {
         written = 0;
         if (n > 0) WriteElementRecords(out, n, written);
       } while (n == kElementBlock && written == n);
+      whole = written == n;
       CloseFile(out);
     }
     CloseFile(in);
   }
   AllocRecordBuffer(1, 0);
+  return whole;
 }
 
 void CopyRecordRange(TFileVar& source, TFileVar& target, int32_t first, uint8_t op, int32_t last) {

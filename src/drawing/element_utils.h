@@ -56,11 +56,15 @@ void UnionBox3D(const TBox3DRec& a, const TBox3DRec& b, TBox3DRec& out);
 // --- Copies -----------------------------------------------------------------------
 
 // Copies the bytes in blocks of 65,535, appended behind the end of the
-// existing target or into a target created anew.
-void CopyFileBytes(const std::string& source, const std::string& target, bool append);
+// existing target or into a target created anew. True when every byte
+// arrived; an append that comes up short cuts the target back to its old
+// length.
+[[nodiscard]] bool CopyFileBytes(const std::string& source, const std::string& target,
+                                 bool append);
 // Creates target anew and copies the records unchanged in blocks of 5000
-// through ElementBuffer, which it allocates and frees.
-void CopyElementFileRaw(const std::string& source, const std::string& target);
+// through ElementBuffer, which it allocates and frees. True when every
+// record arrived (a copy onto itself changes nothing and succeeds).
+[[nodiscard]] bool CopyElementFileRaw(const std::string& source, const std::string& target);
 // Records first..last of an open 13-byte source to the current position of
 // an open 13-byte target, in blocks of at most 5000; with op not 0 the
 // first record copied gets that op. Records past the end of the source are

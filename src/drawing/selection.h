@@ -33,7 +33,7 @@ std::string SelectionFilePath();
 // append had written, so callers drop or empty their source only after a
 // complete copy. A source without records copies nothing and succeeds.
 // Drawing is left out while the device does not draw.
-bool CopyComplete(const std::string& source, const std::string& target, uint8_t flags,
+[[nodiscard]] bool CopyComplete(const std::string& source, const std::string& target, uint8_t flags,
                   int16_t colour);
 
 // Empties the selection file and clears SelectionActive; the elements are

@@ -57,7 +57,7 @@ enum CopyFlags : uint8_t {
 // its Z. A short write shows the error box text 8. False when the copy is
 // not whole (no file opened, a kind that holds no point records, a short
 // write).
-bool CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
+[[nodiscard]] bool CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
                      int16_t colour);
 
 // Changes the points of a file in place. kind 1 shifts by P, 2 mirrors in X

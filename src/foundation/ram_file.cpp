@@ -228,16 +228,25 @@ void SaveElementArray(const std::string& name, const TElementArray& a, uint32_t&
   Close(f);
 }
 
-void AppendElementArray(const std::string& name, const TElementArray& a, uint32_t& written) {
+bool AppendElementArray(const std::string& name, const TElementArray& a, uint32_t& written) {
   written = 0;
   TFileVar f;
   Assign(f, name);
   Reset(f, sizeof(TElementRec), 2);
-  if (!f.IsOpen()) return;
-  Seek(f, FileSize(f));
-  BlockWrL(f, a.Records.get(), RecordsToWrite(a), written);
+  if (!f.IsOpen()) return false;
+  const int32_t before = FileSize(f);
+  Seek(f, before);
+  const uint32_t n = RecordsToWrite(a);
+  BlockWrL(f, a.Records.get(), n, written);
+  const bool whole = written == n;
+  // A short write leaves the file as it was: no part of the array.
+  if (!whole) {
+    written = 0;
+    Seek(f, before);
+  }
   Truncate(f);
   Close(f);
+  return whole;
 }
 
 }  // namespace zarn

@@ -95,7 +95,9 @@ void LoadElementArray(const std::string& name, TElementArray& a);
 // Creates or truncates the file and writes the Count records.
 void SaveElementArray(const std::string& name, const TElementArray& a, uint32_t& written);
 // Writes the Count records behind the end of an existing file and cuts the
-// file behind them.
-void AppendElementArray(const std::string& name, const TElementArray& a, uint32_t& written);
+// file behind them. All or nothing: true when every record arrived, else
+// the file keeps its old length and written is 0.
+[[nodiscard]] bool AppendElementArray(const std::string& name, const TElementArray& a,
+                                      uint32_t& written);
 
 }  // namespace zarn

@@ -51,17 +51,25 @@ bool ReplaceRecordList(const std::string& name, const std::vector<TElementRec>& 
   return false;
 }
 
-void AppendRecordList(const std::string& name, const std::vector<TElementRec>& records) {
+bool AppendRecordList(const std::string& name, const std::vector<TElementRec>& records) {
   EnsureFileExists(name);
-  if (records.empty()) return;
+  if (records.empty()) return true;
   TFileVar f;
   Assign(f, name);
   Reset(f, kElementRecSize, 2);
-  if (!f.IsOpen()) return;
-  Seek(f, FileSize(f));
+  if (!f.IsOpen()) return false;
+  const int32_t before = FileSize(f);
+  Seek(f, before);
   uint32_t written = 0;
   BlockWrL(f, records.data(), uint32_t(records.size()), written);
+  const bool whole = written == records.size();
+  if (!whole) {
+    // No half contour behind the old end: the file is as it was.
+    Seek(f, before);
+    Truncate(f);
+  }
   Close(f);
+  return whole;
 }
 
 }  // namespace zarn

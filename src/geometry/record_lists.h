@@ -22,6 +22,9 @@ bool ReplaceRecordList(const std::string& name, const std::vector<TElementRec>& 
 // message.
 int32_t RecordCountQuiet(const std::string& name);
 // Writes the records behind the end of the file (created when missing).
-void AppendRecordList(const std::string& name, const std::vector<TElementRec>& records);
+// All or nothing: a write that comes up short cuts the file back to its old
+// length, and the result is false.
+[[nodiscard]] bool AppendRecordList(const std::string& name,
+                                    const std::vector<TElementRec>& records);
 
 }  // namespace zarn
