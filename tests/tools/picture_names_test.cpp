@@ -202,7 +202,11 @@ bool IsPictureParameterName(const std::string& name) {
   std::string n = Lower(name);
   if (n.rfind("own", 0) == 0) n = n.substr(3);
   while (!n.empty() && std::isdigit(static_cast<unsigned char>(n.back()))) n.pop_back();
-  return n == "icon" || n == "iconname" || n == "picture";
+  // onIcon, offIcon: the pictures of a toggle's two states.
+  const auto endsWith = [&n](const std::string& e) {
+    return n.size() >= e.size() && n.compare(n.size() - e.size(), e.size(), e) == 0;
+  };
+  return endsWith("icon") || n == "iconname" || n == "picture";
 }
 
 // A parameter of a declaration ("const std::string& icon = {}"), not an
@@ -379,6 +383,8 @@ class PictureScan {
       found.insert(found.end(), more.begin(), more.end());
     };
     for (const Word& w : Words(expr)) {
+      if (IsQualified(expr, w.begin) && IsPictureTarget(w.name) && seen.insert("." + w.name).second)
+        take(TableColumn(s, w.name));
       if (IsQualified(expr, w.begin) || kKeywords.count(w.name) || !seen.insert(w.name).second)
         continue;
       const size_t after = SkipSpace(expr, w.end);
@@ -409,6 +415,46 @@ class PictureScan {
       if (!called) {
         auto constant = headerConstants_.find(w.name);
         if (constant != headerConstants_.end()) take(constant->second);
+      }
+    }
+    return found;
+  }
+
+  // The literals a file's tables give a picture member of a struct it
+  // declares (row.Icon, the rows written as braced lists): the member's
+  // place among the struct's data members, then that place of every braced
+  // list of the file with as many pieces as the struct has members.
+  std::vector<std::string> TableColumn(const Source& s, const std::string& member) const {
+    const std::string& t = s.text;
+    std::vector<std::string> found;
+    for (const Word& d : s.words) {
+      if (d.name != member || IsQualified(t, d.begin)) continue;
+      const size_t semi = SkipSpace(t, d.end);
+      if (semi >= t.size() || t[semi] != ';') continue;
+      const size_t open = t.rfind('{', d.begin);
+      const size_t head = t.rfind("struct", open);
+      if (open == std::string::npos || head == std::string::npos ||
+          t.find_first_of(";{}", head) != open)
+        continue;
+      // The struct's data members are its statements; the member is the one
+      // that ends at `semi`.
+      const size_t close = InitializerEnd(t, open);
+      size_t members = 0, place = std::string::npos;
+      for (size_t from = open + 1; from < close;) {
+        const size_t end = ExpressionEnd(t, from, ";");
+        if (end >= close) break;
+        if (end == semi) place = members;
+        ++members;
+        from = end + 1;
+      }
+      if (place == std::string::npos) continue;
+      for (size_t at = t.find('{'); at != std::string::npos; at = t.find('{', at + 1)) {
+        if (at == open) continue;
+        const std::vector<std::string> pieces = ListAt(t, at);
+        if (pieces.size() != members) continue;
+        const size_t first = SkipSpace(pieces[place], 0);
+        if (first < pieces[place].size() && pieces[place][first] == '"')
+          for (const std::string& l : Literals(pieces[place])) found.push_back(l);
       }
     }
     return found;
@@ -520,6 +566,8 @@ TEST_F(PictureNamesTest, TheScanMeetsNamesThroughEveryWayTheyArePassed) {
            "_FRZEILABR",      // a variable assigned later
            "Abbruch",         // a header's constant
            "CAM_StartSpirale.GIF",  // a helper that hands its name on to a field
+           "Baublys",         // a struct's picture member, its rows braced lists
+           "_VERSETZLINKS",   // a toggle's picture of its off state
        })
     EXPECT_TRUE(names.count(name)) << name;
   for (const auto& [literal, joined] : kJoinedNames)
@@ -528,9 +576,11 @@ TEST_F(PictureNamesTest, TheScanMeetsNamesThroughEveryWayTheyArePassed) {
     EXPECT_TRUE(names.count(literal)) << "no longer met, drop it from the list: " << literal;
 }
 
-// Every name met is a picture of the shipped store (drawn, or the generated
-// tile of a command keyword) or a member of a shipped picture archive.
-TEST_F(PictureNamesTest, EveryPictureTheSourcesNameIsShipped) {
+// Every name met is a drawn picture of the shipped store or a member of a
+// shipped picture archive. The generated tile of a command keyword only
+// spells the keyword: a menu or dialog that names it shows letters, not a
+// picture.
+TEST_F(PictureNamesTest, EveryPictureTheSourcesNameIsShippedDrawn) {
   const std::map<std::string, std::string> index = testing::ShippedPictureIndex();
   ASSERT_FALSE(index.empty());
   std::map<std::string, std::set<std::string>> wanted;
@@ -552,13 +602,14 @@ TEST_F(PictureNamesTest, EveryPictureTheSourcesNameIsShipped) {
         found = found || ExtractArchiveMember(std::string(ZARN_SHIPPED) + "/" + archive, name,
                                               Path("member")) == 1;
     } else {
-      found = index.count(testing::PictureIndexKey(name)) != 0;
+      const auto shipped = index.find(testing::PictureIndexKey(name));
+      found = shipped != index.end() && shipped->second == "drawn";
     }
     if (found) continue;
     ++count;
     missing += "\n  " + name + " (" + *files.begin() + ")";
   }
-  EXPECT_EQ(count, 0) << "pictures named in the sources but not shipped:" << missing;
+  EXPECT_EQ(count, 0) << "pictures named in the sources but not shipped drawn:" << missing;
 }
 
 }  // namespace ZARN_UNITY_ID
