@@ -10,14 +10,6 @@ namespace zarn {
 
 namespace {
 
-// The engines' own messages, as their authors wrote them. They are kept in
-// the DOS code page like every text of the program (0x81 u-umlaut, 0x84
-// a-umlaut, 0x94 o-umlaut, 0x9A capital U-umlaut); literals are split after
-// each escape so that no following letter is read as a hex digit.
-const char* const kLessenDataLines =
-    "Reduzieren Sie die Datenmenge und/oder\r\n"
-    "erh\x94" "hen Sie den Abrundungswinkel!";
-
 enum class Box { None, Error, Warning };
 
 struct Report {
@@ -25,38 +17,45 @@ struct Report {
   std::string text;
 };
 
+std::string Lines(int16_t first, int16_t second) {
+  return GetText(first, -39) + "\r\n" + GetText(second, -39);
+}
+
+// The engines' messages: one text, or the first line and the two lines that
+// ask for less data.
+Report ErrorOf(int16_t n) { return {Box::Error, GetText(n, -39)}; }
+Report LessenData(int16_t n) { return {Box::Warning, GetText(n, -39) + "\r\n" + Lines(9611, 9612)}; }
+
 // The message of an engine code; Box::None for the codes that only log.
 Report ReportFor(int32_t n) {
   switch (n) {
-    case 2: return {Box::Error, "ZRKORRD : zuviele Vektoren pro Bahn"};
-    case 3: return {Box::Error, "ZRKORRD : zuviele Konturen (>20000)"};
-    case 4: return {Box::Error, "ZRKORRD : Disketten/Plattenfehler"};
+    case 2: return ErrorOf(9600);
+    case 3: return ErrorOf(9601);
+    case 4: return ErrorOf(9602);
     case 6:
     case 8:
-    case 11: return {Box::Error, "ZRKORRD : \x9A" "berschneidung in Bahn(en)?"};
-    case 7:
-      return {Box::Warning,
-              std::string("ZRKORRD : zuviele Kontrollvektoren!\r\n") + kLessenDataLines};
-    case 9: return {Box::Error, "ZRKORRD : Rechentiefe \x81" "berschritten"};
-    case 10: return {Box::Error, "ZRKORRD :\r\nZu viele 3D-Vektoren aus einem Konturvektor!"};
-    case 12: return {Box::Warning, std::string("ZRKORRD Zu viele Punkte.\r\n") + kLessenDataLines};
-    case 13: return {Box::Error, "ZRKORRD : Fehler in der Kontur!"};
-    case 14: return {Box::Error, "ZRKORRD : Zu wenig Speicher!"};
-    case 40: return {Box::Error, "ZSCHRAFF : falsche Abr\x84" "umgrenze"};
-    case 41: return {Box::Error, "ZSCHRAFF : keine Daten - leeres Feld"};
-    case 42: return {Box::Error, "ZSCHRAFF : falsche Abr\x84" "umdaten"};
-    case 43: return {Box::Error, "ZSCHRAFF : Fehler 23"};
-    case 44: return {Box::Error, "ZSCHRAFF : zuviele Abr\x84" "umbahnen"};
-    case 45: return {Box::Error, "ZSCHRAFF : falscher Abr\x84" "umwinkel"};
-    case 51: return {Box::Error, GetText(1106, -39)};
-    case 52: return {Box::Error, "Kein Werkzeugwinkel!"};
-    case 54: return {Box::Error, GetText(685, -39)};
-    case 100: return {Box::Error, "KONTBILD : keine Daten"};
-    case 101: return {Box::Error, "KONTBILD : zuviele Teilbahnen"};
+    case 11: return ErrorOf(9603);
+    case 7: return LessenData(9604);
+    case 9: return ErrorOf(9605);
+    case 10: return {Box::Error, Lines(9606, 9607)};
+    case 12: return LessenData(9608);
+    case 13: return ErrorOf(9609);
+    case 14: return ErrorOf(9610);
+    case 40: return ErrorOf(9613);
+    case 41: return ErrorOf(9614);
+    case 42: return ErrorOf(9615);
+    case 43: return ErrorOf(9616);
+    case 44: return ErrorOf(9617);
+    case 45: return ErrorOf(9618);
+    case 51: return ErrorOf(1106);
+    case 52: return ErrorOf(9619);
+    case 54: return ErrorOf(685);
+    case 100: return ErrorOf(9620);
+    case 101: return ErrorOf(9621);
     case 103:
-    case 104: return {Box::Error, "KONTBILD : Bahnerzeugung unm\x94" "glich"};
+    case 104: return ErrorOf(9622);
     case 105: return {Box::Warning, GetText(2330, -39)};
-    case 200: return {Box::Warning, "Dieses Bildformat wird nicht unterst\x81" "tzt!"};
+    case 200: return {Box::Warning, GetText(9623, -39)};
     default: break;
   }
   if (n >= 120 && n <= 199) return {Box::Error, "Error: " + std::to_string(n)};

@@ -145,7 +145,7 @@ bool SetProbeAsTool(TMachineRec& machine) {
   TScanParamRec p{};
   ReadScanParams(p);
   if (p.ProbeLength == 0) {
-    ShowErrorText("Bitte zuerst Tasterl\x84nge eingeben!");
+    ShowErrorText(GetText(9624, -39));
     return false;
   }
   SetStationToolLength(machine, kProbeStation, p.ProbeLength);
@@ -168,10 +168,10 @@ bool ProbeAndMill(TProbeMillState& s, TMachineRec& machine, TMachineJobRec& job,
 
 void RepeatProjectedMilling(TProbeMillState& s, TMachineRec& machine, TMachineJobRec& job) {
   if (job.JobFile == job.JobFileCopy) {
-    ShowErrorText("Bitte zuerst Oberfl\x84" "che digitalisieren!");
+    ShowErrorText(GetText(9625, -39));
     return;
   }
-  if (AskYesNo("Werkzeug einwechseln und vermessen?")) ManualToolChange(job, machine, false, false);
+  if (AskYesNo(GetText(9626, -39))) ManualToolChange(job, machine, false, false);
   RunWithRaisedClamp(s, machine, job, 1, false);
 }
 
@@ -190,7 +190,8 @@ std::string MakeProjectionInfo(float plungeOffset) {
   RealToText(8, 3, offset, plungeOffset);
   std::string date = TrimRight(GetDateText()), time = TrimRight(GetTimeText());
   if (time.size() > 2 && time.substr(time.size() - 2) == " h") time.resize(time.size() - 2);
-  std::string text = "LANG MCG tasten & fr\x84sen\r\nProjektion erstellt " + date + " " + time + "\r\n*" + offset;
+  std::string text = GetText(9641, -39) + "\r\n" + GetText(9642, -39) + " " + date + " " + time +
+                     "\r\n*" + offset;
   text.resize(kProjectionInfoLength, ' ');
   return text;
 }
@@ -208,7 +209,7 @@ std::string FormatProjectionInfo(const std::string& info) {
   for (const char c : TrimRight(info)) {
     if (c == '\n') continue;
     if (c == '\r') out += " / ";
-    else if (c == '*') out += "EintOffs=";
+    else if (c == '*') out += GetText(9643, -39);
     else out += c;
   }
   return out;
@@ -240,12 +241,12 @@ void UpdateProjectionInfo(const TProbeMillState& s) {
 bool ConfirmProjectionData() {
   std::string info;
   if (!ReadProjectionInfo(info)) {
-    ShowWarning("Keine Projektionsdaten vorhanden!");
+    ShowWarning(GetText(9627, -39));
     return false;
   }
   std::string text;
   for (const char c : TrimRight(info)) {
-    if (c == '*') text += "EintOffs=";
+    if (c == '*') text += GetText(9643, -39);
     else text += c;
   }
   return AskYesNo(text + "\r\n" + GetText(kTextMillAgainWithProjection, -39));
@@ -266,7 +267,7 @@ void RestoreProjection(TProbeMillState& s, TMachineJobRec& job) {
 }
 
 void SaveProjectionAsDrawing(const std::string& description) {
-  WriteStatusLine(1, "Projektion " + GetText(606, -39), 15, 0);
+  WriteStatusLine(1, GetText(9628, -39) + " " + GetText(606, -39), 15, 0);
   uint8_t folderBytes[256] = {};
   ReadSection(kFolderSection, folderBytes, sizeof folderBytes);
   const std::string folder(reinterpret_cast<const char*>(folderBytes + 1), folderBytes[0]);
@@ -305,28 +306,22 @@ void RunProbeAndMillMenu(TMachineRec& machine, TMachineJobRec& job) {
   s.ClampZ = CurrentClampZ(machine);
   s.WordProcessor = FindDocumentOpener();
   if (machine.Type != kTypeMcg) {
-    ShowErrorText("Ausgabe nur mit LANG-MCG m\x94glich!");
+    ShowErrorText(GetText(9629, -39));
     return;
   }
   RestoreProjection(s, job);
-  static const TMenuInfoLines kInfo = {"Oberfl\x84" "che aufnehmen", "und projizierte Gravur", "fr\x84sen."};
+  const TMenuInfoLines info = {GetText(9631, -29), GetText(9632, -29), GetText(9633, -29)};
   for (;;) {
     TMenuRec menu;
     InitMenuAtPointer(menu, 0);
-    menu.Title = "tasten & fr\x84sen";
+    menu.Title = GetText(9630, -20);
     SetMenuPictureFile("_TASTENFRAES.BMP", 140, 100, menu);
-    menu.InfoLines = &kInfo;
-    const char* const items[8][2] = {{"", ""},
-                                     {"einrichten", "Parameter"},
-                                     {"Spannmittel", "Spannmittel"},
-                                     {"Eint.-Offset", "WerkzFEt"},
-                                     {"tasten + fr\x84sen", "EXPORTFR"},
-                                     {"Fr\x84swiederholung", "AnwendungsDaten"},
-                                     {"tasten + Grafik", "ProjNormZoom"},
-                                     {"Fr\x84sProj. speich.", "SPEICHE"}};
+    menu.InfoLines = &info;
+    const char* const icons[8] = {"",         "Parameter",       "Spannmittel", "WerkzFEt",
+                                  "EXPORTFR", "AnwendungsDaten", "ProjNormZoom", "SPEICHE"};
     for (int i = 1; i <= 7; ++i) {
-      menu.Items[size_t(i)] = items[i][0];
-      menu.Icons[size_t(i)] = items[i][1];
+      menu.Items[size_t(i)] = GetText(int16_t(9633 + i), -20);
+      menu.Icons[size_t(i)] = icons[i];
     }
     if (s.WordProcessor.empty()) menu.Colours[7] = kGreyedItem;
     menu.Selected = 1;
@@ -343,7 +338,7 @@ void RunProbeAndMillMenu(TMachineRec& machine, TMachineJobRec& job) {
       case 3: {
         float value = s.PlungeOffset;
         uint8_t exit = 0;
-        AskRealSpinner("Eint.-Offs", 4, value, -10, 10, 0.1f, exit);
+        AskRealSpinner(GetText(9636, -13), 4, value, -10, 10, 0.1f, exit);
         if (exit != 3 && value != s.PlungeOffset) {
           s.PlungeOffset = value;
           UpdateProjectionInfo(s);

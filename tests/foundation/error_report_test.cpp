@@ -56,46 +56,45 @@ class ErrorReportTest : public zarn::testing::TempProgramFolder {
 };
 
 TEST_F(ErrorReportTest, EngineCodesShowTheirMessageAndStayPending) {
-  const std::string lessen =
-      "Reduzieren Sie die Datenmenge und/oder\r\nerh\x94" "hen Sie den Abrundungswinkel!";
+  const std::string lessen = "Reduce the data and/or increase\r\nthe rounding angle!";
   struct Case {
     int32_t code;
     const char* caption;  // "Error" for the error box, "Zarn" for the warning box
     std::string text;
   } cases[] = {
-      {2, "Error", "ZRKORRD : zuviele Vektoren pro Bahn"},
-      {3, "Error", "ZRKORRD : zuviele Konturen (>20000)"},
-      {4, "Error", "ZRKORRD : Disketten/Plattenfehler"},
-      {6, "Error", "ZRKORRD : \x9A" "berschneidung in Bahn(en)?"},
-      {8, "Error", "ZRKORRD : \x9A" "berschneidung in Bahn(en)?"},
-      {11, "Error", "ZRKORRD : \x9A" "berschneidung in Bahn(en)?"},
-      {7, "Zarn", "ZRKORRD : zuviele Kontrollvektoren!\r\n" + lessen},
-      {9, "Error", "ZRKORRD : Rechentiefe \x81" "berschritten"},
-      {10, "Error", "ZRKORRD :\r\nZu viele 3D-Vektoren aus einem Konturvektor!"},
-      {12, "Zarn", "ZRKORRD Zu viele Punkte.\r\n" + lessen},
-      {13, "Error", "ZRKORRD : Fehler in der Kontur!"},
-      {14, "Error", "ZRKORRD : Zu wenig Speicher!"},
-      {40, "Error", "ZSCHRAFF : falsche Abr\x84" "umgrenze"},
-      {41, "Error", "ZSCHRAFF : keine Daten - leeres Feld"},
-      {42, "Error", "ZSCHRAFF : falsche Abr\x84" "umdaten"},
-      {43, "Error", "ZSCHRAFF : Fehler 23"},
-      {44, "Error", "ZSCHRAFF : zuviele Abr\x84" "umbahnen"},
-      {45, "Error", "ZSCHRAFF : falscher Abr\x84" "umwinkel"},
+      {2, "Error", "Offset: too many vectors in one path"},
+      {3, "Error", "Offset: too many contours (>20000)"},
+      {4, "Error", "Offset: disk error"},
+      {6, "Error", "Offset: paths overlap?"},
+      {8, "Error", "Offset: paths overlap?"},
+      {11, "Error", "Offset: paths overlap?"},
+      {7, "Zarn", "Offset: too many control vectors!\r\n" + lessen},
+      {9, "Error", "Offset: computation too deep"},
+      {10, "Error", "Offset:\r\nToo many 3D vectors from one vector!"},
+      {12, "Zarn", "Offset: too many points.\r\n" + lessen},
+      {13, "Error", "Offset: error in the contour!"},
+      {14, "Error", "Offset: not enough memory!"},
+      {40, "Error", "Hatching: wrong clearing boundary"},
+      {41, "Error", "Hatching: no data - empty field"},
+      {42, "Error", "Hatching: wrong clearing data"},
+      {43, "Error", "Hatching: error 23"},
+      {44, "Error", "Hatching: too many clearing paths"},
+      {45, "Error", "Hatching: wrong clearing angle"},
       {50, "Error", GetText(8, -39)},
       {102, "Error", GetText(8, -39)},
       {51, "Error", GetText(1106, -39)},
-      {52, "Error", "Kein Werkzeugwinkel!"},
+      {52, "Error", "No tool angle!"},
       {54, "Error", GetText(685, -39)},
       {60, "Error", GetText(59, -39)},
-      {100, "Error", "KONTBILD : keine Daten"},
-      {101, "Error", "KONTBILD : zuviele Teilbahnen"},
-      {103, "Error", "KONTBILD : Bahnerzeugung unm\x94" "glich"},
-      {104, "Error", "KONTBILD : Bahnerzeugung unm\x94" "glich"},
+      {100, "Error", "Contour picture: no data"},
+      {101, "Error", "Contour picture: too many part paths"},
+      {103, "Error", "Contour picture: no path possible"},
+      {104, "Error", "Contour picture: no path possible"},
       {105, "Zarn", GetText(2330, -39)},
       {120, "Error", "Error: 120"},
       {150, "Error", "Error: 150"},
       {199, "Error", "Error: 199"},
-      {200, "Zarn", "Dieses Bildformat wird nicht unterst\x81" "tzt!"},
+      {200, "Zarn", "This picture format is not supported!"},
   };
   for (const Case& c : cases) {
     WriteFile("MENUREC.TXT", "");

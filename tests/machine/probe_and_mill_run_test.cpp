@@ -1,5 +1,5 @@
 // Probe-and-mill as a user runs it, against the simulated LANG MCG
-// controller with a tilted plate: the menu's "tasten + fräsen" probes the
+// controller with a tilted plate: the menu's "Probe + mill" probes the
 // job's block on a grid, mills the projected job and keeps the projection.
 #include <gtest/gtest.h>
 
@@ -38,7 +38,7 @@ bool MenuShowing() {
   return (f.At(310, 175) & 0xFFFFFF) == 0x0D276C && (f.At(305, 250) & 0xFFFFFF) == 0xE1EBFF;
 }
 
-// The operator: picks "tasten + fräsen" once the menu shows, confirms every
+// The operator: picks "Probe + mill" once the menu shows, confirms every
 // box with Enter, and when the menu is back keeps a picture of the screen
 // and closes the menu.
 // A dark pixel within two pixels of (x, y), on the light drawing area.

@@ -39,24 +39,13 @@ std::string RecordBytes(const Records& r) {
   return std::string(reinterpret_cast<const char*>(r.data()), r.size() * sizeof(TElementRec));
 }
 
-TEST(ProjectionInfo, TextOfAHundredAndFourCodePageBytes) {
-  const std::string info = MakeProjectionInfo(0);
-  ASSERT_EQ(info.size(), 104u);
-  // "fräsen" with the code-page byte of ä.
-  EXPECT_EQ(info.substr(0, 46), std::string("LANG MCG tasten & fr\x84sen\r\nProjektion erstellt "));
-  const size_t star = info.find('*');
-  ASSERT_NE(star, std::string::npos);
-  EXPECT_EQ(info.substr(star - 2, 11), "\r\n*   0.000");
-  EXPECT_EQ(info.find_first_not_of(' ', star + 9), std::string::npos);
-  EXPECT_EQ(MakeProjectionInfo(-2.5f).substr(star, 9), "*  -2.500");
-  // One status-line text: line ends become " / ", the star the offset's name.
-  const std::string shown = FormatProjectionInfo(info);
-  EXPECT_EQ(shown.substr(0, 47), std::string("LANG MCG tasten & fr\x84sen / Projektion erstellt "));
-  EXPECT_EQ(shown.substr(shown.size() - 20), " / EintOffs=   0.000");
-}
-
 class ProbeAndMillTest : public testing::DigitizeTest {
  protected:
+  // The menu's messages are the program's own language texts.
+  void SetUp() override {
+    DigitizeTest::SetUp();
+    testing::OpenShippedTexts();
+  }
   // The projected job: tool 1 (station 1, length 1) on a line whose depth
   // rises from 0.5 to 1.5.
   static Records Projected() {
@@ -68,6 +57,21 @@ class ProbeAndMillTest : public testing::DigitizeTest {
     out << info << RecordBytes(records);
   }
 };
+
+TEST_F(ProbeAndMillTest, TheProjectionInfoIsATextOfAHundredAndFourBytes) {
+  const std::string info = MakeProjectionInfo(0);
+  ASSERT_EQ(info.size(), 104u);
+  EXPECT_EQ(info.substr(0, 39), "LANG MCG probe & mill\r\nProjection made ");
+  const size_t star = info.find('*');
+  ASSERT_NE(star, std::string::npos);
+  EXPECT_EQ(info.substr(star - 2, 11), "\r\n*   0.000");
+  EXPECT_EQ(info.find_first_not_of(' ', star + 9), std::string::npos);
+  EXPECT_EQ(MakeProjectionInfo(-2.5f).substr(star, 9), "*  -2.500");
+  // One status-line text: line ends become " / ", the star the offset's name.
+  const std::string shown = FormatProjectionInfo(info);
+  EXPECT_EQ(shown.substr(0, 40), "LANG MCG probe & mill / Projection made ");
+  EXPECT_EQ(shown.substr(shown.size() - 18), " / Plunge=   0.000");
+}
 
 TEST_F(ProbeAndMillTest, OffsetChangeRewritesOnlyTheInformationText) {
   TProbeMillState s;
@@ -154,9 +158,9 @@ TEST_F(ProbeAndMillTest, MissingProjectionIsReportedAndNothingRuns) {
   bool confirmed = true;
   EXPECT_EQ(testing::CountMessageBoxes([&] { confirmed = ConfirmProjectionData(); }), 1u);
   EXPECT_FALSE(confirmed);
-  EXPECT_EQ(LastMessageBox().text, "Keine Projektionsdaten vorhanden!");
+  EXPECT_EQ(LastMessageBox().text, "No projection data!");
   EXPECT_EQ(testing::CountMessageBoxes([&] { RepeatProjectedMilling(s, rec_, job_); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, std::string("Bitte zuerst Oberfl\x84" "che digitalisieren!"));
+  EXPECT_EQ(LastMessageBox().text, "Digitize the surface first!");
 }
 
 TEST_F(ProbeAndMillTest, ProbeLengthMustBeSetBeforeTheProbeIsTheTool) {
@@ -165,7 +169,7 @@ TEST_F(ProbeAndMillTest, ProbeLengthMustBeSetBeforeTheProbeIsTheTool) {
   p.ProbeLength = 0;
   WriteScanParams(p);
   EXPECT_EQ(testing::CountMessageBoxes([&] { EXPECT_FALSE(SetProbeAsTool(rec_)); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, std::string("Bitte zuerst Tasterl\x84nge eingeben!"));
+  EXPECT_EQ(LastMessageBox().text, "Enter the probe length first!");
   EXPECT_EQ(int(rec_.StationInSpindle), 1);
   p.ProbeLength = 42.5f;
   WriteScanParams(p);
@@ -179,7 +183,7 @@ TEST_F(ProbeAndMillTest, OtherMachinesGetNoMenu) {
   rec_.Type = 3;
   job_.JobFile = "JOB.VEK";
   EXPECT_EQ(testing::CountMessageBoxes([&] { RunProbeAndMillMenu(rec_, job_); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, std::string("Ausgabe nur mit LANG-MCG m\x94glich!"));
+  EXPECT_EQ(LastMessageBox().text, "Output only with a LANG MCG!");
 }
 
 }  // namespace ZARN_UNITY_ID

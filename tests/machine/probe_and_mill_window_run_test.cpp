@@ -1,7 +1,7 @@
 // Probe-and-mill through the machine window in the real program: a
 // rectangle drawn and its toolpaths computed, File -> Export into the
 // window of a LANG MCG machine on port 1 (a simulated controller with a
-// tilted plate), "Probe and mill", "tasten + fräsen". The controller
+// tilted plate), "Probe and mill", "Probe + mill". The controller
 // records the milled path, which follows the plate.
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(ProbeAndMillWindowRun, TheMilledRectangleFollowsATiltedPlate) {
       // Output, "Compute toolpaths"; File, "Export...": the machine window.
       Click("310 10", 5) + Click("372 28", 100) + Click("15 10", 5) + Click("60 147", 60) +
       shot("window.bmp") +
-      // "Probe and mill", its menu: "tasten + fräsen". The probe goes in,
+      // "Probe and mill", its menu: "Probe + mill". The probe goes in,
       // the plate is probed, the milling tool goes in, the job runs.
       Click("660 245", 30) + shot("menu.bmp") + Click("700 314", 40) + shot("insert.bmp") +
       Key("Enter", 200) + shot("probed.bmp") + Key("Enter", 300) + shot("milled.bmp") +
@@ -133,7 +133,7 @@ TEST(ProbeAndMillWindowRun, AMilledTextLineFollowsATiltedPlate) {
       // Output, "Compute toolpaths"; File, "Export...": the machine window.
       Click("310 10", 5) + Click("372 28", 100) + Click("15 10", 5) + Click("60 147", 60) +
       shot("window.bmp") +
-      // "Probe and mill", "tasten + fräsen"; probe in, plate probed, the
+      // "Probe and mill", "Probe + mill"; probe in, plate probed, the
       // milling tool in, the job run; the menu closed with the right button.
       Click("660 245", 30) + Click("700 314", 40) + Key("Enter", 40) + shot("probing.bmp") + Idle(160) +
       shot("probed.bmp") +
