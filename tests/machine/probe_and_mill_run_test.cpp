@@ -17,6 +17,7 @@
 #include "ui/screen_palette.h"
 #include "ui/world_view.h"
 #include "support/element_file_io.h"
+#include "support/text_file.h"
 #include "support/message_boxes.h"
 #include "support/pixel_checks.h"
 #include "support/quiet_backend.h"
@@ -35,7 +36,11 @@ using testing::ToolBlock;
 // begins dark blue at (310, 175); item 4 lies at (525, 269).
 bool MenuShowing() {
   const platform::Surface& f = platform::Framebuffer();
-  return (f.At(310, 175) & 0xFFFFFF) == 0x0D276C && (f.At(305, 250) & 0xFFFFFF) == 0xE1EBFF;
+  // The information panel's gradient starts near 0xE1EBFF; its steps follow
+  // the panel's width, which follows its lines.
+  const uint32_t panel = f.At(305, 250);
+  return (f.At(310, 175) & 0xFFFFFF) == 0x0D276C && (panel & 0xFF) == 0xFF &&
+         ((panel >> 16) & 0xFF) >= 0xD8 && ((panel >> 8) & 0xFF) >= 0xD8;
 }
 
 // The operator: picks "Probe + mill" once the menu shows, confirms every
@@ -120,7 +125,14 @@ class Operator : public testing::QuietBackend {
   uint32_t idle_ = 0;
 };
 
-class ProbeAndMillRunTest : public testing::DigitizeTest {};
+class ProbeAndMillRunTest : public testing::DigitizeTest {
+ protected:
+  // The menu's title, lines and rows are the program's own language texts.
+  void SetUp() override {
+    DigitizeTest::SetUp();
+    testing::OpenShippedTexts();
+  }
+};
 
 TEST_F(ProbeAndMillRunTest, ProbeAndMillFollowsATiltedPlate) {
   testing::SimulatedController sim(1, &clock_);
