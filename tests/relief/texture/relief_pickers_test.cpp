@@ -242,7 +242,6 @@ TEST_F(ReadoutLinesTest, AtEightHundredTheReadoutsStandInTheDrawingAreaAndGoWhen
     ReliefPickLoop("", x, y, 0, 0, 0, column, row, height, colour);
   });
   EXPECT_EQ(column, 0);
-  { platform::Surface a = Screen(); for (int y=0;y<600;++y) for (int x=0;x<800;++x) if ((a.At(x,y)&0xFFFFFF)!=(before.At(x,y)&0xFFFFFF)) std::fprintf(stderr,"d %d %d %x %x\n",x,y,a.At(x,y),before.At(x,y)); }
   EXPECT_EQ(DifferingPixels(before, Screen(), 35, 69, 623, 100), 0);
 }
 

@@ -11,16 +11,21 @@ namespace zarn {
 
 namespace {
 
-constexpr char kMark[8] = {'Z', 'R', 'L', 'J', 'O', 'U', 'R', '1'};
+constexpr char kMark[8] = {'Z', 'R', 'L', 'J', 'O', 'U', 'R', '2'};
 constexpr size_t kNameBytes = 16;
 constexpr size_t kHeaderBytes = 128;
 // Mark, record size, header records, relief bytes, name, header, check.
 constexpr size_t kCheckAt = 8 + 4 + 4 + 8 + kNameBytes + kHeaderBytes;
 constexpr size_t kHeadBytes = kCheckAt + 4;
-// Record position, record count, check.
-constexpr size_t kEntryHeadBytes = 16;
+// Record position, record count, check of the records, check of these 16
+// bytes: a damaged count is told from an entry that a crash cut short.
+constexpr size_t kEntryHeadBytes = 20;
+// The record position of a seal: an entry without records whose check is
+// that of the relief file as a failed taking back left it, so that the
+// journal is put back into that relief only.
+constexpr uint64_t kSealAt = UINT64_MAX;
 // A stretch is checked and put back in pieces of at most this many bytes
-// (a multiple of both record sizes and of the check's word).
+// (a multiple of both record sizes and of the check's block).
 constexpr uint32_t kPieceBytes = 1 << 20;
 constexpr uint16_t kWriteErrorText = 8;
 constexpr uint16_t kUndoneText = 8940;
@@ -49,52 +54,94 @@ uint64_t Get64(const uint8_t* p) { return uint64_t(Get32(p + 4)) << 32 | Get32(p
 #define ZARN_CHECK_CLONES
 #endif
 
-// The sum and the exclusive or of n 8-byte words, in the widest registers
-// the processor has: the check runs over every byte a merge changes.
+constexpr size_t kLanes = 8;
+constexpr size_t kBlockBytes = 8 * kLanes;
+
+// Eight running sums of 8-byte words and eight sums of those sums, over
+// blocks of eight words: the check runs over every byte a merge changes.
+// The second sums weigh each word by its place, so that moved rows are
+// found as well as damaged ones. Spelt out in named words, which the
+// compiler keeps in the widest registers the processor has.
 ZARN_CHECK_CLONES
-void SumAndMix(const uint8_t* p, size_t words, uint64_t& sum, uint64_t& mix) {
-  uint64_t s = 0, m = 0;
-  for (size_t k = 0; k < words; ++k) {
+void SumBlocks(const uint8_t* p, size_t blocks, uint64_t* sums, uint64_t* sumsOfSums) {
+  uint64_t a0 = sums[0], a1 = sums[1], a2 = sums[2], a3 = sums[3];
+  uint64_t a4 = sums[4], a5 = sums[5], a6 = sums[6], a7 = sums[7];
+  uint64_t b0 = sumsOfSums[0], b1 = sumsOfSums[1], b2 = sumsOfSums[2], b3 = sumsOfSums[3];
+  uint64_t b4 = sumsOfSums[4], b5 = sumsOfSums[5], b6 = sumsOfSums[6], b7 = sumsOfSums[7];
+  auto word = [](const uint8_t* q) {
     uint64_t w;
-    std::memcpy(&w, p + 8 * k, 8);
-    s += w;
-    m ^= w;
+    std::memcpy(&w, q, 8);
+    return w;
+  };
+  for (size_t k = 0; k < blocks; ++k, p += kBlockBytes) {
+    a0 += word(p), a1 += word(p + 8), a2 += word(p + 16), a3 += word(p + 24);
+    a4 += word(p + 32), a5 += word(p + 40), a6 += word(p + 48), a7 += word(p + 56);
+    b0 += a0, b1 += a1, b2 += a2, b3 += a3, b4 += a4, b5 += a5, b6 += a6, b7 += a7;
   }
-  sum = s;
-  mix = m;
+  sums[0] = a0, sums[1] = a1, sums[2] = a2, sums[3] = a3;
+  sums[4] = a4, sums[5] = a5, sums[6] = a6, sums[7] = a7;
+  sumsOfSums[0] = b0, sumsOfSums[1] = b1, sumsOfSums[2] = b2, sumsOfSums[3] = b3;
+  sumsOfSums[4] = b4, sumsOfSums[5] = b5, sumsOfSums[6] = b6, sumsOfSums[7] = b7;
+}
+
+uint64_t Mix(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xFF51AFD7ED558CCDull;
+  x ^= x >> 33;
+  x *= 0xC4CEB9FE1A85EC53ull;
+  return x ^ (x >> 33);
 }
 
 // A check of a run of bytes, taken in pieces whose lengths are multiples
-// of 8 but the last: the sum and the exclusive or of its 8-byte words,
-// folded together. It finds a damaged or missing piece, not a forgery.
+// of 64 but the last. It finds a damaged, missing or moved piece, not a
+// forgery.
 class TCheck {
  public:
-  TCheck(uint64_t a, uint64_t b)
-      : sum_(a * 0x9E3779B97F4A7C15ull + b), mix_(b * 0xC2B2AE3D27D4EB4Full ^ a) {}
+  TCheck(uint64_t a, uint64_t b) {
+    for (size_t l = 0; l < kLanes; ++l) {
+      sums_[l] = Mix(a + l);
+      sumsOfSums_[l] = Mix(b ^ (l << 56));
+    }
+  }
   void Add(const void* data, size_t n) {
     const auto* p = static_cast<const uint8_t*>(data);
-    uint64_t sum = 0, mix = 0;
-    SumAndMix(p, n / 8, sum, mix);
-    for (size_t i = n / 8 * 8; i < n; ++i) {
-      sum += uint64_t(p[i]) << 32;
-      mix ^= uint64_t(p[i]) << (8 * (i & 7));
+    const size_t blocks = n / kBlockBytes;
+    SumBlocks(p, blocks, sums_, sumsOfSums_);
+    if (const size_t rest = n - blocks * kBlockBytes; rest > 0) {
+      uint8_t last[kBlockBytes] = {};
+      std::memcpy(last, p + blocks * kBlockBytes, rest);
+      SumBlocks(last, 1, sums_, sumsOfSums_);
     }
-    sum_ += sum;
-    mix_ = (mix_ << 7 | mix_ >> 57) ^ mix;
+    bytes_ += n;
   }
   uint32_t Value() const {
-    const uint64_t x = (sum_ ^ (mix_ << 32 | mix_ >> 32)) * 0xFF51AFD7ED558CCDull;
+    uint64_t x = Mix(bytes_);
+    for (size_t l = 0; l < kLanes; ++l) x = Mix(Mix(x ^ sums_[l]) ^ sumsOfSums_[l]);
     return uint32_t(x >> 32) ^ uint32_t(x);
   }
 
  private:
-  uint64_t sum_, mix_;
+  uint64_t sums_[kLanes], sumsOfSums_[kLanes];
+  uint64_t bytes_ = 0;
 };
 
 uint32_t EntryCheck(int64_t at, uint32_t count, const void* data, size_t bytes) {
   TCheck c(uint64_t(at), count);
   c.Add(data, bytes);
   return c.Value();
+}
+
+uint32_t EntryHeadCheck(const uint8_t* entry) {
+  TCheck c(kEntryHeadBytes, 0);
+  c.Add(entry, kEntryHeadBytes - 4);
+  return c.Value();
+}
+
+void MakeEntryHead(uint8_t* entry, uint64_t at, uint32_t count, uint32_t recordsCheck) {
+  Put64(entry, at);
+  Put32(entry + 8, count);
+  Put32(entry + 12, recordsCheck);
+  Put32(entry + 16, EntryHeadCheck(entry));
 }
 
 // The state of the hold: whether one lives, and whether a journal of merges
@@ -135,11 +182,31 @@ int64_t SizeOnDisk(const std::string& name) {
   return size;
 }
 
+// The check of the first `bytes` bytes of a file as they are on disk;
+// false when they cannot all be read.
+bool FileCheck(const std::string& name, int64_t bytes, uint32_t& value) {
+  TFileVar f;
+  if (!OpenExisting(f, name, 1, 0)) return false;
+  TCheck check(uint64_t(bytes), kSealAt);
+  std::vector<uint8_t> piece(kPieceBytes);
+  bool whole = true;
+  for (int64_t done = 0; done < bytes && whole;) {
+    const uint32_t n = uint32_t(std::min<int64_t>(kPieceBytes, bytes - done));
+    whole = unchecked::BlockReadAt(f, done, piece.data(), n) == n;
+    check.Add(piece.data(), n);
+    done += n;
+  }
+  unchecked::Close(f);
+  LastIOResult = 0;
+  value = check.Value();
+  return whole;
+}
+
 enum class TJournalState : uint8_t {
   kNone,       // no journal, or an empty one
   kShortHead,  // shorter than its head
   kWhole,      // head and whole entries hold together and fit the relief
-  kDamaged,    // anything else
+  kDamaged,    // anything else, or sealed for a relief other than the one beside it
 };
 
 // A journal read and checked from its file, ready to be put back.
@@ -159,11 +226,27 @@ class TJournalReader {
     const int64_t reliefBytes = SizeOnDisk(ReliefPath());
     if (reliefBytes != reliefBytes_) return TJournalState::kDamaged;
     // The entries: a whole one is checked; one cut short ends the journal.
+    // Its head goes out whole before its records, so only a head or
+    // records running into the end of the file are a cut: anything else
+    // that disagrees with its check is damage, and nothing is put back.
     int64_t pos = int64_t(kHeadBytes);
     std::vector<uint8_t> piece(kPieceBytes);
+    bool sealed = false;
+    uint32_t seal = 0;
     while (size - pos >= int64_t(kEntryHeadBytes)) {
       uint8_t head[kEntryHeadBytes];
-      if (!ReadAt(pos, head, kEntryHeadBytes)) return TJournalState::kDamaged;
+      if (!ReadAt(pos, head, kEntryHeadBytes) || EntryHeadCheck(head) != Get32(head + 16))
+        return TJournalState::kDamaged;
+      if (Get64(head) == kSealAt) {
+        if (Get32(head + 8) != 0) return TJournalState::kDamaged;
+        sealed = true;
+        seal = Get32(head + 12);
+        pos += int64_t(kEntryHeadBytes);
+        end_ = pos;
+        continue;
+      }
+      // Nothing is merged into a journal that waits to be put back.
+      if (sealed) return TJournalState::kDamaged;
       TEntry e{int64_t(Get64(head)), Get32(head + 8), pos + int64_t(kEntryHeadBytes)};
       const int64_t bytes = int64_t(e.Count) * recordSize_;
       // A stretch lies inside the relief's rows, whether whole or cut short.
@@ -180,11 +263,20 @@ class TJournalReader {
       if (check.Value() != Get32(head + 12)) return TJournalState::kDamaged;
       entries_.push_back(e);
       pos = e.Data + bytes;
+      end_ = pos;
     }
+    // A sealed journal belongs to the relief its taking back left: any
+    // other relief of the same size is not touched.
+    uint32_t now = 0;
+    if (sealed && (!FileCheck(ReliefPath(), reliefBytes_, now) || now != seal))
+      return TJournalState::kDamaged;
     return TJournalState::kWhole;
   }
 
   std::string ReliefPath() const { return WorkFolder + name_; }
+  int64_t ReliefBytes() const { return reliefBytes_; }
+  // The bytes of the head, the whole entries and the seals.
+  int64_t End() const { return end_; }
   uint32_t RecordSize() const { return recordSize_; }
   bool HasEntries() const { return !entries_.empty(); }
   const std::vector<uint8_t>& Header() const { return header_; }
@@ -261,15 +353,63 @@ class TJournalReader {
   uint32_t recordSize_ = 0;
   int64_t headerRecords_ = 0;
   int64_t reliefBytes_ = 0;
+  int64_t end_ = int64_t(kHeadBytes);
   std::string name_;
   std::vector<uint8_t> header_;
   std::vector<TEntry> entries_;
 };
 
+// The first RELJOUR.Bnn that is free; empty when all are taken.
+std::string FreeAsideName() {
+  for (int n = 0; n < 100; ++n) {
+    const char digits[3] = {char('0' + n / 10), char('0' + n % 10), 0};
+    const std::string name = WorkFolder + "RELJOUR.B" + digits;
+    if (!FileExistsQuiet(name)) return name;
+  }
+  return {};
+}
+
+// Renames the journal to the first free RELJOUR.Bnn and names it to the
+// user: it is never applied.
+void KeepAside() {
+  const std::string path = MergeJournalName();
+  TFileVar f;
+  Assign(f, path);
+  std::string named = FreeAsideName();
+  if (!named.empty()) unchecked::Rename(f, named);
+  if (named.empty() || LastIOResult != 0) named = path;
+  LastIOResult = 0;
+  ShowWarning(GetText(kKeptAsideText, -39) + "\r\n" + named);
+}
+
+// After a taking back that failed: the journal waits for the relief as it
+// is now, and for no other, so a seal with that relief's check goes behind
+// its whole entries (what a crash cut short behind them goes). A journal
+// that cannot be sealed could later be put into another relief: it is
+// kept aside.
+void Seal(const TJournalReader& journal) {
+  uint32_t check = 0;
+  uint8_t entry[kEntryHeadBytes];
+  TFileVar f;
+  bool sealed = FileCheck(journal.ReliefPath(), journal.ReliefBytes(), check) &&
+                OpenForWriting(f, MergeJournalName(), 1);
+  if (sealed) {
+    MakeEntryHead(entry, kSealAt, 0, check);
+    unchecked::Seek(f, journal.End());
+    sealed = LastIOResult == 0 &&
+             unchecked::BlockWrite(f, entry, uint32_t(kEntryHeadBytes)) == kEntryHeadBytes;
+    if (sealed) unchecked::Truncate(f);
+    sealed = sealed && LastIOResult == 0;
+  }
+  if (f.IsOpen()) unchecked::Close(f);
+  LastIOResult = 0;
+  if (!sealed) KeepAside();
+}
+
 // A journal read as `state` put back into its relief, opened for it (or
 // `open`, the relief a merge still holds open); removed when that went
 // well, or when it holds no head (its merge overwrote nothing). False when
-// it is damaged or not everything went back: it then stays.
+// it is damaged or not everything went back: it then stays, sealed.
 bool TakeBack(TJournalReader& journal, TJournalState state, TFileVar* open, uint64_t lastNeeded) {
   if (state == TJournalState::kDamaged) return false;
   bool whole = true;
@@ -283,7 +423,10 @@ bool TakeBack(TJournalReader& journal, TJournalState state, TFileVar* open, uint
     LastIOResult = 0;
   }
   journal.Close();
-  if (whole) DeleteFileQuiet(MergeJournalName());
+  if (whole)
+    DeleteFileQuiet(MergeJournalName());
+  else
+    Seal(journal);
   return whole;
 }
 
@@ -291,16 +434,6 @@ bool TakeBack(TFileVar* open, uint64_t lastNeeded) {
   TJournalReader journal;
   const TJournalState state = journal.Read(MergeJournalName());
   return TakeBack(journal, state, open, lastNeeded);
-}
-
-// The first RELJOUR.Bnn that is free; empty when all are taken.
-std::string FreeAsideName() {
-  for (int n = 0; n < 100; ++n) {
-    const char digits[3] = {char('0' + n / 10), char('0' + n % 10), 0};
-    const std::string name = WorkFolder + "RELJOUR.B" + digits;
-    if (!FileExistsQuiet(name)) return name;
-  }
-  return {};
 }
 
 bool HeaderDiffers(const std::string& relief, const std::vector<uint8_t>& header) {
@@ -395,9 +528,7 @@ bool TMergeJournal::Keep(int64_t at, const void* records, uint32_t count) {
   if (!Open()) return false;
   const uint32_t bytes = count * relief_.recordSize;
   uint8_t entry[kEntryHeadBytes];
-  Put64(entry, uint64_t(at));
-  Put32(entry + 8, count);
-  Put32(entry + 12, EntryCheck(at, count, records, bytes));
+  MakeEntryHead(entry, uint64_t(at), count, EntryCheck(at, count, records, bytes));
   const bool whole =
       unchecked::BlockWrite(file_, entry, uint32_t(kEntryHeadBytes)) == kEntryHeadBytes &&
       unchecked::BlockWrite(file_, records, bytes) == bytes;
@@ -490,13 +621,7 @@ void RecoverInterruptedMerge() {
       ShowWarning(GetText(kUndoneText, -39));
   } else {
     journal.Close();
-    TFileVar f;
-    Assign(f, path);
-    std::string named = FreeAsideName();
-    if (!named.empty()) unchecked::Rename(f, named);
-    if (named.empty() || LastIOResult != 0) named = path;
-    LastIOResult = 0;
-    ShowWarning(GetText(kKeptAsideText, -39) + "\r\n" + named);
+    KeepAside();
   }
   ReliefState = state;
 }

@@ -7,11 +7,14 @@
 //
 // The file is a head (a mark, the relief's name, its record size and length
 // in bytes, its header as it was, a check) and one entry per stretch (its
-// record position and count, a check, the original records). Taking back
-// puts the entries back last first, then the header. An entry cut short
-// belongs to a stretch that was not yet overwritten, so only whole entries
-// count; a journal whose head or whole entries do not hold together, or do
-// not fit the relief beside it, is never applied, not even in part.
+// record position and count, a check of its records, a check of these, the
+// original records). Taking back puts the entries back last first, then the
+// header. An entry cut short belongs to a stretch that was not yet
+// overwritten, so only whole entries count; a journal whose head or entries
+// do not hold together anywhere else, or do not fit the relief beside it,
+// is never applied, not even in part. A taking back that fails seals the
+// journal with a check of the relief as it left it: the journal then fits
+// that relief only, not another of the same size opened meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -93,7 +96,9 @@ class TMergeHold {
 // relief's old records and header back, and the user is told so (text
 // 8940). A journal that cannot be read whole, or does not fit the relief
 // beside it, is renamed to RELJOUR.Bnn (the first free nn) and named (text
-// 8941); nothing of it is applied. An empty journal is removed quietly: its
+// 8941); nothing of it is applied. A taking back that fails leaves the
+// journal sealed for the next start or module entry (or, when it cannot be
+// sealed, kept aside and named). An empty journal is removed quietly: its
 // merge changed nothing yet.
 void RecoverInterruptedMerge();
 

@@ -10,6 +10,7 @@
 
 #include "relief/model/raster/relief_raster.h"
 #include "relief/model/relief_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/folder_listing.h"
 #include "support/message_boxes.h"
 #include "support/scripted_run.h"
@@ -20,7 +21,7 @@ namespace ZARN_UNITY_ID {
 
 using Rows = std::vector<std::vector<int16_t>>;
 constexpr const char* kUndone = "Interrupted relief change was undone.";
-constexpr const char* kKeptAside = "Relief journal unreadable, kept as:";
+constexpr const char* kKeptAside = "Relief journal not applied, kept as:";
 
 // A relief of 60 rows of 50 cells (6 128 bytes), row j holding j % 5, and
 // the state a crash leaves when it cuts short the second of two merges
@@ -50,6 +51,9 @@ class MergeJournalTest : public testing::ReliefFixture {
     bothJournal = ReadFile("RELJOUR.TMP");
     afterBoth = ReadFile("RELAR0.TMR");
     hold.Keep();
+    // Each merge kept one entry: its head, then its 20 rows of 100 bytes.
+    entryHead = bothJournal.size() - firstJournal.size() - kStretchBytes;
+    journalHead = firstJournal.size() - entryHead - kStretchBytes;
   }
   void TearDown() override {
     PendingErrorCode = 0;
@@ -71,7 +75,9 @@ class MergeJournalTest : public testing::ReliefFixture {
   }
   static std::vector<std::string> JournalFiles() { return testing::FilesBeginning(".", "RELJOUR"); }
 
+  static constexpr size_t kStretchBytes = 20 * kColumns * 2;
   std::string before, afterFirst, afterBoth, firstJournal, bothJournal;
+  size_t entryHead = 0, journalHead = 0;
 };
 
 TEST_F(MergeJournalTest, AHoldTakesBackEveryMergeItHoldsUnlessLetGo) {
@@ -105,12 +111,13 @@ TEST_F(MergeJournalTest, AJournalLeftByACrashPutsBackItsWholeEntriesAndTheHeader
     const char* what;
     size_t length;
   } cuts[] = {{"inside the head of an entry", whole + 7},
-              {"inside the rows of an entry", whole + 16 + 1001},
+              {"inside the rows of an entry", whole + entryHead + 1001},
               {"behind the last whole entry", whole}};
   for (const auto& cut : cuts) {
     SCOPED_TRACE(cut.what);
     std::string journal = bothJournal.substr(0, cut.length);
-    if (cut.length > whole + 16) std::fill(journal.begin() + ptrdiff_t(whole + 16), journal.end(), 'Z');
+    if (cut.length > whole + entryHead)
+      std::fill(journal.begin() + ptrdiff_t(whole + entryHead), journal.end(), 'Z');
     WriteFile("RELJOUR.TMP", journal);
     WriteFile("RELAR0.TMR", afterFirst);
     EXPECT_EQ(Recover(), 1u);
@@ -143,6 +150,74 @@ TEST_F(MergeJournalTest, AJournalWaitingToBePutBackRefusesTheNextMerge) {
   EXPECT_TRUE(ReadFile("RELJOUR.TMP") == firstJournal);
   EXPECT_EQ(Recover(), 1u);
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+}
+
+// A record count damaged in a whole entry may run past the journal's end,
+// as the count of an entry a crash cut short does. Its entry's head says
+// otherwise: the journal is kept aside and nothing of it put back, not
+// the entries before it, nor the header.
+TEST_F(MergeJournalTest, ADamagedRecordCountIsKeptAsideNotTakenForACut) {
+  const struct {
+    const char* what;
+    const std::string& journal;
+    const std::string& relief;  // as the merges left it
+    uint32_t count;             // the first entry's record count, damaged
+  } damages[] = {{"the first of two entries, running past the end", bothJournal, afterBoth, 2900},
+                 {"the only entry, running past the end", firstJournal, afterFirst, 1500},
+                 {"the first of two entries, shorter", bothJournal, afterBoth, 999}};
+  int n = 0;
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.what);
+    std::string journal = d.journal;
+    for (size_t i = 0; i < 4; ++i) journal[journalHead + 8 + i] = char(d.count >> (8 * i));
+    WriteFile("RELJOUR.TMP", journal);
+    WriteFile("RELAR0.TMR", d.relief);
+    EXPECT_EQ(Recover(), 1u);
+    const std::string aside = std::string("RELJOUR.B0") + char('0' + n++);
+    EXPECT_EQ(LastMessageBox().text, std::string(kKeptAside) + "\r\n" + WorkFolder + aside);
+    EXPECT_TRUE(ReadFile(aside) == journal);
+    EXPECT_FALSE(Exists("RELJOUR.TMP"));
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == d.relief);  // byte for byte
+  }
+}
+
+// A taking back that fails (text 8: the disk takes no write beyond the
+// journal's end) leaves the journal for the next start or module entry.
+// Another relief of the same size opened meanwhile is not written into:
+// the journal is kept aside and named. Beside the relief it was left for,
+// it still puts that relief back.
+TEST_F(MergeJournalTest, AJournalWhoseTakingBackFailedGoesOnlyIntoTheReliefItWasLeftFor) {
+  WriteFile("RELAR0.TMR", before);
+  {
+    TMergeHold hold;
+    Merge(40, 59, 200);
+    // The journal's end lies below the limit, the merged rows above it.
+    ASSERT_LT(firstJournal.size() + entryHead, size_t(3000));
+    const testing::FileSizeLimit full(3000);
+    EXPECT_EQ(testing::CountBoxesAnsweringEach([&] { hold.Undo(); }), 1u);
+    EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  }
+  const std::string left = ReadFile("RELAR0.TMR");
+  ASSERT_TRUE(left != before);
+  ASSERT_TRUE(Exists("RELJOUR.TMP"));
+  const std::string journal = ReadFile("RELJOUR.TMP");
+
+  Rows other(kRows, std::vector<int16_t>(kColumns, 7));
+  WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 4, 0.5f), other);
+  const std::string opened = ReadFile("RELAR0.TMR");
+  ASSERT_EQ(opened.size(), before.size());
+  EXPECT_EQ(Recover(), 1u);
+  EXPECT_EQ(LastMessageBox().text, std::string(kKeptAside) + "\r\n" + WorkFolder + "RELJOUR.B00");
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == opened);  // byte for byte
+  EXPECT_TRUE(ReadFile("RELJOUR.B00") == journal);
+  EXPECT_FALSE(Exists("RELJOUR.TMP"));
+
+  WriteFile("RELAR0.TMR", left);
+  WriteFile("RELJOUR.TMP", journal);
+  EXPECT_EQ(Recover(), 1u);
+  EXPECT_EQ(LastMessageBox().text, kUndone);
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+  EXPECT_FALSE(Exists("RELJOUR.TMP"));
 }
 
 // A journal that does not read whole, or does not fit the relief beside it,
@@ -195,7 +270,7 @@ TEST_F(MergeJournalRun, TheNextStartPutsBackWhatACrashLeft) {
     std::ofstream(run.home / name, std::ios::binary) << bytes;
   };
   put("RELAR0.TMR", afterFirst);
-  put("RELJOUR.TMP", bothJournal.substr(0, firstJournal.size() + 16 + 1001));
+  put("RELJOUR.TMP", bothJournal.substr(0, firstJournal.size() + entryHead + 1001));
   ASSERT_EQ(run.Run(testing::Idle(40) + "key Enter\n" + testing::Idle(20) +
                     "key Space\n" + testing::Idle(20)),
             0);
