@@ -17,6 +17,7 @@
 #include "foundation/texts.h"
 #include "geometry/contour_chaining.h"
 #include "geometry/merge_dialog.h"
+#include "geometry/record_appends.h"
 #include "geometry/record_lists.h"
 #include "geometry/segment_index.h"
 #include "geometry/tool_radius_correction.h"
@@ -37,8 +38,11 @@ HelixPathWriter WriteHelixPathHook;
 namespace {
 
 constexpr const char* kPiecesFile = "VekAR2.TMP";
-constexpr const char* kSetAFile = "VekAR3.TMP";
-constexpr const char* kSetBFile = "VekAR4.TMP";
+// The picked sets are held here, renamed from the selection, until the
+// result or they themselves are back in the layer; no work file of the
+// merge or the chaining uses these names.
+constexpr const char* kSetAFile = "VekARA.TMP";
+constexpr const char* kSetBFile = "VekARB.TMP";
 constexpr const char* kMergeResultFile = "VekAR1.TMP";
 constexpr const char* kSpiralFile = "VekAR8.TMP";
 constexpr const char* kSpiralBoundsFile = "VekAR9.TMP";
@@ -518,17 +522,18 @@ class PieceJoiner {
 
 // One pass: the source's pieces that the mode keeps against the other set,
 // appended to the result.
-void MergePass(MergeSet& source, MergeSet& other, const std::string& result, bool show,
+// False when the result could not take the kept pieces whole.
+bool MergePass(MergeSet& source, MergeSet& other, const std::string& result, bool show,
                uint8_t mode, uint8_t otherMode, bool firstPass) {
   const int64_t n = int64_t(other.Records().size()) + (mode == kMergeKeepOutside ? 5 : 0);
   if (n > kMergeMaxOtherRecords) {
     ShowWarning(GetText(kTextMergeTooLarge, -39));
-    return;
+    return true;
   }
   // In mode 2 the frame goes in front of the other set.
   const SegmentIndex& index = mode == kMergeKeepOutside ? other.Framed() : other.Plain();
   std::vector<TElementRec> pieces;
-  if (!SplitRecords(index, source.Records(), pieces, show)) return;
+  if (!SplitRecords(index, source.Records(), pieces, show)) return true;
   SaveRecordList(kPiecesFile, pieces);
   std::vector<TElementRec> kept;
   const SharedEdgeRule rule{&source, mode, otherMode, firstPass};
@@ -536,14 +541,14 @@ void MergePass(MergeSet& source, MergeSet& other, const std::string& result, boo
   KeepRecords(index, pieces, kept, BackgroundColour, show ? int16_t(CurrentLayerColour()) : -1,
               &judge);
   if (otherMode != kMergeNothing) OrientPieces(kept, judge);
-  AppendRecordList(result, kept);
+  return AppendRecordList(result, kept);
 }
 
 }  // namespace
 
-void MergeContourSets(const std::string& setA, const std::string& setB, const std::string& result,
+bool MergeContourSets(const std::string& setA, const std::string& setB, const std::string& result,
                       bool show, uint8_t modeB, uint8_t modeA) {
-  if (modeA == kMergeNothing && modeB == kMergeNothing) return;
+  if (modeA == kMergeNothing && modeB == kMergeNothing) return true;
   CreateEmptyFile(result);
   TBoxRec a, b, box;
   GetFileBox(setA, true, a);
@@ -560,13 +565,16 @@ void MergeContourSets(const std::string& setA, const std::string& setB, const st
   // that the first pass built of the other one.
   MergeSet first(setA, box, passB == kMergeKeepOutside);
   MergeSet second(setB, box, false);
-  if (passA != kMergeNothing) MergePass(first, second, result, show, passA, passB, true);
-  if (passB != kMergeNothing) MergePass(second, first, result, show, passB, passA, false);
+  if (passA != kMergeNothing && !MergePass(first, second, result, show, passA, passB, true))
+    return false;
+  if (passB != kMergeNothing && !MergePass(second, first, result, show, passB, passA, false))
+    return false;
   // An empty result (A less B with A inside B) is no error to report.
   if (modeA != kMergeNothing && modeB != kMergeNothing && RecordCountQuiet(result) > 0) {
-    SaveRecordList(result, PieceJoiner(LoadRecordList(result)).Join());
-    ChainContours(result, 0, show ? 1 : 0, 0);
+    if (!ReplaceRecordList(result, PieceJoiner(LoadRecordList(result)).Join())) return false;
+    return ChainContours(result, 0, show ? 1 : 0, 0);
   }
+  return true;
 }
 
 bool SplitAtIntersections(const TElementArray& other, int32_t otherCount, const std::string& source,
@@ -584,7 +592,7 @@ void KeepInsideSegments(const std::string& pieces, const std::string& result,
   const SegmentIndex index(other.Records.get(), std::min(otherCount, other.Count));
   std::vector<TElementRec> kept;
   KeepRecords(index, LoadRecordList(pieces), kept, background, colour);
-  AppendRecordList(result, kept);
+  if (!AppendRecordList(result, kept)) PendingErrorCode = kErrBlock;
 }
 
 bool PointInsideContours(float y, float x, const TElementRec* records, int32_t n) {
@@ -625,15 +633,18 @@ void FillContoursWithSpiral(const std::string& contours, const std::string& targ
   if (!WriteHelixPathHook) return;
   WriteHelixPathHook(kSpiralFile, 'N', -1, cx, cy, 0.0f, reach, 0.0f, kSpiralAngleStep, pitch, 0.0f,
                  0.0f, 0.0f);
-  CopyElementFile(contours, kSpiralBoundsFile, kCopyOverwrite, 0);
+  if (!CopyComplete(contours, kSpiralBoundsFile, kCopyOverwrite, 0)) return;
   std::string frame;
   FrameFileName(frame);
   AddBoundaryContour(kSpiralBoundsFile, kSpiralScratchFile, frame, WorkArea, 1, -1);
   ConvertPenUpMarks(kSpiralBoundsFile, 0);
-  MergeContourSets(kSpiralFile, kSpiralBoundsFile, kSpiralPiecesFile, true, kMergeNothing,
-                   kMergeKeepInside);
+  if (!MergeContourSets(kSpiralFile, kSpiralBoundsFile, kSpiralPiecesFile, true, kMergeNothing,
+                        kMergeKeepInside)) {
+    ShowError(8);
+    return;
+  }
   ReliefSetColor(platform::kRop2CopyPen, colour);
-  AppendRecordList(target, LoadRecordList(kSpiralPiecesFile));
+  (void)AppendRecordListShown(target, LoadRecordList(kSpiralPiecesFile));
 }
 
 }  // namespace zarn
@@ -672,6 +683,29 @@ bool SelectionHasRecords() {
   return SelectionActive && RecordCountQuiet(SelectionFilePath()) > 0;
 }
 
+// The selection moved whole into the set file (a rename writes nothing),
+// drawn in the set's colour; the selection is empty then.
+void HoldSelectionAs(const std::string& set, int16_t colour) {
+  RenameWorkFile(SelectionFilePath(), set);
+  DiscardSelection();
+  DrawElementFile(set, platform::kRop2CopyPen, colour, 0);
+}
+
+// A held set back at the layer's end, or when the layer cannot take it
+// (the user told), into the selection: by rename when that is empty, else
+// behind what it holds.
+void GiveBackSet(const std::string& set, const std::string& layer, int16_t colour) {
+  if (CopyComplete(set, layer, kCopyDraw, colour)) return;
+  if (!SelectionHasRecords()) {
+    RenameWorkFile(set, SelectionFilePath());
+    SelectionActive = 1;
+    return;
+  }
+  // The selection could not take it either: the set stays in its file, and
+  // the write error has been shown.
+  (void)CopyComplete(set, SelectionFilePath(), 0, 0);
+}
+
 }  // namespace
 
 void BooleanMerge() {
@@ -688,20 +722,26 @@ void BooleanMerge() {
   WriteStatusLine(2, GetText(kTextPickHow, -39), kStatusWhite, kStatusBlack);
   PickUntilRightButton(layer);
   if (SelectionHasRecords()) {
-    CopyElementFile(SelectionFilePath(), kSetAFile, kCopyOverwrite | kCopyDraw, kSetAColour);
-    DiscardSelection();
+    HoldSelectionAs(kSetAFile, kSetAColour);
     WriteStatusLine(1, GetText(kTextPickSecond, -39), kStatusWhite, kStatusBlack);
     PickUntilRightButton(layer);
     if (!SelectionHasRecords()) {
-      CopyElementFile(kSetAFile, layer, kCopyDraw, colour);
+      GiveBackSet(kSetAFile, layer, colour);
     } else {
-      CopyElementFile(SelectionFilePath(), kSetBFile, kCopyOverwrite | kCopyDraw, kSetBColour);
+      HoldSelectionAs(kSetBFile, kSetBColour);
       ConvertPenUpMarks(kSetAFile, 0);
       ConvertPenUpMarks(kSetBFile, 0);
-      // The result takes the selection file's place and then joins the layer.
-      MergeContourSets(kSetAFile, kSetBFile, kMergeResultFile, true, m.ModeB, m.ModeA);
-      CopyElementFile(kMergeResultFile, layer, kCopyDraw, colour);
-      DiscardSelection();
+      // The result takes the selection file's place and then joins the
+      // layer; the sets go only when it stands there whole.
+      const bool merged =
+          MergeContourSets(kSetAFile, kSetBFile, kMergeResultFile, true, m.ModeB, m.ModeA);
+      if (!merged) ShowError(8);
+      const bool placed = merged && CopyComplete(kMergeResultFile, layer, kCopyDraw, colour);
+      DiscardSelection();  // the result: in the layer now, or not to be kept
+      if (!placed) {
+        GiveBackSet(kSetAFile, layer, colour);
+        GiveBackSet(kSetBFile, layer, colour);
+      }
       RequestRedraw(1);
     }
     UpdateCurrentLayerCount();

@@ -28,8 +28,9 @@ constexpr int32_t kMergeMaxOtherRecords = 2000000;
 constexpr uint16_t kTextMergeTooLarge = 1097;
 
 // Empties the result and writes the kept pieces of both sets into it; when
-// both sets contribute, the pieces are chained into contours.
-void MergeContourSets(const std::string& setA, const std::string& setB, const std::string& result,
+// both sets contribute, the pieces are chained into contours. False when a
+// write of the result came up short (the result is then no whole merge).
+[[nodiscard]] bool MergeContourSets(const std::string& setA, const std::string& setB, const std::string& result,
                       bool show, uint8_t modeB, uint8_t modeA);
 
 // Writes the source with every segment cut at its crossings with the other
@@ -39,7 +40,8 @@ bool SplitAtIntersections(const TElementArray& other, int32_t otherCount, const 
 
 // Appends the pieces whose first segment's midpoint lies inside the other
 // set to the result (drawn in the colour unless it is -1; dropped pieces in
-// the background colour).
+// the background colour). All or nothing: a result that cannot take them
+// whole stays as it was, with the pending error code 1011.
 void KeepInsideSegments(const std::string& pieces, const std::string& result,
                         const TElementArray& other, int16_t background, int16_t colour,
                         int32_t otherCount);

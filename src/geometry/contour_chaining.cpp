@@ -12,6 +12,7 @@
 #include "foundation/element_records.h"
 #include "foundation/error_report.h"
 #include "foundation/texts.h"
+#include "geometry/record_lists.h"
 #include "platform/canvas.h"
 #include "ui/relief_bridge.h"
 
@@ -352,15 +353,25 @@ void ChainAndSplit(const std::string& name, uint16_t flags, bool progress, float
 
 }  // namespace
 
-void ChainContours(const std::string& name, uint16_t flags, uint8_t progress, float tolerance) {
+bool ChainContours(const std::string& name, uint16_t flags, uint8_t progress, float tolerance) {
   PendingErrorCode = 0;
   int32_t openEnds = 0;
   ChainAndSplit(name, flags, progress != 0, tolerance, kRepeatedLimit, openEnds);
+  bool whole = PendingErrorCode != kChainShortWrite;
   if ((flags & kChainNoWarning) == 0 && openEnds > 0)
     ShowWarning(std::to_string(openEnds) + "\r\n" + GetText(672, -39));
-  if (PendingErrorCode < 1) AppendOrientedContours(kClosedContoursFile, name, false, progress != 0, 1);
+  if (PendingErrorCode < 1) {
+    // The closed chains join the open ones all or nothing.
+    const int32_t before = RecordCountQuiet(name);
+    AppendOrientedContours(kClosedContoursFile, name, false, progress != 0, 1);
+    if (RecordCountQuiet(kClosedContoursFile) > 0 && RecordCountQuiet(name) == before) {
+      ShowError(8);
+      whole = false;
+    }
+  }
   if (PendingErrorCode > 0) ShowEngineError();
   PendingErrorCode = 0;
+  return whole;
 }
 
 void ChainContoursQuiet(const std::string& name) {

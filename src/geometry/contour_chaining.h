@@ -27,7 +27,8 @@ enum ChainFlags : uint16_t {
 // open end remains. The progress byte shows a progress bar and draws each
 // chain (colour 13 closed, 14 open). Errors are shown; the pending error
 // code is 0 afterwards. Work files VekAR2.TMP and VekAR3.TMP stay behind.
-void ChainContours(const std::string& name, uint16_t flags, uint8_t progress, float tolerance);
+// False when a write of the file came up short (the user told).
+bool ChainContours(const std::string& name, uint16_t flags, uint8_t progress, float tolerance);
 // Repeated chaining with bridging from 0.01 up to 1, no progress, no
 // messages; any error code is cleared silently.
 void ChainContoursQuiet(const std::string& name);

@@ -19,6 +19,7 @@
 #include "foundation/texts.h"
 #include "geometry/arc_fitting.h"
 #include "geometry/curve_builder.h"
+#include "geometry/record_appends.h"
 #include "geometry/record_lists.h"
 #include "geometry/vector_services.h"
 #include "platform/canvas.h"
@@ -354,6 +355,7 @@ constexpr int16_t kSelectionColour = 12;
 constexpr const char* kSmoothed = "VekAR2.TMP";
 constexpr const char* kFitted = "VekAR3.TMP";
 constexpr const char* kRounded = "VekAR4.TMP";
+constexpr const char* kSmoothResult = "VekAR7.TMP";
 
 void Reduce(const std::string& name, float x, float limit, int16_t colour) {
   if (OptimizeVectorFileHook) OptimizeVectorFileHook(name, 2, 0, 0.001f, limit, 2 * x * x, x, x, colour);
@@ -453,25 +455,37 @@ void SmoothPathsCommand() {
   if (SimplifyStatus != kSimplifyFine) return;
   Reduce(kSmoothed, mode == 3 ? t / 15 : t / 20, 0.001f, kNoDrawing);
   if (PendingErrorCode == 1) return;
-  DrawFileInColour(target, BackgroundColour);
+  // The smoothed drawing is built whole beside the target and takes its
+  // place in one step: a disk too full for it leaves the target as it was.
+  const int32_t pending = PendingErrorCode;
+  PendingErrorCode = 0;
+  bool whole = true;
   if (mode >= 2) {
-    CopyElementFile(kSmoothed, target, kCopyOverwrite | kCopyDraw | kCopyDropHeaders | kCopyDropLayers,
-                    colour);
+    whole = CopyComplete(kSmoothed, kSmoothResult,
+                         kCopyOverwrite | kCopyDropHeaders | kCopyDropLayers, colour);
   } else {
     RoundCorners(kSmoothed, kRounded, -1, t / 2);
     NormaliseAndFitArcs(kRounded, kFitted, 0, float(2 * 3.14159265358979323846), t / 2, 5000);
-    ExpandCurveRecords(kFitted, target, colour, 0);
-    Reduce(target, t / 4 / 20, 0.001f, kNoDrawing);
+    ExpandCurveRecords(kFitted, kSmoothResult, colour, 0);
+    whole = PendingErrorCode == 0;
+    if (!whole) ShowError(8);
+    Reduce(kSmoothResult, t / 4 / 20, 0.001f, kNoDrawing);
   }
-  if (preReduce) {
-    PreReduce(target, t, !onSelection, colour);
+  if (whole && preReduce) {
+    PreReduce(kSmoothResult, t, !onSelection, colour);
     if (resolution > 199) {
       resolution /= 2;
       std::memcpy(section, &resolution, 4);
       WriteSection(kSmoothSection, section, sizeof section);
     }
   }
-  AppendRecordList(target, points);
+  whole = whole && AppendRecordListShown(kSmoothResult, points);
+  PendingErrorCode = pending;
+  if (whole) {
+    DrawFileInColour(target, BackgroundColour);
+    RenameWorkFile(kSmoothResult, target);
+    DrawFileInColour(target, colour);
+  }
   if (!onSelection) UpdateCurrentLayerCount();
   RequestRedraw(1);
 }

@@ -8,6 +8,7 @@
 #include "drawing/element_utils.h"
 #include "drawing/undo.h"
 #include "geometry/contour_chaining.h"
+#include "geometry/engine_files.h"
 #include "foundation/silent_files.h"
 #include "geometry/parallel_contour.h"
 #include "geometry/vector_services.h"
@@ -274,7 +275,10 @@ void WideLineOutline(const std::string& centreLine, const std::string& target, f
                     width / 2.0f);
   OffsetElementFile(centreLine, "VekAR2.TMP", kParallelDraw | kParallelCleanUp | kParallelQuiet,
                     -width / 2.0f);
-  CopyFileBytesQuiet("VekAR2.TMP", "VekAR3.TMP", true);
+  if (!CopyFileBytesQuiet("VekAR2.TMP", "VekAR3.TMP", true)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return;
+  }
   uint8_t exitCode = 0;
   SplitAtCrossingsChecked("VekAR3.TMP", "VekAR2.TMP", exitCode);
   if (exitCode != 0) return;
@@ -299,7 +303,8 @@ void OutlineAtDistance(const std::string& source, const std::string& target, flo
   // An empty outline leaves the target as it is, without an error report.
   if (CountElementRecordsQuiet("VekAR4.TMP") == 0) return;
   ChainContours("VekAR4.TMP", kChainBridgeGaps | kChainNoWarning | kChainRepeated, 1, distance);
-  if (CountElementRecordsQuiet("VekAR4.TMP") > 0) CopyFileBytesQuiet("VekAR4.TMP", target, false);
+  if (CountElementRecordsQuiet("VekAR4.TMP") > 0 && !CopyFileBytesQuiet("VekAR4.TMP", target, false))
+    PendingErrorCode = kWorkFileWriteFailed;
 }
 
 void OutlineCommand() {

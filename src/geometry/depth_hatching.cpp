@@ -85,7 +85,9 @@ class DepthWriter {
     if (buffer_.size() == kOutputBlock) Flush();
   }
   void Flush() {
-    if (!buffer_.empty()) AppendRecordList(target_, buffer_);
+    // A short write stops the engine like any failed write of its output.
+    if (!buffer_.empty() && !AppendRecordList(target_, buffer_))
+      PendingErrorCode = kWorkFileWriteFailed;
     buffer_.clear();
   }
 

@@ -14,6 +14,7 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/arc_points.h"
+#include "geometry/record_appends.h"
 #include "geometry/record_lists.h"
 #include "platform/canvas.h"
 #include "ui/buttons.h"
@@ -548,8 +549,9 @@ void SymbolsCommand() {
   }
   std::string layer;
   CurrentLayerFileName(layer);
+  // The selection goes only once its pattern stands whole in the layer.
+  if (!AppendRecordListShown(layer, out)) return;
   DrawFile(out, CurrentLayerColour());
-  AppendRecordList(layer, out);
   DiscardSelection();
   UpdateCurrentLayerCount();
 }

@@ -159,8 +159,7 @@ void ReduceContourPoints(const std::string& source, const std::string& target, i
   (void)unused;
   if (!FileExistsQuiet(source)) return;
   if (std::nearbyint(scaleMode) == -6.0f) {
-    CopyFileBytesQuiet(source, target, false);
-    if (GetFileSizeQuiet(target) != GetFileSizeQuiet(source)) PendingErrorCode = kWorkFileWriteFailed;
+    if (!CopyFileBytesQuiet(source, target, false)) PendingErrorCode = kWorkFileWriteFailed;
     DrawElementFile(target, platform::kRop2CopyPen, pen, kDrawFlagsCopy);
     return;
   }

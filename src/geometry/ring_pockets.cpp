@@ -56,7 +56,7 @@ void AppendDrawn(const std::string& source, const std::string& target, int16_t c
     }
   }
   if (FileExistsQuiet(target)) {
-    CopyFileBytesQuiet(source, target, true);
+    if (!CopyFileBytesQuiet(source, target, true)) PendingErrorCode = kWorkFileWriteFailed;
   } else {
     SaveWorkRecords(target, r);
   }
@@ -201,7 +201,8 @@ void ToolPocket(PassKind kind, const std::string& contour, const std::string& re
   }
   OffsetPreparedRetry(kRingFileB, settings.Side, colour, w, d, 1);
   if (PendingErrorCode == 0 && CrossingsRemain(kRingFileB, d)) PendingErrorCode = kRingsCrossing;
-  CopyFileBytesQuiet(kRingFileB, kPocketFirstRingFile, false);
+  if (!CopyFileBytesQuiet(kRingFileB, kPocketFirstRingFile, false) && PendingErrorCode == 0)
+    PendingErrorCode = kWorkFileWriteFailed;
   AppendDrawn(kRingFileB, result, -1);
   if (step > kInwardBoxMargin && PendingErrorCode == 0) {
     if (kind == PassKind::Windowed)
@@ -389,10 +390,14 @@ void OffsetRingsFromContour(const std::string& contour, const std::string& resul
   CreateEmptyFileQuiet(kRingFileA);
   PendingErrorCode = 0;
   if (settings.Side == 0) ReverseContours(contour, -1);
-  CopyFileBytesQuiet(contour, result, false);
+  if (!CopyFileBytesQuiet(contour, result, false)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return;
+  }
   OffsetRingPass(contour, result, kRingFileA, step, step, n, colour, 'E', settings);
   if (PendingErrorCode == kRingsNothingLeft) PendingErrorCode = 0;
-  CopyFileBytesQuiet(contour, kRingFileA, FileExistsQuiet(kRingFileA));
+  if (!CopyFileBytesQuiet(contour, kRingFileA, FileExistsQuiet(kRingFileA)) && PendingErrorCode == 0)
+    PendingErrorCode = kWorkFileWriteFailed;
 }
 
 void MultiParallelContours(const std::string& source, const std::string& target,
@@ -426,8 +431,9 @@ void CorrectionRings(const std::string& contour, const std::string& result,
   if (flags & 2) settings.Side = 1;
   if (flags & 1) {
     OffsetContoursRetry("", kRingFileB, settings.Side, limit, firstDistance, colour, 0);
-  } else {
-    CopyFileBytesQuiet(contour, kRingFileB, false);
+  } else if (!CopyFileBytesQuiet(contour, kRingFileB, false)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return;
   }
   const bool addBoundary = (flags & 2) ? IsCounterClockwise(kRingFileB)
                                        : uint8_t(IsCounterClockwise(contour)) == settings.Side;

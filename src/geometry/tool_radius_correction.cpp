@@ -99,12 +99,15 @@ void AddBoundaryContour(const std::string& target, const std::string& scratch,
     // Appending to a target that is not there yet creates it.
     const bool append = FileExistsQuiet(target);
     const int32_t before = append ? GetFileSizeQuiet(target) : 0;
+    // The copies say when they come up short; the size check below turns
+    // that into the pending code.
     if (flag != 0) {
-      CopyFileBytesQuiet(boundary, target, append);
-    } else {
-      CopyFileBytesQuiet(boundary, scratch, false);
+      (void)CopyFileBytesQuiet(boundary, target, append);
+    } else if (CopyFileBytesQuiet(boundary, scratch, false)) {
       ReverseContours(scratch, pen);
-      CopyFileBytesQuiet(scratch, target, append);
+      (void)CopyFileBytesQuiet(scratch, target, append);
+    } else {
+      PendingErrorCode = kWorkFileWriteFailed;
     }
     if (GetFileSizeQuiet(target) != before + GetFileSizeQuiet(flag != 0 ? boundary : scratch))
       PendingErrorCode = kWorkFileWriteFailed;
@@ -133,7 +136,7 @@ void AddBoundaryContour(const std::string& target, const std::string& scratch,
   }
   uint32_t written = 0;
   if (FileExistsQuiet(target)) {
-    AppendElementArrayQuiet(target, a, written);
+    (void)AppendElementArrayQuiet(target, a, written);  // written tells, below
   } else {
     SaveElementArrayQuiet(target, a, written);
   }

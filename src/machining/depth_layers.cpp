@@ -9,6 +9,7 @@
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
@@ -209,6 +210,24 @@ void ApplyDepthLayers(const std::string& source, TToolRec& tool,
   StoreDepthLayerEntry(source, v, run.LargestDepth());
 }
 
+bool ApplyDepthLayersWhole(const std::string& source, TToolRec& tool,
+                           const uint8_t (&settings)[kDepthLayerSettingsSize]) {
+  bool abort = false;
+  const int32_t pending = PendingErrorCode;
+  PendingErrorCode = 0;
+  ApplyDepthLayers(source, tool, settings, abort);
+  if (abort) return false;
+  // The result is written through the checked wrappers: a short write
+  // leaves their code.
+  if (PendingErrorCode >= kErrReset && PendingErrorCode <= kErrBlock) {
+    PendingErrorCode = 0;
+    ShowError(8);
+    return false;
+  }
+  if (PendingErrorCode == 0) PendingErrorCode = pending;
+  return true;
+}
+
 bool EditDepthLayerSettings(uint8_t (&settings)[kDepthLayerSettingsSize], float deepest,
                             const TToolRec& tool, bool showTool) {
   TDepthLayerValues v = GetDepthLayerValues(settings);
@@ -320,19 +339,17 @@ bool DepthLayerCommand(bool fromJobList) {
   if (!EditDepthLayerSettings(settings, deepest, tool, headers == 0 || fromJobList)) return false;
   if (!SaveUndo(onSelection ? 3 : 1)) return false;
 
-  bool abort = false;
-  ApplyDepthLayers(source, tool, settings, abort);
-  if (abort) return false;
+  if (!ApplyDepthLayersWhole(source, tool, settings)) return false;
 
-  if (fromJobList) {
-    CopyFileBytesQuiet(kDepthLayersResultFile, kSelectionFileName, false);
-  } else if (!onSelection) {
-    CopyFileBytesQuiet(kDepthLayersResultFile, source, false);
-    UpdateCurrentLayerCount();
+  if (fromJobList || !onSelection) {
+    // The whole result takes the source's place in one step.
+    RenameWorkFile(kDepthLayersResultFile, fromJobList ? kSelectionFileName : source);
+    if (!fromJobList) UpdateCurrentLayerCount();
   } else {
     std::string layer;
     CurrentLayerFileName(layer);
-    CopyElementFile(kDepthLayersResultFile, layer, kCopyDraw, CurrentLayerColour());
+    // The selection goes only once the result stands whole in the layer.
+    if (!CopyComplete(kDepthLayersResultFile, layer, kCopyDraw, CurrentLayerColour())) return false;
     DiscardSelection();
     UpdateCurrentLayerCount();
   }

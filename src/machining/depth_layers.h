@@ -36,6 +36,11 @@ void SetDepthLayerValues(uint8_t (&settings)[kDepthLayerSettingsSize], const TDe
 // block. The tool takes the values of the headers met on the way.
 void ApplyDepthLayers(const std::string& source, TToolRec& tool,
                       const uint8_t (&settings)[kDepthLayerSettingsSize], bool& abort);
+// ApplyDepthLayers that tells whether VekAR2.TMP is a whole result: false
+// after an abort, and with text 8 shown when one of its writes came up
+// short, so that no torn result takes the source's place.
+[[nodiscard]] bool ApplyDepthLayersWhole(const std::string& source, TToolRec& tool,
+                                         const uint8_t (&settings)[kDepthLayerSettingsSize]);
 
 // The parameter dialog; `deepest` limits the layer depth. The tool picture
 // is shown beside it when asked. False when cancelled.

@@ -268,8 +268,10 @@ void AppendPassWithRamp(const std::string& input, const std::string& output, flo
                         float targetDepth, float plungeAngle) {
   const float t = std::tan(Radians(plungeAngle));
   const float length = t > 1e-6f ? (targetDepth - startDepth) / t : 1e9f;
+  // A short copy shows text 8 and leaves its file error pending, which the
+  // pass writers stop at.
   if (plungeAngle >= 89.9f || length <= 0.01f)
-    CopyElementFile(input, output, 0, 0);
+    (void)CopyElementFile(input, output, 0, 0);
   else
     AppendRampedPass(input, output, length, targetDepth, startDepth);
 }

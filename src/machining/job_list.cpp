@@ -201,8 +201,9 @@ void CopyBlockToLayer(TJobListState& s) {
   if (!ChooseLayerNumber(n) || n == CurrentLayer) return;
   std::string target;
   LayerFileName(n, target);
-  CopyElementFile(kBlockFile, target, kCopyDraw, 12);
-  UpdateLayerCount(n);
+  // All or nothing: a copy that comes up short (text 8 shown) leaves the
+  // other layer as it was.
+  if (CopyComplete(kBlockFile, target, kCopyDraw, 12)) UpdateLayerCount(n);
 }
 
 void RunViewMenu(TJobListState& s, TJobWindows& w) {

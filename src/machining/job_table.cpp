@@ -242,7 +242,11 @@ bool ApplyJobOrder(const std::string& file, TJobTable& table, int16_t count) {
   for (int16_t i = 0; i < count; ++i) {
     if (!CopyJobBlock(file, kBlockFile, table[size_t(i)])) continue;
     DrawJobBlock(kBlockFile, TJobEntryRec{table[size_t(i)].Tool, 0, 0, 0}, 12);
-    CopyFileBytesQuiet(kBlockFile, kOrderFile, true);
+    // A reordered file short of a block must not take the file's place.
+    if (!CopyFileBytesQuiet(kBlockFile, kOrderFile, true)) {
+      ShowError(8);
+      return false;
+    }
   }
   auto fresh = std::make_unique<TJobTable>();
   int16_t newCount = 0;

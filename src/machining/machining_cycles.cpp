@@ -15,7 +15,9 @@
 #include "foundation/element_files.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
+#include "foundation/silent_files.h"
 #include "foundation/texts.h"
+#include "geometry/record_lists.h"
 #include "machining/property_store.h"
 #include "platform/canvas.h"
 #include "ui/buttons.h"
@@ -227,11 +229,21 @@ void SetPocketProperty() {
   ReturnSelectionTo(layer);
 }
 
-void OrientCutOutContours(uint8_t a, uint8_t b) {
+bool OrientCutOutContours(uint8_t a, uint8_t b) {
   CreateEmptyFile(kOrientedFile);
   AppendOrientedContours(kSelectionFile, kOrientedFile, false, false, 0);
-  if (a == b) ReverseContours(kOrientedFile, -1);
-  CopyElementFile(kOrientedFile, kSelectionFile, kCopyOverwrite | kCopyDraw, CurrentLayerColour());
+  // The orientation appends all or nothing; a write that failed leaves its
+  // file code in ReliefState, and a walk stopped (Esc, a contour too long)
+  // is no whole one either.
+  const bool writeFailed = (ReliefState >= kErrReset && ReliefState <= kErrBlock) ||
+                           (ReliefState == 0 && RecordCountQuiet(kOrientedFile) == 0);
+  if (writeFailed) ShowError(8);
+  if (writeFailed || ReliefState != 0) return false;
+  if (a == b) ReverseContours(kOrientedFile, -1);  // in place: the file does not grow
+  // The whole oriented copy takes the selection's place in one step.
+  RenameWorkFile(kOrientedFile, kSelectionFile);
+  DrawElementFile(kSelectionFile, platform::kRop2CopyPen, CurrentLayerColour(), 0);
+  return true;
 }
 
 // --- Drilling --------------------------------------------------------------------------
@@ -472,16 +484,13 @@ void MachiningPropertyMenu() {
   RunMenu(menu);
   switch (menu.Selected) {
     case 1:
-      OrientCutOutContours(1, 2);
-      SetContourMarker(kSelectionFile, kMarkerCutInside);
+      if (OrientCutOutContours(1, 2)) SetContourMarker(kSelectionFile, kMarkerCutInside);
       break;
     case 2:
-      OrientCutOutContours(1, 1);
-      SetContourMarker(kSelectionFile, kMarkerCutOutside);
+      if (OrientCutOutContours(1, 1)) SetContourMarker(kSelectionFile, kMarkerCutOutside);
       break;
     case 3:
-      OrientCutOutContours(1, 2);
-      SetPocketProperty();
+      if (OrientCutOutContours(1, 2)) SetPocketProperty();
       break;
     case 4: SetContourMarker(kSelectionFile, kMarkerSupport); break;
     case 5: EditDrillProperties(1); break;

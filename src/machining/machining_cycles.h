@@ -47,7 +47,8 @@ void EditDrillProperties(uint8_t type);
 // Every contour of the selection (closed contours only) becomes a pocket.
 void SetPocketProperty();
 // Turns every contour of the selection to one winding; reversed when a = b.
-void OrientCutOutContours(uint8_t a, uint8_t b);
+// False (the selection as it was) when the oriented copy is not whole.
+[[nodiscard]] bool OrientCutOutContours(uint8_t a, uint8_t b);
 // Rewrites an element file in place: each contour with at least one point
 // becomes a move-to and one point at the centre of its extents (Z 0);
 // records of other ops are dropped.

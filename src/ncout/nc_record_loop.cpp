@@ -343,8 +343,11 @@ void FitArcsForOutput(TNcWriterState& nc) {
   const float sweep = d == 4 ? kSweepBostomatic : kSweepFullTurn;
   AllocRecordBuffer(1, 0);
   // The snapping rewrites its file: never the path file the caller gave.
-  if (nc.NcPathFileName != kNcPathScratchFile)
-    CopyFileBytes(nc.NcPathFileName, kNcPathScratchFile, false);
+  // No arcs are fitted into a part of the path: without a whole copy the
+  // path goes out as it is, its file error left pending for the report.
+  if (nc.NcPathFileName != kNcPathScratchFile &&
+      !CopyFileBytes(nc.NcPathFileName, kNcPathScratchFile, false))
+    return;
   const float step = (d == 25 || d == 26 || d == 45 || d == 81 || d == 113) ? 0.0001f : 0.001f;
   SnapVectorFileToGrid(kNcPathScratchFile, 1, step);
   FitArcs(kNcPathScratchFile, kNcArcScratchFile, kFitFormCentres, sweep, tolerance,

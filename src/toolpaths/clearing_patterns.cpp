@@ -11,6 +11,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "geometry/arc_points.h"
+#include "geometry/record_appends.h"
 #include "geometry/record_lists.h"
 #include "platform/canvas.h"
 #include "toolpaths/area_clearing.h"
@@ -176,8 +177,8 @@ void ClearWorkAreaPattern(char mode, float margin, float step, char frame) {
     CurrentLayerFileName(layer);
     const int16_t colour = CurrentLayerColour();
     DrawRecords(chain, colour);
-    AppendRecordList(layer, chain);
-    if (mode == 'R' || mode == 'T') ReverseContours(layer, colour);
+    if (AppendRecordListShown(layer, chain) && (mode == 'R' || mode == 'T'))
+      ReverseContours(layer, colour);
     UpdateCurrentLayerCount();
   }
   ClearKeyQueue();
@@ -467,7 +468,8 @@ void WriteArcSpiral(const std::string& fileName, int16_t colour, const TBoxRec& 
   const std::vector<TElementRec> chain = ArcSpiralRecords(box, step, margin, cornerRadius, mode);
   if (chain.empty()) return;
   if (colour > 0) DrawRecords(chain, colour);
-  AppendRecordList(fileName, chain);
+  // New path records, all or nothing; a failure is shown.
+  (void)AppendRecordListShown(fileName, chain);
 }
 
 }  // namespace zarn

@@ -12,6 +12,7 @@
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "foundation/drawing_device.h"
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/error_report.h"
@@ -22,6 +23,7 @@
 #include "foundation/texts.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/offset_preparation.h"
+#include "geometry/record_appends.h"
 #include "geometry/record_lists.h"
 #include "geometry/tool_radius_correction.h"
 #include "machining/property_store.h"
@@ -197,6 +199,7 @@ namespace {
 struct OpenBlock {
   TElementFileHeader header{};
   int32_t start = 0;
+  int32_t before = 0;  // the layer's records before the header
   bool open = false;
 };
 OpenBlock Block;
@@ -213,6 +216,7 @@ void OpenLayerToolpath(int16_t layer, const TToolRec& tool) {
   const std::string name = LayerPath(layer);
   if (!FileExistsQuiet(name)) CreateEmptyFileQuiet(name);
   Block.open = false;
+  Block.before = RecordCountQuiet(name);
   int16_t h = 0;
   OpenElementFile(name, 1, h, 2);
   if (h == 0) return;
@@ -242,6 +246,19 @@ void CloseLayerToolpath(int16_t layer) {
   PatchElementFileHeader(h, box, Block.header, Block.start, end);
   CloseFile(h);
   LayerRecordCounts[layer] = end + 1;
+}
+
+bool PathWriteFailed() {
+  if (PendingErrorCode < kErrReset || PendingErrorCode > kErrBlock) return false;
+  PendingErrorCode = 0;
+  ShowError(8);
+  return true;
+}
+
+void DropLayerToolpath(int16_t layer) {
+  Block.open = false;
+  CutRecordListTo(LayerPath(layer), Block.before);
+  UpdateLayerCount(layer);
 }
 
 // --- Tool and dialog -----------------------------------------------------------------------
@@ -313,32 +330,42 @@ std::string CurrentLayerPath() {
   return name;
 }
 
-// Undo snapshot, the selection back in its layer (kept as the source), an
-// empty path file.
-void AppendDrawn(const std::string& source, const std::string& target, int16_t colour) {
+// The source's records appended to the target, all or nothing, drawn when
+// they arrived; false (the user told) when the target could not take them.
+[[nodiscard]] bool AppendDrawn(const std::string& source, const std::string& target,
+                               int16_t colour) {
   const std::vector<TElementRec> r = LoadRecordList(source);
+  if (!AppendRecordListShown(target, r)) return false;
   SetColorMode(platform::kRop2CopyPen, colour);
   for (const TElementRec& e : r) DrawElementRecord(e);
-  AppendRecordList(target, r);
+  return true;
 }
 
-void BeginPath() {
+// Undo snapshot, the selection back in its layer (kept as the source), an
+// empty path file. False when the layer cannot take the selection back: it
+// then stays selected and no path is made.
+[[nodiscard]] bool BeginPath() {
   SaveUndo(6);
-  AppendDrawn(kSelectionFile, CurrentLayerPath(), CurrentLayerColour());
+  if (!AppendDrawn(kSelectionFile, CurrentLayerPath(), CurrentLayerColour())) return false;
   // The layer has the selection back; VekAR1.TMP is now only the command's
   // source, which the offset overwrites. A session ended while the path is
   // built (the window closed) must not return it to the layer a second time.
   SelectionActive = 0;
   UpdateCurrentLayerCount();
   CreateEmptyFileQuiet(kMachiningPathFile);
+  return true;
 }
 
-// The path into the target layer as one block; the selection discarded.
+// The path into the target layer as one block, or no block when it cannot
+// be written whole (the user told); the selection discarded.
 void FinishPath(const Run& run, bool write) {
+  if (write && PathWriteFailed()) write = false;
   if (write && RecordCountQuiet(kMachiningPathFile) > 0) {
     OpenLayerToolpath(run.target, run.tool);
-    AppendDrawn(kMachiningPathFile, LayerPath(run.target), run.targetColour);
-    CloseLayerToolpath(run.target);
+    if (AppendDrawn(kMachiningPathFile, LayerPath(run.target), run.targetColour))
+      CloseLayerToolpath(run.target);
+    else
+      DropLayerToolpath(run.target);
   }
   DiscardSelection();
   UpdateCurrentLayerCount();
@@ -370,9 +397,10 @@ bool OrientAndOffset(const Run& run, bool outside, float& d) {
   if (reverse) ReverseContours(kSelectionFile, -1);
   d = direction2 ? run.r : -run.r;
   if (!OffsetSelectionFile(kSelectionFile, d)) return false;
-  CopyElementFile(kMachiningOffsetFile, kSelectionFile,
-                  uint8_t(kCopyOverwrite | (outside ? 0 : kCopyDraw)), 12);
-  return true;
+  // VekAR1.TMP is only the command's source here; a torn offset there
+  // makes no path.
+  return CopyComplete(kMachiningOffsetFile, kSelectionFile,
+                      uint8_t(kCopyOverwrite | (outside ? 0 : kCopyDraw)), 12);
 }
 
 }  // namespace
@@ -386,7 +414,7 @@ void CutOut(bool outside) {
   run.v = ReadMachiningValues();
   if (!AskRun(run, outside ? 1407 : 1406, outside ? "_UmfraesungBild" : "AusbruchBild", 192, {}))
     return;
-  BeginPath();
+  if (!BeginPath()) return;
   float d = 0;
   if (!OrientAndOffset(run, outside, d)) {
     FinishPath(run, false);
@@ -426,7 +454,7 @@ void PocketCommand(const TSelectionClass&) {
   Run run;
   run.v = ReadMachiningValues();
   if (!AskRun(run, 1408, "TascheBild", 192, {})) return;
-  BeginPath();
+  if (!BeginPath()) return;
   float d = 0;
   if (!OrientAndOffset(run, false, d)) {
     FinishPath(run, false);
@@ -469,7 +497,7 @@ void OnTheLineCommand(const TSelectionClass& c) {
   Run run;
   run.v = ReadMachiningValues();
   if (!AskRun(run, 1958, "StreckeBild", 192, {})) return;
-  BeginPath();
+  if (!BeginPath()) return;
   const std::vector<TElementRec> all = LoadRecordList(kSelectionFile);
   const bool closed = all.size() >= 2 && std::fabs(all.front().X - all.back().X) < 0.001f &&
                       std::fabs(all.front().Y - all.back().Y) < 0.001f;
@@ -549,7 +577,7 @@ bool WriteTargets(const std::vector<TElementRec>& targets, int16_t colour, F one
   for (const TElementRec& t : targets) {
     if (targets.size() == 1) return one(kMachiningPathFile, t);
     if (!one(kMachiningPieceFile, t)) return false;
-    AppendDrawn(kMachiningPieceFile, kMachiningPathFile, colour);
+    if (!AppendDrawn(kMachiningPieceFile, kMachiningPathFile, colour)) return false;
   }
   return true;
 }
@@ -570,12 +598,13 @@ void DrillingCommand(const TSelectionClass& c) {
     job.R = 0;
   }
   job.Finish = std::max(job.R - run.r * run.p / 100, 0.0f);
-  BeginPath();
-  WriteTargets(targets, run.targetColour, [&](const std::string& file, const TElementRec& t) {
-    WriteDrillingAt(file, t, job, 0.01f);
-    return true;
-  });
-  FinishPath(run, true);
+  if (!BeginPath()) return;
+  const bool ok =
+      WriteTargets(targets, run.targetColour, [&](const std::string& file, const TElementRec& t) {
+        WriteDrillingAt(file, t, job, 0.01f);
+        return true;
+      });
+  FinishPath(run, ok);
 }
 
 void HelicalDrillingCommand(const TSelectionClass& c, uint8_t variant) {
@@ -596,7 +625,7 @@ void HelicalDrillingCommand(const TSelectionClass& c, uint8_t variant) {
     ShowError(kTextHoleTooSmall);
     return;
   }
-  BeginPath();
+  if (!BeginPath()) return;
   constexpr float kStep = 0.034906585f;  // 2 degrees
   const bool ok =
       WriteTargets(targets, run.targetColour, [&](const std::string& file, const TElementRec& t) {
@@ -618,8 +647,7 @@ void HelicalDrillingCommand(const TSelectionClass& c, uint8_t variant) {
           DrawElementSimple(centre);
           r.push_back(centre);
         }
-        AppendRecordList(file, r);
-        return true;
+        return AppendRecordListShown(file, r);
       });
   FinishPath(run, ok);
 }
@@ -647,16 +675,18 @@ void CountersinkCommand(const TSelectionClass& c) {
     ShowError(kTextHoleTooSmall);
     return;
   }
-  BeginPath();
+  if (!BeginPath()) return;
   const float halfCone = float(run.v.ConeAngle / 2 * std::numbers::pi / 180);
-  WriteTargets(targets, run.targetColour, [&](const std::string& file, const TElementRec& t) {
-    CreateEmptyFileQuiet(file);
-    CountersinkCore(file, run.targetColour, int16_t(run.v.Tool), t.X, t.Y, run.v.CounterboreDepth,
-                    C - run.r, halfCone, H - run.r, run.depth, run.r, run.p, run.infeed,
-                    run.v.RampAngle, run.tool.BrZ, run.v.DrillFeedPercent);
-    return true;
-  });
-  FinishPath(run, true);
+  const bool ok =
+      WriteTargets(targets, run.targetColour, [&](const std::string& file, const TElementRec& t) {
+        CreateEmptyFileQuiet(file);
+        CountersinkCore(file, run.targetColour, int16_t(run.v.Tool), t.X, t.Y,
+                        run.v.CounterboreDepth, C - run.r, halfCone, H - run.r, run.depth, run.r,
+                        run.p, run.infeed, run.v.RampAngle, run.tool.BrZ,
+                        run.v.DrillFeedPercent);
+        return true;
+      });
+  FinishPath(run, ok);
 }
 
 // --- Menus and the command -------------------------------------------------------------------

@@ -76,6 +76,12 @@ bool OffsetSelectionFile(const std::string& file, float distance);
 // patched (box, count) with the closing op 9.
 void OpenLayerToolpath(int16_t layer, const TToolRec& tool);
 void CloseLayerToolpath(int16_t layer);
+// Takes the block opened last out of the layer again, header and all, when
+// its path could not be written whole: the layer as it was before it.
+void DropLayerToolpath(int16_t layer);
+// True, the user told and the code cleared, when a path writer left a file
+// error pending: its write came up short and the path is no whole one.
+bool PathWriteFailed();
 
 // The values a drilling needs, from the tool and section 35.
 struct TDrillJob {

@@ -275,10 +275,17 @@ void EngraveOnLine() {
     GetFileBox(kSelectionFile, false, box);
     std::string layerFile;
     LayerFileName(rec.TargetLayer, layerFile);
-    CopyFileBytes(kSelectionFile, layerFile, true);
-    EndMillingBlock(box, block);
+    // The copy cuts itself back when it comes up short; then the block goes
+    // too and the source stays where it is.
+    const bool whole = CopyFileBytes(kSelectionFile, layerFile, true);
+    if (whole) {
+      EndMillingBlock(box, block);
+    } else {
+      ShowError(8);
+      DropMillingBlock(block);
+    }
     CurrentLayer = layer;
-    DisposeSourceContours(rec.DeleteSource, hadSelection, block);
+    if (whole) DisposeSourceContours(rec.DeleteSource, hadSelection, block);
   }
   PendingErrorCode = 0;
   RequestRedraw(2);

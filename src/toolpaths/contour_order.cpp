@@ -592,14 +592,18 @@ void MovePickedContour(uint8_t direction) {
   PickContour(layer, point, 7, found);
   if (found == 0) return;
   const int16_t colour = CurrentLayerColour();
-  if (direction == 1) {
-    CopyElementFile(picked, front, kCopyOverwrite | kCopyDraw, colour);
-    CopyElementFile(layer, front, kCopyDraw, colour);
+  // To the front: the layer is rebuilt behind the contour in a file of its
+  // own, which takes the layer's place only when it is whole.
+  if (direction == 1 && CopyComplete(picked, front, kCopyOverwrite | kCopyDraw, colour) &&
+      CopyComplete(layer, front, kCopyDraw, colour)) {
     RenameWorkFile(front, layer);
-  } else {
-    CopyElementFile(picked, layer, kCopyDraw, colour);
+    CreateEmptyFile(picked);
+    return;
   }
-  CreateEmptyFile(picked);
+  // To the back, or the rebuilt copy came up short: the contour goes behind
+  // the layer's end; when not even that fits it stays selected, whole.
+  SelectionActive = 1;
+  ReturnSelectionTo(layer);
 }
 
 void DrawContourNumbers(const std::string& fileName) {

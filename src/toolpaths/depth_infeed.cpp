@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
 #include "drawing/element_utils.h"
 #include "drawing/machining_records.h"
 #include "drawing/undo.h"
@@ -85,7 +86,7 @@ void Append(const std::string& target, const std::vector<TElementRec>& r) {
   a.Records = std::make_unique<TElementRec[]>(r.size());
   std::copy(r.begin(), r.end(), a.Records.get());
   uint32_t written = 0;
-  AppendElementArrayQuiet(target, a, written);
+  if (!AppendElementArrayQuiet(target, a, written)) PendingErrorCode = kErrBlock;
 }
 
 bool IsPointOp(uint8_t op) { return op == kOpDraw || op == kOpMove || op == kOpDraw3D; }
@@ -214,7 +215,9 @@ void WriteInfeedPath(const std::string& profile, const TBoxRec& box, int16_t typ
     }
     default:
       if (!BeginBlock(target, tool, b)) return;
-      CopyElementFile(profile, target, 0, 0);
+      // All or nothing; a short copy leaves its file error pending for the
+      // report at the command's end, and the block closed empty.
+      (void)CopyComplete(profile, target, 0, 0);
       EndBlock(target, box, b);
       return;
   }

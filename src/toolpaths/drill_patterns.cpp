@@ -15,6 +15,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "geometry/line_patterns.h"
+#include "geometry/record_appends.h"
 #include "geometry/record_lists.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
@@ -251,7 +252,11 @@ void WritePatternDrillings(const std::vector<TProfilePointRec>& points, const TP
     const std::vector<TElementRec> r = LoadRecordList(kMachiningPathFile);
     SetColorMode(platform::kRop2CopyPen, job.Colour);
     for (const TElementRec& e : r) DrawElementRecord(e);
-    AppendRecordList(layer, r);
+    // A pattern drilled in part is no pattern: the block goes again.
+    if (PathWriteFailed() || !AppendRecordListShown(layer, r)) {
+      DropLayerToolpath(d.TargetLayer);
+      return;
+    }
   }
   CloseLayerToolpath(d.TargetLayer);
 }
@@ -430,19 +435,23 @@ void DrillAtSelection(bool vertices) {
   std::string layer;
   CurrentLayerFileName(layer);
   const std::vector<TElementRec> selected = LoadRecordList(kSelectionFile);
-  SetColorMode(platform::kRop2CopyPen, CurrentLayerColour());
-  for (const TElementRec& e : selected) DrawElementRecord(e);
-  AppendRecordList(layer, selected);
+  // The selection goes back to its layer whole before anything is drilled;
+  // when the layer cannot take it, it stays selected and nothing is drilled.
+  if (!selected.empty()) {
+    SaveUndo(kUndoCurrentLayer | kUndoSelection);
+    if (!AppendRecordListShown(layer, selected)) return;
+    SetColorMode(platform::kRop2CopyPen, CurrentLayerColour());
+    for (const TElementRec& e : selected) DrawElementRecord(e);
+  }
   UpdateCurrentLayerCount();
   std::vector<TProfilePointRec> points;
-  const bool enough = SelectionActive && RecordCountQuiet(kSelectionFile) >= 2;
-  if (!vertices) {
-    if (DottedLineCommand() && enough)
-      points = CollectContourStarts(LoadRecordList(kSelectionFile));
-  } else if (enough) {
-    points = CollectPolygonVertices(LoadRecordList(kSelectionFile));
-  }
+  const bool enough = SelectionActive && selected.size() >= 2;
   DiscardSelection();
+  if (!vertices) {
+    if (DottedLineCommand() && enough) points = CollectContourStarts(selected);
+  } else if (enough) {
+    points = CollectPolygonVertices(selected);
+  }
   if (!points.empty()) DrillPoints(GetText(2667, -39), points);
   RedrawDrawing("", kViewDrawing);
 }

@@ -133,7 +133,11 @@ void HatchCommand() {
   THatchParamRec work = h;
   work.Angle = float(double(h.Angle) * std::numbers::pi / 180.0);
 
-  CopyElementFile(kSelectionFile, kElementHatchPoints, kCopyOverwrite | kCopyDropHeaders, 0);
+  // No hatching of a part of the selection (a short copy shows text 8).
+  if (!CopyComplete(kSelectionFile, kElementHatchPoints, kCopyOverwrite | kCopyDropHeaders, 0)) {
+    Finish();
+    return;
+  }
   const int16_t target = std::clamp<int16_t>(int16_t(milling.TargetLayer), 0, HighestLayer);
   const int16_t colour = LayerColour(target);
   uint8_t code = 0;
@@ -163,7 +167,9 @@ void HatchCommand() {
     box.Max.X = lines.Max.X;
     box.Max.Y = lines.Max.Y;
     if (hatch.ContoursFlag == 'J' && work.GroupFlag == 0) {
-      CopyElementFile(kSelectionFile, layerFile, 0, 0);
+      // A copy of the contours the user keeps in the selection: all or
+      // nothing, a short one shown.
+      (void)CopyComplete(kSelectionFile, layerFile, 0, 0);
       TBoxRec contours;
       InitBox(contours);
       GetFileBox(kSelectionFile, false, contours);

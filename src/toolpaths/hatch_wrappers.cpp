@@ -9,6 +9,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/element_records.h"
+#include "foundation/texts.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/engine_files.h"
 #include "geometry/record_lists.h"
@@ -128,7 +129,13 @@ void HatchByIsland(const std::string& pointFile, const std::string& lineFile, in
   TBoxRec ext{};
   if (!BuildIndex(pts, index, ext)) {
     ReliefState = 101;
-    if (flags & kIslandAppendContours) CopyFileBytesQuiet(pointFile, kIslandContoursFile, false);
+    if ((flags & kIslandAppendContours) &&
+        !CopyFileBytesQuiet(pointFile, kIslandContoursFile, false)) {
+      // No contours appended from a part of them: the command stops, told.
+      ShowError(8);
+      code = kHatchAborted;
+      return;
+    }
     HatchContours(pointFile, lineFile, colour, params, code);
     if (flags & kIslandAppendContours) AppendPoints(lineFile, LoadWorkRecords<Point>(kIslandContoursFile));
     return;

@@ -355,6 +355,9 @@ void HoldingTabsCommand(uint8_t variant) {
   std::string layer;
   CurrentLayerFileName(layer);
   ReturnSelectionTo(layer);
+  // A selection the layer could not take back stays selected; the picks
+  // would empty it.
+  if (SelectionActive) return;
   UpdateCurrentLayerCount();
   if (RecordCountQuiet(layer) == 0) {
     ShowError(42);
@@ -410,10 +413,14 @@ void HoldingTabsCommand(uint8_t variant) {
       CheckTabTool(tool, s.Height);
       const bool suits = TabToolValues(tool, s, length, top);
       blockStart = ReturnPickedBlock(layer, header);
+      if (blockStart < 0) break;
       if (!suits && picked) {
         // The block goes back with its contour unchanged.
-        AppendRecordList(layer, LoadRecordList(kSelectionFile));
         picked = false;
+        if (!GiveBackPicked(layer, LoadRecordList(kSelectionFile))) {
+          CloseReturnedBlock(layer, header, blockStart);
+          break;
+        }
       }
     }
     if (picked) {
@@ -422,7 +429,13 @@ void HoldingTabsCommand(uint8_t variant) {
         // A pass of a block: its entry ramp and full depth are the block's.
         DropPassEntryRamp(c);
         FlattenFullDepth(c, tool.PlungeDepth);
-        SaveRecordList(kSelectionFile, c);
+        // The pick is measured on the file: it changes whole or not at all.
+        if (!ReplaceRecordList(kSelectionFile, c)) {
+          ShowError(8);
+          SelectionActive = 1;
+          CloseReturnedBlock(layer, header, blockStart);
+          break;
+        }
       }
       const TPickedSegment seg = ReadPickedSegment(c, point);
       TElementRec foot{};
@@ -444,11 +457,16 @@ void HoldingTabsCommand(uint8_t variant) {
       } else {
         out = c;
       }
-      SetColorMode(platform::kRop2CopyPen, CurrentLayerColour());
-      for (const TElementRec& r : out) DrawElementRecord(r);
-      AppendRecordList(layer, out);
+      const bool given = GiveBackPicked(layer, out);
+      if (given) {
+        SetColorMode(platform::kRop2CopyPen, CurrentLayerColour());
+        for (const TElementRec& r : out) DrawElementRecord(r);
+      }
+      if (blockStart >= 0) CloseReturnedBlock(layer, header, blockStart);
+      if (!given) break;
+    } else if (blockStart >= 0) {
+      CloseReturnedBlock(layer, header, blockStart);
     }
-    if (blockStart >= 0) CloseReturnedBlock(layer, header, blockStart);
     DiscardSelection();
     UpdateCurrentLayerCount();
   }

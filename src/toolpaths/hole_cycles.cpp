@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_files.h"
 #include "foundation/element_file_utils.h"
@@ -19,6 +20,12 @@
 namespace zarn {
 
 namespace {
+
+// The cycles' records behind the path file, all or nothing; a short write
+// leaves the file error pending, so that no part of a path is machined.
+void AppendPath(const std::string& fileName, const std::vector<TElementRec>& records) {
+  if (!AppendRecordList(fileName, records)) PendingErrorCode = kErrBlock;
+}
 
 constexpr uint16_t kHoleTooNarrowText = 1425;
 constexpr uint16_t kTooManyPecksText = 27;
@@ -95,7 +102,7 @@ void PeckDrill(const std::string& fileName, int16_t toolIndex, uint8_t recordTyp
     if (recordType == 2) changeFeed(fastFeed);
     put(moveOp, 0.0f);
   }
-  AppendRecordList(fileName, out);
+  AppendPath(fileName, out);
 }
 
 void MillCircularHole(const std::string& fileName, char passMode, int16_t colour, float x,
@@ -114,7 +121,7 @@ void MillCircularHole(const std::string& fileName, char passMode, int16_t colour
         continue;
       out.push_back(r);
     }
-    AppendRecordList(fileName, out);
+    AppendPath(fileName, out);
     return;
   }
   const std::vector<TElementRec> rough = WriteCircleRecords(x, y, roughRadius, colour);
@@ -157,7 +164,7 @@ void CountersinkCore(const std::string& fileName, int16_t colour, int16_t toolIn
       firstLevel = false;
     }
   } else {
-    AppendRecordList(fileName, {{kOpMove, x, y, 0.0f}});
+    AppendPath(fileName, {{kOpMove, x, y, 0.0f}});
   }
   float k = 0.0f;
   if (a > 0.0017453f && a < 1.5690510f) {
@@ -214,7 +221,7 @@ void WriteSpiralDrillHole(const TElementRec& point, TToolRec& tool, int16_t colo
   WriteHelixPath(kCycleFile, circleSetting == 2.0f ? 'J' : 'N', colour, point.X, point.Y, g, g,
                  0.0f, -kCycleAngleStep, 0.0f, depthPerTurn, 0.0f, tool.PlungeDepth);
   const TElementRec plunge{kOpDraw3D, point.X, point.Y, tool.PlungeDepth};
-  AppendRecordList(kCycleFile, {plunge});
+  AppendPath(kCycleFile, {plunge});
   DrawIn(colour, plunge);
 }
 

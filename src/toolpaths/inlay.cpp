@@ -96,8 +96,18 @@ TElementArray ArrayOf(const std::vector<TElementRec>& r) {
   return a;
 }
 
+// New path records behind the target, all or nothing: a short copy shows
+// text 8 and leaves the file error pending, which stops the engine.
 void AppendDrawn(const std::string& source, const std::string& target, int16_t colour) {
-  CopyElementFile(source, target, kCopyDraw, colour);
+  (void)CopyComplete(source, target, kCopyDraw, colour);
+}
+
+// A scratch copy of the engine; one that comes up short stops it like any
+// failed write, so nothing is computed from a part of it; true when whole.
+bool CopyScratch(const std::string& source, const std::string& target, bool append) {
+  if (CopyFileBytesQuiet(source, target, append)) return true;
+  if (PendingErrorCode <= 0) PendingErrorCode = kErrBlock;
+  return false;
 }
 
 void ShowPendingEngineError() {
@@ -185,8 +195,8 @@ namespace {
 // fewer than two records.
 bool RingOffsets(float b, float c) {
   if (std::fabs(b) <= 0.01f) {
-    CopyFileBytesQuiet(kSelectionFile, kSecondOffset, false);
-    return CountElementRecordsQuiet(kSecondOffset) >= 2;
+    return CopyScratch(kSelectionFile, kSecondOffset, false) &&
+           CountElementRecordsQuiet(kSecondOffset) >= 2;
   }
   TCorrectionSettingsRec s = Correction();
   const uint8_t s0 = Run.Direction == 2 ? 1 : 0;
@@ -200,7 +210,7 @@ bool RingOffsets(float b, float c) {
     s.Side = uint8_t(1 - s0);
     InlayOffset(kSelectionFile, kFirstOffset, s, c);
   } else {
-    CopyFileBytesQuiet(kSelectionFile, kFirstOffset, false);
+    CopyScratch(kSelectionFile, kFirstOffset, false);
   }
   if (PendingErrorCode <= 0 && CountElementRecordsQuiet(kFirstOffset) >= 2) {
     PendingErrorCode = 0;
@@ -220,7 +230,7 @@ void AppendRingPath(const std::string& target, int16_t colour, float b, float c)
 
 void BuildRingPath(float b, float c) {
   CreateEmptyFileQuiet(kRingFile);
-  if (RingOffsets(b, c)) CopyFileBytesQuiet(kSecondOffset, kRingFile, false);
+  if (RingOffsets(b, c)) CopyScratch(kSecondOffset, kRingFile, false);
 }
 
 namespace {
@@ -297,7 +307,7 @@ void ClearShoulderBand(int16_t layer, float x, float tipRadius) {
   InlayOffset(kRingsFile, kSecondOffset, s, x);
   if (PendingErrorCode <= 0 && CountElementRecordsQuiet(kSecondOffset) >= 2) {
     PendingErrorCode = 0;
-    CopyElementFile(kSecondOffset, kFirstOffset, kCopyOverwrite | kCopyDraw, colour);
+    if (!CopyComplete(kSecondOffset, kFirstOffset, kCopyOverwrite | kCopyDraw, colour)) return;
     // The band's outer offset, before the lines join it, keeps the links
     // from crossing the rings.
     const TElementArray boundary = ArrayOf(LoadWorkRecords<TElementRec>(kFirstOffset));
@@ -306,7 +316,7 @@ void ClearShoulderBand(int16_t layer, float x, float tipRadius) {
     HatchRegionLinked(kSecondOffset, frame, 1, x, 0.0f, WorkArea, colour);
     if (PendingErrorCode <= 0) {
       PendingErrorCode = 0;
-      CopyFileBytesQuiet(kSecondOffset, kFirstOffset, true);
+      CopyScratch(kSecondOffset, kFirstOffset, true);
       CreateEmptyFileQuiet(kSecondOffset);
       OrderIndexedContours(kFirstOffset, kSecondOffset, boundary, 2.0f * x, colour, 0, 1);
       OrderIndexedContours(kSecondOffset, LayerPath(layer), boundary, 2.0f * x, colour, 0, 0);
@@ -339,7 +349,7 @@ void InlayShoulderCommand() {
     const int16_t colour1 = LayerColour(v.Layer1);
     if (p > 0.99f) AppendRingPath(kCollected, colour1, w1, w1 * p / 100.0f + h);
     AppendRingPath(kCollected, colour1, w1, h);
-    CopyFileBytesQuiet(kSecondOffset, kRingsFile, false);
+    CopyScratch(kSecondOffset, kRingsFile, false);
     PatchInlayHeader(kCollected, WorkArea, h1);
     if (s > 0 && d > 0) {
       CurrentLayer = v.Layer2;
@@ -349,7 +359,7 @@ void InlayShoulderCommand() {
       WriteInlayHeader(layer2, v.Layer2, tool2, v.Tool2, h2);
       const float hh = v.Kind == 2 ? s - w1 + a : a - w2;
       AppendRingPath(layer2, LayerColour(v.Layer2), w2, hh);
-      CopyFileBytesQuiet(kSecondOffset, kRingsFile, true);
+      CopyScratch(kSecondOffset, kRingsFile, true);
       ClearShoulderBand(v.Layer2, (w1 + w2) / 2.0f, tool1.TipRadius);
       PatchInlayHeader(layer2, WorkArea, h2);
       UpdateLayerCount(v.Layer2);
@@ -379,19 +389,19 @@ void ClearInsideRing(float v, float r, const TBoxRec& contours, const std::strin
   const float angle = float(Run.HatchAngle * std::numbers::pi / 180.0);
   switch (Run.Method) {
     case 1:
-      CopyFileBytesQuiet(kRingFile, kReduced, false);
+      CopyScratch(kRingFile, kReduced, false);
       HatchRegionLinked(kReduced, frame, inside, q, angle, WorkArea, colour);
-      CopyFileBytesQuiet(kReduced, kFirstOffset, false);
+      CopyScratch(kReduced, kFirstOffset, false);
       break;
     case 2:
       CreateEmptyFileQuiet(kFirstOffset);
-      CopyFileBytesQuiet(kRingFile, kReduced, false);
+      CopyScratch(kRingFile, kReduced, false);
       HatchRegionOneWay(kReduced, target, frame, inside, q, angle, WorkArea, colour);
       break;
     case 3: {
       const float h = (1.0f - Run.Overlap / 100.0f) * r;
       const float m = OffsetTolerance(WorkArea, h);
-      CopyFileBytesQuiet(kRingFile, kSelectionFile, false);
+      CopyScratch(kRingFile, kSelectionFile, false);
       CreateEmptyFileQuiet(kFirstOffset);
       TCorrectionSettingsRec c = Correction();
       c.Side = uint8_t(Run.Direction == 2 ? 0 : 1);
@@ -471,13 +481,13 @@ void InlayClearingCommand() {
     CreateEmptyFileQuiet(kCollected);
     if (v.Method >= 1 && v.Method <= 3) link(kCollected, 0);
     SaveWorkRecords("VekAR2.TMP", boundary);
-    CopyFileBytesQuiet("VekAR2.TMP", kCollected, true);
+    CopyScratch("VekAR2.TMP", kCollected, true);
     if (extra > 0.0f) {
       BuildRingPath(w, h);
       boundary = LoadWorkRecords<TElementRec>(kRingFile);
-      CopyFileBytesQuiet(kRingFile, kCollected, true);
+      CopyScratch(kRingFile, kCollected, true);
     }
-    CopyFileBytesQuiet(kCollected, kFirstOffset, false);
+    CopyScratch(kCollected, kFirstOffset, false);
     link(target, 1);
     PendingErrorCode = 0;
     EndMillingBlock(contours, block);

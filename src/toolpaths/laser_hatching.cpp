@@ -11,15 +11,18 @@
 #include "drawing/orientation.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/error_report.h"
 #include "foundation/ram_file.h"
 #include "foundation/settings_file.h"
 #include "foundation/short_strings.h"
+#include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "geometry/offset_preparation.h"
 #include "geometry/point_reduction.h"
+#include "geometry/record_lists.h"
 #include "geometry/tool_radius_correction.h"
 #include "machining/tool_table.h"
 #include "machining/toolpath_header.h"
@@ -141,7 +144,8 @@ void LaserSettingsDialog(THatchSettingsRec& hatch, TContourMillParamRec& milling
 void LaserContourOffset(const TContourMillParamRec& milling, const TToolRec& tool, TBoxRec& box) {
   const float d = milling.Allowance;
   if (!(d >= 0.001f)) {
-    CopyFileBytes(kIntermediateFile, kLaserContoursFile, false);
+    // A short copy leaves its file error pending, which stops the hatching.
+    (void)CopyFileBytes(kIntermediateFile, kLaserContoursFile, false);
     return;
   }
   PendingErrorCode = 0;
@@ -166,7 +170,8 @@ void LaserContourOffset(const TContourMillParamRec& milling, const TToolRec& too
     OffsetContoursRetry("", kLaserOffsetFile, side, tol, d,
                         LayerColour(std::clamp<int16_t>(int16_t(milling.TargetLayer), 0, HighestLayer)), 1);
     if (PendingErrorCode < 0) PendingErrorCode = 0;
-    if (PendingErrorCode == 0) CopyFileBytes(kLaserOffsetFile, kLaserContoursFile, false);
+    // A short copy leaves its file error pending, which stops the hatching.
+    if (PendingErrorCode == 0) (void)CopyFileBytes(kLaserOffsetFile, kLaserContoursFile, false);
   }
 }
 
@@ -192,7 +197,8 @@ void LaserHatchDirections(const std::string& file, TLaserJob& job) {
   const int16_t colour = CurrentLayerColour();
   for (int k = 0; k < n && n <= kMaxDirections; ++k) {
     h.Angle = LaserDirectionAngle(k, n);
-    CopyElementFile(file, kElementHatchPoints, kCopyOverwrite | kCopyDropHeaders, 0);
+    // No direction is hatched from a part of the contours.
+    if (!CopyComplete(file, kElementHatchPoints, kCopyOverwrite | kCopyDropHeaders, 0)) break;
     uint8_t code = 0;
     if (LaserDirectionHatch) LaserDirectionHatch(kElementHatchPoints, kElementHatchLines, colour, h, code);
     h = kept;
@@ -238,6 +244,17 @@ void LaserDirections() {
     SaveUndo(6);
     CreateEmptyFile(kIntermediateFile);
     AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0);
+    // The orientation appends all or nothing: the selection goes only once
+    // its oriented copy stands whole in the intermediate file.
+    const bool writeFailed = (ReliefState >= kErrReset && ReliefState <= kErrBlock) ||
+                             (ReliefState == 0 && RecordCountQuiet(kIntermediateFile) == 0);
+    if (writeFailed || ReliefState != 0) {
+      if (writeFailed) ShowError(8);
+      ClearStatusLine();
+      PendingErrorCode = 0;
+      RequestRedraw(2);
+      return;
+    }
     DiscardSelection();
 
     const int16_t layer = CurrentLayer;
@@ -271,8 +288,11 @@ void LaserDirections() {
       std::string layerFile;
       LayerFileName(target, layerFile);
       uint32_t written = 0;
-      AppendElementArray(layerFile, contours, written);
-      DrawElementFile(kLaserContoursFile, platform::kRop2CopyPen, LayerColour(target), 0);
+      // The outline is a copy; all or nothing, a failure shown.
+      if (AppendElementArray(layerFile, contours, written))
+        DrawElementFile(kLaserContoursFile, platform::kRop2CopyPen, LayerColour(target), 0);
+      else
+        ShowError(8);
       FreeElementArray(contours);
     }
     EndMillingBlock(job.PathBox, block);

@@ -110,7 +110,8 @@ void ClearLayerContours(TContourMillParamRec& params, TToolRec& tool, TBoxRec& b
       }
     } else {
       OffsetContoursRetry("", kRingFileA, sideFlag, w, r, colour, 0);
-      if (PendingErrorCode <= 0) CopyFileBytesQuiet(kRingFileA, kFinishingPathFile, false);
+      if (PendingErrorCode <= 0 && !CopyFileBytesQuiet(kRingFileA, kFinishingPathFile, false))
+        PendingErrorCode = kErrBlock;  // no clearing from a part of the finishing path
     }
   }
 
@@ -128,13 +129,19 @@ void ClearLayerContours(TContourMillParamRec& params, TToolRec& tool, TBoxRec& b
     const uint8_t frameGiven = frameMode == 2 ? 1 : 0;
     switch (strategy) {
       case 1:
-        CopyFileBytesQuiet(kFinishingPathFile, kRingReducedFile, false);
+        if (!CopyFileBytesQuiet(kFinishingPathFile, kRingReducedFile, false)) {
+          PendingErrorCode = kErrBlock;
+          break;
+        }
         HatchRegionLinked(kRingReducedFile, frame, frameGiven, s, angle, area, colour);
         if (PendingErrorCode == 0)
           OrderIndexedContours(kRingReducedFile, target, finishing, s, colour, c.AlwaysLinkRings, 1);
         break;
       case 2:
-        CopyFileBytesQuiet(kFinishingPathFile, kRingReducedFile, false);
+        if (!CopyFileBytesQuiet(kFinishingPathFile, kRingReducedFile, false)) {
+          PendingErrorCode = kErrBlock;
+          break;
+        }
         HatchRegionOneWay(kRingReducedFile, target, frame, frameGiven, s, angle, area, colour);
         break;
       case 3: {
@@ -156,7 +163,7 @@ void ClearLayerContours(TContourMillParamRec& params, TToolRec& tool, TBoxRec& b
   }
   if (finishing.Count > 0) {
     uint32_t written = 0;
-    AppendElementArrayQuiet(target, finishing, written);
+    if (!AppendElementArrayQuiet(target, finishing, written)) ShowError(8);
   }
   FreeElementArrayQuiet(finishing);
   ShowIfPending();
@@ -244,11 +251,9 @@ void MachineLayerFromSettings() {
     PatchElementFileHeader(h, box, header, start, end);
     CloseFile(h);
   }
-  if (e.DepthLayers == 'J') {
-    bool abort = false;
-    ApplyDepthLayers(target, tool, depth, abort);
-    if (!abort) CopyFileBytesQuiet(kDepthLayersResultFile, target, false);
-  }
+  // The layered path takes the layer's place in one step, only when whole.
+  if (e.DepthLayers == 'J' && ApplyDepthLayersWhole(target, tool, depth))
+    RenameWorkFile(kDepthLayersResultFile, target);
   UpdateLayerCount(targetLayer);
   CurrentLayer = layer;
   PendingErrorCode = 0;

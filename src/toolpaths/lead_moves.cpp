@@ -335,7 +335,11 @@ bool ContoursClosed(const std::vector<TElementRec>& r) {
 // The picked contour's checks and its foot point; false after the warning.
 bool PrepareLeadContour(TLeadPick& pick, const TProfilePointRec& point) {
   pick.Contour = LoadRecordList(kSelectionFile);
-  if (DropPassEntryRamp(pick.Contour)) SaveRecordList(kSelectionFile, pick.Contour);
+  // The pick is measured on the file: it changes whole or not at all.
+  if (DropPassEntryRamp(pick.Contour) && !ReplaceRecordList(kSelectionFile, pick.Contour)) {
+    ShowError(8);
+    return false;
+  }
   if (!ContoursClosed(pick.Contour)) {
     ShowWarning(GetText(kTextNotClosed, -39));
     return false;
@@ -360,6 +364,9 @@ void LeadMovesCommand() {
   std::string layer;
   CurrentLayerFileName(layer);
   ReturnSelectionTo(layer);
+  // A selection the layer could not take back stays selected; the picks
+  // would empty it.
+  if (SelectionActive) return;
   UpdateCurrentLayerCount();
   if (RecordCountQuiet(layer) == 0) {
     ShowError(42);
@@ -400,20 +407,25 @@ void LeadMovesCommand() {
       ReadToolFromHeaderRecords(header.Records, tool);
       CheckLeadTool(tool, s.Type);
       blockStart = ReturnPickedBlock(layer, header);
+      if (blockStart < 0) break;
     }
+    bool given = true;
     if (picked) {
       TLeadPick pick;
       if (PrepareLeadContour(pick, point)) {
         std::vector<TElementRec> out = LeadContour(pick, s, tool);
-        SetColorMode(platform::kRop2CopyPen, CurrentLayerColour());
-        for (const TElementRec& r : out) DrawElementRecord(r);
-        AppendRecordList(layer, out);
+        given = GiveBackPicked(layer, out);
+        if (given) {
+          SetColorMode(platform::kRop2CopyPen, CurrentLayerColour());
+          for (const TElementRec& r : out) DrawElementRecord(r);
+        }
       } else {
-        AppendRecordList(layer, LoadRecordList(kSelectionFile));
+        given = GiveBackPicked(layer, LoadRecordList(kSelectionFile));
       }
     }
     // The rewritten block is closed again with its count and box.
     if (blockStart >= 0) CloseReturnedBlock(layer, header, blockStart);
+    if (!given) break;
     DiscardSelection();
     UpdateCurrentLayerCount();
   }

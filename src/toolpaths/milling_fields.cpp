@@ -13,6 +13,7 @@
 #include "foundation/folders.h"
 #include "foundation/short_strings.h"
 #include "foundation/texts.h"
+#include "geometry/record_appends.h"
 #include "machining/toolpath_header.h"
 
 namespace zarn {
@@ -162,6 +163,13 @@ void EndMillingBlock(const TBoxRec& box, TMillingBlock& block) {
       CloseFile(h);
     }
   }
+  UpdateLayerCount(block.Layer);
+}
+
+void DropMillingBlock(const TMillingBlock& block) {
+  std::string name;
+  LayerFileName(block.Layer, name);
+  CutRecordListTo(name, block.RecordsBefore);
   UpdateLayerCount(block.Layer);
 }
 

@@ -89,6 +89,9 @@ void BeginMillingBlock(int16_t layer, const TToolRec& tool, float kind, bool wit
 // Patches the header over what now follows it (box and count) and closes
 // the block with op 9; refreshes the layer's record count either way.
 void EndMillingBlock(const TBoxRec& box, TMillingBlock& block);
+// Takes the block out of the layer again, header and all, when its path
+// could not be written whole: the layer as it was before the block.
+void DropMillingBlock(const TMillingBlock& block);
 
 // What becomes of the source contours after a command wrote its block:
 // keep ("N") returns an active selection to the current layer; delete ("J")

@@ -21,6 +21,7 @@
 #include "geometry/correction_settings.h"
 #include "geometry/engine_files.h"
 #include "geometry/parallel_contour.h"
+#include "geometry/record_appends.h"
 #include "geometry/ring_pockets.h"
 #include "geometry/tool_radius_correction.h"
 #include "geometry/vector_services.h"
@@ -74,9 +75,16 @@ TCorrectionSettingsRec ReadCorrection() {
   return c;
 }
 
-// Appends the file to the current layer, drawn in the layer's colour.
-void AppendToCurrentLayer(const std::string& name) {
-  CopyElementFile(name, CurrentLayerPath(), kCopyDraw, CurrentLayerColour());
+// Appends the file to the current layer, drawn in the layer's colour; all
+// or nothing, false (the user told) when the layer could not take it whole.
+bool AppendToCurrentLayer(const std::string& name) {
+  return CopyComplete(name, CurrentLayerPath(), kCopyDraw, CurrentLayerColour());
+}
+
+// A scratch copy of the selection to compute from; false (the user told)
+// when it is not whole, for no path is made from a part of the source.
+bool ScratchCopyOfSelection(const std::string& target, uint8_t flags) {
+  return CopyComplete(kSelectionFile, target, uint8_t(flags | kCopyOverwrite), CurrentLayerColour());
 }
 
 }  // namespace
@@ -138,44 +146,45 @@ void PathTypeMenu(int16_t x, int16_t y, int16_t& type) {
 
 // --- The kinds ---------------------------------------------------------------------------------
 
-void MultiParallelPaths(float value1, float value2) {
+bool MultiParallelPaths(float value1, float value2) {
   if (!(value1 > 0.001f) || value1 > value2) {
     ShowWarning(GetText(2330, -39));
-    return;
+    return true;
   }
-  CopyFileBytesQuiet(kSelectionFile, kScratch4, false);
+  if (!ScratchCopyOfSelection(kScratch4, 0)) return false;
   TCorrectionSettingsRec c = ReadCorrection();
   MultiParallelContours(kScratch4, kScratch10, c, 12, value1, value2);
-  AppendToCurrentLayer(kScratch10);
+  // Rings the engine stopped at (a write of its own that failed among
+  // them) are no whole path.
+  if (PendingErrorCode > 0) {
+    ShowEngineError();
+    return false;
+  }
+  return AppendToCurrentLayer(kScratch10);
 }
 
-void StrokeParallel(float value1) {
-  CopyElementFile(kSelectionFile, kScratch3, kCopyOverwrite | kCopyDraw, CurrentLayerColour());
+bool StrokeParallel(float value1) {
+  if (!ScratchCopyOfSelection(kScratch3, kCopyDraw)) return false;
   SnapVectorFileToGrid(kScratch3, 0, 0.0001f);
   OffsetElementFile(kScratch3, kScratch2, 3, -value1);
   const std::vector<TElementRec> r = LoadWorkRecords<TElementRec>(kScratch2);
-  const std::string layer = CurrentLayerPath();
   ReliefSetColor(platform::kRop2CopyPen, CurrentLayerColour());
-  for (size_t at = 0; at < r.size(); at += 5000) {
-    const size_t n = std::min<size_t>(5000, r.size() - at);
-    TElementArray block;
-    block.Count = block.Capacity = int32_t(n);
-    block.Records = std::make_unique<TElementRec[]>(n);
-    std::copy(r.begin() + long(at), r.begin() + long(at + n), block.Records.get());
-    for (size_t i = 0; i < n; ++i) DrawElementRecord(block.Records[i]);
-    uint32_t written = 0;
-    AppendElementArrayQuiet(layer, block, written);
-  }
-  CopyFileBytesQuiet(kScratch2, kScratch3, false);
+  for (const TElementRec& e : r) DrawElementRecord(e);
+  if (!AppendRecordListShown(CurrentLayerPath(), r)) return false;
+  // The offset stays behind as the scratch of the next command; a short
+  // copy there loses nothing of the user's.
+  (void)CopyFileBytesQuiet(kScratch2, kScratch3, false);
+  return true;
 }
 
-void CornerRoundOutIn(float x) {
+bool CornerRoundOutIn(float x) {
   HideCursor();
   TCorrectionSettingsRec c = ReadCorrection();
   c.Side = 0;
   CreateEmptyFileQuiet(kScratch10);
   PendingErrorCode = 0;
   CorrectToolRadius(kSelectionFile, kScratch10, BackgroundColour, x, x, c);
+  bool whole = true;
   if (PendingErrorCode <= 0 && CountElementRecordsQuiet(kScratch10) > 1) {
     PendingErrorCode = 0;
     c.Side = 1;
@@ -184,10 +193,16 @@ void CornerRoundOutIn(float x) {
     DrawElementFile(kScratch10, platform::kRop2CopyPen, BackgroundColour, 0);
     if (PendingErrorCode <= 0 && CountElementRecordsQuiet(kScratch11) > 1) {
       PendingErrorCode = 0;
-      AppendToCurrentLayer(kScratch11);
+      whole = AppendToCurrentLayer(kScratch11);
     }
   }
-  if (PendingErrorCode > 0) ShowEngineError();
+  // Corrections the engine stopped at (a write of its own that failed
+  // among them) are no rounded path either.
+  if (PendingErrorCode > 0) {
+    whole = false;
+    ShowEngineError();
+  }
+  return whole;
 }
 
 namespace {
@@ -441,30 +456,41 @@ void MillingPathMenu() {
   InitBox(box);
   GetFileBox(kSelectionFile, false, box);
   bool redraw = true;
+  // False when the path could not be written whole: the source then stays
+  // selected, whatever "remove source" says.
+  bool whole = true;
   switch (v.Type) {
     case 1:
-      CopyElementFile(kSelectionFile, CurrentLayerPath(), kCopyDraw, CurrentLayerColour());
+      whole = AppendToCurrentLayer(kSelectionFile);
       redraw = false;
       break;
     // Contour-parallel clearing of the selected region, appended to the
     // current layer.
     case 2: redraw = CorrectSelection(kCorrectionAskDistance | kCorrectionRingsFlag, v.Value1); break;
-    case 3: MultiParallelPaths(v.Value1, v.Value2); break;
+    case 3: whole = MultiParallelPaths(v.Value1, v.Value2); break;
     // The path ground: the offset on side 1.
     case 4: redraw = OffsetPathSelection(v.Value1); break;
     // The corner paths, kept after the question of text 44.
     case 5: redraw = CentreLinePath(v.Value1); break;
     case 6:
-      StrokeParallel(v.Value1);
+      whole = StrokeParallel(v.Value1);
       redraw = false;
       break;
-    case 7: CornerRoundOutIn(v.Value1); break;
+    case 7: whole = CornerRoundOutIn(v.Value1); break;
     case 8: CornerRoundContours(kSelectionFile, 10.0f, v.Value1); break;
     default: redraw = false; break;
   }
   PendingErrorCode = 0;
-  EndMillingBlock(box, block);
+  if (whole) {
+    EndMillingBlock(box, block);
+  } else {
+    DropMillingBlock(block);
+  }
   CurrentLayer = layer;
+  if (!whole) {
+    RequestRedraw(2);
+    return;
+  }
   if (v.Remove == 'N') {
     Deselect();
   } else {

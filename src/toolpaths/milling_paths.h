@@ -36,9 +36,11 @@ void PathTypeMenu(int16_t x, int16_t y, int16_t& type);
 void PathTypeName(int16_t type, std::string& text);
 
 // The kinds that append to the file of CurrentLayer.
-void MultiParallelPaths(float value1, float value2);
-void StrokeParallel(float value1);
-void CornerRoundOutIn(float value1);
+// Each false when its path could not be written whole (the user told, the
+// layer as it was).
+[[nodiscard]] bool MultiParallelPaths(float value1, float value2);
+[[nodiscard]] bool StrokeParallel(float value1);
+[[nodiscard]] bool CornerRoundOutIn(float value1);
 void CornerRoundContours(const std::string& fileName, float cornerAngle, float value1);
 
 }  // namespace zarn

@@ -26,6 +26,7 @@
 #include "geometry/point_reduction.h"
 #include "geometry/ring_pockets.h"
 #include "geometry/tool_radius_correction.h"
+#include "geometry/record_lists.h"
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
 #include "ui/relief_bridge.h"
@@ -190,7 +191,11 @@ bool CorrectSelection(uint8_t flags, float d) {
     ScanFileBoxQuiet(kSelectionFile, box);
     GrowBox(box, d);
     UnionBoxQuiet(box, WorkArea, box);
-    CopyFileBytesQuiet(kSelectionFile, kPocketBoundaryFile, false);
+    // No rings from a part of the selection.
+    if (!CopyFileBytesQuiet(kSelectionFile, kPocketBoundaryFile, false)) {
+      ShowError(8);
+      return false;
+    }
     Draw(LoadWorkRecords<TElementRec>(kPocketBoundaryFile), colour);
     std::string frame;
     FrameFileName(frame);
@@ -318,6 +323,7 @@ void CentreLine3D(uint8_t side, float d, float angleLimit) {
     return;
   }
   ReturnSelectionTo(LayerPath());
+  if (SelectionActive) return;  // the layer could not take it back: it stays selected
   std::vector<TElementRec> out;
   double deepest = 0.0;
   bool havePrev = false;
@@ -342,7 +348,12 @@ void CentreLine3D(uint8_t side, float d, float angleLimit) {
   if (deepest > 0.0 && deepest < 1.0)
     for (TElementRec& r : out) r.Z = float(r.Z / deepest);
   SaveWorkRecords(kOrientedFile, out);
-  CopyFileBytesQuiet(kOrientedFile, kSelectionFile, false);
+  // The source is in its layer again; a line that cannot be written whole
+  // is no selection.
+  if (!ReplaceRecordList(kSelectionFile, out)) {
+    ShowError(8);
+    return;
+  }
   Draw(out, 12);
   SelectionActive = 1;
 }

@@ -9,6 +9,7 @@
 #include "drawing/toolpath_files.h"
 #include "foundation/element_files.h"
 #include "geometry/basic_geometry.h"
+#include "geometry/record_appends.h"
 #include "geometry/record_lists.h"
 #include "machining/toolpath_header.h"
 
@@ -33,8 +34,18 @@ int32_t ReturnPickedBlock(const std::string& layerFile, const TElementFileHeader
   std::vector<TElementRec> out(header.Records, header.Records + kHeaderRecords);
   const std::vector<TElementRec> rest = LoadRecordList(kPickedBlockFile);
   out.insert(out.end(), rest.begin(), rest.end());
-  AppendRecordList(layerFile, out);
-  return start;
+  if (AppendRecordListShown(layerFile, out)) return start;
+  // The block joins the picked contour in the selection rather than being
+  // lost; only a disk too full for that as well leaves it in VekAR3.TMP.
+  (void)AppendRecordList(kSelectionFile, out);
+  SelectionActive = RecordCountQuiet(kSelectionFile) > 0 ? 1 : 0;
+  return -1;
+}
+
+bool GiveBackPicked(const std::string& layerFile, const std::vector<TElementRec>& contour) {
+  if (AppendRecordListShown(layerFile, contour)) return true;
+  SelectionActive = 1;
+  return false;
 }
 
 void CloseReturnedBlock(const std::string& layerFile, TElementFileHeader& header, int32_t start) {

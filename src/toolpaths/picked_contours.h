@@ -25,8 +25,18 @@ bool PickContourInto(const std::string& file, const TProfilePointRec& point);
 bool TakePickedBlock(const std::string& layerFile, const TProfilePointRec& point,
                      TElementFileHeader& header);
 // Appends the block's 12 header records and what is left in "VekAR3.TMP"
-// to the layer file; the record index of the block's first record.
-int32_t ReturnPickedBlock(const std::string& layerFile, const TElementFileHeader& header);
+// to the layer file; the record index of the block's first record. All or
+// nothing: when the layer cannot take the block whole the user is told, the
+// block goes behind the picked contour in the selection, which stays
+// selected, and the result is -1: the command ends there.
+[[nodiscard]] int32_t ReturnPickedBlock(const std::string& layerFile,
+                                        const TElementFileHeader& header);
+// Gives the rewritten picked contour to the layer file, all or nothing.
+// When the layer cannot take it the user is told, the contour as it was
+// picked stays selected and the result is false: the command ends there, as
+// the next pick would empty the selection.
+[[nodiscard]] bool GiveBackPicked(const std::string& layerFile,
+                                  const std::vector<TElementRec>& contour);
 // Closes the block that starts at `start` at the end of the layer file: its
 // box and record count patched into the header, the op-9 record behind.
 void CloseReturnedBlock(const std::string& layerFile, TElementFileHeader& header, int32_t start);

@@ -7,6 +7,7 @@
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
 #include "drawing/orientation.h"
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/error_report.h"
@@ -105,7 +106,8 @@ class TrochoidWriter {
     a.Records = std::make_unique<TElementRec[]>(buffer_.size());
     std::copy(buffer_.begin(), buffer_.end(), a.Records.get());
     uint32_t written = 0;
-    AppendElementArrayQuiet(target_, a, written);
+    // A short write stops the engine like any failed write of the path.
+    if (!AppendElementArrayQuiet(target_, a, written)) PendingErrorCode = kErrBlock;
     buffer_.clear();
   }
   void NewContour() { first_ = true; }
@@ -524,7 +526,7 @@ void AppendRecords(const std::string& target, const std::vector<TElementRec>& r)
   a.Records = std::make_unique<TElementRec[]>(r.size());
   std::copy(r.begin(), r.end(), a.Records.get());
   uint32_t written = 0;
-  AppendElementArrayQuiet(target, a, written);
+  if (!AppendElementArrayQuiet(target, a, written)) PendingErrorCode = kErrBlock;
 }
 
 }  // namespace

@@ -65,7 +65,7 @@ class BooleanMergeTest : public testing::SilentProgramFolder {
   Records Merge(const Records& a, const Records& b, uint8_t modeA, uint8_t modeB) {
     testing::PutRecords("SA.TMP", a);
     testing::PutRecords("SB.TMP", b);
-    MergeContourSets("SA.TMP", "SB.TMP", "R.TMP", false, modeB, modeA);
+    EXPECT_TRUE(MergeContourSets("SA.TMP", "SB.TMP", "R.TMP", false, modeB, modeA));
     return testing::GetRecords("R.TMP");
   }
 };

@@ -234,7 +234,7 @@ TEST_F(LeadTabsTest, ABlockGivenBackIsClosedWithItsNewCountAndBox) {
   const int32_t start = ReturnPickedBlock(layer, header);
   EXPECT_EQ(start, 2);
   // A new contour behind what came back, wider than the old box.
-  AppendRecordList(layer, {Move(-5, 0), Draw(15, 0)});
+  ASSERT_TRUE(AppendRecordList(layer, {Move(-5, 0), Draw(15, 0)}));
   CloseReturnedBlock(layer, header, start);
   const Records r = GetRecords(layer);
   ASSERT_EQ(r.size(), 2u + 12u + 5u + 2u + 1u);

@@ -310,13 +310,16 @@ void OutputMachiningCopies() {
     r.EnterOutputView();
     const std::string copies = WorkFolder + kCopiesFile;
     CreateEmptyFile(copies);
-    for (int16_t i = 0; i < count; ++i) {
+    // Copies short of a part (text 8 shown, the file error pending) never
+    // take the machining file's place.
+    bool whole = true;
+    for (int16_t i = 0; i < count && whole; ++i) {
       AppendPauseRecord(copies, true);
       r.BuildMachiningFile(kTextLineFile, kMachiningFile, order, true, true);
-      CopyElementFile(MachiningPath(), copies, 0, 0);
+      whole = CopyElementFile(MachiningPath(), copies, 0, 0);
       AppendPauseRecord(copies, false);
     }
-    RenameWorkFile(copies, MachiningPath());
+    if (whole) RenameWorkFile(copies, MachiningPath());
     if (PendingErrorCode < 1) {
       FitArcsAfterOutput(kKindList);
       HandOnByTarget(r);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "drawing/import_postprocess.h"
+#include "drawing/selection.h"
 #include "exchange/exchange_files.h"
 #include "exchange/exchange_settings.h"
 #include "exchange/vectors/vector_text.h"
@@ -189,9 +190,11 @@ void ReadAsciiVectors(const std::string& text, const std::string& target) {
   if (!ReplaceRecordList(kReadFile, records)) error = true;
   if (error) ShowError(kTextBadLine);
   ExpandCurveRecords(kReadFile, kExpandedFile, CurrentLayerColour(), 0);
-  CopyElementFile(kExpandedFile, target, kCopyDropHeaders, CurrentLayerColour());
+  // All or nothing: an import the layer cannot take whole (text 8 shown)
+  // leaves no part of it behind.
+  const bool whole = CopyComplete(kExpandedFile, target, kCopyDropHeaders, CurrentLayerColour());
   UpdateAllLayerCounts();
-  ZoomToExtents("", kViewDrawing);
+  if (whole) ZoomToExtents("", kViewDrawing);
 }
 
 void ImportAsciiVectors(const std::string& target) {
