@@ -37,6 +37,7 @@
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
 #include "ui/text_cells.h"
+#include "ui/view_content.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -47,6 +48,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kCopy = platform::kRop2CopyPen;
 constexpr uint16_t kTextRefused = 27;
 constexpr uint16_t kTextNoDisk = 59;
+constexpr uint16_t kTextShortWrite = 8;
 constexpr uint16_t kTextNoSelection = 82;
 constexpr uint16_t kTextNoData = 42;
 
@@ -57,12 +59,13 @@ void LoadSelection(TElementArray& a) {
 }
 
 // Appends one copy of the array moved by the offset (ops 10, 11 and 12;
-// other records unchanged) to the open layer, drawn in the colour.
-void AppendShiftedCopy(const TElementArray& source, const std::string& layer, float dx, float dy,
-                       int16_t colour) {
+// other records unchanged) to the open layer, drawn in the colour; false
+// when it could not be written whole.
+[[nodiscard]] bool AppendShiftedCopy(const TElementArray& source, const std::string& layer,
+                                     float dx, float dy, int16_t colour) {
   TElementArray copy;
   AllocElementArrayN(copy, source.Count);
-  if (copy.Count != source.Count) return;
+  if (copy.Count != source.Count) return false;
   SetColorMode(kCopy, colour);
   for (int32_t i = 0; i < source.Count; ++i) {
     TElementRec r = source.Records[i];
@@ -72,7 +75,22 @@ void AppendShiftedCopy(const TElementArray& source, const std::string& layer, fl
   }
   FlushPolylineBuffer();
   uint32_t written = 0;
-  AppendElementArray(layer, copy, written);
+  return AppendElementArray(layer, copy, written);
+}
+
+// The copies replace the selection (one of them stands where it stood), so
+// they go in all or nothing: a copy that cannot be written whole takes the
+// others back and the selection stays selected (text 8 shown).
+void EndCopies(bool whole, const std::string& layer, int64_t before) {
+  if (whole) {
+    DiscardSelection();
+  } else {
+    TruncateBytes(layer, before);
+    ShowError(kTextShortWrite);
+    RequestRedraw(kViewDrawing);
+  }
+  UpdateCurrentLayerCount();
+  PendingErrorCode = 0;
 }
 
 }  // namespace
@@ -179,13 +197,13 @@ void ArrayCopy(uint8_t kind) {
   std::string layer;
   CurrentLayerFileName(layer);
   const int16_t colour = CurrentLayerColour();
+  const int64_t before = GetFileSize(layer);
+  bool whole = true;
   for (const auto& [dx, dy] : ArrayOffsets(kind, first, second, xStep, yStep)) {
-    AppendShiftedCopy(sel, layer, dx, dy, colour);
-    if (CheckEscAbort()) break;
+    whole = AppendShiftedCopy(sel, layer, dx, dy, colour);
+    if (!whole || CheckEscAbort()) break;
   }
-  DiscardSelection();
-  UpdateCurrentLayerCount();
-  PendingErrorCode = 0;
+  EndCopies(whole, layer, before);
 }
 
 // --- Polar copies ---------------------------------------------------------------------
@@ -256,6 +274,8 @@ void AppendPolarCopies(const TPolarParams& p) {
   std::string layer;
   CurrentLayerFileName(layer);
   const int16_t colour = CurrentLayerColour();
+  const int64_t before = GetFileSize(layer);
+  bool whole = true;
   const double step = double(p.StepAngle) * kPi / 180, start = double(p.StartAngle) * kPi / 180;
   for (int k = 0; k < p.Count; ++k) {
     const double theta = start + k * step;
@@ -281,12 +301,10 @@ void AppendPolarCopies(const TPolarParams& p) {
     }
     FlushPolylineBuffer();
     uint32_t written = 0;
-    AppendElementArray(layer, copy, written);
-    if (CheckEscAbort()) break;
+    whole = copy.Count == sel.Count && AppendElementArray(layer, copy, written);
+    if (!whole || CheckEscAbort()) break;
   }
-  DiscardSelection();
-  UpdateCurrentLayerCount();
-  PendingErrorCode = 0;
+  EndCopies(whole, layer, before);
 }
 
 namespace {
@@ -485,10 +503,20 @@ void PolarArray() {
 void WriteSelectionWithReference(const std::string& target, float refX, float refY,
                                  uint8_t fileKind) {
   const std::string scratch = WorkFolder + "VekAR2.TMP";
-  CopyElementFileRaw(SelectionFilePath(), scratch);
+  if (!CopyElementFileRaw(SelectionFilePath(), scratch)) {
+    ShowError(kTextShortWrite);
+    return;
+  }
   TransformElementFile(scratch, TProfilePointRec{0, 0, 0}, TProfilePointRec{0, -refX, -refY}, 1);
-  CopyElementFile(scratch, target, uint8_t(kCopyOverwrite | (fileKind == 3 ? kCopyDropHeaders : 0)),
-                  0);
+  // The user's file is replaced only by a whole copy: written beside it
+  // under a name of the same kind (its extension), then renamed over it.
+  const size_t slash = target.find_last_of('/') + 1;
+  const std::string beside = target.substr(0, slash) + "~" + target.substr(slash);
+  if (CopyElementFile(scratch, beside,
+                      uint8_t(kCopyOverwrite | (fileKind == 3 ? kCopyDropHeaders : 0)), 0))
+    RenameWorkFile(beside, target);
+  else
+    DeleteFileIfExists(beside);  // the copy has shown why
 }
 
 void SaveSelectionWithReference() {

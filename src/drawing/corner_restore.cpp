@@ -25,6 +25,7 @@
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
+#include "ui/view_content.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -111,9 +112,14 @@ TBoxRec PositionBox(const TRecordList& records) {
   return TBoxRec{{1, x1, y1}, {5, x2, y2}};
 }
 
-void EndReplacing() {
-  CreateEmptyFile(SelectionFilePath());
-  SelectionActive = 0;
+// The picked contours are dropped once their replacement stands in the
+// layer; otherwise they go back to it, and stay selected when even that
+// cannot be written whole (text 8 shown).
+void EndReplacing(bool replaced) {
+  SelectionActive = 1;
+  if (replaced) DiscardSelection();
+  else if (!GiveSelectionBack(CurrentLayerPath(), kCopyDropHeaders | kCopyDraw))
+    RequestRedraw(kViewDrawing);
   MouseButtonState = kButtonLeft;
 }
 
@@ -367,6 +373,7 @@ void ReplaceByShape(uint8_t mode) {
   if (!PickContoursForReplacing(byRectangle)) return;
   const std::string picked = SelectionFilePath();
   const TRecordList contours = ReadRecordFile(picked);
+  bool replaced = false;
   if (contours.size() > 1) {
     const TBoxRec box = PositionBox(contours);
     char turn = kTurnPositive;
@@ -378,16 +385,13 @@ void ReplaceByShape(uint8_t mode) {
       turn = ChooseTurnDirection();
       DrawRecordList(preview, BackgroundColour);
     }
-    if (turn == kTurnCancelled) {
-      CopyElementFile(picked, CurrentLayerPath(), kCopyDropHeaders | kCopyDraw, CurrentLayerColour());
-    } else {
+    if (turn != kTurnCancelled) {
       const TRecordList shape = ShapeRecords(mode, box, turn);
       DrawRecordList(contours, BackgroundColour);
-      if (!AppendToCurrentLayer(shape))
-        CopyElementFile(picked, CurrentLayerPath(), kCopyDropHeaders | kCopyDraw, CurrentLayerColour());
+      replaced = AppendToCurrentLayer(shape);
     }
   }
-  EndReplacing();
+  EndReplacing(replaced);
 }
 
 // --- Drill points ----------------------------------------------------------------------------
@@ -424,13 +428,12 @@ void ContoursToDrillPoints() {
   bool byRectangle = false;
   if (!PickContoursForReplacing(byRectangle)) return;
   const TRecordList contours = ReadRecordFile(SelectionFilePath());
+  bool replaced = false;
   if (contours.size() > 1) {
     DrawRecordList(contours, BackgroundColour);
-    if (!AppendToCurrentLayer(DrillPointRecords(contours)))
-      CopyElementFile(SelectionFilePath(), CurrentLayerPath(), kCopyDropHeaders | kCopyDraw,
-                      CurrentLayerColour());
+    replaced = AppendToCurrentLayer(DrillPointRecords(contours));
   }
-  EndReplacing();
+  EndReplacing(replaced);
 }
 
 }  // namespace zarn

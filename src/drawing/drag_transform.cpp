@@ -33,6 +33,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kPreviewRecordLimit = 6000;
+constexpr uint16_t kTextShortWrite = 8;
 
 // Everything one drag command works with.
 struct DragState {
@@ -184,7 +185,14 @@ void ApplyStep(DragState& s, uint8_t modeByte, uint8_t& placement, const std::st
     std::string layer;
     CurrentLayerFileName(layer);
     uint32_t written = 0;
-    AppendElementArray(layer, s.array, written);
+    // A copy that cannot be written whole leaves the layer as it was and
+    // the selection in its place (text 8), so the step can be tried again.
+    if (!AppendElementArray(layer, s.array, written)) {
+      ShowError(kTextShortWrite);
+      DrawElementFile(selection, platform::kRop2CopyPen, 12,
+                      kIgnoreLayerColours | kIgnoreToolColours);
+      return;
+    }
     DrawElementFile(selection, platform::kRop2CopyPen, CurrentLayerColour(), 0);
     UpdateCurrentLayerCount();
   } else if (placement == kPlaceInsert) {

@@ -293,16 +293,16 @@ bool CopyFileBytesQuiet(const std::string& source, const std::string& target, bo
                                                       [](uint8_t b) { return b; });
 }
 
-void CopyPointsToElements(const std::string& source, const std::string& target, bool append) {
-  if (!append && platform::SameFileOnDisk(source, target)) return;
-  (void)ConvertRecords<TProfilePointRec, TElementRec, kConvertBatch>(
+bool CopyPointsToElements(const std::string& source, const std::string& target, bool append) {
+  if (!append && platform::SameFileOnDisk(source, target)) return true;
+  return ConvertRecords<TProfilePointRec, TElementRec, kConvertBatch>(
       source, target, append,
       [](const TProfilePointRec& p) { return TElementRec{p.Op, p.X, p.Y, 0.0f}; });
 }
 
-void CopyElementsToPoints(const std::string& source, const std::string& target, bool append) {
-  if (!append && platform::SameFileOnDisk(source, target)) return;
-  (void)ConvertRecords<TElementRec, TProfilePointRec, kConvertBatch>(
+bool CopyElementsToPoints(const std::string& source, const std::string& target, bool append) {
+  if (!append && platform::SameFileOnDisk(source, target)) return true;
+  return ConvertRecords<TElementRec, TProfilePointRec, kConvertBatch>(
       source, target, append,
       [](const TElementRec& r) { return TProfilePointRec{r.Op, r.X, r.Y}; });
 }
@@ -316,20 +316,17 @@ uint8_t VectorFileKind(const std::string& name) {
   return 2;
 }
 
-void ConvertVectorFile(const std::string& source, const std::string& target, uint8_t flags) {
+bool ConvertVectorFile(const std::string& source, const std::string& target, uint8_t flags) {
   const uint8_t from = VectorFileKind(source);
   const uint8_t to = VectorFileKind(target);
   if (from == 2 || to == 2) {
     ReliefState = 1;
-    return;
+    return false;
   }
   const bool append = (flags & 0x01) == 0;
-  if (from == to)
-    CopyFileBytesQuiet(source, target, append);
-  else if (from == 1)
-    CopyPointsToElements(source, target, append);
-  else
-    CopyElementsToPoints(source, target, append);
+  if (from == to) return CopyFileBytesQuiet(source, target, append);
+  if (from == 1) return CopyPointsToElements(source, target, append);
+  return CopyElementsToPoints(source, target, append);
 }
 
 int32_t CountElementRecordsQuiet(const std::string& name) {

@@ -111,17 +111,19 @@ bool ElementsOutsideBox(const std::string& name, const TBoxRec& box);
 // length.
 [[nodiscard]] bool CopyFileBytesQuiet(const std::string& source, const std::string& target,
                                       bool append);
-// 9-byte records into 13-byte records (Z = 0), 2000 at a time.
-void CopyPointsToElements(const std::string& source, const std::string& target, bool append);
-// 13-byte records into 9-byte records (op, X, Y), 2000 at a time.
-void CopyElementsToPoints(const std::string& source, const std::string& target, bool append);
+// 9-byte records into 13-byte records (Z = 0), 2000 at a time. True when
+// every record arrived; an append that comes up short cuts the target back.
+bool CopyPointsToElements(const std::string& source, const std::string& target, bool append);
+// 13-byte records into 9-byte records (op, X, Y), 2000 at a time; the same
+// result.
+bool CopyElementsToPoints(const std::string& source, const std::string& target, bool append);
 // By the upper-cased name: 0 when it holds ".LG1" or ".TMP", else 1 when it
 // holds ".Z2R" or ".PLI", else 2.
 uint8_t VectorFileKind(const std::string& name);
 // Copies source to target converting by their kinds; bit 0 of flags
 // replaces the target, otherwise the records are appended. A name of kind 2
-// sets ReliefState to 1 and does nothing.
-void ConvertVectorFile(const std::string& source, const std::string& target, uint8_t flags);
+// sets ReliefState to 1 and does nothing. True when every record arrived.
+bool ConvertVectorFile(const std::string& source, const std::string& target, uint8_t flags);
 // File size in 13-byte records; 0 when the file cannot be opened.
 int32_t CountElementRecordsQuiet(const std::string& name);
 // Creates the file anew with length 0.

@@ -34,6 +34,7 @@
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
+#include "ui/view_content.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -51,6 +52,7 @@ constexpr int32_t kMirrorPreviewLimit = 5000;
 // "Leave the old place? (Y/N)"
 constexpr int16_t kTextLeaveOldPlace = 732;
 constexpr uint16_t kTextLengthZero = 4984;
+constexpr uint16_t kTextShortWrite = 8;
 // The longest contour the in-memory reversal takes.
 constexpr size_t kLongestReversed = 200000;
 
@@ -77,11 +79,15 @@ bool LeaveOldPlace() {
   return yes;
 }
 
-void KeepCopyInLayer(bool draw) {
+// A copy of the selection at the end of the current layer; false (text 8
+// shown, the layer as it was) when it could not be written whole.
+bool KeepCopyInLayer(bool draw) {
   std::string layer;
   CurrentLayerFileName(layer);
-  CopyElementFile(SelectionFilePath(), layer, draw ? kCopyDraw : 0, CurrentLayerColour());
+  const bool whole =
+      CopyComplete(SelectionFilePath(), layer, draw ? kCopyDraw : 0, CurrentLayerColour());
   UpdateCurrentLayerCount();
+  return whole;
 }
 
 TProfilePointRec Centre(const TBoxRec& box) {
@@ -266,7 +272,8 @@ void MirrorAboutBox(int item) {
   if (LeaveOldPlace()) {
     ReverseSelectionContours(BackgroundColour);
   } else {
-    KeepCopyInLayer(false);
+    // Without its copy the mirror would not be what was asked for.
+    if (!KeepCopyInLayer(false)) return;
     ReverseSelectionContours(CurrentLayerColour());
   }
   float at = 0;
@@ -339,8 +346,12 @@ void MirrorAboutLine() {
     DrawSelection(kSelectedColour);
     return;
   }
-  if (LeaveOldPlace()) DrawSelection(BackgroundColour);
-  else KeepCopyInLayer(true);
+  if (LeaveOldPlace()) {
+    DrawSelection(BackgroundColour);
+  } else if (!KeepCopyInLayer(true)) {
+    DrawSelection(kSelectedColour);
+    return;
+  }
   MirrorSelectionAboutLine(first, second);
 }
 
@@ -419,19 +430,27 @@ void SelectionToLayer(bool copy) {
   const int16_t chosen = CurrentLayer;
   SaveUndo(kUndoSelection | kUndoAllLayers);
   HideCursor();
-  CopyElementFile(SelectionFilePath(), LayerFile(chosen), kCopyDraw, CurrentLayerColour());
-  if (copy) {
+  // The selection is dropped only once every copy the command makes is
+  // whole; a failed copy (text 8 shown) leaves the layers as they were.
+  const std::string target = LayerFile(chosen);
+  const int64_t before = GetFileSize(target);
+  bool whole = CopyComplete(SelectionFilePath(), target, kCopyDraw, CurrentLayerColour());
+  if (whole && copy) {
     CurrentLayer = remembered;
-    CopyElementFile(SelectionFilePath(), LayerFile(remembered), kCopyDraw, CurrentLayerColour());
-    UpdateCurrentLayerCount();
+    whole = CopyComplete(SelectionFilePath(), LayerFile(remembered), kCopyDraw,
+                         CurrentLayerColour());
+    if (!whole) TruncateBytes(target, before);
   }
-  DiscardSelection();
-  UpdateLayerCount(chosen);
+  if (whole) DiscardSelection();
   CurrentLayer = remembered;
+  UpdateLayerCount(chosen);
+  UpdateCurrentLayerCount();
+  if (!whole) RequestRedraw(kViewDrawing);
 }
 
 void CopyFromLayer() {
   Deselect();
+  if (SelectionActive) return;  // it could not go back; the picks must not join it
   const int16_t remembered = CurrentLayer;
   if (!RunLayerPanelPlain(kLayerPanelChoose3, LayerVisible)) {
     CurrentLayer = remembered;
@@ -448,14 +467,20 @@ void CopyFromLayer() {
   }
   CurrentLayer = remembered;
   if (SelectionActive && CountElementRecords(SelectionFilePath()) > 0) {
-    // The chosen layer keeps its elements; the current one gets a copy.
-    CopyElementFile(SelectionFilePath(), chosenFile, 0, 0);
+    // The chosen layer keeps its elements: they go back before anything
+    // else, and stay selected when they cannot (text 8 shown).
+    if (!CopyComplete(SelectionFilePath(), chosenFile, 0, 0)) {
+      UpdateLayerCount(chosen);
+      return;
+    }
     UpdateLayerCount(chosen);
     SaveUndo(kUndoCurrentLayer);
     std::string layer;
     CurrentLayerFileName(layer);
     HideCursor();
-    CopyElementFile(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour());
+    // A copy that cannot be written whole is taken back (text 8 shown);
+    // the originals are in the chosen layer either way.
+    (void)CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour());
     UpdateCurrentLayerCount();
   }
   DiscardSelection();
@@ -465,6 +490,7 @@ void CopyFromLayer() {
 
 void InsertFileIntoSelection() {
   Deselect();
+  if (SelectionActive) return;  // it could not go back; the insert must not overwrite it
   std::string name;
   SelectFileName(InsertFolder(), "", 1, 0, name);
   if (name.empty()) return;
@@ -485,7 +511,12 @@ void InsertFileIntoSelection() {
   marker.Records[0] = MakeElementRec(kOpMove, 0, 0, -3);
   uint32_t written = 0;
   SaveElementArray(SelectionFilePath(), marker, written);
-  CopyElementFile(name, SelectionFilePath(), kCopyDropLayers, kSelectedColour);
+  // A file that arrives torn is not placed (text 8 shown).
+  if (written != 1) ShowError(kTextShortWrite);
+  if (written != 1 || !CopyComplete(name, SelectionFilePath(), kCopyDropLayers, kSelectedColour)) {
+    DiscardSelection();
+    return;
+  }
   SelectionActive = 1;
   WaitMouseRelease();
   EditRoutines().DragTransform(kDragMove | kDragAbsolute, kPlaceInsert);

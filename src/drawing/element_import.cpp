@@ -182,8 +182,7 @@ class Importer {
     std::memcpy(a.Records.get(), buffer_.data(), buffer_.size() * kElementSize);
     if (!FileExists(name)) CreateEmptyFile(name);
     uint32_t written = 0;
-    AppendElementArray(name, a, written);
-    if (written != buffer_.size()) ok_ = false;
+    if (!AppendElementArray(name, a, written)) ok_ = false;
     buffer_.clear();
     return ok_;
   }

@@ -404,8 +404,12 @@ void SplitClosedOpen(bool& abort, const std::string& source, const std::string& 
     ShowError(kTextFileError);
     return;
   }
-  AppendRecordList(closedTarget, closed);
-  AppendRecordList(openTarget, open);
+  // Copies: the source keeps every contour. A copy that cannot be written
+  // whole is taken back and shown, and the split counts as stopped.
+  if (!AppendRecordList(closedTarget, closed) || !AppendRecordList(openTarget, open)) {
+    ShowError(kTextFileError);
+    abort = true;
+  }
 }
 
 void SplitClosedOpenCommand() {

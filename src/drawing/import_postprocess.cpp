@@ -32,6 +32,7 @@ constexpr uint16_t kTextAskLowerDepths = 1673;
 constexpr uint16_t kTextAskLowerDepthsAfter = 1674;
 constexpr uint16_t kTextTakeToolNames = 1637;
 constexpr uint16_t kTextYesNoTail = 44;
+constexpr uint16_t kTextShortWrite = 8;
 
 bool IsHeaderOp(uint8_t op) {
   return op == 1 || op == 5 || op == 6 || op == 7 || op == 9 || op == 22 ||
@@ -293,10 +294,13 @@ void DistributeImportToLayers(const std::string& name) {
   const std::vector<TElementRec> in = LoadRecordList(name);
   int16_t layer = CurrentLayer;
   std::vector<TElementRec> buffer;
+  // The import is new content: a part that cannot be written whole is left
+  // out (its layer as it was), and the short write is shown once.
+  bool whole = true;
   auto writeOut = [&] {
     std::string file;
     LayerFileName(layer, file);
-    AppendRecordList(file, buffer);
+    if (!AppendRecordList(file, buffer)) whole = false;
     buffer.clear();
   };
   ReliefSetColor(platform::kRop2CopyPen, LayerColour(layer));
@@ -345,6 +349,7 @@ void DistributeImportToLayers(const std::string& name) {
     }
   }
   writeOut();
+  if (!whole) ShowError(kTextShortWrite);
   UpdateAllLayerCounts();
 }
 

@@ -35,6 +35,7 @@ namespace {
 constexpr int32_t kHeaderRecords = 12;
 constexpr uint16_t kTextNoData = 42;
 constexpr uint16_t kTextNoDisk = 59;
+constexpr uint16_t kTextShortWrite = 8;
 constexpr uint16_t kTextTooManyLines = 1920;
 constexpr int64_t kDiskReserve = 409600;
 
@@ -49,9 +50,11 @@ void LayerFile(uint8_t family, int16_t n, std::string& name) {
   else LayerFileName(n, name);
 }
 
-// Appends the copies of one layer; false when the user stopped them.
+// Appends the copies of one layer; false when the user stopped them or a
+// copy could not be written whole (failed set; the layer keeps the copies
+// before it, and text 8 is shown).
 bool CopyLayer(const std::string& name, uint8_t family, int16_t colour,
-               const std::vector<std::pair<float, float>>& offsets) {
+               const std::vector<std::pair<float, float>>& offsets, bool& failed) {
   TElementArray all;
   LoadElementArray(name, all);
   const int32_t skip = family == kJobDrawing ? 0 : std::min(kHeaderRecords, all.Count);
@@ -75,7 +78,11 @@ bool CopyLayer(const std::string& name, uint8_t family, int16_t colour,
       copy.Records[i] = r;
     }
     FlushPolylineBuffer();
-    AppendElementArray(name, copy, written);
+    if (copy.Count != source.Count || !AppendElementArray(name, copy, written)) {
+      ShowError(kTextShortWrite);
+      failed = true;
+      return false;
+    }
     if (CheckEscAbort()) return false;
   }
   return true;
@@ -181,7 +188,10 @@ void JobCopiesMenu(uint8_t familyFlags) {
 void JobCopies(uint8_t kind, uint8_t familyFlags) {
   const uint8_t family = familyFlags & 3;
   const bool withText = (familyFlags & kJobTextLines) != 0;
-  if (family == kJobDrawing) Deselect();
+  // The selection file is the copies' scratch file: a selection goes back
+  // first, and one that cannot stays selected and the command does not run.
+  Deselect();
+  if (SelectionActive) return;
   const bool currentOnly = family == kJobDrawing && AllLayersMode != 1;
   std::string current;
   CurrentLayerFileName(current);
@@ -215,12 +225,12 @@ void JobCopies(uint8_t kind, uint8_t familyFlags) {
   const auto offsets = JobCopyOffsets(kind, first, second, xStep, yStep);
   const int16_t firstLayer = currentOnly ? CurrentLayer : 0;
   const int16_t lastLayer = currentOnly ? CurrentLayer : family == kJobDrawing ? HighestLayer : 15;
-  bool lastStopped = false;
-  for (int16_t i = firstLayer; i <= lastLayer; ++i) {
+  bool lastStopped = false, failed = false;
+  for (int16_t i = firstLayer; i <= lastLayer && !failed; ++i) {
     std::string name;
     LayerFile(family, i, name);
     if (!FileExists(name) || CountElementRecords(name) <= 0) continue;
-    lastStopped = !CopyLayer(name, family, LayerColour(i), offsets);
+    lastStopped = !CopyLayer(name, family, LayerColour(i), offsets, failed);
   }
   // The scratch copy is no selection.
   CreateEmptyFile(SelectionFilePath());

@@ -7,6 +7,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "drawing/element_ops.h"
+#include "foundation/checked_files.h"
 #include "foundation/ram_file.h"
 #include "foundation/silent_files.h"
 #include "geometry/basic_geometry.h"
@@ -289,16 +290,18 @@ class OrientedAppender {
   std::vector<TElementRec> out_;
 };
 
-void AppendRecords(const std::string& target, const std::vector<TElementRec>& records) {
-  if (records.empty()) return;
+// False when the records could not be appended whole (the target then
+// keeps its old length).
+bool AppendRecords(const std::string& target, const std::vector<TElementRec>& records) {
+  if (records.empty()) return true;
   if (!FileExistsQuiet(target)) CreateEmptyFileQuiet(target);
   TElementArray a;
   a.Count = int32_t(records.size());
   AllocElementArrayQuiet(a);
-  if (!a.Records) return;
+  if (!a.Records) return false;
   std::copy(records.begin(), records.end(), a.Records.get());
   uint32_t written = 0;
-  AppendElementArrayQuiet(target, a, written);
+  return AppendElementArrayQuiet(target, a, written);
 }
 
 }  // namespace
@@ -390,13 +393,13 @@ void ReverseContours(const std::string& name, int16_t colour) {
   SaveElementArrayQuiet(name, result, written);
 }
 
-void AppendOrientedContours(const std::string& source, const std::string& target, bool mark,
+bool AppendOrientedContours(const std::string& source, const std::string& target, bool mark,
                             bool show, uint8_t touching) {
   ReliefState = 0;
-  if (GetFileSizeQuiet(source) <= kTooSmallBytes) return;
+  if (GetFileSizeQuiet(source) <= kTooSmallBytes) return true;
   TElementArray a;
   LoadElementArrayQuiet(source, a);
-  if (a.Count <= 2 || !a.Records) return;
+  if (a.Count <= 2 || !a.Records) return true;
   const bool progress = show || a.Count > kLargeSource;
   if (progress) ReliefProgressStart(a.Count);
 
@@ -441,7 +444,11 @@ void AppendOrientedContours(const std::string& source, const std::string& target
     if (progress && (i + 1) % kProgressEvery == 0) ReliefProgressStep(i + 1);
   }
   if (!stopped) endContour();
-  AppendRecords(target, appender.Output());
+  if (AppendRecords(target, appender.Output())) return true;
+  // The engine is quiet: the caller learns of the short write by the
+  // result and the pending file code.
+  PendingErrorCode = kErrBlock;
+  return false;
 }
 
 }  // namespace zarn

@@ -47,8 +47,10 @@ void ReverseContourArray(TElementRec* records, int32_t count, int16_t colour);
 // shows progress; touching = 0 counts a contour that touches the test
 // contour within 0.0005 as enclosing it. ReliefState: 0 first, 1101 when a
 // contour reached the buffer (the walk stops), 1 when the user confirmed
-// the Esc question (what was appended stays).
-void AppendOrientedContours(const std::string& source, const std::string& target, bool mark,
+// the Esc question (what was appended stays). False when the result could
+// not be appended whole: the target keeps its old length and the pending
+// file code is 1011.
+bool AppendOrientedContours(const std::string& source, const std::string& target, bool mark,
                             bool show, uint8_t touching);
 
 }  // namespace zarn

@@ -55,19 +55,6 @@ int32_t RecordsIn(const std::string& name) {
   return FileExists(name) ? CountElementRecords(name) : 0;
 }
 
-// Cuts a file back to the byte size it had before an append.
-void TruncateBytes(const std::string& name, int64_t bytes) {
-  if (!FileExists(name)) return;
-  TFileVar f;
-  Assign(f, name);
-  Reset(f, 1, 2);
-  if (!f.IsOpen()) return;
-  if (FileSize(f) > bytes) {
-    Seek(f, int32_t(bytes));
-    Truncate(f);
-  }
-  Close(f);
-}
 
 // Rubber band of the interactive selection, drawn in XOR.
 // The poll between two draws may leave another mode set, so the XOR mode is
@@ -92,13 +79,28 @@ bool CopyComplete(const std::string& source, const std::string& target, uint8_t 
   const int32_t pending = PendingErrorCode;
   PendingErrorCode = 0;
   if (!DeviceDraws()) flags = uint8_t(flags & ~kCopyDraw);
-  CopyElementFile(source, target, flags, colour);
-  if (PendingErrorCode == 0) {
+  // A short write shows text 8 and leaves the pending code; a copy that
+  // could not start (a file that would not open) has set that code too.
+  const bool copied = CopyElementFile(source, target, flags, colour);
+  if (copied && PendingErrorCode == 0) {
     PendingErrorCode = pending;
     return true;
   }
   if (!overwrite) TruncateBytes(target, before);
   return false;
+}
+
+void TruncateBytes(const std::string& name, int64_t bytes) {
+  if (!FileExists(name)) return;
+  TFileVar f;
+  Assign(f, name);
+  Reset(f, 1, 2);
+  if (!f.IsOpen()) return;
+  if (FileSize(f) > bytes) {
+    Seek(f, int32_t(bytes));
+    Truncate(f);
+  }
+  Close(f);
 }
 
 std::string SelectionFilePath() { return WorkFolder + kSelectionFileName; }
@@ -108,11 +110,15 @@ void DiscardSelection() {
   SelectionActive = 0;
 }
 
-void ReturnSelectionTo(const std::string& fileName) {
-  if (SelectionActive &&
-      !CopyComplete(SelectionFilePath(), fileName, kCopyDraw, CurrentLayerColour()))
-    return;  // the elements stay selected rather than being lost
+bool GiveSelectionBack(const std::string& fileName, uint8_t flags) {
+  if (SelectionActive && !CopyComplete(SelectionFilePath(), fileName, flags, CurrentLayerColour()))
+    return false;  // the elements stay selected rather than being lost
   DiscardSelection();
+  return true;
+}
+
+void ReturnSelectionTo(const std::string& fileName) {
+  GiveSelectionBack(fileName, kCopyDraw);
 }
 
 void Deselect() {
@@ -160,7 +166,10 @@ void CutSelection() {
 }
 
 void CopySelection() {
-  if (SelectionActive) CopyComplete(SelectionFilePath(), WorkFile(kClipboardFile), kCopyOverwrite, 0);
+  // The selection stays as it is; a clipboard that cannot be written has
+  // been shown (text 8).
+  if (SelectionActive)
+    (void)CopyComplete(SelectionFilePath(), WorkFile(kClipboardFile), kCopyOverwrite, 0);
 }
 
 void PasteClipboard() {
@@ -195,10 +204,16 @@ void DeselectPicked() {
   DiscardSelection();
   SelectInteractive(rest, 0);
   const std::string layer = CurrentLayerFile();
-  // What could not reach the layer goes back to the rest, not lost.
-  if (!CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour()))
-    CopyComplete(SelectionFilePath(), rest, 0, 0);
-  RenameWorkFile(rest, SelectionFilePath());
+  if (CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour())) {
+    RenameWorkFile(rest, SelectionFilePath());
+  } else if (CopyComplete(SelectionFilePath(), rest, 0, 0)) {
+    // What could not reach the layer stays selected with the rest.
+    RenameWorkFile(rest, SelectionFilePath());
+  } else if (CopyComplete(rest, SelectionFilePath(), 0, 0)) {
+    DeleteFileIfExists(rest);
+  }
+  // With no room for either, the rest waits in its own file (the picks
+  // stay selected) rather than being written over.
   SelectionActive = RecordsIn(SelectionFilePath()) > 0 ? 1 : 0;
   UpdateCurrentLayerCount();
 }

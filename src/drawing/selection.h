@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
 
 namespace zarn {
@@ -36,13 +37,21 @@ std::string SelectionFilePath();
 [[nodiscard]] bool CopyComplete(const std::string& source, const std::string& target, uint8_t flags,
                   int16_t colour);
 
+// Cuts a file back to the byte size it had before an append (one that
+// already has that size or less stays as it is).
+void TruncateBytes(const std::string& name, int64_t bytes);
+
 // Empties the selection file and clears SelectionActive; the elements are
 // dropped (callers that keep them use ReturnSelectionTo or Deselect).
 void DiscardSelection();
 
 // When a selection exists, appends it to the file drawn in the current
-// layer's colour; then discards it.
+// layer's colour; then discards it. When the append is not whole (text 8
+// shown, the file cut back) the elements stay selected.
 void ReturnSelectionTo(const std::string& fileName);
+// The same with the copy flags (kCopyDraw, kCopyDropHeaders); false when
+// the elements stayed selected.
+bool GiveSelectionBack(const std::string& fileName, uint8_t flags);
 // ReturnSelectionTo the current layer file and a fresh layer count.
 void Deselect();
 // Parks the selection in "VekArZw.TMP" (empties that file when there is

@@ -50,8 +50,21 @@ std::string CurrentLayerPath() {
   return layer;
 }
 
-void CopyOver(const std::string& source, const std::string& target) {
-  CopyElementFile(source, target, kCopyOverwrite, 0);
+// The source as the whole target; false when it did not arrive whole (text
+// 8 shown).
+[[nodiscard]] bool CopyOver(const std::string& source, const std::string& target) {
+  return CopyComplete(source, target, kCopyOverwrite, 0);
+}
+
+// OffsetElementFile, false when its result could not be written whole (it
+// has shown text 8 then).
+[[nodiscard]] bool OffsetWhole(uint8_t flags, float distance) {
+  const int32_t pending = PendingErrorCode;
+  PendingErrorCode = 0;
+  OffsetElementFile(kOffsetSource, kOffsetResult, flags, distance);
+  const bool whole = PendingErrorCode == 0;
+  PendingErrorCode = pending;  // the failure has been shown
+  return whole;
 }
 
 // The distance of ParallelLines and OffsetInSteps, starting at the current
@@ -139,34 +152,40 @@ void ParallelLines() {
 }
 
 void ParallelLinesAt(float distance) {
-  CopyOver(kSelectionFileName, kOffsetSource);
-  for (;;) {
+  // The selection itself only goes back to its layer; a parallel that cannot
+  // be written whole (text 8 shown) ends the command.
+  bool go = CopyOver(kSelectionFileName, kOffsetSource);
+  while (go) {
     SnapVectorFileToGrid(kOffsetSource, 0, kMergeStep);
-    OffsetElementFile(kOffsetSource, kOffsetResult, kParallelDraw | kParallelCleanUp, -distance);
+    if (!OffsetWhole(kParallelDraw | kParallelCleanUp, -distance)) break;
     if (!AskYesNo(GetText(kTextKeepParallel, -39))) {
       HideCursor();
       DrawElementFile(kOffsetResult, platform::kRop2CopyPen, BackgroundColour, 0);
       break;
     }
     HideCursor();
-    CopyElementFile(kOffsetResult, CurrentLayerPath(), kCopyDraw, CurrentLayerColour());
-    CopyOver(kOffsetResult, kOffsetSource);
+    go = CopyComplete(kOffsetResult, CurrentLayerPath(), kCopyDraw, CurrentLayerColour()) &&
+         CopyOver(kOffsetResult, kOffsetSource);
   }
   Deselect();
 }
 
 int OffsetSelectionInSteps(float distance) {
-  CopyOver(kSelectionFileName, kOffsetSource);
   // The sum is counted in whole steps, so that a distance that is a
   // multiple of the step is not overshot by the rounding of a float sum.
+  // A step that cannot be written whole (text 8 shown) leaves the layer
+  // without a result; the selection goes back either way.
   int steps = 0;
-  do {
+  bool whole = CopyOver(kSelectionFileName, kOffsetSource);
+  while (whole) {
     SnapVectorFileToGrid(kOffsetSource, 0, kMergeStep);
-    OffsetElementFile(kOffsetSource, kOffsetResult, kParallelDraw, -kOffsetStep);
+    whole = OffsetWhole(kParallelDraw, -kOffsetStep);
     ++steps;
-    CopyOver(kOffsetResult, kOffsetSource);
-  } while (double(steps) * kOffsetStep < double(distance) - 1e-6);
-  CopyElementFile(kOffsetResult, CurrentLayerPath(), 0, 0);
+    whole = whole && CopyOver(kOffsetResult, kOffsetSource);
+    if (double(steps) * kOffsetStep >= double(distance) - 1e-6) break;
+  }
+  // The result is new content: a failed append is taken back and shown.
+  if (whole) (void)CopyComplete(kOffsetResult, CurrentLayerPath(), 0, 0);
   Deselect();
   return steps;
 }
@@ -221,12 +240,16 @@ void ToolCorrectionMenu() {
 }
 
 void OffsetSelectionToSide(float distance, bool right, bool keepSource) {
-  CopyOver(kSelectionFileName, kOffsetSource);
+  // The source stays selected until its parallel stands whole in the layer;
+  // every failure has shown text 8.
+  if (!CopyOver(kSelectionFileName, kOffsetSource)) return;
   SnapVectorFileToGrid(kOffsetSource, 0, kMergeStep);
-  OffsetElementFile(kOffsetSource, kOffsetResult, kParallelDraw | kParallelCleanUp,
-                    right ? -distance : distance);
+  if (!OffsetWhole(kParallelDraw | kParallelCleanUp, right ? -distance : distance)) return;
   HideCursor();
-  CopyElementFile(kOffsetResult, CurrentLayerPath(), kCopyDraw, CurrentLayerColour());
+  if (!CopyComplete(kOffsetResult, CurrentLayerPath(), kCopyDraw, CurrentLayerColour())) {
+    UpdateCurrentLayerCount();
+    return;
+  }
   if (keepSource) {
     Deselect();
   } else {

@@ -80,8 +80,14 @@ void ApplyTransform(TTransformValues& v, TBoxRec& box) {
   if (v.ApplyKind == kApplyDuplicate) {
     std::string layer;
     CurrentLayerFileName(layer);
-    CopyElementFile(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour());
+    // Without its duplicate the transform is not done: the layer is as it
+    // was and the selection stays in place (text 8 shown).
+    const bool whole = CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour());
     UpdateCurrentLayerCount();
+    if (!whole) {
+      DrawElementFile(SelectionFilePath(), kCopy, 12, kIgnoreLayerColours | kIgnoreToolColours);
+      return;
+    }
   }
   double rx = 0, ry = 0;
   BoxPoint(box, v.Reference, rx, ry);

@@ -53,6 +53,7 @@ constexpr int32_t kWorkAreaBytes = 18;
 // What the size check counts for the work-area section.
 constexpr int64_t kWorkAreaEstimate = 39;
 constexpr int16_t kErrorNothingToDo = 42;
+constexpr int16_t kErrorShortWrite = 8;
 
 const char* const kStorageWarning = "Too little storage capacity for data back-up.";
 const char* const kUndoUnavailable = "UnDo is not available!";
@@ -364,11 +365,12 @@ void UndoSaveWorkArea(TUndoStore& store) {
   UndoStoreWrite(store, bytes, kWorkAreaBytes);
 }
 
-void UndoRestoreFile(TUndoStore& store, const std::string& name, int32_t n) {
+bool UndoRestoreFile(TUndoStore& store, const std::string& name, int32_t n) {
   TFileVar f;
   Assign(f, name);
   Rewrite(f, 1);
-  if (!f.IsOpen()) return;
+  if (!f.IsOpen()) return false;
+  bool whole = true;
   std::vector<uint8_t> buffer(size_t(std::min(std::max(n, 0), kFileBlock)));
   while (n > 0) {
     const int32_t want = std::min(n, kFileBlock);
@@ -377,38 +379,47 @@ void UndoRestoreFile(TUndoStore& store, const std::string& name, int32_t n) {
     uint16_t written = 0;
     BlockWrite(f, buffer.data(), uint16_t(got), written);
     n -= got;
+    if (written < got) whole = false;
     if (written < got || got < want) break;
   }
   Close(f);
+  return whole;
 }
 
-void UndoRestoreTextLines(TUndoStore& store, int32_t length) {
+bool UndoRestoreTextLines(TUndoStore& store, int32_t length, const std::string& name,
+                          TDrawingHeaderRec& header) {
   TFileVar f;
-  Assign(f, InWorkFolder(kTextLineFile));
+  Assign(f, name);
   Rewrite(f, 1);
-  TSignHeaderBytes header{};
+  TSignHeaderBytes bytes{};
   if (length < kTextHeaderBytes ||
-      UndoStoreRead(store, header.data(), kTextHeaderBytes) != kTextHeaderBytes) {
-    SignHeader = DefaultSignHeader();
-    if (f.IsOpen()) Close(f);
-    return;
+      UndoStoreRead(store, bytes.data(), kTextHeaderBytes) != kTextHeaderBytes) {
+    header = DefaultSignHeader();
+    if (!f.IsOpen()) return false;
+    Close(f);
+    return true;
   }
-  std::memcpy(&SignHeader, header.data(), sizeof SignHeader);
+  std::memcpy(&header, bytes.data(), sizeof header);
+  bool whole = f.IsOpen();
   uint16_t written = 0;
-  if (f.IsOpen()) BlockWrite(f, header.data(), uint16_t(kTextHeaderBytes), written);
-  const int32_t count = TextLineCount(header);
+  if (whole) {
+    BlockWrite(f, bytes.data(), uint16_t(kTextHeaderBytes), written);
+    whole = written == kTextHeaderBytes;
+  }
+  const int32_t count = TextLineCount(bytes);
   uint8_t record[kTextRecordBytes];
   for (int32_t i = 0; i < count; ++i) {
     // The lines are read even when the file cannot take them, so that the
     // next marker is found.
     if (UndoStoreRead(store, record, kTextLineBytes) != kTextLineBytes) break;
-    if (!f.IsOpen()) continue;
+    if (!whole) continue;
     // The extensions are not kept: they come back zeroed.
     std::memset(record + kTextLineBytes, 0, kTextExtensionBytes);
     BlockWrite(f, record, uint16_t(kTextRecordBytes), written);
-    if (written < kTextRecordBytes) Close(f);
+    whole = written == kTextRecordBytes;
   }
   if (f.IsOpen()) Close(f);
+  return whole;
 }
 
 // --- Snapshots ---------------------------------------------------------------------------------
@@ -451,12 +462,45 @@ uint16_t UndoReadFlags(TUndoStore& store) {
   return uint16_t(m.kind);
 }
 
-void RestoreFromUndoStore(TUndoStore& store) {
+namespace {
+
+// A file of the restore, written whole beside its place first.
+struct TRestoredFile {
+  std::string scratch;
+  std::string target;
+};
+
+std::string RestoreScratchName(const std::string& target) { return target + ".UND"; }
+
+}  // namespace
+
+bool RestoreFromUndoStore(TUndoStore& store) {
   store.Position = 0;
   TMarker m;
-  if (!ReadMarker(store, m)) return;  // the header, passed over
-  while (ReadMarker(store, m)) {
-    SelectionActive = (m.kind & kUndoSelectionMark) ? 1 : 0;
+  if (!ReadMarker(store, m)) return true;  // the header, passed over
+  // First every file is written beside its place and the other state is
+  // gathered; only when all of it is whole are the files renamed over the
+  // drawing's and the state taken over. A restore that cannot write leaves
+  // the drawing as it was.
+  std::vector<TRestoredFile> files;
+  bool whole = true;
+  uint8_t selectionActive = SelectionActive;
+  int16_t selectionLayer = -1;
+  bool textLines = false;
+  TDrawingHeaderRec header = SignHeader;
+  bool workArea = false;
+  TBoxRec area = WorkArea;
+  bool reliefLayer = false;
+  auto restoreFile = [&](const std::string& target, int32_t length) {
+    const std::string scratch = RestoreScratchName(target);
+    if (!UndoRestoreFile(store, scratch, length)) whole = false;
+    // A file named twice is written twice; the later section holds.
+    for (const TRestoredFile& f : files)
+      if (f.target == target) return;
+    files.push_back({scratch, target});
+  };
+  while (whole && ReadMarker(store, m)) {
+    selectionActive = (m.kind & kUndoSelectionMark) ? 1 : 0;
     const int32_t kind = m.kind & ~int32_t(kUndoSelectionMark);
     const int32_t start = store.Position;
     const int32_t length = std::max(m.length, 0);
@@ -464,33 +508,38 @@ void RestoreFromUndoStore(TUndoStore& store) {
     switch (kind) {
       case kUndoCurrentLayer:
       case kUndoAllLayers:
-        UndoRestoreFile(store, InWorkFolder(LayerFileNameBare(m.id)), length);
+        restoreFile(InWorkFolder(LayerFileNameBare(m.id)), length);
         break;
       case kUndoSelection:
-        UndoRestoreFile(store, SelectionFilePath(), length);
-        SelectionActive = 1;
-        CurrentLayer = int16_t(std::clamp<int32_t>(m.id, 0, kLayerTableSize - 1));
-        DrawLayerButton(CurrentLayer, false);
+        restoreFile(SelectionFilePath(), length);
+        selectionActive = 1;
+        selectionLayer = int16_t(std::clamp<int32_t>(m.id, 0, kLayerTableSize - 1));
         break;
-      case kUndoTextLines:
-        UndoRestoreTextLines(store, length);
+      case kUndoTextLines: {
+        const std::string target = InWorkFolder(kTextLineFile);
+        if (!UndoRestoreTextLines(store, length, RestoreScratchName(target), header))
+          whole = false;
+        if (!textLines) files.push_back({RestoreScratchName(target), target});
+        textLines = true;
         fileSection = false;
         break;
+      }
       case kUndoProperties:
-        UndoRestoreFile(store, InWorkFolder(kPropertiesFile), length);
+        restoreFile(InWorkFolder(kPropertiesFile), length);
         break;
       case kUndoIntermediate:
-        UndoRestoreFile(store, InWorkFolder(kIntermediateFile), length);
+        restoreFile(InWorkFolder(kIntermediateFile), length);
         break;
       case kUndoReliefLayer:
-        UndoRestoreFile(store, InWorkFolder(LayerFileNameBare(m.id)), length);
-        DeleteReliefTempFiles();
+        restoreFile(InWorkFolder(LayerFileNameBare(m.id)), length);
+        reliefLayer = true;
         break;
       case kUndoWorkArea: {
         uint8_t bytes[kWorkAreaBytes];
         if (UndoStoreRead(store, bytes, kWorkAreaBytes) == kWorkAreaBytes) {
-          WorkArea.Min = DecodeProfilePointRec(bytes);
-          WorkArea.Max = DecodeProfilePointRec(bytes + 9);
+          area.Min = DecodeProfilePointRec(bytes);
+          area.Max = DecodeProfilePointRec(bytes + 9);
+          workArea = true;
         }
         fileSection = false;
         break;
@@ -505,6 +554,23 @@ void RestoreFromUndoStore(TUndoStore& store) {
       store.Position = int32_t(std::min<int64_t>(int64_t(start) + length, store.HighWater));
     }
   }
+  if (!whole) {
+    for (const TRestoredFile& f : files) DeleteFileIfExists(f.scratch);
+    return false;
+  }
+  for (const TRestoredFile& f : files) RenameWorkFile(f.scratch, f.target);
+  SelectionActive = selectionActive;
+  if (selectionLayer >= 0) {
+    CurrentLayer = selectionLayer;
+    DrawLayerButton(CurrentLayer, false);
+  }
+  if (textLines) SignHeader = header;
+  if (workArea) {
+    WorkArea.Min = area.Min;
+    WorkArea.Max = area.Max;
+  }
+  if (reliefLayer) DeleteReliefTempFiles();
+  return true;
 }
 
 // --- What the commands call -------------------------------------------------------------------
@@ -556,31 +622,33 @@ void SaveUndoLayer(int16_t layer) {
 bool UndoRedo(int16_t which) {
   bool done = false;
   CommandCode = 2;
-  if (which == 0) {
-    if (UndoLevels[0].HighWater < 1) {
-      ShowError(kErrorNothingToDo);
-    } else {
-      // The state about to be replaced becomes the newest redo level.
-      UndoStoreClear(RedoLevels[kRedoLevels - 1]);
-      ShiftRedoDown();
-      TakeSnapshot(RedoLevels[0], UndoReadFlags(UndoLevels[0]));
-      RestoreFromUndoStore(UndoLevels[0]);
-      UndoStoreClear(UndoLevels[0]);
-      ShiftUndoUp();
-      done = true;
-    }
-  } else if (RedoLevels[0].HighWater < 1) {
+  TUndoStore& source = which == 0 ? UndoLevels[0] : RedoLevels[0];
+  if (source.HighWater < 1) {
     ShowError(kErrorNothingToDo);
   } else {
+    // The state about to be replaced, kept for the other direction. Both
+    // stacks change only once the restore stands whole; a restore that
+    // cannot write leaves the drawing and every level as they were, so it
+    // can be tried again once there is room.
     TUndoStore current;
-    TakeSnapshot(current, UndoReadFlags(RedoLevels[0]));
-    RestoreFromUndoStore(RedoLevels[0]);
-    UndoStoreClear(RedoLevels[0]);
-    ShiftRedoUp();
-    UndoStoreClear(UndoLevels[kUndoLevels - 1]);
-    ShiftUndoDown();
-    MoveUndoStore(current, UndoLevels[0]);
-    done = true;
+    TakeSnapshot(current, UndoReadFlags(source));
+    if (!RestoreFromUndoStore(source)) {
+      ShowError(kErrorShortWrite);
+    } else if (which == 0) {
+      UndoStoreClear(UndoLevels[0]);
+      ShiftUndoUp();
+      UndoStoreClear(RedoLevels[kRedoLevels - 1]);
+      ShiftRedoDown();
+      MoveUndoStore(current, RedoLevels[0]);
+      done = true;
+    } else {
+      UndoStoreClear(RedoLevels[0]);
+      ShiftRedoUp();
+      UndoStoreClear(UndoLevels[kUndoLevels - 1]);
+      ShiftUndoDown();
+      MoveUndoStore(current, UndoLevels[0]);
+      done = true;
+    }
   }
   UpdateAllLayerCounts();
   WaitMouseRelease();

@@ -24,6 +24,8 @@
 
 namespace zarn {
 
+struct TDrawingHeaderRec;
+
 // The files of a snapshot; combinations add.
 enum UndoFlags : uint16_t {
   kUndoCurrentLayer = 1,   // the file of CurrentLayer
@@ -101,8 +103,9 @@ void TakeSnapshot(TUndoStore& store, uint16_t flags);
 // The flags of the snapshot in the store (its header's kind, bit 7
 // included), 0 when it holds none. The position is left after the header.
 uint16_t UndoReadFlags(TUndoStore& store);
-// Puts back every section of the snapshot in the store.
-void RestoreFromUndoStore(TUndoStore& store);
+// Puts back every section of the snapshot in the store, all or nothing:
+// false (and the drawing as it was) when a file could not be written whole.
+[[nodiscard]] bool RestoreFromUndoStore(TUndoStore& store);
 
 // --- Store primitives -----------------------------------------------------------------------
 
@@ -134,9 +137,13 @@ void UndoSaveFile(TUndoStore& store, const std::string& name, int16_t id, uint16
 void UndoSaveTextLines(TUndoStore& store);
 void UndoSaveProperties(TUndoStore& store);
 void UndoSaveWorkArea(TUndoStore& store);
-// Creates the file anew with the next n bytes of the store.
-void UndoRestoreFile(TUndoStore& store, const std::string& name, int32_t n);
-// Rewrites "ZS01.TMP" from a text-line section of the given marker length.
-void UndoRestoreTextLines(TUndoStore& store, int32_t length);
+// Creates the file anew with the next n bytes of the store; false when they
+// could not all be written.
+[[nodiscard]] bool UndoRestoreFile(TUndoStore& store, const std::string& name, int32_t n);
+// Writes the file anew as "ZS01.TMP" from a text-line section of the given
+// marker length, and gives its header (the default one for a section too
+// short to hold one); false when the file could not be written whole.
+[[nodiscard]] bool UndoRestoreTextLines(TUndoStore& store, int32_t length, const std::string& name,
+                                        TDrawingHeaderRec& header);
 
 }  // namespace zarn

@@ -7,6 +7,7 @@
 #include "construct/help_lines.h"
 #include "construct/input_aids.h"
 #include "drawing/contour_picking.h"
+#include "drawing/contour_tool_files.h"
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
@@ -26,6 +27,7 @@
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/status_line.h"
+#include "ui/view_content.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -64,12 +66,16 @@ std::string LayerPath() {
   return layer;
 }
 
-// The records go through the selection file to the end of the current
-// layer, drawn in the layer's colour when asked.
+// The edited records go through a work file to the end of the current
+// layer, drawn in the layer's colour when asked. The picked originals wait
+// in the selection file meanwhile: when the edit cannot be written whole
+// (text 8 shown, the layer as it was) they stay selected, not dropped.
 void AppendToLayer(const TContourRecords& records, bool draw) {
-  SaveRecordList(SelectionFilePath(), records);
+  const std::string edited = NumberedWorkFile(4);
   HideCursor();
-  CopyElementFile(SelectionFilePath(), LayerPath(), draw ? kCopyDraw : 0, CurrentLayerColour());
+  if (!WriteWorkRecords(edited, records) ||
+      !CopyComplete(edited, LayerPath(), draw ? kCopyDraw : 0, CurrentLayerColour()))
+    SelectionActive = 1;
 }
 
 // The common start: the picked point, then a click or a dragged rectangle,
@@ -115,7 +121,9 @@ bool PickOne(const VertexPick& pick, uint8_t flags, TContourRecords& contour, in
 }
 
 void EndCommand() {
-  DiscardSelection();
+  // A pick whose edit could not be written stays selected.
+  if (SelectionActive) RequestRedraw(kViewDrawing);
+  else DiscardSelection();
   UpdateCurrentLayerCount();
   MouseButtonState = kButtonLeft;
 }
@@ -447,6 +455,7 @@ void DeleteVertices(uint8_t flag) {
     // The selection file is the command's work file: a selection goes back
     // to its layer first rather than being emptied with it.
     Deselect();
+    if (SelectionActive) return;
   }
   VertexPick pick;
   if (!StartPick(pick)) return;
@@ -497,7 +506,9 @@ void SetVertexDepth() {
     if (AskDepth(z)) {
       TContourRecords records = LoadRecordList(LayerPath());
       SetDepthInBox(records, pick.Box, z);
-      SaveRecordList(LayerPath(), records);
+      // The whole layer is rewritten: by a renamed copy, so a short write
+      // (text 8) leaves it as it was.
+      if (!records.empty()) ReplaceRecordFile(LayerPath(), records);
     }
   } else {
     TContourRecords contour;

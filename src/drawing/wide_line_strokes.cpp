@@ -11,6 +11,7 @@
 #include "drawing/undo.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "geometry/parallel_contour.h"
@@ -29,12 +30,57 @@ namespace {
 
 constexpr uint8_t kOffsetDrawnChecked = kParallelDraw | kParallelCleanUp;
 constexpr uint8_t kCopyOver = kCopyOverwrite | kCopyDropHeaders;
+// The picked contour, kept aside whole until its path stands in the layer.
+constexpr const char* kPickedContourFile = "VekARW.TMP";
+
+// The strokes' scratch copies. One that is not whole (text 8 shown) spoils
+// the path: it is then not written, and the picked contour goes back.
+bool StrokesWhole = true;
+
+void CopyScratch(const std::string& source, const std::string& target, uint8_t flags,
+                 int16_t colour) {
+  if (!CopyElementFile(source, target, flags, colour)) StrokesWhole = false;
+}
 
 // Appends "VekAR3.TMP" to "VekAR4.TMP" and records it as stroke k.
 void AppendStroke(int k) {
   const int32_t first = CountElementRecords(NumberedWorkFile(4));
-  CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(4), kCopyDropHeaders, 0);
+  CopyScratch(NumberedWorkFile(3), NumberedWorkFile(4), kCopyDropHeaders, 0);
   StrokeTable[size_t(k)] = TStrokeRange{first, CountElementRecords(NumberedWorkFile(4))};
+}
+
+// The strokes of the picked contour in "VekAR1.TMP" ("VekAR4.TMP" and the
+// stroke table); false when a scratch file could not be written whole.
+bool BuildStrokes(int n, float q) {
+  StrokesWhole = true;
+  const int32_t pending = PendingErrorCode;
+  PendingErrorCode = 0;
+  const int h = n / 2;
+  const int16_t colour = CurrentLayerColour();
+  StrokeTable.fill(TStrokeRange{});
+  OptimizeForStep(NumberedWorkFile(1), colour, q);
+  if (n % 2 == 1) {
+    CopyScratch(NumberedWorkFile(1), NumberedWorkFile(4), kCopyOver, 0);
+    StrokeTable[size_t(h + 1)] = TStrokeRange{0, CountElementRecords(NumberedWorkFile(4))};
+    CopyScratch(NumberedWorkFile(1), NumberedWorkFile(2), kCopyOver, 0);
+    OffsetStrokePairs(h, h, h + 2, q);
+  } else {
+    CreateEmptyFile(NumberedWorkFile(4));
+    CopyScratch(NumberedWorkFile(1), NumberedWorkFile(2), kCopyOver | kCopyDraw, BackgroundColour);
+    OffsetElementFile(NumberedWorkFile(1), NumberedWorkFile(3), kOffsetDrawnChecked, -q / 2);
+    AppendStroke(h + 1);
+    if (h > 1) CopyScratch(NumberedWorkFile(3), NumberedWorkFile(1), kCopyOver, 0);
+    OffsetElementFile(NumberedWorkFile(2), NumberedWorkFile(3), kOffsetDrawnChecked, q / 2);
+    AppendStroke(h);
+    if (h > 1) {
+      CopyScratch(NumberedWorkFile(3), NumberedWorkFile(2), kCopyOver, 0);
+      OffsetStrokePairs(h - 1, h - 1, h + 2, q);
+    }
+  }
+  // The offsets report a short write by the pending file code.
+  const bool whole = StrokesWhole && PendingErrorCode == 0;
+  PendingErrorCode = pending;
+  return whole;
 }
 
 }  // namespace
@@ -91,19 +137,19 @@ void OffsetStrokePairs(int c, int a, int b, float q) {
     OffsetElementFile(NumberedWorkFile(1), NumberedWorkFile(3), kOffsetDrawnChecked, -q);
     AppendStroke(b++);
     if (i < c) {
-      CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(1), kCopyOver, 0);
+      CopyScratch(NumberedWorkFile(3), NumberedWorkFile(1), kCopyOver, 0);
       OptimizeForStep(NumberedWorkFile(1), colour, q);
     }
     OffsetElementFile(NumberedWorkFile(2), NumberedWorkFile(3), kOffsetDrawnChecked, q);
     AppendStroke(a--);
     if (i < c) {
-      CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(2), kCopyOver, 0);
+      CopyScratch(NumberedWorkFile(3), NumberedWorkFile(2), kCopyOver, 0);
       OptimizeForStep(NumberedWorkFile(2), colour, std::fabs(q));
     }
   }
 }
 
-void WriteZigZagPath(int n) {
+bool WriteZigZagPath(int n) {
   const TRecordList strokes = ReadRecordFile(NumberedWorkFile(4));
   TRecordList path;
   for (int k = 1; k <= n; ++k) {
@@ -128,7 +174,7 @@ void WriteZigZagPath(int n) {
   // A path that starts with a reversed stroke (stroke 1 empty) still
   // starts with a move.
   if (!path.empty()) path.front().Op = kOpMove;
-  AppendToCurrentLayer(path);
+  return AppendToCurrentLayer(path);
 }
 
 void WideLineStrokes() {
@@ -147,31 +193,22 @@ void WideLineStrokes() {
   SelectionActive = 0;
   const int n = s.Strokes;
   const float q = s.Width / float(n - 1);
-  const int h = n / 2;
-  const int16_t colour = CurrentLayerColour();
-  StrokeTable.fill(TStrokeRange{});
-  OptimizeForStep(NumberedWorkFile(1), colour, q);
-  if (n % 2 == 1) {
-    CopyElementFile(NumberedWorkFile(1), NumberedWorkFile(4), kCopyOver, 0);
-    StrokeTable[size_t(h + 1)] = TStrokeRange{0, CountElementRecords(NumberedWorkFile(4))};
-    CopyElementFile(NumberedWorkFile(1), NumberedWorkFile(2), kCopyOver, 0);
-    OffsetStrokePairs(h, h, h + 2, q);
-  } else {
-    CreateEmptyFile(NumberedWorkFile(4));
-    CopyElementFile(NumberedWorkFile(1), NumberedWorkFile(2), kCopyOver | kCopyDraw, BackgroundColour);
-    OffsetElementFile(NumberedWorkFile(1), NumberedWorkFile(3), kOffsetDrawnChecked, -q / 2);
-    AppendStroke(h + 1);
-    if (h > 1) CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(1), kCopyOver, 0);
-    OffsetElementFile(NumberedWorkFile(2), NumberedWorkFile(3), kOffsetDrawnChecked, q / 2);
-    AppendStroke(h);
-    if (h > 1) {
-      CopyElementFile(NumberedWorkFile(3), NumberedWorkFile(2), kCopyOver, 0);
-      OffsetStrokePairs(h - 1, h - 1, h + 2, q);
-    }
-  }
-  WriteZigZagPath(n);
+  // The strokes work in the picked contour's file; the contour itself waits
+  // aside (a rename, which needs no room) until its path stands whole in the
+  // layer, and otherwise goes back to it (text 8 shown).
+  const std::string picked = WorkFolder + kPickedContourFile;
+  RenameWorkFile(NumberedWorkFile(1), picked);
+  const bool whole = CopyComplete(picked, NumberedWorkFile(1), kCopyOverwrite, 0) &&
+                     BuildStrokes(n, q) && WriteZigZagPath(n);
   ClearStatusLine();
   CreateEmptyFile(NumberedWorkFile(1));
+  if (!whole && !CopyComplete(picked, layer, kCopyDraw, CurrentLayerColour())) {
+    // Not even the give-back fits: the contour stays selected.
+    RenameWorkFile(picked, NumberedWorkFile(1));
+    SelectionActive = 1;
+    return;
+  }
+  DeleteFileIfExists(picked);
 }
 
 }  // namespace zarn

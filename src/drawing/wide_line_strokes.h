@@ -46,7 +46,8 @@ void WideLineStrokes();
 // c passes, each adding the offset of the right base by -q as stroke b
 // (counting up) and of the left base by +q as stroke a (counting down).
 void OffsetStrokePairs(int c, int a, int b, float q);
-// Appends strokes 1 to n to the current layer file as one path.
-void WriteZigZagPath(int n);
+// Appends strokes 1 to n to the current layer file as one path; false when
+// it could not be written whole (text 8 shown, the layer as it was).
+bool WriteZigZagPath(int n);
 
 }  // namespace zarn

@@ -221,8 +221,8 @@ void CheckAllDirections() {
 
 // --- Arc clean-up ----------------------------------------------------------------------------
 
-void AppendArcNormalised(const std::string& source, const std::string& target) {
-  if (!FileExists(source) || !FileExists(target)) return;
+bool AppendArcNormalised(const std::string& source, const std::string& target) {
+  if (!FileExists(source) || !FileExists(target)) return false;
   const std::vector<TElementRec> records = LoadRecordList(source);
   std::vector<TElementRec> out;
   PointXY pen{0.0f, 0.0f}, start{0.0f, 0.0f};
@@ -259,7 +259,7 @@ void AppendArcNormalised(const std::string& source, const std::string& target) {
     if (r.Op == kOpDraw || r.Op == kOpMove || r.Op == kOpDraw3D) pen = {r.X, r.Y};
     if (r.Op == kOpMove) start = {r.X, r.Y};
   }
-  AppendRecordList(target, out);
+  return AppendRecordList(target, out);
 }
 
 }  // namespace zarn

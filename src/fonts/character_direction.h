@@ -35,6 +35,8 @@ bool ContoursAgainstRule(const std::vector<TElementRec>& records);
 // Appends the source element file to the end of the target with arcs
 // rounded (radius to 0.01, angles cut to hundredths of a degree), a line
 // that only repeats an arc's end dropped and a nearly closed contour closed.
-void AppendArcNormalised(const std::string& source, const std::string& target);
+// False when the records could not be appended whole (the target then
+// keeps its old length).
+bool AppendArcNormalised(const std::string& source, const std::string& target);
 
 }  // namespace zarn

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "drawing/import_postprocess.h"
+#include "drawing/selection.h"
 #include "fonts/bin_font.h"
 #include "fonts/character_commands.h"
 #include "fonts/character_direction.h"
@@ -230,14 +231,17 @@ void FitCharacterArcs(const std::string& source, const std::string& target) {
   if (tolerance > 0.0f) {
     NormaliseAndFitArcs(source, target, 0, float(2.0 * M_PI), tolerance, 10000.0f);
   } else {
-    CopyElementFile(source, target, 0, 0);
+    // The source stays; an append that is not whole is taken back and shown.
+    (void)CopyComplete(source, target, 0, 0);
   }
 }
 
 void TakeIntermediateContours() {
   if (RecordCountQuiet(EditorFile(kIntermediateFile)) < 1) return;
-  CopyElementFile(EditorFile(kIntermediateFile), EditorFile(kCharacterScratch), kCopyOverwrite, 0);
-  FitCharacterArcs(EditorFile(kCharacterScratch), EditorFile(kCharacterFile));
+  // The intermediate contours stay where they are; a scratch copy that is
+  // not whole (text 8 shown) goes no further.
+  if (CopyComplete(EditorFile(kIntermediateFile), EditorFile(kCharacterScratch), kCopyOverwrite, 0))
+    FitCharacterArcs(EditorFile(kCharacterScratch), EditorFile(kCharacterFile));
   ShowEditorView();
 }
 

@@ -52,6 +52,7 @@ constexpr int16_t kTextDone = 2257, kTextNoneFailed = 2258, kTextFailed = 2259,
                   kTextPressKey = 2263;
 constexpr int16_t kColourGlyph = 274, kColourPath = 13;
 constexpr int16_t kErrNothing = 100;
+constexpr uint16_t kTextShortWrite = 8;
 
 std::string Work(const char* name) { return WorkFolder + name; }
 
@@ -243,7 +244,8 @@ void ConvertGlyphToPath(const std::string& glyphFile, const std::string& resultF
     } else {
       CentreLine3D(0, s.ToolRadius, float(kPi));
       FlattenToZero(a1);
-      CopyFileBytes(a1, a10, false);
+      // A short copy fails the character (it is listed as not converted).
+      if (!CopyFileBytes(a1, a10, false)) PendingErrorCode = kErrBlock;
       DiscardSelection();
     }
   }
@@ -255,10 +257,10 @@ void ConvertGlyphToPath(const std::string& glyphFile, const std::string& resultF
     if (tolerance > 0) {
       NormaliseAndFitArcs(a11, a3, 192, float(2.0 * kPi), tolerance, 10000.0f);
       CreateEmptyFile(resultFile);
-      AppendArcNormalised(a3, resultFile);
+      if (!AppendArcNormalised(a3, resultFile)) PendingErrorCode = kErrBlock;
     } else {
       SnapVectorFileToGrid(a11, 64, 0.001f);
-      CopyFileBytes(a11, resultFile, false);
+      if (!CopyFileBytes(a11, resultFile, false)) PendingErrorCode = kErrBlock;
     }
   }
   const int32_t e = PendingErrorCode;
@@ -280,7 +282,14 @@ void ConvertToPathFont(TFontEditState& state) {
   if (s.Result != 2) return;
   if (s.SecondRadius < 0.01f) s.Strategy = 'E';
   WritePathFontSettings(s);
-  CopyFileBytes(source, s.Target, false);
+  // The new font file is made whole beside its place before it takes it.
+  const std::string beside = s.Target + ".new";
+  if (!CopyFileBytes(source, beside, false)) {
+    DeleteFileIfExists(beside);
+    ShowError(kTextShortWrite);
+    return;
+  }
+  RenameWorkFile(beside, s.Target);
 
   ShowEditorView();
   state.FontPath = s.Target;

@@ -44,6 +44,7 @@ constexpr int32_t kSplitBeforeMove = 40000;
 constexpr int16_t kExportColour = 12;
 constexpr int16_t kTextBadProject = 3;
 constexpr int16_t kTextInsertDisk = 15, kTextDiskFull = 59;
+constexpr uint16_t kTextShortWrite = 8;
 constexpr int16_t kTextLongSpline1 = 5554, kTextLongSpline2 = 5555;
 
 std::string UpperCase(std::string s) {
@@ -549,7 +550,12 @@ void ZeiProjectImport(const std::string& target) {
     block[1].Z = lx;
     block[3].Y = ly;
     block[10].Y = hz;
-    AppendRecordList(target, block);
+    // Each group is new content: one that cannot be written whole is taken
+    // back, shown, and ends the import.
+    if (!AppendRecordList(target, block)) {
+      ShowError(kTextShortWrite);
+      break;
+    }
     ++b;
   }
   ReleaseZeiBuffer();

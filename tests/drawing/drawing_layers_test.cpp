@@ -172,30 +172,30 @@ TEST_F(DrawingLayersTest, ByteCopiesInBlocks) {
   std::string data(70000, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 7);
   WriteFile("SRC.BIN", data);
-  CopyFileBytesQuiet("SRC.BIN", "DST.BIN", false);
+  EXPECT_TRUE(CopyFileBytesQuiet("SRC.BIN", "DST.BIN", false));
   EXPECT_EQ(ReadFile("DST.BIN"), data);
-  CopyFileBytesQuiet("SRC.BIN", "DST.BIN", true);
+  EXPECT_TRUE(CopyFileBytesQuiet("SRC.BIN", "DST.BIN", true));
   EXPECT_EQ(ReadFile("DST.BIN"), data + data);
 
   // Exactly one block: the copy still ends.
   WriteFile("ONE.BIN", std::string(65535, 'a'));
-  CopyFileBytesQuiet("ONE.BIN", "ONE2.BIN", false);
+  EXPECT_TRUE(CopyFileBytesQuiet("ONE.BIN", "ONE2.BIN", false));
   EXPECT_EQ(ReadFile("ONE2.BIN").size(), 65535u);
 
   // A file appended to itself doubles once; copied over itself it stays.
-  CopyFileBytesQuiet("SRC.BIN", "SRC.BIN", true);
+  EXPECT_TRUE(CopyFileBytesQuiet("SRC.BIN", "SRC.BIN", true));
   EXPECT_EQ(ReadFile("SRC.BIN"), data + data);
-  CopyFileBytesQuiet("ONE.BIN", "one.bin", false);
+  EXPECT_TRUE(CopyFileBytesQuiet("ONE.BIN", "one.bin", false));
   EXPECT_EQ(ReadFile("ONE.BIN").size(), 65535u);
   ExpectNoCheckedTraces();
   EXPECT_EQ(ReliefState, 0);
 
   // Appending to a missing target fails quietly.
-  CopyFileBytesQuiet("SRC.BIN", "NEW.BIN", true);
+  EXPECT_FALSE(CopyFileBytesQuiet("SRC.BIN", "NEW.BIN", true));
   EXPECT_EQ(ReliefState, kErrReset);
   EXPECT_FALSE(Exists("NEW.BIN"));
   ReliefState = 0;
-  CopyFileBytesQuiet("MISSING.BIN", "DST.BIN", false);
+  EXPECT_FALSE(CopyFileBytesQuiet("MISSING.BIN", "DST.BIN", false));
   EXPECT_EQ(ReliefState, kErrReset);
   EXPECT_EQ(ReadFile("DST.BIN"), data + data);  // untouched
   ExpectNoCheckedTraces();
@@ -235,13 +235,13 @@ TEST_F(DrawingLayersTest, ElementArraysQuietly) {
   SaveElementArrayQuiet("OUT.TMP", a, written);
   EXPECT_EQ(written, 2u);
   EXPECT_EQ(ReadFile("OUT.TMP"), Bytes13({Rec(11, 5, 5), Rec(10, 6, 6, -1)}));
-  AppendElementArrayQuiet("ODD.TMP", a, written);
+  EXPECT_TRUE(AppendElementArrayQuiet("ODD.TMP", a, written));
   EXPECT_EQ(written, 2u);
   EXPECT_EQ(ReadFile("ODD.TMP"),
             Bytes13({Rec(11, 1, 2), Rec(10, 3, 4), Rec(11, 5, 5), Rec(10, 6, 6, -1)}));
   ExpectNoCheckedTraces();
 
-  AppendElementArrayQuiet("NOTTHERE.TMP", a, written);
+  EXPECT_FALSE(AppendElementArrayQuiet("NOTTHERE.TMP", a, written));
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(ReliefState, kErrReset);
   EXPECT_FALSE(Exists("NOTTHERE.TMP"));

@@ -447,10 +447,10 @@ TEST_F(ElementUtilsTest, RawCopiesAndRecordRanges) {
   for (int i = 0; i < 12000; ++i) recs.push_back(Rec(uint8_t(i % 3 ? 10 : 11), float(i), 0, 0));
   WriteFile("SRC.TMP", Bytes13(recs));
   WriteFile("DST.TMP", std::string(13 * 20000, 'x'));
-  CopyElementFileRaw("SRC.TMP", "DST.TMP");
+  EXPECT_TRUE(CopyElementFileRaw("SRC.TMP", "DST.TMP"));
   EXPECT_EQ(ReadFile("DST.TMP"), ReadFile("SRC.TMP"));
   EXPECT_EQ(ElementBuffer, nullptr);
-  CopyElementFileRaw("SRC.TMP", "src.tmp");  // onto itself: nothing lost
+  EXPECT_TRUE(CopyElementFileRaw("SRC.TMP", "src.tmp"));  // onto itself: nothing lost
   EXPECT_EQ(ReadFile("SRC.TMP"), Bytes13(recs));
   EXPECT_EQ(PendingErrorCode, 0);
 
@@ -479,15 +479,15 @@ TEST_F(ElementUtilsTest, ByteCopiesThroughTheCheckedLayer) {
   std::string data(70000, '\0');
   for (size_t i = 0; i < data.size(); ++i) data[i] = char(i * 13);
   WriteFile("A.BIN", data);
-  CopyFileBytes("A.BIN", "B.BIN", false);
+  EXPECT_TRUE(CopyFileBytes("A.BIN", "B.BIN", false));
   EXPECT_EQ(ReadFile("B.BIN"), data);
-  CopyFileBytes("A.BIN", "B.BIN", true);
+  EXPECT_TRUE(CopyFileBytes("A.BIN", "B.BIN", true));
   EXPECT_EQ(ReadFile("B.BIN"), data + data);
-  CopyFileBytes("A.BIN", "A.BIN", true);  // ends after one copy
+  EXPECT_TRUE(CopyFileBytes("A.BIN", "A.BIN", true));  // ends after one copy
   EXPECT_EQ(ReadFile("A.BIN"), data + data);
   EXPECT_EQ(PendingErrorCode, 0);
 
-  CopyFileBytes("NONE.BIN", "B.BIN", false);
+  EXPECT_FALSE(CopyFileBytes("NONE.BIN", "B.BIN", false));
   EXPECT_EQ(PendingErrorCode, kErrReset);
   EXPECT_EQ(ReadFile("B.BIN"), data + data);
   EXPECT_NE(Log().find("Reset"), std::string::npos);

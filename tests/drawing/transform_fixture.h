@@ -36,6 +36,34 @@ class TransformFixture : public DrawingFileFixture {
   // step handed out only while no key waits, so that typed text arrives
   // after the command has emptied the key queue for its next input.
   static void Feed(const std::vector<std::deque<platform::Message>>& parts) {
+    FeedWith<PacedInput>(parts);
+  }
+  // The same, with every message box answered by Enter the moment it shows.
+  static void FeedAnsweringBoxes(const std::vector<std::deque<platform::Message>>& parts) {
+    FeedWith<BoxAnsweringInput>(parts);
+  }
+  static std::deque<platform::Message> Typed(const std::string& text) {
+    std::deque<platform::Message> feed;
+    AppendTyped(feed, text + "\r");
+    return feed;
+  }
+  class BoxAnsweringInput : public PacedInput {
+   public:
+    using PacedInput::PacedInput;
+    void Poll(std::deque<platform::Message>& queue, uint32_t waiting) override {
+      if (LastMessageBox().shownCount != answered_) {
+        answered_ = LastMessageBox().shownCount;
+        queue.push_back(platform::Message{MainWindow, platform::kMsgChar, uint8_t('\r'), 1, 0});
+        return;
+      }
+      PacedInput::Poll(queue, waiting);
+    }
+
+   private:
+    uint32_t answered_ = LastMessageBox().shownCount;
+  };
+  template <typename Input>
+  static void FeedWith(const std::vector<std::deque<platform::Message>>& parts) {
     SettleInput();
     MouseButtonState = 0;
     std::deque<InputStep> steps;
@@ -43,13 +71,9 @@ class TransformFixture : public DrawingFileFixture {
       for (int i = 0; i < 6; ++i) steps.push_back(std::function<void()>([] {}));
       for (const platform::Message& m : part) steps.push_back(m);
     }
-    UseInput(std::make_unique<PacedInput>(std::move(steps), Pacing(true)));
+    UseInput(std::make_unique<Input>(std::move(steps), Pacing(true)));
   }
-  static std::deque<platform::Message> Typed(const std::string& text) {
-    std::deque<platform::Message> feed;
-    AppendTyped(feed, text + "\r");
-    return feed;
-  }
+
   void TearDown() override {
     FreeUndoStores();
     SelectionActive = 0;

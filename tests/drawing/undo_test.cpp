@@ -19,6 +19,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "support/file_size_limit.h"
 #include "support/text_file.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
@@ -44,6 +45,7 @@ std::string Records(int n, float seed) {
 using zarn::testing::MakeTextFile;
 
 constexpr const char* kNoData = "No data: layer or selection is empty!";
+constexpr const char* kShortWrite = "Error writing the file (disk full?)!";
 
 // The bytes a store holds from the start.
 std::string StoreBytes(TUndoStore& store) {
@@ -72,7 +74,8 @@ class UndoTest : public testing::TempProgramFolder {
   void SetUp() override {
     TempProgramFolder::SetUp();
     testing::EnsureHeadlessWindow(800, 600);
-    WriteFile(kTextFileName, MakeTextFile({{42, kNoData}, {1511, "Layer "}}, 1600));
+    WriteFile(kTextFileName,
+              MakeTextFile({{8, kShortWrite}, {42, kNoData}, {1511, "Layer "}}, 1600));
     OpenTextFile();
     ASSERT_TRUE(TextFileVar.IsOpen());
     SilentMode = 0;
@@ -607,6 +610,61 @@ TEST_F(UndoTest, FreeingTheStoresEmptiesBothStacks) {
   // They fill again with the next snapshot.
   EXPECT_TRUE(SaveUndo(kUndoCurrentLayer));
   EXPECT_EQ(UndoLevelsInUse(), 1);
+}
+
+TEST_F(UndoTest, UndoAndRedoOnAFullDiskKeepTheirLevelsAndComeBackWhole) {
+  // States of layers 0 and 1: layer 1 large in s0 and s1, small in s2.
+  // Snapshots of every layer before each change; then an undo from s2 to s1.
+  const std::string big0 = Records(3000, 1), big1 = Records(3000, 7), small2 = Records(4, 9);
+  const std::string a0 = Records(2, 3), a1 = Records(3, 4), a2 = Records(5, 5);
+  WriteLayer(0, a0);
+  WriteLayer(1, big0);
+  ASSERT_TRUE(SaveUndo(kUndoAllLayers));
+  WriteLayer(0, a1);
+  WriteLayer(1, big1);
+  ASSERT_TRUE(SaveUndo(kUndoAllLayers));
+  WriteLayer(0, a2);
+  WriteLayer(1, small2);
+  bool result = false;
+  ASSERT_FALSE(ShowsNoData([] { return UndoRedo(0); }, result));
+  ASSERT_TRUE(result);
+  ASSERT_EQ(Layer(1), big1);
+  ASSERT_EQ(UndoLevelsInUse(), 1);
+  ASSERT_EQ(RedoLevelsInUse(), 1);
+  // A disk with room for no more than 1000 bytes a file: neither the undo
+  // to s0 nor (from s0) the redo to s1 can write layer 1. Each shows text
+  // 8, changes no file and keeps both stacks; after room is made the same
+  // step brings its state back byte for byte.
+  const struct {
+    int16_t which;
+    std::string layer0, layer1;  // what the step restores
+    int undoAfter, redoAfter;    // the levels once it has
+  } steps[] = {{0, a0, big0, 0, 2}, {1, a1, big1, 1, 1}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.which == 0 ? "undo" : "redo");
+    const std::string layer0 = Layer(0), layer1 = Layer(1);
+    const int undo = UndoLevelsInUse(), redo = RedoLevelsInUse();
+    const uint32_t shown = LastMessageBox().shownCount;
+    ClearKeyQueue();
+    PushKey(13);
+    {
+      testing::FileSizeLimit full(1000);
+      EXPECT_FALSE(UndoRedo(step.which));
+    }
+    ClearKeyQueue();
+    EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
+    EXPECT_EQ(LastMessageBox().text, kShortWrite);
+    EXPECT_EQ(Layer(0), layer0);
+    EXPECT_EQ(Layer(1), layer1);
+    EXPECT_EQ(UndoLevelsInUse(), undo);
+    EXPECT_EQ(RedoLevelsInUse(), redo);
+    ASSERT_FALSE(ShowsNoData([&] { return UndoRedo(step.which); }, result));
+    EXPECT_TRUE(result);
+    EXPECT_EQ(Layer(0), step.layer0);
+    EXPECT_EQ(Layer(1), step.layer1);
+    EXPECT_EQ(UndoLevelsInUse(), step.undoAfter);
+    EXPECT_EQ(RedoLevelsInUse(), step.redoAfter);
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

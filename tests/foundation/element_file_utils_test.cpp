@@ -178,7 +178,7 @@ TEST_F(ElementFileUtilsTest, ExtentsOfFilesThatCannotBeRead) {
 TEST_F(ElementFileUtilsTest, CopyToAPointFileKeepsOnlyPointsAndLayerSwitches) {
   WriteFile("SRC.TMP", Bytes13({{150, 1, 2, 3}, {157, 0, 0, 7}, {11, 1, 2, 3}, {10, 4, 5, 6},
                                 {128, 2, 0, 0}, {0, 0, 0, 0}}));
-  EXPECT_EQ(Boxes([&] { CopyElementFile("SRC.TMP", "OUT.PLI", kCopyOverwrite, 0); }), 0u);
+  EXPECT_EQ(Boxes([&] { EXPECT_TRUE(CopyElementFile("SRC.TMP", "OUT.PLI", kCopyOverwrite, 0)); }), 0u);
   const std::string out = ReadFile("OUT.PLI");
   EXPECT_EQ(out.size(), 36u);
   EXPECT_EQ(out, Bytes9({{128, 7, 0}, {11, 1, 2}, {10, 4, 5}, {128, 2, 0}}));
@@ -208,7 +208,7 @@ TEST_F(ElementFileUtilsTest, CopyFlagsForAWideTarget) {
                {kCopyOverwrite | kCopyDropHeaders, noHeaders},
                {kCopyOverwrite | kCopyDropHeaders | kCopyDropLayers, points}};
   for (const Case& c : cases) {
-    CopyElementFile("SRC.TMP", "OUT.TMP", c.flags, 0);
+    EXPECT_TRUE(CopyElementFile("SRC.TMP", "OUT.TMP", c.flags, 0));
     EXPECT_EQ(Show(Decode13(ReadFile("OUT.TMP"))), Show(c.expected)) << int(c.flags);
   }
 }
@@ -218,24 +218,24 @@ TEST_F(ElementFileUtilsTest, CopyAppendsUnlessItOverwrites) {
   const Recs src{{10, 1, 1, 1}, {10, 2, 2, 2}};
   WriteFile("SRC.TMP", Bytes13(src));
   WriteFile("OUT.TMP", Bytes13(old));
-  CopyElementFile("SRC.TMP", "OUT.TMP", 0, 0);
+  EXPECT_TRUE(CopyElementFile("SRC.TMP", "OUT.TMP", 0, 0));
   EXPECT_EQ(ReadFile("OUT.TMP"), Bytes13(old) + Bytes13(src));
 
   // Overwriting replaces the target even with an empty source.
   WriteFile("EMPTY.TMP", "");
-  CopyElementFile("EMPTY.TMP", "OUT.TMP", kCopyOverwrite, 0);
+  EXPECT_TRUE(CopyElementFile("EMPTY.TMP", "OUT.TMP", kCopyOverwrite, 0));
   EXPECT_TRUE(Exists("OUT.TMP"));
   EXPECT_EQ(ReadFile("OUT.TMP"), "");
 
   // Appending a file to itself copies what it held at the start, once.
-  CopyElementFile("SRC.TMP", "SRC.TMP", 0, 0);
+  EXPECT_TRUE(CopyElementFile("SRC.TMP", "SRC.TMP", 0, 0));
   EXPECT_EQ(ReadFile("SRC.TMP"), Bytes13(src) + Bytes13(src));
   EXPECT_TRUE(NoHandlesOpen());
 }
 
 TEST_F(ElementFileUtilsTest, AppendingToAMissingTargetCopiesNothing) {
   WriteFile("SRC.TMP", Bytes13({{10, 1, 1, 1}}));
-  EXPECT_EQ(Boxes([] { CopyElementFile("SRC.TMP", "NONE.TMP", 0, 0); }), 1u);
+  EXPECT_EQ(Boxes([] { EXPECT_FALSE(CopyElementFile("SRC.TMP", "NONE.TMP", 0, 0)); }), 1u);
   EXPECT_EQ(LastMessageBox().text, " File-Error IOResult=1001");
   EXPECT_FALSE(Exists("NONE.TMP"));
   EXPECT_EQ(PendingErrorCode, 1);
@@ -243,18 +243,19 @@ TEST_F(ElementFileUtilsTest, AppendingToAMissingTargetCopiesNothing) {
   EXPECT_EQ(ElementBuffer, nullptr);
 
   // Names without a kind stop the copy after the text-1 box.
-  EXPECT_EQ(Boxes([] { CopyElementFile("SRC.TMP", "OUT.DOC", kCopyOverwrite, 0); }), 1u);
+  EXPECT_EQ(Boxes([] { EXPECT_FALSE(CopyElementFile("SRC.TMP", "OUT.DOC", kCopyOverwrite, 0)); }),
+            1u);
   EXPECT_EQ(LastMessageBox().text, ErrorText(1));
   EXPECT_FALSE(Exists("OUT.DOC"));
 }
 
 TEST_F(ElementFileUtilsTest, CopyWidensPointRecordsWithZeroDepth) {
   WriteFile("SRC.PLI", Bytes9({{11, 1, 2}, {10, 3, 4}, {1, 0, 0}, {0, 5, 5}}));
-  CopyElementFile("SRC.PLI", "OUT.TMP", kCopyOverwrite, 0);
+  EXPECT_TRUE(CopyElementFile("SRC.PLI", "OUT.TMP", kCopyOverwrite, 0));
   EXPECT_EQ(Show(Decode13(ReadFile("OUT.TMP"))),
             Show({{11, 1, 2, 0}, {10, 3, 4, 0}, {1, 0, 0, 0}}));
   // 9 to 9: header records dropped, points kept.
-  CopyElementFile("SRC.PLI", "OUT.PLI", kCopyOverwrite, 0);
+  EXPECT_TRUE(CopyElementFile("SRC.PLI", "OUT.PLI", kCopyOverwrite, 0));
   EXPECT_EQ(ReadFile("OUT.PLI"), Bytes9({{11, 1, 2}, {10, 3, 4}}));
 }
 
@@ -263,7 +264,7 @@ TEST_F(ElementFileUtilsTest, CopyRunsInBlocksAndKeepsTheOrder) {
   for (int i = 0; i < 12000; ++i) source.push_back({uint8_t(i % 3 == 0 ? 0 : 10), float(i), 0, 0});
   WriteFile("BIG.TMP", Bytes13(source));
   ProgressShown = 1;
-  CopyElementFile("BIG.TMP", "OUT.TMP", kCopyOverwrite, 0);
+  EXPECT_TRUE(CopyElementFile("BIG.TMP", "OUT.TMP", kCopyOverwrite, 0));
   const Recs out = Decode13(ReadFile("OUT.TMP"));
   ASSERT_EQ(out.size(), 8000u);
   EXPECT_EQ(float(out[0].X), 1.0f);
@@ -278,7 +279,7 @@ TEST_F(ElementFileUtilsTest, CopyWithDrawingSetsTheColourForEachBlock) {
   WriteFile("SRC.TMP", Bytes13({{11, 1, 1, 0}, {10, 2, 2, 0}}));
   std::vector<TDrawCall> calls;
   RecordDrawing(&calls);
-  CopyElementFile("SRC.TMP", "OUT.TMP", kCopyOverwrite | kCopyDraw, 9);
+  EXPECT_TRUE(CopyElementFile("SRC.TMP", "OUT.TMP", kCopyOverwrite | kCopyDraw, 9));
   RecordDrawing(nullptr);
   EXPECT_EQ(ReadFile("OUT.TMP"), ReadFile("SRC.TMP"));
   bool hatched = false;

@@ -307,7 +307,7 @@ TEST_F(RamFileTest, SaveAndAppendElementArrays) {
   const std::string two = Bytes13({{kOpMove, 1, 2, 3}, {kOpDraw, 4, 5, 6}});
   EXPECT_EQ(ReadFile("OUT.TMP"), two);
 
-  AppendElementArray("OUT.TMP", a, written);
+  EXPECT_TRUE(AppendElementArray("OUT.TMP", a, written));
   EXPECT_EQ(written, 2u);
   EXPECT_EQ(ReadFile("OUT.TMP"), two + two);
 
@@ -318,7 +318,7 @@ TEST_F(RamFileTest, SaveAndAppendElementArrays) {
   EXPECT_EQ(ReadFile("OUT.TMP"), two);
 
   // Appending needs an existing file.
-  AppendElementArray("NONE.TMP", a, written);
+  EXPECT_FALSE(AppendElementArray("NONE.TMP", a, written));
   EXPECT_EQ(written, 0u);
   EXPECT_EQ(PendingErrorCode, 1001);
   EXPECT_FALSE(Exists("NONE.TMP"));
