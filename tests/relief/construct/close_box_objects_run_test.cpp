@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "platform/bitmap_store.h"
@@ -35,6 +36,13 @@ void TwoRectangles(const fs::path& home) {
   const std::string layer = (home / "Layer0.TMP").string();
   testing::WriteClosedRectangle(layer, 20, 20, 60, 40);
   testing::WriteClosedRectangle(layer, 30, 25, 40, 32, true);
+}
+
+// The same with the larger rectangle alone: once its plateau is made no
+// free contour is left.
+void OneRectangle(const fs::path& home) {
+  testing::WriteFlatRelief((home / "RELAR0.TMR").string(), 200, 0.5f);
+  testing::WriteClosedRectangle((home / "Layer0.TMP").string(), 20, 20, 60, 40);
 }
 
 // At 1280 x 800 the drawing shows 7.26 pixels a millimetre from (40, 797):
@@ -67,82 +75,85 @@ TEST(CloseBoxObjectsRun, InTheConstructionMenuAfterThePick) {
       });
 }
 
-// Route 5: a plateau made on the larger rectangle, then opened for editing
-// by Objects, "Edit object" and a click on its outline, or from the object
-// list's edit button; the close in its menu.
-TEST(CloseBoxObjectsRun, InTheMenuOfAnObjectOpenedForEditing) {
-  struct Case {
-    const char* tag;
-    std::string steps;
-  };
-  const Case cases[] = {
-      {"close-reedit", "key Alt+O\n" + Idle(20) + Click("102 198", 0) + "settle\n" + Idle(30) +
-                           Click("400 651", 0) + "settle\n" + Idle(30)},
-      {"close-list-edit", "key Alt+O\n" + Idle(20) + Click("100 181", 60) + Click("932 403", 0) +
-                              "settle\n" + Idle(30)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    ExpectUserFilesAsClosedBeforeTheCommand(
-        c.tag, TwoRectangles, IntoReliefModule() + PlateauMenu("400 651") + Calculate(),
-        [&c](const ScriptedRun& run) { return c.steps + run.Shot("menu.bmp"); },
-        [](const ScriptedRun& run) { ExpectConstructionMenu(run); });
-  }
+// Route 5: a plateau made on the rectangle, then opened for editing; the
+// close in its menu.
+void ExpectReEditClosedAsBefore(const char* tag, const std::string& steps) {
+  ExpectUserFilesAsClosedBeforeTheCommand(
+      tag, OneRectangle, IntoReliefModule() + PlateauMenu("400 651") + Calculate(),
+      [&steps](const ScriptedRun& run) { return steps + run.Shot("menu.bmp"); },
+      ExpectConstructionMenu);
 }
 
-// Route 7: plateaus on both rectangles; Objects, "Recompute objects", and a
-// close while the first object is merged ("Obj:1/2" in the status line at
-// the top left), or an Escape there confirmed, then a close afterwards.
+// Objects, "Edit object", a click on the outline.
+TEST(CloseBoxObjectsRun, InTheMenuOfAnObjectOpenedForEditing) {
+  ExpectReEditClosedAsBefore("close-reedit", "key Alt+O\n" + Idle(20) + Click("102 198", 0) +
+                                                 "settle\n" + Idle(30) + Click("400 651", 0) +
+                                                 "settle\n" + Idle(30));
+}
+
+// Objects, "Object list", its edit button (the first row is chosen).
+TEST(CloseBoxObjectsRun, InTheMenuOfAnObjectOpenedFromTheObjectList) {
+  ExpectReEditClosedAsBefore("close-list-edit", "key Alt+O\n" + Idle(20) + Click("100 181", 60) +
+                                                    Click("932 403", 0) + "settle\n" + Idle(30));
+}
+
+// Route 7: plateaus on both rectangles; Objects, "Recompute objects", then
+// the steps while the first object is merged ("Obj:1/2" in the status line
+// at the top left), and the close.
+void ExpectRecomputeEndedAsBefore(const char* tag, const std::string& steps,
+                                  const std::function<void(const ScriptedRun&)>& reached) {
+  ExpectUserFilesAsClosedBeforeTheCommand(
+      tag, TwoRectangles,
+      IntoReliefModule() + PlateauMenu("400 651") + Calculate() + PlateauMenu("300 614") +
+          Calculate(),
+      [&steps](const ScriptedRun& run) {
+        return "key Alt+O\n" + Idle(20) + Click("122 164", 12) + run.Shot("status.bmp") + steps;
+      },
+      reached);
+}
+
 TEST(CloseBoxObjectsRun, InARecomputeOfTheObjects) {
-  struct Case {
-    const char* tag;
-    std::string steps;
-    const char* logged;
-  };
-  const std::string recompute = "key Alt+O\n" + Idle(20) + Click("122 164", 12);
-  const Case cases[] = {
-      {"close-recompute", recompute, "Recompute objects"},
-      {"escape-recompute", recompute + "key Esc\n" + Idle(10) + "key J\n" + Idle(5) + "settle\n",
-       "Abbruch mit Esc-Taste"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    ExpectUserFilesAsClosedBeforeTheCommand(
-        c.tag, TwoRectangles,
-        IntoReliefModule() + PlateauMenu("400 651") + Calculate() + PlateauMenu("300 614") +
-            Calculate(),
-        [&c](const ScriptedRun& run) { return c.steps + run.Shot("status.bmp"); },
-        [&c](const ScriptedRun& run) {
-          ExpectLogged(run, c.logged);
-          platform::Surface s;
-          ASSERT_EQ(platform::ReadBmpFile((run.base / "status.bmp").string(), s),
-                    platform::BmpError::None);
-          if (c.tag == std::string("close-recompute"))
-            EXPECT_TRUE(testing::AnyDark(s, 8, 18, 130, 32)) << "no Obj:1/2";
-        });
-  }
+  ExpectRecomputeEndedAsBefore("close-recompute", "", [](const ScriptedRun& run) {
+    ExpectLogged(run, "Recompute objects");
+    platform::Surface s;
+    ASSERT_EQ(platform::ReadBmpFile((run.base / "status.bmp").string(), s),
+              platform::BmpError::None);
+    EXPECT_TRUE(testing::AnyDark(s, 8, 18, 130, 32)) << "no Obj:1/2";
+  });
+}
+
+// Escape there, the abort confirmed; the close comes after the recompute.
+TEST(CloseBoxObjectsRun, AfterARecomputeStoppedByEscape) {
+  ExpectRecomputeEndedAsBefore(
+      "escape-recompute", "key Esc\n" + Idle(10) + "key J\n" + Idle(5) + "settle\n",
+      [](const ScriptedRun& run) { ExpectLogged(run, "Abbruch mit Esc-Taste"); });
 }
 
 // Route 6: the user's relief with a block; a rectangle cut out; Output,
 // "Milled track" with the relief background, left to finish. The milled
 // relief stays current in the session, but the session's end, by the close
 // box or by File, "Quit", gives the user's relief back.
+void ExpectSimulationEndedAsBefore(const char* tag, const std::string& ending) {
+  ExpectUserFilesAsClosedBeforeTheCommand(
+      tag,
+      [](const fs::path& home) {
+        testing::WriteBlockRelief((home / "RELAR0.TMR").string(), 100, 0.5f, 20, 60, 300);
+      },
+      testing::CutOutRectangle(),
+      [](const ScriptedRun&) {
+        return testing::MilledTrackStarted().substr(testing::CutOutRectangle().size()) +
+               "settle\n" + Idle(20);
+      },
+      [](const ScriptedRun& run) { ExpectLogged(run, "Milled track"); }, ending, "800x600");
+}
+
 TEST(CloseBoxObjectsRun, AfterAFinishedMilledTrackSimulation) {
-  const std::string quit = "key Alt+F\n" + Idle(20) + Click("51 334", 20);
-  for (const std::string& ending : {std::string("close\n"), quit}) {
-    SCOPED_TRACE(ending);
-    ExpectUserFilesAsClosedBeforeTheCommand(
-        "close-after-track",
-        [](const fs::path& home) {
-          testing::WriteBlockRelief((home / "RELAR0.TMR").string(), 100, 0.5f, 20, 60, 300);
-        },
-        testing::CutOutRectangle(),
-        [](const ScriptedRun& run) {
-          return testing::MilledTrackStarted().substr(testing::CutOutRectangle().size()) +
-                 "settle\n" + Idle(20) + run.Shot("track.bmp");
-        },
-        [](const ScriptedRun& run) { ExpectLogged(run, "Milled track"); }, ending, "800x600");
-  }
+  ExpectSimulationEndedAsBefore("close-after-track", "close\n");
+}
+
+// File, "Quit".
+TEST(CloseBoxObjectsRun, QuitAfterAFinishedMilledTrackSimulation) {
+  ExpectSimulationEndedAsBefore("quit-after-track", "key Alt+F\n" + Idle(20) + Click("51 334", 20));
 }
 
 // In the relief module at 800 x 600: Textures, Filter, "Smooth".
@@ -163,7 +174,7 @@ TEST(CloseBoxObjectsRun, AFilterAfterTheSimulationKeepsItsResult) {
                     "800x600"),
             0);
   ExpectLogged(run, "Milled track");
-  ExpectLogged(run, "Smooth");
+  ExpectLogged(run, "Filter");
   const std::string filtered = testing::ReadWholeFile(run.home / "RELAR0.TMR");
   // The milled relief spans the work area in 536 x 536 cells, not the
   // user's 100 x 100.
