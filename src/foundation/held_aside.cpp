@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/element_file_utils.h"
+#include "platform/files.h"
 
 namespace zarn {
 
@@ -15,6 +16,16 @@ struct THold {
 
 std::vector<THold>& Holds() {
   static std::vector<THold> holds;
+  return holds;
+}
+
+struct TStandingHold {
+  std::string Aside, Home;
+  platform::TFileStamp AsideStamp, HomeStamp;
+};
+
+std::vector<TStandingHold>& StandingHolds() {
+  static std::vector<TStandingHold> holds;
   return holds;
 }
 
@@ -42,8 +53,21 @@ void ReleaseHeldAside(const std::string& home) {
     }
 }
 
+void HoldAsideWhileUnchanged(const std::string& aside, const std::string& home) {
+  auto& holds = StandingHolds();
+  std::erase_if(holds, [&home](const TStandingHold& h) { return h.Home == home; });
+  TStandingHold h{aside, home, {}, {}};
+  if (platform::GetFileStamp(aside, h.AsideStamp) && platform::GetFileStamp(home, h.HomeStamp))
+    holds.push_back(std::move(h));
+}
+
+size_t StandingHoldCount() { return StandingHolds().size(); }
+
 size_t HeldAsideCount() { return Holds().size(); }
-void ForgetHeldAside() { Holds().clear(); }
+void ForgetHeldAside() {
+  Holds().clear();
+  StandingHolds().clear();
+}
 
 void PutBackHeldAside() {
   auto& holds = Holds();
@@ -51,6 +75,15 @@ void PutBackHeldAside() {
     const std::function<void()> putBack = std::move(holds.back().PutBack);
     holds.pop_back();
     if (putBack) putBack();
+  }
+  auto& standing = StandingHolds();
+  while (!standing.empty()) {
+    const TStandingHold h = std::move(standing.back());
+    standing.pop_back();
+    platform::TFileStamp aside, home;
+    if (platform::GetFileStamp(h.Aside, aside) && aside == h.AsideStamp &&
+        platform::GetFileStamp(h.Home, home) && home == h.HomeStamp)
+      RenameWorkFile(h.Aside, h.Home);
   }
 }
 

@@ -26,8 +26,19 @@ void ReleaseHeldAside(const std::string& home);
 size_t HeldAsideCount();
 void ForgetHeldAside();
 
-// Runs every put-back, the last held first, and forgets them; each runs
-// once even when a put-back ends the session again.
+// A hold that outlives its command (a computed relief left current while
+// the user's relief waits in the one-step backup): at the session's end
+// `aside` goes back over `home` only when both still hold the bytes they
+// held then, so any later command that writes, renames or deletes either
+// drops it without having to know of it. The
+// running commands' releases leave it alone; a newer one on the same home
+// replaces it.
+void HoldAsideWhileUnchanged(const std::string& aside, const std::string& home);
+size_t StandingHoldCount();
+
+// Runs every put-back, the last held first, then the standing holds whose
+// files are unchanged, and forgets them; each runs once even when a
+// put-back ends the session again.
 void PutBackHeldAside();
 
 // A hold for the time of a scope.
@@ -61,6 +72,24 @@ class TReleaseHoldAtEnd {
 
  private:
   std::string home_;
+  bool armed_ = false;
+};
+
+// Takes, when the scope ends (once Arm is called), a standing hold of
+// `aside` over `home`.
+class TStandingHoldAtEnd {
+ public:
+  TStandingHoldAtEnd(const std::string& aside, const std::string& home)
+      : aside_(aside), home_(home) {}
+  ~TStandingHoldAtEnd() {
+    if (armed_) HoldAsideWhileUnchanged(aside_, home_);
+  }
+  TStandingHoldAtEnd(const TStandingHoldAtEnd&) = delete;
+  TStandingHoldAtEnd& operator=(const TStandingHoldAtEnd&) = delete;
+  void Arm() { armed_ = true; }
+
+ private:
+  std::string aside_, home_;
   bool armed_ = false;
 };
 

@@ -220,4 +220,28 @@ bool SameFileOnDisk(const std::string& a, const std::string& b) {
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool GetFileStamp(const std::string& path, TFileStamp& stamp) {
+  const std::string found = FindFileCaseInsensitive(path);
+  if (found.empty()) return false;
+  const int fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  uint64_t digest = 14695981039346656037ull;
+  int64_t size = 0;
+  std::vector<unsigned char> block(1 << 16);
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ::close(fd);
+      if (got < 0) return false;
+      break;
+    }
+    for (ssize_t i = 0; i < got; ++i) digest = (digest ^ block[size_t(i)]) * 1099511628211ull;
+    size += got;
+  }
+  stamp.Size = size;
+  stamp.Digest = digest;
+  return true;
+}
+
 }  // namespace zarn::platform

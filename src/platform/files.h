@@ -23,6 +23,16 @@ std::string FindFileCaseInsensitive(const std::string& path);
 // True when both names lead to one existing file on disk (found as above).
 bool SameFileOnDisk(const std::string& a, const std::string& b);
 
+// What a file holds, in short: its size and a 64-bit digest of its bytes
+// (FNV-1a). Equal stamps: the same bytes, whoever wrote them in between.
+struct TFileStamp {
+  int64_t Size = 0;
+  uint64_t Digest = 0;
+  bool operator==(const TFileStamp&) const = default;
+};
+// The stamp of an existing, readable file (found as above); false otherwise.
+bool GetFileStamp(const std::string& path, TFileStamp& stamp);
+
 // The path to open or create `path` under: an existing match as above, or the
 // folder part resolved case-insensitively followed by the exact final name.
 std::string ResolvePathForCreate(const std::string& path);

@@ -22,24 +22,16 @@ namespace ZARN_UNITY_ID {
 namespace fs = std::filesystem;
 
 using testing::Click;
+using testing::CutOutRectangle;
 using testing::ExpectReliefKeptOverCloseAndRestart;
 using testing::Idle;
 using testing::InReliefModule;
+using testing::MilledTrackStarted;
 using testing::ReadWholeFile;
 using testing::Settled;
 using testing::Started;
 using testing::Typed;
 using testing::WriteUserRelief;
-
-// A 40 x 30 rectangle at (20, 20) cut out with tool 5 into layer 2, which
-// is then the current layer.
-std::string CutOutRectangle() {
-  return Click("70 10", 5) + Click("115 181", 20) + Typed("20 20") + Typed("40 30") + Idle(10) +
-         "key Ctrl+A\n" + Idle(10) + Click("264 10", 10) + Click("320 198", 20) +
-         Click("560 225", 30) + "text \"5\"\n" + Idle(5) + "key Enter\n" + Idle(5) +
-         "text \"2\"\n" + Idle(5) + "key Enter\n" + Idle(5) + "key F1\n" + Idle(40) +
-         Click("10 100", 20) + "move 300 300\n" + Idle(20);
-}
 
 // Output, "Volume view", shown as a relief; "Calculate" opens its menu.
 std::string VolumeViewMenu() {
@@ -67,12 +59,6 @@ std::string BoxStl() {
 // in the relief's place.
 std::string ReliefModuleRenderMenu() {
   return "key Alt+M\n" + Idle(20) + "click 203 317\nsettle\n" + Idle(20);
-}
-
-// Output, "Milled track": the milled relief as background on; Apply.
-std::string MilledTrackStarted() {
-  return CutOutRectangle() + Click("310 10", 10) + Settled("354 45") + Settled("700 117") +
-         "click 700 273\n";
 }
 
 TEST(CloseBoxRun, InTheReliefModulesRenderMenu) {

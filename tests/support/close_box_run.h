@@ -6,8 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <regex>
 #include <string>
 
+#include "platform/bitmap_store.h"
+#include "platform/canvas.h"
+#include "support/pixel_checks.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -26,6 +31,22 @@ inline std::string Typed(const std::string& text) {
 
 // The relief tab: the relief module with the current relief.
 inline std::string InReliefModule() { return Settled("723 109") + Idle(30); }
+
+// At 800 x 600, a 40 x 30 rectangle at (20, 20) cut out with tool 5 into
+// layer 2, which is then the current layer.
+inline std::string CutOutRectangle() {
+  return Click("70 10", 5) + Click("115 181", 20) + Typed("20 20") + Typed("40 30") + Idle(10) +
+         "key Ctrl+A\n" + Idle(10) + Click("264 10", 10) + Click("320 198", 20) +
+         Click("560 225", 30) + "text \"5\"\n" + Idle(5) + "key Enter\n" + Idle(5) +
+         "text \"2\"\n" + Idle(5) + "key Enter\n" + Idle(5) + "key F1\n" + Idle(40) +
+         Click("10 100", 20) + "move 300 300\n" + Idle(20);
+}
+
+// Then Output, "Milled track": the milled relief as background on; Apply.
+inline std::string MilledTrackStarted() {
+  return CutOutRectangle() + Click("310 10", 10) + Settled("354 45") + Settled("700 117") +
+         "click 700 273\n";
+}
 
 // The user's relief: 100 x 100 cells of 0.5 mm, a block raised 3 mm.
 inline std::filesystem::path WriteUserRelief(const ScriptedRun& run) {
@@ -51,6 +72,80 @@ inline void ExpectReliefKeptOverCloseAndRestart(
   EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "at the close";
   ASSERT_EQ(run.Run(Started() + "close\n"), 0);
   EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "after a restart";
+}
+
+// The user's files in a program folder, by name: the relief, the layer
+// files, the relief objects' property records and cached rasters.
+inline std::map<std::string, std::string> UserFiles(const std::filesystem::path& home) {
+  static const std::regex kUserFile(R"(RELAR0\.TMR|Layer[0-9]+\.TMP|EIGENSCH\.TMP|RO[0-9]+\.TMR)");
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(home)) {
+    const std::string name = entry.path().filename().string();
+    if (std::regex_match(name, kUserFile)) files[name] = ReadWholeFile(entry.path());
+  }
+  return files;
+}
+
+// Each file that differs between two sets, by name.
+inline void ExpectSameFiles(const std::map<std::string, std::string>& expected,
+                            const std::map<std::string, std::string>& got, const char* when) {
+  for (const auto& [name, bytes] : expected) {
+    const auto it = got.find(name);
+    if (it == got.end())
+      ADD_FAILURE() << name << " missing " << when;
+    else if (it->second != bytes)
+      ADD_FAILURE() << name << " differs " << when << ": " << it->second.size() << " bytes, "
+                    << bytes.size() << " expected";
+  }
+  for (const auto& [name, bytes] : got)
+    if (expected.count(name) == 0) ADD_FAILURE() << name << " is new " << when;
+}
+
+// What a close inside a command must leave: the user's files as a session
+// closed just before the command leaves them, at the close and after a
+// second start in the same folder. Both program folders start with what
+// `prepare` writes; `upTo` leads from the main screen to the command,
+// `into` (given the run, for its snapshots) into it, up to where the
+// session ends; `reached` then looks at the run (its snapshot, its log)
+// to see that the script got there, so that a moved menu fails the test
+// rather than passing it. `ending` ends both sessions.
+inline void ExpectUserFilesAsClosedBeforeTheCommand(
+    const char* tag, const std::function<void(const std::filesystem::path& home)>& prepare,
+    const std::string& upTo, const std::function<std::string(const ScriptedRun&)>& into,
+    const std::function<void(const ScriptedRun&)>& reached, const std::string& ending = "close\n",
+    const std::string& size = "1280x800") {
+  std::map<std::string, std::string> before;
+  {
+    const ScriptedRun run(std::string(tag) + "-before");
+    prepare(run.home);
+    ASSERT_EQ(run.Run(Started() + upTo + ending, size), 0);
+    before = UserFiles(run.home);
+  }
+  const ScriptedRun run(tag);
+  prepare(run.home);
+  ASSERT_EQ(run.Run(Started() + upTo + into(run) + ending, size), 0);
+  reached(run);
+  if (::testing::Test::HasFatalFailure()) return;
+  ExpectSameFiles(before, UserFiles(run.home), "at the close");
+  ASSERT_EQ(run.Run(Started() + "close\n", size), 0);
+  ExpectSameFiles(before, UserFiles(run.home), "after a restart");
+}
+
+// The session's log (MENUREC.TXT) holds the line of the command.
+inline void ExpectLogged(const ScriptedRun& run, const std::string& line) {
+  const std::string log = ReadWholeFile(run.home / "MENUREC.TXT");
+  ASSERT_NE(log.find(line), std::string::npos) << "the script did not reach \"" << line << "\"\n"
+                                               << log;
+}
+
+// A snapshot of the run (in its folder) shows a window's bluish caption
+// over the whole box (edges included).
+inline void ExpectCaption(const ScriptedRun& run, const char* shot, int32_t x1, int32_t y1,
+                          int32_t x2, int32_t y2) {
+  platform::Surface s;
+  ASSERT_EQ(platform::ReadBmpFile((run.base / shot).string(), s), platform::BmpError::None);
+  EXPECT_EQ(BluishPixels(s, x1, y1, x2, y2), (x2 - x1 + 1) * (y2 - y1 + 1))
+      << "no window caption in " << shot;
 }
 
 }  // namespace zarn::testing

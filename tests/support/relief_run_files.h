@@ -78,15 +78,16 @@ inline bool ReadReliefCells(const std::filesystem::path& path, TReliefHeader& h,
 }
 
 // The rectangle from (x0, y0) to (x1, y1), counter-clockwise from its
-// lower left corner, as an element file.
+// lower left corner, as an element file (or appended to one).
 inline void WriteClosedRectangle(const std::string& path, float x0, float y0, float x1,
-                                 float y1) {
+                                 float y1, bool append = false) {
   const TElementRec r[5] = {{kOpMove, x0, y0, 0},
                             {kOpDraw, x1, y0, 0},
                             {kOpDraw, x1, y1, 0},
                             {kOpDraw, x0, y1, 0},
                             {kOpDraw, x0, y0, 0}};
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(r), sizeof r);
+  std::ofstream(path, std::ios::binary | (append ? std::ios::app : std::ios::trunc))
+      .write(reinterpret_cast<const char*>(r), sizeof r);
 }
 
 // The count of the cell nearest to (x, y) in the bytes of a 16-bit relief

@@ -13,8 +13,8 @@
 #include "foundation/texts.h"
 #include "geometry/record_lists.h"
 #include "machining/property_store.h"
+#include "relief/construct/free_contours_copy.h"
 #include "relief/model/files/relief_files.h"
-#include "relief/model/files/restore_copies.h"
 #include "relief/model/profiles/profile_curve_dialog.h"
 #include "relief/model/raster/merge_journal.h"
 #include "relief/model/raster/relief_command_support.h"
@@ -207,15 +207,13 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
   // before the pick, by rename, which needs no room, exactly as they were:
   // giving them back by appending could fail on a full disk and lose them.
   // Without the copy nothing starts.
-  std::string freeCopy;
+  TFreeContoursCopy freeCopy;
   if (newObject != 0) {
     if (!ReliefPresent()) return;
-    MakeBakName(kIntermediateFile, freeCopy);
-    EnsureFileExists(kIntermediateFile);
-    if (!KeepRestoreCopy(kIntermediateFile, freeCopy)) return;
+    if (!freeCopy.Keep()) return;
     ConstructionFrameRoutines().PickContours();
     if (!SelectionHoldsRecords()) {
-      RenameWorkFile(freeCopy, kIntermediateFile);
+      freeCopy.PutBack();
       DiscardSelection();
       return;
     }
@@ -275,12 +273,12 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
     if (stored &&
         CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour)) {
       merge.Keep();
-      DeleteFileQuiet(freeCopy);
+      freeCopy.Drop();
     } else {
       if (stored) DropNewObjects(firstNew);
       merge.Undo();
       DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
-      RenameWorkFile(freeCopy, kIntermediateFile);
+      freeCopy.PutBack();
     }
     CheckReliefRange();
   } else {

@@ -3,6 +3,7 @@
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/held_aside.h"
 #include "foundation/silent_files.h"
 #include "relief/model/files/restore_copies.h"
 
@@ -10,14 +11,36 @@ namespace zarn {
 
 TFreeContoursCopy::TFreeContoursCopy() { MakeBakName(kIntermediateFile, copy_); }
 
+TFreeContoursCopy::~TFreeContoursCopy() { Release(); }
+
 bool TFreeContoursCopy::Keep() {
   EnsureFileExists(kIntermediateFile);
-  return KeepRestoreCopy(kIntermediateFile, copy_);
+  if (!KeepRestoreCopy(kIntermediateFile, copy_)) return false;
+  Release();
+  // The taken contours are in the copy as well: the selection goes, or the
+  // session's end would hand them to the layer file beside the free ones.
+  HoldAside(kIntermediateFile, [copy = copy_] {
+    if (FileExists(copy)) RenameWorkFile(copy, kIntermediateFile);
+    DiscardSelection();
+  });
+  held_ = true;
+  return true;
 }
 
-void TFreeContoursCopy::PutBack() { RenameWorkFile(copy_, kIntermediateFile); }
+void TFreeContoursCopy::Release() {
+  if (held_) ReleaseHeldAside(kIntermediateFile);
+  held_ = false;
+}
 
-void TFreeContoursCopy::Drop() { DeleteFileQuiet(copy_); }
+void TFreeContoursCopy::PutBack() {
+  RenameWorkFile(copy_, kIntermediateFile);
+  Release();
+}
+
+void TFreeContoursCopy::Drop() {
+  DeleteFileQuiet(copy_);
+  Release();
+}
 
 bool TFreeContoursCopy::GiveBack(const std::string& source, const std::string& target,
                                  uint8_t flags, int16_t colour) {
@@ -27,6 +50,16 @@ bool TFreeContoursCopy::GiveBack(const std::string& source, const std::string& t
   }
   PutBack();
   return false;
+}
+
+TOutlineCopyHold::~TOutlineCopyHold() {
+  if (held_) ReleaseHeldAside(SelectionFilePath());
+}
+
+void TOutlineCopyHold::Take() {
+  if (held_) return;
+  HoldAside(SelectionFilePath(), [] { DiscardSelection(); });
+  held_ = true;
 }
 
 }  // namespace zarn

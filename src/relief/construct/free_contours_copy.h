@@ -2,6 +2,12 @@
 // of them out. Giving picked contours back by appending can fail on a full
 // disk and lose them; the kept copy comes back by rename, which needs no
 // room, and holds them exactly where they were.
+//
+// The copy is held for a close request as well: until the taken contours
+// have found their place (Drop, GiveBack) or the copy has come back
+// (PutBack), the session's end brings the copy back and drops whatever the
+// selection holds, so the free contours end the session as before the
+// command.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +18,12 @@ namespace zarn {
 class TFreeContoursCopy {
  public:
   TFreeContoursCopy();
-  // Copies the free contours to VekArZw.BAK before a pick. False (text 8
-  // shown) when no whole copy could be made: the command then ends before
-  // it takes anything.
+  ~TFreeContoursCopy();
+  TFreeContoursCopy(const TFreeContoursCopy&) = delete;
+  TFreeContoursCopy& operator=(const TFreeContoursCopy&) = delete;
+  // Copies the free contours to VekArZw.BAK before a pick and holds the
+  // copy. False (text 8 shown) when no whole copy could be made: the command
+  // then ends before it takes anything.
   bool Keep();
   // The free contours as they were kept; the copy is used up.
   void PutBack();
@@ -27,7 +36,28 @@ class TFreeContoursCopy {
                 int16_t colour);
 
  private:
+  void Release();
+
   std::string copy_;
+  bool held_ = false;
+};
+
+// A relief object's outline copied into the selection while it stays in the
+// layer file (a re-edit, a move of the outline, a copy from the object
+// list). Until the command has done with the copy, a close drops it, as
+// Escape does, instead of giving it back to the layer file a second time.
+// The routines that copy an outline into the selection call Take; the hold
+// ends with this object, in the command that asked for the copy.
+class TOutlineCopyHold {
+ public:
+  TOutlineCopyHold() = default;
+  ~TOutlineCopyHold();
+  TOutlineCopyHold(const TOutlineCopyHold&) = delete;
+  TOutlineCopyHold& operator=(const TOutlineCopyHold&) = delete;
+  void Take();
+
+ private:
+  bool held_ = false;
 };
 
 }  // namespace zarn

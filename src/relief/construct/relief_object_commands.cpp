@@ -158,7 +158,8 @@ void ReEditReliefObject() {
 
 void ReEditPickedObject() {
   if (LayerTooSmall()) return;
-  PickReliefObject();
+  TOutlineCopyHold outline;
+  PickReliefObject(outline);
   ReEditReliefObject();
 }
 
@@ -225,8 +226,10 @@ void PickObjectAcrossLayers(const TProfilePointRec& point) {
   SwitchReliefLayer(bestLayer);
 }
 
-void PickReliefObject() {
+void PickReliefObject(TOutlineCopyHold& held) {
   DiscardSelection();
+  // Held from before the pick: a close while it waits drops what it took.
+  held.Take();
   WriteStatusLine(1, GetText(kPickPrompt, -39), 274, 261);
   Beep();
   WaitMouseRelease();
@@ -259,7 +262,8 @@ bool OutlineShapeFits(int32_t& n) {
 
 void TransformObjectOutline() {
   if (LayerTooSmall()) return;
-  PickReliefObject();
+  TOutlineCopyHold outline;
+  PickReliefObject(outline);
   if (!SelectionPicked()) {
     DiscardSelection();
     return;
@@ -385,6 +389,8 @@ void CopyOutlinesToFreeContours() {
   if (LayerTooSmall()) return;
   SaveUndo(kUndoIntermediate);
   DiscardSelection();
+  TOutlineCopyHold outlines;
+  outlines.Take();
   ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickKeep);
   if (!SelectionPicked()) {
     DiscardSelection();

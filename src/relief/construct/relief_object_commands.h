@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "relief/construct/free_contours_copy.h"
 
 namespace zarn {
 
@@ -47,7 +48,9 @@ void ResetObjectCommandRoutines();
 void ReEditPickedObject();
 // The outline in the selection opened in its kind's command.
 void ReEditReliefObject();
-void PickReliefObject();
+// The pick of one object's outline, copied into the selection while it
+// stays in the layer file; the copy is held for the caller's time.
+void PickReliefObject(TOutlineCopyHold& held);
 void KeepFirstObjectOfSelection();
 // The Ctrl-pick at the point: the nearest of the current layer and the
 // layers holding relief objects in their first 500 records.

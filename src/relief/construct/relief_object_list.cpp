@@ -20,6 +20,7 @@
 #include "machining/texture_properties.h"
 #include "machining/vector_optimisation.h"
 #include "platform/window.h"
+#include "relief/construct/free_contours_copy.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/construct/relief_object_commands.h"
 #include "relief/construct/relief_recompute.h"
@@ -322,7 +323,7 @@ void DrawObjectOutline(int32_t position, int16_t colour) {
   FlushPolylineBuffer();
 }
 
-bool CopyObjectOutline(int32_t position) {
+bool CopyObjectOutline(int32_t position, TOutlineCopyHold& held) {
   const std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);
   std::vector<TElementRec> outline;
   if (position >= 0 && size_t(position) < records.size())
@@ -330,6 +331,7 @@ bool CopyObjectOutline(int32_t position) {
                    records.begin() + ptrdiff_t(OutlineEnd(records, size_t(position))));
   const bool written = WriteWholeElementFile(kSelectionFile, outline);
   SelectionActive = written && !outline.empty() ? 1 : 0;
+  if (SelectionActive != 0) held.Take();
   return written;
 }
 
@@ -691,7 +693,8 @@ void DeleteListedObject(int32_t position) {
     return;
   }
   ReliefUndoCopy(release);
-  const bool copied = CopyObjectOutline(position);
+  TOutlineCopyHold outline;
+  const bool copied = CopyObjectOutline(position, outline);
   // The layer file stays whole, the object in it.
   if (!copied || !RemoveObjectOutline(position)) {
     if (copied) DiscardSelection();
@@ -714,8 +717,9 @@ void ReliefObjectListCommand() {
   if (r.Choice >= 6 && r.Choice <= 10) ReliefObjectListPosition = r.Index;
   // The outline is copied to the selection first; a copy that cannot be
   // written ends the choice before the layer file is touched.
-  auto copied = [&r] {
-    if (CopyObjectOutline(r.Position)) return true;
+  TOutlineCopyHold outline;
+  auto copied = [&r, &outline] {
+    if (CopyObjectOutline(r.Position, outline)) return true;
     ShowError(kWriteErrorText);
     return false;
   };
@@ -929,13 +933,11 @@ void ReplaceObjectOutline(int32_t position) {
   // The pick takes the new outline out of the free contours; unless it
   // reaches the layer file they come back from a whole copy by rename,
   // which needs no room, exactly as they were.
-  std::string freeCopy;
-  MakeBakName(kIntermediateFile, freeCopy);
-  EnsureFileExists(kIntermediateFile);
-  if (!KeepRestoreCopy(kIntermediateFile, freeCopy)) return;
+  TFreeContoursCopy freeCopy;
+  if (!freeCopy.Keep()) return;
   auto giveBack = [&freeCopy] {
     DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
-    RenameWorkFile(freeCopy, kIntermediateFile);
+    freeCopy.PutBack();
     DiscardSelection();
   };
   WriteStatusLine(1, GetText(2305, -39), 274, 261);
@@ -943,7 +945,7 @@ void ReplaceObjectOutline(int32_t position) {
   ObjectCommandRoutines().Select(kIntermediateFile, kSelectKeep);
   RefreshStatusLine();
   if (SelectionActive == 0 || GetFileSizeQuiet(kSelectionFile) < int32_t(sizeof(TElementRec))) {
-    RenameWorkFile(freeCopy, kIntermediateFile);
+    freeCopy.PutBack();
     DiscardSelection();
     return;
   }
@@ -970,7 +972,7 @@ void ReplaceObjectOutline(int32_t position) {
     ShowError(kWriteErrorText);
     return;
   }
-  DeleteFileQuiet(freeCopy);
+  freeCopy.Drop();
   const int32_t n = ObjectNumberFromZ(tag);
   if (n > 0) DeleteFileQuiet(ObjectReliefFileName(n));
   DiscardSelection();

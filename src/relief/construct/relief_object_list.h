@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/element_records.h"
+#include "relief/construct/free_contours_copy.h"
 
 namespace zarn {
 
@@ -43,8 +44,9 @@ std::vector<int32_t> ReliefObjectPositions();
 void DrawObjectOutline(int32_t position, int16_t colour);
 // The records from the move-to at the position up to the next move-to,
 // copied to the selection or removed from the layer file; false when the
-// file could not be written (the old one is kept).
-bool CopyObjectOutline(int32_t position);
+// file could not be written (the old one is kept). A copied outline is held
+// for the caller's time (TOutlineCopyHold).
+bool CopyObjectOutline(int32_t position, TOutlineCopyHold& held);
 bool RemoveObjectOutline(int32_t position);
 // The move-to opening the contour nearest to the point; -1 for none.
 int32_t NearestContourStart(const std::string& file, const TProfilePointRec& point);

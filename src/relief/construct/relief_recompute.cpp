@@ -7,6 +7,8 @@
 #include "drawing/selection.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/texts.h"
 #include "geometry/engine_files.h"
@@ -14,6 +16,7 @@
 #include "platform/files.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/restore_copies.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/element_display.h"
@@ -36,6 +39,7 @@ constexpr float kTitleVersion = 8011.0f;
 constexpr uint8_t kReliefView = 7;
 constexpr int16_t kCopyColour = 12;
 constexpr const char* kSecondReliefFile = "RELAR1.TMR";
+constexpr const char* kReliefBeforeRecompute = "RELAR03.BAK";
 
 TRecomputeRoutines DefaultRoutines() {
   TRecomputeRoutines r;
@@ -96,9 +100,9 @@ int32_t CountReliefObjects() {
 
 bool CheckRecomputeDiskRoom(int32_t total, bool fromEmpty) {
   const int64_t size = GetFileSize(CurrentReliefName());
-  // The emptied relief is written whole beside the old one before it
-  // replaces it.
-  const int64_t need = size * (int64_t(total) + 1 + (fromEmpty ? 1 : 0));
+  // From an empty relief the relief as it was is kept whole, and the
+  // emptied relief is written whole beside it before it replaces it.
+  const int64_t need = size * (int64_t(total) + 1 + (fromEmpty ? 2 : 0));
   const int64_t room = RecomputeRoutines().FreeBytes() - kReservedBytes;
   if (need < room) {
     ObjectCopySpaceLimit = 0;
@@ -115,15 +119,57 @@ bool CheckRecomputeDiskRoom(int32_t total, bool fromEmpty) {
   return false;
 }
 
-void StartFromEmptyRelief() {
+TReliefBeforeRecompute::TReliefBeforeRecompute() : copy_(WorkFolder + kReliefBeforeRecompute) {}
+
+TReliefBeforeRecompute::~TReliefBeforeRecompute() { Release(); }
+
+bool TReliefBeforeRecompute::Keep() {
+  const std::string relief = CurrentReliefName();
+  const bool present = FileExists(relief);
+  if (present && !KeepRestoreCopy(relief, copy_)) return false;
+  // Without a relief before, a close leaves none.
+  HoldAside(present ? copy_ : std::string(), relief);
+  held_ = true;
+  kept_ = present;
+  return true;
+}
+
+void TReliefBeforeRecompute::Release() {
+  if (held_) ReleaseHeldAside(CurrentReliefName());
+  held_ = false;
+}
+
+void TReliefBeforeRecompute::PutBack() {
+  if (!held_) return;
+  if (kept_ && FileExists(copy_))
+    RenameWorkFile(copy_, CurrentReliefName());
+  else
+    DeleteFileIfExists(CurrentReliefName());
+  Release();
+}
+
+void TReliefBeforeRecompute::Drop() {
+  if (!held_) return;
+  if (kept_) DeleteFileIfExists(copy_);
+  Release();
+}
+
+bool StartFromEmptyRelief(TReliefBeforeRecompute& before) {
+  if (!before.Keep()) {
+    PendingErrorCode = 1;
+    return false;
+  }
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
   if (h.Rows > 0 && h.Columns > 0) {
     if (ReliefLayerHooks().FillNewRelief) ReliefLayerHooks().FillNewRelief(h, 0);
-    return;
+  } else {
+    WaitMouseRelease();
+    if (ReliefLayerHooks().NewReliefCommand) ReliefLayerHooks().NewReliefCommand();
   }
-  WaitMouseRelease();
-  if (ReliefLayerHooks().NewReliefCommand) ReliefLayerHooks().NewReliefCommand();
+  if (PendingErrorCode != 1) return true;
+  before.PutBack();
+  return false;
 }
 
 int32_t CopyNextObjectOutline(int32_t& position) {
@@ -166,13 +212,13 @@ void RecomputeReliefObjects(uint8_t flag) {
   DiscardSelection();
   const int32_t total = CountReliefObjects();
   if (!CheckRecomputeDiskRoom(total, flag == 1)) return;
+  TReliefBeforeRecompute before;
   if (flag == 1) {
     PendingErrorCode = 0;
     StartWorkTimer();
-    StartFromEmptyRelief();
-    // Cancelled, or the emptied relief could not be written (the relief
-    // stays as it was): no object is merged.
-    if (PendingErrorCode == 1) return;
+    // Cancelled, or the relief as it was or the emptied relief could not be
+    // written (the relief stays as it was): no object is merged.
+    if (!StartFromEmptyRelief(before)) return;
   }
   UpdateWindowTitle(kTitleVersion);
   int32_t position = 0;
@@ -190,6 +236,12 @@ void RecomputeReliefObjects(uint8_t flag) {
   } while (m >= 1 && PendingErrorCode == 0);
   DiscardSelection();
   if (flag == 1) {
+    // Stopped or failed half way: the relief as it was, not a part of the
+    // objects on an emptied relief.
+    if (PendingErrorCode != 0)
+      before.PutBack();
+    else
+      before.Drop();
     RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
     CreateEmptyFileQuiet(kSecondReliefFile);
   }

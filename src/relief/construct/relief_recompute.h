@@ -67,9 +67,34 @@ int32_t CountReliefObjects();
 // The room for the object copies of total objects, and, from an empty
 // relief, for the emptied relief written beside the old one; false: stop.
 bool CheckRecomputeDiskRoom(int32_t total, bool fromEmpty);
-// The current relief emptied (every cell 0), or the new-relief command when
-// there is none; pending error code 1 when neither gave an empty relief.
-void StartFromEmptyRelief();
+// The relief as it was before a recompute from an empty relief: a whole
+// copy (RELAR03.BAK) kept before the relief is emptied and held for a
+// close, so that a close, a confirmed Escape or a failure half way leaves
+// the relief byte for byte as it was. Without a relief before, it is
+// deleted again.
+class TReliefBeforeRecompute {
+ public:
+  TReliefBeforeRecompute();
+  ~TReliefBeforeRecompute();
+  TReliefBeforeRecompute(const TReliefBeforeRecompute&) = delete;
+  TReliefBeforeRecompute& operator=(const TReliefBeforeRecompute&) = delete;
+  // False (text 8 shown) when no whole copy could be written.
+  bool Keep();
+  // The relief as it was comes back; the copy is used up.
+  void PutBack();
+  // The recompute stands: the copy goes.
+  void Drop();
+
+ private:
+  void Release();
+
+  std::string copy_;
+  bool held_ = false, kept_ = false;
+};
+// The relief kept in `before`, then the current relief emptied (every cell
+// 0), or the new-relief command when there is none; false, with pending
+// error code 1 and the relief as it was, when no empty relief came of it.
+bool StartFromEmptyRelief(TReliefBeforeRecompute& before);
 // From the record position on: the next object's outline into the
 // selection; its number (0 none, -1 a tag without a number). The position
 // moves past the copied records.

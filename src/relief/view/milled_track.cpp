@@ -228,10 +228,16 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
   // request then gives it back); once the simulation has ended it stays
   // in the one-step backup, as Undo expects.
   TReleaseHoldAtEnd previewHold(CurrentReliefName());
+  // Afterwards the milled relief stays the current relief and Undo gives the
+  // user's relief back; the session's end gives it back too, as long as
+  // neither file has changed since (a view never replaces the model).
+  TStandingHoldAtEnd keepUsersRelief(ReliefBackupName(), CurrentReliefName());
   if (reliefBackground) {
+    const bool hadRelief = FileExists(CurrentReliefName());
     bool failed = true;
     BuildMilledRelief(fileName, 0, resolution, failed);
     if (!failed) previewHold.Arm();
+    if (!failed && hadRelief) keepUsersRelief.Arm();
     // The user's relief waits in the one-step backup (reachable by Undo);
     // the render moves the milled relief under its own name, so the
     // user's relief is never pushed out, and drops it once the picture

@@ -20,6 +20,7 @@
 #include "relief/construct/ellipsoid_dome.h"
 #include "relief/construct/guide_curve_surface.h"
 #include "relief/construct/mirrored_profile_surface.h"
+#include "relief/model/raster/relief_command_support.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "surface_kinds_fixture.h"

@@ -346,7 +346,8 @@ TEST_F(ReliefObjectListTest, OutlineCopyAndRemovalOnAFullDiskKeepTheFiles) {
   bool copied = true;
   {
     const testing::FileSizeLimit limit(50);
-    copied = CopyObjectOutline(10);
+    TOutlineCopyHold held;
+    copied = CopyObjectOutline(10, held);
   }
   EXPECT_FALSE(copied);
   EXPECT_EQ(SelectionActive, 0);

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "foundation/held_aside.h"
 #include "foundation/texts.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
@@ -123,12 +124,12 @@ TEST_F(ReliefRecomputeTest, DiskRoomAsksBelowTheNeedAndStopsOnNo) {
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
 }
 
-TEST_F(ReliefRecomputeTest, FromAnEmptyReliefTheRoomCountsTheNewReliefsTemporaryFile) {
+TEST_F(ReliefRecomputeTest, FromAnEmptyReliefTheRoomCountsTheKeptReliefAndTheNewReliefsTemporaryFile) {
   TReliefHeader h{};
   FillReliefHeader(h, 500, 1000, 0, 100, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Big");
   WriteRelief(CurrentReliefName(), h, std::vector<std::vector<int16_t>>(500, std::vector<int16_t>(1000, 9)));
-  // Three objects: 4 reliefs of 1 000 128 bytes, and one more for the
-  // emptied relief written beside the old one.
+  // Three objects: 4 reliefs of 1 000 128 bytes, and two more for the
+  // relief kept as it was and the emptied relief written beside it.
   int64_t free = 524288000 + 4000513;
   RecomputeRoutines().FreeBytes = [&free] { return free; };
   const uint32_t shown = LastMessageBox().shownCount;
@@ -137,8 +138,8 @@ TEST_F(ReliefRecomputeTest, FromAnEmptyReliefTheRoomCountsTheNewReliefsTemporary
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('N'));
   EXPECT_FALSE(CheckRecomputeDiskRoom(3, true));
   EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
-  EXPECT_EQ(LastMessageBox().text.rfind("4883", 0), 0u) << LastMessageBox().text;
-  free = 524288000 + 5000641;
+  EXPECT_EQ(LastMessageBox().text.rfind("5860", 0), 0u) << LastMessageBox().text;
+  free = 524288000 + 6000769;
   EXPECT_TRUE(CheckRecomputeDiskRoom(3, true));
   EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
 }
@@ -160,6 +161,71 @@ TEST_F(ReliefRecomputeTest, AnEmptyReliefTheDiskCannotHoldEndsTheRunWithTheRelie
   EXPECT_EQ(ReadFile(CurrentReliefName()), before);
   EXPECT_TRUE(status.empty());  // no object was merged
   EXPECT_NE(PendingErrorCode, 0);
+  PendingErrorCode = 0;
+}
+
+// A recompute from an empty relief that ends half way, by a confirmed
+// Escape at the second object (whose own merge is taken back) or by the
+// window's close there: the relief is as it was, byte for byte, not the
+// first object on an emptied relief whose header still claims 9.
+TEST_F(ReliefRecomputeTest, AStoppedOrClosedRecomputeLeavesTheReliefAsItWas) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "close" : "Escape");
+    WriteRelief(CurrentReliefName(), Flat(9), Cells(9));
+    WriteObjectRaster(1, 5);
+    WriteObjectRaster(2, 3);
+    WriteFile(kPropertyStoreName, ProbeLine(1, 4) + ProbeLine(2, 4));
+    PutRecords(ReliefDrawingLayerFile, testing::Joined({Outline(1, 1, 1), Outline(2, 3, 1)}));
+    const std::string before = ReadFile(CurrentReliefName());
+    const TReliefKindRoutines probe = FindReliefKind(testing::kProbeKind)->Routines;
+    TReliefKindRoutines stopping = probe;
+    std::string atClose;
+    stopping.Recompute = [&](int32_t n) {
+      if (n == 1) return probe.Recompute(n);
+      if (close) {
+        PutBackHeldAside();
+        atClose = ReadFile(CurrentReliefName());
+      }
+      PendingErrorCode = 1;
+    };
+    SetReliefKindRoutines(testing::kProbeKind, stopping);
+    recomputed.clear();
+    RecomputeReliefObjects(1);
+    EXPECT_EQ(recomputed, (std::vector<int32_t>{1}));
+    EXPECT_EQ(close ? atClose : ReadFile(CurrentReliefName()), before);
+    EXPECT_FALSE(Exists("RELAR03.BAK"));
+    EXPECT_EQ(HeldAsideCount(), 0u);
+    SetReliefKindRoutines(testing::kProbeKind, probe);
+    PendingErrorCode = 0;
+  }
+}
+
+// No room for the whole copy of the relief as it was: text 8, and the
+// relief is neither emptied nor recomputed.
+TEST_F(ReliefRecomputeTest, WithoutRoomForTheReliefAsItWasNothingIsEmptiedOrRecomputed) {
+  WriteRelief(CurrentReliefName(), Flat(7), Cells(7));
+  WriteObjectRaster(1, 5);
+  PutRecords(ReliefDrawingLayerFile, Outline(1, 1, 1));
+  WriteFile(kPropertyStoreName, ProbeLine(1, 4));
+  const std::string before = ReadFile(CurrentReliefName());
+  bool emptied = false;
+  ReliefLayerHooks().FillNewRelief = [&emptied](const TReliefHeader&, int16_t) {
+    emptied = true;
+    return true;
+  };
+  uint32_t boxes = 0;
+  {
+    // The relief is 288 bytes; a file may hold 200.
+    const testing::FileSizeLimit limit(200);
+    boxes = testing::CountMessageBoxes([] { RecomputeReliefObjects(1); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_FALSE(emptied);
+  EXPECT_TRUE(recomputed.empty());
+  EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+  EXPECT_FALSE(Exists("RELAR03.BAK"));
+  EXPECT_EQ(HeldAsideCount(), 0u);
   PendingErrorCode = 0;
 }
 
