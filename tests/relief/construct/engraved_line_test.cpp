@@ -18,6 +18,7 @@
 #include "foundation/texts.h"
 #include "machining/property_store.h"
 #include "machining/relief_properties.h"
+#include "platform/window.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_command_support.h"
@@ -245,7 +246,10 @@ TEST_F(EngravedLineTest, ALineOrOutlineTheDiskCannotHoldEngravesNothing) {
       if (!disk) disk = std::make_unique<testing::FileSizeLimit>(way.limit);
       return point(prompt, band, x, y, s);
     };
-    const uint32_t boxes = testing::CountMessageBoxes([] { EngravedLineInputCommand(); });
+    // Each box answered at once: a merge's looks for Esc would take keys
+    // queued before.
+    const uint32_t boxes = testing::CountBoxesAnsweringEach([] { EngravedLineInputCommand(); });
+    platform::UseHeadlessBackend(800, 600);
     disk.reset();
     EXPECT_EQ(boxes, 1u);
     EXPECT_EQ(LastMessageBox().text, "Write error");

@@ -9,6 +9,7 @@
 #include "drawing/stone_points.h"
 #include "machining/tool_table.h"
 #include "machining/toolpath_header.h"
+#include "platform/window.h"
 #include "signs/rhinestone/rhinestone_layout.h"
 #include "signs/rhinestone/stone_fixture.h"
 #include "support/file_size_limit.h"
@@ -171,10 +172,11 @@ TEST_F(StoneConversion, StonesWhoseCyclesTheDiskCannotHoldStayStones) {
     uint32_t boxes = 0;
     {
       FileSizeLimit disk(limit);
-      boxes = CountMessageBoxes([&converted] {
+      boxes = CountBoxesAnsweringEach([&converted] {
         converted = StonesToDrillCyclesInLayer(Layer(16), 1, 5.0f, PrepareStoneDrill(0));
       });
     }
+    platform::UseHeadlessBackend(800, 600);
     EXPECT_FALSE(converted);
     EXPECT_EQ(boxes, 1u);
     EXPECT_TRUE(ReadFile(Layer(16)) == stones);
