@@ -17,6 +17,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "geometry/engine_files.h"
 #include "geometry/record_lists.h"
 #include "machining/tool_list.h"
 #include "machining/tool_table.h"
@@ -53,6 +54,7 @@ namespace zarn {
 namespace {
 
 constexpr uint16_t kTextNoData = 42;
+constexpr uint16_t kWriteErrorText = 8;
 constexpr uint16_t kTextNoRelief = 3178;
 constexpr int16_t kTextBadTool = 3948;
 constexpr size_t kBufferRecords = 5000;
@@ -245,8 +247,11 @@ void HatchAllSlices(const TTonaveraRec& p, int32_t n, const std::vector<float>& 
       HatchSliceBand(i, n, each, int16_t(i % 15 + 1));
       if (PendingErrorCode != 0) return;
     }
-    if (p.WithOutlines == 'J' && FileExists(TonaveraSliceName(i)))
-      AppendRecordList(Layer0(), LoadRecordList(TonaveraSliceName(i)));
+    if (p.WithOutlines == 'J' && FileExists(TonaveraSliceName(i)) &&
+        !AppendRecordList(Layer0(), LoadRecordList(TonaveraSliceName(i)))) {
+      PendingErrorCode = kWorkFileWriteFailed;
+      return;
+    }
   }
 }
 
@@ -397,9 +402,11 @@ bool ComputeDotPaths(TReliefRaster& raster, uint8_t kind) {
   const int32_t threshold = (int32_t(h.MinHeight) + h.MaxHeight) / 2;
   std::vector<TElementRec> buffer;
   buffer.reserve(kBufferRecords);
+  // Nothing goes behind a block the disk could not take.
+  bool whole = true;
   auto put = [&](uint8_t op, float x, float y, float z) {
     if (buffer.size() >= kBufferRecords) {
-      AppendRecordList(layer, buffer);
+      if (whole) whole = AppendRecordList(layer, buffer);
       buffer.clear();
     }
     buffer.push_back({op, x, y, z});
@@ -430,8 +437,9 @@ bool ComputeDotPaths(TReliefRaster& raster, uint8_t kind) {
       for (int32_t k = 0; k < columns; ++k) cell(i, i % 2 == 0 ? k : columns - 1 - k);
   }
   put(28, lastX, lastY, 0.0f);
-  AppendRecordList(layer, buffer);
-  return true;
+  if (whole) whole = AppendRecordList(layer, buffer);
+  if (!whole) ShowError(kWriteErrorText);
+  return whole;
 }
 
 bool RunDotMenu(uint8_t kind) {

@@ -371,7 +371,7 @@ void WriteHatchPatternFile(char letter, float spacing, const TPatternBox& extent
   // its edge; the clip brings them back inside.
   ClipToWindow(kFlatPatternFile, kModulatedPatternFile, false, shrunk.XMin, shrunk.YMin,
                shrunk.XMax, shrunk.YMax, 0, 0);
-  CopyElementFileRaw(kModulatedPatternFile, kFlatPatternFile);
+  CheckPatternWrite(CopyElementFileRaw(kModulatedPatternFile, kFlatPatternFile));
 }
 
 void WriteQuickHatchPath(const std::string& modulatedFile, const std::string& layerFile,

@@ -35,6 +35,7 @@ std::function<uint32_t()> DitherSeedSource = [] {
 namespace {
 
 constexpr uint16_t kTextNoData = 42;
+constexpr uint16_t kWriteErrorText = 8;
 constexpr uint16_t kTextBadValues = 58;
 constexpr size_t kBufferRecords = 5000;
 constexpr int16_t kPreviewColour = 13;
@@ -64,14 +65,17 @@ class TPathBuffer {
     if (records_.size() >= kBufferRecords) Flush();
     records_.push_back(r);
   }
+  // Nothing goes behind a block the disk could not take.
   void Flush() {
-    if (!records_.empty()) AppendRecordList(name_, records_);
+    if (!records_.empty() && whole_) whole_ = AppendRecordList(name_, records_);
     records_.clear();
   }
+  bool Whole() const { return whole_; }
 
  private:
   std::string name_;
   std::vector<TElementRec> records_;
+  bool whole_ = true;
 };
 
 TElementRec RawZRecord(uint8_t op, float x, float y, int32_t z) {
@@ -437,7 +441,8 @@ bool BuildRasterEngravingPath(const std::string& pathFile, const TRasterSettings
   }
   out.Flush();
   Close(relief);
-  return true;
+  if (!out.Whole()) ShowError(kWriteErrorText);
+  return out.Whole();
 }
 
 bool RasterEngraveCommand(uint8_t kind) {

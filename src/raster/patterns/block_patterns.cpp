@@ -152,7 +152,7 @@ void WriteBlockPattern(const std::vector<TElementRec>& region, char letter, char
   CreateEmptyFileQuiet(kRegionFill);
   KeepInsideSegments(kRegionPieces, kRegionFill, outline, 7, -1, outline.Count);
   if (letter == 'G') JoinShortGaps(kRegionFill, patternFile, joinGap);
-  else CopyFileBytesQuiet(kRegionFill, patternFile, true);
+  else CheckPatternWrite(CopyFileBytesQuiet(kRegionFill, patternFile, true));
 }
 
 void WriteClippedAreaPattern(const std::string& contourFile, char letter, char direction,

@@ -202,7 +202,7 @@ void WriteReliefInfeedPasses(const std::string& modulatedFile, const std::string
     // An abort stops the passes; the bands appended before it stay.
     if (ReliefState > 0) break;
     if (rampLength > 0.05f) AddRampEntries(kDepthBandFile, pathFile, rampLength, bottom, top);
-    else CopyFileBytesQuiet(kDepthBandFile, pathFile, true);
+    else if (!CheckPatternWrite(CopyFileBytesQuiet(kDepthBandFile, pathFile, true))) break;
   }
 }
 

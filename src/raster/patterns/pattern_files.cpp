@@ -5,10 +5,24 @@
 
 namespace zarn {
 
+namespace {
+
+constexpr uint16_t kWriteErrorText = 8;
+constexpr int16_t kWriteFailedState = 1011;
+
+}  // namespace
+
 bool RefuseTinyStep(float value) {
   if (value >= kLeastPatternStep) return false;
   ShowError(kTextStepTooSmall);
   return true;
+}
+
+bool CheckPatternWrite(bool whole) {
+  if (whole) return true;
+  ShowError(kWriteErrorText);
+  if (ReliefState == 0) ReliefState = kWriteFailedState;
+  return false;
 }
 
 std::vector<TElementRec> ReadPatternRecords(const std::string& name) {

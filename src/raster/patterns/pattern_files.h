@@ -28,6 +28,11 @@ inline constexpr uint16_t kTextStepTooSmall = 5750;
 // not a number; callers then generate nothing.
 bool RefuseTinyStep(float value);
 
+// The outcome of a stage's copy or append: one that did not arrive whole
+// shows the write error and sets ReliefState to 1011, so that no later
+// stage works on a file that lost its end. Returns `whole`.
+bool CheckPatternWrite(bool whole);
+
 // The whole file; a missing file gives no records (and the state the quiet
 // layer sets). A trailing part record is ignored.
 std::vector<TElementRec> ReadPatternRecords(const std::string& name);

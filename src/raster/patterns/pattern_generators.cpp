@@ -600,7 +600,8 @@ bool HatchContourFile(const std::string& contourFile, char letter, const TPatter
     ReportHatchFailure(code);
   } else {
     PointFileToElementFile(kHatchLinesFile, kFlatPatternFile, false);
-    if (addContours) CopyFileBytesQuiet(contourFile, kFlatPatternFile, true);
+    if (addContours)
+      ok = CheckPatternWrite(CopyFileBytesQuiet(contourFile, kFlatPatternFile, true));
   }
   EraseFileIfPresent(kHatchLinesFile);
   EraseFileIfPresent(kHatchOutlineFile);
@@ -692,7 +693,7 @@ void WriteConcentricPattern(char letter, char direction, const std::string& file
   }
   if (letter == 'k') {
     ClipToWindow(file, kModulatedPatternFile, false, box.XMin, box.YMin, box.XMax, box.YMax, 0, 0);
-    CopyElementFileRaw(kModulatedPatternFile, file);
+    CheckPatternWrite(CopyElementFileRaw(kModulatedPatternFile, file));
   }
 }
 

@@ -14,6 +14,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "geometry/basic_geometry.h"
+#include "geometry/engine_files.h"
 #include "geometry/nearest_ordering.h"
 #include "geometry/record_lists.h"
 #include "geometry/ring_pockets.h"
@@ -120,7 +121,10 @@ void HatchLevel(const TLevelRun& run, float cut) {
   Clip(kWorkC, kWorkB, run.inner);
   if (run.p.WithContours == 'J') {
     Clip(kLevelContours, kWorkC, run.inner);
-    AppendRecordList(kWorkB, LoadRecordList(kWorkC));
+    if (!AppendRecordList(kWorkB, LoadRecordList(kWorkC))) {
+      PendingErrorCode = kWorkFileWriteFailed;
+      return;
+    }
   }
   CreateEmptyFile(kWorkC);
   if (RecordCountQuiet(kWorkB) > 1) {
@@ -146,7 +150,8 @@ void MillReliefLevel(const TLevelRun& run, const std::string& reliefFile,
   }
   if (PendingErrorCode > 0) return;
   if (run.rampLength <= 0.01f) {
-    AppendRecordList(pathFile, LoadRecordList(kLevelContours));
+    if (!AppendRecordList(pathFile, LoadRecordList(kLevelContours)))
+      PendingErrorCode = kWorkFileWriteFailed;
   } else {
     AppendRampedPass(kLevelContours, pathFile, run.rampLength, level.Cut, level.Top);
   }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "drawing/element_utils.h"
+#include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
@@ -118,11 +119,14 @@ void FitViewToScanAndWorkArea() {
   DrawWorkArea(true);
 }
 
+// The traced contours behind the layer's own. The trace's result only:
+// an append that comes up short is cut back off and its write error shown,
+// and the user's contours stand as they were.
 void AppendToLayer(const std::string& source) {
   std::string layer;
   CurrentLayerFileName(layer);
-  CopyElementFile(source, layer, kCopyDraw | kCopyDropHeaders | kCopyDropLayers,
-                  CurrentLayerColour());
+  (void)CopyComplete(source, layer, kCopyDraw | kCopyDropHeaders | kCopyDropLayers,
+                     CurrentLayerColour());
 }
 
 // The steps after the centre and edge tracers.
@@ -130,8 +134,10 @@ void PostProcess(int16_t run, int32_t minimumPoints, float pixel) {
   if (PendingErrorCode > 0) return;
   const std::string v1 = Work("VekAR1.TMP"), v2 = Work("VekAR2.TMP"), v3 = Work("VekAR3.TMP");
   if (ScanContourKind == 0) {
-    CopyElementFile(v2, v1, kCopyOverwrite | kCopyDraw | kCopyDropHeaders | kCopyDropLayers,
-                    CurrentLayerColour());
+    // No torn trace into the layer; the copy showed its write error.
+    if (!CopyElementFile(v2, v1, kCopyOverwrite | kCopyDraw | kCopyDropHeaders | kCopyDropLayers,
+                         CurrentLayerColour()))
+      return;
   } else {
     SimplifyContourFile(v2, v1, uint8_t(ScanContourKind - 1), minimumPoints, pixel);
   }

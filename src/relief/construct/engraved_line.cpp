@@ -56,6 +56,7 @@ constexpr int32_t kNameLength = 255;
 constexpr uint8_t kKeyRaise = 61, kKeyLower = 62;
 constexpr size_t kBufferRecords = 100;
 constexpr int32_t kFirstModeEntry = 4;
+constexpr uint16_t kWriteErrorText = 8;
 
 // Section 28's layout.
 constexpr int16_t kSection = 28;
@@ -260,6 +261,9 @@ class TRecordWriter {
     Flush();
     hasMove_ = false;
   }
+  // False once a block could not be written whole: the line in the file
+  // is not the line entered.
+  bool Whole() const { return whole_; }
 
  private:
   void Push(const TElementRec& r) {
@@ -270,7 +274,8 @@ class TRecordWriter {
   }
   void Flush() {
     if (buffer_.empty()) return;
-    AppendRecordList(kSelection, buffer_);
+    // Nothing goes behind a gap.
+    if (whole_) whole_ = AppendRecordList(kSelection, buffer_);
     buffer_.clear();
   }
   static void DrawLine(const TElementRec& a, const TElementRec& b) {
@@ -283,7 +288,7 @@ class TRecordWriter {
   }
   std::vector<TElementRec> buffer_;
   TElementRec pendingMove_{}, last_{};
-  bool hasMove_ = false, haveLast_ = false;
+  bool hasMove_ = false, haveLast_ = false, whole_ = true;
 };
 
 TElementRec Record(uint8_t op, float x, float y, float z) {
@@ -517,7 +522,9 @@ void EngravedLineInputCommand() {
   w.Finish();
   ClearStatusLine();
   WriteEngravedLineSettings(s);
-  if (!entered || LoadRecordList(kSelection).empty()) {
+  // A line that could not be written whole is not engraved.
+  if (!w.Whole()) ShowError(kWriteErrorText);
+  if (!w.Whole() || !entered || LoadRecordList(kSelection).empty()) {
     DeleteFileQuiet(kSelection);
     return;
   }
@@ -528,10 +535,18 @@ void EngravedLineInputCommand() {
   p.Mode = s.Mode;
   p.LowerLimit = 0;
   p.Value5 = s.InputKind;
+  const int32_t firstNew = PropertyStoreEdit().NextNumber();
   WriteEngravingLineProperties(kSelection, p);
   std::string resolved = s.Profile;
   ResolveEngravedProfileName(resolved);
-  CopyComplete(kSelection, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
+  // Engraved only once its outline is in the layer file; else the object
+  // goes (a failed append is cut back off, its write error shown).
+  const bool stored = CopyComplete(kSelection, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
+  if (!stored) {
+    DropNewObjects(firstNew);
+    DiscardSelection();
+    return;
+  }
   if (s.InputKind == 3) DropControlPoints();
   ReliefAlongPath(resolved, 0, s.EndShape, 1, 1, 0.0f, s.Mode);
   WriteEngravingLineProperties(kSelection, p);

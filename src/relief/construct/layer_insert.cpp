@@ -21,6 +21,7 @@
 #include "relief/construct/relief_recompute.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/restore_copies.h"
+#include "relief/model/raster/merge_journal.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/element_display.h"
@@ -159,7 +160,13 @@ bool ObjectRasterMatchesRelief(int32_t n) {
   return SameHeader(object, current);
 }
 
-bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) {
+namespace {
+
+// The other layer's relief computed as object n's raster RO<n>.TMR, the
+// kept layer and its relief back afterwards. False when that relief could
+// not even be started; `complete` when the raster stands for the merge.
+bool ComputeLayerRaster(int16_t layer, uint8_t redraw, int32_t n, bool& complete) {
+  complete = false;
   if (layer == CurrentLayer || n == 0) return true;
   if (LayerInsertNesting != 0) {
     ShowWarning("Layer#" + std::to_string(layer) + " > " + "Layer#" +
@@ -201,7 +208,7 @@ bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) 
   RecomputeOtherLayer();
   // A confirmed Esc leaves the other layer's relief half built: it is not
   // kept as the object's raster.
-  const bool complete = PendingErrorCode == 0;
+  complete = PendingErrorCode == 0;
   const std::string raster = ObjectReliefFileName(n);
   DeleteFileQuiet(raster);
   if (complete && FileExists(current) && ReliefLayerHooks().CopyReliefFlipped)
@@ -211,8 +218,41 @@ bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) 
   DeleteFileQuiet(current);
   RenameWorkFile(aside, current);
   ReleaseHeldAside(current);
-  if (complete && !MergeReliefObject(n, mode)) ShowWarning(GetText(kMergeFailedText, -39));
   LayerInsertNesting = 0;
+  return true;
+}
+
+void MergeLayerRaster(int32_t n, uint8_t mode, bool complete) {
+  if (complete && !MergeReliefObject(n, mode)) ShowWarning(GetText(kMergeFailedText, -39));
+}
+
+// The new insert's merge stands only once its outline is in the layer
+// file; when the outline cannot reach it (a failed append is cut back off,
+// its write error shown) the object goes whole: its heights, its property
+// record and its raster.
+void StoreNewInsert(const TLayerInsertProps& p, int32_t n, bool complete) {
+  // Held only now: the other layer's merges went into a relief of the same
+  // name that is gone again.
+  TMergeHold merge;
+  MergeLayerRaster(n, p.Mode, complete);
+  // Stored without touching RO<n>.TMR, which the computation wrote.
+  TagContoursWithProperty(kSelectionFile, PropertyKeyword(kKindLayerInsert), LayerInsertValues(p),
+                          false);
+  if (CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour)) {
+    merge.Keep();
+  } else {
+    DropNewObjects(n);
+    merge.Undo();
+  }
+  RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+}
+
+}  // namespace
+
+bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n) {
+  bool complete = false;
+  if (!ComputeLayerRaster(layer, redraw, n, complete)) return false;
+  MergeLayerRaster(n, mode, complete);
   return true;
 }
 
@@ -270,26 +310,23 @@ void LayerInsertCommand(uint8_t isNew) {
         return;
       }
       n = NextPropertyNumber();
-      const bool started = ComputeLayerInsert(p.Layer, p.Mode, 1, n);
+      bool complete = false;
+      const bool started = ComputeLayerRaster(p.Layer, 1, n, complete);
       RenameWorkFile(keep, kSelectionFile);
-      if (!started) {
-        // Nothing computed: no object is stored and the layer file stays.
-        DiscardSelection();
-        return;
-      }
-      RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
-    } else if (n > 0) {
+      // Not started: nothing computed, no object is stored and the layer
+      // file stays.
+      if (started) StoreNewInsert(p, n, complete);
+      DiscardSelection();
+      return;
+    }
+    if (n > 0) {
       // The object is computed anew by the next recompute.
       DeleteFileQuiet(ObjectReliefFileName(n));
     }
-    // Stored without touching RO<n>.TMR, which the computation wrote.
     TagContoursWithProperty(kSelectionFile, PropertyKeyword(kKindLayerInsert),
                             LayerInsertValues(p), false);
   }
-  if (isNew == 0)
-    DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
-  else if (accepted)
-    CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
+  if (isNew == 0) DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
   DiscardSelection();
 }
 

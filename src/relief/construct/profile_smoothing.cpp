@@ -259,33 +259,36 @@ const char* BandPicture(uint8_t bandKind) {
   }
 }
 
-// The offsets of the band kinds above 1 replace the selection.
-void PrepareSmoothingBand(uint8_t bandKind, float radius) {
+// The offsets of the band kinds above 1 replace the selection. False when
+// the band could not be written whole (the copy showed its write error).
+bool PrepareSmoothingBand(uint8_t bandKind, float radius) {
   TCorrectionSettingsRec settings{};
   ReadSection(kCorrectionSection, &settings, kCorrectionSectionSize);
   auto offset = [&](uint8_t side, const char* target) {
     settings.Side = side;
     CorrectToolRadius(kSelectionFile, target, kBandPen, radius, radius, settings);
   };
+  bool whole = true;
   switch (bandKind) {
     case kSmoothOffsetRight: case kSmoothBandRight:
       offset(0, kSideZero);
-      CopyElementFile(kSideZero, kSelectionFile, kCopyOverwrite, 0);
+      whole = CopyElementFile(kSideZero, kSelectionFile, kCopyOverwrite, 0);
       break;
     case kSmoothBandLeft:
       offset(1, kSideZero);
-      CopyElementFile(kSideZero, kSelectionFile, kCopyOverwrite, 0);
+      whole = CopyElementFile(kSideZero, kSelectionFile, kCopyOverwrite, 0);
       break;
     case kSmoothContourBand:
       offset(0, kSideZero);
       offset(1, kSideOne);
-      CopyElementFile(kSideZero, kSelectionFile, kCopyOverwrite, 0);
-      CopyElementFile(kSideOne, kSelectionFile, 0, 0);
+      whole = CopyElementFile(kSideZero, kSelectionFile, kCopyOverwrite, 0) &&
+              CopyElementFile(kSideOne, kSelectionFile, 0, 0);
       break;
     default: break;
   }
   // An engine code of the offset is no failure of the smoothing.
   if (PendingErrorCode > 1) PendingErrorCode = 0;
+  return whole;
 }
 
 // A mask raster whose count 1000 stands for 1.
@@ -378,7 +381,12 @@ void ProfileSmoothingKernel(int32_t profileKind, uint8_t mode, uint8_t frame, ui
   // in a whole copy and comes back by rename, or nothing is smoothed.
   if (band) {
     if (!KeepRestoreCopy(kSelectionFile, kSavedSelection)) return;
-    PrepareSmoothingBand(bandKind, radius);
+    // Nothing smoothed from a torn band (merged nothing, as when stopped).
+    if (!PrepareSmoothingBand(bandKind, radius)) {
+      RenameWorkFile(kSavedSelection, kSelectionFile);
+      PendingErrorCode = 1;
+      return;
+    }
   }
   SmoothArea(profileKind, mode, frame != 0, show != 0, softEdge, heightFactor, radius);
   if (band) RenameWorkFile(kSavedSelection, kSelectionFile);

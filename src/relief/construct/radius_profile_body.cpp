@@ -21,6 +21,7 @@
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "relief/model/raster/scan_fill.h"
+#include "ui/element_display.h"
 #include "ui/picture_menus.h"
 #include "ui/relief_bridge.h"
 #include "ui/world_view.h"
@@ -38,6 +39,7 @@ constexpr int16_t kNoProfileText = 2693;
 constexpr int16_t kInvalidText = 58;
 constexpr int16_t kLimitRow = 6;
 constexpr int32_t kTries = 6;
+constexpr int16_t kFreeContourColour = 11;
 
 enum : int32_t { kItemProfile = 1, kItemLimit };
 
@@ -249,8 +251,10 @@ void RadiusProfileCommand(uint8_t newObject) {
     routines.PickContours = [pick] {
       pick();
       if (RecordCountQuiet(kSelectionFile) == 0 || SelectionIsAxis()) return;
-      // Refused: the contours go back and the frame finds nothing to do.
-      CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, 11);
+      // Refused: the frame finds nothing to do and puts the free contours
+      // back from its whole copy of them, by rename; appending the picked
+      // ones could fail on a full disk.
+      DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
       SaveRecordList(kSelectionFile, {});
     };
   } else if (!SelectionIsAxis()) {

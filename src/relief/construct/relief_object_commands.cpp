@@ -400,7 +400,9 @@ void CopyOutlinesToFreeContours() {
   if (ClearSelectionMarks()) {
     ClearSelectionHeaderZ();
     ReduceSelectionPoints();
-    CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+    // A copy: the outlines stay in the layer, and a failed append is cut
+    // back off the free contours, its write error shown.
+    (void)CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
   }
   DiscardSelection();
 }

@@ -744,7 +744,9 @@ void ReliefObjectListCommand() {
         break;
       }
       OptimizeVectorFileFine(kSelectionFile, 0.002f);
-      CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
+      // A copy: the outline stays in the layer, and a failed append is cut
+      // back off the free contours, its write error shown.
+      (void)CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
       DiscardSelection();
       break;
     case 10:

@@ -347,7 +347,9 @@ void TraceCrestLines(int16_t threshold) {
   bool stopped = false;
   const std::vector<TElementRec> lines = TraceImageCentres(image, false, 1, 0, scale, stopped);
   // After the outlines already there: they belong to the relief objects.
-  if (!lines.empty()) AppendRecordList(Work(kIntermediateFile), lines);
+  // All or nothing: free contours the disk cannot take stay as they were.
+  if (!lines.empty() && !AppendRecordList(Work(kIntermediateFile), lines))
+    ShowError(kTextCopyFailed);
 }
 
 void ExtractCrestLinesCommand() {

@@ -253,14 +253,23 @@ struct TLaserRun {
 
 // The hatch engine turns its point file in place: every direction starts
 // from a fresh copy of the layer's contours, or the third one would find
-// them outside the box.
+// them outside the box. A copy that did not arrive whole (its write error
+// shown) ends the layers with the pending code 1.
 void HatchLayerDirection(TLaserRun& run, float depth, int16_t colour, float angle,
                          uint8_t& code) {
-  CopyElementFile(Work("VekAR2.TMP"), Work("VekZ2R0.Z2R"), kCopyOverwrite | kCopyDraw, colour);
+  if (!CopyElementFile(Work("VekAR2.TMP"), Work("VekZ2R0.Z2R"), kCopyOverwrite | kCopyDraw,
+                       colour)) {
+    PendingErrorCode = 1;
+    return;
+  }
   run.Hatch.Angle = angle;
   HatchContours(Work("VekZ2R0.Z2R"), Work("VekZ2R1.Z2R"), colour, run.Hatch, code);
   if (code == kHatchDone) {
-    CopyElementFile(Work("VekZ2R1.Z2R"), Work("VekAR4.TMP"), kCopyOverwrite, -1);
+    if (!CopyElementFile(Work("VekZ2R1.Z2R"), Work("VekAR4.TMP"), kCopyOverwrite, -1)) {
+      PendingErrorCode = 1;
+      run.Hatch = run.HatchCopy;
+      return;
+    }
     ClipToWindow(Work("VekAR4.TMP"), Work("VekAR3.TMP"), false, run.Frame[0].X, run.Frame[0].Y,
                  run.Frame[1].X, run.Frame[1].Y, 0, 0);
     if (GetFileSize(Work("VekAR3.TMP")) > 0) run.Wrote = true;
@@ -297,8 +306,9 @@ void LaserEngraveLayer(TLaserRun& run, float depth) {
   ClampContoursToBox(Work("VekAR2.TMP"), run.Frame);
   uint8_t code = kHatchDone;
   const int32_t n = std::clamp<int32_t>(run.Values.Directions, 1, 6);
-  for (int32_t j = 0; j < n && code == kHatchDone; ++j)
+  for (int32_t j = 0; j < n && code == kHatchDone && PendingErrorCode <= 0; ++j)
     HatchLayerDirection(run, depth, colour, LaserDirectionAngle(j, n), code);
+  if (PendingErrorCode > 0) return;
   if (code != kHatchDone) {
     PendingErrorCode = code + 20;
     return;

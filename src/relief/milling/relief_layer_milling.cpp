@@ -16,6 +16,7 @@
 #include "foundation/texts.h"
 #include "geometry/arc_fitting.h"
 #include "geometry/basic_geometry.h"
+#include "geometry/engine_files.h"
 #include "geometry/nearest_ordering.h"
 #include "geometry/record_lists.h"
 #include "geometry/ring_pockets.h"
@@ -74,8 +75,18 @@ void Clip(const std::string& from, const std::string& to, const TBoxRec& box) {
   ClipToWindow(from, to, false, box.Min.X, box.Min.Y, box.Max.X, box.Max.Y, 0, 0);
 }
 
+// A copy or append that did not arrive whole ends the slice with the
+// pending code set, which stops the levels: 1 after a copy, which showed
+// its write error, the work-file code (shown as the write error) after an
+// append.
+bool SliceCopy(const std::string& from, const std::string& to) {
+  if (CopyElementFile(from, to, kCopyOverwrite, -1)) return true;
+  PendingErrorCode = 1;
+  return false;
+}
+
 void HatchSlice(const TLayerRun& run, float level) {
-  CopyElementFile(kSliceFile, kBandFile, kCopyOverwrite, -1);
+  if (!SliceCopy(kSliceFile, kBandFile)) return;
   THatchParamRec params{};
   params.MinX = run.outer.Min.X;
   params.MaxX = run.outer.Max.X;
@@ -93,11 +104,14 @@ void HatchSlice(const TLayerRun& run, float level) {
     PendingErrorCode = int16_t(code + 20);
     return;
   }
-  CopyElementFile(kHatchFile, kWorkC, kCopyOverwrite, -1);
+  if (!SliceCopy(kHatchFile, kWorkC)) return;
   Clip(kWorkC, kWorkB, run.inner);
   if (run.withOutline) {
     Clip(kSliceFile, kWorkC, run.inner);
-    AppendRecordList(kWorkB, LoadRecordList(kWorkC));
+    if (!AppendRecordList(kWorkB, LoadRecordList(kWorkC))) {
+      PendingErrorCode = kWorkFileWriteFailed;
+      return;
+    }
   }
   if (RecordCountQuiet(kWorkB) > 3) {
     CreateEmptyFile(kWorkC);
@@ -109,7 +123,7 @@ void HatchSlice(const TLayerRun& run, float level) {
 }
 
 void OffsetSlice(const TLayerRun& run, float level) {
-  CopyElementFile(kSliceFile, kRegion, kCopyOverwrite, -1);
+  if (!SliceCopy(kSliceFile, kRegion)) return;
   Clip(kSliceFile, kRings, run.inner);
   RenameWorkFile(kSliceFile, kIslands);
   TCorrectionSettingsRec settings{};

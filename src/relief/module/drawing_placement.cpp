@@ -169,7 +169,8 @@ void OpenPlacementDrawing() {
     DiscardSelection();
     StoreFolderSection(kDrawingFolderSection, name);
     if (CountElementRecords(name) > 0) {
-      CopyElementFile(name, Drawing(), kCopyFlags, kDrawingColour);
+      // No torn drawing to place; the copy showed its write error.
+      if (!CopyElementFile(name, Drawing(), kCopyFlags, kDrawingColour)) CreateEmptyFile(Drawing());
       ClearPathLayerFiles();
     }
   }

@@ -28,6 +28,7 @@ namespace {
 constexpr const char* kLatticeStandard = "#Rad003.000";
 constexpr const char* kBrickStandard = "#Rad004.000";
 constexpr int32_t kPatternBlock = 5000;
+constexpr uint16_t kWriteErrorText = 8;
 constexpr float kLeast = 0.1f;  // the least pitch, brick length and course height
 constexpr int16_t kEmptyCell = -32767;
 
@@ -43,14 +44,22 @@ class TPatternWriter {
     buffer_.push_back(TElementRec{op, float(x), float(y), float(z)});
     if (buffer_.size() > size_t(kPatternBlock)) Flush();
   }
+  // A block the disk cannot take stops the sweep (merged nothing, as when
+  // stopped) with the write error; nothing goes behind the gap.
   void Flush() {
-    if (!buffer_.empty()) AppendRecordList(file_, buffer_);
+    if (!buffer_.empty() && whole_ && !AppendRecordList(file_, buffer_)) {
+      whole_ = false;
+      ShowError(kWriteErrorText);
+      PendingErrorCode = 1;
+    }
     buffer_.clear();
   }
+  bool Whole() const { return whole_; }
 
  private:
   std::string file_;
   std::vector<TElementRec> buffer_;
+  bool whole_ = true;
 };
 
 // A point of a strand: its position s along the strand and its height.
@@ -343,8 +352,12 @@ void SweepPattern(TReliefRaster& raster, const std::string& profile, uint8_t rou
   TPointBoxRec box{};
   int32_t count = 0;
   LoadSelectionWithBox(records, box, count);
-  writePattern(box);
-  CopyElementFile(profile, kProfilePreviewFile, kCopyOverwrite, 0);
+  if (!writePattern(box)) return;
+  // Nothing raised from a torn profile; the copy showed its write error.
+  if (!CopyElementFile(profile, kProfilePreviewFile, kCopyOverwrite, 0)) {
+    PendingErrorCode = 1;
+    return;
+  }
   int32_t row = 0;
   SweepProfileFileStream(kSelectionProfileWork, roundEnds, show, box, raster, row, 0, base);
   if (PendingErrorCode == 0)
@@ -420,7 +433,7 @@ void RotatePatternFile(const std::string& file, PointXY centre, double angle) {
     DeleteFileQuiet(turned);
 }
 
-void WriteLatticePattern(const std::string& file, TBoxRec box, uint8_t smooth, float pitch,
+bool WriteLatticePattern(const std::string& file, TBoxRec box, uint8_t smooth, float pitch,
                          float angle, float crossingHeight, float plateauWidth) {
   const double p = pitch < kLeast ? kLeast : pitch;
   double w = plateauWidth;
@@ -440,11 +453,13 @@ void WriteLatticePattern(const std::string& file, TBoxRec box, uint8_t smooth, f
   for (double x = x1 + p; x < x2; x = x1 + (m + 1) * p, ++m)
     WriteStrand(out, false, x, -y2, -y1, p, w, crossingHeight, m + 1, s);
   out.Flush();
+  if (!out.Whole()) return false;
   if (angle != 0)
     RotatePatternFile(file, BoxCentre(box), double(angle) * std::numbers::pi / 180);
+  return true;
 }
 
-void WriteBrickPattern(const std::string& file, TBoxRec box, float brickLength,
+bool WriteBrickPattern(const std::string& file, TBoxRec box, float brickLength,
                        float courseHeight, float angle) {
   const double L = brickLength < kLeast ? kLeast : brickLength;
   const double h = courseHeight < kLeast ? kLeast : courseHeight;
@@ -464,16 +479,18 @@ void WriteBrickPattern(const std::string& file, TBoxRec box, float brickLength,
     }
   }
   out.Flush();
+  if (!out.Whole()) return false;
   if (angle != 0)
     RotatePatternFile(file, BoxCentre(box), double(angle) * std::numbers::pi / 180);
+  return true;
 }
 
 void LatticeRaster(TReliefRaster& raster, uint8_t smooth, const std::string& profile,
                    uint8_t roundEnds, float pitch, float angle, float crossingHeight,
                    float plateauWidth, float base, uint8_t show) {
   SweepPattern(raster, profile, roundEnds, base, show, [&](const TPointBoxRec& box) {
-    WriteLatticePattern(kSelectionProfileWork, box, smooth, pitch, angle, crossingHeight,
-                        plateauWidth);
+    return WriteLatticePattern(kSelectionProfileWork, box, smooth, pitch, angle, crossingHeight,
+                               plateauWidth);
   });
 }
 
@@ -481,7 +498,7 @@ void BrickworkRaster(TReliefRaster& raster, const std::string& profile, uint8_t 
                      float brickLength, float courseHeight, float angle, float base,
                      uint8_t show) {
   SweepPattern(raster, profile, roundEnds, base, show, [&](const TPointBoxRec& box) {
-    WriteBrickPattern(kSelectionProfileWork, box, brickLength, courseHeight, angle);
+    return WriteBrickPattern(kSelectionProfileWork, box, brickLength, courseHeight, angle);
   });
 }
 

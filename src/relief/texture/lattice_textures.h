@@ -38,10 +38,11 @@ void BrickworkRaster(TReliefRaster& raster, const std::string& profile, uint8_t 
 
 // The patterns over a box (angle in degrees), written anew into an element
 // file: every line a move-to and draws (lattice op 12 with the strand's
-// height as Z, brickwork op 10 at Z 0).
-void WriteLatticePattern(const std::string& file, TBoxRec box, uint8_t smooth, float pitch,
+// height as Z, brickwork op 10 at Z 0). False when the disk could not take
+// the pattern whole: the write error is shown and the pending code is 1.
+bool WriteLatticePattern(const std::string& file, TBoxRec box, uint8_t smooth, float pitch,
                          float angle, float crossingHeight, float plateauWidth);
-void WriteBrickPattern(const std::string& file, TBoxRec box, float brickLength,
+bool WriteBrickPattern(const std::string& file, TBoxRec box, float brickLength,
                        float courseHeight, float angle);
 // The box of the box's four corners turned by -angle degrees about its centre.
 void RotatedBoxBounds(TBoxRec& box, float angle);

@@ -112,7 +112,8 @@ std::vector<TProfilePointRec> CopyCrossSection(const std::string& file) {
   std::vector<TProfilePointRec> points;
   int32_t count = 0;
   if (file.empty()) return points;
-  CopyElementFile(file, kProfilePreviewFile, kCopyOverwrite, 0);
+  // No section from a torn copy; the copy showed its write error.
+  if (!CopyElementFile(file, kProfilePreviewFile, kCopyOverwrite, 0)) return points;
   ReadProfilePoints(kProfilePreviewFile, points, count);
   points.resize(size_t(std::clamp(count, 0, kProfilePointsMax)));
   return points;

@@ -18,6 +18,7 @@
 #include "relief/construct/construction_frame.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/profiles/profile_curve_dialog.h"
+#include "relief/model/raster/merge_journal.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "relief/texture/shape_library.h"
@@ -211,7 +212,11 @@ void ShapeCatalogue(int32_t& number) {
   CloseWindow(window);
 }
 
-void StoreShapeObject(int32_t number, PointXY point, uint8_t mode, float base, float size,
+namespace {
+
+// False when the outline could not reach the layer file: no object is then
+// stored.
+bool StoreShapeObject(int32_t number, PointXY point, uint8_t mode, float base, float size,
                       const std::string& profile) {
   SaveRecordList(kSelectionFile, {TElementRec{kOpMove, point.X, point.Y, 0},
                                   TElementRec{kOpDraw, point.X, point.Y, 0}});
@@ -222,14 +227,34 @@ void StoreShapeObject(int32_t number, PointXY point, uint8_t mode, float base, f
   p.File = profile;
   ProfileNameInProject(p.File, kTextureProfileNameLength);
   p.LowerLimit = base;
+  const int32_t firstNew = PropertyStoreEdit().NextNumber();
   WriteShapePointProperties(kSelectionFile, p);
-  CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
+  // A failed append is cut back off the layer file.
+  const bool stored =
+      CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
+  if (!stored) DropNewObjects(firstNew);
   DiscardSelection();
+  return stored;
+}
+
+}  // namespace
+
+void PlaceShape(int32_t number, PointXY point, uint8_t mode, float size, float base,
+                const std::string& profile) {
+  // The shape's heights stand only with its object.
+  TMergeHold merge;
+  BuildShapeRelief(number, point, mode, size, base, 1);
+  if (StoreShapeObject(number, point, mode, base, size, profile))
+    merge.Keep();
+  else
+    merge.Undo();
 }
 
 void PlaceShapes(int32_t number, const std::string& profile, uint8_t mode, float size,
                  float base) {
-  if (!profile.empty()) CopyElementFile(profile, kProfilePreviewFile, kCopyOverwrite, 0);
+  // No shapes from a torn profile; the copy showed its write error.
+  if (!profile.empty() && !CopyElementFile(profile, kProfilePreviewFile, kCopyOverwrite, 0))
+    return;
   for (;;) {
     ClearStatusLine();
     ShowInputPrompt(GetText(kPlacePrompt, -39));
@@ -245,8 +270,7 @@ void PlaceShapes(int32_t number, const std::string& profile, uint8_t mode, float
       ParsePointText(text, typed, 0, count);
       if (count == 2) point = PointXY{typed[0].X, typed[0].Y};
       PendingErrorCode = 0;
-      BuildShapeRelief(number, point, mode, size, base, 1);
-      StoreShapeObject(number, point, mode, base, size, profile);
+      PlaceShape(number, point, mode, size, base, profile);
       WaitMouseRelease();
     }
     ClearStatusLine();
@@ -311,7 +335,10 @@ void RecomputeShape(int32_t n) {
   if ((p.Mode & 128) != 0 || MergeReliefObject(n, p.Mode)) return;
   if (!p.File.empty()) {
     ProjectFileResolve(p.File, kTextureProfileNameLength);
-    if (!p.File.empty()) CopyElementFile(p.File, kProfilePreviewFile, kCopyOverwrite, 0);
+    // Left as it is rather than built from a torn profile (the write error
+    // shown); the next recompute tries again.
+    if (!p.File.empty() && !CopyElementFile(p.File, kProfilePreviewFile, kCopyOverwrite, 0))
+      return;
   }
   // The outline shapes build in the selection file; the object's outline
   // is put back for the recompute that walks the objects.

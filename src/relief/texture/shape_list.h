@@ -18,9 +18,12 @@ void RecomputeShape(int32_t n);
 // typed X and Y), until the right button.
 void PlaceShapes(int32_t number, const std::string& profile, uint8_t mode, float size,
                  float base);
-// One placed shape stored as an object with its point outline.
-void StoreShapeObject(int32_t number, PointXY point, uint8_t mode, float base, float size,
-                      const std::string& profile);
+// One shape raised at the point and stored as an object with its point
+// outline. When the outline cannot reach the layer file (its write error
+// shown) the shape goes whole: its heights, its property record and its
+// raster.
+void PlaceShape(int32_t number, PointXY point, uint8_t mode, float size, float base,
+                const std::string& profile);
 // The picture browser: the number changes only when a picture is taken over.
 void ShapeCatalogue(int32_t& number);
 // The catalogue picture of a shape number ("FUP007.GIF").

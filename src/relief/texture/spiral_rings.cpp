@@ -206,7 +206,8 @@ void ComputeSpiralRings(const TSpiralRingProps& p, uint8_t show) {
     FileNotFoundMessage(p.Profile);
     return;
   }
-  CopyElementFile(p.Profile, kProfilePreviewFile, kCopyOverwrite, 0);
+  // No rings from a torn profile; the copy showed its write error.
+  if (!CopyElementFile(p.Profile, kProfilePreviewFile, kCopyOverwrite, 0)) return;
   std::vector<TProfilePointRec> points;
   int32_t count = 0;
   ReadProfilePoints(kProfilePreviewFile, points, count);

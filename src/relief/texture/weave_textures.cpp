@@ -42,14 +42,14 @@ constexpr const char* kNoRunOutWord = "kein";
 // --- Shared by both weaves ------------------------------------------------------------------
 
 // The profile file checked (missing or shorter than 2 bytes: the message)
-// and copied to SPVERL.TMP.
+// and copied to SPVERL.TMP; false also when the copy did not arrive whole
+// (its write error shown).
 bool CopyStrandProfile(const std::string& name) {
   if (name.empty() || GetFileSizeQuiet(name) < 2) {
     FileNotFoundMessage(name);
     return false;
   }
-  CopyElementFile(name, kProfilePreviewFile, kCopyOverwrite, 0);
-  return true;
+  return CopyElementFile(name, kProfilePreviewFile, kCopyOverwrite, 0);
 }
 
 // The strand profile of SPVERL.TMP; false for a length or step of 0.
@@ -301,7 +301,11 @@ TConstructionKind ZoneKind(TZoneState& s) {
     return GetFileSizeQuiet(s.P.Profile) < 2 ? s.P.Profile : std::string();
   };
   kind.Kernel = [&s](TReliefRaster& raster, TConstructionRun& run) {
-    CopyElementFile(s.P.Profile, kProfilePreviewFile, kCopyOverwrite, 0);
+    // Nothing raised from a torn profile: merged nothing, as when stopped.
+    if (!CopyElementFile(s.P.Profile, kProfilePreviewFile, kCopyOverwrite, 0)) {
+      PendingErrorCode = 1;
+      return;
+    }
     BuildZoneWeaveRelief(raster, s.P, s.Segments, run.Show ? 1 : 0);
   };
   kind.Write = [&s] { WriteZoneWeaveProperties(kSelectionFile, s.P); };
@@ -411,7 +415,8 @@ void BuildZoneWeaveRelief(TReliefRaster& raster, const TZoneWeaveProps& p, int32
 }
 
 void ComputeZoneWeaveTexture(const TZoneWeaveProps& p, int32_t segments, uint8_t show) {
-  CopyElementFile(p.Profile, kProfilePreviewFile, kCopyOverwrite, 0);
+  // No strands from a torn profile; the copy showed its write error.
+  if (!CopyElementFile(p.Profile, kProfilePreviewFile, kCopyOverwrite, 0)) return;
   FinishInRaster(p.Mode, [&](TReliefRaster& raster) {
     BuildZoneWeaveRelief(raster, p, segments, show);
   });

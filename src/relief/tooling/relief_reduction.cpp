@@ -246,7 +246,12 @@ void IntToStrWidth(int32_t value, int32_t width, std::string& text) {
 
 void ReduceReliefForTool(const std::string& sourceName, const std::string& targetName,
                          float toolSize) {
-  auto copy = [&] { CopyFileBytesQuiet(sourceName, targetName, false); };
+  // A copy that comes up short leaves no target, as a failed reduction.
+  auto copy = [&] {
+    if (CopyFileBytesQuiet(sourceName, targetName, false)) return;
+    DeleteFileQuiet(targetName);
+    if (ReliefState <= 0) ReliefState = kStateBlock;
+  };
   if (!(toolSize > 0.0f)) {
     copy();
     return;

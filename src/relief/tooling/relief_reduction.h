@@ -16,6 +16,7 @@ inline constexpr int32_t kMostReductionFactor = 50;
 
 // Factors from the tool size (about 600 cells or more kept per side); a
 // tool size of 0 or less, or factors of 1, copy the source byte for byte.
+// A failed write leaves no target and the relief state 1011.
 void ReduceReliefForTool(const std::string& sourceName, const std::string& targetName,
                          float toolSize);
 // The current relief into RELAR1.TMR.

@@ -6,11 +6,13 @@
 #include <numbers>
 
 #include "drawing/element_utils.h"
+#include "drawing/selection.h"
 #include "drawing/stone_points.h"
 #include "drawing/undo.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
+#include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "geometry/arc_points.h"
 #include "geometry/basic_geometry.h"
@@ -26,6 +28,7 @@ namespace zarn {
 
 namespace {
 
+constexpr uint16_t kWriteErrorText = 8;
 // The layer is rebuilt here and renamed over it once complete.
 constexpr const char* kStoneScratch = "VekARS1.TMP";
 
@@ -72,7 +75,7 @@ TStoneDrill PrepareStoneDrill(int16_t toolIndex) {
   return d;
 }
 
-void DrillCycleAtStone(const std::string& file, int16_t colour, float x, float y, float c,
+bool DrillCycleAtStone(const std::string& file, int16_t colour, float x, float y, float c,
                        const TStoneDrill& drill) {
   const TToolRec& t = drill.Tool;
   const TMachiningValues v = ReadMachiningValues();
@@ -91,7 +94,7 @@ void DrillCycleAtStone(const std::string& file, int16_t colour, float x, float y
   job.Clearance = t.ClearanceHeight;
   job.FeedXY = t.FeedXY;
   WriteDrillingAt(kCycleFile, TElementRec{kOpMove, x, y, 0.0f}, job, 0.001f);
-  CopyElementFile(kCycleFile, file, kCopyDraw, colour);
+  return CopyComplete(kCycleFile, file, kCopyDraw, colour);
 }
 
 bool StonesToDrillCyclesInLayer(const std::string& layerFile, int16_t colour, float diameter,
@@ -111,8 +114,13 @@ bool StonesToDrillCyclesInLayer(const std::string& layerFile, int16_t colour, fl
   int32_t start = 0, end = 0;
   WriteElementFileHeader(0, h, drill.Tool, KindBits(kKindDrilling), header, start, end);
   CloseFile(h);
-  for (const TElementRec& r : in)
-    if (r.Op == kOpMove) DrillCycleAtStone(kStoneScratch, colour, r.X, r.Y, c, drill);
+  // The stones go only for every one of their cycles.
+  for (const TElementRec& r : in) {
+    if (r.Op == kOpMove && !DrillCycleAtStone(kStoneScratch, colour, r.X, r.Y, c, drill)) {
+      DeleteFileQuiet(kStoneScratch);
+      return false;
+    }
+  }
   TBoxRec box{};
   ScanFileBox(kStoneScratch, box);
   OpenElementFile(kStoneScratch, 1, h, 2);
@@ -121,6 +129,12 @@ bool StonesToDrillCyclesInLayer(const std::string& layerFile, int16_t colour, fl
   end = FileSize(ElementFiles[h]);
   PatchElementFileHeader(h, box, header, start, end);
   CloseFile(h);
+  // Its end record too must have arrived before the stones go.
+  if (RecordCountQuiet(kStoneScratch) != end + 1) {
+    ShowError(kWriteErrorText);
+    DeleteFileQuiet(kStoneScratch);
+    return false;
+  }
   RenameWorkFile(kStoneScratch, layerFile);
   return true;
 }

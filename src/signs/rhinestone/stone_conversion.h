@@ -39,14 +39,15 @@ TStoneDrill PrepareStoneDrill(int16_t toolIndex);
 // kind 70 for the tool and a cycle at every stone point. A hole narrower
 // than the tool by more than 0.001 shows warning 1425 and every hole is
 // drilled plain. False (nothing changed) for a layer that is not only
-// stones.
+// stones, or when a cycle could not be written (its write error shown).
 bool StonesToDrillCyclesInLayer(const std::string& layerFile, int16_t colour, float diameter,
                                 const TStoneDrill& drill);
 bool StonesToDrillCycles(const TRhinestoneParamRec& p);
 
 // Appends the cycle at one point to the file: plain pecking when the
 // clearance c is 0.001 or less, else a round pocket of outer radius c.
-void DrillCycleAtStone(const std::string& file, int16_t colour, float x, float y, float c,
+// False when it did not arrive whole (cut back off, its write error shown).
+[[nodiscard]] bool DrillCycleAtStone(const std::string& file, int16_t colour, float x, float y, float c,
                        const TStoneDrill& drill);
 
 }  // namespace zarn

@@ -17,6 +17,7 @@
 #include "fonts/text_line_file.h"
 #include "geometry/boolean_merge.h"
 #include "geometry/correction_settings.h"
+#include "geometry/engine_files.h"
 #include "geometry/offset_preparation.h"
 #include "geometry/point_reduction.h"
 #include "geometry/record_lists.h"
@@ -33,6 +34,7 @@ namespace zarn {
 
 namespace {
 
+constexpr uint16_t kWriteErrorText = 8;
 constexpr const char* kSourceFile = "VekAR1.TMP";
 constexpr const char* kOrientedFile = "VekArZw.TMP";
 constexpr const char* kInsetFile = "VekAR3.TMP";
@@ -206,7 +208,10 @@ void RingAreaGuideLines(const TRhinestoneParamRec& p, TCorrectionSettingsRec set
   FrameFileName(frame);
   // The first ring is the inset outline itself; the pocket adds the rings
   // inward from it.
-  AppendRecordList(kStoneGuideFile, LoadRecordList(kInsetFile));
+  if (!AppendRecordList(kStoneGuideFile, LoadRecordList(kInsetFile))) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return;
+  }
   ContourParallelPocket(kStoneGuideFile, frame, 1, t, edge, p.Distance, p.Distance, settings,
                         box, CurrentLayerColour());
 }
@@ -250,13 +255,14 @@ void BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p) {
     OffsetContoursRetry("", kOffsetFile, 1, t, edge, CurrentLayerColour(), 0);
     if (PendingErrorCode <= 0) {
       PendingErrorCode = 0;
-      CopyFileBytesQuiet(kOffsetFile, kInsetFile, false);
+      if (!CopyFileBytesQuiet(kOffsetFile, kInsetFile, false))
+        PendingErrorCode = kWorkFileWriteFailed;
     }
   }
-  if (p.AlongOutline == 'J')
-    CopyFileBytesQuiet(kSourceFile, kStoneGuideFile, false);
-  else
+  if (p.AlongOutline != 'J')
     CreateEmptyFile(kStoneGuideFile);
+  else if (!CopyFileBytesQuiet(kSourceFile, kStoneGuideFile, false))
+    PendingErrorCode = kWorkFileWriteFailed;
   if (PendingErrorCode == 0) {
     if (guideKind == 2) HatchAreaGuideLines(p, edge);
     if (guideKind == 3) RingAreaGuideLines(p, settings, t, edge);
@@ -294,7 +300,8 @@ void BuildPatternGuideLines(int16_t kind, const std::string& outlineFile,
   if (!SplitAtIntersections(contours, contours.Count, kInsetFile, false, kPiecesFile)) return;
   CreateEmptyFile(guideFile);
   KeepInsideSegments(kPiecesFile, guideFile, contours, -1, -1, contours.Count);
-  if (alongOutline == 'J') AppendRecordList(guideFile, outline);
+  // Without the outline the stones along it would be missing unnoticed.
+  if (alongOutline == 'J' && !AppendRecordList(guideFile, outline)) ShowError(kWriteErrorText);
 }
 
 }  // namespace zarn

@@ -45,6 +45,7 @@ namespace {
 constexpr const char* kUserReliefCopy = "RELAR2.BAK";
 constexpr uint8_t kCancelled = 3;
 constexpr int32_t kLevelBufferRecords = 1000;
+constexpr uint16_t kWriteErrorText = 8;
 
 std::string Text(int16_t n) { return GetText(n, -39); }
 
@@ -118,25 +119,29 @@ void GreyLevelsToStoneLayers(int16_t n, int16_t f) {
   const int32_t rows = h.Rows, columns = h.Columns;
   const int32_t low = h.MinHeight, range = int32_t(h.MaxHeight) - low;
   std::vector<std::vector<TElementRec>> buffers(static_cast<size_t>(n));
+  // A block the disk cannot take ends the conversion, with the write error.
+  bool whole = true;
   auto flush = [&](int16_t k) {
-    AppendRecordList(LayerName(int16_t(f + k)), buffers[size_t(k)]);
+    whole = AppendRecordList(LayerName(int16_t(f + k)), buffers[size_t(k)]);
     buffers[size_t(k)].clear();
   };
   std::vector<int16_t> row(size_t(std::max(columns, 1)));
-  for (int32_t d = 0; columns >= 2 && d < rows; ++d) {
+  for (int32_t d = 0; whole && columns >= 2 && d < rows; ++d) {
     if (!ReadExactly(in, row.data(), uint32_t(columns) * 2)) break;
     const float y = float(double(rows) * h.CellY - h.CellY / 2.0 - double(d) * h.CellY);
     for (int32_t i = 0; i + 1 < columns; ++i) {
       const int16_t k = StoneLevelOf(row[size_t(i)], low, range, n);
       if (int32_t(buffers[size_t(k)].size()) >= kLevelBufferRecords) flush(k);
+      if (!whole) break;
       const float x = float(double(i) * h.CellX + h.CellX / 2.0);
       buffers[size_t(k)].push_back(TElementRec{kOpMove, x, y, 0.0f});
       buffers[size_t(k)].push_back(TElementRec{kOpDraw, x, y, 0.0f});
     }
   }
   Close(in);
-  for (int16_t k = 0; k < n; ++k)
+  for (int16_t k = 0; whole && k < n; ++k)
     if (!buffers[size_t(k)].empty()) flush(k);
+  if (!whole) ShowError(kWriteErrorText);
 }
 
 void WriteStoneCountList(int16_t levels, int16_t f, const std::string& name) {
@@ -286,7 +291,7 @@ void EditPictureStoneParams(TStonePictureState& s, const std::string& picture,
     // from the relief before.
     if (!SaveRasterFile(raster, CurrentReliefName(), false)) {
       FreeRaster(raster);
-      ShowError(8);
+      ShowError(kWriteErrorText);
       return;
     }
   }
@@ -466,8 +471,12 @@ void AddCornerHoles(TStonePictureState& s) {
       const int16_t layer = int16_t(f + k);
       SaveRecordList("VekARS2.TMP", holes);
       StonesToDrillCyclesInLayer("VekARS2.TMP", LayerColour(layer), p.CornerDiameter, drill);
-      AppendRecordList(LayerName(layer), LoadRecordList("VekARS2.TMP"));
+      const bool appended = AppendRecordList(LayerName(layer), LoadRecordList("VekARS2.TMP"));
       UpdateLayerCount(layer);
+      if (!appended) {
+        ShowError(kWriteErrorText);
+        break;
+      }
     }
     DeleteFileIfExists("VekARS2.TMP");
   } else {
@@ -480,8 +489,12 @@ void AddCornerHoles(TStonePictureState& s) {
         holes.push_back(r);
       }
     for (int16_t k = 0; k < s.Levels; ++k) {
-      AppendRecordList(LayerName(int16_t(f + k)), holes);
+      const bool appended = AppendRecordList(LayerName(int16_t(f + k)), holes);
       UpdateLayerCount(int16_t(f + k));
+      if (!appended) {
+        ShowError(kWriteErrorText);
+        break;
+      }
     }
   }
   TBoxRec box{};

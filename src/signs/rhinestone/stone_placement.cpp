@@ -11,6 +11,8 @@ namespace zarn {
 
 namespace {
 
+constexpr uint16_t kWriteErrorText = 8;
+
 // Whole gaps of the length for spacing modes 1 to 3.
 int64_t GapCount(double ratio, int16_t mode) {
   int64_t k;
@@ -189,7 +191,8 @@ void AppendStonesToLayer(const std::vector<TStoneRec>& stones, const std::string
     out.push_back(TElementRec{kOpMove, s.X, s.Y, 0.0f});
     out.push_back(TElementRec{kOpDraw, s.X, s.Y, 0.0f});
   }
-  if (!out.empty()) AppendRecordList(layerFile, out);
+  // All or nothing: a layer the disk cannot take stays as it was.
+  if (!out.empty() && !AppendRecordList(layerFile, out)) ShowError(kWriteErrorText);
 }
 
 void LayStonesAlongFile(const TRhinestoneParamRec& p, const std::string& contourFile,

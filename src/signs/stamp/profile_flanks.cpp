@@ -14,6 +14,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "geometry/correction_settings.h"
+#include "geometry/engine_files.h"
 #include "geometry/nearest_ordering.h"
 #include "geometry/offset_contours.h"
 #include "geometry/offset_preparation.h"
@@ -118,7 +119,7 @@ bool RingAt(uint8_t side, float limit, float distance, float depth, const TBoxRe
     return false;
   }
   AppendRingAtDepth(kRingFile, kCollected, depth);
-  return true;
+  return PendingErrorCode == 0;
 }
 
 // The curved ring at distance e from the prepared tables, its depth along
@@ -139,7 +140,10 @@ bool MakeCurvedRing(const std::string& target, uint8_t side, float a, float b, f
     PendingErrorCode = kFlankRingOutside;
     return false;
   }
-  AppendRecordList(target, CurvedRingPaths(LoadRecordList(kCurveScratch), a, b, scale));
+  if (!AppendRecordList(target, CurvedRingPaths(LoadRecordList(kCurveScratch), a, b, scale))) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return false;
+  }
   return true;
 }
 
@@ -198,8 +202,9 @@ void StepwiseFlank(const std::string& file, const TCorrectionSettingsRec& c, flo
       if (firstStep == 0) firstStep = q.Step;
       if (first) {
         first = false;
-        if (MakeCurvedRing(kCollected, climb, profileValue, q.Y, 1.0f, q.Step, limit, box))
-          CopyFileBytesQuiet(kCurveScratch, kRingFile, false);
+        if (MakeCurvedRing(kCollected, climb, profileValue, q.Y, 1.0f, q.Step, limit, box) &&
+            !CopyFileBytesQuiet(kCurveScratch, kRingFile, false))
+          PendingErrorCode = kWorkFileWriteFailed;
       } else {
         RingAt(climb, limit, distance, q.Y, box);
       }
@@ -208,7 +213,10 @@ void StepwiseFlank(const std::string& file, const TCorrectionSettingsRec& c, flo
       if (ReliefEscPressed()) PendingErrorCode = 1;
     }
     if (PendingErrorCode != 0 || n >= points || !ringMade) break;
-    CopyFileBytesQuiet(kRingFile, kReduced, false);
+    if (!CopyFileBytesQuiet(kRingFile, kReduced, false)) {
+      PendingErrorCode = kWorkFileWriteFailed;
+      break;
+    }
     OptimizeVectorFile(kReduced, 3, 0, 0.0001f, 0.01f, kThinArea * kThinArea, 0.05f * lastStep,
                        0.00555625f, 256);
     if (RecordCountQuiet(kReduced) < 2) PendingErrorCode = kStampNothingLeft;
@@ -342,7 +350,7 @@ void AppendRingAtDepth(const std::string& ringFile, const std::string& target, f
       previous = &r;
     }
   }
-  AppendRecordList(target, out);
+  if (!AppendRecordList(target, out)) PendingErrorCode = kWorkFileWriteFailed;
 }
 
 std::vector<std::vector<TElementRec>> FlankContourGroups(const std::vector<TElementRec>& r) {
@@ -409,12 +417,16 @@ void MakeProfileFlank(const std::string& contourFile) {
   switch (c.FlankMethod & 3) {
     case 0: {
       // The contours hatched, the lines linked, into the result.
-      CopyFileBytesQuiet(contourFile, "VekAR3.TMP", false);
+      if (!CopyFileBytesQuiet(contourFile, "VekAR3.TMP", false)) {
+        PendingErrorCode = kWorkFileWriteFailed;
+        break;
+      }
       TBoxRec box{};
       ScanFileBox(contourFile, box);
       HatchRegionLinked("VekAR3.TMP", "", 0, std::max(float(c.FlankToolValue), 0.01f), 0.0f, box,
                         CurrentLayerColour());
-      if (PendingErrorCode == 0) AppendRecordList(FlankResult(), LoadRecordList("VekAR3.TMP"));
+      if (PendingErrorCode == 0 && !AppendRecordList(FlankResult(), LoadRecordList("VekAR3.TMP")))
+        PendingErrorCode = kWorkFileWriteFailed;
       break;
     }
     case 1: ProfileDepthPaths(contourFile, "", FlankResult(), c.FlankToolValue); break;

@@ -42,7 +42,9 @@ std::vector<TElementRec> CurvedRingPaths(const std::vector<TElementRec>& ring, f
                                          float scale);
 
 // Appends the contours of the ring file to the target as 3D paths at the
-// depth: each contour's move at depth 0 followed by a plunge at its point.
+// depth: each contour's move at depth 0 followed by a plunge at its point. A
+// write that comes up short leaves the target as it was and sets the
+// pending code of a work file not written whole.
 void AppendRingAtDepth(const std::string& ringFile, const std::string& target, float depth);
 
 // The value the profile-curve editor returned, handed to the flank engines

@@ -43,6 +43,7 @@ namespace zarn {
 
 namespace {
 
+constexpr uint16_t kWriteErrorText = 8;
 constexpr const char* kPrepared = "VekAR1.TMP";
 constexpr const char* kScratch8 = "VekAR8.TMP";
 constexpr const char* kScratch10 = "VekAR10.TMP";
@@ -67,15 +68,22 @@ std::string Layer(int16_t n) {
 
 bool IsPath(uint8_t op) { return op == kOpDraw || op == kOpMove || op == kOpDraw3D; }
 
+// Paths behind the end of a path file. An append that comes up short
+// leaves the file as it was; the user is told, for the paths are not all
+// there.
+void AppendShown(const std::string& to, const std::vector<TElementRec>& records) {
+  if (!AppendRecordList(to, records)) ShowError(kWriteErrorText);
+}
+
 void AppendFile(const std::string& from, const std::string& to) {
-  AppendRecordList(to, LoadRecordList(from));
+  AppendShown(to, LoadRecordList(from));
 }
 
 // Only the path records of one file behind another.
 void AppendPaths(const std::string& from, const std::string& to) {
   std::vector<TElementRec> r = LoadRecordList(from);
   std::erase_if(r, [](const TElementRec& e) { return !IsPath(e.Op); });
-  AppendRecordList(to, r);
+  AppendShown(to, r);
 }
 
 // Reduces the stamp drawing into the prepared file and orients it; false
@@ -181,7 +189,11 @@ void ClearStampBackground(const TStrategyResults& table, TCorrectionSettingsRec&
         break;
       }
       if (rings.Rings == 0) break;
-      CopyFileBytesQuiet(kPrepared, kRingSource, false);
+      // No rings from a torn copy of the contours.
+      if (!CopyFileBytesQuiet(kPrepared, kRingSource, false)) {
+        ShowError(kWriteErrorText);
+        break;
+      }
       std::vector<float> at;
       for (int32_t k = 1; k <= rings.Rings; ++k) at.push_back(offset + float(k) * rings.Step);
       CreateEmptyFile(kScratch10);
@@ -487,7 +499,7 @@ void CutPass(const TCorrectionSettingsRec& s, const TToolRec& tool, const TBoxRe
   for (TElementRec& r : header.Records)
     if (r.Op == 155) r.Y = 1.0f;
   const int32_t start = RecordCountQuiet(layer0);
-  AppendRecordList(layer0, std::vector<TElementRec>(header.Records, header.Records + 12));
+  AppendShown(layer0, std::vector<TElementRec>(header.Records, header.Records + 12));
 
   const float o = f + s.CutterTipOffset;
   const float t = std::min(o + tipWidth / 2, std::max(o + 0.01f, 1.05f * o));

@@ -826,6 +826,39 @@ TEST_F(DistanceFieldsTest, ThreePointSelectionIsRefusedWithText1289) {
   EXPECT_EQ(ReadFile(CurrentReliefName()), before);
 }
 
+// Refused contours on a full disk: the free contours (a three-point line
+// of 39 bytes and a square of 65) come back byte for byte from the frame's
+// copy of them, with no append that could fail (giving the line back
+// behind the square would take 104 bytes); the refusal is the one message.
+TEST_F(DistanceFieldsTest, RefusedContoursComeBackWholeOnAFullDisk) {
+  const Records line = {Move(2, 5), Draw(6, 5), Draw(10, 7)};
+  const Records square = Square(12, 12, 16, 16);
+  for (const rlim_t limit : {66, 80, 103}) {
+    SCOPED_TRACE(limit);
+    testing::PutRecords(kIntermediateFile, testing::Joined({line, square}));
+    testing::PutRecords(ReliefDrawingLayerFile, {});
+    const std::string free = ReadFile(kIntermediateFile);
+    const std::string relief = ReadFile(CurrentReliefName());
+    std::unique_ptr<testing::FileSizeLimit> disk;
+    ConstructionFrameRoutines().PickContours = [&] {
+      testing::PutRecords(kIntermediateFile, square);
+      testing::PutRecords(kSelectionFile, line);
+      disk = std::make_unique<testing::FileSizeLimit>(limit);
+    };
+    testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
+    const uint32_t shown = LastMessageBox().shownCount;
+    RadiusProfileCommand(1);
+    disk.reset();
+    EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
+    EXPECT_NE(LastMessageBox().text.find("does not fit"), std::string::npos) << LastMessageBox().text;
+    EXPECT_EQ(ReadFile(kIntermediateFile), free);
+    EXPECT_EQ(ReadFile(kSelectionFile), "");
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), "");
+    EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    PendingErrorCode = 0;
+  }
+}
+
 // --- Ball surface ----------------------------------------------------------------------
 
 TEST_F(DistanceFieldsTest, CircleFitsAHalfSphere) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <deque>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,12 @@
 #include "foundation/texts.h"
 #include "machining/property_store.h"
 #include "machining/relief_properties.h"
+#include "platform/window.h"
 #include "relief/construct/construction_frame.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/record_checks.h"
 #include "support/paced_input.h"
@@ -44,7 +47,7 @@ class EngravedLineTest : public testing::ReliefFixture {
   void SetUp() override {
     ReliefFixture::SetUp();
     CloseTextFile();
-    WriteFile(kTextFileName, testing::MakeTextFile({{787, "OK"}, {1951, "Choose profile curve..."}, {8681, "Input"}},
+    WriteFile(kTextFileName, testing::MakeTextFile({{8, "Write error"}, {787, "OK"}, {1951, "Choose profile curve..."}, {8681, "Input"}},
                                                    8700));
     OpenTextFile();
     layer_ = ReliefDrawingLayer;
@@ -199,6 +202,63 @@ TEST_F(EngravedLineTest, CancelledFirstPointStoresNothing) {
   EXPECT_TRUE(testing::GetRecords(ReliefDrawingLayerFile).empty());
   EXPECT_EQ(ReadFile(kPropertyStoreName), "");
   EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
+}
+
+// A full disk engraves nothing: the relief, the layer file (300 records of
+// a free contour before) and the property store stay byte for byte, and
+// the write error is the one message.
+TEST_F(EngravedLineTest, ALineOrOutlineTheDiskCannotHoldEngravesNothing) {
+  Records older(300, Draw(1, 1));
+  older[0] = Move(1, 1);
+  const struct Way {
+    const char* what;
+    size_t clicks;    // the right click included
+    rlim_t limit;
+    bool fromStart;   // else from the first point on
+  } ways[] = {
+      // The line of 150 records goes to the selection in blocks of 100
+      // (1 300 bytes): the first block does not fit, the second does not
+      // fit from its first byte on, or its last record is cut.
+      {"the line's first block", 149, 200, false},
+      {"the line's second block", 149, 1300, false},
+      {"the line's last record", 149, 1949, false},
+      // The outline of 4 records (52 bytes) behind the 3 900 bytes of the
+      // layer file: cut in its first, second and last record.
+      {"the outline's first record", 3, 3901, true},
+      {"the outline's second record", 3, 3920, true},
+      {"the outline's last record", 3, 3951, true},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.what);
+    Settings(1, 0.5f);
+    testing::PutRecords(ReliefDrawingLayerFile, older);
+    const std::string layer = ReadFile(ReliefDrawingLayerFile);
+    std::vector<TStep> steps;
+    for (size_t i = 0; i < way.clicks; ++i)
+      steps.push_back({2 + 0.1f * float(i), 5.2f, uint8_t(i + 1 < way.clicks ? 10 : 0), 0});
+    Clicks(steps);
+    std::unique_ptr<testing::FileSizeLimit> disk;
+    if (way.fromStart) disk = std::make_unique<testing::FileSizeLimit>(way.limit);
+    const auto point = EngravedLineRoutines().PointWithDepth;
+    EngravedLineRoutines().PointWithDepth = [&, point](const std::string& prompt, bool band,
+                                                       float x, float y,
+                                                       TEngravedLineSettings& s) {
+      if (!disk) disk = std::make_unique<testing::FileSizeLimit>(way.limit);
+      return point(prompt, band, x, y, s);
+    };
+    // Each box answered at once: a merge's looks for Esc would take keys
+    // queued before.
+    const uint32_t boxes = testing::CountBoxesAnsweringEach([] { EngravedLineInputCommand(); });
+    platform::UseHeadlessBackend(800, 600);
+    disk.reset();
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, "Write error");
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
+    EXPECT_EQ(ReadFile(kPropertyStoreName), "");
+    EXPECT_EQ(ReadFile(CurrentReliefName()), fullRelief_);
+    EXPECT_FALSE(Exists(ObjectReliefFileName(1)));
+    PendingErrorCode = 0;
+  }
 }
 
 TEST_F(EngravedLineTest, FreehandStrokesRampAndJoinByPenUpLinks) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "foundation/checked_files.h"
 #include "foundation/held_aside.h"
 #include "foundation/texts.h"
 #include "machining/surface_properties.h"
+#include "platform/window.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "ui/picture_menus.h"
@@ -60,7 +62,40 @@ class LayerInsertTest : public testing::ObjectLifecycleFixture {
       if (e.path().filename().string().rfind("RelLay", 0) == 0) return false;
     return true;
   }
+  // A new insert of layer 1 (object 6, raising by 6) into layer 2, whose
+  // file holds `layer2`, over a relief of 1s; the files kept as they are.
+  void PrepareNewInsert(const Records& layer2) {
+    PutRecords(LayerFile(2), layer2);
+    WriteRelief(CurrentReliefName(), Flat(100), Cells(1));
+    PutRecords(LayerFile(1), Outline(6, 1, 1));
+    WriteFile(kPropertyStoreName, store + ProbeLine(6, 0));
+    WriteObjectRaster(6, 6);
+    for (const std::string& name :
+         {LayerFile(1), LayerFile(2), std::string(kPropertyStoreName), CurrentReliefName()})
+      before[name] = ReadFile(name);
+  }
+  // The menu takes the entry and closes; from its first round on no file
+  // may pass the limit. The boxes the command showed, each answered at
+  // once (the recompute's looks for Esc would take keys queued before).
+  uint32_t RunNewInsertUnderLimit(int16_t entry, rlim_t limit) {
+    std::unique_ptr<testing::FileSizeLimit> disk;
+    ObjectCommandRoutines().RunMenu = [&disk, entry, limit, n = 0](TMenuRec& m) mutable {
+      m.Selected = int16_t(++n == 1 ? entry : 0);
+      if (n == 1) disk = std::make_unique<testing::FileSizeLimit>(limit);
+    };
+    const uint32_t boxes = testing::CountBoxesAnsweringEach([] { LayerInsertCommand(1); });
+    platform::UseHeadlessBackend(800, 600);
+    return boxes;
+  }
+  // Layers 1 and 2, the property store and the relief byte for byte as
+  // PrepareNewInsert found them, and no raster of a new object 7.
+  void ExpectNothingOfANewInsert() {
+    for (const auto& [name, bytes] : before) EXPECT_EQ(ReadFile(name), bytes) << name;
+    EXPECT_FALSE(FileExists(ObjectReliefFileName(7)));
+    EXPECT_EQ(CurrentLayer, 2);
+  }
   std::string store;
+  std::map<std::string, std::string> before;
 };
 
 TEST_F(LayerInsertTest, NestedInsertIsRefusedOnceAndTheOuterGoesOn) {
@@ -183,28 +218,32 @@ TEST_F(LayerInsertTest, NewInsertOnAFullDiskKeepsLayerReliefAndProperties) {
   // The outline's copy (a rectangle of 5 records, 65 bytes) cannot be made
   // whole under a limit of 40 bytes a file: nothing is computed or stored,
   // and no torn outline reaches the empty layer.
-  PutRecords(LayerFile(2), {});
-  WriteRelief(CurrentReliefName(), Flat(100), Cells(1));
-  PutRecords(LayerFile(1), Outline(6, 1, 1));
-  WriteFile(kPropertyStoreName, store + ProbeLine(6, 0));
-  WriteObjectRaster(6, 6);
-  const std::string layer2 = ReadFile(LayerFile(2));
-  const std::string properties = ReadFile(kPropertyStoreName);
-  const std::string relief = ReadFile(CurrentReliefName());
-  std::unique_ptr<testing::FileSizeLimit> limit;
-  ObjectCommandRoutines().RunMenu = [&limit, n = 0](TMenuRec& m) mutable {
-    m.Selected = int16_t(++n == 1 ? 13 : 0);
-    if (n == 1) limit = std::make_unique<testing::FileSizeLimit>(40);
-  };
-  const uint32_t boxes = testing::CountMessageBoxes([] { LayerInsertCommand(1); });
-  limit.reset();
-  EXPECT_EQ(boxes, 1u);
+  PrepareNewInsert({});
+  EXPECT_EQ(RunNewInsertUnderLimit(13, 40), 1u);
   EXPECT_EQ(LastMessageBox().text, "Write error");
-  EXPECT_EQ(CurrentLayer, 2);
-  EXPECT_EQ(ReadFile(LayerFile(2)), layer2);
-  EXPECT_EQ(ReadFile(kPropertyStoreName), properties);
-  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
-  EXPECT_FALSE(FileExists(ObjectReliefFileName(7)));
+  ExpectNothingOfANewInsert();
+}
+
+// The disk fills up only at the outline: layer 2 holds objects 1 and 5 and
+// a free contour of 70 records (1 040 bytes, more than any other file the
+// insert writes), and the new outline (65 bytes) would end it at 1 105.
+// Cut off in its first, its third and its last record, the outline is not
+// stored, and neither is the object: the relief, the layer file and the
+// property store are byte for byte as before, RO7.TMR is gone, and the
+// write error is the one message.
+TEST_F(LayerInsertTest, NewInsertWhoseOutlineCannotReachTheLayerIsTakenBackWhole) {
+  Records freeContour(70, testing::Draw(3, 3));
+  freeContour[0] = testing::Move(3, 3);
+  for (const rlim_t limit : {1041, 1070, 1104}) {
+    SCOPED_TRACE(limit);
+    PrepareNewInsert(Joined({Outline(1, 0, 0), Outline(5, 2, 2), freeContour}));
+    ASSERT_EQ(before[LayerFile(2)].size(), 1040u);
+    EXPECT_EQ(RunNewInsertUnderLimit(13, limit), 1u);
+    EXPECT_EQ(LastMessageBox().text, "Write error");
+    ExpectNothingOfANewInsert();
+    EXPECT_TRUE(NoLayerReliefLeft());
+    PendingErrorCode = 0;
+  }
 }
 
 TEST_F(LayerInsertTest, InsertWhoseLayerReliefTheDiskCannotHoldChangesNothing) {
@@ -217,32 +256,13 @@ TEST_F(LayerInsertTest, InsertWhoseLayerReliefTheDiskCannotHoldChangesNothing) {
   } cases[] = {{"copy entry", 2}, {"accepted new insert", 13}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    PutRecords(LayerFile(2), {});
-    WriteRelief(CurrentReliefName(), Flat(100), Cells(1));
-    PutRecords(LayerFile(1), Outline(6, 1, 1));
-    WriteFile(kPropertyStoreName, store + ProbeLine(6, 0));
-    WriteObjectRaster(6, 6);
-    const std::string layer1 = ReadFile(LayerFile(1)), layer2 = ReadFile(LayerFile(2));
-    const std::string properties = ReadFile(kPropertyStoreName);
-    const std::string relief = ReadFile(CurrentReliefName());
-    std::unique_ptr<testing::FileSizeLimit> limit;
-    ObjectCommandRoutines().RunMenu = [&limit, entry = c.entry, n = 0](TMenuRec& m) mutable {
-      m.Selected = int16_t(++n == 1 ? entry : 0);
-      if (n == 1) limit = std::make_unique<testing::FileSizeLimit>(200);
-    };
+    PrepareNewInsert({});
     recomputed.clear();
-    const uint32_t boxes = testing::CountMessageBoxes([] { LayerInsertCommand(1); });
-    limit.reset();
-    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(RunNewInsertUnderLimit(c.entry, 200), 1u);
     EXPECT_EQ(LastMessageBox().text, "Write error");
-    EXPECT_EQ(CurrentLayer, 2);
     EXPECT_NE(ReliefDrawingLayerFile.find("Layer2.TMP"), std::string::npos);
     EXPECT_TRUE(recomputed.empty());
-    EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
-    EXPECT_EQ(ReadFile(LayerFile(1)), layer1);
-    EXPECT_EQ(ReadFile(LayerFile(2)), layer2);
-    EXPECT_EQ(ReadFile(kPropertyStoreName), properties);
-    EXPECT_FALSE(FileExists(ObjectReliefFileName(7)));
+    ExpectNothingOfANewInsert();
     EXPECT_TRUE(NoLayerReliefLeft());
     EXPECT_EQ(LayerInsertNesting, 0);
     PendingErrorCode = 0;

@@ -31,6 +31,8 @@
 #include "relief/texture/shape_list.h"
 #include "relief/texture/texture_random.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "ui/drawing_frame.h"
 #include "ui/picture_menus.h"
@@ -807,6 +809,42 @@ TEST_F(ReliefTexturesTest, EachClickPlacesAShapeObjectUntilTheRightButton) {
   EXPECT_NEAR(outlines[1][0].Y, 10, 0.1);
   // Three domes in the relief.
   EXPECT_GT(Cells()[19 - 10][10], 150);
+}
+
+// The disk fills up only at the shape's outline: the layer file holds a
+// free contour of 100 records (1 300 bytes, more than any other file the
+// placement writes) and the point outline (26 bytes) is cut in its first,
+// in its second or in its last byte. The shape goes whole: the relief,
+// the layer file and the property store are byte for byte as before, no
+// raster is kept, and the write error is the one message.
+TEST_F(ReliefTexturesTest, AShapeWhoseOutlineTheDiskCannotHoldIsTakenBackWhole) {
+  Records older(100, Draw(1, 1));
+  older[0] = Move(1, 1);
+  testing::PutRecords(ReliefDrawingLayerFile, older);
+  WriteFile(kPropertyStoreName, "#000003\r\nKONTUR 4\r\n");
+  const std::string layer = ReadFile(ReliefDrawingLayerFile);
+  const std::string relief = ReadFile(CurrentReliefName());
+  for (const rlim_t limit : {1301, 1313, 1325}) {
+    SCOPED_TRACE(limit);
+    uint32_t boxes = 0;
+    {
+      testing::FileSizeLimit disk(limit);
+      boxes = testing::CountBoxesAnsweringEach([] { PlaceShape(1, PointXY{10, 10}, 4, 3, 0, ""); });
+    }
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, ErrorText(8));
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layer);
+    EXPECT_EQ(ReadFile(kPropertyStoreName), "#000003\r\nKONTUR 4\r\n");
+    EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+    EXPECT_FALSE(Exists(ObjectReliefFileName(4)));
+    EXPECT_FALSE(Exists(ObjectCopyName()));
+    PendingErrorCode = 0;
+  }
+  // With room the same shape stands, as object 4.
+  PlaceShape(1, PointXY{10, 10}, 4, 3, 0, "");
+  EXPECT_EQ(testing::GetRecords(ReliefDrawingLayerFile).size(), 102u);
+  EXPECT_TRUE(Exists(ObjectReliefFileName(4)));
+  EXPECT_NE(ReadFile(CurrentReliefName()), relief);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -9,8 +9,10 @@
 #include "drawing/stone_points.h"
 #include "machining/tool_table.h"
 #include "machining/toolpath_header.h"
+#include "platform/window.h"
 #include "signs/rhinestone/rhinestone_layout.h"
 #include "signs/rhinestone/stone_fixture.h"
+#include "support/file_size_limit.h"
 
 namespace zarn {
 namespace {
@@ -151,6 +153,35 @@ TEST_F(StoneConversion, DrillingBlockOfKindSeventyWithPlainCyclesForNarrowHoles)
   const DrillResult wide = Drill(Layer(18), 5.0f, at);
   EXPECT_EQ(wide.boxes, 0u);
   EXPECT_TRUE(wide.offPoint);
+}
+
+// Thirty stones milled round (5 mm holes) make a layer of thirty cycles
+// behind a header; when the disk is full after a quarter, half or all but
+// the last byte of them (its end record), the layer keeps its stones byte
+// for byte, with the write error the one message.
+TEST_F(StoneConversion, StonesWhoseCyclesTheDiskCannotHoldStayStones) {
+  const auto at = Grid(30);
+  PutRecords(Layer(16), StonePoints(at));
+  const std::string stones = ReadFile(Layer(16));
+  PutRecords(Layer(17), StonePoints(at));
+  ASSERT_TRUE(StonesToDrillCyclesInLayer(Layer(17), 1, 5.0f, PrepareStoneDrill(0)));
+  const size_t drilled = ReadFile(Layer(17)).size();
+  for (const rlim_t limit : {rlim_t(drilled / 4), rlim_t(drilled / 2), rlim_t(drilled - 1)}) {
+    SCOPED_TRACE(limit);
+    bool converted = true;
+    uint32_t boxes = 0;
+    {
+      FileSizeLimit disk(limit);
+      boxes = CountBoxesAnsweringEach([&converted] {
+        converted = StonesToDrillCyclesInLayer(Layer(16), 1, 5.0f, PrepareStoneDrill(0));
+      });
+    }
+    platform::UseHeadlessBackend(800, 600);
+    EXPECT_FALSE(converted);
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_TRUE(ReadFile(Layer(16)) == stones);
+    PendingErrorCode = 0;
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -55,6 +55,17 @@ constexpr int16_t kTextMoveToOrigin = 5351;
 
 int32_t RecordsOf(const std::string& name) { return ProfileWorkFileRecords(name); }
 
+// The user's profile file through a temporary file beside it, renamed over
+// it only when whole: a full disk leaves the old file as it was (the copy
+// shows its write error).
+void SaveProfileFile(const std::string& source, const std::string& name) {
+  const std::string temporary = name + ".$$$";
+  if (CopyElementFile(source, temporary, kCopyOverwrite | kCopyDropHeaders, 0))
+    RenameWorkFile(temporary, name);
+  else
+    DeleteFileQuiet(temporary);
+}
+
 int16_t ClientWidth() {
   int16_t lastColumn = 0, lastRow = 0;
   GetClientSize(lastColumn, lastRow);
@@ -237,7 +248,7 @@ void BuildPreviewAndSave(TProfileShapeRec& s, std::vector<TElementRec>& buffer) 
   std::string name;
   ProfileFileDialog(ProjectFolder(), ".PLI", kProfileFileKind, kFileModeSave, name);
   if (!name.empty())
-    CopyElementFile(kShapeFile, name, kCopyOverwrite | kCopyDropHeaders, 0);
+    SaveProfileFile(kShapeFile, name);
   else
     s.Mode = 0;
   SetShortString(s.FileName, name);
@@ -523,7 +534,9 @@ void SelectionToFrame() {
     ChainContours(kSelectionFileName, 0, 1, 0);
     ReverseContours(kSelectionFileName, kFrameColour);
     SnapVectorFileToGrid(kSelectionFileName, 0, 0.001f);
-    CopyElementFile(kSelectionFileName, kFrameFile, kCopyOverwrite, 0);
+    // No half frame; the copy showed its write error.
+    if (!CopyElementFile(kSelectionFileName, kFrameFile, kCopyOverwrite, 0))
+      CreateEmptyFile(kFrameFile);
   }
   ClearStatusLine();
 }
@@ -555,7 +568,7 @@ void ExportPolyline() {
       SetViewAndRedraw("", box, 2);
     }
   }
-  CopyElementFile(kSelectionFileName, name, kCopyOverwrite | kCopyDropHeaders, 0);
+  SaveProfileFile(kSelectionFileName, name);
   LeavePolylineMode();
 }
 
@@ -581,6 +594,8 @@ void PolylineCommand() {
       std::string layer;
       CurrentLayerFileName(layer);
       ReturnSelectionTo(layer);
+      // A selection that could not go back stays; nothing is read over it.
+      if (SelectionActive) break;
       std::string name;
       ImportProfileFile(kSelectionFileName, name, 255);
       if (RecordsOf(kSelectionFileName) >= 2) {
@@ -601,8 +616,14 @@ void PolylineCommand() {
         std::string layer;
         CurrentLayerFileName(layer);
         ReturnSelectionTo(layer);
-        CopyElementFile(kFrameFile, kSelectionFileName, kCopyOverwrite | kCopyDraw, kFrameColour);
-        SelectionActive = 1;
+        // A selection that could not go back stays; the frame is not
+        // copied over it. A torn copy of the frame is no selection.
+        if (SelectionActive) break;
+        if (CopyElementFile(kFrameFile, kSelectionFileName, kCopyOverwrite | kCopyDraw,
+                            kFrameColour))
+          SelectionActive = 1;
+        else
+          DiscardSelection();
       }
       break;
     case 5: SelectionToFrame(); break;

@@ -189,7 +189,8 @@ bool ProfileFileRises(const std::string& name) {
 void OffsetProfileByTool(const std::string& source, const std::string& destination,
                          bool extendLeft, float r) {
   if (r <= 0) {
-    CopyElementFile(source, destination, kCopyOverwrite, 0);
+    // No path from a torn copy; the copy showed its write error.
+    if (!CopyElementFile(source, destination, kCopyOverwrite, 0)) CreateEmptyFile(destination);
     return;
   }
   const std::vector<TElementRec> src = ReadRecords(source, 200000);
@@ -409,8 +410,9 @@ void OpenProfileCourse() {
   ProfileCurveChooser(name, 255, TWindowRec{}, 3);
   if (!name.empty() && name != kShapeFile)
     ConvertProfileFile(name, kCourseFile);
-  else if (name == kShapeFile && ProfileWorkFileRecords(kShapeFile) > 1)
-    CopyElementFile(kShapeFile, kCourseFile, kCopyOverwrite, 0);
+  else if (name == kShapeFile && ProfileWorkFileRecords(kShapeFile) > 1 &&
+           !CopyElementFile(kShapeFile, kCourseFile, kCopyOverwrite, 0))
+    CreateEmptyFile(kCourseFile);  // no half course to go on with; the error was shown
 }
 
 // --- The dialog --------------------------------------------------------------------------

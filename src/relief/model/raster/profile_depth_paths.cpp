@@ -264,7 +264,12 @@ void ContourHatchFile(const std::string& contourFile, float step) {
     CreateEmptyFile(kHatchLineFile);
     return;
   }
-  CopyElementFile(contourFile, kHatchContourCopy, kCopyOverwrite, 0);
+  // No clearing lines from a torn copy; the copy showed its write error.
+  if (!CopyElementFile(contourFile, kHatchContourCopy, kCopyOverwrite, 0)) {
+    CreateEmptyFile(kHatchLineFile);
+    PendingErrorCode = 1;
+    return;
+  }
   THatchParamRec params{};
   params.Step = step;
   params.Offset = 0.1f * step;
