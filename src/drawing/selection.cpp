@@ -7,12 +7,14 @@
 #include "drawing/contour_picking.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/machining_records.h"
+#include "drawing/selection_parking.h"
 #include "drawing/undo.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
@@ -103,6 +105,22 @@ bool CopyComplete(const std::string& source, const std::string& target, uint8_t 
 
 std::string SelectionFilePath() { return WorkFolder + kSelectionFileName; }
 
+bool ParkSelection(const std::string& aside, bool keepWorking) {
+  const std::string home = SelectionFilePath();
+  RenameWorkFile(home, aside);
+  if (FileExists(home) || !FileExists(aside)) return false;
+  HoldAside(aside, home, [aside, home, keepWorking] {
+    if (keepWorking) CopyComplete(home, aside, 0, 0);
+    RenameWorkFile(aside, home);
+  });
+  return true;
+}
+
+void ReturnParkedSelection(const std::string& aside) {
+  RenameWorkFile(aside, SelectionFilePath());
+  ReleaseHeldAside(aside, SelectionFilePath());
+}
+
 void DiscardSelection() {
   CreateEmptyFile(SelectionFilePath());
   SelectionActive = 0;
@@ -191,14 +209,16 @@ void DeselectPicked() {
     return;
   }
   const std::string rest = WorkFile(kDeselectRestFileName);
-  RenameWorkFile(SelectionFilePath(), rest);
+  // The picked records go to the layer, the rest stays selected; a close
+  // while picking hands both back.
+  if (!ParkSelection(rest, true)) return;
   DiscardSelection();
   SelectInteractive(rest, 0);
   const std::string layer = CurrentLayerFile();
   // What could not reach the layer goes back to the rest, not lost.
   if (!CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour()))
     CopyComplete(SelectionFilePath(), rest, 0, 0);
-  RenameWorkFile(rest, SelectionFilePath());
+  ReturnParkedSelection(rest);
   SelectionActive = RecordsIn(SelectionFilePath()) > 0 ? 1 : 0;
   UpdateCurrentLayerCount();
 }
