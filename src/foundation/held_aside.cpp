@@ -95,7 +95,7 @@ void KeepHeldAsideForSession(const std::string& home) {
 void ForgetHeldFrom(const std::string& aside) {
   auto& holds = Holds();
   holds.erase(std::remove_if(holds.begin(), holds.end(),
-                             [&](const THold& h) { return h.ForSession && h.Aside == aside; }),
+                             [&](const THold& h) { return h.Aside == aside; }),
               holds.end());
 }
 

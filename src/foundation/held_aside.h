@@ -43,9 +43,10 @@ void ReleaseHeldAsideDownTo(THoldMark mark);
 // at the session's end unless released by name, or dropped because the file
 // it would put back is overwritten (see ForgetHeldFrom).
 void KeepHeldAsideForSession(const std::string& home);
-// A new file is parked at `aside`: a hold kept for the session that would
-// put back what stood there is dropped (putting it back would now bring the
-// wrong file).
+// A new file is parked at `aside`: every hold that would put back what stood
+// there (kept for the session, or left by a command that kept its result
+// without saying so) is dropped; putting it back would now bring the wrong
+// file.
 void ForgetHeldFrom(const std::string& aside);
 
 // The number of holds taken and not released, and all of them dropped

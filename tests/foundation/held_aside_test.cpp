@@ -65,17 +65,16 @@ TEST_F(HeldAsideTest, APutBackOrKeptParkingEndsTheHoldsTakenInsideItNotThoseBefo
   EXPECT_TRUE(Exists("INSIDE"));
 }
 
-TEST_F(HeldAsideTest, AFileParkedOverASessionHoldsFileDropsThatHoldOnly) {
+TEST_F(HeldAsideTest, AFileParkedOverAHeldFileDropsTheHoldsFromItOnly) {
   WriteFile("HOME", "working copy");
+  HoldFrom("OTHER");
   HoldFrom("BAK");
   KeepHeldAsideForSession(Path("HOME"));
-  ForgetHeldFrom(Path("OTHER"));
-  EXPECT_EQ(HeldAsideCount(), 1u);
-  HoldFrom("BAK");  // a command's own hold from the same file stays
+  HoldFrom("BAK");
   ForgetHeldFrom(Path("BAK"));
   EXPECT_EQ(HeldAsideCount(), 1u);
-  ReleaseHeldAsideDownTo(0);
-  EXPECT_EQ(HeldAsideCount(), 0u);
+  PutBackHeldAside();
+  EXPECT_EQ(Home(), "OTHER");
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -109,10 +109,10 @@ bool ParkCurrentRelief(
   const std::string home = CurrentReliefName();
   // With no relief the move still runs: its failure is reported as before.
   const bool hadRelief = FileExists(home);
-  if (hadRelief) ForgetHeldFrom(aside);
   move(home, aside);
   if (!hadRelief) return true;
   if (FileExists(home)) return false;
+  ForgetHeldFrom(aside);
   if (putBack)
     HoldAside(aside, home, std::move(putBack));
   else

@@ -12,8 +12,7 @@
 namespace zarn {
 
 // `move` renames the relief to `aside`; the relief is then held there. A
-// hold kept for the session that would put back another file from `aside`
-// is dropped first. With no current relief nothing is held (the move runs
+// hold that would put back another file from `aside` is dropped first. With no current relief nothing is held (the move runs
 // and fails as it always did). False when the relief is still in its place.
 // `putBack`, when given, replaces the plain rename back at a close.
 bool ParkCurrentRelief(const std::string& aside,
