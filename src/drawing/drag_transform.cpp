@@ -8,6 +8,7 @@
 #include "construct/object_snap.h"
 #include "drawing/element_utils.h"
 #include "drawing/selection.h"
+#include "drawing/selection_parking.h"
 #include "drawing/selection_transform.h"
 #include "drawing/undo.h"
 #include "drawing/wide_lines.h"
@@ -367,11 +368,12 @@ void DragTransform(uint8_t modeByte, uint8_t placement) {
         const std::string selection = SelectionFilePath();
         std::string bak;
         MakeBakName(selection, bak);
-        RenameWorkFile(selection, bak);
-        CreateEmptyFile(selection);
-        TProfilePointRec p = MouseWorld;
-        ObjectSnapMenu(p, typed, -1);
-        RenameWorkFile(bak, selection);
+        if (ParkSelection(bak, false)) {
+          CreateEmptyFile(selection);
+          TProfilePointRec p = MouseWorld;
+          ObjectSnapMenu(p, typed, -1);
+          ReturnParkedSelection(bak);
+        }
         if (MouseButtonState == kButtonLeft) break;
         MouseButtonState = kButtonNone;
         continue;

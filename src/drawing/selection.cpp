@@ -7,12 +7,14 @@
 #include "drawing/contour_picking.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/machining_records.h"
+#include "drawing/selection_parking.h"
 #include "drawing/undo.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
@@ -104,6 +106,24 @@ void TruncateBytes(const std::string& name, int64_t bytes) {
 }
 
 std::string SelectionFilePath() { return WorkFolder + kSelectionFileName; }
+
+bool ParkSelection(const std::string& aside, bool keepWorking) {
+  const std::string home = SelectionFilePath();
+  RenameWorkFile(home, aside);
+  if (FileExists(home) || !FileExists(aside)) return false;
+  HoldAside(aside, home, [aside, home, keepWorking] {
+    // At a close there is no one left to tell; the parked selection goes
+    // back whole either way.
+    if (keepWorking) (void)CopyComplete(home, aside, 0, 0);
+    RenameWorkFile(aside, home);
+  });
+  return true;
+}
+
+void ReturnParkedSelection(const std::string& aside) {
+  RenameWorkFile(aside, SelectionFilePath());
+  ReleaseHeldAside(aside, SelectionFilePath());
+}
 
 void DiscardSelection() {
   CreateEmptyFile(SelectionFilePath());
@@ -200,17 +220,19 @@ void DeselectPicked() {
     return;
   }
   const std::string rest = WorkFile(kDeselectRestFileName);
-  RenameWorkFile(SelectionFilePath(), rest);
+  // The picked records go to the layer, the rest stays selected; a close
+  // while picking hands both back.
+  if (!ParkSelection(rest, true)) return;
   DiscardSelection();
   SelectInteractive(rest, 0);
   const std::string layer = CurrentLayerFile();
-  if (CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour())) {
-    RenameWorkFile(rest, SelectionFilePath());
-  } else if (CopyComplete(SelectionFilePath(), rest, 0, 0)) {
+  if (CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour()) ||
+      CopyComplete(SelectionFilePath(), rest, 0, 0)) {
     // What could not reach the layer stays selected with the rest.
-    RenameWorkFile(rest, SelectionFilePath());
+    ReturnParkedSelection(rest);
   } else if (CopyComplete(rest, SelectionFilePath(), 0, 0)) {
     DeleteFileIfExists(rest);
+    ReleaseHeldAside(rest, SelectionFilePath());
   }
   // With no room for either, the rest waits in its own file (the picks
   // stay selected) rather than being written over.

@@ -1,5 +1,6 @@
 #include "foundation/held_aside.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "foundation/element_file_utils.h"
@@ -10,8 +11,11 @@ namespace zarn {
 namespace {
 
 struct THold {
+  THoldMark Serial;
   std::string Home;
+  std::string Aside;  // empty for a put-back of its own
   std::function<void()> PutBack;
+  bool ForSession = false;
 };
 
 std::vector<THold>& Holds() {
@@ -29,10 +33,29 @@ std::vector<TStandingHold>& StandingHolds() {
   return holds;
 }
 
+THoldMark& NextSerial() {
+  static THoldMark serial = 0;
+  return serial;
+}
+
+void Push(const std::string& home, const std::string& aside, std::function<void()> putBack) {
+  Holds().push_back({NextSerial()++, home, aside, std::move(putBack)});
+}
+
+template <typename Match>
+void EraseLast(Match match) {
+  auto& holds = Holds();
+  for (auto h = holds.rbegin(); h != holds.rend(); ++h)
+    if (match(*h)) {
+      holds.erase(std::next(h).base());
+      return;
+    }
+}
+
 }  // namespace
 
 void HoldAside(const std::string& aside, const std::string& home) {
-  HoldAside(home, [aside, home] {
+  Push(home, aside, [aside, home] {
     if (aside.empty())
       DeleteFileIfExists(home);
     else if (FileExists(aside))  // a move that never happened leaves home alone
@@ -41,14 +64,41 @@ void HoldAside(const std::string& aside, const std::string& home) {
 }
 
 void HoldAside(const std::string& home, std::function<void()> putBack) {
-  Holds().push_back({home, std::move(putBack)});
+  Push(home, std::string(), std::move(putBack));
+}
+
+void HoldAside(const std::string& aside, const std::string& home, std::function<void()> putBack) {
+  Push(home, aside, std::move(putBack));
 }
 
 void ReleaseHeldAside(const std::string& home) {
+  EraseLast([&](const THold& h) { return h.Home == home; });
+}
+
+void ReleaseHeldAside(const std::string& aside, const std::string& home) {
+  const auto& holds = Holds();
+  for (auto h = holds.rbegin(); h != holds.rend(); ++h)
+    if (h->Home == home && h->Aside == aside && !h->ForSession) {
+      // The holds taken after it were taken inside the command that ends it.
+      ReleaseHeldAsideDownTo(h->Serial);
+      return;
+    }
+}
+
+THoldMark HeldAsideMark() { return NextSerial(); }
+
+void ReleaseHeldAsideDownTo(THoldMark mark) {
+  auto& holds = Holds();
+  holds.erase(std::remove_if(holds.begin(), holds.end(),
+                             [&](const THold& h) { return h.Serial >= mark && !h.ForSession; }),
+              holds.end());
+}
+
+void KeepHeldAsideForSession(const std::string& home) {
   auto& holds = Holds();
   for (auto h = holds.rbegin(); h != holds.rend(); ++h)
     if (h->Home == home) {
-      holds.erase(std::next(h).base());
+      h->ForSession = true;
       return;
     }
 }
@@ -62,6 +112,13 @@ void HoldAsideWhileUnchanged(const std::string& aside, const std::string& home) 
 }
 
 size_t StandingHoldCount() { return StandingHolds().size(); }
+
+void ForgetHeldFrom(const std::string& aside) {
+  auto& holds = Holds();
+  holds.erase(std::remove_if(holds.begin(), holds.end(),
+                             [&](const THold& h) { return h.Aside == aside; }),
+              holds.end());
+}
 
 size_t HeldAsideCount() { return Holds().size(); }
 void ForgetHeldAside() {

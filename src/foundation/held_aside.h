@@ -1,15 +1,19 @@
 // Files a running command has put aside while a working copy stands in their
-// place (the user's relief while a preview, a shading or a picture relief is
-// shown). A close request ends the session at once, deep inside whatever
-// command runs, whose own way back then never runs; the end of the session
-// therefore puts every held file back, the last held first, before it
-// deletes anything or asks its exit question.
+// place (the user's relief while a filter computes, a preview, a shading or a
+// picture relief is shown). A close request ends the session at once, deep
+// inside whatever command runs, whose own way back then never runs; the end
+// of the session therefore puts every held file back, the last held first,
+// before it deletes anything or asks its exit question.
 //
-// Holds nest: a hold is released by the command that took it, on every way
-// out, once the file is back (or kept on purpose); the release takes the
-// last hold on that home file.
+// The routines that park a file take its hold themselves, so no command has
+// to remember one. A hold ends when its command has kept or put back its
+// result; at the latest whoever runs the command (the main dispatcher, the
+// relief module's turn, a wizard step) releases every hold the command left,
+// down to a mark taken when it started, so the holds of an outer command
+// stay while a nested one runs.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -20,7 +24,31 @@ namespace zarn {
 void HoldAside(const std::string& aside, const std::string& home);
 // A put-back of its own (a half-done change undone from its journal).
 void HoldAside(const std::string& home, std::function<void()> putBack);
+// A put-back of its own for a file parked at `aside` (released by name).
+void HoldAside(const std::string& aside, const std::string& home, std::function<void()> putBack);
+// Releases the last hold on `home`.
 void ReleaseHeldAside(const std::string& home);
+// Releases the last hold of `aside` over `home` (a parked file kept or put
+// back) and every hold taken after it (inside the command that kept or put
+// it back); holds taken before it, an outer command's, and holds kept for
+// the session stay.
+void ReleaseHeldAside(const std::string& aside, const std::string& home);
+
+// The holds taken from now on lie above the mark.
+using THoldMark = uint64_t;
+THoldMark HeldAsideMark();
+// Releases every hold above the mark except those kept for the session.
+void ReleaseHeldAsideDownTo(THoldMark mark);
+// The last hold on `home` outlives its command and its runner: it goes back
+// at the session's end unless released by name, or dropped because the file
+// it would put back is overwritten (see ForgetHeldFrom).
+void KeepHeldAsideForSession(const std::string& home);
+// A new file is parked at `aside`: every hold that would put back what stood
+// there (kept for the session, or left by a command that kept its result
+// without saying so) is dropped; putting it back would now bring the wrong
+// file.
+void ForgetHeldFrom(const std::string& aside);
+
 // The number of holds taken and not released, and all of them dropped
 // without a put-back (tests).
 size_t HeldAsideCount();
@@ -91,6 +119,19 @@ class TStandingHoldAtEnd {
  private:
   std::string aside_, home_;
   bool armed_ = false;
+};
+
+// A command's runner: every hold the command leaves is released when the
+// scope ends (the command has ended, its result stands).
+class THoldsOfCommand {
+ public:
+  THoldsOfCommand() : mark_(HeldAsideMark()) {}
+  ~THoldsOfCommand() { ReleaseHeldAsideDownTo(mark_); }
+  THoldsOfCommand(const THoldsOfCommand&) = delete;
+  THoldsOfCommand& operator=(const THoldsOfCommand&) = delete;
+
+ private:
+  THoldMark mark_;
 };
 
 }  // namespace zarn

@@ -39,6 +39,7 @@
 #include "foundation/contour_check.h"
 #include "foundation/error_report.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "geometry/boolean_merge.h"
@@ -556,6 +557,8 @@ void RunRow(uint8_t& drawingCursorMode) {
 }  // namespace
 
 void DispatchCommand(uint8_t& drawingCursorMode) {
+  // Whatever the command left held aside is its result once it has ended.
+  const THoldsOfCommand holds;
   NotAvailableNoted = 0;
   RunRow(drawingCursorMode);
   // A module row redraws the screen after its module, which clears the

@@ -10,6 +10,7 @@
 #include "drawing/machining_records.h"
 #include "drawing/orientation.h"
 #include "drawing/selection.h"
+#include "drawing/selection_parking.h"
 #include "drawing/undo.h"
 #include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
@@ -471,12 +472,12 @@ void InlayClearingCommand() {
     boundary = LoadWorkRecords<TElementRec>(kRingFile);
     const bool method3 = v.Method == 3;
     std::string bak;
-    MakeBakNameQuiet(kSelectionFile, bak);
-    if (method3) RenameFileQuiet(kSelectionFile, bak);
+    MakeBakNameQuiet(SelectionFilePath(), bak);
+    const bool parked = method3 && ParkSelection(bak, false);
     ClearInsideRing(w + v.Allowance + extra, r, contours, target, colour);
-    if (method3) {
+    if (parked) {
       DeleteFileQuiet(kSelectionFile);
-      RenameFileQuiet(bak, kSelectionFile);
+      ReturnParkedSelection(bak);
     }
     CreateEmptyFileQuiet(kCollected);
     if (v.Method >= 1 && v.Method <= 3) link(kCollected, 0);

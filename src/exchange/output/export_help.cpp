@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "drawing/machining_records.h"
+#include "drawing/selection_parking.h"
 #include "exchange/print/print_job.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -246,9 +247,10 @@ void ExportHelpMenu(const std::string& fileName) {
         showJob();
         CommandCode = 1203;
         if (HasToolRecords(kJobFile)) {
-          RenameWorkFile(kJobFile, kJobBackup);
-          t.VolumeViewCommand(kJobBackup);
-          RenameWorkFile(kJobBackup, kJobFile);
+          if (ParkSelection(kJobBackup, false)) {
+            t.VolumeViewCommand(kJobBackup);
+            ReturnParkedSelection(kJobBackup);
+          }
         } else {
           t.ShowWarning(GetText(kTextNoToolRecords, -39));
         }

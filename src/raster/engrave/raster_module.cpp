@@ -10,6 +10,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/error_report.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
@@ -635,6 +636,8 @@ void RasterModuleLoop() {
   TRasterLoopState state;
   const TRasterEntryState entry = BeginRasterModule(true, state);
   do {
+    // Whatever a command left held aside is its result once it has ended.
+    const THoldsOfCommand holds;
     r.MainInputLoop();
     PendingErrorCode = 0;
     ResetStatusLine();

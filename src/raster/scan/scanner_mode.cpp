@@ -9,6 +9,7 @@
 #include "foundation/clipboard_transfer.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
@@ -489,6 +490,8 @@ void ScannerMode(int16_t menuPage) {
   ShowWholeScan();
   ShowScanInfo();
   do {
+    // Whatever a command left held aside is its result once it has ended.
+    const THoldsOfCommand holds;
     HideCursor();
     r.MainInputLoop();
     DrawIdleStatusLine();

@@ -20,6 +20,7 @@
 #include "relief/construct/relief_object_commands.h"
 #include "relief/construct/relief_recompute.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/files/restore_copies.h"
 #include "relief/model/raster/merge_journal.h"
 #include "relief/model/raster/relief_command_support.h"
@@ -181,26 +182,25 @@ bool ComputeLayerRaster(int16_t layer, uint8_t redraw, int32_t n, bool& complete
   ReadCurrentReliefHeader(h);
   std::string aside;
   ReliefLayerFileName(kept, aside);
-  RenameWorkFile(current, aside);
-  if (FileExists(current) || !FileExists(aside)) {
-    // The rename failed: the relief stays where it was, nothing is inserted.
-    LayerInsertNesting = 0;
-    return true;
-  }
   // A session ended while the other layer computes gives the kept layer
   // and its relief back first.
-  HoldAside(current, [kept, current, aside] {
+  const bool parked = ParkCurrentRelief(aside, RenameWorkFile, [kept, current, aside] {
     SetLayer(kept, 0);
     DeleteFileQuiet(current);
     RenameWorkFile(aside, current);
   });
+  if (!parked || !FileExists(aside)) {
+    // The rename failed: the relief stays where it was, nothing is inserted.
+    ReleaseParkedRelief(aside);
+    LayerInsertNesting = 0;
+    return true;
+  }
   CreateEmptyFile(current);
   if (!EmptyRelief(h)) {
     // The other layer's relief cannot even be started: the kept relief
     // comes back by rename before any layer changes.
     DeleteFileQuiet(current);
-    RenameWorkFile(aside, current);
-    ReleaseHeldAside(current);
+    ReturnParkedRelief(aside);
     LayerInsertNesting = 0;
     return false;
   }
@@ -216,8 +216,7 @@ bool ComputeLayerRaster(int16_t layer, uint8_t redraw, int32_t n, bool& complete
   // Whatever happened, the kept layer and its relief come back.
   SetLayer(kept, redraw);
   DeleteFileQuiet(current);
-  RenameWorkFile(aside, current);
-  ReleaseHeldAside(current);
+  ReturnParkedRelief(aside);
   LayerInsertNesting = 0;
   return true;
 }

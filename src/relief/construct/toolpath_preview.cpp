@@ -246,18 +246,22 @@ void ToolPathPreview(int16_t resolutionType, const TElementRec (&box)[2], TToolR
   // The user's relief waits in RELAR0.BAK; a caller that moved it elsewhere
   // already has no current relief, and then RELAR0.BAK stays as it is.
   const bool hadRelief = FileExists(CurrentReliefName());
-  if (hadRelief) SaveReliefBackup();
-  // Held until the preview is dropped here or, once it stands, until the
-  // caller gives the user's relief back.
-  HoldAside(hadRelief ? ReliefBackupName() : std::string(), CurrentReliefName());
+  // Held (by the parking, or here with no relief before) until the preview
+  // is dropped here or, once it stands, until the caller gives the user's
+  // relief back.
+  if (hadRelief)
+    SaveReliefBackup();
+  else
+    HoldAside(std::string(), CurrentReliefName());
   // Any abort drops the preview and gives the user's relief back as it was
   // (header included).
   auto dropPreview = [&] {
-    if (hadRelief)
+    if (hadRelief) {
       RestoreReliefBackup();
-    else
+    } else {
       DeleteFileIfExists(CurrentReliefName());
-    ReleaseHeldAside(CurrentReliefName());
+      ReleaseHeldAside(std::string(), CurrentReliefName());
+    }
   };
   NewReliefFromBox(box, factor);
   if (!ReliefFileHasData(CurrentReliefName())) {
@@ -331,8 +335,10 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
   const uint8_t switches[2] = {ReliefOverlayFlags[0], ReliefOverlayFlags[1]};
   ReliefOverlayFlags[0] = ReliefOverlayFlags[1] = 0;
   const bool hadRelief = FileExists(CurrentReliefName());
-  if (hadRelief) SaveReliefSpare();
-  HoldAside(hadRelief ? ReliefSpareName() : std::string(), CurrentReliefName());
+  if (hadRelief)
+    SaveReliefSpare();
+  else
+    HoldAside(std::string(), CurrentReliefName());
 
   TElementRec box[2] = {{kOpBoxMin, WorkArea.Min.X, WorkArea.Min.Y, 0.0f},
                         {kOpBoxMax, WorkArea.Max.X, WorkArea.Max.Y, topZ}};
@@ -340,7 +346,7 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
   bool abort = false;
   ToolPathPreview(type, box, tool, abort, 1, 0.0f, pathFile);
   // The preview's own hold: the spare's hold below puts it all back.
-  if (!abort) ReleaseHeldAside(CurrentReliefName());
+  if (!abort) ReleaseHeldAside(std::string(), CurrentReliefName());
   if (!abort && show) {
     TReliefSettings view = ReliefSettings();
     const uint8_t oldMode = view[6];
@@ -349,7 +355,6 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
     // The render reads its own source name, so the one-step backup (an
     // older undo copy) is left alone.
     if (MoveReliefToRenderSource()) {
-      const TScopedHold hold(RenderSourceName(), CurrentReliefName());
       if (RenderReliefHook)
         RenderReliefHook(s[119], s[117], s[118], 145, {0, viewX, viewY, h}, 0.0, 0.0);
       RestoreRenderSource();
@@ -362,11 +367,12 @@ void ToolPathPreview3D(const std::string& pathFile, bool show, float topZ) {
   // The preview relief goes; the user's relief comes back from RELAR00.BAK.
   // (Putting RELAR0.BAK back after that would replace the user's relief by
   // an older backup, so it is not done.)
-  if (hadRelief)
+  if (hadRelief) {
     RestoreReliefSpare();
-  else
+  } else {
     DeleteFileIfExists(CurrentReliefName());
-  ReleaseHeldAside(CurrentReliefName());
+    ReleaseHeldAside(std::string(), CurrentReliefName());
+  }
   ReliefOverlayFlags[0] = switches[0];
   ReliefOverlayFlags[1] = switches[1];
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 #include "foundation/element_file_utils.h"
@@ -19,6 +20,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_parking.h"
 #include "ui/field_dialogs.h"
 #include "ui/line_editor.h"
 #include "ui/picture_files.h"
@@ -189,8 +191,11 @@ bool LoadBackgroundFile(const std::string& name) {
   const TReliefHeldAside held;
   DeleteFileIfExists(aside);
   const bool hadRelief = FileExists(current);
-  if (hadRelief) RenameWorkFile(current, aside);
-  const TScopedHold hold(hadRelief ? aside : std::string(), current);
+  // A relief that cannot be moved aside is not converted over.
+  if (hadRelief && !ParkCurrentRelief(aside, RenameWorkFile)) return false;
+  // With no relief before, a close in between drops the converted one.
+  std::optional<TScopedHold> emptyPlace;
+  if (!hadRelief) emptyPlace.emplace(std::string(), current);
   bool refused = false;
   switch (kind) {
     case kBackgroundZrl:
@@ -212,7 +217,9 @@ bool LoadBackgroundFile(const std::string& name) {
   if (refused) DeleteFileIfExists(current);
   if (ReliefFileHasData(aside)) {
     DeleteFileIfExists(current);
-    RenameWorkFile(aside, current);
+    ReturnParkedRelief(aside);
+  } else {
+    ReleaseParkedRelief(aside);
   }
   return taken;
 }

@@ -246,8 +246,9 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
   WaitMouseRelease();
   ClearKeyQueue();
   const bool hadRelief = FileExists(CurrentReliefName());
+  // Held by the parking; with no relief before, a close drops the preview.
   SaveReliefSpare();
-  HoldAside(hadRelief ? ReliefSpareName() : std::string(), CurrentReliefName());
+  if (!hadRelief) HoldAside(std::string(), CurrentReliefName());
   ShowStlPreview(s);
   exit = 0;
   int active = 0;
@@ -308,7 +309,7 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
     }
   }
   RestoreReliefSpare();
-  ReleaseHeldAside(CurrentReliefName());
+  if (!hadRelief) ReleaseHeldAside(std::string(), CurrentReliefName());
   CloseWindow(w);
   // The preview's extent line goes with the dialog.
   ResetStatusLine();

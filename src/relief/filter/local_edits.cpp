@@ -24,7 +24,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
-#include "relief/model/files/restore_copies.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/texture/relief_crop.h"
 #include "relief/texture/relief_slicing.h"
 #include "relief/tooling/relief_milling_helpers.h"
@@ -186,7 +186,7 @@ bool RampReliefFileRectangle(const std::string& reliefName, const TReliefCellRan
 void RampReliefRectangle() {
   TReliefCellRange cells;
   if (!PickRectangle(cells)) return;
-  if (!KeepRestoreCopy(CurrentReliefName(), ReliefBackupName())) return;
+  if (!HoldReliefRestoreCopy()) return;
   if (!RampReliefFileRectangle(CurrentReliefName(), cells, true)) ShowError(kTextCopyFailed);
 }
 
@@ -224,7 +224,7 @@ void PasteReliefRectangle(const std::string& destination, const std::string& sou
 }
 
 void CloseReliefCells(TReliefCellRange cells) {
-  if (!KeepRestoreCopy(CurrentReliefName(), ReliefBackupName())) return;
+  if (!HoldReliefRestoreCopy()) return;
   const std::string one = Work("RELAR1.TMR"), two = Work("RELAR2.TMR");
   if (!RunReliefPass(CurrentReliefName(), one, cells, 1, 0)) return;
   auto filter = [&](const std::string& from, const std::string& to) {

@@ -11,7 +11,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
-#include "relief/model/files/restore_copies.h"
+#include "relief/model/files/relief_parking.h"
 #include "ui/info_panel.h"
 #include "ui/picture_menus.h"
 #include "ui/progress_bar.h"
@@ -56,7 +56,7 @@ void ReliefDifferenceCommand() {
     }
     // The relief is changed in place: without a whole backup (a failed copy
     // shows the write error and leaves the backup before) it is not touched.
-    if (!KeepRestoreCopy(CurrentReliefName(), ReliefBackupName())) return;
+    if (!HoldReliefRestoreCopy()) return;
     CombineWithBackground(BackgroundReliefName(), uint8_t(item - 1));
     ReliefFileRoutines().RedrawDrawing(CurrentReliefName(), kReliefView);
   }

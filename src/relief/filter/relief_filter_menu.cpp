@@ -18,6 +18,7 @@
 #include "relief/filter/relief_smoothing.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/texture/relief_crop.h"
 #include "relief/tooling/relief_milling_helpers.h"
@@ -92,10 +93,11 @@ bool RunFilter(Filter filter) {
   const bool whole = hasData && ReliefFileComplete(Current());
   const bool writeFailed = ReliefState >= kErrReset || (hasData && !whole);
   const bool written = ReliefState == 0 && whole;
-  if (!written) {
-    RestoreFromBackup();
-    if (writeFailed) ShowError(kWriteErrorText);
-  }
+  if (!written) RestoreFromBackup();
+  // Kept or put back: RELAR0.BAK is the Undo copy from here on, and a close
+  // leaves the relief as it now stands.
+  ReleaseParkedRelief(Backup());
+  if (!written && writeFailed) ShowError(kWriteErrorText);
   ReliefState = 0;
   return written;
 }
@@ -226,6 +228,7 @@ void BallOffset(uint8_t kernelMode, float radius) {
   } else {
     RecomputeReliefFileRange(Current());
   }
+  ReleaseParkedRelief(Backup());
 }
 
 void BallOffsetCommand() {

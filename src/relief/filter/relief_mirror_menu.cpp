@@ -13,6 +13,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "ui/help_viewer.h"
 #include "ui/picture_menus.h"
@@ -111,7 +112,11 @@ void MirrorRelief(const std::string& fileName, uint8_t kind) {
   // A mirror not written whole (a full disk) never stands for the relief:
   // the relief before comes back by rename.
   if (!ReliefFileComplete(fileName)) RenameWorkFile(backup, fileName);
-  if (IsCurrentRelief(fileName)) ReliefFileRoutines().RedrawDrawing(fileName, kReliefView);
+  if (IsCurrentRelief(fileName)) {
+    // Kept or put back: the backup is the Undo copy from here on.
+    ReleaseParkedRelief(backup);
+    ReliefFileRoutines().RedrawDrawing(fileName, kReliefView);
+  }
 }
 
 void TurnReliefCommand(uint8_t direction) {

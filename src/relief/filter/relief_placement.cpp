@@ -15,7 +15,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
-#include "relief/model/files/restore_copies.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/texture/relief_pickers.h"
 #include "ui/drawing_frame.h"
 #include "ui/own_windows.h"
@@ -301,7 +301,7 @@ void WriteReliefHeaderKeepingBackup(const TReliefHeader& header) {
   // Without a relief there is no header to write. A copy that fails has
   // shown the write error and left the backup before.
   if (!FileExists(CurrentReliefName())) return;
-  if (!KeepRestoreCopy(CurrentReliefName(), ReliefBackupName())) return;
+  if (!HoldReliefRestoreCopy()) return;
   WriteReliefFileHeader(CurrentReliefName(), header);
 }
 

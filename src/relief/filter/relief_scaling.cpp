@@ -379,7 +379,10 @@ void QuantizeRelief(int32_t levels) {
 
 void DoubleReliefResolution(const std::string& fileName) {
   DeleteReliefTempFiles();
-  RenameWorkFile(fileName, ReliefBackupName());
+  if (fileName == CurrentReliefName())
+    MoveReliefToBackup();
+  else
+    RenameWorkFile(fileName, ReliefBackupName());
   DoubleReliefFile(ReliefBackupName(), fileName);
   if (fileName == CurrentReliefName())
     ReliefFileRoutines().RedrawDrawing(fileName, kReliefView);

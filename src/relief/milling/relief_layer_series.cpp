@@ -21,6 +21,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/texture/relief_border_floor.h"
 #include "relief/texture/relief_crop.h"
 #include "toolpaths/layer_collection.h"
@@ -233,8 +234,9 @@ void RunLayerSeries(const TBox3DRec& frame, bool crop, float depth, float border
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
   const std::string parking = ParkingName();
-  RenameWorkFile(CurrentReliefName(), parking);
-  if (!FileExists(parking)) return;
+  // Held there: a close request during the series gives the full relief
+  // back over the slab.
+  if (!ParkCurrentRelief(parking, RenameWorkFile) || !FileExists(parking)) return;
   // A depth that cannot lower the level would never end the series.
   if (!(depth > 0.0f) || !std::isfinite(depth)) depth = frame.Max.Z - frame.Min.Z;
   const double bottom = frame.Min.Z;
@@ -267,7 +269,7 @@ void RunLayerSeries(const TBox3DRec& frame, bool crop, float depth, float border
   // However the series ended, the full relief is the current relief again
   // (the layer relief it replaces is only scratch).
   PendingErrorCode = 0;
-  RenameWorkFile(parking, CurrentReliefName());
+  ReturnParkedRelief(parking);
   r.FitView();
 }
 

@@ -21,6 +21,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/profiles/profile_curves.h"
 #include "relief/texture/relief_slicing.h"
 #include "relief/tooling/relief_milling_helpers.h"
@@ -245,10 +246,7 @@ bool ReliefTaperCommand() {
   // The relief before is kept as a checked copy; a copy that fails (shown
   // as a write error) ends the command before anything is changed.
   const std::string before = MillingReliefBackupName();
-  if (CopyFileBlocks(CurrentReliefName(), before)) {
-    DeleteFileIfExists(before);
-    return false;
-  }
+  if (!HoldReliefCopy(before)) return false;
   DeleteReliefTempFiles();
 
   ModuleMode = -1;
@@ -260,10 +258,7 @@ bool ReliefTaperCommand() {
   }
   // A failure brings the relief back by rename, which needs no room; done,
   // it becomes the one-step backup.
-  if (PendingErrorCode > 0)
-    RenameWorkFile(before, CurrentReliefName());
-  else
-    RenameWorkFile(before, ReliefBackupName());
+  EndReliefCopy(before, PendingErrorCode > 0);
   // Every way out leaves the relief module's mode as it was.
   ModuleMode = 1;
   RedrawDrawing(CurrentReliefName(), kViewRelief);

@@ -15,6 +15,7 @@
 #include "foundation/element_files.h"
 #include "foundation/error_report.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/short_strings.h"
@@ -263,6 +264,8 @@ void ReliefHelpCommand() {
 }
 
 void RunReliefModuleCommand(uint16_t code, int16_t entryPage) {
+  // Whatever the command left held aside is its result once it has ended.
+  const THoldsOfCommand holds;
   TReliefModuleRoutines& r = R();
   const std::string& layer = ReliefDrawingLayerFile;
   if ((code >= 9901 && code <= 9925) || (code >= 9927 && code <= 9950)) {

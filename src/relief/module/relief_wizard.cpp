@@ -10,6 +10,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/error_report.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
@@ -201,6 +202,7 @@ bool ImportReliefSource(bool byLines) {
 }
 
 bool ReliefWizardMillingStep(bool byLines) {
+  const THoldsOfCommand holds;
   SetZWarning(0);
   if (byLines) {
     CommandCode = 1787;
@@ -252,6 +254,8 @@ void ReliefWizardStepMenu(bool byLines, int16_t code) {
     const int16_t item = menu.Selected;
     if (item < 1 || item > 9) return;  // cancelled: the step stays
     if (item <= 5 && ReliefWizardStep != item - 1) continue;
+    // Each step is a command of its own: what it left held is its result.
+    const THoldsOfCommand holds;
     switch (item) {
       case 1:
         CommandCode = 3306;

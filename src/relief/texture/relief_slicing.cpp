@@ -20,6 +20,7 @@
 #include "raster/scan/scan_trace.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/files/relief_views.h"
 #include "relief/texture/level_chooser.h"
 #include "relief/texture/relief_pickers.h"
@@ -335,9 +336,11 @@ void LevelContours(int16_t kind) {
 }
 
 void SlopeContours(int16_t kind) {
+  // The slope picture stands in the relief's place while the point is
+  // picked; the relief is held aside until it comes back.
+  if (!ParkCurrentRelief(kSlopeKeep, RenameWorkFile)) return;
   const uint8_t savedWarning = ZWarning;
   ZWarning = 1;
-  RenameWorkFile(CurrentReliefName(), kSlopeKeep);
   SlopeRaster(kSlopeKeep, CurrentReliefName(), 2);
   DrawCurrentRelief();
   int32_t value = 0, colour = 0;
@@ -351,7 +354,7 @@ void SlopeContours(int16_t kind) {
   }
   ZWarning = savedWarning;
   ClearStatusLine();
-  RenameWorkFile(kSlopeKeep, CurrentReliefName());
+  ReturnParkedRelief(kSlopeKeep);
   DrawCurrentRelief();
 }
 

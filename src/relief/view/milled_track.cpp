@@ -24,6 +24,7 @@
 #include "platform/canvas.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/view/light_dialog.h"
 #include "relief/view/relief_view_dialogs.h"
 #include "relief/view/render_menu.h"
@@ -243,14 +244,15 @@ void SimulateToolpathFile(const std::string& fileName, int16_t colour, bool trac
     // user's relief is never pushed out, and drops it once the picture
     // stands in its place.
     if (!failed && render && MoveReliefToRenderSource()) {
-      const TScopedHold hold(RenderSourceName(), CurrentReliefName());
       TLightRec light;
       LightPoint(30, -30, 1000, light);
       RenderShadedRelief(2, 1, 3, 135, light, 0.0, 0.0);
-      if (PendingErrorCode == 0 && FileExists(CurrentReliefName()))
+      if (PendingErrorCode == 0 && FileExists(CurrentReliefName())) {
         DeleteFileIfExists(RenderSourceName());
-      else
+        ReleaseParkedRelief(RenderSourceName());
+      } else {
         RestoreRenderSource();
+      }
     }
   } else {
     ClearDrawingArea();

@@ -131,7 +131,6 @@ void RenderMenu() {
   // The relief waits under the render's own name: the one-step backup may
   // hold the user's relief for a command this menu was opened from.
   if (!MoveReliefToRenderSource()) return;
-  HoldAside(RenderSourceName(), CurrentReliefName());
   TReliefSettings view = ReliefSettings();
   const uint8_t oldMode = view[6];
   view[6] = 1;
@@ -247,7 +246,6 @@ void RenderMenu() {
   ReliefOverlayFlags[0] = overlays[0];
   ReliefOverlayFlags[1] = overlays[1];
   RestoreRenderSource();
-  ReleaseHeldAside(CurrentReliefName());
   ReadSection(5, s.data(), uint16_t(s.size()));
   s[kRenderResolutionByte] = q;
   s[kRenderSmoothingByte] = smoothing;

@@ -118,6 +118,8 @@ void VolumeViewCommand(const std::string& fileName) {
   HideCursor();
   CursorMode = 4;
   bool moved = false;
+  // The milled relief's holds, released once the user's relief is back.
+  const THoldMark beforeBuild = HeldAsideMark();
   if (item == 4) {
     const uint8_t overlays[2] = {ReliefOverlayFlags[0], ReliefOverlayFlags[1]};
     ReliefOverlayFlags[0] = ReliefOverlayFlags[1] = 0;
@@ -138,7 +140,7 @@ void VolumeViewCommand(const std::string& fileName) {
   }
   if (moved) {
     RestoreReliefBackup();
-    ReleaseHeldAside(CurrentReliefName());
+    ReleaseHeldAsideDownTo(beforeBuild);
   }
   RequestRedraw(2);
 }

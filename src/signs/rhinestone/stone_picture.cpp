@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "drawing/element_utils.h"
@@ -24,6 +25,7 @@
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/raster/relief_raster.h"
 #include "relief/view/relief_pictures.h"
 #include "signs/rhinestone/stone_conversion.h"
@@ -603,19 +605,18 @@ void RhinestoneFromPicture() {
   // a write error) ends the command before the wizard writes anything, and
   // the copy comes back by rename, which needs no room on a full disk.
   const bool hadRelief = FileExists(CurrentReliefName());
-  if (hadRelief && CopyFileBlocks(CurrentReliefName(), kUserReliefCopy)) {
-    DeleteFileIfExists(kUserReliefCopy);
-    return;
-  }
+  if (hadRelief && !HoldReliefCopy(kUserReliefCopy)) return;
   SaveUndo(6);
   const std::string preview = "_BildDat1.BMP";
   {
-    const TScopedHold hold(hadRelief ? kUserReliefCopy : "", CurrentReliefName());
+    // With no relief before, a close in between drops the wizard's relief.
+    std::optional<TScopedHold> emptyPlace;
+    if (!hadRelief) emptyPlace.emplace(std::string(), CurrentReliefName());
     RhinestonePictureWizard(picture, preview);
   }
   DeleteFileIfExists(preview);
   if (hadRelief)
-    RenameWorkFile(kUserReliefCopy, CurrentReliefName());
+    EndReliefCopy(kUserReliefCopy, true);
   else
     DeleteFileIfExists(CurrentReliefName());
 }

@@ -16,6 +16,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/error_report.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
@@ -261,6 +262,8 @@ void StampModuleLoop(int16_t menuPage) {
   ShowStamp(stampBox);
   ShowStampStatistics();
   do {
+    // Whatever a command left held aside is its result once it has ended.
+    const THoldsOfCommand holds;
     r.MainInputLoop();
     const int16_t code = CommandCode;
     RunStampCommand(code, stampBox);

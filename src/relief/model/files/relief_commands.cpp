@@ -11,6 +11,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/settings_file.h"
 #include "foundation/silent_files.h"
@@ -20,6 +21,7 @@
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_parking.h"
 #include "ui/drawing_frame.h"
 #include "ui/file_selection.h"
 #include "ui/line_editor.h"
@@ -225,7 +227,14 @@ TReliefHeldAside::~TReliefHeldAside() { --ReliefsHeldAside; }
 
 void SaveReliefBackup() {
   if (ReliefsHeldAside > 0 && !FileExists(CurrentReliefName())) return;
-  RenameToFreshBackup(CurrentReliefName(), ReliefBackupName());
+  if (!FileExists(CurrentReliefName())) {
+    ForgetHeldFrom(ReliefBackupName());
+    DeleteFileIfExists(ReliefBackupName());
+    return;
+  }
+  ParkCurrentRelief(ReliefBackupName(), [](const std::string& from, const std::string& to) {
+    RenameToFreshBackup(from, to);
+  });
 }
 
 void RestoreReliefBackup() {
@@ -234,25 +243,57 @@ void RestoreReliefBackup() {
   TFileVar f;
   Assign(f, ReliefBackupName());
   ReName(f, CurrentReliefName());
+  ReleaseParkedRelief(ReliefBackupName());
 }
 
+bool HoldReliefCopy(const std::string& copy) {
+  const std::string home = CurrentReliefName();
+  if (!FileExists(home)) return true;
+  ForgetHeldFrom(copy);
+  if (CopyBlocks(home, copy, true)) {
+    DeleteFileIfExists(copy);
+    return false;
+  }
+  HoldAside(copy, home);
+  return true;
+}
+
+void EndReliefCopy(const std::string& copy, bool putBack) {
+  if (putBack) {
+    ReturnParkedRelief(copy);
+    return;
+  }
+  ForgetHeldFrom(ReliefBackupName());
+  RenameWorkFile(copy, ReliefBackupName());
+  ReleaseParkedRelief(copy);
+}
+
+// Kept or put back, the result ends the hold on the backup: RELAR0.BAK is
+// from here on the Undo copy, and a close leaves the relief as it stands.
 bool KeepReliefPassResult(bool passed) {
-  if (passed && ReliefFileComplete(CurrentReliefName())) return true;
+  if (passed && ReliefFileComplete(CurrentReliefName())) {
+    ReleaseParkedRelief(ReliefBackupName());
+    return true;
+  }
   RestoreReliefBackup();
   ShowError(kTextWriteError);
   return false;
 }
 
 bool KeepWrittenReliefResult() {
-  if (ReliefFileComplete(CurrentReliefName())) return true;
+  if (ReliefFileComplete(CurrentReliefName())) {
+    ReleaseParkedRelief(ReliefBackupName());
+    return true;
+  }
   const bool writtenShort = FileExists(CurrentReliefName());
   RenameWorkFile(ReliefBackupName(), CurrentReliefName());
+  ReleaseParkedRelief(ReliefBackupName());
   if (writtenShort) ShowError(kTextWriteError);
   return false;
 }
 
-void SaveReliefSpare() { RenameWorkFile(CurrentReliefName(), ReliefSpareName()); }
-void RestoreReliefSpare() { RenameWorkFile(ReliefSpareName(), CurrentReliefName()); }
+void SaveReliefSpare() { ParkCurrentRelief(ReliefSpareName(), RenameWorkFile); }
+void RestoreReliefSpare() { ReturnParkedRelief(ReliefSpareName()); }
 
 void SaveRelief1Backup() { RenameToFreshBackup(MillingReliefName(), MillingReliefBackupName()); }
 
@@ -260,13 +301,12 @@ std::string RenderSourceName() { return WorkFolder + "RELAR02.BAK"; }
 
 bool MoveReliefToRenderSource() {
   if (!FileExists(CurrentReliefName())) return false;
-  RenameWorkFile(CurrentReliefName(), RenderSourceName());
-  return FileExists(RenderSourceName()) && !FileExists(CurrentReliefName());
+  return ParkCurrentRelief(RenderSourceName(), RenameWorkFile) && FileExists(RenderSourceName());
 }
 
 bool RestoreRenderSource() {
   if (!FileExists(RenderSourceName())) return false;
-  RenameWorkFile(RenderSourceName(), CurrentReliefName());
+  ReturnParkedRelief(RenderSourceName());
   return true;
 }
 
@@ -308,6 +348,8 @@ bool TakeScratchRelief() {
   SaveReliefBackup();
   DeleteReliefTempFiles();
   RenameWorkFile(scratch, CurrentReliefName());
+  // The opened relief stands: the one before is the Undo copy.
+  ReleaseParkedRelief(ReliefBackupName());
   return true;
 }
 
@@ -327,6 +369,7 @@ bool OpenReliefFile(const std::string& name) {
     SaveReliefBackup();
     DeleteReliefTempFiles();
     RenameWorkFile(scratch, CurrentReliefName());
+    ReleaseParkedRelief(ReliefBackupName());
   } else {
     if (HasExtension(name, ".ZRP")) {
       // A relief too large to hold has been refused with its own message.

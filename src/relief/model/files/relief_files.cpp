@@ -6,9 +6,12 @@
 
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
+#include "foundation/held_aside.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "platform/files.h"
+#include "relief/model/files/relief_parking.h"
+#include "relief/model/files/restore_copies.h"
 #include "ui/progress_bar.h"
 
 namespace zarn {
@@ -93,7 +96,44 @@ bool ReliefPresent() {
   return false;
 }
 
-void MoveReliefToBackup() { ReNameFile(CurrentReliefName(), ReliefBackupName()); }
+void MoveReliefToBackup() {
+  ParkCurrentRelief(ReliefBackupName(), [](const std::string& from, const std::string& to) {
+    ReNameFile(from, to);
+  });
+}
+
+bool ParkCurrentRelief(
+    const std::string& aside,
+    const std::function<void(const std::string&, const std::string&)>& move,
+    std::function<void()> putBack) {
+  const std::string home = CurrentReliefName();
+  // With no relief the move still runs: its failure is reported as before.
+  const bool hadRelief = FileExists(home);
+  move(home, aside);
+  if (!hadRelief) return true;
+  if (FileExists(home)) return false;
+  ForgetHeldFrom(aside);
+  if (putBack)
+    HoldAside(aside, home, std::move(putBack));
+  else
+    HoldAside(aside, home);
+  return true;
+}
+
+bool HoldReliefRestoreCopy() {
+  const std::string home = CurrentReliefName(), copy = ReliefBackupName();
+  ForgetHeldFrom(copy);
+  if (!KeepRestoreCopy(home, copy)) return false;
+  HoldAside(copy, home);
+  return true;
+}
+
+void ReleaseParkedRelief(const std::string& aside) { ReleaseHeldAside(aside, CurrentReliefName()); }
+
+void ReturnParkedRelief(const std::string& aside) {
+  RenameWorkFile(aside, CurrentReliefName());
+  ReleaseParkedRelief(aside);
+}
 
 // --- Loud paths -----------------------------------------------------------------------
 

@@ -22,6 +22,7 @@
 #include "platform/canvas.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/profiles/profile_curves.h"
 #include "shell/screen_layout.h"
 #include "ui/buttons.h"
@@ -144,7 +145,7 @@ void ReliefUndoCopy(bool withIntermediate) {
   SaveUndo(withIntermediate ? flags | kUndoIntermediate : flags);
 }
 
-void RenameReliefToBak() { RenameWorkFile(CurrentReliefName(), WorkFolder + "RELAR0.BAK"); }
+void RenameReliefToBak() { ParkCurrentRelief(WorkFolder + "RELAR0.BAK", RenameWorkFile); }
 
 void ProgressPercentStart(double& start, double& factor, double end, double startValue) {
   StartPercent(start, factor, end, startValue);

@@ -1,0 +1,19 @@
+// The selection moved aside while a command works with a selection of its
+// own, held there (foundation/held_aside.h) so that a close request in
+// between gives it back.
+#pragma once
+
+#include <string>
+
+namespace zarn {
+
+// The selection moved to `aside` (checked rename) and held there: a close
+// gives it back, with the records the working selection then holds added to
+// it (`keepWorking`: they are the user's) or dropped. False when the
+// selection stayed in its place (nothing held).
+bool ParkSelection(const std::string& aside, bool keepWorking);
+// The parked selection back in its place over the working one (checked
+// rename); the hold ends.
+void ReturnParkedSelection(const std::string& aside);
+
+}  // namespace zarn

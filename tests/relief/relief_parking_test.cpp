@@ -1,0 +1,380 @@
+// The current relief, the selection and the free contours are moved away
+// under another name only by routines that hold them there (a close request
+// while a command works gives them back at the session's end). The check
+// reads every source file and finds each rename or copy whose source is the
+// current relief (CurrentReliefName(), a name holding it, "RELAR0.TMR"),
+// and each rename whose source is the selection (VekAR1.TMP) or the free
+// contours (VekArZw.TMP), outside the routines allowed below; it names file,
+// line and routine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_program_folder.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+enum class TKind { None, Relief, Selection, FreeContours };
+
+// Routines, by file under src/, whose renames or copies of these files are
+// allowed, each with why. Extend it with every routine that holds (the
+// construction frame's and the object re-edit's holding routines belong
+// here too).
+const std::map<std::string, std::set<std::string>> kAllowed = {
+    // The parkings that hold what they move (every parking of the relief
+    // goes through these).
+    {"relief/model/files/relief_files.cpp", {"ParkCurrentRelief", "HoldReliefRestoreCopy"}},
+    {"drawing/selection.cpp", {"ParkSelection"}},
+    {"relief/model/files/relief_commands.cpp",
+     {"HoldReliefCopy",
+      // Copies out that leave the relief where it is: the undo store, a
+      // save to the user's file, the background copy.
+      "CopyReliefIntoUndoStore", "SaveReliefFile", "SaveBackgroundRelief"}},
+    // The cell editor, the ramp line and the brush window change the relief
+    // cell by cell as the user works, each change written whole: the copy
+    // is the Undo copy, and a close keeps what the user has done.
+    {"relief/texture/relief_cell_tools.cpp", {"CopyToBackup"}},
+    // Copies read by the command while the relief stays in its place.
+    {"raster/engrave/sulcade.cpp", {"RunSulcade"}},
+    {"relief/filter/scale_mirror_tilt.cpp", {"MakeTiltPreviewRelief"}},
+};
+
+struct TParkingFinding {
+  std::string file;
+  int line = 0;
+  std::string routine;
+  std::string text;
+};
+
+std::string Trim(std::string s) {
+  s.erase(0, s.find_first_not_of(" \t"));
+  s.erase(s.find_last_not_of(" \t;") + 1);
+  return s;
+}
+
+// The source without comments (string contents stay), line for line.
+std::vector<std::string> CodeLines(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  std::string line;
+  bool inBlock = false;
+  while (std::getline(in, line)) {
+    std::string code;
+    bool inString = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (inBlock) {
+        if (line.compare(i, 2, "*/") == 0) {
+          inBlock = false;
+          ++i;
+        }
+        continue;
+      }
+      const char c = line[i];
+      if (inString) {
+        code += c;
+        if (c == '\\' && i + 1 < line.size()) code += line[++i];
+        else if (c == '"') inString = false;
+        continue;
+      }
+      if (line.compare(i, 2, "//") == 0) break;
+      if (line.compare(i, 2, "/*") == 0) {
+        inBlock = true;
+        ++i;
+        continue;
+      }
+      if (c == '"') inString = true;
+      code += c;
+    }
+    lines.push_back(code);
+  }
+  return lines;
+}
+
+TKind LiteralKind(const std::string& literal) {
+  if (literal == "RELAR0.TMR" || literal == "SRELAR0.TMR") return TKind::Relief;
+  if (literal == "VekAR1.TMP") return TKind::Selection;
+  if (literal == "VekArZw.TMP") return TKind::FreeContours;
+  return TKind::None;
+}
+
+// Names standing for one of the files: constants, variables, and routines
+// that give the name back ("NAME()").
+using TNames = std::map<std::string, TKind>;
+
+// The kind of a file name expression: a literal, a known name, either
+// joined to a folder or wrapped in the work folder's routine.
+TKind ExpressionKind(std::string e, const TNames& names) {
+  e.erase(std::remove_if(e.begin(), e.end(), [](char c) { return c == ' ' || c == '\t'; }),
+          e.end());
+  static const std::regex wrapper(
+      R"re(^(?:std::string|WorkFile|fs::path|std::filesystem::path)\((.*)\)$)re");
+  static const std::regex folder(
+      R"re(^(?:WorkFolder|ProgramFolder|WorkFolder\(\)|ProgramFolder\(\))\+(.*)$)re");
+  static const std::regex cString(R"re(^(.*)\.c_str\(\)$)re");
+  std::smatch m;
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (const std::regex* r : {&wrapper, &folder, &cString})
+      if (std::regex_match(e, m, *r)) {
+        e = m[1].str();
+        changed = true;
+      }
+  }
+  if (e.size() >= 2 && e.front() == '"' && e.back() == '"')
+    return LiteralKind(e.substr(1, e.size() - 2));
+  const auto known = names.find(e);
+  return known == names.end() ? TKind::None : known->second;
+}
+
+// Constants at the file's level and one-line routines naming one of the
+// files.
+void CollectNames(const std::vector<std::string>& lines, TNames& names) {
+  static const std::regex constant(
+      R"re(\b(\w+)\s*(?:\[\])?\s*=\s*(.+?)\s*;)re");
+  static const std::regex giver(
+      R"re(^\s*(?:inline\s+)?(?:const\s+)?std::string&?\s+(\w+)\(\)\s*)re"
+      R"re(\{\s*return\s+(.+?);\s*\})re");
+  std::smatch m;
+  for (const std::string& line : lines) {
+    // Plain searches first: the expressions run only on lines that may match.
+    if (line.find("return") != std::string::npos && std::regex_search(line, m, giver)) {
+      const TKind kind = ExpressionKind(m[2].str(), names);
+      if (kind != TKind::None) names[m[1].str() + "()"] = kind;
+    } else if (!line.empty() && line[0] != ' ' && line.find("const") != std::string::npos &&
+               line.find('=') != std::string::npos && std::regex_search(line, m, constant)) {
+      const TKind kind = ExpressionKind(m[2].str(), names);
+      if (kind != TKind::None) names[m[1].str()] = kind;
+    }
+  }
+}
+
+// The first argument of the call whose "(" stands at `open` in `text`.
+std::string FirstArgument(const std::string& text, size_t open) {
+  int depth = 0;
+  bool inString = false;
+  std::string arg;
+  for (size_t i = open + 1; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '(' || c == '[' || c == '{') {
+      ++depth;
+    } else if (c == ')' || c == ']' || c == '}') {
+      if (depth == 0) break;
+      --depth;
+    } else if (c == ',' && depth == 0) {
+      break;
+    }
+    arg += c;
+  }
+  return Trim(arg);
+}
+
+// The routine a line at the left margin opens, or "" when it opens none.
+std::string RoutineOpened(const std::string& line) {
+  if (line.empty() || line[0] == ' ' || line[0] == '\t' || line[0] == '#' || line[0] == '}' ||
+      line.find('(') == std::string::npos)
+    return {};
+  static const std::regex skipped(
+      R"re(^(?:namespace|using|template|class|struct|enum|extern|static_assert|constexpr|)re"
+      R"re(inline constexpr)\b)re");
+  if (std::regex_search(line, skipped)) return {};
+  static const std::regex lambda(R"re(\b(\w+)\s*=\s*\[)re");
+  static const std::regex call(R"re(([A-Za-z_~][\w:~]*)\s*\()re");
+  std::smatch m;
+  if (std::regex_search(line, m, lambda)) return m[1].str();
+  if (!std::regex_search(line, m, call)) return {};
+  const std::string name = m[1].str();
+  const size_t colons = name.rfind("::");
+  return colons == std::string::npos ? name : name.substr(colons + 2);
+}
+
+std::vector<TParkingFinding> CheckFile(const std::string& file,
+                                       const std::vector<std::string>& lines, TNames names) {
+  CollectNames(lines, names);
+  std::string text;
+  std::vector<size_t> lineStart;
+  for (const std::string& line : lines) {
+    lineStart.push_back(text.size());
+    text += line + "\n";
+  }
+  static const std::regex assigned(
+      R"re(\b(?:std::string|auto|fs::path|std::filesystem::path)\s*&?\s+(\w+)\s*=\s*([^;]+);)re");
+  static const std::regex constructed(
+      R"re(\b(?:std::string|fs::path|std::filesystem::path)\s+(\w+)\s*[\(\{](.+)[\)\}]\s*;)re");
+  static const std::regex assign(R"re(\bAssign\s*\(\s*(\w+)\s*,\s*([^;]+?)\)\s*;)re");
+  static const std::regex renameCall(
+      R"re((?:^|[^\w:.])((?:std::|fs::|std::filesystem::|::)?)re"
+      R"re((?:ReNameFile|RenameWorkFile|RenameFileQuiet|ReName|Rename|rename))\s*\()re");
+  static const std::regex copyCall(
+      R"re((?:^|[^\w:.])((?:std::|fs::|std::filesystem::|::)?)re"
+      R"re((?:CopyFileBlocks|CopyBlocks|CopyFileBytesQuiet|CopyFloatRelief|CopyFileAtomically|)re"
+      R"re(CopyFileBlockwise|CopyComplete|KeepRestoreCopy|copy_file|copy))\s*\()re");
+  std::vector<TParkingFinding> found;
+  const auto allowed = kAllowed.find(file);
+  std::string routine;
+  TNames inRoutine = names;
+  std::map<std::string, TKind> fileVars;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::string& line = lines[n];
+    const std::string opened = RoutineOpened(line);
+    if (!opened.empty()) {
+      routine = opened;
+      inRoutine = names;
+      fileVars.clear();
+    }
+    std::smatch m;
+    const auto has = [&](const char* part) { return line.find(part) != std::string::npos; };
+    if (has("std::string") || has("auto") || has("path"))
+      for (const std::regex* r : {&assigned, &constructed})
+        if (std::regex_search(line, m, *r)) {
+          const TKind kind = ExpressionKind(m[2].str(), inRoutine);
+          if (kind != TKind::None) inRoutine[m[1].str()] = kind;
+        }
+    if (has("Assign") && std::regex_search(line, m, assign)) {
+      const TKind kind = ExpressionKind(m[2].str(), inRoutine);
+      if (kind != TKind::None) fileVars[m[1].str()] = kind;
+      else fileVars.erase(m[1].str());
+    }
+    const bool routineAllowed = allowed != kAllowed.end() && allowed->second.count(routine) > 0;
+    for (const std::regex* r : {&renameCall, &copyCall}) {
+      const bool rename = r == &renameCall;
+      if (!has(rename ? "ame" : "opy")) continue;
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), *r);
+           it != std::sregex_iterator(); ++it) {
+        const std::string callee = (*it)[1].str();
+        const size_t open = lineStart[n] + size_t(it->position(0) + it->length(0) - 1);
+        const std::string arg = FirstArgument(text, open);
+        TKind kind = ExpressionKind(arg, inRoutine);
+        if ((callee == "ReName" || callee == "Rename") && fileVars.count(arg))
+          kind = fileVars[arg];
+        const bool moved = kind == TKind::Relief || (rename && kind != TKind::None);
+        if (moved && !routineAllowed)
+          found.push_back({file, int(n + 1), routine, Trim(line)});
+      }
+    }
+  }
+  return found;
+}
+
+// Every source file under `root`; names from headers count everywhere.
+std::vector<TParkingFinding> CheckParkings(const fs::path& root) {
+  std::vector<std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h"))
+      files.push_back(fs::relative(entry.path(), root).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  TNames global = {{"CurrentReliefName()", TKind::Relief},
+                   {"SelectionFilePath()", TKind::Selection}};
+  std::map<std::string, std::vector<std::string>> code;
+  for (const std::string& file : files) code[file] = CodeLines(root / file);
+  for (const std::string& file : files)
+    if (fs::path(file).extension() == ".h") CollectNames(code[file], global);
+  std::vector<TParkingFinding> found;
+  for (const std::string& file : files) {
+    auto more = CheckFile(file, code[file], global);
+    found.insert(found.end(), more.begin(), more.end());
+  }
+  return found;
+}
+
+std::string Listed(const std::vector<TParkingFinding>& found) {
+  std::ostringstream s;
+  for (const auto& f : found)
+    s << f.file << ":" << f.line << ": " << f.routine << ": " << f.text << "\n";
+  return s.str();
+}
+
+class ReliefParkingTest : public testing::TempProgramFolder {};
+
+TEST_F(ReliefParkingTest, OnlyHoldingRoutinesMoveTheReliefTheSelectionOrTheFreeContoursAway) {
+  const fs::path src = fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src";
+  ASSERT_TRUE(fs::is_directory(src / "relief")) << src;
+  const auto found = CheckParkings(src);
+  EXPECT_TRUE(found.empty()) << "moved away without a hold:\n" << Listed(found);
+}
+
+// The check itself, on small trees: each way of naming the file is found,
+// and what is no parking (another file, a rename back, an allowed routine)
+// is not.
+TEST_F(ReliefParkingTest, TheCheckFindsEachWayOfNamingTheFile) {
+  struct TCase {
+    const char* what;
+    std::string source;
+    std::vector<int> lines;  // the lines found in "x/a.cpp"
+  };
+  const std::string header =
+      "inline constexpr const char* kSel = \"VekAR1.TMP\";\n"
+      "std::string FreeName() { return WorkFolder + \"VekArZw.TMP\"; }\n";
+  const std::vector<TCase> cases = {
+      {"the routine's name", "void F() {\n  RenameWorkFile(CurrentReliefName(), aside);\n}\n", {2}},
+      {"a copy", "void F() {\n  if (CopyFileBlocks(CurrentReliefName(), b)) return;\n}\n", {2}},
+      {"a name holding it",
+       "void F() {\n  const std::string current = CurrentReliefName();\n"
+       "  RenameWorkFile(current,\n                 aside);\n}\n",
+       {3}},
+      {"the literal with its folder",
+       "void F() {\n  ReNameFile(WorkFolder + \"RELAR0.TMR\", x);\n}\n", {2}},
+      {"a constant of the file",
+       "constexpr const char* kKeep = \"RELAR0.TMR\";\n"
+       "void F() {\n  std::rename(kKeep, \"b\");\n}\n",
+       {3}},
+      {"a checked file assigned to it",
+       "void F() {\n  TFileVar f;\n  Assign(f, CurrentReliefName());\n  ReName(f, b);\n}\n", {4}},
+      {"the selection from a header", "void F() {\n  RenameFileQuiet(kSel, bak);\n}\n", {2}},
+      {"the free contours through a routine", "void F() {\n  RenameWorkFile(FreeName(), b);\n}\n",
+       {2}},
+      {"a rename back, another file, a commented call",
+       "void F() {\n  RenameWorkFile(aside, CurrentReliefName());\n"
+       "  RenameWorkFile(ReliefBackupName(), x);\n  // RenameWorkFile(CurrentReliefName(), x);\n"
+       "  CopyFileBlocks(kSel, x);\n}\n",
+       {}},
+      {"a name that holds it in another routine only",
+       "void F() {\n  const std::string current = CurrentReliefName();\n}\n"
+       "void G(const std::string& current) {\n  RenameWorkFile(current, x);\n}\n",
+       {}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const fs::path root = fs::path(Path("tree" + std::to_string(i)));
+    fs::create_directories(root / "x");
+    std::ofstream(root / "x" / "names.h") << header;
+    std::ofstream(root / "x" / "a.cpp") << cases[i].source;
+    std::vector<int> lines;
+    for (const auto& f : CheckParkings(root)) {
+      EXPECT_EQ(f.file, "x/a.cpp") << cases[i].what;
+      lines.push_back(f.line);
+    }
+    EXPECT_EQ(lines, cases[i].lines) << cases[i].what;
+  }
+  // The allowed routine of the parking itself passes.
+  const fs::path root = fs::path(Path("allowed"));
+  fs::create_directories(root / "relief/model/files");
+  std::ofstream(root / "relief/model/files/relief_files.cpp")
+      << "bool ParkCurrentRelief(\n    const std::string& aside) {\n"
+         "  RenameWorkFile(CurrentReliefName(), aside);\n}\n"
+         "void Other() {\n  RenameWorkFile(CurrentReliefName(), aside);\n}\n";
+  const auto found = CheckParkings(root);
+  ASSERT_EQ(found.size(), 1u) << Listed(found);
+  EXPECT_EQ(found[0].line, 6);
+  EXPECT_EQ(found[0].routine, "Other");
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
