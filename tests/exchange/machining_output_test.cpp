@@ -144,6 +144,65 @@ TEST_F(MachiningOutput, CopiesAreEachEnclosedInPauseRecordsAndTheFileIsEmptyAfte
   EXPECT_EQ(calls, (std::vector<std::string>{"panel 7 list", "leave"}));
 }
 
+// The panel's selection decides which layers are machined: a layer clicked
+// off is never cut, whatever layers above it stay on; only kind 7 with an
+// order string takes the string instead.
+TEST_F(MachiningOutput, OnlyTheSelectedLayersAreMachinedUnlessKindSevenHasAnOrderString) {
+  auto selection = [](std::initializer_list<int> layers) {
+    TOutputLayers s{};
+    for (int l : layers) s[size_t(l)] = 1;
+    return s;
+  };
+  TOutputLayers all{};
+  all.fill(1);
+  std::vector<int> everyLayer(kOutputLayerCount);
+  for (size_t i = 0; i < everyLayer.size(); ++i) everyLayer[i] = int(i);
+  TOutputLayers allBut1And7 = all;
+  allBut1And7[1] = allBut1And7[7] = 0;
+  std::vector<int> everyLayerBut1And7;
+  for (int l : everyLayer)
+    if (l != 1 && l != 7) everyLayerBut1And7.push_back(l);
+  struct Case {
+    const char* what;
+    uint8_t kind;
+    const char* orderString;
+    TOutputLayers chosen;
+    std::vector<int> expected;
+  };
+  const std::vector<Case> cases = {
+      {"gaps, kind 7", 7, "", selection({0, 2, 3, 8}), {0, 2, 3, 8}},
+      {"gaps, kind 8", 8, "", selection({0, 2, 3, 8}), {0, 2, 3, 8}},
+      {"layers 1 and 7 off", 7, "", allBut1And7, everyLayerBut1And7},
+      {"only the top layer", 7, "", selection({50}), {50}},
+      {"none", 7, "", TOutputLayers{}, {}},
+      {"none, kind 8", 8, "", TOutputLayers{}, {}},
+      {"all", 7, "", all, everyLayer},
+      {"all, kind 8", 8, "", all, everyLayer},
+      {"order string, kind 7", 7, "4,1-2", selection({0, 3}), {4, 1, 2}},
+      {"order string, kind 8", 8, "4,1-2", selection({0, 3}), {0, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteLayerOrderString(c.orderString);
+    calls.clear();
+    panelSelection = c.chosen;
+    TOutputLayers chosen{};
+    TLayerOrderList order;
+    ASSERT_TRUE(ChooseOutputLayers(c.kind, false, chosen, order));
+    EXPECT_EQ(chosen, c.chosen) << "the panel's answer";
+    const auto end = std::find(order, order + kLayerOrderSize, kLayerOrderEnd);
+    EXPECT_EQ(std::vector<int>(order, end), c.expected);
+    EXPECT_TRUE(std::all_of(end, order + kLayerOrderSize,
+                            [](uint8_t b) { return b == kLayerOrderEnd; }));
+    // The direct output takes the stored selection the same way, without the panel.
+    TOutputLayers stored = c.chosen;
+    ASSERT_TRUE(ChooseOutputLayers(c.kind, true, stored, order));
+    EXPECT_EQ(std::vector<int>(order, std::find(order, order + kLayerOrderSize, kLayerOrderEnd)),
+              c.expected);
+    EXPECT_EQ(calls.size(), 1u) << "one panel, for the first choice only";
+  }
+}
+
 TEST_F(MachiningOutput, FinishedPathsGoToTheExportMenuInAscendingOrderAndAreGoneAfterwards) {
   PutLayer(1, testing::Square(0, 0, 10, 10));
   PutLayer(3, testing::Square(20, 20, 30, 30));

@@ -148,6 +148,13 @@ int ParseLayerOrder(const std::string& text, int16_t highestLayer, TLayerOrderLi
   return count;
 }
 
+void OrderSelectedLayers(const TOutputLayers& selection, TLayerOrderList& order) {
+  for (uint8_t& b : order) b = kLayerOrderEnd;
+  size_t count = 0;
+  for (size_t layer = 0; layer < kOutputLayerCount && count < kLayerOrderSize; ++layer)
+    if (selection[layer] != 0) order[count++] = uint8_t(layer);
+}
+
 bool ChooseOutputLayers(uint8_t kind, bool direct, TOutputLayers& selection,
                         TLayerOrderList& order) {
   std::string text = ReadLayerOrderString();
@@ -155,14 +162,10 @@ bool ChooseOutputLayers(uint8_t kind, bool direct, TOutputLayers& selection,
   if (!direct && !OutputRoutines().RunOutputLayerPanel(kind, selection, listMode, text))
     return false;
   for (uint8_t& b : order) b = kLayerOrderEnd;
-  if (listMode && !text.empty()) {
+  if (listMode && !text.empty())
     ParseLayerOrder(text, HighestLayer, order);
-  } else {
-    int highest = -1;
-    for (int i = 0; i < int(kOutputLayerCount); ++i)
-      if (selection[size_t(i)]) highest = i;
-    for (int i = 0; i <= highest; ++i) order[i] = uint8_t(i);
-  }
+  else
+    OrderSelectedLayers(selection, order);
   WriteLayerOrderString(text);
   return true;
 }

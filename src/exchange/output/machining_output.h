@@ -44,6 +44,10 @@ void ResetOutputRoutines();
 // with 255 first); layers above highestLayer are skipped. Returns the count.
 int ParseLayerOrder(const std::string& text, int16_t highestLayer, TLayerOrderList& order);
 
+// The layers switched on in the selection, ascending, into the order list
+// (filled with 255 first): a layer switched off is never machined.
+void OrderSelectedLayers(const TOutputLayers& selection, TLayerOrderList& order);
+
 // The output options: the layer panel (unless direct), then the order list.
 // False when the user refused.
 bool ChooseOutputLayers(uint8_t kind, bool direct, TOutputLayers& selection,

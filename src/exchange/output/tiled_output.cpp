@@ -10,6 +10,7 @@
 #include "drawing/selection.h"
 #include "exchange/dispatch/exchange_menus.h"
 #include "exchange/dispatch/import_export.h"
+#include "exchange/output/machining_output.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
@@ -435,11 +436,8 @@ void OutputMachiningTiles() {
   if (!r.RunLayerPanel(selection)) return;
   WriteOutputLayers(selection);
   FitViewToBox(WorkArea);
-  uint8_t order[kLayerOrderSize];
-  for (uint8_t& b : order) b = kLayerOrderEnd;
-  int count = 0;
-  for (int layer = 0; layer <= HighestLayer && layer < int(kOutputLayerCount); ++layer)
-    if (selection[size_t(layer)] && count < int(kLayerOrderSize) - 1) order[count++] = uint8_t(layer);
+  TLayerOrderList order;
+  OrderSelectedLayers(selection, order);
   r.BuildMachiningFile(kTextLineFile, kJobFile, order, true, true);
   const int16_t page = SideMenuPage;
   SetMenuFlags(0);

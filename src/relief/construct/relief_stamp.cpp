@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
@@ -57,6 +60,25 @@ bool Finite(const TElementRec& r) {
   return std::isfinite(r.X) && std::isfinite(r.Y) && std::isfinite(r.Z);
 }
 
+// A count from a height ratio, held to +-1e6; NaN, which no judged source
+// gives, counts 0 rather than reaching a conversion to an integer.
+int32_t RoundedCount(double v) {
+  if (std::isnan(v)) return 0;
+  return int32_t(std::nearbyint(std::clamp(v, -1.0e6, 1.0e6)));
+}
+
+bool Positive(float v) { return std::isfinite(v) && v > 0.0f; }
+
+// What a stamp's header must hold before any cell is read: cells of a size
+// and a finite range (a float stamp's in mm, a 16-bit stamp's step and the
+// min Z it is lifted by). Anything else would stamp noise or nothing.
+bool StampHeaderUsable(const TReliefHeader& h) {
+  if (!Positive(h.CellX) || !Positive(h.CellY) || !std::isfinite(h.ZOffset) ||
+      !std::isfinite(h.MinZ) || !std::isfinite(h.MaxZ))
+    return false;
+  return h.Flag == kFloatReliefFlag ? h.MinZ <= h.MaxZ : Positive(h.HeightStep);
+}
+
 void RotateAboutP(TElementRec& r, const TElementRec& P, float theta) {
   float x = r.X, y = r.Y;
   RotatePointAbout(x, y, PointXY(P.X, P.Y), theta);
@@ -71,7 +93,7 @@ class SourceRows {
  public:
   bool Open(const std::string& name) {
     if (!OpenByteFile(file_, name, 0)) return false;
-    if (!ReadExactly(file_, &h_, sizeof h_)) {
+    if (!ReadExactly(file_, &h_, sizeof h_) || !StampHeaderUsable(h_)) {
       Close(file_);
       return false;
     }
@@ -133,7 +155,7 @@ class SourceRows {
     const double lower = c00 + fx * (c10 - c00);
     const double upper = c01 + fx * (c11 - c01);
     const double v = (lower + fy * (upper - lower)) * f;
-    return int32_t(std::nearbyint(std::clamp(v, -1.0e6, 1.0e6)));
+    return RoundedCount(v);
   }
 
  private:
@@ -190,10 +212,8 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
   if (!source.Open(reliefFile)) return;
   const TReliefHeader& s = source.Header();
   const double f = double(s.HeightStep) / t.HeightStep * S.Z;
-  int32_t o = int32_t(std::nearbyint(std::clamp(double(P.Z) / t.HeightStep, -1.0e6, 1.0e6)));
-  if (lift)
-    o += int32_t(
-        std::nearbyint(std::clamp(double(s.MinZ) * S.Z / t.HeightStep, -1.0e6, 1.0e6)));
+  int32_t o = RoundedCount(double(P.Z) / t.HeightStep);
+  if (lift) o += RoundedCount(double(s.MinZ) * S.Z / t.HeightStep);
 
   const double cosT = std::cos(double(theta)), sinT = std::sin(double(theta));
   double top = 0, bottom = 0;
@@ -328,50 +348,115 @@ void ChooseReliefFile(std::string& name) {
 
 namespace {
 
-// A stamp is whole (every cell its header promises) and has cells of a size:
-// anything else would stamp noise or nothing.
-bool WorkingReliefUsable(const std::string& name) {
-  TReliefHeader h{};
-  if (!ReliefFileComplete(name) || !ReadFileHead(name, &h, sizeof h)) return false;
-  return std::isfinite(h.CellX) && std::isfinite(h.CellY) && h.CellX > 0 && h.CellY > 0;
+constexpr uint16_t kStampDamagedText = 58;
+// The highest count of a float stamp's working copy.
+constexpr int32_t kTopStampCount = 32766;
+
+enum class TWorkingCopy { Made, Missing, Damaged, Told, Stopped, WriteFailed };
+
+// A float stamp as 16-bit counts from its lowest height up: count x step
+// above the header's min Z, by which the stamp lifts it, so it stamps the
+// heights its 16-bit twin stamps. Empty and NaN cells stay empty.
+TWorkingCopy FloatStampToCounts(const std::string& source, const TReliefHeader& f) {
+  if (!ReliefCellsAllowed(f.Rows, f.Columns)) {
+    RefuseRaster();
+    return TWorkingCopy::Told;
+  }
+  const double low = f.MinZ;
+  const double step = std::max(double(f.MaxZ) - low, 0.01) / kTopStampCount;
+  TReliefHeader h = f;
+  h.Format = 2;
+  h.Flag = 0;
+  h.HeightStep = float(step);
+  h.ZOffset = float(low);
+  h.MinHeight = 0;
+  h.MaxHeight = int16_t(kTopStampCount);
+  TFileVar in, out;
+  if (!OpenByteFile(in, source, 0)) return TWorkingCopy::Damaged;
+  if (!CreateByteFile(out, kWorkingReliefName)) {
+    Close(in);
+    return TWorkingCopy::WriteFailed;
+  }
+  Seek64(in, sizeof h);
+  bool written = WriteExactly(out, &h, sizeof h), read = true;
+  std::vector<float> heights(f.Columns);
+  std::vector<int16_t> counts(f.Columns);
+  for (uint32_t r = 0; r < f.Rows && written; ++r) {
+    if (!ReadExactly(in, heights.data(), uint32_t(heights.size() * 4))) {
+      read = false;
+      break;
+    }
+    for (size_t c = 0; c < heights.size(); ++c) {
+      const float v = heights[c];
+      counts[c] = !(v > kEmptyFloatCell)
+                      ? kEmptyReliefCell
+                      : int16_t(std::clamp(std::nearbyint((double(v) - low) / step), 0.0,
+                                           double(kTopStampCount)));
+    }
+    written = WriteExactly(out, counts.data(), uint32_t(counts.size() * 2));
+  }
+  Close(out);
+  Close(in);
+  if (!written) return TWorkingCopy::WriteFailed;
+  return read ? TWorkingCopy::Made : TWorkingCopy::Damaged;
+}
+
+// RELAR2.TMR from the stamp file, which is judged as it lies on disk: the
+// working copy is always whole, so only the source can tell a stamp cut
+// short or a header without sizes.
+TWorkingCopy WriteWorkingCopy(const std::string& source) {
+  if (!FileExists(source)) return TWorkingCopy::Missing;
+  std::string extension;
+  GetPathPart(source, 'E', extension);
+  for (char& ch : extension) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  TReliefHeader stored{};
+  if (extension == ".ZRP") {
+    if (!ReadPackedReliefHeader(source, stored) || !StampHeaderUsable(stored))
+      return TWorkingCopy::Damaged;
+    switch (UnpackPackedRelief(source, kWorkingReliefName)) {
+      case TUnpacked::Whole: return TWorkingCopy::Made;
+      case TUnpacked::TooLarge: return TWorkingCopy::Told;
+      case TUnpacked::Stopped: return TWorkingCopy::Stopped;
+      case TUnpacked::WriteFailed: return TWorkingCopy::WriteFailed;
+      default: return TWorkingCopy::Damaged;
+    }
+  }
+  if (!ReadFileHead(source, &stored, sizeof stored) || !ReliefFileComplete(source) ||
+      !StampHeaderUsable(stored))
+    return TWorkingCopy::Damaged;
+  if (stored.Flag == kFloatReliefFlag) return FloatStampToCounts(source, stored);
+  // The source was found whole: a copy that fails is a write that failed,
+  // which the copy has said (text 8); the caller stops.
+  if (!CopyFileBlocks(source, kWorkingReliefName)) return TWorkingCopy::Made;
+  PendingErrorCode = 1;
+  return TWorkingCopy::Told;
 }
 
 }  // namespace
 
 void MakeWorkingRelief(std::string& name) {
-  std::string extension;
-  GetPathPart(name, 'E', extension);
-  for (char& ch : extension) ch = char(std::toupper(static_cast<unsigned char>(ch)));
-  bool made = false;
-  if (extension == ".ZRP") {
-    made = UnpackPackedRelief(name, kWorkingReliefName);
-  } else if (IsFloatReliefFile(name)) {
-    // Float cells never reach the stamp as 16-bit counts.
-    TReliefRaster raster;
-    LoadFloatAsCounts(name, raster);
-    if (raster.HasRows()) {
-      raster.Header.Format = 2;
-      raster.Header.Flag = 0;
-      if (!SaveRasterFile(raster, kWorkingReliefName, false)) {
-        // A full disk, not a damaged stamp: said here, and the caller stops.
-        FreeRaster(raster);
-        ShowError(kWriteErrorText);
-        PendingErrorCode = 1;
-        name.clear();
-        return;
-      }
-      made = true;
-    }
-    FreeRaster(raster);
-  } else {
-    made = !CopyFileBlocks(name, kWorkingReliefName);
+  const std::string source = name;
+  name.clear();
+  // Whatever an earlier stamp, the milling diagnosis or a local edit left
+  // under the working name is never taken for this stamp.
+  DeleteFileIfExists(kWorkingReliefName);
+  switch (WriteWorkingCopy(source)) {
+    case TWorkingCopy::Made:
+      FitReliefHeightRange(kWorkingReliefName);
+      name = kWorkingReliefName;
+      return;
+    case TWorkingCopy::Damaged:
+      ShowError(kStampDamagedText);
+      break;
+    case TWorkingCopy::WriteFailed:
+      // A full disk, not a damaged stamp: said here, and the caller stops.
+      ShowError(kWriteErrorText);
+      PendingErrorCode = 1;
+      break;
+    default:  // missing, stopped with Esc, or refused with its own message
+      break;
   }
-  if (!made || !WorkingReliefUsable(kWorkingReliefName)) {
-    name.clear();
-    return;
-  }
-  FitReliefHeightRange(kWorkingReliefName);
-  name = kWorkingReliefName;
+  DeleteFileIfExists(kWorkingReliefName);
 }
 
 void MirrorWorkingRelief(const std::string& name, uint8_t flags) {

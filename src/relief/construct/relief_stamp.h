@@ -78,11 +78,13 @@ void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
 // The open dialog for relief files in the last relief folder (settings
 // section 13); empty when cancelled.
 void ChooseReliefFile(std::string& name);
-// Makes RELAR2.TMR from the relief file (unpacked, converted from float
-// cells, or copied) with its range fitted; name becomes RELAR2.TMR, or
-// empty when no working copy could be made: a copy that is not whole or
-// has no finite cell size above 0 is none. A converted copy that could not
-// be written is told here (text 8), with pending code 1.
+// Makes RELAR2.TMR from the relief file (unpacked, float cells made counts
+// that stamp the same heights, or copied) with its range fitted; name
+// becomes RELAR2.TMR, or empty when no working copy could be made (and no
+// RELAR2.TMR is left). The file is judged as it lies: one that is not
+// whole, has no finite cell size above 0 or no finite range is told here
+// (text 58); a working copy that could not be written too (text 8, pending
+// code 1). A missing file is empty silently.
 void MakeWorkingRelief(std::string& name);
 // Mirrors the file in place: bit 0 Z, bit 1 Y, bit 2 X.
 void MirrorWorkingRelief(const std::string& name, uint8_t flags);

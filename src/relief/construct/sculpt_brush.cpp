@@ -40,7 +40,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr float kHeightFloor = 0.0005f;
 constexpr int16_t kTooManyText = 1097;
 constexpr const char* kStampMissing = "Reliefdatei nicht gefunden!";
-constexpr uint16_t kStampDamagedText = 58;
 
 // Menu texts.
 constexpr int16_t kBrushText = 8250;
@@ -805,9 +804,7 @@ void SculptIntoRaster(TReliefRaster& raster, TSculptBrush b, bool show) {
       s.Work = platform::FindFileCaseInsensitive(platform::ToHostPath(sb.File));
       MakeWorkingRelief(s.Work);
       if (s.Work.empty()) {
-        // There, but no relief could be read from it (a failed write of the
-        // working copy has been told already).
-        if (PendingErrorCode == 0) ShowError(kStampDamagedText);
+        // There, but no relief could be read from it: told already.
         PendingErrorCode = 1;
         break;
       }

@@ -205,7 +205,7 @@ bool LoadBackgroundFile(const std::string& name) {
       break;
     case kBackgroundZrp:
       // A relief too large to hold is refused with its own message.
-      refused = !UnpackPackedRelief(name, current);
+      refused = UnpackPackedRelief(name, current) == TUnpacked::TooLarge;
       break;
     default:
       PictureToRelief(name);

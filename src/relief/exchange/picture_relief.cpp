@@ -36,6 +36,7 @@ constexpr uint16_t kTextWriteFailed = 8;
 constexpr int16_t kTextBmpKind = 26;
 constexpr uint16_t kTextBadData = 28;
 constexpr int16_t kTextTiffRefused = 4019;
+constexpr uint16_t kTextSizeLimit = 8949;
 // 25.4 / 72: the cell of a JPEG without a usable density.
 constexpr double kDefaultJpegCell = 25.4 / 72.0;
 constexpr double kLargestPictureSpan = 10000.0;
@@ -131,6 +132,15 @@ bool RefusedAsTooLarge(int64_t rows, int64_t columns) {
   return true;
 }
 
+// Whether a picture's relief at its cell sizes spans at most what the
+// module's entry takes (10000 mm a side): a larger one would be set aside
+// at the next entry.
+bool SpanAllowed(int64_t rows, int64_t columns, float cellX, float cellY) {
+  TReliefHeader h{};
+  FillReliefHeader(h, uint16_t(rows), int32_t(columns), 0, 0, cellX, cellY, 0.01f, 0, 0, 0, "");
+  return ReliefHeaderPlausible(h);
+}
+
 // The first bytes of a picture (the headers); fewer when the file is short.
 std::vector<uint8_t> PictureHead(const std::string& name, uint32_t bytes) {
   std::vector<uint8_t> b(bytes);
@@ -220,7 +230,7 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
   const bool read = ReadPictureFile(pictureName, bytes, why);
   float cellX = 1.0f, cellY = 1.0f;
   if (read) JpegCellSizes(bytes, cellX, cellY);
-  bool tooLarge = false;
+  bool tooLarge = false, tooWide = false;
   const bool placed = PlacePictureRelief(reliefName, [&](const std::string& temporary) {
     TReliefWriter out;
     TReliefHeader h{};
@@ -231,6 +241,10 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
     auto begin = [&](uint32_t w, uint32_t rows) {
       if (rows > uint32_t(kLargestRows) || !ReliefSizeAllowed(rows, w)) {
         tooLarge = true;
+        return false;
+      }
+      if (!SpanAllowed(rows, w, cellX, cellY)) {
+        tooWide = true;
         return false;
       }
       begun = true;
@@ -258,7 +272,7 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
     };
     const bool decoded = read && DecodeJpegRows(bytes, begin, row, why);
     if (barOpen) ClearProgressBar();
-    if (tooLarge) return TPass::Damaged;
+    if (tooLarge || tooWide) return TPass::Damaged;
     if (begun && !out.Ok()) return TPass::WriteFailed;
     if (!decoded) {
       // As the whole-picture loader: the reason in the session log.
@@ -271,6 +285,7 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
     return WriteFinalHeader(out, h);
   });
   if (tooLarge) RefuseRaster();
+  if (tooWide) ShowError(kTextSizeLimit);
   return placed;
 }
 
@@ -463,8 +478,14 @@ bool TiffIntoRelief(const std::string& pictureName, const std::string& reliefNam
   // As every picture reader: a relief the model cannot take is refused
   // before anything is written, whichever way the picture is then read.
   uint32_t rows = 0, columns = 0;
-  if (TiffPictureSize(pictureName, rows, columns) && RefusedAsTooLarge(rows, columns))
-    return false;
+  float cellX = 0, cellY = 0;
+  if (TiffPictureSize(pictureName, rows, columns, cellX, cellY)) {
+    if (RefusedAsTooLarge(rows, columns)) return false;
+    if (!SpanAllowed(rows, columns, cellX, cellY)) {
+      ShowError(kTextSizeLimit);
+      return false;
+    }
+  }
   int16_t status = 0;
   bool nothing = false;
   const bool placed = WriteWholeRelief(reliefName, [&](const std::string& temporary) {

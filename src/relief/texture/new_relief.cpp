@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_views.h"
+#include "relief/model/raster/raster_helpers.h"
 #include "ui/element_drawing.h"
 #include "ui/info_panel.h"
 #include "ui/layer_chooser.h"
@@ -43,6 +44,8 @@ constexpr uint16_t kWriteErrorText = 8;
 // The limits of a relief the module takes: the Z offset, the height range,
 // the origin and the size.
 constexpr uint16_t kZLimitText = 8947, kRangeLimitText = 8948, kSizeLimitText = 8949;
+// The cells a relief raster may hold, which every relief command needs.
+constexpr uint16_t kCellLimitText = 8950;
 
 double Round(double v) { return std::nearbyint(v); }
 
@@ -120,10 +123,11 @@ TReliefHeader NewReliefHeader(int32_t rows, int32_t columns, int32_t fill, int32
   return h;
 }
 
-// 0 when the module's entry check takes a relief of the header, else the
-// text naming the limit it passes: a relief the entry check would refuse is
-// never made.
+// 0 when the module's entry check and the raster take a relief of the
+// header, else the text naming the limit it passes: a relief the entry
+// check or every raster command would refuse is never made.
 uint16_t LimitText(const TReliefHeader& h) {
+  if (!ReliefCellsAllowed(h.Rows, h.Columns)) return kCellLimitText;
   if (ReliefHeaderPlausible(h)) return 0;
   if (!(std::fabs(h.ZOffset) <= 1000.0f)) return kZLimitText;
   TElementRec frame[2]{};

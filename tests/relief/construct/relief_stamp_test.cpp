@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,8 @@
 #include "relief/construct/relief_kinds.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/module/relief_kind_routines.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 #include "../model/relief_fixture.h"
 
@@ -208,6 +213,124 @@ TEST_F(ReliefStampTest, WorkingCopyOfAFloatReliefHoldsCounts) {
   std::string missing = Path("none.zrl");
   MakeWorkingRelief(missing);
   EXPECT_EQ(missing, "");
+}
+
+// A float stamp stamps the heights of its 16-bit twin (the same heights in
+// counts of 0.01 mm): a ramp of 0, 0.5 and 1 mm raises the target by 50 and
+// 100 counts of 0.01, and a 2 x 2 stamp of 0, 1, 1, 0 mm stamps as its twin.
+TEST_F(ReliefStampTest, AFloatStampStampsTheHeightsOfItsSixteenBitTwin) {
+  struct Case {
+    const char* what;
+    uint16_t rows, columns;
+    std::vector<float> heights;  // top row first
+  };
+  const Case cases[] = {
+      {"ramp", 3, 3, {0, 0.5f, 1, 0, 0.5f, 1, 0, 0.5f, 1}},
+      {"two by two", 2, 2, {0, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFloatRelief("stamp.zrs", HeaderFloat(c.rows, c.columns, 0, 1), c.heights);
+    std::vector<std::vector<int16_t>> counts(c.rows);
+    for (size_t i = 0; i < c.heights.size(); ++i)
+      counts[i / c.columns].push_back(int16_t(std::lround(c.heights[i] * 100)));
+    WriteRelief("twin.zrl", Header16(c.rows, c.columns, 0, 100, 0.01f), counts);
+    std::vector<std::vector<int16_t>> stamped;
+    for (const char* file : {"twin.zrl", "stamp.zrs"}) {
+      FillRaster(target_, kEmptyReliefCell);
+      std::string name = Path(file);
+      MakeWorkingRelief(name);
+      ASSERT_EQ(name, kWorkingReliefName) << file;
+      TReliefBox E;
+      ReliefFileBox(name, E);
+      int32_t row = 0;
+      StampReliefFile(target_, row, Vec(2, 2, 0), 0, E, name, Vec(1, 1, 1), 0);
+      stamped.emplace_back();
+      for (int r = 0; r < 10; ++r)
+        for (int col = 0; col < 10; ++col) stamped.back().push_back(Cell(col, r));
+    }
+    EXPECT_EQ(stamped[1], stamped[0]);
+    EXPECT_GT(std::count_if(stamped[0].begin(), stamped[0].end(),
+                            [](int16_t v) { return v != kEmptyReliefCell; }),
+              1);
+  }
+  // The ramp by hand: columns 3 and 4 of rows 2 and 3 at 0.5 and 1 mm.
+  for (int r = 2; r <= 3; ++r) {
+    FillRaster(target_, kEmptyReliefCell);
+    std::string name = Path("stamp.zrs");
+    WriteFloatRelief("stamp.zrs", HeaderFloat(3, 3, 0, 1), {0, 0.5f, 1, 0, 0.5f, 1, 0, 0.5f, 1});
+    MakeWorkingRelief(name);
+    TReliefBox E;
+    ReliefFileBox(name, E);
+    int32_t row = 0;
+    StampReliefFile(target_, row, Vec(2, 2, 0), 0, E, name, Vec(1, 1, 1), 0);
+    EXPECT_EQ(Cell(3, r), 50);
+    EXPECT_EQ(Cell(4, r), 100);
+  }
+}
+
+// A stamp is judged as it lies on disk: one cut short, without cells of a
+// size or without a finite range is told (text 58) and no working copy is
+// there to be stamped, also where an earlier one lay; a packed stamp that
+// cannot be unpacked on a full disk is a write error (text 8).
+TEST_F(ReliefStampTest, ADamagedOrUnwritableStampIsToldAndNothingIsStamped) {
+  UseReliefFileTexts();
+  const std::vector<std::vector<int16_t>> threeRows = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
+  const std::string packed = PackedReliefBytes(1.0f, threeRows);
+  const TReliefHeader nanMin = HeaderFloat(2, 2, NAN, 1), whole = HeaderFloat(2, 2, 0, 1);
+  TReliefHeader nanMin16 = Header16(2, 2, 0, 100, 0.01f);
+  nanMin16.MinZ = NAN;
+  const std::string rows2x2 = Bytes(std::vector<int16_t>{0, 100, 100, 0}.data(), 8);
+  // 300 x 300 cells, 180 128 bytes unpacked: more than a file may hold on
+  // the full disk below, which still takes the settings file.
+  std::vector<std::vector<int16_t>> bigRows(300, std::vector<int16_t>(300, 99));
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    rlim_t disk;  // bytes a file may hold, 0: no limit
+    const char* message;
+  };
+  const Case cases[] = {
+      {"float, min Z not a number", "nan.zrs",
+       Bytes(&nanMin, sizeof nanMin) + Bytes(std::vector<float>{0, 1, 1, 0}.data(), 16), 0,
+       testing::kInvalidDataWording},
+      {"float, cut short", "cut.zrs",
+       Bytes(&whole, sizeof whole) + Bytes(std::vector<float>{0, 1, 1}.data(), 12), 0,
+       testing::kInvalidDataWording},
+      {"16-bit, min Z not a number", "nan.zrl", Bytes(&nanMin16, sizeof nanMin16) + rows2x2, 0,
+       testing::kInvalidDataWording},
+      {"packed, the stream ends before its rows", "cut.zrp",
+       packed.substr(0, packed.size() - 7), 0, testing::kInvalidDataWording},
+      {"packed, cells of size 0", "flat.zrp", PackedReliefBytes(0.0f, threeRows), 0,
+       testing::kInvalidDataWording},
+      {"packed, 0 bytes", "none.zrp", "", 0, testing::kInvalidDataWording},
+      {"packed, 1 byte", "one.zrp", "\x01", 0, testing::kInvalidDataWording},
+      {"packed, whole, on a full disk", "big.zrp", PackedReliefBytes(1.0f, bigRows), 100000,
+       "Error writing the file!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.name, c.bytes);
+    // What an earlier stamp or the milling diagnosis left under the working name.
+    WriteSource();
+    std::filesystem::rename(Path("src.tmr"), Path(kWorkingReliefName));
+    std::string name = Path(c.name);
+    uint32_t boxes = 0;
+    PendingErrorCode = 0;
+    {
+      std::optional<testing::FileSizeLimit> disk;
+      if (c.disk != 0) disk.emplace(c.disk);
+      boxes = testing::CountBoxesAnsweringEach([&] { MakeWorkingRelief(name); });
+    }
+    EXPECT_EQ(name, "");
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, c.message);
+    EXPECT_FALSE(Exists(kWorkingReliefName));
+    // A write that failed stops the caller.
+    EXPECT_EQ(PendingErrorCode, c.disk != 0 ? 1 : 0);
+  }
+  PendingErrorCode = 0;
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -72,8 +72,9 @@ class PictureReliefTest : public testing::ReliefFixture {
                                            {58, testing::kInvalidDataWording},
                                            {697, "Relief"},
                                            {4019, "Picture refused"},
-                                           {4105, "The relief is too large!"}},
-                                          4200));
+                                           {4105, "The relief is too large!"},
+                                           {8949, "Relief size: at most 10000 mm a side!"}},
+                                          8950));
     OpenTextFile();
     WriteDefaultSettings();
     ResetReliefFileRoutines();
@@ -596,6 +597,77 @@ TEST_F(PictureReliefTest, PicturesBeyondTheReliefLimitsAreRefusedBeforeWriting) 
   PcxToRelief(Path("wide.pcx"), Current());
   EXPECT_EQ(HeaderOf("RELAR0.TMR").Columns, 32768);
   EXPECT_EQ(ReadFile("RELAR0.TMR").size(), 128u + 2 * 32768);
+}
+
+// Pictures the relief cannot be made from are refused at the import, with
+// the reason, and the relief and its objects stay byte for byte: a relief
+// wider than the 10000 mm the module takes at the picture's cell size (a
+// JPEG of 30000 pixels at 72 dpi is 10583 mm wide; a TIFF of 400 pixels at
+// 1 dpi 10135 mm), grey TIFF samples the reader does not know (floats,
+// 32-bit or signed integers) and TIFFs without a directory to read.
+TEST_F(PictureReliefTest, PicturesTheModuleCannotTakeAreRefusedWithTheReason) {
+  WritePlate("RELAR0.TMR");
+  WriteFile("RELRO1.TMR", "object");
+  const std::string plate = ReadFile("RELAR0.TMR");
+  // A 400 x 1 TIFF at 1 pixel per inch: the rational 1/1 stands behind the pixels.
+  const uint32_t pixelsAt = 8 + 2 + 12 * (6 + 2) + 4;
+  std::string coarse = std::string(400, '\x20');
+  Put32(coarse, 1);
+  Put32(coarse, 1);
+  // Two pixels of 4 bytes (float, 32-bit) or 2 bytes (16-bit).
+  auto grey = [](uint32_t bits, uint32_t format) {
+    return testing::MakeTiff({{256, 3, 2}, {257, 3, 1}, {258, 3, bits}, {262, 3, 1}, {339, 3, format}},
+                             std::string(bits / 4, '\x40'));
+  };
+  std::string noDirectory = "II";
+  Put16(noDirectory, 42);
+  Put32(noDirectory, 0);
+  noDirectory += std::string(8, '\0');
+  std::string pastTheEnd = noDirectory;
+  pastTheEnd[4] = char(0xF0);
+  std::string countPastTheEnd = "II";
+  Put16(countPastTheEnd, 42);
+  Put32(countPastTheEnd, 8);
+  Put16(countPastTheEnd, 100);
+  countPastTheEnd += std::string(24, '\0');
+  struct Case {
+    const char* what;
+    const char* name;
+    std::string bytes;
+    int16_t text;
+  };
+  const Case cases[] = {
+      {"JPEG 30000 pixels at 72 dpi", "wide.jpg",
+       testing::MakeJpeg(30000, 2, [](int x, int) { return uint32_t(x % 256) * 0x010101u; }), 8949},
+      {"TIFF 400 pixels at 1 dpi", "coarse.tif",
+       testing::MakeTiff({{256, 3, 400}, {257, 3, 1}, {262, 3, 1}, {282, 5, pixelsAt + 400},
+                          {283, 5, pixelsAt + 400}, {296, 3, 2}},
+                         coarse),
+       8949},
+      {"TIFF of 32-bit floats", "float.tif", grey(32, 3), 4019},
+      {"TIFF of 32-bit integers", "int32.tif", grey(32, 1), 4019},
+      {"TIFF of signed 16-bit integers", "signed.tif", grey(16, 2), 4019},
+      {"TIFF of signed 8-bit integers", "signed8.tif", grey(8, 2), 4019},
+      {"TIFF of 4-bit samples", "four.tif", grey(4, 1), 4019},
+      {"TIFF directory at 0", "zero.tif", noDirectory, 4019},
+      {"TIFF directory past the end", "past.tif", pastTheEnd, 4019},
+      {"TIFF entries past the end", "count.tif", countPastTheEnd, 4019},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(c.name, c.bytes);
+    bool loaded = true;
+    const uint32_t boxes = BoxesShownBy([&] { loaded = LoadPictureAsRelief(Path(c.name), 1); });
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, GetText(c.text, -39));
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == plate);
+    EXPECT_EQ(ReadFile("RELRO1.TMR"), "object");
+  }
+  // Unsigned 16-bit samples, said so, are read.
+  WriteFile("unsigned.tif", grey(16, 1));
+  EXPECT_EQ(BoxesShownBy([&] { EXPECT_TRUE(PictureToRelief(Path("unsigned.tif"))); }), 0u);
+  EXPECT_EQ(HeaderOf("RELAR0.TMR").Columns, 2);
 }
 
 // One picture of every kind the import reads, 64 x 64 pixels of a ramp: its

@@ -103,6 +103,24 @@ class ReliefFixture : public TempProgramFolder {
     WriteFile(name, bytes);
   }
 
+  // A small relief of one value, to tell reliefs apart.
+  void WriteMark(const std::string& name, int16_t value) const {
+    WriteRelief(name, Header16(1, 2, 0, 100, 0.01f), {{value, value}});
+  }
+
+  // A packed relief file's bytes: the tagged header (range 0..100, square
+  // cells of the size, step 0.01) and every row raw, top row first.
+  static std::string PackedReliefBytes(float cell, const std::vector<std::vector<int16_t>>& rows) {
+    auto i16 = [](int16_t v) { return std::string{char(v & 0xFF), char((v >> 8) & 0xFF)}; };
+    auto f32 = [](float v) { return Bytes(&v, 4); };
+    const int16_t columns = int16_t(rows.empty() ? 0 : rows[0].size());
+    std::string b = "\x01" + i16(2) + "\x03" + i16(int16_t(rows.size())) + "\x04" + i16(columns) +
+                    "\x06" + i16(100) + "\x07" + f32(cell) + "\x08" + f32(cell) + "\x09" +
+                    f32(0.01f) + "\x3c";
+    for (const auto& row : rows) b += "\x0a" + Bytes(row.data(), row.size() * 2);
+    return b;
+  }
+
   // "Plate": 3 rows x 5 columns, min -40, max 300, cells 0.2 x 0.4, step
   // 0.05, origin (10, -5), Z offset 1.5, name "Plate", no tag; its rows
   // from the top: 10, 12, 12, 12, 300 twice, then -40 five times.
@@ -133,8 +151,9 @@ class ReliefFixture : public TempProgramFolder {
                                            {2914, "Slope factor"},
                                            {4105, "The relief is too large!"},
                                            {4106, "Colours by height instead."},
-                                           {8935, "The undo copy is incomplete: not taken!"}},
-                                          8936));
+                                           {8935, "The undo copy is incomplete: not taken!"},
+                                           {8945, "Relief file damaged: wrong file length!"}},
+                                          8951));
     OpenTextFile();
     WriteDefaultSettings();
   }

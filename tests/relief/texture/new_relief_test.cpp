@@ -33,6 +33,7 @@ class NewReliefTest : public testing::ObjectLifecycleFixture {
       fieldCount = count;
       shownZ.push_back(f[2].Value);
       shownRange.push_back(f[5].Value);
+      shownCell.push_back(f[6].Value);
       if (next) next();
       if (cell > 0) f[6].Value = f[7].Value = cell;
       f[5].Value = range;
@@ -67,6 +68,7 @@ class NewReliefTest : public testing::ObjectLifecycleFixture {
   std::vector<float> shownZ, shownRange;
   std::function<void()> next;
   std::string fitText;
+  std::vector<float> shownCell;
 };
 
 TEST_F(NewReliefTest, ProposalDividesEachSideAndTakesTheLarger) {
@@ -272,6 +274,67 @@ TEST_F(NewReliefTest, ACountPastTheLimitIsRefusedWithTheFormsMessage) {
     EXPECT_TRUE(ReadFile(CurrentReliefName()) == before) << c.what;
     EXPECT_TRUE(FileExists("RO000004.TMR")) << c.what;
   }
+  PendingErrorCode = 0;
+}
+
+// 400 x 250 mm at 0.01 mm cells are 40 001 x 25 001 cells, more than the
+// 536 870 911 a relief raster holds (16 384 x 32 768 is one past it): no
+// command could work on such a relief. Each way of asking refuses it with
+// the limit before anything is written; a form opens again as entered.
+TEST_F(NewReliefTest, AReliefPastTheRastersCellLimitIsRefusedBeforeAnythingIsWritten) {
+  testing::OpenShippedTexts();
+  WriteRelief(CurrentReliefName(), Flat(50), Cells(7));
+  WriteRelief("RO000004.TMR", Flat(0), Cells(1));
+  const std::string before = ReadFile(CurrentReliefName());
+  const char* const kCellLimit = "Relief: at most 536870911 cells!";
+  struct Case {
+    const char* what;
+    int forms;  // how often the form ran: again after the refusal
+    std::function<void()> ask;
+  };
+  const Case cases[] = {
+      {"16384 x 32768 cells", 0,
+       [] { MakeNewRelief(16384, 32768, 0, 100, 0.01f, 0.01f, 0.01f, 0, 0, 0); }},
+      {"over the work area", 0, [] { NewReliefOverWorkArea(0, 6, 0.01f, 0.01f); }},
+      {"the form", 2,
+       [this] {
+         cell = 0.01f;
+         next = [this] {
+           if (forms == 2) cancel = true;
+         };
+         Dialog(0);
+       }},
+      {"the quick form", 2,
+       [this] {
+         NewReliefRoutines().RunForm = [this](const std::string&, TFieldDescArray& f, uint16_t) {
+           ++forms;
+           shownCell.push_back(f[0].Value);
+           f[0].Value = 0.01f;
+           f[kFieldRecordCount - 1].Decimals = forms == 2 ? 3 : 2;
+         };
+         float r = 6;
+         NewReliefQuickDialog(r, 0, 0);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PendingErrorCode = 0;
+    forms = 0;
+    cancel = false;
+    shownCell.clear();
+    // A relief made all the same would take gigabytes: the disk holds 1 MB.
+    const testing::FileSizeLimit disk(1 << 20);
+    EXPECT_EQ(testing::CountMessageBoxes(c.ask), 1u);
+    EXPECT_EQ(LastMessageBox().text, kCellLimit);
+    EXPECT_EQ(forms, c.forms);
+    // The form opened again with the cell size as entered.
+    if (c.forms == 2) EXPECT_FLOAT_EQ(shownCell.at(1), 0.01f);
+    EXPECT_EQ(PendingErrorCode, 1);
+    EXPECT_TRUE(ReadFile(CurrentReliefName()) == before);
+    EXPECT_TRUE(FileExists("RO000004.TMR"));
+    EXPECT_EQ(testing::FilesBeginning(".", "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));
+  }
+  next = nullptr;
   PendingErrorCode = 0;
 }
 

@@ -169,8 +169,11 @@ void PackedReliefToFloat(const std::string& source, const std::string& target) {
   // file of counts.
   const std::string scratch = WorkFolder + "SRELPACK.TMP";
   DeleteFileQuiet(scratch);
-  UnpackPackedRelief(source, scratch);
-  if (FileExistsQuiet(scratch)) CountsToFloat(scratch, target, true);
+  const TUnpacked unpacked = UnpackPackedRelief(source, scratch);
+  if (unpacked == TUnpacked::TooLarge || unpacked == TUnpacked::Stopped)
+    ReliefState = kStateAborted;  // refused with its own message, or Esc
+  else if (unpacked != TUnpacked::WriteFailed && FileExistsQuiet(scratch))
+    CountsToFloat(scratch, target, true);
   DeleteFileQuiet(scratch);
 }
 

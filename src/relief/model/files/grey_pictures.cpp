@@ -99,6 +99,7 @@ struct TiffDirectory {
   uint32_t rowsPerStrip = 0;  // 0: not given, one strip holds the whole image
   uint32_t width = 0, length = 0;
   uint16_t bits = 8, compression = 1, unit = 1;
+  uint16_t sampleFormat = 1;  // 1 unsigned integers; 2 signed, 3 floats
   bool tiled = false;
   double resX = 0.0, resY = 0.0;
   int16_t status = 0;
@@ -184,6 +185,7 @@ bool ReadTiffDirectory(TFileVar& f, TiffDirectory& d) {
         if (type == 5) d.resY = t.Rational(t.U32(e + 8));
         break;
       case 296: d.unit = uint16_t(value); break;
+      case 339: d.sampleFormat = uint16_t(value); break;
       case 322:
       case 323:
       case 324:
@@ -191,8 +193,12 @@ bool ReadTiffDirectory(TFileVar& f, TiffDirectory& d) {
       default: break;
     }
   }
+  // Only unsigned 8- and 16-bit samples are heights the reader knows:
+  // others (floats, 32-bit or signed integers) would become a relief of
+  // their raw bytes.
   if (d.status == 0 && (d.compression != 1 || d.tiled || d.width > kLargestColumns ||
-                        d.length > kLargestRows))
+                        d.length > kLargestRows || (d.bits != 8 && d.bits != 16) ||
+                        d.sampleFormat != 1))
     d.status = -2;
   return true;
 }
@@ -365,7 +371,10 @@ bool ImageConverterPresent() {
 
 void ReadTiffRelief(const std::string& pictureName, const std::string& targetName,
                     const std::string& reliefName, int16_t& status) {
-  if (pictureName.empty() || GetFileSize(pictureName) <= 8) return;
+  if (pictureName.empty()) return;
+  // A picture without a directory to read is as unreadable as a compressed one.
+  status = -2;
+  if (GetFileSize(pictureName) <= 8) return;
   TFileVar in;
   if (!OpenByteFile(in, pictureName, 0)) return;
   TiffDirectory d;
@@ -392,8 +401,10 @@ void ReadTiffRelief(const std::string& pictureName, const std::string& targetNam
   Close(in);
 }
 
-bool TiffPictureSize(const std::string& pictureName, uint32_t& rows, uint32_t& columns) {
+bool TiffPictureSize(const std::string& pictureName, uint32_t& rows, uint32_t& columns,
+                     float& cellX, float& cellY) {
   rows = columns = 0;
+  cellX = cellY = 0.05f;
   TFileVar in;
   if (pictureName.empty() || !OpenByteFile(in, pictureName, 0)) return false;
   TiffDirectory d;
@@ -402,6 +413,7 @@ bool TiffPictureSize(const std::string& pictureName, uint32_t& rows, uint32_t& c
   if (!read) return false;
   rows = d.length;
   columns = d.width;
+  CellSizes(d, cellX, cellY);
   return true;
 }
 

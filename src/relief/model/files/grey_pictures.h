@@ -5,7 +5,8 @@
 // outside image converter named in the settings store.
 //
 // Status of an import: 0 done or nothing done, -2 a picture the reader
-// cannot read (compressed, tiled, wider or longer than a relief can be, a
+// cannot read (no directory to read, compressed, tiled, samples other than
+// unsigned 8- or 16-bit integers, wider or longer than a relief can be, a
 // strip outside the file), -3 not a grey picture, kTiffWriteFailed the
 // relief file could not be written whole (a full disk). With a status other
 // than 0 the target relief file is emptied.
@@ -35,9 +36,11 @@ void ReliefToTiff(const std::string& reliefName, const std::string& pictureName,
 
 void ReadTiffRelief(const std::string& pictureName, const std::string& targetName,
                     const std::string& reliefName, int16_t& status);
-// The rows and columns the first directory gives, before anything is
-// written; false when the file has no usable header or directory.
-bool TiffPictureSize(const std::string& pictureName, uint32_t& rows, uint32_t& columns);
+// The rows, columns and cell sizes (mm) the first directory gives, before
+// anything is written; false when the file has no usable header or
+// directory.
+bool TiffPictureSize(const std::string& pictureName, uint32_t& rows, uint32_t& columns,
+                     float& cellX, float& cellY);
 // The own writer: "II", 9 directory entries, the resolutions at 122 and
 // 130 (centimetres), 16-bit samples from 138, top row first. A relief whose
 // range is empty writes every sample as 0.

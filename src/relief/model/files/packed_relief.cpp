@@ -322,18 +322,41 @@ size_t ReadPackedHeader(const std::vector<uint8_t>& b, TReliefHeader& h) {
 
 }  // namespace
 
-bool UnpackPackedRelief(const std::string& packedName, const std::string& targetName) {
-  TFileVar in;
+namespace {
+
+// The first bytes of a packed file (at most the header window); false when
+// it cannot be opened. The file stays open for the rows.
+bool OpenPacked(TFileVar& in, const std::string& packedName, std::vector<uint8_t>& head) {
   Assign(in, packedName);
   Reset(in, 1, 0);
-  if (!in.IsOpen()) return true;
-  std::vector<uint8_t> head(kHeaderWindow);
+  if (!in.IsOpen()) return false;
+  head.resize(kHeaderWindow);
   uint32_t got = 0;
   BlockRdL(in, head.data(), uint32_t(head.size()), got);
   head.resize(got);
-  if (got <= 1) {
+  return true;
+}
+
+}  // namespace
+
+bool ReadPackedReliefHeader(const std::string& packedName, TReliefHeader& header) {
+  header = TReliefHeader{};
+  TFileVar in;
+  std::vector<uint8_t> head;
+  if (!OpenPacked(in, packedName, head)) return false;
+  Close(in);
+  if (head.size() <= 1) return false;
+  ReadPackedHeader(head, header);
+  return true;
+}
+
+TUnpacked UnpackPackedRelief(const std::string& packedName, const std::string& targetName) {
+  TFileVar in;
+  std::vector<uint8_t> head;
+  if (!OpenPacked(in, packedName, head)) return TUnpacked::Unreadable;
+  if (head.size() <= 1) {
     Close(in);
-    return true;
+    return TUnpacked::Unreadable;
   }
   TReliefHeader h{};
   const size_t rowsStart = ReadPackedHeader(head, h);
@@ -344,14 +367,14 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
   if (!ReliefCellsAllowed(h.Rows, h.Columns)) {
     Close(in);
     RefuseRaster();
-    return false;
+    return TUnpacked::TooLarge;
   }
   TFileVar out;
   Assign(out, targetName);
   Rewrite(out, 1);
   if (!out.IsOpen()) {
     Close(in);
-    return true;
+    return TUnpacked::WriteFailed;
   }
 
   const bool recompute = h.Flag == 255;
@@ -359,6 +382,7 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
   if (recompute) h.Flag = 0;
   uint32_t written = 0;
   BlockWrL(out, &h, sizeof h, written);
+  bool writeFailed = written != sizeof h;
 
   PackedInput src(in);
   src.Start(head, rowsStart);
@@ -370,7 +394,8 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
   bool inRow = false;
   int32_t running = 0;
   uint32_t rowsWritten = 0;
-  bool writeFailed = false;
+  // A row written with fewer cells than the header's columns.
+  bool brokenRow = false;
   auto writeRow = [&](const int16_t* cells) {
     if (recompute)
       for (int32_t c = 0; c < columns; ++c) {
@@ -384,6 +409,7 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
   };
   auto finishRow = [&] {
     if (!inRow) return;
+    if (filled < columns) brokenRow = true;
     writeRow(row.data());
     std::swap(row, previous);
     inRow = false;
@@ -395,17 +421,17 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
   };
 
   bool stop = columns == 0;
+  bool stopped = false;
   uint8_t code = 0;
   while (!stop && !writeFailed && src.Byte(code)) {
     if (code == kCodeNewRow || code == kCodeRawRow || code == kCodeRepeatRow) {
-      if (inRow && filled < columns) {
-        ShowWarning("Fehler!");
-        break;
-      }
+      // A row that breaks off where the next begins is damage: the rest
+      // of the stream no longer lines up with the cells.
+      if (inRow && filled < columns) break;
       finishRow();
       if (rowsWritten >= h.Rows) break;
       beginRow();
-      if (CheckEscAbort()) stop = true;
+      if (CheckEscAbort()) stop = stopped = true;
       if (code == kCodeNewRow) {
         int32_t v = 0;
         if (!src.Int16(v)) break;
@@ -444,6 +470,7 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
     }
   }
   if (inRow && rowsWritten < h.Rows) finishRow();
+  const bool cutShort = columns > 0 && (brokenRow || rowsWritten < h.Rows);
   // The rows the stream did not hold are 0, so the file has the size its
   // header promises.
   if (rowsWritten < h.Rows && !writeFailed) {
@@ -451,18 +478,23 @@ bool UnpackPackedRelief(const std::string& packedName, const std::string& target
       low = std::min(low, 0);
       high = std::max(high, 0);
     }
-    Seek64(out, int64_t(sizeof h) + int64_t(h.Rows) * rowBytes);
+    const int64_t size = int64_t(sizeof h) + int64_t(h.Rows) * rowBytes;
+    Seek64(out, size);
     Truncate(out);
+    if (FileSize64(out) != size) writeFailed = true;
   }
-  if (recompute) {
+  if (recompute && !writeFailed) {
     h.MinHeight = int16_t(low);
     h.MaxHeight = int16_t(high);
     Seek64(out, 0);
     BlockWrL(out, &h, sizeof h, written);
+    if (written != sizeof h) writeFailed = true;
   }
   Close(out);
   Close(in);
-  return true;
+  if (writeFailed) return TUnpacked::WriteFailed;
+  if (stopped) return TUnpacked::Stopped;
+  return cutShort ? TUnpacked::CutShort : TUnpacked::Whole;
 }
 
 }  // namespace zarn

@@ -35,6 +35,7 @@ namespace {
 
 constexpr uint16_t kTextWriteError = 8;
 constexpr uint16_t kTextUnreadable = 28;
+constexpr uint16_t kTextDamaged = 8945;
 constexpr int16_t kTextUndoQuestion = 38;
 constexpr uint16_t kTextNoData = 42;
 constexpr uint16_t kTextUndoCopyIncomplete = 8935;
@@ -356,14 +357,18 @@ bool TakeScratchRelief() {
 bool OpenReliefFile(const std::string& name) {
   const std::string scratch = ReliefScratchName();
   DeleteFileIfExists(scratch);
+  bool cutShort = false;
   if (FloatReliefMode) {
-    // Float relief mode reports through the relief state word only.
+    ReliefState = 0;
     ConvertToFloatRelief(name, scratch);
     TReliefHeader h{};
+    // As in 16-bit mode, a file cut short is not opened.
     const bool usable = ReliefState == 0 && ReadFileHead(scratch, &h, sizeof h) &&
-                        h.Flag == kFloatReliefFlag && h.Rows >= 1 && h.Columns >= 1;
+                        h.Flag == kFloatReliefFlag && ReliefFileComplete(scratch);
     if (!usable) {
       DeleteFileIfExists(scratch);
+      // State 1: stopped with Esc, or refused with its own message.
+      if (ReliefState != 1) ShowError(kTextUnreadable);
       return false;
     }
     SaveReliefBackup();
@@ -372,10 +377,20 @@ bool OpenReliefFile(const std::string& name) {
     ReleaseParkedRelief(ReliefBackupName());
   } else {
     if (HasExtension(name, ".ZRP")) {
-      // A relief too large to hold has been refused with its own message.
-      if (!UnpackPackedRelief(name, scratch)) {
-        DeleteFileIfExists(scratch);
-        return false;
+      switch (UnpackPackedRelief(name, scratch)) {
+        case TUnpacked::TooLarge:  // refused with its own message
+          DeleteFileIfExists(scratch);
+          return false;
+        case TUnpacked::WriteFailed:
+          // A full disk, not a damaged file: the relief stays.
+          DeleteFileIfExists(scratch);
+          ShowError(kTextWriteError);
+          return false;
+        case TUnpacked::CutShort:
+          cutShort = true;
+          break;
+        default:
+          break;
       }
     } else if (CopyBlocks(name, scratch, false) && FileExists(name)) {
       // A copy that could not be written (a full disk) is a write error,
@@ -389,6 +404,9 @@ bool OpenReliefFile(const std::string& name) {
   RedrawReliefView();
   CreateEmptyFile(MillingReliefName());
   Routines().UpdateWindowTitle();
+  // The missing cells are 0: the relief is there to be looked at or mended,
+  // but the user must know it is not what was saved.
+  if (cutShort) ShowError(kTextDamaged);
   return true;
 }
 

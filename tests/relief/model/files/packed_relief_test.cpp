@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "relief/model/relief_fixture.h"
+#include "relief/model/files/relief_commands.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 
 namespace zarn {
@@ -115,25 +118,27 @@ TEST_F(PackedReliefTest, DamagedStreamsStillGiveTheHeadersSize) {
   const std::vector<int16_t> top = {10, 12, 12, 12, 300}, zero(5, 0);
   // Five rows under a header of three: the first three.
   WritePacked("five.zrp", kPlateHeader, Hex(kPlateRows) + Hex("0B 0B"));
-  UnpackPackedRelief(Path("five.zrp"), Path("five.tmr"));
+  EXPECT_EQ(UnpackPackedRelief(Path("five.zrp"), Path("five.tmr")), TUnpacked::Whole);
   EXPECT_EQ(ReadFile("five.tmr").size(), 158u);
   EXPECT_EQ(RowsOf("five.tmr", 5), (std::vector<std::vector<int16_t>>{
                                        top, top, std::vector<int16_t>(5, -40)}));
   // Two rows: the third is zero.
   WritePacked("two.zrp", kPlateHeader, Hex("00 0A 00 40 02 81 3F 2C 01 0B"));
-  UnpackPackedRelief(Path("two.zrp"), Path("two.tmr"));
+  EXPECT_EQ(UnpackPackedRelief(Path("two.zrp"), Path("two.tmr")), TUnpacked::CutShort);
   EXPECT_EQ(ReadFile("two.tmr").size(), 158u);
   EXPECT_EQ(RowsOf("two.tmr", 5), (std::vector<std::vector<int16_t>>{top, top, zero}));
   // A first row coded 11 repeats nothing: a zero row.
   WritePacked("first.zrp", kPlateHeader, Hex("0B 00 0A 00 40 02 81 3F 2C 01"));
-  UnpackPackedRelief(Path("first.zrp"), Path("first.tmr"));
+  EXPECT_EQ(UnpackPackedRelief(Path("first.zrp"), Path("first.tmr")), TUnpacked::CutShort);
   EXPECT_EQ(RowsOf("first.tmr", 5), (std::vector<std::vector<int16_t>>{zero, top, zero}));
-  // A row cut after two cells: "Fehler!" once, the two cells and zeros.
+  // A row cut after two cells: the two cells and zeros, said by the
+  // caller, not here.
   WritePacked("cut.zrp", kPlateHeader, Hex("00 0A 00 40 02 00 D8 FF 83"));
-  const uint32_t boxes =
-      testing::CountMessageBoxes([&] { UnpackPackedRelief(Path("cut.zrp"), Path("cut.tmr")); });
-  EXPECT_EQ(boxes, 1u);
-  EXPECT_EQ(LastMessageBox().text, "Fehler!");
+  TUnpacked cut = TUnpacked::Whole;
+  const uint32_t boxes = testing::CountMessageBoxes(
+      [&] { cut = UnpackPackedRelief(Path("cut.zrp"), Path("cut.tmr")); });
+  EXPECT_EQ(boxes, 0u);
+  EXPECT_EQ(cut, TUnpacked::CutShort);
   EXPECT_EQ(RowsOf("cut.tmr", 5),
             (std::vector<std::vector<int16_t>>{{10, 12, 0, 0, 0}, zero, zero}));
   EXPECT_EQ(ReadFile("cut.tmr").size(), 158u);
@@ -141,9 +146,8 @@ TEST_F(PackedReliefTest, DamagedStreamsStillGiveTheHeadersSize) {
   WriteFile("keep.tmr", "old");
   WriteFile("one.zrp", "\x01");
   WriteFile("none.zrp", "");
-  UnpackPackedRelief(Path("one.zrp"), Path("keep.tmr"));
-  UnpackPackedRelief(Path("none.zrp"), Path("keep.tmr"));
-  UnpackPackedRelief(Path("missing.zrp"), Path("keep.tmr"));
+  for (const char* name : {"one.zrp", "none.zrp", "missing.zrp"})
+    EXPECT_EQ(UnpackPackedRelief(Path(name), Path("keep.tmr")), TUnpacked::Unreadable) << name;
   EXPECT_EQ(ReadFile("keep.tmr"), "old");
 }
 
@@ -174,10 +178,10 @@ TEST_F(PackedReliefTest, AHeaderDeclaringMoreThanAReliefMayHoldIsRefused) {
   for (const auto& [r, c] : {std::pair<int, int>{32768, 65535}, {16384, 32768}}) {
     WriteFile("huge.zrp", PackedHeader(int16_t(r), int16_t(c), 0, 9) + rows);
     WriteFile("keep.tmr", "old");
-    bool unpacked = true;
+    TUnpacked unpacked = TUnpacked::Whole;
     const uint32_t boxes = testing::CountMessageBoxes(
         [&] { unpacked = UnpackPackedRelief(Path("huge.zrp"), Path("keep.tmr")); });
-    EXPECT_FALSE(unpacked) << r;
+    EXPECT_EQ(unpacked, TUnpacked::TooLarge) << r;
     EXPECT_EQ(boxes, 1u) << r;
     EXPECT_EQ(LastMessageBox().text, GetText(4105, -39)) << r;
     EXPECT_EQ(ReadFile("keep.tmr"), "old") << r;
@@ -224,6 +228,78 @@ TEST_F(PackedReliefTest, PackedFilesThatLieOrBreakOffStaySafe) {
   WriteFile("junk.zrp", junk);
   testing::CountMessageBoxes([&] { UnpackPackedRelief(Path("junk.zrp"), Path("junk.tmr")); });
   EXPECT_TRUE(Exists("junk.tmr"));
+}
+
+// Opening a relief file says what became of it: a packed file cut short
+// opens with its missing cells 0 and says it is damaged; a float relief cut
+// short is refused in float mode as in 16-bit mode; a packed file that
+// cannot be unpacked on a full disk is a write error, and the relief stays.
+TEST_F(PackedReliefTest, OpeningSaysWhatBecameOfTheFile) {
+  UseReliefFileTexts();
+  ReliefFileRoutines().SetViewAndRedraw = [](const std::string&, const TBoxRec&, uint8_t) {};
+  ReliefFileRoutines().RedrawDrawing = [](const std::string&, uint8_t) {};
+  ReliefFileRoutines().UpdateWindowTitle = [] {};
+  TReliefHeader plate = PlateHeader();
+  plate.MinZ = plate.MaxZ = 0;  // not stored in a packed file
+  auto relief = [&](const std::vector<std::vector<int16_t>>& rows) {
+    std::string bytes = Bytes(&plate, sizeof plate);
+    for (const auto& row : rows) bytes += Bytes(row.data(), row.size() * 2);
+    return bytes;
+  };
+  const std::vector<int16_t> top = {10, 12, 12, 12, 300}, zero(5, 0);
+  WritePlate("plate.tmr");
+  const std::string plateBytes = ReadFile("plate.tmr");
+  const TReliefHeader ramp = HeaderFloat(2, 2, 0.0f, 1.0f);
+  // 100 x 100 cells of 20 128 bytes, packed into a few hundred.
+  WriteRelief("big.tmr", Header16(100, 100, 0, 99, 0.01f),
+              std::vector<std::vector<int16_t>>(100, std::vector<int16_t>(100, 99)));
+  PackRelief(Path("big.tmr"), Path("FULL.ZRP"));
+  const std::string full = ReadFile("FULL.ZRP");
+  ASSERT_LT(full.size(), 1000u);
+
+  struct Case {
+    const char* what;
+    bool floatMode;
+    const char* name;
+    std::string bytes;
+    rlim_t disk;           // bytes a file may hold, 0: no limit
+    std::string opened;    // the relief afterwards, empty: the one before
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a packed stream that ends before its rows", false, "CUT.ZRP",
+       Hex(kPlateHeader) + Hex("00 0A 00 40 02 81 3F 2C 01"), 0, relief({top, zero, zero}),
+       "Relief file damaged: wrong file length!"},
+      {"a packed row that breaks off", false, "ROW.ZRP",
+       Hex(kPlateHeader) + Hex("00 0A 00 40 02 00 D8 FF 83"), 0,
+       relief({{10, 12, 0, 0, 0}, zero, zero}), "Relief file damaged: wrong file length!"},
+      {"float mode, a float relief cut short", true, "CUT.ZRS",
+       Bytes(&ramp, sizeof ramp) + F32(0) + F32(1) + F32(1), 0, "", "The file cannot be read!"},
+      {"float mode, a 16-bit relief cut short", true, "CUT.ZRL", plateBytes.substr(0, 150), 0, "",
+       "The file cannot be read!"},
+      {"a whole packed relief on a full disk", false, "FULL.ZRP", full, 4096, "",
+       "Error writing the file!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FloatReliefMode = c.floatMode;
+    WriteFile(c.name, c.bytes);
+    WriteMark(CurrentReliefName(), 7);
+    const std::string before = ReadFile(CurrentReliefName());
+    bool opened = !c.opened.empty();
+    uint32_t boxes = 0;
+    {
+      std::optional<testing::FileSizeLimit> disk;
+      if (c.disk != 0) disk.emplace(c.disk);
+      boxes = testing::CountBoxesAnsweringEach([&] { opened = OpenReliefFile(Path(c.name)); });
+    }
+    EXPECT_EQ(opened, !c.opened.empty());
+    EXPECT_EQ(boxes, 1u);
+    EXPECT_EQ(LastMessageBox().text, c.message);
+    EXPECT_TRUE(ReadFile(CurrentReliefName()) == (c.opened.empty() ? before : c.opened));
+    EXPECT_FALSE(Exists("RELNEU.TMP"));
+  }
+  FloatReliefMode = false;
 }
 
 }  // namespace ZARN_UNITY_ID

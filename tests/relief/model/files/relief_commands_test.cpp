@@ -46,10 +46,6 @@ class ReliefCommandsTest : public testing::ReliefFixture {
     ResetReliefFileRoutines();
     ReliefFixture::TearDown();
   }
-  // A small relief of one value, to tell reliefs apart.
-  void WriteMark(const std::string& name, int16_t value) const {
-    WriteRelief(name, Header16(1, 2, 0, 100, 0.01f), {{value, value}});
-  }
   void SetReliefSetting(size_t byte, uint8_t value) {
     uint8_t s[116] = {};
     ReadSection(58, s, sizeof s);
