@@ -41,6 +41,7 @@ constexpr float kTurnStep = 0.5235988f;  // 30 degrees
 constexpr int16_t kMarkColour = 12;
 constexpr int32_t kPreviewRecords = 20000;
 constexpr uint16_t kDottedPattern = 0x3333;
+constexpr uint16_t kTextNewPlace = 8323, kTextNewPosition = 8324;
 constexpr uint8_t kKeyF3 = 61;
 constexpr uint8_t kKeyF4 = 62;
 
@@ -230,7 +231,7 @@ void MoveLayersInteractive(bool allLayers) {
   }
   std::vector<TProfilePointRec> outline = BoxPoints(box);
   TProfilePointRec centre = CentreOf(box);
-  ShowInputPrompt(GetTextRaw(6) + " (" + GetText(784, -39) + " <F3>:+30\xF8 <F4>:-30\xF8)");
+  ShowInputPrompt(GetText(int16_t(kTextNewPlace), -39));
   WaitMouseRelease();
   ClearKeyQueue();
   const TProfilePointRec start = MouseWorld;
@@ -282,7 +283,7 @@ void MoveLayersInteractive(bool allLayers) {
 }
 
 void DragBoxOffset(const TBoxRec& box, int16_t colour, TProfilePointRec& point, uint8_t& exit) {
-  ShowInputPrompt(GetTextRaw(6));
+  ShowInputPrompt(GetTextRaw(kTextNewPosition));
   WaitMouseRelease();
   ClearKeyQueue();
   const TProfilePointRec start = MouseWorld;

@@ -51,10 +51,10 @@ std::vector<TElementRec> AsRecords(const std::vector<TProfilePointRec>& points) 
 }
 
 // The centre or first point of a shape: help-line snapping, no closing catch.
-bool AskShapePoint(TConstructionState& s, TProfilePointRec& point) {
+bool AskShapePoint(TConstructionState& s, uint16_t prompt, TProfilePointRec& point) {
   TPointInputOptions o;
   o.closingCatch = false;
-  RunPointInput(s, GetTextRaw(kTextShapeCentre), o, point);
+  RunPointInput(s, GetTextRaw(prompt), o, point);
   ClearStatusLine();
   s.TypedText.clear();
   if (s.ButtonState != kInputAccepted) return false;
@@ -282,7 +282,7 @@ namespace {
 
 // The centre (into LastPoint), the count and the angle of a polygon or star.
 bool AskCentreCountAndAngle(TConstructionState& s, TProfilePointRec& c, int& n, float& angle) {
-  if (!AskShapePoint(s, c)) return false;
+  if (!AskShapePoint(s, kTextShapeCentre, c)) return false;
   s.LastPoint = c;
   return AskCountAndAngle(n, angle);
 }
@@ -331,8 +331,8 @@ void ConstructStar(TConstructionState& s) {
 
 void ConstructRectangle(TConstructionState& s, uint8_t kind, uint8_t flag) {
   TProfilePointRec first{};
-  if (!AskShapePoint(s, first)) return;
   const bool centred = kind == 0 || kind == 1;
+  if (!AskShapePoint(s, centred ? kTextShapeCentre : kTextRectangleFirstCorner, first)) return;
   if (centred) s.LastPoint = first;
   const TProfilePointRec c = first;
   auto boxFor = [&](const TProfilePointRec& m) {
@@ -380,8 +380,8 @@ void PolygonMenu(TConstructionState& s) {
     const char* icon;
   };
   static constexpr Item kItems[12] = {
-      {491, 19, "ViEckUmkr"},    {492, 19, "ViGruUmkr"},     {493, 19, "ViEckInkr"},
-      {494, 19, "ViGruInkr"},    {495, 19, "Stern"},         {103, 19, "RECHTEMD"},
+      {491, 29, "ViEckUmkr"},    {492, 29, "ViGruUmkr"},     {493, 29, "ViEckInkr"},
+      {494, 29, "ViGruInkr"},    {495, 29, "Stern"},         {103, 29, "RECHTEMD"},
       {2747, 29, "_REckRAussen"}, {2748, 29, "_REckRInnen"}, {2749, 29, "_RECKSCHRAEGE"},
       {2793, 29, "_RECKINNENECK"}, {2794, 29, "_RERaute"},   {1279, 20, "_REEllipse"}};
   for (size_t i = 0; i < 12; ++i) {

@@ -16,13 +16,14 @@ namespace zarn {
 struct TConstructionState;
 
 // Texts.
-constexpr uint16_t kTextShapeCentre = 6;
+constexpr uint16_t kTextShapeCentre = 8320;
 constexpr uint16_t kTextCountAndAngle = 33;
 constexpr uint16_t kTextOuterRadius = 61;
 constexpr uint16_t kTextInnerRadius = 60;
 constexpr uint16_t kTextEllipseRadii = 24;
 constexpr uint16_t kTextRectangleSize = 22;
-constexpr uint16_t kTextRectangleCorner = 7;
+constexpr uint16_t kTextRectangleFirstCorner = 8321;
+constexpr uint16_t kTextRectangleCorner = 8322;
 
 // Polygon kinds: 1 vertex first and circumradius, 2 side first and
 // circumradius, 3 vertex first and inradius, 4 side first and inradius.

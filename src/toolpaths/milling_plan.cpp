@@ -297,7 +297,11 @@ struct PlanEditor {
     help.State = 1;
     DrawTitleIcon(help, int16_t(right - 66), 164, kHelpIconName);
     picture = {1, int16_t(right), 164, int16_t(window.X2 - 4), 443};
-    parameter = {1, int16_t(right - 174), 346, int16_t(right - 46), 382};
+    // The single tool's narrower window has its summary values under the
+    // button's place of the three columns: the button stands below them.
+    const int16_t parameterTop = single ? 404 : 346;
+    parameter = {1, int16_t(right - 174), parameterTop, int16_t(right - 46),
+                 int16_t(parameterTop + 36)};
     DrawPanelBox(parameter.X1, parameter.Y1, parameter.X2, parameter.Y2);
     WriteTextCellTransparent(int16_t(parameter.X1 / 8 + 1), int16_t(parameter.Y1 / 16 + 1),
                              GetText(1456, -14), false, 0, 0);

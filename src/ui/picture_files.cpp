@@ -344,7 +344,17 @@ void DrawPictureFile(const std::string& name, const TButtonRec& box, int16_t mar
   std::vector<uint32_t> line(size_t(n) + 1);
   const TImage32Rec image{uint16_t(n + 1), 1, line.data()};
 
+  // A box reaching past the clip its caller draws with (the full viewport
+  // leaves out the window's last column and row, which frame it) is cut
+  // there: what is drawn outside it would stay when the caller draws its
+  // area again.
+  const platform::Rect callerClip = CurrentCanvas().ClipRect();
   SetViewPort(box.X1 + margin, box.Y1 + margin, box.X2 - margin, box.Y2 - margin);
+  const platform::Point origin = CurrentCanvas().Origin();
+  CurrentCanvas().IntersectClip(platform::Rect{callerClip.left - origin.x,
+                                               callerClip.top - origin.y,
+                                               callerClip.right - origin.x,
+                                               callerClip.bottom - origin.y});
   // Source row i covers the screen rows from round(i s) up to round((i + 1) s)
   // - 1: enlarged rows repeat, reduced ones that cover no row are skipped.
   // The first source row lands on screen row 0, so no row of the picture is

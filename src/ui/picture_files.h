@@ -100,7 +100,8 @@ inline constexpr const char* kConvertedTempName = "_BildDat.BMP";
 // on every side, keeping its proportions (0 when nothing fits).
 float PictureFitScale(const TButtonRec& box, int16_t margin, int32_t width, int32_t height);
 
-// Fits a BMP, GIF or JPEG file into the box, less the margin on every side.
+// Fits a BMP, GIF or JPEG file into the box, less the margin on every side;
+// nothing is drawn outside the clip the caller draws with.
 // A missing file is logged ("ZImage . Datei <name> nicht gefunden!"); other
 // extensions draw nothing. Stops early while ViewInterrupt is set.
 void DrawPictureFile(const std::string& name, const TButtonRec& box, int16_t margin);

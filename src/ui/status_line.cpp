@@ -72,12 +72,31 @@ int32_t RowTextRight[2] = {0, 0};
 bool InputShown = false;
 int32_t InputRight = 0;
 int InfoRow = 0;
+// Line 0 while its end goes on in row 2, with its colour: a line 1 that
+// its caller writes next takes row 2 back, and line 0 then keeps to row 1.
+bool LineZeroContinued = false;
+std::string LineZeroText;
+int16_t LineZeroColour = 0;
 
 void ForgetRowTexts() {
   RowTextRight[0] = RowTextRight[1] = 0;
   InputShown = false;
   InfoRow = 0;
   InputRight = 0;
+  LineZeroContinued = false;
+}
+
+// The pixels between the band's frame and the text rows: row 1's text
+// (UI font from y 21, text cells from y 20) ends above y 36, row 2's starts
+// below it.
+constexpr int32_t kRowTop[2] = {19, 36};
+constexpr int32_t kRowBottom[2] = {35, 48};
+
+// The longest start of the text that takes at most `room` pixels in the UI font.
+std::string FitToRoom(const std::string& text, int32_t room) {
+  size_t n = text.size();
+  while (n > 0 && TextWidthArial(text.substr(0, n)) > room) --n;
+  return text.substr(0, n);
 }
 
 // The text parted for two rows that each pass `fits`: the first broken
@@ -98,6 +117,55 @@ std::pair<std::string, std::string> SplitForTwoRows(const std::string& text, Fit
   tail.erase(tail.find_last_not_of(' ') + 1);
   while (!tail.empty() && !fits(tail)) tail.pop_back();
   return {head, tail};
+}
+
+// A prompt too long for row 1's cells is written in the narrower UI font:
+// in row 1 alone when it fits, the input below it (and an information text
+// beside that); else over both rows, broken at a blank, the input after its
+// end in row 2 (what still finds no room there is cut). Sets
+// RowTextRight[0] and EditColumn.
+void ShowPromptInUiFont(const std::string& prompt) {
+  const int32_t room = StatusLineWidth - 10;
+  const int32_t inputFrom = StatusLineWidth / 8 - kLeastInput;
+  std::string words = prompt;
+  words.erase(0, std::min(words.find_first_not_of(' '), words.size()));
+  words.erase(words.find_last_not_of(' ') + 1);
+  // The first column right of a text ending at x: at least 6 pixels clear.
+  auto columnAfter = [](int32_t x) { return (x + 6 + 7) / 8; };
+  SetColor(kStatusBlack);
+  if (TextWidthArial(words) <= room) {
+    OutTextArial(8, kStatusTextY, words);
+    RowTextRight[0] = 8 + TextWidthArial(words);
+    EditColumn = 1;
+    return;
+  }
+  auto [head, tail] =
+      SplitForTwoRows(words, [&](const std::string& t) { return TextWidthArial(t) <= room; });
+  while (!tail.empty() && columnAfter(8 + TextWidthArial(tail)) > inputFrom) tail.pop_back();
+  OutTextArial(8, kStatusTextY, head);
+  OutTextArial(8, 16 + kStatusTextY, tail);
+  RowTextRight[0] = 8 + TextWidthArial(head);
+  EditColumn = int16_t(tail.empty() ? 1 : columnAfter(8 + TextWidthArial(tail)));
+}
+
+// Line 0 gives row 2 back to the line 1 its caller writes: the two rows
+// are emptied (an information text right of them stays) and line 0 stands
+// in row 1 alone, as far as it fits.
+void KeepLineZeroToRowOne() {
+  LineZeroContinued = false;
+  HideCursor();
+  for (int row = 0; row < 2; ++row) {
+    if (RowTextRight[row] > 0)
+      FillBarRGB(2, kRowTop[row], std::min<int32_t>(RowTextRight[row] + 1, StatusLineWidth - 3),
+                 kRowBottom[row], 0x00FFFFFF);
+  }
+  int32_t room = StatusLineWidth - 10;
+  if (InfoWidth > 0 && InfoRow == 0) room = StatusLineWidth - 2 - InfoWidth - 4 - 8;
+  const std::string shown = FitToRoom(LineZeroText, room);
+  SetColor(LineZeroColour);
+  OutTextArial(8, kStatusTextY, shown);
+  RowTextRight[0] = 8 + TextWidthArial(shown);
+  RowTextRight[1] = 0;
 }
 
 // Cursor line columns: before cell sc, 2 pixels further left beyond the field.
@@ -196,24 +264,35 @@ void RefreshStatusLine() {
 }
 
 void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int16_t textColour) {
-  const int32_t most = std::max(0, StatusLineWidth / 8 - 1);
+  // Text cells from column 1 to the band's last whole cell.
+  const size_t cells = size_t(std::max(0, StatusLineWidth / 8 - 1));
   // Pixels from the text's start at x 8 to the field's inner edge.
   const int32_t room = StatusLineWidth - 10;
-  const std::string shown = text.size() > size_t(most) ? text.substr(0, size_t(most)) : text;
   if (StatusState == 0) ClearStatusLine();
   if (n <= 0) {
     ClearStatusLine();
     n = int16_t(std::abs(int32_t(n)));
   }
+  if (n == 1 && LineZeroContinued) KeepLineZeroToRowOne();
   // A line of the band too long for its row takes both rows when the
   // other one is free.
   const bool otherFree = n == 0   ? RowTextRight[1] == 0 && !InputShown
                          : n == 1 ? RowTextRight[0] == 0 && InfoWidth == 0
                                   : false;
   if (n == 1 && background != kStatusWhite) {
-    WriteTextCell(1, kStatusEditRow, shown, false, textColour, background);
-    RowTextRight[1] = 8 + 8 * int32_t(shown.size());
-  } else if (otherFree && (text.size() > size_t(most) || TextWidthArial(text) > room)) {
+    if (otherFree && text.size() > cells) {
+      const auto [head, tail] =
+          SplitForTwoRows(text, [&](const std::string& t) { return t.size() <= cells; });
+      WriteTextCell(1, kStatusEditRow - 1, head, false, textColour, background);
+      WriteTextCell(1, kStatusEditRow, tail, false, textColour, background);
+      RowTextRight[0] = 8 + 8 * int32_t(head.size());
+      RowTextRight[1] = 8 + 8 * int32_t(tail.size());
+    } else {
+      const std::string shown = text.substr(0, std::min(text.size(), cells));
+      WriteTextCell(1, kStatusEditRow, shown, false, textColour, background);
+      RowTextRight[1] = 8 + 8 * int32_t(shown.size());
+    }
+  } else if (otherFree && TextWidthArial(text) > room) {
     const auto [head, tail] = SplitForTwoRows(
         text, [&](const std::string& t) { return TextWidthArial(t) <= room; });
     SetColor(textColour);
@@ -221,7 +300,13 @@ void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int
     OutTextArial(8, 16 + kStatusTextY, tail);
     RowTextRight[0] = 8 + TextWidthArial(head);
     RowTextRight[1] = 8 + TextWidthArial(tail);
+    if (n == 0) {
+      LineZeroContinued = true;
+      LineZeroText = text;
+      LineZeroColour = textColour;
+    }
   } else {
+    const std::string shown = FitToRoom(text, room);
     SetColor(textColour);
     OutTextArial(8, 16 * int32_t(n) + kStatusTextY, shown);
     if (n <= 1) RowTextRight[n] = 8 + TextWidthArial(shown);
@@ -288,24 +373,15 @@ void ShowInputPrompt(const std::string& prompt) {
   SetColorMode(platform::kRop2CopyPen, kStatusBlack);
   std::string shown = prompt;
   if (shown.empty() || shown[0] != ' ') shown.insert(shown.begin(), ' ');
-  // The clear reaches only the status line's width: a longer prompt goes
-  // on in row 2, where the input then follows it.
+  // The clear reaches only the status line's width.
   const size_t most = size_t(std::max(1, StatusLineWidth / 8));
   EditColumn = 1;
-  if (shown.size() > most) {
-    auto [head, tail] =
-        SplitForTwoRows(shown, [&](const std::string& t) { return t.size() <= most; });
-    shown = head;
-    if (!tail.empty()) {
-      tail.insert(tail.begin(), ' ');
-      const size_t room = size_t(std::max<int32_t>(int32_t(most) - 1 - kLeastInput, 1));
-      if (tail.size() > room) tail.resize(room);
-      OutTextXY(0, 16 + kStatusTextY, tail);
-      EditColumn = int16_t(tail.size() + 1);
-    }
+  if (shown.size() <= most) {
+    OutTextXY(0, kStatusTextY, shown);
+    RowTextRight[0] = 8 * int32_t(shown.size());
+  } else {
+    ShowPromptInUiFont(prompt);
   }
-  OutTextXY(0, kStatusTextY, shown);
-  RowTextRight[0] = 8 * int32_t(shown.size());
   InputShown = true;
   InputRight = 8 * EditColumn;
   EditWidth = std::max<int16_t>(1, int16_t(StatusLineWidth / 8 - EditColumn));

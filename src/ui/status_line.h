@@ -86,7 +86,10 @@ void RefreshStatusLine();
 // Line n of the band (n <= 0: clear first and use |n|). Line 1 on a
 // background other than white is a text-cell line at column 1, row 2; every
 // other line is drawn in the UI font at (8, 16 n + 21) without a background.
-// The text is cut to StatusLineWidth div 8 - 1 characters.
+// A line too long for its row goes on in the other row while that one is
+// free (a coloured line 1 in the cells of rows 1 and 2); a line 1 written
+// after a line 0 that went on in row 2 takes row 2 back, and line 0 keeps
+// to row 1. What still finds no room is cut at the band's edge.
 void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int16_t textColour);
 // A right-aligned information text in row 1, with a 16 x 16 icon at the
 // right end when iconName is not empty. It overwrites the last one entirely.
@@ -96,7 +99,9 @@ void ShowStatusInfoText(const std::string& text);
 // --- One-line input ----------------------------------------------------------------------
 
 // Clears the band and draws the prompt (with one blank in front unless it
-// starts with one); the input then starts at column 1, empty.
+// starts with one); the input then starts at column 1 of row 2, empty. A
+// prompt too long for row 1's cells is written in the narrower UI font, in
+// row 1 when it fits there, else over both rows with the input after it.
 void ShowInputPrompt(const std::string& prompt);
 // One step of the editor in row 2. The result is reported through the mouse
 // button state: 2 accepted (Enter, or J/O/Y/Enter while nothing is typed),

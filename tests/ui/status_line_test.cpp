@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -229,9 +230,13 @@ TEST_F(StatusLineTest, TheWidthLimitsTheInputAndTheLines) {
   std::vector<TDrawCall> log;
   RecordDrawing(&log);
   WriteStatusLine(1, std::string(60, 'w'), 261, 274);
+  // The line is cut where the field's inner edge (x 390) would be passed.
   const std::vector<TDrawCall> texts = Calls(log, "OutTextArial");
   ASSERT_EQ(texts.size(), 1u);
-  EXPECT_EQ(texts[0].text, std::string(49, 'w'));
+  const size_t n = texts[0].text.size();
+  EXPECT_EQ(texts[0].text, std::string(n, 'w'));
+  EXPECT_LE(8 + TextWidthArial(texts[0].text), 398);
+  EXPECT_GT(8 + TextWidthArial(std::string(n + 1, 'w')), 398);
 }
 
 TEST_F(StatusLineTest, WriteStatusLinePlacesItsLines) {
@@ -315,21 +320,23 @@ TEST_F(StatusLineTest, APromptGetsOneLeadingBlank) {
   }
 }
 
-// In a narrow window a prompt longer than the status line goes on in row 2,
-// broken at a blank, and the input follows it there; beyond the edge, where
-// the clear stops, the top buttons' band keeps no letters of it. (216
-// pixels: 27 cells, wide enough that the clear keeps the width it is given.)
+// In a narrow window a prompt longer than row 1's cells is written in the
+// narrower UI font: in row 1 when it fits there, the input below it; else
+// broken at a blank over both rows, the input after it in row 2. Beyond the
+// edge, where the clear stops, the top buttons' band keeps no letters of it.
+// (216 pixels: 27 cells, wide enough that the clear keeps the width it is
+// given.)
 TEST_F(StatusLineTest, ALongPromptGoesOnInRowTwoBeforeTheInput) {
   struct Case {
-    std::string prompt, row1, row2;
-    int16_t editColumn;
+    std::string prompt, words;
+    size_t rows;
   } cases[] = {
-      {"Click the second corner of the window", " Click the second corner of", " the window", 12},
+      {"Click the second corner of the window", "Click the second corner of the window", 2},
       // A text read at its width of 39 brings its trailing blanks along:
-      // they take no cells of row 2.
-      {"Second point (click or X Y):" + std::string(11, ' '), " Second point (click or X", " Y):",
-       5},
+      // they are not drawn.
+      {"Second point (click or X Y):" + std::string(11, ' '), "Second point (click or X Y):", 1},
   };
+  const int32_t room = 216 - 10;
   for (const Case& c : cases) {
     StatusLineWidth = 216;
     EditColumn = 1;  // as after a short prompt: the clear keeps the width
@@ -338,16 +345,27 @@ TEST_F(StatusLineTest, ALongPromptGoesOnInRowTwoBeforeTheInput) {
     RecordDrawing(&log);
     ShowInputPrompt(c.prompt);
     RecordDrawing(nullptr);
-    const std::vector<TDrawCall> texts = Calls(log, "OutTextXY");
-    ASSERT_EQ(texts.size(), 2u) << c.prompt;
-    EXPECT_EQ(texts[0].text, c.row2);
-    EXPECT_EQ(texts[0].args, (std::vector<int32_t>{0, 37}));
-    EXPECT_EQ(texts[1].text, c.row1);
-    EXPECT_EQ(texts[1].args, (std::vector<int32_t>{0, 21}));
-    // Row 2's text takes cells 0 to its length - 1; the input starts one
-    // cell later.
-    EXPECT_EQ(EditColumn, c.editColumn) << c.prompt;
-    EXPECT_EQ(EditWidth, 27 - c.editColumn) << c.prompt;
+    EXPECT_TRUE(Calls(log, "OutTextXY").empty()) << c.prompt;
+    const std::vector<TDrawCall> texts = Calls(log, "OutTextArial");
+    ASSERT_EQ(texts.size(), c.rows) << c.prompt;
+    EXPECT_EQ(texts[0].args, (std::vector<int32_t>{8, 21}));
+    EXPECT_LE(TextWidthArial(texts[0].text), room) << c.prompt;
+    if (c.rows == 1) {
+      EXPECT_EQ(texts[0].text, c.words);
+      EXPECT_EQ(EditColumn, 1);
+    } else {
+      // Row 1 as full as a blank allows, row 2 the rest; the input starts
+      // in the first cell clear of it.
+      const std::string& row1 = texts[0].text;
+      const std::string& row2 = texts[1].text;
+      EXPECT_EQ(row1 + " " + row2, c.words);
+      const size_t next = c.words.find(' ', row1.size() + 1);
+      EXPECT_GT(TextWidthArial(c.words.substr(0, next)), room) << c.prompt;
+      EXPECT_EQ(texts[1].args, (std::vector<int32_t>{8, 37}));
+      EXPECT_GE(8 * EditColumn, 8 + TextWidthArial(row2) + 4) << c.prompt;
+      EXPECT_LT(8 * (EditColumn - 1), 8 + TextWidthArial(row2) + 4) << c.prompt;
+    }
+    EXPECT_EQ(EditWidth, 27 - EditColumn) << c.prompt;
     EXPECT_FALSE(zarn::testing::AnyDark(Framebuffer(), 217, 17, 320, 50)) << c.prompt;
   }
 }
@@ -406,6 +424,116 @@ TEST_F(NarrowStatusLineTest, LongPromptsAreDrawnWholeLeftOfTheButtons) {
   }
 }
 
+// The band's rows as the user reads them: whether row r (0 or 1) of the
+// band shows, from x 8 in the UI font, a start of the text that holds at
+// least `least` characters, and nothing else.
+bool ShowsStartInRow(const Surface& shown, int row, const std::string& text, size_t least) {
+  for (size_t n = text.size(); n >= least && n > 0; --n) {
+    ClearStatusLine();
+    SetColor(kStatusBlack);
+    OutTextArial(8, 21 + 16 * row, text.substr(0, n));
+    const int32_t top = row == 0 ? 17 : 36, bottom = row == 0 ? 35 : 50;
+    if (zarn::testing::DifferingPixels(shown, Framebuffer(), 0, top, 198, bottom) == 0) return true;
+  }
+  return false;
+}
+
+// A text drawn alone in a cleared band, for comparing with what a run drew.
+Surface Alone(const std::function<void()>& draw) {
+  ClearStatusLine();
+  draw();
+  return Framebuffer();
+}
+
+TEST_F(NarrowStatusLineTest, ALineZeroWiderThanTheBandLeavesRowTwoToTheCallersLineOne) {
+  // The notice of a text line whose font is missing: the line's text,
+  // then the font's name.
+  const std::string line0 = "Schreinerei Mueller - Moebel nach Mass seit 1952";
+  const std::string line1 = "Font \"G1500099.ZZE\" " + GetText(1809, -39);
+  ASSERT_GT(TextWidthArial(line0), 198);
+  ClearStatusLine();
+  WriteStatusLine(0, line0, kStatusWhite, kStatusBlack);
+  WriteStatusLine(1, line1, kStatusWhite, kStatusBlack);
+  const Surface shown = Framebuffer();
+  // Row 1: the start of line 0, at least its first three words; row 2:
+  // line 1 alone, at least as far as the font's name.
+  EXPECT_TRUE(ShowsStartInRow(shown, 0, line0, line0.find(" - ")));
+  EXPECT_TRUE(ShowsStartInRow(shown, 1, line1, line1.find(" is")));
+  // Alone, line 0 still takes both rows.
+  const Surface alone = Alone([&] { WriteStatusLine(0, line0, kStatusWhite, kStatusBlack); });
+  EXPECT_TRUE(ShowsInTwoRows(alone, line0));
+}
+
+// The coloured prompts and waiting messages in the text cells from column
+// 1: two rows, broken at a blank, when one row cannot hold them.
+TEST_F(NarrowStatusLineTest, AColouredLineOneTooLongForItsRowTakesBothRowsOfCells) {
+  struct Case {
+    int16_t text, width, background, colour;
+  } cases[] = {
+      {82, -39, 274, 261},   // Edit object's pick
+      {2305, -39, 274, 261},  // a new outline's pick
+      {2816, -40, 260, 274},  // the milling diagnosis: how to leave it
+      {759, -40, 12, 261},    // the machine link's wait: how to stop it
+  };
+  for (const Case& c : cases) {
+    const std::string text = GetText(c.text, c.width);
+    ASSERT_GT(text.size(), 23u) << text;
+    ClearStatusLine();
+    WriteStatusLine(1, text, c.background, c.colour);
+    const Surface shown = Framebuffer();
+    bool found = false;
+    for (size_t blank = text.find(' '); blank != std::string::npos && !found;
+         blank = text.find(' ', blank + 1)) {
+      const Surface expected = Alone([&] {
+        WriteTextCell(1, 1, text.substr(0, blank), false, c.colour, c.background);
+        WriteTextCell(1, 2, text.substr(blank + 1), false, c.colour, c.background);
+      });
+      found = zarn::testing::DifferingPixels(shown, expected, 0, 17, 799, 50) == 0;
+    }
+    EXPECT_TRUE(found) << text;
+  }
+}
+
+TEST_F(NarrowStatusLineTest, ALongInputPromptReadsWholeWithItsInputAfterIt) {
+  struct Case {
+    int16_t prompt;
+  } cases[] = {{6}, {7}};
+  for (const Case& c : cases) {
+    const std::string words = GetText(c.prompt, -39);
+    ASSERT_GE(words.size(), 36u);
+    ShowInputPrompt(GetText(c.prompt, 39));
+    const Surface shown = Framebuffer();
+    // The words whole in two rows, broken at a blank.
+    bool found = false;
+    std::string tail;
+    for (size_t blank = words.find(' '); blank != std::string::npos && !found;
+         blank = words.find(' ', blank + 1)) {
+      tail = words.substr(blank + 1);
+      const Surface expected = Alone([&] {
+        SetColor(kStatusBlack);
+        OutTextArial(8, 21, words.substr(0, blank));
+        OutTextArial(8, 37, tail);
+      });
+      found = zarn::testing::DifferingPixels(shown, expected, 0, 17, 198, 50) == 0;
+    }
+    ASSERT_TRUE(found) << words;
+    ShowInputPrompt(GetText(c.prompt, 39));  // the comparisons cleared the band
+    // The input follows in row 2, right of the words, with room for a point.
+    EXPECT_GE(8 * EditColumn, 8 + TextWidthArial(tail) + 4) << words;
+    EXPECT_GE(EditWidth, 10) << words;
+    std::string typed;
+    Type(typed, "12.5 7.25");
+    EXPECT_EQ(typed, "12.5 7.25");
+  }
+  // The rectangle's opposite corner: the prompt in row 1, the input below
+  // it, and the read-out beside the input, whole.
+  const std::string info = "dx=18.975 dy=-13.755";
+  ShowInputPrompt(GetText(8322, 39));
+  EXPECT_EQ(EditColumn, 1);
+  ShowStatusInfoText(info);
+  EXPECT_EQ(InfoWidth, TextWidthArial(info) + 8);
+}
+
 TEST_F(NarrowStatusLineTest, AnInformationTextKeepsOffThePrompt) {
   struct Case {
     int16_t prompt;
@@ -414,10 +542,10 @@ TEST_F(NarrowStatusLineTest, AnInformationTextKeepsOffThePrompt) {
   } cases[] = {
       // "Point (click or X Y)" fits row 1; the input starts at cell 1.
       {32, "dx=12.345 dy=-3.210", 8},
-      // " Second point (click or" (24 cells at most) and " X Y):" in cells
-      // 0 to 5; of the line tool's read-out only the whole items that fit
-      // right of the input's first cell are shown.
-      {12, "dx=12.345 dy=-3.210 R=13.000 Wi=-14.500", 48},
+      // "Second point (click or X Y):" takes row 1 in the UI font, the
+      // input starts at cell 1 below it; of the line tool's read-out only
+      // the whole items that fit right of the input's first cell are shown.
+      {12, "dx=12.345 dy=-3.210 R=13.000 Wi=-14.500", 8},
   };
   ASSERT_EQ(GetText(32, -39), "Point (click or X Y)");
   ASSERT_EQ(GetText(12, -39), "Second point (click or X Y):");

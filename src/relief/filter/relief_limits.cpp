@@ -156,8 +156,8 @@ void ReliefLimitsMenu(uint8_t fieldDialog) {
   menu.PictureWidth = 40;
   menu.PictureHeight = 40;
   TMenuInfoLines lines{};
-  lines[0] = GetText(kMenuLine1, -20);
-  lines[1] = GetText(kMenuLine2, -20);
+  lines[0] = GetText(kMenuLine1, -39);
+  lines[1] = GetText(kMenuLine2, -39);
   menu.InfoLines = &lines;
   const struct {
     int16_t Text;

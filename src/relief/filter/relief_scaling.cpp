@@ -225,8 +225,8 @@ void ReliefScaleMenu(uint8_t keepView) {
   menu.PictureWidth = 50;
   menu.PictureHeight = 40;
   TMenuInfoLines lines{};
-  lines[0] = GetText(kMenuLine1, -20);
-  lines[1] = GetText(kMenuLine2, -20);
+  lines[0] = GetText(kMenuLine1, -39);
+  lines[1] = GetText(kMenuLine2, -39);
   menu.InfoLines = &lines;
   const struct {
     int16_t Text;

@@ -27,7 +27,7 @@ namespace zarn {
 namespace {
 
 constexpr uint16_t kTextNoData = 42;
-constexpr int16_t kTextLine1 = 2332, kTextLine2 = 777, kTextTitle = 2333;
+constexpr int16_t kTextLine1 = 2332, kTextLine2 = 8326, kTextTitle = 2333;
 // Text 2336 carries other words in this program: the point item has its own.
 constexpr int16_t kTopText = 2334, kBottomText = 2335, kPointText = 8310;
 constexpr int16_t kMoveLabel = 2911, kMoveTitle = 2912;
@@ -46,8 +46,8 @@ void ReliefZPositionMenu() {
   InitMenuAtPointer(menu, kTextTitle);
   menu.Title = GetText(kTextTitle, 20);
   TMenuInfoLines lines{};
-  lines[0] = GetText(kTextLine1, 20);
-  lines[1] = GetText(kTextLine2, 20) + ".";
+  lines[0] = GetText(kTextLine1, -39);
+  lines[1] = GetText(kTextLine2, -39);
   menu.InfoLines = &lines;
   menu.Items[1] = GetText(kTopText, 20);
   menu.Icons[1] = "GrenzeOben";

@@ -33,6 +33,7 @@ namespace {
 constexpr const char* kSourceFile = "VekAR1.TMP";
 constexpr const char* kMenuPictureFile = "_BildDat1.gif";
 constexpr uint8_t kCancelled = 3;
+constexpr int16_t kTextPatternCentre = 8325;
 
 std::string Label(int16_t text) { return GetText(text, -39); }
 
@@ -205,7 +206,7 @@ bool EditStonePatternParams(TRhinestoneParamRec& p) {
   if (p.CentreFromBox) return true;
   // The asked centre lives in this run's copy only.
   TProfilePointRec centre{};
-  InputPoint(GetText(6, 39), centre);
+  InputPoint(GetText(kTextPatternCentre, 39), centre);
   if (centre.Op != kPointGiven) return false;
   p.CentreX = centre.X;
   p.CentreY = centre.Y;
