@@ -8,6 +8,8 @@
 #include "drawing/element_utils.h"
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
+#include "drawing/selection_parking.h"
+#include "foundation/held_aside.h"
 #include "drawing/undo.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
@@ -683,18 +685,26 @@ bool SelectionHasRecords() {
   return SelectionActive && RecordCountQuiet(SelectionFilePath()) > 0;
 }
 
-// The selection moved whole into the set file (a rename writes nothing),
-// drawn in the set's colour; the selection is empty then.
-void HoldSelectionAs(const std::string& set, int16_t colour) {
-  RenameWorkFile(SelectionFilePath(), set);
+// The selection moved whole into the set file (a rename writes nothing)
+// and held there, so that a close while the next set is picked gives both
+// sets back into the selection; drawn in the set's colour, the selection
+// empty then. False when the selection stayed where it was.
+bool HoldSelectionAs(const std::string& set, int16_t colour) {
+  if (!ParkSelection(set, true)) return false;
   DiscardSelection();
   DrawElementFile(set, platform::kRop2CopyPen, colour, 0);
+  return true;
 }
+
+// The set is the selection's no more: in the layer, or the merge's result
+// stands for it.
+void ReleaseSet(const std::string& set) { ReleaseHeldAside(set, SelectionFilePath()); }
 
 // A held set back at the layer's end, or when the layer cannot take it
 // (the user told), into the selection: by rename when that is empty, else
 // behind what it holds.
 void GiveBackSet(const std::string& set, const std::string& layer, int16_t colour) {
+  ReleaseSet(set);
   if (CopyComplete(set, layer, kCopyDraw, colour)) return;
   if (!SelectionHasRecords()) {
     RenameWorkFile(set, SelectionFilePath());
@@ -721,14 +731,13 @@ void BooleanMerge() {
   WriteStatusLine(1, GetText(kTextPickFirst, -39), kStatusWhite, kStatusBlack);
   WriteStatusLine(2, GetText(kTextPickHow, -39), kStatusWhite, kStatusBlack);
   PickUntilRightButton(layer);
-  if (SelectionHasRecords()) {
-    HoldSelectionAs(kSetAFile, kSetAColour);
+  if (SelectionHasRecords() && HoldSelectionAs(kSetAFile, kSetAColour)) {
     WriteStatusLine(1, GetText(kTextPickSecond, -39), kStatusWhite, kStatusBlack);
     PickUntilRightButton(layer);
-    if (!SelectionHasRecords()) {
+    if (!SelectionHasRecords() || !HoldSelectionAs(kSetBFile, kSetBColour)) {
+      // The second set stays selected when it could not be moved aside.
       GiveBackSet(kSetAFile, layer, colour);
     } else {
-      HoldSelectionAs(kSetBFile, kSetBColour);
       ConvertPenUpMarks(kSetAFile, 0);
       ConvertPenUpMarks(kSetBFile, 0);
       // The result takes the selection file's place and then joins the
@@ -738,9 +747,12 @@ void BooleanMerge() {
       if (!merged) ShowError(8);
       const bool placed = merged && CopyComplete(kMergeResultFile, layer, kCopyDraw, colour);
       DiscardSelection();  // the result: in the layer now, or not to be kept
-      if (!placed) {
-        GiveBackSet(kSetAFile, layer, colour);
+      if (placed) {
+        ReleaseSet(kSetBFile);
+        ReleaseSet(kSetAFile);
+      } else {
         GiveBackSet(kSetBFile, layer, colour);
+        GiveBackSet(kSetAFile, layer, colour);
       }
       RequestRedraw(1);
     }

@@ -37,6 +37,9 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     // goes through these).
     {"relief/model/files/relief_files.cpp", {"ParkCurrentRelief", "HoldReliefRestoreCopy"}},
     {"drawing/selection.cpp", {"ParkSelection"}},
+    // The recompute's checked copy of the relief before it is emptied,
+    // held until the recompute has finished or put it back.
+    {"relief/construct/relief_recompute.cpp", {"Keep"}},
     {"relief/model/files/relief_commands.cpp",
      {"HoldReliefCopy",
       // Copies out that leave the relief where it is: the undo store, a

@@ -600,7 +600,7 @@ TEST_F(MillingCommands, AFailingLaserDirectionIsReportedAndTheOthersAreHatched) 
   LaserDirections();
   EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
   // Code 20 + 24: the message of too many hatch paths.
-  EXPECT_NE(LastMessageBox().text.find("zuviele Abr"), std::string::npos) << LastMessageBox().text;
+  EXPECT_NE(LastMessageBox().text.find("too many clearing paths"), std::string::npos) << LastMessageBox().text;
   const Records block = Block(GetRecords(LayerName(kTarget)));
   EXPECT_EQ(Directions(block), (std::set<int>{0, 300, 900, 1200, 1500}));
 }

@@ -332,8 +332,6 @@ const std::map<std::string, std::string> kNotPictures = {
     {"StZ", "caption of a tool list column"},
     {"VXY", "caption of a tool list column"},
     {"WSt", "caption of a tool list column"},
-    {"einrichten", "caption of the probe-and-mill menu"},
-    {"Eint.-Offset", "caption of the probe-and-mill menu"},
     {"HP-GL", "caption of an exchange menu row"},
     {"Laser", "caption of an exchange menu row"},
     {"Quarnivelle", "caption of an exchange menu row"},
