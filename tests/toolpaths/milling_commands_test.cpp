@@ -599,8 +599,8 @@ TEST_F(MillingCommands, AFailingLaserDirectionIsReportedAndTheOthersAreHatched) 
   Keys({"F1", "=" + std::string(100, '\r')});
   LaserDirections();
   EXPECT_EQ(LastMessageBox().shownCount - before, 1u);
-  // Code 20 + 24: the message of too many hatch paths.
-  EXPECT_NE(LastMessageBox().text.find("too many clearing paths"), std::string::npos) << LastMessageBox().text;
+  // Code 20 + 24: the message of too many hatch paths, text 9617.
+  EXPECT_EQ(LastMessageBox().text, GetText(9617, -39));
   const Records block = Block(GetRecords(LayerName(kTarget)));
   EXPECT_EQ(Directions(block), (std::set<int>{0, 300, 900, 1200, 1500}));
 }
