@@ -138,15 +138,16 @@ class SimulatedController {
   // While off, nothing is read: the link's writes pile up until the
   // pseudo-terminal takes no more (a machine that stopped reading).
   void SetReading(bool on) { reading_ = on; }
-  // Closes the master once `count` bytes have come (a pulled cable).
+  // Closes the master once `count` bytes have come (a pulled cable); the
+  // last of them is not answered.
   void CloseAfterReceiving(size_t count) {
     std::lock_guard<std::mutex> lock(mutex_);
     closeAfter_ = count;
   }
 
-  // Closes the master once `when` holds after a byte was taken in (it runs
-  // on the controller's thread with the controller locked, so it may read
-  // the model).
+  // Closes the master once `when` holds after a byte was taken in, before
+  // that byte is answered (it runs on the controller's thread with the
+  // controller locked, so it may read the model).
   void CloseWhen(std::function<bool()> when) {
     std::lock_guard<std::mutex> lock(mutex_);
     closeWhen_ = std::move(when);
@@ -270,7 +271,8 @@ class SimulatedController {
       }
       case Fault::None: late_.emplace(now_ + delayMs, reply); break;
     }
-    SendDueLocked();
+    // Sent once the byte that asked is wholly taken in (Run), so a
+    // controller that goes away on that byte never answers it.
   }
 
   void SendDueLocked() {
@@ -324,6 +326,8 @@ class SimulatedController {
                        [this](const std::string& reply, uint64_t delayMs) { AnswerLocked(reply, delayMs); });
         if (closeAfter_ != 0 && received_.size() >= closeAfter_) CloseMasterLocked();
         if (closeWhen_ && closeWhen_()) CloseMasterLocked();
+        if (master_ < 0) late_.clear();
+        SendDueLocked();
       }
     }
   }
