@@ -38,6 +38,7 @@ constexpr int16_t kPreviewColour = 8;
 constexpr int16_t kMarkColour = 13;
 constexpr const char* kPreviewFile = "VekAR2.TMP";
 constexpr int16_t kTextStartItem = 2126, kTextEndItem = 2127, kTextApply = 739;
+constexpr int16_t kTextStartOffset = 9842, kTextEndOffset = 9843;
 
 }  // namespace
 
@@ -211,8 +212,8 @@ void EditCharacterOffsets(const TTextLineRec& line, int32_t position) {
     RunMenu(menu);
       if (menu.Selected == 1 || menu.Selected == 2) {
       const bool start = menu.Selected == 1;
-      SpinOffset(start ? "AnfangsOffset:" : "EndOffset", start ? s : e, start, preview, chars, s,
-                 e);
+      SpinOffset(GetText(start ? kTextStartOffset : kTextEndOffset, -39), start ? s : e, start, preview,
+                 chars, s, e);
       DrawOffsetPreview(preview, chars, s, e);
       continue;
     }

@@ -35,6 +35,9 @@ constexpr int16_t kTextScaleTitle = 423;
 constexpr int16_t kTextRaise = 425;
 constexpr int16_t kTextScale = 426;
 constexpr int16_t kTextRecompute = 1101;
+constexpr int16_t kTextFont = 9852;
+constexpr int16_t kTextSpaceWidth = 9844, kTextCharacter = 9845, kTextCharWidth = 9846;
+constexpr int16_t kTextShiftAll = 9884, kTextPlaces = 9885, kTextSourceTarget = 9886;
 constexpr const char* kShiftList = "VerschCharListe.txt";
 constexpr int32_t kCharacterCount = 224;
 constexpr int32_t kSpaceCode = 32;
@@ -148,12 +151,12 @@ int32_t ShiftSource(int32_t i, int32_t n) {
 std::vector<std::string> ShiftListLines(const std::string& fontPath, const std::string& fontName,
                                         int32_t n) {
   std::vector<std::string> lines;
-  lines.push_back("Font: " + fontPath + "  '" + fontName.substr(0, 20) + "'");
+  lines.push_back(GetText(kTextFont, -39) + ": " + fontPath + "  '" + fontName.substr(0, 20) + "'");
   std::string count = std::to_string(n);
   while (count.size() < 4) count.insert(count.begin(), ' ');
   if (n > 0) count[0] = '+';
-  lines.push_back("Verschiebung aller Char um " + count + "Stellen");
-  lines.push_back("Ursprung      > Zielposition");
+  lines.push_back(GetText(kTextShiftAll, -39) + " " + count + " " + GetText(kTextPlaces, -39));
+  lines.push_back(GetText(kTextSourceTarget, -39));
   for (int32_t i = 32; i <= 255; ++i)
     lines.push_back(CharacterLabel(ShiftSource(i, n)) + "  >  " + CharacterLabel(i));
   return lines;
@@ -448,8 +451,8 @@ void RecomputeWidths(int16_t row, TFontEditState& state) {
   const float w32 = CharAdvance(kSpaceCode);
   state.CharWidth = w32;
   if (w32 > 1.0f)
-    WriteTextCellPlain(35, int16_t(row + 1), "  SpaceBr:" + Fixed(w32, 8, 2), kStatusBlack,
-                       kStatusWhite);
+    WriteTextCellPlain(35, int16_t(row + 1), "  " + GetText(kTextSpaceWidth, -39) + Fixed(w32, 8, 2),
+                       kStatusBlack, kStatusWhite);
   SetCharOffset(header, 32, 0);
   const std::string carrier = EditorFile(kCharacterFile);
   for (int32_t i = 32; i <= 255; ++i) {
@@ -459,13 +462,14 @@ void RecomputeWidths(int16_t row, TFontEditState& state) {
       std::string code = std::to_string(i);
       while (code.size() < 3) code.insert(code.begin(), ' ');
       WriteTextCellPlain(1, int16_t(row + 1),
-                         "Zeichen: #" + code + "  " + std::string(1, char(i)) + "  ZBreite:" +
-                             Fixed(state.CharWidth, 8, 2) + " ",
+                         GetText(kTextCharacter, -39) + code + "  " + std::string(1, char(i)) + "  " +
+                             GetText(kTextCharWidth, -39) + Fixed(state.CharWidth, 8, 2) + " ",
                          kStatusBlack, kStatusWhite);
       if (w32 <= 1.0f && i == kWidthSourceCode) {
         SetCharWidthStored(header, kSpaceCode, RoundedWidth(state.CharWidth));
-        WriteTextCellPlain(35, int16_t(row + 1), "SpaceBr:" + Fixed(state.CharWidth, 8, 2),
-                           kStatusBlack, kStatusWhite);
+        WriteTextCellPlain(35, int16_t(row + 1),
+                           GetText(kTextSpaceWidth, -39) + Fixed(state.CharWidth, 8, 2), kStatusBlack,
+                           kStatusWhite);
       }
       SetCharWidthStored(header, i, RoundedWidth(state.CharWidth));
     }

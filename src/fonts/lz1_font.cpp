@@ -28,6 +28,7 @@ namespace {
 constexpr int16_t kTextBadRecord = 58;
 constexpr int16_t kTextDamagedFile = 5552;
 constexpr int16_t kTextDamagedCharacters = 5553;
+constexpr int16_t kTextRead = 9847, kTextWrite = 9848;
 constexpr uint8_t kWidthCurveSegments = 10;
 constexpr int16_t kSpaceWidth = 300;
 
@@ -117,8 +118,8 @@ void ConvertLz1Font(TFontEditState& state) {
   const std::string target = ExpandPath(BareFileName(source) + ".ZZE");
   AppendLogLine(uint16_t(CommandCode), source);
   AppendLogLine(uint16_t(CommandCode), target);
-  WriteStatusLine(0, "Read " + source, kStatusWhite, kStatusBlack);
-  WriteStatusLine(1, "Write " + target, kStatusWhite, kStatusBlack);
+  WriteStatusLine(0, GetText(kTextRead, -39) + " " + source, kStatusWhite, kStatusBlack);
+  WriteStatusLine(1, GetText(kTextWrite, -39) + " " + target, kStatusWhite, kStatusBlack);
 
   ResetCurrentFont();
   const std::string work = WorkFolder + "VekAR3.TMP";

@@ -32,6 +32,7 @@ int16_t CurrentTextLineNumber = 1;
 namespace {
 
 constexpr int32_t kCopyMode = platform::kRop2CopyPen;
+constexpr int16_t kTextBadLine = 9862;
 constexpr uint8_t kAlignments[] = {76, 82, 90, 140, 146, 154, 204, 210, 218};
 constexpr uint8_t kMaxText = 100;
 
@@ -249,7 +250,7 @@ TDrawingHeaderRec DefaultSignHeader() {
 int32_t TextLineOffset(int32_t index) {
   const int32_t last = SlotCount(SignHeader) + 1;
   if (index > last) {
-    std::string text = "Fehler: TextZeile #" + std::to_string(index) + "!";
+    std::string text = GetText(kTextBadLine, -39) + std::to_string(index) + "!";
     if (text.size() > 40) text.resize(40);
     ShowWarning(text);
     AppendLogLine(0, text);

@@ -72,6 +72,8 @@ void WriteLines(const std::string& name, const std::vector<std::string>& lines) 
 
 namespace {
 
+constexpr int16_t kTextBadKind = 9849, kTextFrame = 9859, kTextDistorted = 9860, kTextWidthItem = 9861;
+
 bool HasNumber(const std::string& text) {
   return text.size() >= 4 && std::isdigit(uint8_t(text[0])) && std::isdigit(uint8_t(text[1])) &&
          std::isdigit(uint8_t(text[2])) && text[3] == ':';
@@ -333,13 +335,13 @@ void ChooseTextAlignment(const std::string& title, uint8_t& alignment) {
 }
 
 void FrameTypeMenu(char& frameType) {
-  TMenuRec menu = MenuAtMouse("Textfeld");
+  TMenuRec menu = MenuAtMouse(GetText(kTextFrame, -20));
   menu.Y = MouseY;
   const char types[] = {'V', 'B', 'T'};
-  const char* items[] = {"Verzerrung", "Breite", "Textfeld"};
+  const int16_t items[] = {kTextDistorted, kTextWidthItem, kTextFrame};
   const char* icons[] = {"TextVerzerr", "TextBreite", "GRAFTEXT"};
   for (int i = 0; i < 3; ++i) {
-    menu.Items[size_t(i + 1)] = items[i];
+    menu.Items[size_t(i + 1)] = GetText(items[i], -20);
     menu.Icons[size_t(i + 1)] = icons[i];
     if (types[i] == frameType) {
       menu.Selected = int16_t(i + 1);
@@ -352,7 +354,7 @@ void FrameTypeMenu(char& frameType) {
 
 bool ChooseAttribute(int16_t kind, const std::string& title, uint8_t& value) {
   if (kind < 1 || kind > 3) {
-    ShowWarning("Fehler: TZeile.BoolButtEin: Op = " + std::to_string(kind));
+    ShowWarning(GetText(kTextBadKind, -39) + " " + std::to_string(kind));
     return false;
   }
   TMenuRec menu = MenuAtMouse(title);

@@ -22,6 +22,8 @@ namespace {
 
 constexpr int16_t kClientWidth = 464, kClientHeight = 377;
 constexpr int32_t kVisibleRows = 10;
+constexpr int16_t kTextNoFonts = 9850, kTextTitle = 9851, kTextFont = 9852, kTextStyle = 9853,
+                  kTextSample = 9854, kTextSelection = 9855;
 constexpr uint32_t kFormGrey = 0xF0F0F0, kCream = 0xF0FBFF, kNavy = 0x800000, kBlackRGB = 0,
                    kButtonFace = 0xE1E1E1, kBorder = 0xA0A0A0;
 constexpr const char* kSample = "ABC\x8E" "abc\x94" "123\x81";  // ABCÄabcö123ü
@@ -43,7 +45,7 @@ class TrueTypeChoice {
     BuildFontRowList(families, data);
     if (FontRows.empty()) {
       // The dialog closes as cancelled; the program goes on.
-      ShowMessageBox("Error", "Keine Fonts gefunden!", kMbOk);
+      ShowErrorText(GetText(kTextNoFonts, -39));
       return false;
     }
     Open();
@@ -90,7 +92,7 @@ class TrueTypeChoice {
     FillBarRGB(window_.X1, window_.Y1, window_.X2, oy_ - 1, 0x996633);
     SetColorRGB(0xFFFFFF);
     SetTransparentText(true);
-    OutTextTahomaBold(window_.X1 + 6, window_.Y1 + 6, "  Import Windows Font");
+    OutTextTahomaBold(window_.X1 + 6, window_.Y1 + 6, "  " + GetText(kTextTitle, -39));
     SetColorRGB(kBorder);
     DrawRectOutline(window_.X1, window_.Y1, window_.X2, window_.Y2);
     panel_ = {ox_, oy_ + 8, ox_ + kClientWidth, oy_ + 8 + 248};
@@ -130,9 +132,9 @@ class TrueTypeChoice {
 
   void DrawRows() {
     FillBarRGB(panel_.x1, panel_.y1, panel_.x2, panel_.y2, kCream);
-    Text(ox_ + 8, panel_.y1 + 2, "Schriftart", kBlackRGB);
-    Text(ox_ + 176, panel_.y1 + 2, "Schnitt", kBlackRGB);
-    Text(ox_ + 236, panel_.y1 + 2, "Grafik", kBlackRGB);
+    Text(ox_ + 8, panel_.y1 + 2, GetText(kTextFont, -20), kBlackRGB);
+    Text(ox_ + 176, panel_.y1 + 2, GetText(kTextStyle, -7), kBlackRGB);
+    Text(ox_ + 236, panel_.y1 + 2, GetText(kTextSample, -20), kBlackRGB);
     for (int32_t k = 0; k < kVisibleRows; ++k) {
       const int32_t i = first_ + k;
       if (i >= int32_t(FontRows.size())) break;
@@ -175,7 +177,7 @@ class TrueTypeChoice {
     SetColorRGB(kBorder);
     DrawRectOutline(edit_.x1, edit_.y1, edit_.x2, edit_.y2);
     Text(edit_.x1 + 4, edit_.y1 + 6, search_ + "_", kNavy);
-    Text(ox_ + 8, oy_ + 302, "Auswahl:", kBlackRGB);
+    Text(ox_ + 8, oy_ + 302, GetText(kTextSelection, -9), kBlackRGB);
     std::string shown = choice_;
     std::replace(shown.begin(), shown.end(), '\t', ' ');
     Text(ox_ + 80, oy_ + 302, shown, kNavy, true);

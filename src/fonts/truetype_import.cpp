@@ -25,6 +25,8 @@ namespace {
 
 constexpr const char* kStyleCodes[4] = {"N ", "NI", "B ", "BI"};
 constexpr int16_t kTextNoOutline = 5618;
+// The four steps follow each other; then the two lines of the end.
+constexpr int16_t kTextFirstStep = 9863, kTextDone1 = 9867, kTextDone2 = 9868;
 
 // The styles listed for the family being read (gStylesFor).
 std::vector<platform::TrueTypeStyle> gStyles;
@@ -275,17 +277,18 @@ void RunWindowsFontImport(const std::string& display, const std::string& fontDat
   const std::string target = TrueTypeTargetName(family, style);
   const char* flags = style == "B " ? "0100" : style == "NI" ? "0010" : style == "BI" ? "0001" : "1000";
   const std::string flagged = flags + fontData;
-  StatusStep("", "1 Import font " + Quoted(family));
+  auto step = [&](int n) { return GetText(int16_t(kTextFirstStep + n - 1), -39) + " " + Quoted(family); };
+  StatusStep("", step(1));
   if (!ConvertTrueTypeFont(family, target, flagged, style == "NI" || style == "BI",
                            style == "B " || style == "BI"))
     return;  // the face had no outline, or the user kept the existing font
-  StatusStep("1 Import font " + Quoted(family), "2 Show font " + Quoted(family));
+  StatusStep(step(1), step(2));
   ShowFontOverview(FontEditState);
-  StatusStep("2 Show Font " + Quoted(family), "3 Calculate kerning " + Quoted(family));
+  StatusStep(step(2), step(3));
   ImportKerningStep(FontEditState);
-  StatusStep("3 Calculate kerning " + Quoted(family), "4 install ZZE " + Quoted(family));
+  StatusStep(step(3), step(4));
   FontCatalogueMenu();
-  ShowWarning("The font import is completed.\r\nPlease check the result.");
+  ShowWarning(GetText(kTextDone1, -39) + "\r\n" + GetText(kTextDone2, -39));
 }
 
 }  // namespace zarn

@@ -46,6 +46,7 @@ constexpr int16_t kTextBadProject = 3;
 constexpr int16_t kTextInsertDisk = 15, kTextDiskFull = 59;
 constexpr uint16_t kTextShortWrite = 8;
 constexpr int16_t kTextLongSpline1 = 5554, kTextLongSpline2 = 5555;
+constexpr int16_t kTextImport = 9834;
 
 std::string UpperCase(std::string s) {
   for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));
@@ -520,7 +521,7 @@ void ZeiProjectImport(const std::string& target) {
       SeekElementFileEnd(h);
       for (int32_t k = 1; k <= 99 && FileExists(ZeiSeriesName(group, k)); ++k) {
         LoadZeiFile(ZeiSeriesName(group, k));
-        ShowSeriesStatus("Import " + ZeiSeriesName(group, k) + "  ");
+        ShowSeriesStatus(GetText(kTextImport, -39) + " " + ZeiSeriesName(group, k) + "  ");
         SetColorMode(platform::kRop2CopyPen, CurrentLayerColour());
         ZeiToElements(h, kDrawingIndex, ImportPlacement());
       }

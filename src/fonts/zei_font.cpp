@@ -23,6 +23,7 @@ TZeiBuffer ZeiBuffer;
 namespace {
 
 constexpr int16_t kTextCut1 = 5550, kTextCut2 = 5551;
+constexpr int16_t kTextFontFile = 9856, kTextFontError = 9857, kTextOutOfRange = 9858;
 constexpr int16_t kOpenFolderSection = 50, kSaveFolderSection = 11;
 constexpr double kPi = 3.14159265358979323846;
 
@@ -299,11 +300,12 @@ bool ZeiToFont(const std::string& source, const std::string& target, bool normal
     return false;
   }
   if (error) {
-    ShowWarning("Zeichensatz\r\n" + source + "\r\nFehler im Zeichensatz!");
+    ShowWarning(GetText(kTextFontFile, -39) + "\r\n" + source + "\r\n" + GetText(kTextFontError, -39));
     return true;
   }
   SetCurrentFontFile(target);
-  if (clamped) ShowWarning("Zeichensatz\r\n" + source + "\r\nBereichs\x81" "berschreitung im Zeichen!");
+  if (clamped)
+    ShowWarning(GetText(kTextFontFile, -39) + "\r\n" + source + "\r\n" + GetText(kTextOutOfRange, -39));
   return true;
 }
 

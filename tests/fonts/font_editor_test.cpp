@@ -423,12 +423,13 @@ TEST_F(FontEditorTest, TheFontNameDialogRenamesOnOkAndLeavesTheFileOnEscape) {
 
 // --- Font-wide operations ---------------------------------------------------------------------
 
-TEST(FontShift, TheListNamesTheShiftAndEverySourceWrapsRound) {
-  EXPECT_EQ(ShiftListLines("T.ZZE", "Name", 3)[1], "Verschiebung aller Char um +  3Stellen");
-  EXPECT_EQ(ShiftListLines("T.ZZE", "Name", -7)[1], "Verschiebung aller Char um   -7Stellen");
+TEST_F(FontEditorTest, TheShiftListNamesTheShiftAndEverySourceWrapsRound) {
+  EXPECT_EQ(ShiftListLines("T.ZZE", "Name", 3)[1], "Shift all characters by +  3 places");
+  EXPECT_EQ(ShiftListLines("T.ZZE", "Name", -7)[1], "Shift all characters by   -7 places");
   const std::vector<std::string> lines = ShiftListLines("T.ZZE", "Name", 5);
   ASSERT_EQ(lines.size(), 3u + 224u);
   EXPECT_EQ(lines[0], "Font: T.ZZE  'Name'");
+  EXPECT_EQ(lines[2], "Source        > Target");
   EXPECT_EQ(lines[3], "251  '\xfb'      >  032  'SPACE'");
   EXPECT_EQ(ShiftSource(69, 5), 64);
   EXPECT_EQ(ShiftSource(32, 5), 251);

@@ -23,6 +23,7 @@
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/view_commands.h"
 #include "ui/view_content.h"
 
@@ -152,8 +153,10 @@ TEST_F(TextLineFileTest, OffsetsPlaceLinesBehindTheHeaderAndClampBeyondTheLast) 
   EXPECT_EQ(TextLineOffset(3), 3 * 219);
   EXPECT_EQ(LastMessageBox().shownCount, before);
 
+  testing::OpenShippedTexts();
   EXPECT_EQ(testing::CountMessageBoxes([] { EXPECT_EQ(TextLineOffset(10), 3 * 219); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, "Fehler: TextZeile #10!");
+  EXPECT_EQ(LastMessageBox().text, "Error: text line #10!");
+  CloseTextFile();
 
   SignHeader.LineCount = 4000;
   EXPECT_EQ(testing::CountMessageBoxes([] { EXPECT_EQ(TextLineOffset(5000), 4000 * 219); }), 1u);

@@ -16,6 +16,7 @@
 #include "foundation/settings_file.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -172,8 +173,10 @@ TEST_F(TextListTest, AttributesHaveNamesAndKindZeroIsRefused) {
   uint8_t value = 'P';
   ClearKeyQueue();
   PushKey(13);
+  testing::OpenShippedTexts();
   EXPECT_FALSE(ChooseAttribute(0, "x", value));
-  EXPECT_EQ(LastMessageBox().text, "Fehler: TZeile.BoolButtEin: Op = 0");
+  EXPECT_EQ(LastMessageBox().text, "Error: unknown attribute kind 0");
+  CloseTextFile();
   EXPECT_EQ(value, 'P');
   // Escape in the alignment grid gives the alignment back.
   uint8_t alignment = 90;

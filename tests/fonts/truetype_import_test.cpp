@@ -221,7 +221,7 @@ TEST_F(TrueTypeImportTest, NoFacesCloseTheChoiceAndTheProgramGoesOn) {
   platform::UseTrueTypeFolder(Path("empty"));
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('O'));
   ImportWindowsFont();
-  EXPECT_EQ(LastMessageBox().text, "Keine Fonts gefunden!");
+  EXPECT_EQ(LastMessageBox().text, "No fonts found!");
   EXPECT_TRUE(ChosenFontDisplay.empty());
   EXPECT_TRUE(GetCurrentFontFile().empty());
 }

@@ -189,7 +189,7 @@ TEST_F(ZeiFilesTest, TheFontTakesWidthsShortRecordsAndWarnsOfRange) {
       [&] { ok = ZeiToFont(Path("IN.ZEI"), Path("OUT.ZZE"), true); });
   ASSERT_TRUE(ok);
   EXPECT_EQ(boxes, 1u);  // the range warning: 400 x 100 does not fit
-  EXPECT_NE(LastMessageBox().text.find("Bereichs"), std::string::npos);
+  EXPECT_NE(LastMessageBox().text.find("A character exceeds the font's range!"), std::string::npos);
   EXPECT_EQ(GetCurrentFontFile(), "OUT.ZZE");  // still made current
   const std::vector<uint8_t> bytes = ReadFileBytes(Path("OUT.ZZE"));
   TFontFileHeaderRec h;

@@ -11,6 +11,7 @@
 #include "support/headless_window.h"
 #include "support/message_boxes.h"
 #include "support/scan_fixture.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -378,9 +379,11 @@ TEST_F(ScanFilesTest, PictureWiderThan65535PixelsIsRefusedBeforeAnythingIsWritte
   const std::string wide = Tiff({{256, 4, 70000}, {257, 3, 1}, {259, 3, 1}, {273, 4, 0}},
                                 std::string(8750, '\0'));
   WriteFile("wide.tif", wide);
+  testing::OpenShippedTexts();
   const uint32_t boxes = testing::CountMessageBoxes([&] { ImportScanPicture(Path("wide.tif")); });
+  CloseTextFile();
   EXPECT_EQ(boxes, 1u);
-  EXPECT_NE(LastMessageBox().text.find(">99999Pix."), std::string::npos);
+  EXPECT_NE(LastMessageBox().text.find("\r\n>99999 pixels\r\n"), std::string::npos);
   EXPECT_EQ(ScanBytes(), before);
   EXPECT_EQ(ScanWidth, 8);
 }

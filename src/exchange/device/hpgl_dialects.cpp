@@ -19,6 +19,7 @@ namespace zarn {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int16_t kTextUnknownDialect = 9883;
 
 struct TDialectRow {
   int16_t Dialect;
@@ -55,7 +56,7 @@ const std::array<TDialectRow, 19>& Rows() {
       {16, "Roland 2D", true,
        {"^IN;+^CS0;^CA0;^IW0,0,61000,40700;^PA;^PU;", "!RC20000;!MC1;", "!PZ0,4250;"}, -1, 1,
        TDialectRow::kHead, {"^PU;!MC0;", "!PZ0,4250;^PU;"}},
-      {17, "unbekannt", true, {}, -1, -1, TDialectRow::kOwn, {}},
+      {17, "", true, {}, -1, -1, TDialectRow::kOwn, {}},
   }};
   return rows;
 }
@@ -124,7 +125,9 @@ std::string HpglDialectName(int16_t dialect) {
   if (dialect == 1) return "SEI " + GetText(2352, -39);
   if (dialect == 3) return "SEI " + GetText(2353, -39);
   const TDialectRow* row = Row(dialect);
-  return row ? row->Name : "unbekannt";
+  if (row && row->Name[0] != '\0') return row->Name;
+  // Dialect 17 and numbers without a row: the machine is not known.
+  return GetText(kTextUnknownDialect, -39);
 }
 
 bool HpglSurfaceZ(int16_t dialect) {

@@ -33,6 +33,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kDrainLimitMs = 60000;
 constexpr int16_t kTextExport = 193;
+constexpr int16_t kTextLaser = 9810;
+constexpr int16_t kTextUnknown = 9883;
 constexpr uint16_t kTextLinkFailed = 1612;
 constexpr const char* kFittedFile = "VekAR2.TMP";
 
@@ -64,7 +66,7 @@ class LaserRun {
   TPlotChannel Out;
 
   void Init() {
-    WriteStatusLine(1, GetText(kTextExport, -8) + " Laser " + LaserModelName(model_), 261, 12);
+    WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextLaser, -39) + " " + LaserModelName(model_), 261, 12);
     if (!m_) return;
     Out.Line("IN");
     Out.Line("AP");
@@ -205,7 +207,7 @@ const TLaserModel* LaserModelData(int16_t model) {
 
 std::string LaserModelName(int16_t model) {
   const TLaserModel* m = LaserModelData(model);
-  return m ? m->Name : "unbekannt";
+  return m ? m->Name : GetText(kTextUnknown, -39);
 }
 
 bool PlaceLaserJob(const std::string& jobFile, int16_t model, const TPlotterSettingsRec& s) {
@@ -286,7 +288,7 @@ void OutputLaserJob(const std::string& machiningFile, const std::string& outputF
 }
 
 void LaserMenu(const std::string& machiningFile) {
-  WriteStatusLine(1, GetText(kTextExport, -8) + " Laser", 261, 12);
+  WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextLaser, -39), 261, 12);
   for (;;) {
     TMenuRec menu;
     InitMenuAtPointer(menu, 3271);
@@ -320,7 +322,8 @@ void OutputLaserLastModel(const std::string& machiningFile) {
     LaserMenu(machiningFile);
     return;
   }
-  WriteStatusLine(1, GetText(kTextExport, -8) + " Laser " + LaserModelName(s.LaserModel), 261, 12);
+  WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextLaser, -39) + " " + LaserModelName(s.LaserModel),
+                  261, 12);
   OutputLaserJob(machiningFile, "", s.LaserModel);
 }
 

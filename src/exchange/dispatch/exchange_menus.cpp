@@ -23,6 +23,13 @@ constexpr int16_t kTextFullList = 383;
 constexpr int16_t kTextImport = 2375;
 constexpr int16_t kTextExportHelp = 1709;
 constexpr int16_t kTextAutoExport = 2880;
+constexpr int16_t kTextLoad = 9878;
+constexpr int16_t kTextProject = 9879;
+constexpr int16_t kTextVectors = 9880;
+constexpr int16_t kTextCharacters = 9881;
+constexpr int16_t kTextPrinter = 9882;
+constexpr int16_t kTextLaser = 9810;
+constexpr int16_t kTextBitmap = 9811;
 constexpr uint8_t kExportMenuView = 20;
 
 TMenuRowText Row(const std::string& label, int code) {
@@ -95,10 +102,11 @@ void DispatchOnCurrentLayer() {
 
 }  // namespace
 
-const std::array<TMenuRowText, kImportRows>& ImportMenuTable() {
-  static const std::array<TMenuRowText, kImportRows> table = {
-      Row("Lade  *.ZEI", 3002),        Row("Projekt  *.ZEI", 3003),
-      Row("Vektor Z2R/LG1/SLD", 3014), Row("Illustr. *.AI(EPS)", 3006),
+std::array<TMenuRowText, kImportRows> ImportMenuTable() {
+  auto word = [](int16_t n) { return GetText(n, -19); };
+  return {
+      Row(word(kTextLoad) + "  *.ZEI", 3002),       Row(word(kTextProject) + "  *.ZEI", 3003),
+      Row(word(kTextVectors) + " Z2R/LG1/SLD", 3014), Row("Illustr. *.AI(EPS)", 3006),
       Row("pdf     *.AI/*.PDF", 3007), Row("HP-GL", 3008),
       Row("Windows  *.WMF", 3018),     Row("DXF  *.DXF", 3026),
       Row("Mastercam", 3019),          Row("GerberNC  *.NCD", 3009),
@@ -107,25 +115,24 @@ const std::array<TMenuRowText, kImportRows>& ImportMenuTable() {
       Row("Baublys  *.VN3", 3024),     Row("Baublys  *.DIG", 3021),
       Row(kLogLabel + "  *.LOG", 3029), Row("DIN/ISO  *.???", 3027),
       Row("APT  *.APT", 3028),         Row("vav CNC 950", 3030)};
-  return table;
 }
 
-const std::array<TMenuRowText, kExportRows>& ExportMenuTable() {
-  static const std::array<TMenuRowText, kExportRows> table = {
-      Row("Zeichen *.ZEI", 3101),     Row("Projekt *.ZEI", 3127),
+std::array<TMenuRowText, kExportRows> ExportMenuTable() {
+  auto word = [](int16_t n) { return GetText(n, -19); };
+  return {
+      Row(word(kTextCharacters) + " *.ZEI", 3101), Row(word(kTextProject) + " *.ZEI", 3127),
       Row("LG1Obj *.LG1", 3106),      Row("LDriver *.LDP", 3130),
       Row("Vornek *.Z2R", 3111),      Row("EPS *.EPS", 3102),
-      Row("HP-GL 2D/3D", 3109),       Row("Roland Drucker", 3119),
-      Row("Laser", 3115),             Row("Drucker (mill)", 3134),
+      Row("HP-GL 2D/3D", 3109),       Row("Roland " + word(kTextPrinter), 3119),
+      Row(word(kTextLaser), 3115),   Row(word(kTextPrinter) + " (mill)", 3134),
       Row("DXF *.DXF", 3104),         Row("Mastercam *.NCI", 3125),
       Row("ASCII *.TXT", 3105),       Row("Generic *.MCR", 3124),
       Row("DATRON *.MCR", 3117),      Row("Kuhlmann *.SOR", 3118),
       Row("Baublys *.VN3", 3126),     Row("Baublys *.DIG", 3122),
       Row("Baublys *.3", 3128),       Row(kLogLabel + " *.LOG", 3129),
-      Row("DIN/ISO", 3107),           Row("ISO Auto-Export", 3112),
-      Row("Quarnivelle", 3200),       Row("Bitmap BMP/GIF/JPG", 3133),
-      Row("Exporthilfen", 3193),      Row("isel-ADI *.OUT", 3108)};
-  return table;
+      Row("DIN/ISO", 3107),           Row(GetText(kTextAutoExport, 20), 3112),
+      Row("Quarnivelle", 3200),       Row(word(kTextBitmap) + " BMP/GIF/JPG", 3133),
+      Row(GetText(kTextExportHelp, 20), 3193), Row("isel-ADI *.OUT", 3108)};
 }
 
 int16_t MenuRowCode(const std::string& row) {
@@ -142,16 +149,6 @@ std::string MenuRowLabel(const std::string& row) {
   std::string label = row.substr(0, 19);
   while (!label.empty() && label.back() == ' ') label.pop_back();
   return label;
-}
-
-std::array<TMenuRowText, kExportRows> RelabelledExportTable() {
-  std::array<TMenuRowText, kExportRows> table = ExportMenuTable();
-  for (TMenuRowText& row : table) {
-    const int16_t code = MenuRowCode(row);
-    if (code == 3193) row = Row(GetText(kTextExportHelp, 20), code);
-    if (code == 3112) row = Row(GetText(kTextAutoExport, 20), code);
-  }
-  return table;
 }
 
 void RememberImport(int16_t code) {
@@ -177,7 +174,7 @@ void RememberExport(int16_t code) {
 
 int16_t FullImportList(uint8_t dispatch) {
   const std::vector<TCommandNameRec> names = BuildNames();
-  const auto& table = ImportMenuTable();
+  const auto table = ImportMenuTable();
   TMenuRec menu;
   PlaceMenu(menu, GetText(kTextImport, -8), "ImportBild");
   for (int i = 0; i < kImportRows; ++i) {
@@ -194,7 +191,7 @@ int16_t FullImportList(uint8_t dispatch) {
 }
 
 int16_t ImportMenu(uint8_t dispatch) {
-  const auto& table = ImportMenuTable();
+  const auto table = ImportMenuTable();
   const TRecentFormats recent = ReadRecentFormats();
   int16_t result = 0;
   {
@@ -217,7 +214,7 @@ int16_t ImportMenu(uint8_t dispatch) {
 
 void FullExportList(const std::string& fileName) {
   const std::vector<TCommandNameRec> names = BuildNames();
-  const auto table = RelabelledExportTable();
+  const auto table = ExportMenuTable();
   for (;;) {
     TMenuRec menu;
     PlaceMenu(menu, GetText(kTextExport, -8), "ExportBild");
@@ -238,7 +235,7 @@ void FullExportList(const std::string& fileName) {
 
 void ExportMenu(const std::string& fileName) {
   ViewType = kExportMenuView;
-  const auto table = RelabelledExportTable();
+  const auto table = ExportMenuTable();
   const std::vector<TCommandNameRec> names = BuildNames();
   for (;;) {
     const TRecentFormats recent = ReadRecentFormats();

@@ -18,17 +18,15 @@ inline constexpr int kExportRows = 26;
 // A menu row: columns 1-19 the label (padded with blanks), 20-23 the code.
 using TMenuRowText = std::string;
 
-// The constant tables (rows 1..n at index 0..n-1).
-const std::array<TMenuRowText, kImportRows>& ImportMenuTable();
-const std::array<TMenuRowText, kExportRows>& ExportMenuTable();
+// The tables (rows 1..n at index 0..n-1); the labels' words come from the
+// language texts.
+std::array<TMenuRowText, kImportRows> ImportMenuTable();
+std::array<TMenuRowText, kExportRows> ExportMenuTable();
 
 // Columns 20-23 as an integer; 0 when they are not a number.
 int16_t MenuRowCode(const std::string& row);
 // Columns 1-19 with trailing blanks removed.
 std::string MenuRowLabel(const std::string& row);
-// The export table with the rows of 3193 and 3112 relabelled (texts 1709
-// and 2880).
-std::array<TMenuRowText, kExportRows> RelabelledExportTable();
 
 // Runs a picture menu; RunMenu by default (tests choose rows here).
 extern std::function<void(TMenuRec&)> ExchangeMenuRunner;

@@ -52,6 +52,7 @@ constexpr int16_t kTextWriteError = 8;
 constexpr int16_t kTextScaleZero = 5502;
 constexpr int16_t kTextCurveTooLong = 5503;
 constexpr int16_t kTextTooLarge = 5504;
+constexpr int16_t kTextUnknownFunction = 9819;
 
 bool WordChar(uint8_t c) { return (c >= '!' && c <= '<') || (c >= '>' && c <= '}'); }
 bool NumberChar(uint8_t c) { return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'; }
@@ -208,7 +209,7 @@ class LogReader {
       changed_ = true;
     } else {
       WriteStatusLine(0, text.substr(0, 80), kStatusWhite, kStatusBlack);
-      WriteStatusLine(1, "unbekannte Funktion!", kStatusWhite, kStatusBlack);
+      WriteStatusLine(1, GetText(kTextUnknownFunction, -39), kStatusWhite, kStatusBlack);
       Beep();
       Delay(50);
     }

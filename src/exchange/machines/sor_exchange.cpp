@@ -46,6 +46,12 @@ constexpr int16_t kTextWriteError = 8;
 constexpr int16_t kTextUnreadable = 28;
 constexpr int16_t kTextCallsTooDeep = 5500;
 constexpr int16_t kTextOutOfRange = 5505;
+constexpr int16_t kTextLoopError = 9813;
+constexpr int16_t kTextTooManyPrograms = 9814;
+constexpr int16_t kTextNoMain = 9815;
+constexpr int16_t kTextNoNumber = 9816;
+constexpr int16_t kTextNumberUnreadable = 9817;
+constexpr int16_t kTextRoundingFailed = 9818;
 
 bool IsDraw(uint8_t op) { return op == kOpDraw || op == kOpDraw3D; }
 
@@ -56,16 +62,16 @@ std::string AngleText(double degrees) {
   return t == "360" ? "0" : t;
 }
 
-// The reader's failures as the import shows them (code-page 850 bytes).
+// The reader's failures as the import shows them.
 void ShowReaderFailure(int16_t code) {
   switch (code) {
-    case kSorNestedProgram: ShowErrorText("Schleifenfehler im SOR-Format"); break;
-    case kSorTooManyPrograms: ShowErrorText("zu viele Unterprogramme"); break;
-    case kSorNoMain: ShowErrorText("Schl\x81sselwort MAIN nicht gefunden"); break;
-    case kSorWriteFailed: ShowErrorText("Datei Schreibfehler"); break;
-    case kSorNumberMissing: ShowErrorText("keine Zahl"); break;
-    case kSorNumberUnreadable: ShowErrorText("Lesefehler in ZahlString"); break;
-    case kSorRoundingFailed: ShowErrorText("Verrundungsfehler"); break;
+    case kSorNestedProgram: ShowError(kTextLoopError); break;
+    case kSorTooManyPrograms: ShowError(kTextTooManyPrograms); break;
+    case kSorNoMain: ShowError(kTextNoMain); break;
+    case kSorWriteFailed: ShowError(kTextWriteError); break;
+    case kSorNumberMissing: ShowError(kTextNoNumber); break;
+    case kSorNumberUnreadable: ShowError(kTextNumberUnreadable); break;
+    case kSorRoundingFailed: ShowError(kTextRoundingFailed); break;
     case kSorCallsTooDeep: ShowError(kTextCallsTooDeep); break;
     case kSorFileUnreadable: ShowError(kTextUnreadable); break;
     case kSorNotFinite: ShowError(kTextOutOfRange); break;

@@ -44,6 +44,12 @@ constexpr int16_t kTextToolChangeX = 220;
 constexpr int16_t kTextToolChangeY = 221;
 constexpr int16_t kTextClearance = 227;
 constexpr int16_t kTextExportTitle = 1301;
+constexpr int16_t kTextUnknownFunction = 9819;
+constexpr int16_t kTextReadError = 9820;
+constexpr int16_t kTextNoRadiusOffset = 9821;
+constexpr int16_t kTextPathNotAtTip = 9822;
+constexpr int16_t kTextWrongPlane = 9823;
+constexpr int16_t kTextNotVersion8 = 9824;
 constexpr int16_t kNcSetupSection = 14;
 constexpr uint16_t kNcSetupSize = 8096;
 
@@ -91,16 +97,16 @@ class NciReader {
       read(10);
     } else if (code == "1013") {
       if (!read(9)) return;
-      if (v[0] != 0) ToolWarning("Radienversatz wird nicht unterst\x81tzt!");
+      if (v[0] != 0) ToolWarning(GetText(kTextNoRadiusOffset, -39));
       tipRadius_ = v[1] / 2;
       ballRadius_ = v[2];
-      if (v[3] != 1) ToolWarning("Werkzeugspur <> Tip!");
-      if (v[4] != 1) ToolWarning("Falsche WZ-Ebene!");
+      if (v[3] != 1) ToolWarning(GetText(kTextPathNotAtTip, -39));
+      if (v[4] != 1) ToolWarning(GetText(kTextWrongPlane, -39));
     } else if (code == "1050") {
       size_t end = 0;
       double version = 0;
       ReadNcReal(ScanNumberText(rest, 0, "0123456789+-.", end), version);
-      if (version != 8) ToolWarning("Mastercam <> Ver.8!");
+      if (version != 8) ToolWarning(GetText(kTextNotVersion8, -39));
     } else if (code == "20001") {
       toolName_ = params.substr(0, 40);
     } else if (code == "20002" || code == "20003") {
@@ -122,7 +128,7 @@ class NciReader {
     } else {
       ++result_.UnknownCodes;
       WriteStatusLine(0, code.substr(0, 10) + " : " + params, 261, 12);
-      WriteStatusLine(1, "unbekannte Funktion!", 261, 12);
+      WriteStatusLine(1, GetText(kTextUnknownFunction, -39), 261, 12);
     }
   }
 
@@ -139,7 +145,7 @@ class NciReader {
 
   void ReadError() {
     ++result_.ReadErrors;
-    WriteStatusLine(1, "LeseFehler", 261, 13);
+    WriteStatusLine(1, GetText(kTextReadError, -39), 261, 13);
     Beep();
   }
 

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int16_t kTextNoData = 42;
 constexpr int16_t kTextWriteError = 8;
+constexpr int16_t kTextMenuTitle = 9825;
+constexpr int16_t kTextAsciiPoints = 9826;
 const std::string kNumeric = "0123456789+-.E";
 
 // The next number of the line (E, and e after a digit, belong to it); the
@@ -165,11 +167,11 @@ void ImportMastercamMenu() {
   InitMenu(menu);
   menu.X = MouseX;
   menu.Y = int16_t(MouseY - 32);
-  menu.Title = "Import Mastercam";
+  menu.Title = GetText(kTextMenuTitle, -29);
   menu.Items[1] = "*.NCI (3D)";
   menu.Items[2] = "*.NCI (2D)";
-  menu.Items[3] = "ASCII-Pt. *.DOC";
-  menu.Items[4] = "ASCII-Pt. *.FIA";
+  menu.Items[3] = GetText(kTextAsciiPoints, -20) + " *.DOC";
+  menu.Items[4] = GetText(kTextAsciiPoints, -20) + " *.FIA";
   menu.Selected = 1;
   ExchangeMenuRunner(menu);
   std::string layer;

@@ -35,14 +35,30 @@ constexpr uint32_t kBlue = 0xFF0000;
 constexpr uint32_t kGrey = 0x808080;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kSurface = 0xE0E0E0;
-constexpr const char* kFilter = "pdf-Vektor (*.ai;*.pdf)|*.ai;*.pdf|Adobe Illustrator (*.ai)|*.ai|pdf (*.pdf)|*.pdf|";
+constexpr int16_t kTextImport = 9834;
+constexpr int16_t kTextPage = 9835;
+constexpr int16_t kTextCaption = 9836;
+constexpr int16_t kTextLogCaption = 9837;
+constexpr int16_t kTextDirectory = 9838;
+constexpr int16_t kTextInfo1 = 9839;
+constexpr int16_t kTextInfo2 = 9840;
+constexpr int16_t kTextPdfVectors = 9841;
+
+std::string Filter() {
+  return GetText(kTextPdfVectors, -39) + " (*.ai;*.pdf)|*.ai;*.pdf|Adobe Illustrator (*.ai)|*.ai|pdf (*.pdf)|*.pdf|";
+}
+
+enum MenuItem { kOpen, kTakeExit, kPreview, kRebuild, kInfo, kLogInfo, kHelp, kMenuCount };
+// The menu buttons' texts follow each other in the order of MenuItem.
+constexpr int16_t kTextFirstMenuItem = 9827;
+std::string MenuText(int item) { return GetText(int16_t(kTextFirstMenuItem + item), -10); }
 
 bool ChooseWithDialog(std::string& chosen) {
   TFileDialogParams p;
-  p.Title = "Open";
+  p.Title = MenuText(kOpen);
   p.Mode = 0;
   p.FileName = PdfSourceFileName.empty() ? PdfModuleFolder : PdfSourceFileName;
-  p.Filter = kFilter;
+  p.Filter = Filter();
   p.FilterIndex = 1;
   p.OkText = GetText(598, -29);
   p.CancelText = GetText(668, -12);
@@ -54,10 +70,6 @@ bool ChooseWithDialog(std::string& chosen) {
   chosen = p.FileName;
   return true;
 }
-
-enum MenuItem { kOpen, kTakeExit, kPreview, kRebuild, kInfo, kLogInfo, kHelp, kMenuCount };
-const char* const kMenuCaptions[kMenuCount] = {"Open", "take + exit", "pdf Preview", "Rebuild",
-                                               "Info", "pdf LogInfo", "Hilfe"};
 
 class PdfWindow {
  public:
@@ -184,13 +196,13 @@ class PdfWindow {
     DrawWindowFrame(w_, caption_);
     FillBarRGB(w_.X1 + 1, w_.Y1 + kTitleBand, w_.X2 - 1, w_.Y2 - 1, kSurface);
     for (int i = 0; i < kMenuCount; ++i) {
-      std::string caption = kMenuCaptions[i];
+      std::string caption = MenuText(i);
       if (i == kPreview) caption = (preview_ ? "[x] " : "[ ] ") + caption;
       DrawButton(caption, MenuButton(i), 260, 0, false);
     }
-    if (preview_) Text(fx_ + 5, fy_ + 6, "Preview", kNavy, false);
+    if (preview_) Text(fx_ + 5, fy_ + 6, MenuText(kPreview), kNavy, false);
     const TButtonRec label = ImportLabel();
-    Text(label.X1, label.Y1 + 2, "Import", kNavy, false);
+    Text(label.X1, label.Y1 + 2, GetText(kTextImport, -39), kNavy, false);
     PaintPreview();
     FillBarRGB(fx_ + areaLeft_, fy_ + areaTop_, fx_ + areaLeft_ + areaWidth_ - 1, fy_ + areaTop_ + areaHeight_ - 1,
                kGrey);
@@ -217,7 +229,7 @@ class PdfWindow {
     const int32_t px = fx_ + kFormWidth / 2 - kPagePanelWidth / 2;
     FillBarRGB(px, fy_, px + kPagePanelWidth - 1, fy_ + kPagePanelHeight - 1, kSurface);
     DrawSunkenFrame(int16_t(px), int16_t(fy_), int16_t(px + kPagePanelWidth - 1), int16_t(fy_ + kPagePanelHeight - 1));
-    Text(px + 5, fy_ + 5, "Page", 0, true);
+    Text(px + 5, fy_ + 5, GetText(kTextPage, -39), 0, true);
     column_ = int16_t((px + 42 + 7) / 8);
     row_ = int16_t((fy_ + 3) / 16);
     pageText_ = std::to_string(PdfCurrentPage);
@@ -230,12 +242,12 @@ class PdfWindow {
   void Open() {
     std::string chosen;
     if (!(PdfChooseFileHook ? PdfChooseFileHook(chosen) : ChooseWithDialog(chosen))) {
-      caption_ = "pdfImport";
+      caption_ = GetText(kTextCaption, -39);
       Paint();
       return;
     }
     if (chosen != PdfSourceFileName) {
-      caption_ = "pdfImport : " + chosen;
+      caption_ = GetText(kTextCaption, -39) + " : " + chosen;
       PdfSourceFileName = chosen;
       PdfPageCount = 1;
       PdfCurrentPage = 1;
@@ -254,8 +266,8 @@ class PdfWindow {
   }
 
   void ShowLog() {
-    std::string text = PdfConversionLog + "Directory: " + PdfModuleFolder + "\r\n";
-    ShowMessageBoxLong("pdf LogInfo", text.c_str(), 0);
+    std::string text = PdfConversionLog + GetText(kTextDirectory, -39) + " " + PdfModuleFolder + "\r\n";
+    ShowMessageBoxLong(GetText(kTextLogCaption, -39), text.c_str(), 0);
     Paint();
   }
 
@@ -277,13 +289,15 @@ class PdfWindow {
           Paint();
           break;
         case kRebuild: Rebuild(); break;
-        case kInfo:
-          ShowMessageBoxLong("Info", "PDF and Illustrator import\r\nPaths of one page as lines", 0);
+        case kInfo: {
+          const std::string text = GetText(kTextInfo1, -39) + "\r\n" + GetText(kTextInfo2, -39);
+          ShowMessageBoxLong(MenuText(kInfo), text.c_str(), 0);
           Paint();
           break;
+        }
         case kLogInfo: ShowLog(); break;
         case kHelp:
-          ShowMessageBoxLong("Help", PdfHelpText.c_str(), 0);
+          ShowMessageBoxLong(MenuText(kHelp), PdfHelpText.c_str(), 0);
           Paint();
           break;
         default: break;
@@ -326,7 +340,7 @@ class PdfWindow {
   int32_t panelL_ = 0, panelT_ = 0, panelW_ = 0, panelH_ = 0;
   int16_t column_ = 0, row_ = 0;
   std::string pageText_ = "1";
-  std::string caption_ = "pdfImport";
+  std::string caption_ = GetText(kTextCaption, -39);
 };
 
 }  // namespace

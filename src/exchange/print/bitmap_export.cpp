@@ -32,6 +32,8 @@ constexpr uint16_t kPlotPrinterByte = 54;
 constexpr uint8_t kPictureKind = 21;
 constexpr int16_t kTextExport = 193;
 constexpr int16_t kTextTitle = 3476;
+constexpr int16_t kTextBitmap = 9811;
+constexpr int16_t kTextPrinterError = 9812;
 
 std::string ExtensionOf(const std::string& name) {
   const size_t dot = name.find_last_of('.');
@@ -116,7 +118,7 @@ void BitmapExport(const std::string& fileName) {
   UpperCaseUmlauts(name);
   const std::string ext = ExtensionOf(name);
   if (ext == ".BMP" || ext == ".GIF" || ext == ".JPG")
-    WriteStatusLine(1, GetText(kTextExport, -8) + " Bitmap " + ext.substr(1), 261, 12);
+    WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextBitmap, -39) + " " + ext.substr(1), 261, 12);
   if (!BitmapOptionsDialog(name)) return;
   RenderBitmapFile(fileName, name);
 }
@@ -140,7 +142,7 @@ bool PrinterQueueCopy(const std::string& fileName, const std::string& printerNam
 
 void SendPlotFileToPrinter(const std::string& fileName) {
   const std::string printer = ReadShortString(kPlotterSection, kPlotterSize, kPlotPrinterByte);
-  if (!PrinterQueueCopy(fileName, printer)) ShowWarning("Printer error!");
+  if (!PrinterQueueCopy(fileName, printer)) ShowWarning(GetText(kTextPrinterError, -39));
 }
 
 }  // namespace zarn

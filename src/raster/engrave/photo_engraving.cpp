@@ -57,6 +57,8 @@ constexpr uint16_t kTextNoData = 42;
 constexpr uint16_t kWriteErrorText = 8;
 constexpr uint16_t kTextNoRelief = 3178;
 constexpr int16_t kTextBadTool = 3948;
+constexpr int16_t kTextWrongDepth = 9869, kTextDitherTitle = 9870, kTextVertical = 9871,
+                  kTextHorizontal = 9872;
 constexpr size_t kBufferRecords = 5000;
 constexpr uint8_t kReliefView = 7;
 constexpr uint8_t kPathsView = 4;
@@ -375,7 +377,7 @@ void CheckColourDepth(const TReliefRaster& raster, int32_t n) {
     for (int32_t j = 0; j < raster.Header.Columns; ++j) {
       values.insert(row[size_t(j)]);
       if (int32_t(values.size()) > n) {
-        ShowWarning("Warnung: Falsche Farbtiefe!");
+        ShowWarning(GetText(kTextWrongDepth, -39));
         return;
       }
     }
@@ -451,7 +453,7 @@ bool RunDotMenu(uint8_t kind) {
     InitMenu(menu);
     menu.X = int16_t(std::max(0, SidePanelX - 300));
     menu.Y = int16_t(DrawingAreaTop + 160);
-    menu.Title = kind == 0 ? "DitherBild" : "Sandrivolett";
+    menu.Title = kind == 0 ? GetText(kTextDitherTitle, -20) : std::string("Sandrivolett");
     int first = 1;
     if (kind == 0) {
       char index[8];
@@ -461,7 +463,7 @@ bool RunDotMenu(uint8_t kind) {
       first = 2;
     }
     const bool vertical = s.GetInt16(raster_field::kDotDirection) == 1;
-    menu.Items[size_t(first)] = GetText(687, 16) + ":  " + (vertical ? "vertikal" : "horizontal");
+    menu.Items[size_t(first)] = GetText(687, 16) + ":  " + GetText(vertical ? kTextVertical : kTextHorizontal, -20);
     menu.Icons[size_t(first)] = vertical ? "_PUNKTEVERTIK" : "_PUNKTEHORIZ";
     menu.Items[size_t(first + 1)] = GetText(3929, 16) + ":  " + FlagToYesNoText(s.GetByte(raster_field::kInvert));
     menu.Icons[size_t(first + 1)] = "_GRAFINVERS";

@@ -17,6 +17,7 @@
 #include "machining/tool_list.h"
 #include "machining/tool_table.h"
 #include "raster/engrave/gradation_curve.h"
+#include "raster/engrave/raster_dialogs.h"
 #include "raster/engrave/sulcade_patterns.h"
 #include "raster/patterns/depth_bands.h"
 #include "raster/patterns/pattern_files.h"
@@ -45,7 +46,6 @@ std::string Fixed(float v, int decimals) {
   return b;
 }
 
-std::string YesNo(uint8_t flag) { return flag != 0 ? "J" : "N"; }
 
 std::string LayerZero() {
   std::string name;
@@ -215,11 +215,11 @@ void SulcadeDialog(uint8_t& exit) {
         {Label(4152, 20, " [%]:  ") + Fixed(s.Amplitude, 3), "_LCAMPLITUDE"},
         {Label(4153, 20, " [%]:  ") + Fixed(s.XOffset, 3), "_LCXOFFSET"},
         {Label(4154, 20, " [mm]:  ") + Fixed(s.CornerDistance, 3), "_LCECKABST"},
-        {Label(4155, 20, " [J/N]:  ") + YesNo(s.Alternate), "AbrRecht"},
-        {Label(4156, 20, " [J/N]:  ") + YesNo(s.Cross), "_KREUZSCHRAFFUR"},
+        {Label(4155, 20, ":  ") + FlagToYesNoText(s.Alternate), "AbrRecht"},
+        {Label(4156, 20, ":  ") + FlagToYesNoText(s.Cross), "_KREUZSCHRAFFUR"},
         {Label(3223, 29, ":  ") + Fixed(s.InfeedStep, 3), "RelLLevel"},
         {Label(1041, 16, " [-0,5..+0,5]:  ") + Fixed(s.Gradation, 2), "RelDZGraf"},
-        {Label(3929, 16, ":  ") + YesNo(s.Invert), "_GRAFINVERS"},
+        {Label(3929, 16, ":  ") + FlagToYesNoText(s.Invert), "_GRAFINVERS"},
         {Label(1154, 29, ""), "HILFE_W"},
         {Label(2040, 20, ""), "OK"}};
     const uint8_t colours[15] = {1, 1, uint8_t(line ? 1 : 19), 1, lineColour, lineColour,
@@ -255,16 +255,16 @@ void SulcadeDialog(uint8_t& exit) {
       case 3: AskValue(GetText(2904, -29), s.Angle, -90, 90, 5); break;
       case 4: AskValue(GetText(3945, -19), s.Spacing, 0.1f, 1000, 0.2f); break;
       case 5:
-        if (line) AskValue("Wellenl\x84nge", s.Wavelength, 0.1f, 1000, 0.2f);
+        if (line) AskValue(GetText(4151, -20), s.Wavelength, 0.1f, 1000, 0.2f);
         break;
       case 6:
-        if (line) AskValue("Amplitude", s.Amplitude, 0, 1000, 10);
+        if (line) AskValue(GetText(4152, -20), s.Amplitude, 0, 1000, 10);
         break;
       case 7:
-        if (line) AskValue("X-Offset", s.XOffset, 0, 100, 5);
+        if (line) AskValue(GetText(4153, -20), s.XOffset, 0, 100, 5);
         break;
       case 8:
-        if (!line) AskValue("Eckenabstand", s.CornerDistance, -9999, 9999, 1);
+        if (!line) AskValue(GetText(4154, -20), s.CornerDistance, -9999, 9999, 1);
         break;
       case 9: s.Alternate = s.Alternate != 0 ? 0 : 1; break;
       case 10: s.Cross = s.Cross != 0 ? 0 : 1; break;

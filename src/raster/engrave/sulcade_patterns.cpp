@@ -21,6 +21,7 @@ namespace zarn {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+constexpr int16_t kTextStraightLine = 9873;
 
 // The pattern collected with its record limit; a record beyond it is
 // dropped and remembered, so the caller can say the pattern was cut.
@@ -440,7 +441,7 @@ bool BuildLinePattern(uint8_t mode, const TSulcadeSettings& settings, const std:
 bool IsLinePattern(int16_t code) { return code >= 1 && code <= 6; }
 
 std::string SulcadePatternName(int16_t code) {
-  if (code == 1) return "Gerade Linie";
+  if (code == 1) return GetText(kTextStraightLine, -20);
   if (code >= 2 && code <= 6) return GetText(int16_t(4135 + code - 2), -20);
   if (code >= 10 && code <= 18) return GetText(int16_t(4140 + code - 10), -20);
   return "";

@@ -28,6 +28,7 @@ constexpr int16_t kPictureFolderSection = 10;
 constexpr int16_t kTextCannotRead = 26;
 constexpr int16_t kTextTooWide = 65;
 constexpr int16_t kTextTooWideHint = 3277;
+constexpr int16_t kTextWidthLimit = 9874;
 constexpr int16_t kTextStripEnded = 5617;
 constexpr uint8_t kPictureFileKind = 8;
 
@@ -466,7 +467,8 @@ void ImportScanPicture(const std::string& name) {
     if (result == kScanReadOk) ShowWholeScan();
   }
   if (result == kScanReadTooWide) {
-    ShowWarning(GetText(kTextTooWide, -39) + "\r\n>99999Pix.\r\n" + GetText(kTextTooWideHint, -39));
+    ShowWarning(GetText(kTextTooWide, -39) + "\r\n" + GetText(kTextWidthLimit, -39) + "\r\n" +
+                GetText(kTextTooWideHint, -39));
   } else if (result != kScanReadOk) {
     ShowError(kTextCannotRead);
   } else {

@@ -37,6 +37,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kTextChooseProgram = 1706;
+constexpr int16_t kTextCannotStart = 9875, kTextExitCode = 9876, kTextTitle = 9877;
 constexpr int16_t kTextClipboard = 1919;
 constexpr int16_t kTextInfo1 = 2218;
 constexpr int16_t kTextInfo2 = 2219;
@@ -141,7 +142,8 @@ bool RunScannerProgram(const std::string& path) {
   for (const char* f : kResultFiles) DeleteFileIfExists(ProgramFolder + f);
   const int32_t code = RunAndWait({path}, false);
   if (code != 0) {
-    ShowErrorText(code < 0 ? "Cannot start " + path : path + ": exit code " + std::to_string(code));
+    ShowErrorText(code < 0 ? GetText(kTextCannotStart, -39) + " " + path
+                           : path + ": " + GetText(kTextExitCode, -39) + " " + std::to_string(code));
     return false;
   }
   if (ClipboardHasBitmap()) {
@@ -163,7 +165,7 @@ void ScannerMenu() {
   const auto entries = ScannerMenuEntries();
   TMenuRec menu;
   InitMenuAtPointer(menu, 0);
-  menu.Title = "Scanner";
+  menu.Title = GetText(kTextTitle, -20);
   menu.Picture = "ScannerLogo";
   menu.PictureWidth = 50;
   menu.PictureHeight = 38;

@@ -194,10 +194,8 @@ TEST_F(SorExchangeTest, ImportAppendsOnlyAProgramThatRanThrough) {
   // eleventh).
   WriteFile("huge.sor", "PR MAIN\nM 0 0\nD 1" + std::string(39, '0') + " 0\nEND\n");
   WriteFile("growing.sor", "PR MAIN\nM 0 0\nCALL S 1 10000 0 0 0 20\nEND\nPR S\nD 1 0\nEND\n");
-  // Texts of their own, so that the boxes tell the failures apart.
-  WriteFile(kTextFileName, testing::MakeTextFile(
-                               {{28, "cannot be read"}, {5500, "calls too deep"}, {5505, "out of range"}}, 5506));
-  OpenTextFile();
+  // The shipped texts: the boxes show the words the user reads.
+  testing::OpenShippedTexts();
   SilentMode = 0;
   // The reader looks for Esc after every line, so each box is answered as
   // it comes up rather than from keys queued beforehand.
@@ -211,14 +209,14 @@ TEST_F(SorExchangeTest, ImportAppendsOnlyAProgramThatRanThrough) {
   // too deep (the drawn part stays out too), a file that cannot be read,
   // coordinates out of range.
   EXPECT_EQ(boxes("nested.sor"), 1u);
-  EXPECT_EQ(LastMessageBox().text, "Schleifenfehler im SOR-Format");
+  EXPECT_EQ(LastMessageBox().text, "Loop error in the SOR program");
   EXPECT_EQ(boxes("deep.sor"), 1u);
-  EXPECT_EQ(LastMessageBox().text, "calls too deep");
+  EXPECT_EQ(LastMessageBox().text, "SOR subprogram calls nest too deeply!");
   EXPECT_EQ(boxes("missing.sor"), 1u);
-  EXPECT_EQ(LastMessageBox().text, "cannot be read");
+  EXPECT_EQ(LastMessageBox().text, "The file cannot be found or read!");
   for (const char* name : {"huge.sor", "growing.sor"}) {
     EXPECT_EQ(boxes(name), 1u) << name;
-    EXPECT_EQ(LastMessageBox().text, "out of range") << name;
+    EXPECT_EQ(LastMessageBox().text, "SOR program with values out of range!") << name;
   }
   EXPECT_EQ(GetRecords(layer).size(), 1u);
   // Unknown keywords are no failure: no box, the geometry is appended.
