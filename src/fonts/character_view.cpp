@@ -13,6 +13,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "geometry/curve_builder.h"
 #include "geometry/record_lists.h"
 #include "geometry/spline_smoothing.h"
@@ -30,6 +31,7 @@ namespace {
 
 constexpr int16_t kBlack = kStatusBlack;
 constexpr int16_t kWhite = kStatusWhite;
+constexpr int16_t kTextFont = 9852;
 constexpr int16_t kPanelOutline = 8;
 constexpr int16_t kArcArrowColour = 10;
 constexpr int16_t kCurveArrowColour = 9;
@@ -294,7 +296,7 @@ class CharacterChooser {
     DrawRectOutline(0, 0, kChooserRight, kChooserBottom);
     DrawCaptionPanel(kChooserPreviewLeft, 0, kChooserRight, kChooserBottom, "");
     BuildString();
-    std::string title = "Zeichensatz:" + state_.FontPath;
+    std::string title = GetText(kTextFont, -39) + ": " + state_.FontPath;
     if (mode_ == 1) {
       WriteTextCellPlain(1, 0, title.substr(0, 25), kBlack, kWhite);
       WriteTextCellPlain(27, 0, "'" + HeaderString(CurrentFontHeader.FontName, 33).substr(0, 20) + "'",

@@ -47,6 +47,7 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int16_t kCorrectionSection = 7;
 constexpr int16_t kToolTableSection = 15;
 constexpr int16_t kTextTitle = 2246;
+constexpr int16_t kTextSpecial = 9889;
 constexpr int16_t kTextDone = 2257, kTextNoneFailed = 2258, kTextFailed = 2259,
                   kTextStopped = 2260, kTextFinished = 2261, kTextCheck = 2262,
                   kTextPressKey = 2263;
@@ -164,7 +165,7 @@ void PathFontDialog(TPathFontSettingsRec& s) {
   NumberField(f[1], 2251, s.ToolRadius, 0.01f, 10.0f);
   NumberField(f[2], 2252, s.SecondRadius, 0.0f, 10.0f);
   ChoiceField(f[3], 2253, {GetText(1728, -39), GetText(1727, -39)}, s.Corner + 1, 18);
-  ChoiceField(f[4], 2254, {GetText(1546, -39), GetText(1548, -39), "Spezial"},
+  ChoiceField(f[4], 2254, {GetText(1546, -39), GetText(1548, -39), GetText(kTextSpecial, -39)},
               s.Strategy == 'C' ? 1 : s.Strategy == 'D' ? 2 : 3, 18);
   ChoiceField(f[5], 2255, {GetText(2241, -39), GetText(1667, -39)}, s.ShowPath + 1, 18);
   ChoiceField(f[6], 2256, {GetText(269, -39), GetText(2242, -39), GetText(2243, -39)},
@@ -189,7 +190,7 @@ void PathFontDialog(TPathFontSettingsRec& s) {
       }
       // The choice lists were given up by the engine: built again.
       ChoiceField(f[3], 2253, {GetText(1728, -39), GetText(1727, -39)}, int(f[3].Value), 18);
-      ChoiceField(f[4], 2254, {GetText(1546, -39), GetText(1548, -39), "Spezial"},
+      ChoiceField(f[4], 2254, {GetText(1546, -39), GetText(1548, -39), GetText(kTextSpecial, -39)},
                   int(f[4].Value), 18);
       ChoiceField(f[5], 2255, {GetText(2241, -39), GetText(1667, -39)}, int(f[5].Value), 18);
       ChoiceField(f[6], 2256, {GetText(269, -39), GetText(2242, -39), GetText(2243, -39)},

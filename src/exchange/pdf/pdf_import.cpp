@@ -103,7 +103,7 @@ std::function<bool(const std::string&, int, int, const std::string&)> PdfPreview
 
 void PdfConverter::SaveGraphicsState() {
   if (depth_ >= kPdfStackDepth) {
-    ReportPdfError(kPdfStackFull);
+    ReportPdfError(GetText(kTextPdfStackFull, -39));
     return;
   }
   stack_[++depth_] = matrix_;
@@ -111,7 +111,7 @@ void PdfConverter::SaveGraphicsState() {
 
 void PdfConverter::RestoreGraphicsState() {
   if (depth_ <= 0) {
-    ReportPdfError(kPdfStackEmpty);
+    ReportPdfError(GetText(kTextPdfStackEmpty, -39));
     return;
   }
   matrix_ = stack_[depth_--];

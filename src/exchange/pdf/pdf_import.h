@@ -34,9 +34,10 @@ constexpr float kPdfPointsToMm = 0.35277778f;
 constexpr int kPdfSplineSegments = 10;
 constexpr int kPdfStackDepth = 30;
 constexpr int16_t kPdfLogNumber = 3007;
-// The messages of the save/restore stack, in the program's code page.
-inline const std::string kPdfStackFull = "Graphics state max. \x81" "berschritten!";
-inline const std::string kPdfStackEmpty = "Graphics state min. unterschritten!";
+// The texts of the save/restore stack's faults: one save too many, one
+// restore too many.
+constexpr int16_t kTextPdfStackFull = 9887;
+constexpr int16_t kTextPdfStackEmpty = 9888;
 
 // A box in millimetres.
 struct TPdfMmBox {

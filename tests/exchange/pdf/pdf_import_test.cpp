@@ -29,6 +29,7 @@
 #include "support/paced_input.h"
 #include "support/quiet_backend.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "foundation/main_window.h"
 #include "platform/canvas.h"
 #include "platform/window.h"
@@ -187,15 +188,19 @@ TEST_F(PdfImportTest, SaveStackHoldsThirtyLevels) {
   for (int i = 0; i < 31; ++i) content += "Q ";
   content += "\n1 1 m 2 2 l S\n";
   WritePdf("s.pdf", content);
+  testing::OpenShippedTexts();
   const uint32_t before = LastMessageBox().shownCount;
   const std::vector<TPdfVectorRec> r = Convert("s.pdf");
+  CloseTextFile();
   EXPECT_EQ(LastMessageBox().shownCount - before, 2u);
   const std::string& log = PdfConversionLog;
-  const size_t full = log.find(kPdfStackFull + "\r\n"), empty = log.find(kPdfStackEmpty + "\r\n");
+  const std::string fullText = "Too many saved graphics states!";
+  const std::string emptyText = "Graphics state restored too often!";
+  const size_t full = log.find(fullText + "\r\n"), empty = log.find(emptyText + "\r\n");
   ASSERT_NE(full, std::string::npos) << log;
   ASSERT_NE(empty, std::string::npos) << log;
   EXPECT_LT(full, empty);
-  EXPECT_EQ(LastMessageBox().text, kPdfStackEmpty);
+  EXPECT_EQ(LastMessageBox().text, emptyText);
   // Thirty restores bring back the identity: the path is not scaled.
   ExpectPoints(r, {{11, 1, 1}, {10, 2, 2}});
 }
