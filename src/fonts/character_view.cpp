@@ -31,7 +31,7 @@ namespace {
 
 constexpr int16_t kBlack = kStatusBlack;
 constexpr int16_t kWhite = kStatusWhite;
-constexpr int16_t kTextFont = 9852;
+constexpr int16_t kTextFont = 350;
 constexpr int16_t kPanelOutline = 8;
 constexpr int16_t kArcArrowColour = 10;
 constexpr int16_t kCurveArrowColour = 9;

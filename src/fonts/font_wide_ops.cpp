@@ -35,7 +35,7 @@ constexpr int16_t kTextScaleTitle = 423;
 constexpr int16_t kTextRaise = 425;
 constexpr int16_t kTextScale = 426;
 constexpr int16_t kTextRecompute = 1101;
-constexpr int16_t kTextFont = 9852;
+constexpr int16_t kTextFont = 350;
 constexpr int16_t kTextSpaceWidth = 9844, kTextCharacter = 9845, kTextCharWidth = 9846;
 constexpr int16_t kTextShiftAll = 9884, kTextPlaces = 9885, kTextSourceTarget = 9886;
 constexpr const char* kShiftList = "VerschCharListe.txt";

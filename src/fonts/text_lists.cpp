@@ -72,7 +72,7 @@ void WriteLines(const std::string& name, const std::vector<std::string>& lines) 
 
 namespace {
 
-constexpr int16_t kTextBadKind = 9849, kTextFrame = 9859, kTextDistorted = 9860, kTextWidthItem = 9861;
+constexpr int16_t kTextBadKind = 9849, kTextFrame = 9859, kTextDistorted = 9860, kTextWidthItem = 703;
 
 bool HasNumber(const std::string& text) {
   return text.size() >= 4 && std::isdigit(uint8_t(text[0])) && std::isdigit(uint8_t(text[1])) &&

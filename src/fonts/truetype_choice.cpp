@@ -22,7 +22,7 @@ namespace {
 
 constexpr int16_t kClientWidth = 464, kClientHeight = 377;
 constexpr int32_t kVisibleRows = 10;
-constexpr int16_t kTextNoFonts = 9850, kTextTitle = 9851, kTextFont = 9852, kTextStyle = 9853,
+constexpr int16_t kTextNoFonts = 9850, kTextTitle = 9851, kTextFont = 350, kTextStyle = 9853,
                   kTextSample = 9854, kTextSelection = 9855;
 constexpr uint32_t kFormGrey = 0xF0F0F0, kCream = 0xF0FBFF, kNavy = 0x800000, kBlackRGB = 0,
                    kButtonFace = 0xE1E1E1, kBorder = 0xA0A0A0;

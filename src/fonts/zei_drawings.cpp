@@ -46,7 +46,7 @@ constexpr int16_t kTextBadProject = 3;
 constexpr int16_t kTextInsertDisk = 15, kTextDiskFull = 59;
 constexpr uint16_t kTextShortWrite = 8;
 constexpr int16_t kTextLongSpline1 = 5554, kTextLongSpline2 = 5555;
-constexpr int16_t kTextImport = 9834;
+constexpr int16_t kTextImport = 2375;
 
 std::string UpperCase(std::string s) {
   for (char& ch : s) ch = char(std::toupper(static_cast<unsigned char>(ch)));

@@ -11,6 +11,7 @@
 #include "support/command_state.h"
 #include "support/routine_recorder.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -103,9 +104,11 @@ TEST_F(ImportExportTest, ExportsClearTheStatusLineAnnounceThemselvesAndEndWithTh
             "ClearStatusLine(); ExportDinIsoInteractive(VekAR1.TMP); ShowEngineError()");
   EXPECT_EQ(Run(3109, file, true),
             "ClearStatusLine(); OutputHpglLastMachine(VekAR1.TMP); ShowEngineError()");
+  testing::OpenShippedTexts();  // the printer's label is a language text
   EXPECT_EQ(Run(3134, file, true),
             "ClearStatusLine(); " + Label(" via printer") +
                 "; PlotViaPrinter(VekAR1.TMP,true); ShowEngineError()");
+  CloseTextFile();
   // Outside every group: only the report.
   EXPECT_EQ(Run(5000, file), "ShowEngineError()");
   EXPECT_FALSE(handled);

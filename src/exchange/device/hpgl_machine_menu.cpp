@@ -18,6 +18,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kTextExport = 193;
+constexpr int16_t kTextRolandTitle = 9861;
 constexpr int16_t kTextOptionsTitle = 931;
 constexpr int16_t kTextUnsuited1 = 3641;
 constexpr int16_t kTextUnsuited2 = 3642;
@@ -278,7 +279,7 @@ void EditRolandExportParameters() {
     d.Min = i < 3 ? -10000.0f : 0.0001f;
     d.Max = i < 3 ? 10000.0f : 0.1f;
   }
-  RunFieldDialogPlain("Roland Export - Parameter", f, 4);
+  RunFieldDialogPlain(GetText(kTextRolandTitle, -39), f, 4);
   const TFieldDescRec& end = f[kFieldRecordCount - 1];
   if (end.Decimals == 3 || end.Width != 1) return;
   for (int i = 0; i < 4; ++i) *values[i].second = f[size_t(i)].Value;

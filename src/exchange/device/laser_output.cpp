@@ -33,7 +33,8 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int32_t kDrainLimitMs = 60000;
 constexpr int16_t kTextExport = 193;
-constexpr int16_t kTextLaser = 9810;
+constexpr int16_t kTextLaser = 3271;
+constexpr int16_t kTextStation = 9879;
 constexpr int16_t kTextUnknown = 9883;
 constexpr uint16_t kTextLinkFailed = 1612;
 constexpr const char* kFittedFile = "VekAR2.TMP";
@@ -387,7 +388,8 @@ void EditLaserParameterSet(TPlotterSettingsRec& s, int16_t n) {
   YesNo(f[13], 3266, p.ED4);
   YesNo(f[14], 3267, p.ED13);
   YesNo(f[15], 3268, p.ED14);
-  RunFieldDialogPlain(GetText(3252, -39) + " [WSt = " + std::to_string(n) + "]", f, 16);
+  RunFieldDialogPlain(GetText(3252, -39) + " [" + GetText(kTextStation, -39) + " = " + std::to_string(n) + "]", f,
+                      16);
   if (!Confirmed(f)) return;
   auto whole = [&](int i) { return int16_t(std::nearbyint(f[size_t(i)].Value)); };
   auto yes = [&](int i) { return uint8_t(f[size_t(i)].Value > 0.5f ? 1 : 0); };

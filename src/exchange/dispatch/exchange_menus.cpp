@@ -24,11 +24,11 @@ constexpr int16_t kTextImport = 2375;
 constexpr int16_t kTextExportHelp = 1709;
 constexpr int16_t kTextAutoExport = 2880;
 constexpr int16_t kTextLoad = 9878;
-constexpr int16_t kTextProject = 9879;
+constexpr int16_t kTextProject = 3299;
 constexpr int16_t kTextVectors = 9880;
 constexpr int16_t kTextCharacters = 9881;
 constexpr int16_t kTextPrinter = 9882;
-constexpr int16_t kTextLaser = 9810;
+constexpr int16_t kTextLaser = 3271;
 constexpr int16_t kTextBitmap = 9811;
 constexpr uint8_t kExportMenuView = 20;
 

@@ -64,6 +64,7 @@ bool TableFilled = false;
 
 constexpr int16_t kTextExport = 193;
 constexpr int16_t kTextExportHelp = 1709;
+constexpr int16_t kTextPrinter = 9882, kTextViaPrinter = 9852;
 constexpr int16_t kStatusBackground = 261;
 constexpr int16_t kStatusText = 12;
 
@@ -246,7 +247,7 @@ std::string ExportStatusLabel(int16_t code) {
     case 3112: return " DIN/ISO auto";
     case 3117: return " DATRON";
     case 3118: return " Kuhlmann SOR";
-    case 3119: return " Roland Printer";
+    case 3119: return " Roland " + GetText(kTextPrinter, -39);
     case 3122: return " Baublys DIG";
     case 3124: return " Generic CADD MCR";
     case 3125: return " Mastercam NCI";
@@ -258,7 +259,7 @@ std::string ExportStatusLabel(int16_t code) {
     case 3131:
     case 3132: return " Vornek SLD";
     case 3133: return " Bitmap BMP/GIF/JPG";
-    case 3134: return " via printer";
+    case 3134: return " " + GetText(kTextViaPrinter, -39);
     case 3193: return " " + GetText(kTextExportHelp, -20);
     default: return "";
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 #include "drawing/element_utils.h"
 #include "foundation/drawing_device.h"
@@ -72,7 +73,16 @@ constexpr int16_t kClientWidth = 509, kClientHeight = 479;
 constexpr int16_t kPanelHeight = 370, kButtonSide = 36;
 constexpr int16_t kPanel2Width = 310, kPanel2Height = 150;
 constexpr int16_t kEditLength = 15;
-const char* const kCaptions[10] = {"lo", "mo", "ro", "lm", "mm", "rm", "ul", "um", "ur", "ext"};
+constexpr int16_t kTextCaptions = 9810;
+
+// The captions of the nine point buttons and the typed one, in button order.
+std::string Caption(int i) {
+  std::istringstream words(GetText(kTextCaptions, -39));
+  std::string word;
+  for (int k = 0; words >> word; ++k)
+    if (k == i) return word;
+  return "";
+}
 
 struct TFormLayout {
   TWindowRec Window;
@@ -161,7 +171,7 @@ void DrawPointButton(int i) {
   const uint8_t code = i < 9 ? kZeroPointButtonCodes[i] : kZeroPointTyped;
   const bool marked = code == Marked;
   DrawButton("", b, 260, 274, false);
-  const std::string caption = kCaptions[i];
+  const std::string caption = Caption(i);
   const int w = marked ? TextWidthTahoma(caption) + 1 : TextWidthArial(caption);
   if (marked) FillBarRGB(b.X1 + 3, b.Y1 + 3, b.X2 - 3, b.Y2 - 3, 0x00F0C8A0);
   Label((b.X1 + b.X2 - w) / 2, (b.Y1 + b.Y2) / 2 - 8, caption, marked);

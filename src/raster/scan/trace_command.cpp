@@ -31,6 +31,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kTextNoData = 42;
+constexpr int16_t kTextDefaultLevel = 9834;
 constexpr int16_t kTextKeepTitle = 2080;
 constexpr int16_t kTextKeepLine1 = 2081;
 constexpr int16_t kTextKeepLine2 = 2082;
@@ -73,7 +74,10 @@ void ChoiceField(TFieldDescRec& f, const std::string& label, int first, int coun
 
 std::string LevelEntry(int level) {
   if (level == 1) return "1(min.)1";
-  if (level == 6) return "Stand. 6";
+  if (level == 6) {
+    std::string s = GetText(kTextDefaultLevel, -6) + " 6";
+    return std::string(8 - std::min<size_t>(s.size(), 8), ' ') + s;
+  }
   if (level == 10) return "(max.)10";
   std::string s = std::to_string(level);
   return std::string(8 - s.size(), ' ') + s;
