@@ -20,6 +20,8 @@ namespace zarn {
 
 namespace {
 
+constexpr int16_t kTextFactor = 9827;
+
 constexpr float kWindowLeft = -3.0f, kWindowBottom = -3.75f, kWindowRight = 24.0f,
                 kWindowTop = 12.0f;
 constexpr float kCell = 0.1f;
@@ -223,7 +225,7 @@ void AutoKerningCommand(TFontEditState& state) {
   // The header keeps the factor in one byte: 0 to 2.55 come back unchanged.
   TFieldDescArray fields;
   TFieldDescRec& f = fields[0];
-  f.Label = "Fr:";
+  f.Label = GetText(kTextFactor, -8);
   f.Kind = 'S';
   f.Width = 8;
   f.Decimals = 3;

@@ -42,6 +42,7 @@ constexpr int16_t kTextNoData = 42;
 constexpr int16_t kTextDrawingEmpty = 3152;
 constexpr int16_t kTextNoPaths = 3151;
 constexpr int16_t kTextCommand = 3153;
+constexpr int16_t kTextDirectMillAuto = 9833;
 constexpr int16_t kTextCopiesTitle = 3290;
 constexpr int16_t kTextCopiesLabel = 3291;
 
@@ -204,7 +205,7 @@ void FitArcsAfterOutput(uint8_t kind) {
 void ReportNothingToOutput() {
   SignalAttention();
   std::string name =
-      CommandCode == 3189 ? std::string("direct mill auto") : CommandName(CommandCode);
+      CommandCode == 3189 ? GetText(kTextDirectMillAuto, -39) : CommandName(CommandCode);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   const int16_t reason = TotalLayerRecords() < 2 ? kTextDrawingEmpty : kTextNoPaths;
   ShowWarning(GetText(kTextNoData, -39) + "\r\n" + GetText(reason, -39) + "\r\n" +

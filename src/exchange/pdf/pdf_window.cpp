@@ -49,9 +49,9 @@ std::string Filter() {
 }
 
 enum MenuItem { kOpen, kTakeExit, kPreview, kRebuild, kInfo, kLogInfo, kHelp, kMenuCount };
-// The menu buttons' texts follow each other in the order of MenuItem.
-constexpr int16_t kTextFirstMenuItem = 9827;
-std::string MenuText(int item) { return GetText(int16_t(kTextFirstMenuItem + item), -10); }
+// The menu buttons' texts in the order of MenuItem.
+constexpr int16_t kMenuTexts[kMenuCount] = {720, 9828, 9829, 9830, 9831, 9832, 1154};
+std::string MenuText(int item) { return GetText(kMenuTexts[item], -10); }
 
 bool ChooseWithDialog(std::string& chosen) {
   TFileDialogParams p;
