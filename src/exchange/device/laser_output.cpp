@@ -60,6 +60,12 @@ bool SaveRecords(const std::string& name, const std::vector<TElementRec>& record
   return bool(out);
 }
 
+// "Export Laser" and the model, when one is chosen, in the status line.
+void ShowLaserStatus(const std::string& model) {
+  WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextLaser, -39) + (model.empty() ? "" : " " + model),
+                  261, 12);
+}
+
 class LaserRun {
  public:
   LaserRun(int16_t model, const TPlotterSettingsRec& s) : m_(LaserModelData(model)), model_(model), s_(s) {}
@@ -67,7 +73,7 @@ class LaserRun {
   TPlotChannel Out;
 
   void Init() {
-    WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextLaser, -39) + " " + LaserModelName(model_), 261, 12);
+    ShowLaserStatus(LaserModelName(model_));
     if (!m_) return;
     Out.Line("IN");
     Out.Line("AP");
@@ -289,7 +295,7 @@ void OutputLaserJob(const std::string& machiningFile, const std::string& outputF
 }
 
 void LaserMenu(const std::string& machiningFile) {
-  WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextLaser, -39), 261, 12);
+  ShowLaserStatus("");
   for (;;) {
     TMenuRec menu;
     InitMenuAtPointer(menu, 3271);
@@ -323,8 +329,7 @@ void OutputLaserLastModel(const std::string& machiningFile) {
     LaserMenu(machiningFile);
     return;
   }
-  WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextLaser, -39) + " " + LaserModelName(s.LaserModel),
-                  261, 12);
+  ShowLaserStatus(LaserModelName(s.LaserModel));
   OutputLaserJob(machiningFile, "", s.LaserModel);
 }
 
@@ -388,8 +393,8 @@ void EditLaserParameterSet(TPlotterSettingsRec& s, int16_t n) {
   YesNo(f[13], 3266, p.ED4);
   YesNo(f[14], 3267, p.ED13);
   YesNo(f[15], 3268, p.ED14);
-  RunFieldDialogPlain(GetText(3252, -39) + " [" + GetText(kTextStation, -39) + " = " + std::to_string(n) + "]", f,
-                      16);
+  const std::string station = " [" + GetText(kTextStation, -39) + " = " + std::to_string(n) + "]";
+  RunFieldDialogPlain(GetText(3252, -39) + station, f, 16);
   if (!Confirmed(f)) return;
   auto whole = [&](int i) { return int16_t(std::nearbyint(f[size_t(i)].Value)); };
   auto yes = [&](int i) { return uint8_t(f[size_t(i)].Value > 0.5f ? 1 : 0); };

@@ -45,7 +45,8 @@ constexpr int16_t kTextInfo2 = 9840;
 constexpr int16_t kTextPdfVectors = 9841;
 
 std::string Filter() {
-  return GetText(kTextPdfVectors, -39) + " (*.ai;*.pdf)|*.ai;*.pdf|Adobe Illustrator (*.ai)|*.ai|pdf (*.pdf)|*.pdf|";
+  return GetText(kTextPdfVectors, -39) +
+         " (*.ai;*.pdf)|*.ai;*.pdf|Adobe Illustrator (*.ai)|*.ai|pdf (*.pdf)|*.pdf|";
 }
 
 enum MenuItem { kOpen, kTakeExit, kPreview, kRebuild, kInfo, kLogInfo, kHelp, kMenuCount };

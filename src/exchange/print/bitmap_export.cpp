@@ -118,7 +118,8 @@ void BitmapExport(const std::string& fileName) {
   UpperCaseUmlauts(name);
   const std::string ext = ExtensionOf(name);
   if (ext == ".BMP" || ext == ".GIF" || ext == ".JPG")
-    WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextBitmap, -39) + " " + ext.substr(1), 261, 12);
+    WriteStatusLine(1, GetText(kTextExport, -8) + " " + GetText(kTextBitmap, -39) + " " + ext.substr(1), 261,
+                    12);
   if (!BitmapOptionsDialog(name)) return;
   RenderBitmapFile(fileName, name);
 }

@@ -463,7 +463,8 @@ bool RunDotMenu(uint8_t kind) {
       first = 2;
     }
     const bool vertical = s.GetInt16(raster_field::kDotDirection) == 1;
-    menu.Items[size_t(first)] = GetText(687, 16) + ":  " + GetText(vertical ? kTextVertical : kTextHorizontal, -20);
+    menu.Items[size_t(first)] =
+        GetText(687, 16) + ":  " + GetText(vertical ? kTextVertical : kTextHorizontal, -20);
     menu.Icons[size_t(first)] = vertical ? "_PUNKTEVERTIK" : "_PUNKTEHORIZ";
     menu.Items[size_t(first + 1)] = GetText(3929, 16) + ":  " + FlagToYesNoText(s.GetByte(raster_field::kInvert));
     menu.Icons[size_t(first + 1)] = "_GRAFINVERS";
