@@ -279,7 +279,7 @@ void AnalyseJobFile(TMachineJobRec& job, uint8_t includeHeaderBoxes, float clear
     if (yes) {
       TToolRec& tool = job.Tools[0];
       InitToolRec(tool, uint16_t(LayerColour(0)));
-      SetToolName(tool, "Export Grafik");
+      SetToolName(tool, GetText(9806, -39));
       tool.PlungeDepth = 1.0f;
       tool.ClearanceHeight = 1.0f;
       tool.TipRadius = 0.1f;

@@ -527,7 +527,7 @@ void InputPointPosition(TMachineRec& machine, TElementRec& point) {
   // The window edits copies: the packed record's fields are never bound to
   // references.
   float a = 0, x = point.X, y = point.Y, z = point.Z;
-  JogWindow("Position eingeben", "Input XYZ", x, y, z, a, machine,
+  JogWindow(GetText(9759, -39), GetText(9760, -39) + " XYZ", x, y, z, a, machine,
             machine.ReadProbePoints == 'J' ? 1 : 0, 15);
   point.X = x;
   point.Y = y;
@@ -539,7 +539,7 @@ void RunPositionInput(const std::string& title, const std::string& prompt, uint8
                       TMachineRec& machine, const TToolRec* openArgument, uint8_t work) {
   TMachineRec& m = machine;
   if (m.Type == 1 || m.Type == 3) {
-    ShowWarning("Error MaschTyp!");
+    ShowWarning(GetText(9758, -39));
     return;
   }
   if (m.Type == 10) flags &= uint8_t(~(kJogZ | kJogA));
@@ -550,7 +550,7 @@ void RunPositionInput(const std::string& title, const std::string& prompt, uint8
   }
   std::string shownPrompt = prompt;
   if (shownPrompt.empty()) {
-    shownPrompt = "Input ";
+    shownPrompt = GetText(9760, -39) + " ";
     static const char* const kAxes[4] = {"X", "Y", "Z", "A"};
     for (int i = 0; i < 4; ++i)
       if (flags & (1 << i)) shownPrompt += kAxes[i];

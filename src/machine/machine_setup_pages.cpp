@@ -356,19 +356,22 @@ float StandardAxisFactor(uint8_t type, float current) {
     case 2: case 5: break;
     default: return current;
   }
-  static const char* const kMcgItems[] = {
-      "5 mm / 6400 Schr.",  "5 mm / 3200 Schr.",  "8 mm / 6400 Schr.",  "8 mm / 3200 Schr.",
-      "10 mm / 6400 Schr.", "10 mm / 3200 Schr.", "25 mm / 6400 Schr.", "25 mm / 3200 Schr."};
+  // The MCG's spindle pitch and steps per turn; the Kuhlmann's motor kind
+  // and its steps.
+  static const char* const kMcgPitches[] = {"5 mm / ", "8 mm / ", "10 mm / ", "25 mm / "};
   static constexpr float kMcgFactors[] = {0.00078125f, 0.0015625f, 0.00125f,    0.0025f,
                                           0.0015625f,  0.003125f,  0.00390625f, 0.0078125f};
-  static const char* const kKuhlmannItems[] = {"Schrittmotor (200)", "DCServo (250)",
-                                               "ACServo (204,8)", "DCServo offen(125)"};
+  const std::string kKuhlmannItems[] = {GetText(9762, -20) + " (200)", "DCServo (250)",
+                                        "ACServo (204,8)", "DCServo " + GetText(9763, -20) + " (125)"};
   static constexpr float kKuhlmannFactors[] = {0.005f, 0.004f, 0.0048828125f, 0.008f};
   const bool mcg = type == 2;
   const int n = mcg ? 8 : 4;
   TMenuRec menu;
   InitMenuAtPointer(menu, kTextFactorMenu);
-  for (int i = 0; i < n; ++i) menu.Items[size_t(i + 1)] = mcg ? kMcgItems[i] : kKuhlmannItems[i];
+  for (int i = 0; i < n; ++i)
+    menu.Items[size_t(i + 1)] = mcg ? kMcgPitches[i / 2] + std::string(i % 2 == 0 ? "6400 " : "3200 ") +
+                                          GetText(9761, -20)
+                                    : kKuhlmannItems[i];
   menu.Selected = 1;
   MachinePageRoutines().RunMenu(menu);
   if (menu.Selected < 1 || menu.Selected > n) return current;
@@ -665,9 +668,10 @@ void EditToolProbePage(TMachineRec& rec, TMachineWindowRec& window) {
     TFieldDescRec& f = page.fields[size_t(page.fieldOf[0])];
     NewChoiceList(f.List);
     f.List->Width = 8;
-    f.List->Entries[1] = "Me\xE1punkt";
-    f.List->Entries[2] = " manuell";
-    f.List->Entries[3] = " Tabelle";
+    // Probe, by hand, station table.
+    f.List->Entries[1] = GetText(1579, 8);
+    f.List->Entries[2] = GetText(9764, 8);
+    f.List->Entries[3] = GetText(1581, 8);
     f.Value = float(std::clamp<int>(rec.ToolLengthMode, 1, 3));
     f.List->Selected = int16_t(f.Value);
   }

@@ -107,7 +107,7 @@ void ChooseMachineType(TMachineRec& rec, TMachineWindowRec& window) {
   static constexpr uint8_t kTypes[7] = {0, 0, 2, 4, 8, 10, 9};
   TMenuRec menu;
   InitMenuAtPointer(menu, 0);
-  menu.Title = "Maschinentyp";
+  menu.Title = GetText(9765, -20);
   const char* const items[6][2] = {{"MIMAKI", "FilterMimaki"},      {"LANG MCG", "LANGICON"},
                                    {"vav cnc750", "LOGO_VAV"},      {"Gravograph", "GravographIco"},
                                    {"Roland 2D", "ExportFr"},       {"Roland 3D", "ExportFr"}};

@@ -475,7 +475,7 @@ void RunContourProbing(std::string& jobPath, int maxLength, TMachineRec& machine
     ProbeAndProjectBlocks(copy, *scan, machine, lowest);
     result = kProjectedJobName;
   } else {
-    ShowErrorText("Datenfehler!");
+    ShowErrorText(GetText(9766, -39));
     PendingErrorCode = 1;
     MachineErrorWord = 1;
   }
@@ -497,7 +497,7 @@ void ProbeAndProjectBlocks(const std::string& source, TProbeJobScan& scan, TMach
       MachineErrorWord = failure;
       return;
     }
-    ShowWarning("Bitte Taster einsetzen\r\n" + GetText(823, -39));
+    ShowWarning(GetText(9767, -39) + "\r\n" + GetText(823, -39));
   }
   int32_t noted = 0;
   for (int k = 0; k < scan.MillingCount; ++k) {
@@ -607,7 +607,7 @@ bool ResampleProbeContour(const TElementRec* points, int count, float s, TProbeP
   double length = 0;
   for (int i = 1; i < count; ++i) {
     if (IsDraw(points[i].Op)) length += Distance(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y);
-    else if (points[i].Op == 11 && length > 0) ShowErrorText("Fehler in Polylinie!");
+    else if (points[i].Op == 11 && length > 0) ShowErrorText(GetText(9768, -39));
   }
   auto add = [&list](float x, float y) {
     if (list.Count >= kProbePointCapacity) {
@@ -670,7 +670,7 @@ void ProjectAlongProbeContour(const std::string& source, const std::string& resu
   for (int j = 0; j < list->Count; ++j) {
     const float d = Distance(params.RefX, params.RefY, list->X[j], list->Y[j]);
     if (!profile.empty() && d < profile.back().X && !warned) {
-      ShowWarning("Richtungsfehler in Polylinie!");
+      ShowWarning(GetText(9769, -39));
       warned = true;
     }
     profile.push_back(MakeElementRec(10, d, m - list->Z[j], 0));

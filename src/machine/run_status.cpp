@@ -349,8 +349,9 @@ void ShowWorkAreaPicture(const TMachineJobRec& job, const TMachineRec& rec) {
   }
 
   ClearStatusLine();
-  WriteTextCell(1, 2, "   OK   ", false, kColourBlack, kColourGreen);
-  WriteTextCell(10, 2, " Error! ", false, kColourBlack, kColourRed);
+  // The colour key of the picture: green inside the travel, red outside.
+  WriteTextCell(1, 2, "   " + GetText(192, 5), false, kColourBlack, kColourGreen);
+  WriteTextCell(10, 2, " " + GetText(9770, 7), false, kColourBlack, kColourRed);
   for (const auto& [x, y] : {std::pair{jobMinX, jobMinY}, std::pair{jobMaxX, jobMaxY}}) {
     SetColor(kColourBlack);
     DrawMarker(2, x, y);

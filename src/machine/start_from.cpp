@@ -501,7 +501,8 @@ struct TStartFromWindow {
     B[1] = {Rect(6, y, 41, int16_t(y + 23)), "<-", ""};
     B[2] = {Rect(46, y, 185, int16_t(y + 23)), "", ""};
     B[3] = {Rect(190, y, 225, int16_t(y + 23)), "+>", ""};
-    const char* const captions[6] = {"- mm", "+ mm", "- Pos", "+ Pos", "- Kont", "+ Kont"};
+    const std::string contour = GetText(9771, -11);
+    const std::string captions[6] = {"- mm", "+ mm", "- Pos", "+ Pos", "- " + contour, "+ " + contour};
     for (int i = 0; i < 6; ++i) {
       const int16_t ry = int16_t(y + 28 * (1 + i / 2));
       const int16_t left = i % 2 == 0 ? 6 : 118;
@@ -710,8 +711,8 @@ struct TStartFromWindow {
     w.Y2 = int16_t(row * 16 + 16 + 8);
     w.Rows = BandRows(w);
     OpenWindow(w);
-    DrawWindowFrame(w, "Startweg [" + Compact(LastLength) + " / " + Compact(toolLength) + "]");
-    WriteTextCellPlain(column, row, "Fr\x84sen ab Weg [mm]:", kColourBlack, 15);
+    DrawWindowFrame(w, GetText(9772, -39) + " [" + Compact(LastLength) + " / " + Compact(toolLength) + "]");
+    WriteTextCellPlain(column, row, GetText(9773, -19), kColourBlack, 15);
     float value = LastLength;
     uint8_t exit = 0;
     EditRealFieldWidth(value, int16_t(column + 20), row, 100000000.0f, 0.0f, 10, 3, exit);

@@ -110,7 +110,8 @@ void ProbeGridPoint(TMachineRec& machine, TScanParamRec& p, ScanFile& file, floa
   const float h = m + z - z0;
   SetColor(12);
   DrawMarker(6, x, y);
-  WriteTextCell(1, 2, "Me\xE1punkt px=" + Wide(x) + "  py=" + Wide(y) + "  pz=" + Wide(h), false, 0, 15);
+  WriteTextCell(1, 2, GetText(9779, -39) + " px=" + Wide(x) + "  py=" + Wide(y) + "  pz=" + Wide(h), false, 0,
+                15);
   z = AdaptProbeHeight(z, m, p.MinTravel, p.MaxTravel);
   file.Append(h);
   if (h < p.Z1) p.Z1 = h;
@@ -168,11 +169,8 @@ void ScanDialog(TMachineRec& machine) {
   for (;;) {
     TMenuRec menu;
     InitMenu(menu);
-    menu.Title = "Punkte im Rechteck";
-    menu.Items[1] = "Daten - Eingabe";
-    menu.Items[2] = "MCG-Pos links-unten";
-    menu.Items[3] = "MCG-Pos rechts-oben";
-    menu.Items[4] = "Start";
+    menu.Title = GetText(9774, -20);
+    for (int16_t i = 1; i <= 4; ++i) menu.Items[size_t(i)] = GetText(int16_t(9774 + i), -20);
     menu.Selected = 1;
     RunMenu(menu);
     const int16_t choice = menu.Selected;
@@ -211,25 +209,17 @@ void ScanDialog(TMachineRec& machine) {
 }
 
 bool EditScanLimits(TScanParamRec& p) {
+  // The field's value, its range and its label (texts 9782 to 9789).
+  float* const values[8] = {&p.X1, &p.Y1, &p.X2, &p.Y2, &p.StepX, &p.StepY, &p.MinTravel, &p.MaxTravel};
+  static constexpr float kRanges[8][2] = {{-10000, 10000}, {-10000, 10000}, {-10000, 10000},
+                                          {-10000, 10000}, {0.01f, 99.999f}, {0.01f, 99.999f},
+                                          {0.1f, 99.999f}, {0.1f, 99.999f}};
   TFieldDescArray f;
-  RealField(f, 0, "Feld links  (X) [mm]:", p.X1, -10000, 10000);
-  RealField(f, 1, "Feld unten  (Y) [mm]:", p.Y1, -10000, 10000);
-  RealField(f, 2, "Feld rechts (X) [mm]:", p.X2, -10000, 10000);
-  RealField(f, 3, "Feld oben   (Y) [mm]:", p.Y2, -10000, 10000);
-  RealField(f, 4, "Tastaufl\x94sung X [mm]", p.StepX, 0.01f, 99.999f);
-  RealField(f, 5, "Tastaufl\x94sung Y [mm]", p.StepY, 0.01f, 99.999f);
-  RealField(f, 6, "min Abtastweg Z [mm]", p.MinTravel, 0.1f, 99.999f);
-  RealField(f, 7, "max Abtastweg Z [mm]", p.MaxTravel, 0.1f, 99.999f);
-  RunFieldDialogPlain("Tast-Grenzen", f, 8);
+  for (int i = 0; i < 8; ++i)
+    RealField(f, i, GetText(int16_t(9782 + i), -39), *values[i], kRanges[i][0], kRanges[i][1]);
+  RunFieldDialogPlain(GetText(9781, -39), f, 8);
   if (!DialogChanged(f)) return false;
-  p.X1 = f[0].Value;
-  p.Y1 = f[1].Value;
-  p.X2 = f[2].Value;
-  p.Y2 = f[3].Value;
-  p.StepX = f[4].Value;
-  p.StepY = f[5].Value;
-  p.MinTravel = f[6].Value;
-  p.MaxTravel = f[7].Value;
+  for (int i = 0; i < 8; ++i) *values[i] = f[size_t(i)].Value;
   KeepTravelOrder(p);
   return true;
 }
@@ -261,7 +251,7 @@ void EditProjectionProbeParams() {
 
 bool ScanRectangle(TMachineRec& machine, TScanParamRec& p) {
   ClearStatusLine();
-  WriteStatusLine(0, "Me\xE1" "bereich x0=" + Compact(p.X1) + "  y0=" + Compact(p.Y1) + "  x1=" +
+  WriteStatusLine(0, GetText(9780, -39) + " x0=" + Compact(p.X1) + "  y0=" + Compact(p.Y1) + "  x1=" +
                          Compact(p.X2) + "  y1=" + Compact(p.Y2),
                   15, 0);
   int32_t columns = 0, rows = 0;

@@ -65,7 +65,7 @@ void WriteDigitizedPoint(float x, float y, float z) {
 void DigitizeToLayer(TMachineRec& machine, TMachineJobRec& job) {
   switch (machine.Type) {
     case 0: case 1: case 3: case 4: case 8: case 9:
-      ShowWarning("Error MaschTyp!");
+      ShowWarning(GetText(9758, -39));
       return;
     default:
       break;
@@ -83,7 +83,7 @@ void DigitizeToLayer(TMachineRec& machine, TMachineJobRec& job) {
   Teach.machine = &machine;
   Teach.withZ = mode == 1;
   Seek64(Teach.file, FileSize64(Teach.file));
-  const std::string prompt = mode == 1 ? "Input XYZ" : "Input XY";
+  const std::string prompt = GetText(9760, -39) + (mode == 1 ? " XYZ" : " XY");
 
   float lastX = machine.LastX, lastY = machine.LastY, lastZ = 0;
   MachineErrorWord = 0;

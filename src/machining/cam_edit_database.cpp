@@ -202,39 +202,38 @@ void ShowEditEntryReport(int32_t position) {
   std::string copyName;
   ReadEditEntry(position, kind, copyName, length, data, sizeof data, 40);
   if (position < 0 || kind == 0) {
-    ShowWarning("Keine Daten!");
+    ShowWarning(GetText(9790, -39));
     return;
   }
   char text[kTextBufferSize] = {};
   int16_t used = 0;
   auto add = [&](const std::string& s) { AppendToTextBuffer(text, used, s); };
+  // A line of the report: the label of the dialog that set the value.
+  auto line = [&](int16_t label, const std::string& value) { add(GetText(label, -39) + "\t= " + value); };
+  auto word = [](bool known, int16_t n) { return known ? GetText(n, -39) : std::string(); };
   if (kind == kEditKindDepthLayers) {
     if (length < int32_t(sizeof(TDepthLayerEditRec))) return;
     TDepthLayerEditRec p;
     std::memcpy(&p, data, sizeof p);
-    add("*** Spantiefen ***\r\n");
-    add("Fr\x84stiefe   \t= " + Fixed3(p.MillingDepth) + "\r\n");
-    add("Schichttiefe\t= " + Fixed3(p.LayerDepth) + "\r\n");
-    add("Schichtzahl\t= " + Fixed3(float(p.LayerCount), 0) + "\r\n");
-    add("Eintauchwink\t= " + Fixed3(p.PlungeAngle) + "\r\n");
-    add(std::string("Aufteilung\t= ") +
-        (p.Division == 1 ? "gleich" : p.Division == 2 ? "Rest" : "") + "\r\n");
-    add(std::string("Orientierung\t= ") + (p.Orientation == 'N' ? "Layer" : "Bahn") + "\r\n");
-    add("Spiegeltiefe\t= " + Fixed3(p.MirrorDepth));
+    add("*** " + GetText(2122, -39) + " ***\r\n");
+    line(4015, Fixed3(p.MillingDepth) + "\r\n");
+    line(1880, Fixed3(p.LayerDepth) + "\r\n");
+    line(1794, Fixed3(float(p.LayerCount), 0) + "\r\n");
+    line(1881, Fixed3(p.PlungeAngle) + "\r\n");
+    line(2596, word(p.Division == 1 || p.Division == 2, int16_t(2596 + p.Division)) + "\r\n");
+    line(1075, GetText(p.Orientation == 'N' ? 101 : 100, -39) + "\r\n");
+    line(1879, Fixed3(p.MirrorDepth));
   } else if (kind == kEditKindContourMilling) {
     if (length < 12) return;
-    auto word = [&](int at) { return int16_t(data[at] | data[at + 1] << 8); };
+    auto number = [&](int at) { return int16_t(data[at] | data[at + 1] << 8); };
     std::string tool;
-    IntToText(word(0), 0, tool);
-    const int16_t side = word(8), method = word(6), direction = word(10);
-    add("*** FrKorr 2D/3D ***\r\n");
-    add("Werkzeug #\t= " + tool + "\r\n");
-    add(std::string("Korr-Richtung\t= ") +
-        (side == 1 ? "erhaben" : side == 2 ? "vertieft" : "") + "\r\n");
-    add(std::string("Verfahren\t= ") +
-        (method == 1 ? "2D" : method == 2 ? "2D+3D" : method == 3 ? "3D" : "") + "\r\n");
-    add(std::string("Fr\x84srichtung\t= ") +
-        (direction == 1 ? "Mitlauf" : direction == 2 ? "Gegenlauf" : ""));
+    IntToText(number(0), 0, tool);
+    const int16_t side = number(8), method = number(6), direction = number(10);
+    add("*** " + GetText(1476, -39) + " ***\r\n");
+    line(2155, tool + "\r\n");
+    line(9791, word(side == 1 || side == 2, int16_t(9791 + side)) + "\r\n");
+    line(1479, std::string(method == 1 ? "2D" : method == 2 ? "2D+3D" : method == 3 ? "3D" : "") + "\r\n");
+    line(1481, word(direction == 1 || direction == 2, int16_t(1471 + direction)));
   } else {
     return;
   }

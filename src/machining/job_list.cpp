@@ -170,7 +170,7 @@ void ReEdit(TJobListState& s, TJobWindows& w) {
       s.Changed = true;
     }
   } else {
-    ShowWarning("Keine Daten!");
+    ShowWarning(GetText(9790, -39));
   }
 }
 
@@ -270,14 +270,12 @@ void RunJobMenu(TJobListState& s, TJobWindows& w) {
                     {1501, "D_Naechster"}, {2120, "SortUmkehr"}, {2014, "Loeschen"},
                     {2121, "Kopieren_W"}, {2122, "SpanTiefen"}, {1683, "Werkzeug"},
                     {2622, "Werkzeug"},   {2118, "GRAFIKNEU"},  {1455, "ZarnInfo"},
-                    {0, "SpanTiefen"},    {0, "AUSWAHL"}};
+                    {9794, "SpanTiefen"}, {9795, "AUSWAHL"}};
     for (size_t i = 0; i < 14; ++i) {
-      menu.Items[i + 1] = kItems[i].text > 0 ? GetText(kItems[i].text, -39) : "";
+      menu.Items[i + 1] = GetText(kItems[i].text, -39);
       menu.Icons[i + 1] = kItems[i].icon;
       menu.Colours[i + 1] = 0x41;
     }
-    menu.Items[13] = "Spantiefen l\x94schen";
-    menu.Items[14] = "Edit";
     const TJobMenuColours colours = JobMenuColours(hasEntry, marker);
     menu.Colours[8] = colours.DepthLayers;
     menu.Colours[12] = colours.Report;

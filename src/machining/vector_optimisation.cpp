@@ -165,7 +165,8 @@ std::string CountText(uint8_t width, float value) {
 }
 
 void ShowOptimiseStart(size_t records, uint8_t width) {
-  WriteTextCellPlain(1, kStatsRow, "QueV:       OptV:       OptB:       OptF:", 8, kStatsBackground);
+  // The labels stand at columns 1, 13, 25 and 37, the last beyond one text's width.
+  WriteTextCellPlain(1, kStatsRow, GetText(9796, 36) + GetText(9797, 5), 8, kStatsBackground);
   WriteTextCellPlain(6, kStatsRow, CountText(width, float(records)), CurrentLayerColour(),
                      kStatsBackground);
   WriteTextCellPlain(18, kStatsRow, CountText(width, 0.0f), 12, kStatsBackground);

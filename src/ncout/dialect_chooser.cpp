@@ -6,6 +6,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "ncout/nc_settings.h"
 #include "ui/buttons.h"
 #include "ui/own_windows.h"
@@ -170,7 +171,7 @@ void DrawChooser(const TChooserLayout& l, const TDialectChooserState& s) {
   DrawWindowPanel(w.X1, w.Y1, w.X2, w.Y2, "DIN/ISO - Filter", 2);
   SetColorRGB(kBlackRGB);
   SetTransparentText(true);
-  OutTextTahomaBold(l.X + 10, l.Y + 5, "Name");
+  OutTextTahomaBold(l.X + 10, l.Y + 5, GetText(9798, -20));
   ResetWriteMode();
   FillBarRGB(l.X + 5, l.Y + 25, l.X + 215, l.Y + 395, kPanelRGB);
   for (int r = 0; r < kChooserRows; ++r) {

@@ -145,7 +145,7 @@ std::vector<TParamField> FieldsOf(int32_t d) {
       f.push_back(YesNo(922, RecordOffset(d, 22)));
       break;
     case 77:
-      f.push_back(Choice(3949, {"   Laser", "Messdose", "#269"},
+      f.push_back(Choice(3949, {"   Laser", "#9809", "#269"},
                          offsetof(TExternalSetupRec, AuxDevice), TSlotType::Int16));
       f.push_back(Choice(3118, {"M8", "M7"}, offsetof(TExternalSetupRec, CoolantCode)));
       f.push_back(Choice(3950, {"  G59 P3", " ;G59 P3", "  G54 P1"},

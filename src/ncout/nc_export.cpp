@@ -79,7 +79,7 @@ void AskLatheTurretMode(TNcWriterState& nc) {
   holder.List->Width = 10;
   holder.List->Entries[1] = "Integr.4";
   holder.List->Entries[2] = "Integr.6";
-  holder.List->Entries[3] = "Revolver";
+  holder.List->Entries[3] = GetText(9800, -10);
   TFieldDescRec& option = fields[1];
   option.Label = GetText(kTextLatheOption, -39);
   option.Kind = 'B';
@@ -224,7 +224,7 @@ bool DinIsoExport(const std::string& pathFileName, const std::string& ncFileName
       complete = NcOutputClose(nc, !nc.NcWriteFailed);
       if (!complete) ShowError(kTextWriteError);
       if (complete && nc.NcAborted) ShowWarning(GetText(kTextCutShort, -40));
-      if (nc.NcCAxisWarning) ShowWarning("Warnung: Achse C <> 0!");
+      if (nc.NcCAxisWarning) ShowWarning(GetText(9799, -39));
     }
   }
   AllocRecordBuffer(1, 0);

@@ -151,7 +151,7 @@ void RunSetupMenu(TSetupKind kind) {
       menu.Items[size_t(item)] = Cut(FeedItem(s));
     } else if (winPcNc) {
       extraItem = ++item;
-      menu.Items[size_t(item)] = "Pfad l\x94schen";
+      menu.Items[size_t(item)] = GetText(9801, -20);
     }
     menu.Selected = 1;
     RunMenu(menu);

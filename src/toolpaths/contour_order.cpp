@@ -448,7 +448,7 @@ void ContourTreeSort(const std::string& fileName, uint8_t mode) {
   TBoxRec extents{};
   PendingErrorCode = LoadContourEntries(closed, entries, extents);
   if (PendingErrorCode != 0) {
-    if (PendingErrorCode == 1101) ShowWarning("Zu viele Konturen!");
+    if (PendingErrorCode == 1101) ShowWarning(GetText(9802, -39));
     else if (PendingErrorCode == 1103) ShowWarning(GetText(62, -39));
     PendingErrorCode = 0;
     finish();
@@ -456,7 +456,7 @@ void ContourTreeSort(const std::string& fileName, uint8_t mode) {
   }
   const std::vector<TElementRec> records = LoadRecordList(closed);
   if (entries.size() > size_t(kLongParentSearch))
-    WriteStatusLine(0, std::to_string(entries.size()) + " Konturen, das dauert...", 274, 261);  // white on 274
+    WriteStatusLine(0, std::to_string(entries.size()) + " " + GetText(9803, -39), 274, 261);  // white on 274
   const std::vector<int32_t> parents = ContourParents(records, entries);
   if (PendingErrorCode == 1) {
     finish();

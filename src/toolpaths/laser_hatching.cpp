@@ -81,7 +81,7 @@ float LaserDirectionAngle(int k, int n) {
   return n > 0 ? float(double(k) * std::numbers::pi / double(n)) : 0.0f;
 }
 
-std::string LaserToolName(int n) { return "Laser " + std::to_string(n) + " Richtung(en)"; }
+std::string LaserToolName(int n) { return "Laser " + std::to_string(n) + " " + GetText(9808, -39); }
 
 void LaserSettingsDialog(THatchSettingsRec& hatch, TContourMillParamRec& milling, TToolRec& tool,
                          uint8_t& exitCode) {

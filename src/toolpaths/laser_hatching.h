@@ -27,7 +27,7 @@ float LaserLineSpacing(const TContourMillParamRec& rec);
 
 // The hatch angle of direction k of n, in radians: k pi / n.
 float LaserDirectionAngle(int k, int n);
-// "Laser " n " Richtung(en)".
+// "Laser ", n and the words for "direction(s)".
 std::string LaserToolName(int n);
 
 // The hatch of one direction: HatchContours. Tests may put a failing step

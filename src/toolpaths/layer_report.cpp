@@ -118,7 +118,7 @@ void WriteReportHeader(TReport& r) {
 
 void WriteLengthTimeLines(TReport& r, const std::string& prefix, const TToolpathMeasure& m) {
   const auto line = [&](int16_t text, float length, float time) {
-    r.Line(prefix + "  " + T(text) + " " + Num(10, 3, length) + " mm  " + " Zeit: " +
+    r.Line(prefix + "  " + T(text) + " " + Num(10, 3, length) + " mm  " + " " + T(9807) + " " +
            FormatDuration(time));
   };
   line(1768, m.MachiningLength, m.MachiningTime);
@@ -139,7 +139,7 @@ void WriteToolParameters(TReport& r, int16_t title, const TToolRec& tool) {
   value(1762, 3, tool.ClearanceHeight, " mm");
   value(1763, 3, tool.FeedXY, " m/min");
   value(1764, 3, tool.PlungeFeed, " m/min");
-  value(1765, 0, tool.SpindleSpeed, " U/min");
+  value(1765, 0, tool.SpindleSpeed, " rpm");
   if (tool.ToolLife > 0) value(1766, 0, tool.ToolLife, " mm");
   value(1767, 0, float(tool.Station), "");
   r.Line();
@@ -326,11 +326,9 @@ void WriteToolListReport(const std::string& fileName) {
   auto tools = std::make_unique<TToolArray>();
   std::vector<int32_t> starts;
   CollectHeaderTools(fileName, *tools, starts);
-  static constexpr const char* kLabels[11] = {
-      "    Schaftradius     [mm]: ", "    Spitzenradius    [mm]: ", "    Winkel            [\xF8]: ",
-      "    Kugelradius      [mm]: ", "    Eintauchtiefe    [mm]: ", "    Flugh\x94he         [mm]: ",
-      "    Vorschub XY   [m/min]: ", "    EintauchvorsZ [m/min]: ", "    Spindeldrehz. [U/min]: ",
-      "    Werkzeugstandweg [mm]: ", "    Wechselstation       : "};
+  // The values' labels (texts 1757 to 1767) and units.
+  static constexpr const char* kUnits[11] = {" mm", " mm", " \xF8", " mm", " mm", " mm",
+                                             " m/min", " m/min", " rpm", " mm", ""};
   for (size_t i = 0; i < starts.size(); ++i) {
     const TToolRec& t = (*tools)[i];
     r.Line("  " + T(501, 10) + " " + std::to_string(i));
@@ -338,7 +336,8 @@ void WriteToolListReport(const std::string& fileName) {
     const float values[11] = {t.ShaftRadius, t.TipRadius,    t.FlankAngle,   t.BallRadius,
                               t.PlungeDepth, t.ClearanceHeight, t.FeedXY,    t.PlungeFeed,
                               t.SpindleSpeed, t.ToolLife,    float(t.Station)};
-    for (size_t k = 0; k < 11; ++k) r.Line(kLabels[k] + Num(8, 3, values[k]));
+    for (size_t k = 0; k < 11; ++k)
+      r.Line(PadCut("    " + T(int16_t(1757 + k), 19), 27) + Num(8, 3, values[k]) + kUnits[k]);
     r.Line();
   }
   CloseAndShowReport(r);

@@ -104,7 +104,7 @@ void CheckToolStation(int16_t n, TMachiningRun& run) {
   if (!known && run.UsedStations.size() <= kUsedStationsMax) run.UsedStations.push_back(n);
   if (conflict < 0) return;
   const int16_t answer =
-      AskToolQuestion("Layer: " + std::to_string(conflict) + " + " + std::to_string(n) + "\r\n" +
+      AskToolQuestion(GetText(1511, -10) + ": " + std::to_string(conflict) + " + " + std::to_string(n) + "\r\n" +
                       GetText(1496, -39) + "\r\n" + GetText(1497, -39));
   if (answer == 2) return;
   if (answer == 3) {
@@ -122,7 +122,7 @@ void CheckToolStation(int16_t n, TMachiningRun& run) {
 void AskLayerTool(int16_t n, TMachiningRun& run) {
   for (;;) {
     const int16_t answer =
-        AskToolQuestion("Layer: " + std::to_string(n) + "  " + GetText(508, -39));
+        AskToolQuestion(GetText(1511, -10) + ": " + std::to_string(n) + "  " + GetText(508, -39));
     if (answer == 2) return;
     if (answer != 3) {
       run.Abort = true;

@@ -340,7 +340,7 @@ void ResumeFromPosition(const std::string& fileName) {
   if (!IndexRecords(r.records, r.index)) {
     // The index has room for 99,999 contours and 200 blocks; a larger file
     // is left as it is.
-    ShowWarning("Zu viele Konturen!");
+    ShowWarning(GetText(9802, -39));
     return;
   }
   if (r.index.ContourCount > 0) r.pos.Record = r.pos.Marked = r.index.Contours[0].Start;

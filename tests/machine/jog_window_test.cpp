@@ -126,6 +126,7 @@ class JogMcgTest : public JogWindowTest {
 };
 
 TEST_F(JogMcgTest, PositionInputWritesBackOnlyTheEnabledValues) {
+  testing::OpenShippedTexts();
   SimulatedController sim(1, &clock_);
   sim.SetModel(&model_);
   const uint32_t shown = LastMessageBox().shownCount;

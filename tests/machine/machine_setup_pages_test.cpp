@@ -240,15 +240,16 @@ TEST_F(MachinePagesTest, RepeatCountSwitchesStepAndRepeatOffWithAWarning) {
 }
 
 TEST_F(MachinePagesTest, F2OnAnAxisFactorTakesTheStandardFactorAndShowsThePageAgain) {
-  // LANG MCG: the drive menu, item 4 "8 mm / 3200 Schr." on the Y factor
+  // LANG MCG: the drive menu, item 4 "8 mm / 3200 steps" on the Y factor
   // (the fifth shown field: X, Y, Z travel, X factor, Y factor).
+  testing::OpenShippedTexts();
   UseType(2);
   rounds_ = {{nullptr, 9, 4}, {}};
   menuChoices_ = {4};
   EditAxesPage(rec_, window_);
   ASSERT_EQ(titles_.size(), 2u);
   ASSERT_EQ(menus_.size(), 1u);
-  EXPECT_EQ(menus_[0][4], "8 mm / 3200 Schr.");
+  EXPECT_EQ(menus_[0][4], "8 mm / 3200 steps");
   EXPECT_FLOAT_EQ(+Stored().AxisFactor[1], 0.0025f);
   EXPECT_FLOAT_EQ(+Stored().AxisFactor[0], 0.01f);
 

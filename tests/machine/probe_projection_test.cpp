@@ -108,6 +108,7 @@ class ProbeProjectionTest : public testing::DigitizeTest {
 };
 
 TEST_F(ProbeProjectionTest, GridProbedBlockFollowsTheTiltedPlate) {
+  testing::OpenShippedTexts();
   testing::SimulatedController sim(1, &clock_);
   sim.SetModel(&model_);
   TiltedPlate();
@@ -117,7 +118,7 @@ TEST_F(ProbeProjectionTest, GridProbedBlockFollowsTheTiltedPlate) {
   const std::string result = Run(LineJob(), lowest);
   // One box: the operator is told to insert the probe.
   EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
-  EXPECT_EQ(LastMessageBox().text, "Bitte Taster einsetzen\r\nand confirm.");
+  EXPECT_EQ(LastMessageBox().text, "Insert the probe\r\nand confirm with OK.");
   EXPECT_EQ(result, kProjectedJobName);
   EXPECT_EQ(MachineErrorWord, 0);
   EXPECT_FLOAT_EQ(lowest, 0);
@@ -211,11 +212,12 @@ TEST_F(ProbeProjectionTest, BlockFollowsTheProfileProbedAlongItsContour) {
 }
 
 TEST_F(ProbeProjectionTest, AJobWithoutMillingBlockIsADataError) {
+  testing::OpenShippedTexts();
   const Records job = ToolBlock(JobToolRec({.plunge = 0, .station = 9999}), {Move(0, 0), Draw(20, 0)});
   float lowest = -1;
   std::string path;
   EXPECT_EQ(testing::CountMessageBoxes([&] { path = Run(job, lowest); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, "Datenfehler!");
+  EXPECT_EQ(LastMessageBox().text, "Data error!");
   EXPECT_EQ(path, "JOB.BAK");
   EXPECT_EQ(PendingErrorCode, 1);
   EXPECT_EQ(MachineErrorWord, 1);

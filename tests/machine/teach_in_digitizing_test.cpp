@@ -36,6 +36,7 @@ class TeachInTest : public testing::DigitizeTest {
 };
 
 TEST_F(TeachInTest, TakenPointsBecomeDotsRelativeToTheClampingPosition) {
+  testing::OpenShippedTexts();
   testing::SimulatedController sim(1, &clock_);
   sim.SetModel(&model_);
   std::memcpy(rec_.AxisLetters, "xYZA", 4);
@@ -65,7 +66,7 @@ TEST_F(TeachInTest, TakenPointsBecomeDotsRelativeToTheClampingPosition) {
   testing::SettleInput();
   EXPECT_TRUE(input->Exhausted());
   EXPECT_EQ(input->rescues, 0);
-  EXPECT_EQ(LastJogWindow().title, "Teach-in");
+  EXPECT_EQ(LastJogWindow().title, "Teach-in digitizing");
   EXPECT_EQ(LastJogWindow().prompt, "Input XY");
   EXPECT_EQ(MachineErrorWord, 0);
 
@@ -91,10 +92,11 @@ TEST_F(TeachInTest, TakenPointsBecomeDotsRelativeToTheClampingPosition) {
 }
 
 TEST_F(TeachInTest, MachinesWithoutTeachInAreRefused) {
+  testing::OpenShippedTexts();
   for (uint8_t type : {0, 1, 3, 4, 8, 9}) {
     rec_.Type = type;
     EXPECT_EQ(testing::CountMessageBoxes([&] { DigitizeToLayer(rec_, job_); }), 1u) << int(type);
-    EXPECT_EQ(LastMessageBox().text, "Error MaschTyp!");
+    EXPECT_EQ(LastMessageBox().text, "Wrong machine type!");
   }
   std::string layer;
   LayerFileName(14, layer);

@@ -118,12 +118,13 @@ TEST_F(TextLineDriverTest, GravographExportFileAndSerialStreamHoldTheSameLines) 
   rec_.PauseAtToolChange = 'J';
   rec_.ComPort = 0;
   WriteFile("MKontr_Gravo.DAT", "old contents\r\n");
+  testing::OpenShippedTexts();
   const uint32_t boxes = LastMessageBox().shownCount;
   RunGravographJob(rec_, [] {});
   EXPECT_EQ(ReadFile("MKontr_Gravo.DAT"),
             "^DF\r\nV 60\r\nZ 1250 800 200\r\nV 20\r\nZ 1250 800 -75\r\nH\r\n");
   EXPECT_EQ(LastMessageBox().shownCount, boxes + 1);
-  EXPECT_EQ(LastMessageBox().text, "Datei \"MKontr_Gravo.DAT\"\r\n\xF6" "ffnen J/N");
+  EXPECT_EQ(LastMessageBox().text, "Open the file\r\n\"MKontr_Gravo.DAT\"?");
   EXPECT_EQ(DriverStateBlock, nullptr);
 
   testing::SimulatedController sim(1, &clock_);

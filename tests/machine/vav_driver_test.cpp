@@ -130,11 +130,12 @@ TEST_F(VavDriverTest, InitialisationFileGoesOutWithoutBlanksAndComments) {
 }
 
 TEST_F(VavDriverTest, MissingInitialisationFileWarnsAndAsksAgainNextTime) {
+  testing::OpenShippedTexts();
   testing::SimulatedController sim(1, &clock_);
   rec_.ComPort = 1;
   VavInitRequest = 1;
   EXPECT_EQ(testing::CountMessageBoxes([&] { MachineOpen(rec_, nullptr); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, "Ini-Datei VAV.DEV is missing.");
+  EXPECT_EQ(LastMessageBox().text, "Init file VAV.DEV is missing.");
   EXPECT_EQ(VavInitRequest, 1);
 }
 

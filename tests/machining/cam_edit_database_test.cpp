@@ -22,6 +22,11 @@ using testing::Records;
 
 class CamEditDatabaseTest : public testing::ToolTableFolder {
  protected:
+  // The report shows the words of the shipped texts.
+  void SetUp() override {
+    ToolTableFolder::SetUp();
+    testing::OpenShippedTexts();
+  }
   // A path file of two blocks: headers at records 0 and 14.
   void WritePathFile() {
     TToolRec tool = testing::MakeTool({"T", 1, 0.1f, 0, 0, 2, 0.5f});
@@ -91,12 +96,12 @@ TEST_F(CamEditDatabaseTest, StoreLinkFindAndReadRoundTrip) {
   EXPECT_EQ(std::memcmp(data, section32, sizeof section32), 0);
 
   EXPECT_EQ(Report(first),
-            "*** Spantiefen ***\r\nFr\x84stiefe   \t= 1.5\r\nSchichttiefe\t= 0.25\r\n"
-            "Schichtzahl\t= 6\r\nEintauchwink\t= 20\r\nAufteilung\t= Rest\r\n"
-            "Orientierung\t= Layer\r\nSpiegeltiefe\t= 0.5");
+            "*** Depth layers ***\r\nTotal depth\t= 1.5\r\nLayer depth\t= 0.25\r\n"
+            "Number of layers\t= 6\r\nPlunge angle\t= 20\r\nDivision\t= Full layers and rest\r\n"
+            "Path by path\t= No\r\nMirror depth\t= 0.5");
   EXPECT_EQ(Report(second),
-            "*** FrKorr 2D/3D ***\r\nWerkzeug #\t= 12\r\nKorr-Richtung\t= erhaben\r\n"
-            "Verfahren\t= 2D+3D\r\nFr\x84srichtung\t= Gegenlauf");
+            "*** Contour milling ***\r\nTool\t= 12\r\nCorrection side\t= raised\r\n"
+            "Correction method\t= 2D+3D\r\nMilling direction\t= Convent.");
 }
 
 TEST_F(CamEditDatabaseTest, AfterTheCleanUpTheLinkStaysButTheReportHasNoData) {
@@ -124,8 +129,8 @@ TEST_F(CamEditDatabaseTest, AfterTheCleanUpTheLinkStaysButTheReportHasNoData) {
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(name, "");
   EXPECT_EQ(length, 0);
-  EXPECT_EQ(Report(found), "Keine Daten!");
-  EXPECT_EQ(Report(-1), "Keine Daten!");
+  EXPECT_EQ(Report(found), "No data!");
+  EXPECT_EQ(Report(-1), "No data!");
 }
 
 TEST_F(CamEditDatabaseTest, DamagedEntriesReadAsNoData) {
@@ -156,7 +161,7 @@ TEST_F(CamEditDatabaseTest, DamagedEntriesReadAsNoData) {
   int32_t found = 0;
   FindEditEntry("P.TMP", 0, found);
   EXPECT_EQ(found, -101);
-  EXPECT_EQ(Report(found), "Keine Daten!");
+  EXPECT_EQ(Report(found), "No data!");
 }
 
 TEST_F(CamEditDatabaseTest, SourceCopyNamesTakeTheLowestFreeNumber) {

@@ -163,6 +163,7 @@ TEST_F(OptimizeCommandTest, EscInTheDialogLeavesLayerAndSettingsAlone) {
 // like: read 19, written 10, two contours kept (the tiny square runs
 // downwards at its leftmost crossing, so one pass keeps it), ratio 0.53.
 TEST_F(OptimizeCommandTest, ShownOptimisationWritesItsCountsToTheStatusLine) {
+  testing::OpenShippedTexts();
   const platform::Surface before = platform::Framebuffer();
   const float dot = 25.4f / 1000.0f;
   OptimizeVectorFile(layer_, 3, 1, 0.0001f, 0.5f, 1.05f * dot * dot, 1.05f * dot, 1.05f * dot, 12);
@@ -186,7 +187,10 @@ TEST_F(OptimizeCommandTest, ShownOptimisationWritesItsCountsToTheStatusLine) {
     RealToText(width, decimals, t, v);
     return t;
   };
-  WriteTextCellPlain(1, 2, "QueV:       OptV:       OptB:       OptF:", 8, 261);
+  // Drawn once on the screen as it was: a glyph that reaches beyond its
+  // cell's box would blend twice if drawn over the shown one.
+  platform::Framebuffer() = before;
+  WriteTextCellPlain(1, 2, "Read:       Out:        Cont:       Rate:", 8, 261);
   WriteTextCellPlain(6, 2, count(5, 0, 19), CurrentLayerColour(), 261);
   WriteTextCellPlain(18, 2, count(5, 0, 10), 12, 261);
   WriteTextCellPlain(30, 2, count(5, 0, 2), 12, 261);

@@ -743,7 +743,7 @@ TEST_F(NcSetupTest, HandOffArgumentVectors) {
 
 
 // The full target menu picks WinPC-NC; its set-up menu fills the data file
-// beside the existing program, "Pfad l\x94schen" empties both, and leaving
+// beside the existing program, "Clear the paths" empties both, and leaving
 // with a right click saves that.
 TEST_F(NcSetupTest, TargetMenuAndWinPcNcSetUp) {
   WriteFile("winpcnc", "x");
@@ -763,7 +763,7 @@ TEST_F(NcSetupTest, TargetMenuAndWinPcNcSetUp) {
   Clicks steps;
   const auto [x1, y1] = item(100, 232, 5);  // "WinPC-NC + DIN/ISO"
   Add(steps, x1, y1);
-  const auto [x2, y2] = item(x1, y1, 3);    // "Pfad loeschen"
+  const auto [x2, y2] = item(x1, y1, 3);    // "Clear the paths"
   Add(steps, x2, y2);
   testing::UseScriptedInput(steps);
   ExternalProgramMenu();

@@ -96,12 +96,14 @@ class LayerReport : public testing::DialogFolder {
 };
 
 TEST_F(LayerReport, ToolpathLayerShowsEachBlockAndTheirSums) {
+  testing::OpenShippedTexts();
   CurrentLayer = 3;
   std::string layer;
   CurrentLayerFileName(layer);
   TToolRec a = testing::MakeTool({"V-CUT", 4, 0.1f, 30, 0, 3, 1});
   a.FeedXY = 1.2f;
   a.PlungeFeed = 0.3f;
+  a.SpindleSpeed = 18000;
   TToolRec b = testing::MakeTool({"MILL", 5, 1, 0, 0, 3, 2});
   b.FeedXY = 1.2f;
   b.PlungeFeed = 0.3f;
@@ -109,17 +111,18 @@ TEST_F(LayerReport, ToolpathLayerShowsEachBlockAndTheirSums) {
   testing::AppendHeaderBlock(layer, b, {Move(0, 0), Draw(0, 10)});
   const auto lines = Run([] { WriteLayerContentReport(); });
   EXPECT_TRUE(Has(lines, "Layer  3    contours"));
-  EXPECT_TRUE(Has(lines, "  Contours:        3"));
+  EXPECT_TRUE(Has(lines, "  Closed contours:        3"));
   EXPECT_TRUE(Has(lines, "  Records:       32"));  // 2 x (12 header + path + end)
   EXPECT_TRUE(Has(lines, "  Tool" + std::string(19, ' ') + "\"V-CUT" + std::string(15, ' ') + "\""));
-  EXPECT_TRUE(Has(lines, "    Angle:  30.000 \xB0")) << "degrees in the Windows character set";
+  EXPECT_TRUE(Has(lines, "    Flank angle:  30.000 \xB0")) << "degrees in the Windows character set";
+  EXPECT_TRUE(Has(lines, "    Spindle speed:   18000 rpm"));
   // Block 1: the worked path; block 2: a cut of 10 with a plunge of 2.
-  EXPECT_TRUE(Has(lines, "    Machining:     82.000 mm   Zeit: 00:00:04"));
-  EXPECT_TRUE(Has(lines, "    Rapid:     50.000 mm   Zeit: 00:00:00"));
-  EXPECT_TRUE(Has(lines, "    Machining:     12.000 mm   Zeit: 00:00:0" "0"));
-  EXPECT_TRUE(Has(lines, "  Sum:"));
-  EXPECT_TRUE(Has(lines, "    Machining:     94.000 mm   Zeit: 00:00:05"));
-  EXPECT_TRUE(Has(lines, "    Total:    144.000 mm   Zeit: 00:00:05"));
+  EXPECT_TRUE(Has(lines, "    Machining:     82.000 mm   Time: 00:00:04"));
+  EXPECT_TRUE(Has(lines, "    Rapid travel:     50.000 mm   Time: 00:00:00"));
+  EXPECT_TRUE(Has(lines, "    Machining:     12.000 mm   Time: 00:00:0" "0"));
+  EXPECT_TRUE(Has(lines, "  Sum of all tools:"));
+  EXPECT_TRUE(Has(lines, "    Machining:     94.000 mm   Time: 00:00:05"));
+  EXPECT_TRUE(Has(lines, "    Total:    144.000 mm   Time: 00:00:05"));
 }
 
 // A layer of plain contours reports the tool the table holds for it, headed
@@ -158,6 +161,7 @@ TEST_F(LayerReport, ToolListOfAFileWithoutToolsHoldsTheHeaderLinesOnly) {
 }
 
 TEST_F(LayerReport, ToolListShowsEveryToolWithItsValues) {
+  testing::OpenShippedTexts();
   testing::AppendHeaderBlock("JOB.TMP", testing::MakeTool({"V-CUT", 4, 0.1f, 30, 0, 3, 1}), {Move(0, 0), Draw(0, 10)});
   testing::AppendHeaderBlock("JOB.TMP", testing::MakeTool({"MILL", 7, 1, 0, 0, 3, 2}), {Move(0, 0), Draw(0, 10)});
   const auto lines = Run([] { WriteToolListReport("JOB.TMP"); });
@@ -166,9 +170,9 @@ TEST_F(LayerReport, ToolListShowsEveryToolWithItsValues) {
   const std::string name = "    Tool name:" + std::string(13, ' ') + "MILL";
   EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                           [&](const std::string& l) { return l.rfind(name, 0) == 0; }));
-  EXPECT_TRUE(Has(lines, "    Winkel            [\xB0]:   30.000"));
-  EXPECT_TRUE(Has(lines, "    Flugh\xF6he         [mm]:    1.000"));
-  EXPECT_TRUE(Has(lines, "    Wechselstation       :    7.000"));
+  EXPECT_TRUE(Has(lines, "    Flank angle:" + std::string(11, ' ') + "  30.000 \xB0"));
+  EXPECT_TRUE(Has(lines, "    Clearance height:" + std::string(6, ' ') + "   1.000 mm"));
+  EXPECT_TRUE(Has(lines, "    Changer station:" + std::string(7, ' ') + "   7.000"));
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -187,6 +187,7 @@ TEST_F(MachiningFile, TextLinesFollowAConvertedLayer) {
 }
 
 TEST_F(MachiningFile, ToolsOfOneStationThatDifferStopTheRunWhenRefused) {
+  testing::OpenShippedTexts();
   TToolRec other = testing::MakeTool({"wider", 1, 2.0f, 0, 0, 3.0f, 2.0f});
   SetToolRec(other, 1);
   PutLayer(0, testing::Square(0, 0, 10, 10));

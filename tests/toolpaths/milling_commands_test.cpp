@@ -496,6 +496,7 @@ TEST_F(MillingCommands, LayerParameterFormsKeepEditsAndCancelKeepsTheSection) {
 // --- Laser hatching ------------------------------------------------------------------------
 
 TEST_F(MillingCommands, LaserHatchingRunsEveryDirectionUnderANamedLaserTool) {
+  testing::OpenShippedTexts();
   struct Case {
     uint8_t n;
     std::set<int> tenthsOfDegrees;
@@ -523,7 +524,7 @@ TEST_F(MillingCommands, LaserHatchingRunsEveryDirectionUnderANamedLaserTool) {
     EXPECT_EQ(Directions(block), c.tenthsOfDegrees);
     TToolRec tool{};
     ReadToolFromHeaderRecords(block.data(), tool);
-    EXPECT_EQ(NameOf(tool), "Laser " + std::to_string(c.n) + " Richtung(en)");
+    EXPECT_EQ(NameOf(tool), "Laser " + std::to_string(c.n) + " direction(s)");
     EXPECT_EQ(tool.Station, 7);
     EXPECT_EQ(std::bit_cast<float>(KindBits(kKindHatching)), V(block[9].X));
   }

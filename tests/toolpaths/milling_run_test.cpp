@@ -116,7 +116,7 @@ TEST(MillingRun, SignLettersHatchedThenLaserHatchedInThreeDirections) {
   TToolRec tool{};
   ReadToolFromHeaderRecords(laser.data(), tool);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(tool.Name + 1), tool.Name[0]),
-            "Laser 3 Richtung(en)");
+            "Laser 3 direction(s)");
   // Many lines in each of the three directions; the outline of the letters
   // adds at most a few strokes in any other.
   for (const auto& [angle, count] : Directions(laser)) {

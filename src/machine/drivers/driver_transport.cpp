@@ -87,7 +87,7 @@ void OpenDriverPort(const TMachineRec& rec) {
 }
 
 void StartExport(const std::string& file) {
-  WriteStatusLine(1, "Export in Datei!", 261, 274);
+  WriteStatusLine(1, GetText(9730, -39), 261, 274);
   CreateEmptyFile(file);
 }
 
@@ -95,9 +95,7 @@ void EndExportAsking(const std::string& file) {
   ClearStatusLine();
   SignalAttention();
   Delay(500);
-  // 0xF6 is the o with diaeresis of the code page; it is converted only
-  // when the question is drawn.
-  if (AskYesNo("Datei \"" + file + "\"\r\n\xF6" "ffnen J/N")) EditTextFileIfExists(file);
+  if (AskYesNo(GetText(9731, -39) + "\r\n\"" + file + "\"?")) EditTextFileIfExists(file);
 }
 
 // --- Number texts --------------------------------------------------------------

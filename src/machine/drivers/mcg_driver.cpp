@@ -77,22 +77,19 @@ TMcgStateRec& EnsureState() {
 
 struct TRowText {
   uint16_t Bit;
-  const char* On;
-  const char* Off;
+  int16_t On;  // language texts
+  int16_t Off;
 };
-// The texts are code-page bytes, converted only when drawn.
 constexpr TRowText kRows[] = {
-    {kFlagLinkOn, "\x9A" "bertrag. ein", "\x9A" "bertrag. aus"},
-    {kFlagSpindle, "Spindel ein  ", "Spindel aus  "},
-    {kFlagReleased, "Entspann. ein", "Entspann. aus"},
-    {kFlagFlap, "WW-Klappe auf", "WW-Klappe zu "},
-    {kFlagHand, "Joy-Stick ein", "Joy-Stick aus"},
-    {kFlagSpray, "Spr\x81hen ein  ", "Spr\x81hen aus  "},
-    {kFlagExtraction, "Absaugung ein", "Absaugung aus"},
-    {kFlagMeasuring, "Messfahrt akt", "Messfahrt aus"},
-    {kFlagWaiting, "Warte auf MCG", "MCG bereit   "},
+    {kFlagLinkOn, 9739, 9740},    {kFlagSpindle, 9741, 9742},    {kFlagReleased, 9743, 9744},
+    {kFlagFlap, 9745, 9746},      {kFlagHand, 9747, 9748},       {kFlagSpray, 9749, 9750},
+    {kFlagExtraction, 9751, 9752}, {kFlagMeasuring, 9753, 9754}, {kFlagWaiting, 9755, 9756},
 };
-constexpr const char* kChannelTexts[] = {"Poti Z ", "Poti A ", "Poti E1", "Poti E2"};
+// A row's text is drawn this wide, so that it covers the longer one before.
+constexpr int16_t kRowTextWidth = 16;
+constexpr const char* kChannelAxes[] = {"Z", "A", "E1", "E2"};
+// The channel's text stands before its four squares.
+constexpr size_t kChannelTextWidth = 7;
 
 void UpdateDisplay(TMcgStateRec& s) {
   TWindowRec& w = s.Display;
@@ -106,14 +103,17 @@ void UpdateDisplay(TMcgStateRec& s) {
       const bool on = s.Flags & r.Bit;
       DrawBitmapResource(w.X1 + 5, (firstRow + row - 1) * 16 + 2, 25, 25,
                          on ? "AktionEin" : "AktionAus", platform::kRop3SrcCopy);
-      WriteTextCellPlain(column, int16_t(firstRow + row - 1), on ? r.On : r.Off, 0, 260);
+      WriteTextCellPlain(column, int16_t(firstRow + row - 1), GetText(on ? r.On : r.Off, kRowTextWidth),
+                         0, 260);
     }
     ++row;
   }
   if ((changed & kFlagChannel) || s.FlagsShown == 0xFFFF) {
     const int16_t textRow = int16_t(firstRow + 9);
     const uint16_t channel = s.Flags & kFlagChannel;
-    WriteTextCellPlain(column, textRow, kChannelTexts[channel], 0, 260);
+    std::string text = GetText(9757, -4) + " " + kChannelAxes[channel];
+    text.resize(kChannelTextWidth, ' ');
+    WriteTextCellPlain(column, textRow, text, 0, 260);
     const int32_t x0 = (column + 8) * 8, y0 = textRow * 16 + 3;
     for (uint16_t i = 0; i < 4; ++i) {
       const int32_t x = x0 + int32_t(i % 2) * 7, y = y0 + int32_t(i / 2) * 7;
@@ -140,7 +140,7 @@ void OpenDisplay(TMcgStateRec& s) {
   w.Y2 = int16_t(w.Y1 + 194);
   w.Rows = 13;
   OpenWindow(w);
-  DrawWindowFrame(w, "MCG-\x9A" "bertragung");
+  DrawWindowFrame(w, GetText(9738, -20));
   s.Flags = 0;
   s.FlagsShown = 0xFFFF;
   UpdateDisplay(s);
@@ -647,11 +647,11 @@ bool McgProbeSearch(uint8_t directionMode, uint8_t liftMode, TMachineRec& rec, f
   if (found) {
     outX = tx, outY = ty, outZ = tz;
   } else if (escaped) {
-    ShowProbeText("Abbruch mit <Es>!");
+    ShowProbeText(GetText(9732, -39));
   } else if (MachineErrorWord != 0) {
-    ShowProbeText("Schnittstellenfehler!");
+    ShowProbeText(GetText(9733, -39));
   } else {
-    ShowProbeText("Me\xE1weg wurde \x81" "berschritten!");
+    ShowProbeText(GetText(9734, -39));
   }
   RapidMove(rec, *s, startX, startY, startZ);
   if (liftMode == 0 || liftMode == 1) RapidMove(rec, *s, startX, startY, 0);
@@ -661,7 +661,7 @@ bool McgProbeSearch(uint8_t directionMode, uint8_t liftMode, TMachineRec& rec, f
 
 void McgTestProbeInputs(TMachineRec& rec) {
   ClearStatusLine();
-  WriteStatusLine(1, "Teste MCG-Schalteing\x84nge E7..E0 - Abbrechen mit <Esc>", 12, 261);
+  WriteStatusLine(1, GetText(9735, -39), 12, 261);
   OpenLink(rec, false);
   TMcgStateRec* s = State();
   if (!s || MachineErrorWord != 0) return;
@@ -674,7 +674,7 @@ void McgTestProbeInputs(TMachineRec& rec) {
       if (MachineErrorWord == 0) b = ReadByteWait();
       std::string text;
       ByteToBinaryText(b, text);
-      text += b == 0xFF ? " kein Kontakt" : " Kontakt     ";
+      text += " " + GetText(b == 0xFF ? 9737 : 9736, 11);
       WriteTextCellPlain(1, 2, text, 0, 260);
     } while (!CheckEscAbort() && LinkState <= 0 && MachineErrorWord == 0);
     CloseLink(rec);

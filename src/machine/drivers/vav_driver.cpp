@@ -22,6 +22,8 @@ namespace {
 constexpr float kUnknown = -10000.0f;
 constexpr uint8_t kMoveNone = 0, kMoveRapid = 11, kMoveMachining = 12;
 constexpr const char* kInitFile = "VAV.DEV";
+// The line an export file holds in place of the initialisation file's
+// contents; the export files keep their lines as they were.
 constexpr const char* kInitLine = "Steuerungs-Initialisierung";
 constexpr int16_t kTextIsMissing = 1809;
 constexpr uint16_t kInitBlock = 1000;
@@ -123,12 +125,12 @@ void SendVavInitFile(TVavStateRec& s) {
   if (found.empty()) {
     char buffer[kTextBufferSize] = {};
     int16_t length = 0;
-    AppendToTextBuffer(buffer, length, std::string("Ini-Datei ") + kInitFile + " " + GetText(kTextIsMissing, -29));
+    AppendToTextBuffer(buffer, length, GetText(9805, -39) + " " + kInitFile + " " + GetText(kTextIsMissing, -29));
     ShowWarningBuffer(buffer);
     return;
   }
   ClearStatusLine();
-  WriteStatusLine(0, kInitLine, 261, 274);
+  WriteStatusLine(0, GetText(9804, -39), 261, 274);
   TFileVar f;
   FileMode = 0;
   Assign(f, found);
