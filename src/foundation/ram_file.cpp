@@ -146,11 +146,11 @@ void RamFileRead(RamFile& f, TElementRec* destination, uint16_t n, uint16_t& rea
 std::string RamFileErrorText(int16_t status) {
   switch (status) {
     case kRamBlockLimit:
-      return "RamFile:Read RamBlk >= MaxBlk";
+      return GetText(9950, -39);
     case kRamOutOfMemory:
-      return "RamFile:Write kein Speicher";
+      return GetText(9951, -39);
     case kRamLogicalError:
-      return "RamFile:logischer Fehler";
+      return GetText(9952, -39);
     default:
       return std::string();
   }
