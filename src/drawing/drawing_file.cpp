@@ -172,7 +172,8 @@ bool CheckLineFonts(std::vector<TTextLineRec>& lines) {
       std::string text = TextLineText(line);
       if (text.size() > 100) text.resize(100);
       WriteStatusLine(0, text, kStatusWhite, kStatusBlack);
-      WriteStatusLine(1, "Font \"" + font + "\" " + GetText(1809, -39), kStatusWhite, kStatusBlack);
+      WriteStatusLine(1, GetText(9890, -39) + " \"" + font + "\" " + GetText(1809, -39), kStatusWhite,
+                      kStatusBlack);
       shown = true;
       SignalAttention();
       std::string chosen = font;

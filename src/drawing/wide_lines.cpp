@@ -383,15 +383,15 @@ void LevelDialog(float& level1, float& level2, int16_t colourMin, uint8_t& exitC
   SetTransparentText(false);
   SetBackgroundColour(colourMin);
   SetColor(274);
-  OutTextArial(win.X1 + 8, 7 * 16, "Min=" + a);
+  OutTextArial(win.X1 + 8, 7 * 16, GetText(9891, -39) + "=" + a);
   SetBackgroundColour(colourMax);
-  OutTextArial(win.X1 + 8, 8 * 16, "Max=" + b);
+  OutTextArial(win.X1 + 8, 8 * 16, GetText(9892, -39) + "=" + b);
   SetTransparentText(true);
   TStepWidget w1, w2;
-  StepWidgetCreate(w1, true, int16_t(win.X1 + 4), true, min, max, 0.1f, level1, "Level1", 144,
-                   int16_t(win.Y1 + 90));
-  StepWidgetCreate(w2, true, int16_t(win.X1 + 4), true, min, max, 0.1f, level2, "Level2", 144,
-                   int16_t(win.Y1 + 125));
+  StepWidgetCreate(w1, true, int16_t(win.X1 + 4), true, min, max, 0.1f, level1,
+                   GetText(9960, -39), 144, int16_t(win.Y1 + 90));
+  StepWidgetCreate(w2, true, int16_t(win.X1 + 4), true, min, max, 0.1f, level2,
+                   GetText(9961, -39), 144, int16_t(win.Y1 + 125));
   WaitMouseRelease();
   exitCode = 0;
   while (exitCode == 0) {

@@ -143,22 +143,29 @@ void RamFileRead(RamFile& f, TElementRec* destination, uint16_t n, uint16_t& rea
   }
 }
 
-std::string RamFileErrorText(int16_t status) {
+namespace {
+
+// The language text of an error status, 0 for a status that is none.
+int16_t ErrorTextNumber(int16_t status) {
   switch (status) {
-    case kRamBlockLimit:
-      return "RamFile:Read RamBlk >= MaxBlk";
-    case kRamOutOfMemory:
-      return "RamFile:Write kein Speicher";
-    case kRamLogicalError:
-      return "RamFile:logischer Fehler";
-    default:
-      return std::string();
+    case kRamBlockLimit: return 9950;
+    case kRamOutOfMemory: return 9951;
+    case kRamLogicalError: return 9952;
+    default: return 0;
   }
 }
 
+}  // namespace
+
+std::string RamFileErrorText(int16_t status) {
+  const int16_t n = ErrorTextNumber(status);
+  return n != 0 ? GetText(n, -39) : std::string();
+}
+
 void RamFileReportError(int16_t status) {
-  const std::string text = RamFileErrorText(status);
-  if (!text.empty()) ShowErrorText(text);
+  // The box follows the status, not its words: an error stays shown even
+  // when its text cannot be read.
+  if (ErrorTextNumber(status) != 0) ShowErrorText(RamFileErrorText(status));
 }
 
 // ---------------------------------------------------------------------------

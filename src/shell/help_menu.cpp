@@ -74,7 +74,7 @@ bool HelpMenu() {
     menu.Icons[3] = "HILFE_W";
     menu.Items[4] = GetText(1008, -39);
     menu.Icons[4] = "MenueRec";
-    menu.Items[5] = "Performance";
+    menu.Items[5] = GetText(9893, -39);
     menu.Icons[5] = "TEXEDIT";
     menu.Items[6] = GetText(1716, -39);
     menu.Icons[6] = "FlaggeDeut";
@@ -82,7 +82,7 @@ bool HelpMenu() {
     menu.Icons[7] = "FlaggeDeut";
     menu.Items[8] = GetText(4024, -39);
     menu.Icons[8] = "_INTERNET";
-    menu.Items[9] = "Angebote";
+    menu.Items[9] = GetText(9894, -39);
     menu.Icons[9] = "_INTERNET";
     menu.Selected = 1;
     RunMenu(menu);

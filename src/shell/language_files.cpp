@@ -19,19 +19,19 @@
 namespace zarn {
 
 const std::array<TLanguageVariant, kLanguageCount> kLanguageVariants = {{
-    {"DE", 2819, "", "", "NatDeutsch", 0},
-    {"D1", 2819, " 1", "", "NatDeutsch", 1},
-    {"EN", 2820, "", "", "NatEnglisch", 2},
-    {"E1", 2820, " 1", "", "NatEnglisch", 3},
-    {"IT", 2823, "", "", "NatItalien", 4},
-    {"FR", 2821, "", "", "NatFrankr", 5},
-    {"NL", 2822, "", "", "NatNetherland", 6},
-    {"TY", 0, "", "t\x81rkisch", "NatTurkey", 7},
-    {"RU", 0, "", "russisch", "_NatRussland", 8},
-    {"PL", 0, "", "polnisch", "_NatPoland", 9},
-    {"Pt", 0, "", "portugis.", "_NATPORTUGAL", 10},
-    {"ES", 4072, "", "", "_NATSPANIEN", 11},
-    {"00", 0, "", "Neu", "NEUGRAF", 0},
+    {"DE", 2819, "", "NatDeutsch", 0},
+    {"D1", 2819, " 1", "NatDeutsch", 1},
+    {"EN", 2820, "", "NatEnglisch", 2},
+    {"E1", 2820, " 1", "NatEnglisch", 3},
+    {"IT", 2823, "", "NatItalien", 4},
+    {"FR", 2821, "", "NatFrankr", 5},
+    {"NL", 2822, "", "NatNetherland", 6},
+    {"TY", 9953, "", "NatTurkey", 7},
+    {"RU", 9954, "", "_NatRussland", 8},
+    {"PL", 9955, "", "_NatPoland", 9},
+    {"Pt", 9956, "", "_NATPORTUGAL", 10},
+    {"ES", 4072, "", "_NATSPANIEN", 11},
+    {"00", 9957, "", "NEUGRAF", 0},
 }};
 
 namespace {
@@ -203,7 +203,7 @@ void ChooseLanguage() {
   for (int i : offered) {
     const TLanguageVariant& v = kLanguageVariants[size_t(i)];
     menu.Items[size_t(item)] =
-        v.Text != 0 ? Trimmed(GetText(v.Text, 20)) + v.Suffix : std::string(v.Name);
+        Trimmed(GetText(v.Text, 20)) + v.Suffix;
     menu.Icons[size_t(item)] = v.Icon;
     ++item;
   }

@@ -20,9 +20,8 @@ inline constexpr int kMenuSetCount = 8;
 
 struct TLanguageVariant {
   const char* Code;
-  int16_t Text;        // language text of the menu item, 0: Name
+  int16_t Text;        // language text of the menu item
   const char* Suffix;  // after the text
-  const char* Name;    // when Text is 0
   const char* Icon;
   int16_t Index;       // the language index stored
 };

@@ -99,7 +99,7 @@ void SetNotes(const std::array<std::string, 4>& notes) {
 // project first, 2 go on without saving.
 int16_t AskProjectReplace() {
   int16_t answer = 0;
-  ButtonMessageBox("Project",
+  ButtonMessageBox(GetText(9895, -29),
                    GetText(2455, -39) + " PROJECT \r\n" + GetText(40, -39), GetText(100, -12),
                    "SpeichUnter", GetText(101, -12), "LOESCHEN", GetText(609, -12), "Abbruch",
                    0, 0, answer);
@@ -151,7 +151,7 @@ std::array<std::string, 4> ParseProjectNotes(const std::string& block) {
 
 int32_t RunArchiver(const std::vector<std::string>& args) {
   const int32_t result = RunArchiverArgs(args);
-  if (result != kArchiverOk) ShowWarning("Error LHA archiver " + std::to_string(result) + "!");
+  if (result != kArchiverOk) ShowWarning(GetText(9896, -39) + " " + std::to_string(result) + "!");
   return result;
 }
 
@@ -285,7 +285,7 @@ void SaveProjectArchive() {
   SaveProjectDrawing();
   if (!ProjectFolderHasFiles()) return;
   WriteStatusLine(0, CurrentNotes()[0], kStatusWhite, kStatusBlack);
-  WriteStatusLine(1, "PROJECT " + GetText(606, -39), kStatusWhite, kStatusBlack);
+  WriteStatusLine(1, GetText(9895, -39) + ": " + GetText(606, -39), kStatusWhite, kStatusBlack);
   OpenProjectFolderPanel();
   std::string name;
   SelectFileName(ReadShortSection(kLastProjectFolderSection), ".PRO", 0, 1, name);
@@ -321,7 +321,7 @@ void OpenProject() {
     if (answer == 0) return;
     if (answer == 1) SaveProjectArchive();
   }
-  WriteStatusLine(1, "PROJECT " + GetText(598, -39), kStatusWhite, kStatusBlack);
+  WriteStatusLine(1, GetText(9895, -39) + ": " + GetText(598, -39), kStatusWhite, kStatusBlack);
   std::string name;
   SelectFileName(ReadShortSection(kLastProjectFolderSection), "", 14, 0, name);
   if (name.empty()) {

@@ -141,7 +141,7 @@ void DrawSamplesForm(TSamplesLayout& l, const TSamplesBrowserState& s) {
   DrawScrollBar(int16_t(l.BarX + 16), int16_t(l.Y1 + 32), int16_t(l.Y1 + 32 + 2 * kPanelStep - 4),
                 16, l.LineUp, l.PageUp, l.PageDown, l.LineDown);
   const bool canStart = s.SelectedEntry() != nullptr;
-  DrawButton("Start", l.Start, kSurface, canStart ? kBlack : int16_t(263), false);
+  DrawButton(GetText(9958, -15), l.Start, kSurface, canStart ? kBlack : int16_t(263), false);
   DrawIconButton(GetText(609, -15), "Abbruch", l.Cancel, kSurface, kBlack, false);
   DrawButton(GetText(4095, -15), l.Clear, kSurface, s.ListLoaded ? kBlack : int16_t(263), false);
   DrawButton(GetText(1154, -15), l.Help, kSurface, kBlack, false);

@@ -160,15 +160,14 @@ std::string RightAligned(const std::string& s, size_t width) {
 // those units ship them.
 struct TInstallFile {
   const char* name;
-  const char* role;
+  int16_t role;  // language text
 };
 constexpr TInstallFile kInstallFiles[] = {
-    {"*.ZZE", "Font(s)"},
-    {"Z4Help.TXT", "Hilfetexte"},
-    {"ZARN.TX0", "Meldungen"},
-    {"ZARN.TXT", "Men\x81texte"},  // "ü" in the DOS code page
-    {"icons/index.txt", "ICONs"},
+    {"*.ZZE", 9902}, {"Z4Help.TXT", 9903}, {"ZARN.TX0", 9904}, {"ZARN.TXT", 9905},
+    {"icons/index.txt", 9906},
 };
+// Where the installation report is to be sent.
+constexpr const char* kSupportAddress = "support@zarn-cad.example";
 
 // Present means larger than 10 bytes; a wildcard name through a search.
 bool InstallFilePresent(const std::string& name) {
@@ -294,7 +293,8 @@ void ResetWorkFileAttributes(const std::string& folder) {
 void EnsureProjectFolder() {
   const std::string folder = WorkFolder + kProjectFolderName;
   if (!DirExists(folder)) ForceFolder(folder);
-  if (DirExists(folder)) WriteStatusLine(1, "Create " + folder, kStatusWhite, kStatusBlack);
+  if (DirExists(folder))
+    WriteStatusLine(1, GetText(9897, -39) + " " + folder, kStatusWhite, kStatusBlack);
 }
 
 void CheckDrawingData() {
@@ -507,11 +507,12 @@ std::vector<std::string> InstallationReport(int& missing) {
   missing = 0;
   std::vector<std::string> lines;
   for (const TInstallFile& file : kInstallFiles) {
-    std::string line = Padded("\"" + std::string(file.name) + "\"", 20) + " " + file.role;
+    std::string line =
+        Padded("\"" + std::string(file.name) + "\"", 20) + " " + GetText(file.role, -19);
     line = Padded(line, 40).substr(0, 40);
     const bool present = InstallFilePresent(file.name);
     if (!present) ++missing;
-    line += std::string(" : ") + (present ? " 1 = vorhanden" : " 0 = fehlt");
+    line += " :  " + GetText(present ? 9907 : 9908, -39);
     if (line.size() > 80) line.resize(80);
     lines.push_back(line);
   }
@@ -523,12 +524,8 @@ void CheckInstallation() {
   const std::vector<std::string> lines = InstallationReport(missing);
   if (missing == 0) return;
   SignalAttention();
-  ShowWarning(
-      "Zur korrekten \"Minimal-Installation\"\r\n"
-      "fehlen Dateien. Die Pr\x81" "fergebnisse\r\n"
-      "entnehmen Sie bitte der folgenden Liste.\r\n"
-      "Im Zweifelsfall senden Sie diese Liste an\r\n"
-      "support@zarn-cad.example");
+  ShowWarning(GetText(9898, -39) + "\r\n" + GetText(9899, -39) + "\r\n" + GetText(9900, -39) +
+              "\r\n" + GetText(9901, -39) + "\r\n" + kSupportAddress);
   const std::string report = WorkFolder + kInstallReportFile;
   TFileVar f;
   Assign(f, report);

@@ -19,16 +19,16 @@ namespace zarn {
 
 namespace {
 
-// "CAD/CAM für Fräs-/Graviermaschinen" in the program's code page.
-constexpr const char* kSubtitle = "CAD/CAM f\x81r Fr\x84s-/Graviermaschinen";
 constexpr int16_t kAboutWidth = 413, kAboutHeight = 444;
 constexpr int kAsteriskBeep = 0x40;
 constexpr uint8_t kArrowCursor = 4;
 
+std::string Subtitle() { return GetText(9959, -39); }
+
 }  // namespace
 
 void GetTitleLine(std::string& text) {
-  text = GetProductName() + " - " + kSubtitle;
+  text = GetProductName() + " - " + Subtitle();
   if (text.size() > 255) text.resize(255);
 }
 
@@ -56,7 +56,7 @@ void AboutBoxLines(std::string (&lines)[7]) {
   std::memcpy(&ms, general + kRunningMsOffset, 4);
   std::memcpy(&seconds, general + kRunningSecondsOffset, 4);
   lines[0] = GetProductName();
-  lines[1] = kSubtitle;
+  lines[1] = Subtitle();
   lines[2] = kVersionLine;
   lines[3] = kMakerNotice;
   lines[4].clear();

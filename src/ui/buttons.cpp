@@ -378,7 +378,7 @@ void RunGraphicsPanel(int16_t& choice) {
   panel.Y2 = 404;
   panel.Rows = 21;
   OpenWindow(panel);
-  DrawCaptionPanel(panel.X1, panel.Y1, panel.X2, panel.Y2, "Grafik");
+  DrawCaptionPanel(panel.X1, panel.Y1, panel.X2, panel.Y2, GetText(9917, -17));
 
   TButtonRec buttons[14];
   auto place = [](TButtonRec& b, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "foundation/drawing_device.h"
+#include "foundation/texts.h"
 #include "platform/files.h"
 
 namespace zarn {
@@ -152,9 +153,10 @@ bool DrawForeignReliefPreview(const std::string& path, int32_t w, int32_t h) {
 void DrawPreviewError() {
   SetColorRGB(0);
   SetTransparentText(true);
-  OutTextArial(20, 40, "ERROR !!!");
-  OutTextArial(19, 39, "ERROR !!!");
-  OutTextArial(21, 41, "ERROR !!!");
+  const std::string text = GetText(9918, -39);
+  OutTextArial(20, 40, text);
+  OutTextArial(19, 39, text);
+  OutTextArial(21, 41, text);
   ResetWriteMode();
 }
 

@@ -663,7 +663,7 @@ int16_t ToolNumberTextColour(int16_t layerColour) {
 }
 
 bool AskExitDrawing() {
-  return ShowMessageBox(GetProductName(), "Exit J/N?", kMbYesNo | kMbIconWarning);
+  return ShowMessageBox(GetProductName(), GetText(9919, -39), kMbYesNo | kMbIconWarning);
 }
 
 }  // namespace zarn

@@ -102,7 +102,7 @@ int16_t ContrastTextColour(int16_t layer);
 int16_t ToolNumberTextColour(int16_t layerColour);
 
 // The Escape question of a long drawing: a warning box with the product
-// name as caption, "Exit J/N?" and Yes and No; true for Yes.
+// name as caption, text 9919 ("Stop drawing?") and Yes and No; true for Yes.
 bool AskExitDrawing();
 
 }  // namespace zarn

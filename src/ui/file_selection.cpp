@@ -59,16 +59,16 @@ const TKindFilter kKindFilters[] = {
     {"BMP, GIF, JPG, JPEG, TIF, TIFF, PCX, STL, DXF, ZRL, ZRP, RLF|*.bmp;*.gif;*.jpg;*.jpeg;"
      "*.tif;*.tiff;*.pcx;*.stl;*.dxf;*.zrl;*.zrp;*.rlf|BMP - Windows Bitmap|*.bmp|"
      "GIF - CompuServ Bitmap|*.gif|JPG - JPEG Bitmap|*.jpg;*.jpeg|TIF - TIFF Bitmap|"
-     "*.tif;*.tiff|PCX - Paintbrush Bitmap|*.pcx|STL - Stereolithographie|*.stl|"
-     "DXF - AutoCAD 3D-Face|*.dxf|ZRL - Vornek Relief unpackt|*.zrl|"
-     "ZRP - Vornek Relief packt|*.zrp|RLF - LANG Relief|*.rlf|",
+     "*.tif;*.tiff|PCX - Paintbrush Bitmap|*.pcx|STL - Stereolithography|*.stl|"
+     "DXF - AutoCAD 3D-Face|*.dxf|ZRL - Vornek relief, unpacked|*.zrl|"
+     "ZRP - Vornek relief, packed|*.zrp|RLF - LANG Relief|*.rlf|",
      ".BMP.GIF.JPG.JPEG.TIF.TIFF.PCX.STL.DXF.ZRL.ZRP.ZRS.RLF"},
-    {"CNC, MES|*.cnc;*.mes|CNC - WinPC-NC ISO-Daten|*.cnc|MES - WinPC-NC Tasterdat|*.mes|",
+    {"CNC, MES|*.cnc;*.mes|CNC - WinPC-NC ISO data|*.cnc|MES - WinPC-NC probe data|*.mes|",
      ".CNC.MES"},
-    {"NC, DXF|*.nc;*.dxf|NC  - NCGraf ISO-St\x81tzp.|*.nc |DXF - NCGraf DXF-St\x81tzp.|*.dxf|",
+    {"NC, DXF|*.nc;*.dxf|NC  - NCGraf ISO points|*.nc |DXF - NCGraf DXF points|*.dxf|",
      ".NC.DXF"},
-    {"ASC, DXF, IBL, MF|*.asc;*.dxf;*.ibl;*.mf|ASC - ASCII-St\x81tzp.|*.asc|"
-     "DXF - DXF-St\x81tzpkt.|*.dxf|IBL - St\x81tzpunkte|*.ibl|MF  - Scantech Meta|*.mf |",
+    {"ASC, DXF, IBL, MF|*.asc;*.dxf;*.ibl;*.mf|ASC - ASCII points|*.asc|"
+     "DXF - DXF points|*.dxf|IBL - Points|*.ibl|MF  - Scantech Meta|*.mf |",
      ".ASC.DXF.IBL.MF "},
     {"JPG, JPEG, AVI, mpg, MOV, mp4|*.jpg;*.jpeg;*.avi;*.mpg;*.mov;*.mp4|JPG - JPEG Bitmap|"
      "*.jpg;*.jpeg|AVI - AVI-Movie|*.avi|mpg - mgg-Movie|*.mpg|MOV - MOV-Movie|*.MOV|"
@@ -77,7 +77,7 @@ const TKindFilter kKindFilters[] = {
     {"BMP, GIF, JPG, JPEG, PCX, TIF, TIFF, ZRL, ZRP, RLF|*.bmp;*.gif;*.jpg;*.jpeg;*.tif;*.tiff;"
      "*.pcx;*.zrl;*.zrp;*.rlf|BMP - Windows Bitmap|*.bmp|GIF - CompuServ Bitmap|*.gif|"
      "JPG - JPEG Bitmap|*.jpg;*.jpeg|TIF - TIFF Bitmap|*.tif;*.tiff|PCX - Paintbrush Bitmap|"
-     "*.pcx|ZRL - Vornek Relief unpackt|*.zrl|ZRP - Vornek Relief packt|*.zrp|"
+     "*.pcx|ZRL - Vornek relief, unpacked|*.zrl|ZRP - Vornek relief, packed|*.zrp|"
      "RLF - LANG Relief|*.rlf|",
      ".BMP.GIF.JPG.JPEG.TIF.TIFF.PCX.ZRL.ZRP.ZRS.RLF"},
     {"SLD, LG1, Z2R, AI, EPS, PLT, DXF, WMF|*.sld;*.lg1;*.z2r;*.ai;*.eps;*.plt;*.dxf;*.wmf|"

@@ -213,7 +213,7 @@ void AskNumberSet(const std::string& title, const std::string& prompt, TNumberSe
   flags.fill(0);
   if (exitCode == kExitCancel) return;
   if (!ParseNumberList(text, flags)) {
-    ShowWarning(kNumberListError);
+    ShowWarning(GetText(kNumberListError, -39));
     exitCode = kExitCancel;
   }
 }

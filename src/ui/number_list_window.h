@@ -14,8 +14,8 @@ namespace zarn {
 inline constexpr int kNumberSetSize = 200;
 using TNumberSetFlags = std::array<uint8_t, kNumberSetSize>;
 
-// The warning of a wrong number list.
-inline constexpr const char* kNumberListError = "Fehler in der Zahleneingabe!";
+// The language text warning of a wrong number list.
+inline constexpr int16_t kNumberListError = 9949;
 
 // Top left corner of a box of width x height pixels: codes 1..3 at the top
 // of the drawing area (left, centred, right edge of the screen), 4..6 at the

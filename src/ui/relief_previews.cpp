@@ -12,6 +12,7 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/silent_files.h"
+#include "foundation/texts.h"
 #include "platform/files.h"
 #include "relief/model/files/grey_pictures.h"
 #include "relief/model/files/packed_relief.h"
@@ -293,7 +294,7 @@ void DrawStlPreview(const std::string& path, const TButtonRec& box, int16_t fill
     DrawFilledRect(0, 0, box.X2 - box.X1, box.Y2 - box.Y1);
     SetColor(kPreviewLabelColour);
     SetTransparentText(true);
-    OutTextXY(8, 1, "*too big*");
+    OutTextXY(8, 1, GetText(9920, -39));
     ResetWriteMode();
     return;
   }

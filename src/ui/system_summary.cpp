@@ -11,6 +11,7 @@
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "ui/own_windows.h"
 #include "ui/picture_files.h"
 #include "ui/pointer_input.h"
@@ -274,7 +275,8 @@ void ShowSystemSummary() {
   w.Rows = 18;
   HideCursor();
   OpenWindow(w);
-  DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, "Windows Leistungsindex  " + s.AssessmentDate);
+  const std::string index = GetText(9921, -39);
+  DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, index + "  " + s.AssessmentDate);
   ShowArchivePictureInRect(kPictureArchive, "WindowsLeistungsindex.gif", int16_t(w.X1 + 3),
                            int16_t(w.Y1 + 27), 458, 259);
   WaitMouseRelease();
@@ -290,21 +292,21 @@ void ShowSystemSummary() {
   };
   constexpr uint32_t kBlack = 0x000000, kBlue = 0x800000;
   ui(x0, w.Y1 + 40, s.Manufacturer + " " + s.ProductName + " " + s.SystemVersion, kBlack);
-  fixed(x0, w.Y1 + 56, "Prozessor: " + s.ProcessorName, kBlack);
-  fixed(x0, w.Y1 + 72, "RAM:       " + s.AvailableMemory + " / " + s.TotalMemory, kBlack);
-  fixed(x0, w.Y1 + 88, "Grafik:    " + s.GraphicsAdapter, kBlack);
-  ui(x0, w.Y1 + 120, "Windows Leistungsindex: " + s.AssessmentVersion, kBlue);
-  const std::pair<const char*, const std::string*> scores[] = {
-      {"System:     ", &s.SystemScore},      {"Memory:     ", &s.MemoryScore},
-      {"CPU:        ", &s.CpuScore},         {"Video:      ", &s.VideoEncodeScore},
-      {"WinGrafik:  ", &s.GraphicsScore},    {"GameGrafik: ", &s.GamingScore},
-      {"Disk:       ", &s.DiskScore}};
+  // The labels are blank-padded so that the values line up in the fixed font.
+  fixed(x0, w.Y1 + 56, GetText(9922, 11) + s.ProcessorName, kBlack);
+  fixed(x0, w.Y1 + 72, GetText(9923, 11) + s.AvailableMemory + " / " + s.TotalMemory, kBlack);
+  fixed(x0, w.Y1 + 88, GetText(9924, 11) + s.GraphicsAdapter, kBlack);
+  ui(x0, w.Y1 + 120, index + ": " + s.AssessmentVersion, kBlue);
+  const std::pair<int16_t, const std::string*> scores[] = {
+      {9926, &s.SystemScore}, {9925, &s.MemoryScore},   {9927, &s.CpuScore},
+      {9928, &s.VideoEncodeScore}, {9929, &s.GraphicsScore}, {9930, &s.GamingScore},
+      {9931, &s.DiskScore}};
   int32_t y = w.Y1 + 136;
   for (const auto& [label, value] : scores) {
-    fixed(x0 + 24, y, label + *value, kBlue);
+    fixed(x0 + 24, y, GetText(label, 12) + *value, kBlue);
     y += 16;
   }
-  ui(x0, w.Y1 + 264, "Neuberechnung mit Start . \"winsat formal\"", kBlack);
+  ui(x0, w.Y1 + 264, GetText(9932, -39), kBlack);
   ResetWriteMode();
   WaitKeyOrClick();
   CloseWindow(w);

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/drawing_device.h"
+#include "foundation/texts.h"
 #include "platform/clipboard.h"
 #include "platform/files.h"
 
@@ -266,8 +268,15 @@ std::string SaveAsName(const std::string& chosen, const char* defaultExt) {
   return chosen + (defaultExt != nullptr ? defaultExt : ".txt");
 }
 
-std::string EditorText(const char* given, const char* own) {
-  return given != nullptr ? std::string(given) : std::string(own);
+std::string EditorText(const char* given, const std::string& own) {
+  return given != nullptr ? std::string(given) : own;
+}
+
+std::string EditorLanguageText(int16_t n, int16_t width) {
+  std::string s = GetText(n, int16_t(-width));
+  if (s.size() > 40) s.resize(40);
+  OemToAnsiStr(s);
+  return s;
 }
 
 bool HasPrintService() {

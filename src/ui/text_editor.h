@@ -123,8 +123,11 @@ class TTextEditorState {
 // The name save-as writes: the chosen name, with the default extension (or
 // ".txt") appended when it has none.
 std::string SaveAsName(const std::string& chosen, const char* defaultExt);
-// The closing question's answer: the caller's text, or the editor's own.
-std::string EditorText(const char* given, const char* own);
+// The caller's text, or the editor's own.
+std::string EditorText(const char* given, const std::string& own);
+// Language text n as the editor shows it: trimmed, at most `width`
+// characters, in the Windows character set.
+std::string EditorLanguageText(int16_t n, int16_t width);
 
 // What Datei > Drucken does with a text: print it through the platform's
 // print service (lp) when the machine has one, else write it as a PDF file.

@@ -47,11 +47,10 @@ enum Item : int {
   kBearbeiten, kRueckgaengig, kAusschneiden, kKopieren, kEinfuegen, kLoeschen, kSuchen,
   kWeitersuchen, kErsetzen, kAllesMarkieren
 };
-constexpr const char* kOwnCaptions[kEditorMenuCaptions] = {
-    "&Datei", "&Neu", "\xD6&" "ffnen...", "Speichern &unter...", "Druck&einrichtung...",
-    "&Drucken...", "&Beenden", "&Bearbeiten", "&R\xFC" "ckg\xE4ngig", "&Ausschneiden",
-    "&Kopieren", "&Einf\xFCgen", "&L\xF6schen", "&Suchen", "&Weitersuchen", "Erset&zen",
-    "Alles &markieren"};
+// The language texts of the items the caller names none for.
+constexpr int16_t kOwnCaptions[kEditorMenuCaptions] = {
+    692, 747, 598, 597, 9933, 9934, 3369, 3370, 3371, 3372, 3373, 3374, 3375, 3376, 3377, 3378,
+    3379};
 constexpr const char* kShortcuts[kEditorMenuCaptions] = {
     "", "Ctrl+N", "Ctrl+O", "Ctrl+S", "", "Ctrl+P", "", "", "Ctrl+Z", "Ctrl+X", "Ctrl+C",
     "Ctrl+V", "Ctrl+Del", "Ctrl+F", "F3", "Ctrl+R", "Ctrl+A"};
@@ -118,7 +117,10 @@ class TEditorWindow {
   void Command(int item);
   bool Enabled(int item) const;
   std::string Caption(int item) const {
-    return WithoutAmpersand(EditorText(p_.MenuCaptions[item], kOwnCaptions[item]));
+    return WithoutAmpersand(RawCaption(item));
+  }
+  std::string RawCaption(int item) const {
+    return EditorText(p_.MenuCaptions[item], EditorLanguageText(kOwnCaptions[item], 29));
   }
   int32_t OffsetAtPoint(int32_t x, int32_t y) const;
   // Commands.
@@ -128,6 +130,7 @@ class TEditorWindow {
   void Print();
   void PrinterSetup();
   void FindNext();
+  void ShowFileError(const char* given, int16_t own, const std::string& name);
   void ShowLoadError(const std::string& name);
   void ShowSaveError(const std::string& name);
   bool PickFile(int32_t mode, std::string& name);
@@ -198,7 +201,7 @@ void TEditorWindow::KeepCaretVisible() {
 }
 
 void TEditorWindow::Draw() {
-  const std::string caption = EditorText(p_.Caption, "Texteditor - []");
+  const std::string caption = EditorText(p_.Caption, EditorLanguageText(1651, 39) + " - []");
   FillBarRGB(w_.X1, w_.Y1, w_.X2, w_.Y2, SurfaceColour());
   DrawRaisedFrame(w_.X1, w_.Y1, w_.X2, w_.Y2);
   DrawTitleBar(int16_t(w_.X1 + 2), int16_t(w_.Y1 + 2), int16_t(w_.X2 - 2),
@@ -337,9 +340,9 @@ void TEditorWindow::DrawFindPanel() {
                     int16_t(box.y2 + 1));
     Label(box.x1 + 3, y + 2, value + (focused ? "|" : ""), kBlackRGB);
   };
-  field(findField_, y1 + 6, "Find what:", search_, panelFocus_ == 0);
+  field(findField_, y1 + 6, EditorLanguageText(9941, 14), search_, panelFocus_ == 0);
   if (panel_ == 2) {
-    field(replaceField_, y1 + 30, "Replace with:", replacement_, panelFocus_ == 1);
+    field(replaceField_, y1 + 30, EditorLanguageText(9942, 14), replacement_, panelFocus_ == 1);
   } else {
     replaceField_ = {};
   }
@@ -348,7 +351,7 @@ void TEditorWindow::DrawFindPanel() {
   DrawSunkenFrame(int16_t(caseBox_.x1), int16_t(caseBox_.y1), int16_t(caseBox_.x2),
                   int16_t(caseBox_.y2));
   if (matchCase_) Label(caseBox_.x1 + 2, caseBox_.y1 - 2, "x", kBlackRGB);
-  Label(caseBox_.x2 + 6, caseBox_.y1 - 2, "Match case", kBlackRGB);
+  Label(caseBox_.x2 + 6, caseBox_.y1 - 2, EditorLanguageText(9943, 39), kBlackRGB);
   auto button = [&](TBox& box, int32_t x, int32_t y, const std::string& text) {
     box = {x, y, x + 100, y + 20};
     FillBarRGB(box.x1, box.y1, box.x2, box.y2, SurfaceColour());
@@ -356,11 +359,11 @@ void TEditorWindow::DrawFindPanel() {
     Label(x + (100 - LabelWidth(text)) / 2, y + 2, text, kBlackRGB);
   };
   const int32_t bx = std::min<int32_t>(x1 + 345, w_.X2 - kBorder - 218);
-  button(findButton_, bx, y1 + 6, "Find next");
-  button(closeButton_, bx + 108, y1 + 6, "Close");
+  button(findButton_, bx, y1 + 6, EditorLanguageText(3377, 14));
+  button(closeButton_, bx + 108, y1 + 6, EditorLanguageText(9944, 14));
   if (panel_ == 2) {
-    button(replaceButton_, bx, y1 + 30, "Replace");
-    button(allButton_, bx + 108, y1 + 30, "Replace all");
+    button(replaceButton_, bx, y1 + 30, EditorLanguageText(3378, 14));
+    button(allButton_, bx + 108, y1 + 30, EditorLanguageText(9945, 14));
   } else {
     replaceButton_ = allButton_ = {};
   }
@@ -381,27 +384,19 @@ bool TEditorWindow::Enabled(int item) const {
   }
 }
 
+void TEditorWindow::ShowFileError(const char* given, int16_t own, const std::string& name) {
+  const bool callers = p_.ErrorCaption != nullptr && given != nullptr;
+  const std::string caption = callers ? p_.ErrorCaption : EditorLanguageText(3382, 20);
+  const std::string text = callers ? given : EditorLanguageText(own, 39);
+  ShowMessageBox(GetProductName(), Dos(caption + ":\r\n" + text + "\r\n" + name), kMbOk);
+}
+
 void TEditorWindow::ShowLoadError(const std::string& name) {
-  if (p_.ErrorCaption != nullptr && p_.LoadErrorText != nullptr) {
-    ShowMessageBox(GetProductName(),
-                   Dos(std::string(p_.ErrorCaption) + ":\r\n" + p_.LoadErrorText + "\r\n" + name),
-                   kMbOk);
-  } else {
-    ShowMessageBox(GetProductName(),
-                   "Fehler:\r\nDie Textdaten konnten nicht geladen werden!\r\n" + name, kMbOk);
-  }
+  ShowFileError(p_.LoadErrorText, 3383, name);
 }
 
 void TEditorWindow::ShowSaveError(const std::string& name) {
-  if (p_.ErrorCaption != nullptr && p_.SaveErrorText != nullptr) {
-    ShowMessageBox(GetProductName(),
-                   Dos(std::string(p_.ErrorCaption) + ":\r\n" + p_.SaveErrorText + "\r\n" + name),
-                   kMbOk);
-  } else {
-    ShowMessageBox(GetProductName(),
-                   "Fehler:\r\nDie Textdaten konnten nicht geschrieben werden!\r\n" + name,
-                   kMbOk);
-  }
+  ShowFileError(p_.SaveErrorText, 3384, name);
 }
 
 void TEditorWindow::Close() {
@@ -409,7 +404,7 @@ void TEditorWindow::Close() {
     done_ = true;
     return;
   }
-  std::string caption = "Abfrage", text = "Ge\xE4nderten Text \xFC" "bernehmen?";
+  std::string caption = EditorLanguageText(3380, 20), text = EditorLanguageText(3381, 39);
   if (p_.QueryCaption != nullptr && p_.QueryText != nullptr) {
     caption = p_.QueryCaption;
     text = p_.QueryText;
@@ -434,7 +429,8 @@ bool TEditorWindow::PickFile(int32_t mode, std::string& name) {
   d.Title = WithoutAmpersand(Caption(mode == 0 ? kOeffnen : kSpeichernUnter));
   while (!d.Title.empty() && d.Title.back() == '.') d.Title.pop_back();
   d.FileName = GetDirPart(p_.FileName != nullptr ? p_.FileName : "");
-  std::string filter = EditorText(p_.Filter, "Textdateien (*.txt)|*.txt|Alle Dateien|*.*");
+  std::string filter = EditorText(p_.Filter, EditorLanguageText(3385, 20) + " (*.txt)|*.txt|" +
+                                                  EditorLanguageText(3386, 20) + "|*.*");
   if (!filter.empty() && filter.back() != '|') filter += '|';
   d.Filter = filter;
   d.OkText = mode == 0 ? GetText(598, -29) : GetText(739, -12);
@@ -467,22 +463,20 @@ void TEditorWindow::SaveAs() {
 }
 
 void TEditorWindow::PrinterSetup() {
-  ShowMessageBox(GetProductName(),
-                 HasPrintService()
-                     ? "Printing uses the default printer\r\nof the print service (lp)."
-                     : "No print service is installed:\r\nprinting writes a PDF file.",
+  const int16_t first = HasPrintService() ? 9935 : 9937;
+  ShowMessageBox(GetProductName(), GetText(first, -39) + "\r\n" + GetText(int16_t(first + 1), -39),
                  kMbOk);
 }
 
 void TEditorWindow::Print() {
-  const std::string title = EditorText(p_.PrintTitle, "TextEditor");
+  const std::string title = EditorText(p_.PrintTitle, EditorLanguageText(1651, 39));
   if (HasPrintService()) {
-    if (!ShowMessageBox(GetProductName(), "Print the text on the default printer?", kMbOkCancel))
+    if (!ShowMessageBox(GetProductName(), GetText(9939, -39), kMbOkCancel))
       return;
     const std::string temp = ProgramFolder + "ZEDPRINT.TMP";
     if (!s_.SaveTo(temp) ||
         RunAndWait({"lp", "-t", title, "--", ExpandPath(temp)}, true) != 0)
-      ShowMessageBox(GetProductName(), "The print service did not take the text.", kMbOk);
+      ShowMessageBox(GetProductName(), GetText(9940, -39), kMbOk);
     std::remove(temp.c_str());
     return;
   }
@@ -569,7 +563,7 @@ void TEditorWindow::MenuKey(uint8_t key, uint8_t scan) {
     const char letter = char(std::toupper(static_cast<unsigned char>(key)));
     for (int item : items) {
       if (item < 0) continue;
-      const std::string text = EditorText(p_.MenuCaptions[item], kOwnCaptions[item]);
+      const std::string text = RawCaption(item);
       const size_t amp = text.find('&');
       if (amp != std::string::npos && amp + 1 < text.size() &&
           std::toupper(static_cast<unsigned char>(text[amp + 1])) == letter) {

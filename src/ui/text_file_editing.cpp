@@ -16,15 +16,6 @@ namespace zarn {
 
 namespace {
 
-// A language text for the editor: trimmed to its width, cut to 40
-// characters, in the Windows character set the editor shows.
-std::string EditorLanguageText(int16_t n, int16_t width) {
-  std::string s = GetText(n, int16_t(-width));
-  if (s.size() > 40) s.resize(40);
-  OemToAnsiStr(s);
-  return s;
-}
-
 constexpr uint8_t kSectionRememberedFolder = 11;
 
 }  // namespace
@@ -49,7 +40,7 @@ TTextEditorParamRec BuildEditorParams(const std::string& name, int16_t columns, 
   p.Top = std::max<int32_t>(ScreenTop + 4, windowTop + 20);
   p.Height = rows >= 1 ? std::min<int32_t>(16 * rows, ScreenLastRow - p.Top)
                        : ScreenBottom + 20 + windowTop - p.Top;
-  // The menu texts; printer set-up and print keep the editor's own.
+  // The menu texts; printer set-up and print are the editor's own.
   struct TMenuText {
     int index;
     int16_t n, width;

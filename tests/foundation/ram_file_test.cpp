@@ -12,6 +12,7 @@
 #include "foundation/texts.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -35,6 +36,7 @@ class RamFileTest : public zarn::testing::TempProgramFolder {
   void SetUp() override {
     TempProgramFolder::SetUp();
     zarn::testing::EnsureHeadlessWindow();
+    zarn::testing::OpenShippedTexts();
     MouseButtonState = 0;
     MouseKeyFlags = 0;
     f_ = std::make_unique<RamFile>();
@@ -44,6 +46,7 @@ class RamFileTest : public zarn::testing::TempProgramFolder {
     RamFileClear(*f_);
     RamFileFreeMemory = [] { return GetFreeMemory(); };
     ClearKeyQueue();
+    CloseTextFile();
     TempProgramFolder::TearDown();
   }
   // Runs `f` with Enter waiting for any box; the texts of the boxes shown.
@@ -74,9 +77,9 @@ class RamFileTest : public zarn::testing::TempProgramFolder {
   }
   std::unique_ptr<RamFile> f_;
   const std::vector<std::string> none_;
-  const std::vector<std::string> logical_{"RamFile:logischer Fehler"};
-  const std::vector<std::string> noMemory_{"RamFile:Write kein Speicher"};
-  const std::vector<std::string> limit_{"RamFile:Read RamBlk >= MaxBlk"};
+  const std::vector<std::string> logical_{"RamFile: logical error"};
+  const std::vector<std::string> noMemory_{"RamFile: no memory for writing"};
+  const std::vector<std::string> limit_{"RamFile: read beyond the last block"};
 };
 
 TEST_F(RamFileTest, WritingPastABlockAllocatesTheNextAndReadingComesBack) {
@@ -231,9 +234,9 @@ TEST_F(RamFileTest, ErrorTexts) {
   struct Case {
     int16_t status;
     const char* text;
-  } cases[] = {{-1, "RamFile:logischer Fehler"},
-               {-2, "RamFile:Write kein Speicher"},
-               {-3, "RamFile:Read RamBlk >= MaxBlk"},
+  } cases[] = {{-1, "RamFile: logical error"},
+               {-2, "RamFile: no memory for writing"},
+               {-3, "RamFile: read beyond the last block"},
                {0, ""},
                {-4, ""},
                {1, ""}};

@@ -122,6 +122,8 @@ TEST_F(StartUpTest, WarningTextsFollowTheBits) {
 }
 
 TEST_F(StartUpTest, InstallationReportOfAnEmptyFolderListsEveryFileAsMissing) {
+  testing::OpenShippedTexts();
+  fs::remove(Path(kTextFileName));  // open, yet missing from the folder
   int missing = 0;
   const std::vector<std::string> lines = InstallationReport(missing);
   EXPECT_EQ(missing, int(lines.size()));
@@ -129,29 +131,32 @@ TEST_F(StartUpTest, InstallationReportOfAnEmptyFolderListsEveryFileAsMissing) {
   // The quoted name in 20 characters, a blank and the role, in 40 in all;
   // the fonts first, found by their pattern.
   ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "\"*.ZZE\"" + std::string(13, ' ') + " Font(s)" + std::string(12, ' ') +
-                          " :  0 = fehlt");
-  EXPECT_EQ(lines[1], "\"Z4Help.TXT\"" + std::string(8, ' ') + " Hilfetexte" +
-                          std::string(9, ' ') + " :  0 = fehlt");
+  EXPECT_EQ(lines[0], "\"*.ZZE\"" + std::string(13, ' ') + " Fonts" + std::string(14, ' ') +
+                          " :  0 = missing");
+  EXPECT_EQ(lines[1], "\"Z4Help.TXT\"" + std::string(8, ' ') + " Help texts" +
+                          std::string(9, ' ') + " :  0 = missing");
   for (const std::string& line : lines) {
-    EXPECT_EQ(line.size(), 40u + 3u + 10u) << line;
-    EXPECT_EQ(line.substr(40), " :  0 = fehlt");
+    EXPECT_EQ(line.size(), 40u + 4u + 11u) << line;
+    EXPECT_EQ(line.substr(40), " :  0 = missing");
   }
   // A file of ten bytes or less does not count.
   WriteFile("Z4Help.TXT", "#0001 x\r\n");
   InstallationReport(missing);
   EXPECT_EQ(missing, int(lines.size()));
+  CloseTextFile();
 }
 
 TEST_F(StartUpTest, AFolderSeededWithTheShippedFilesPassesTheInstallationCheck) {
   ASSERT_GT(CopyMissingFiles(ZARN_SHIPPED, root_.string()), 0);
+  OpenTextFile();
   int missing = 0;
   const std::vector<std::string> lines = InstallationReport(missing);
   EXPECT_EQ(missing, 0);
-  for (const std::string& line : lines) EXPECT_EQ(line.substr(40), " :  1 = vorhanden") << line;
+  for (const std::string& line : lines) EXPECT_EQ(line.substr(40), " :  1 = present") << line;
   // Nothing missing: no report file.
   CheckInstallation();
   EXPECT_FALSE(Exists("FehlerDatei.TXT"));
+  CloseTextFile();
 }
 
 TEST_F(StartUpTest, NoPackerProgramIsShippedOrAskedFor) {
@@ -177,15 +182,19 @@ TEST_F(StartUpTest, MissingFilesAreReportedInTheReportFile) {
   PushKey(27);
   CheckInstallation();
   EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
+  EXPECT_EQ(LastMessageBox().text,
+            "Files of the \"minimal installation\"\r\nare missing. The results of the check\r\n"
+            "are in the following list.\r\nIf in doubt, send this list to\r\n"
+            "support@zarn-cad.example");
   EXPECT_EQ(KeyCount, 0);
   const std::string report = ReadFile("FehlerDatei.TXT");
   // The shipped fonts are there; the help texts are not.
   EXPECT_EQ(report.find("\"*.ZZE\""), 0u);
-  EXPECT_NE(report.find("\"Z4Help.TXT\"" + std::string(8, ' ') + " Hilfetexte" +
-                        std::string(9, ' ') + " :  0 = fehlt\r\n"),
+  EXPECT_NE(report.find("\"Z4Help.TXT\"" + std::string(8, ' ') + " Help texts" +
+                        std::string(9, ' ') + " :  0 = missing\r\n"),
             std::string::npos);
   EXPECT_NE(report.find("\"ZARN.TX0\""), std::string::npos);
-  EXPECT_NE(report.find(" :  1 = vorhanden\r\n"), std::string::npos);
+  EXPECT_NE(report.find(" :  1 = present\r\n"), std::string::npos);
   CloseTextFile();
 }
 

@@ -27,22 +27,25 @@ TEST(AboutBox, RunningTimeText) {
   }
 }
 
-TEST(AboutBox, TitleAndVersionLines) {
+class AboutBoxTest : public testing::TempProgramFolder {};
+
+TEST_F(AboutBoxTest, TitleAndVersionLines) {
+  testing::OpenShippedTexts();
   std::string title, version;
   GetTitleLine(title);
   GetVersionLine(version);
-  EXPECT_EQ(title, "Zarn - CAD/CAM f\x81r Fr\x84s-/Graviermaschinen");
+  CloseTextFile();
+  EXPECT_EQ(title, "Zarn - CAD/CAM for milling/engraving machines");
   EXPECT_EQ(version, "Ver.: 8.011.3 180921");
   EXPECT_EQ(GetVersionLine(), version);
 }
 
-class AboutBoxTest : public testing::TempProgramFolder {};
-
 TEST_F(AboutBoxTest, TheBoxShowsNameVersionNoticeAndBothRunningTimes) {
   testing::EnsureHeadlessWindow(800, 600);
   WriteFile("ZARN.TX0", testing::MakeTextFile({{3019, "Time in commands"},
-                                               {3020, "Total running time"}},
-                                              3100));
+                                               {3020, "Total running time"},
+                                               {9959, "What it is"}},
+                                              10000));
   OpenTextFile();
   LoadSettings();
   uint8_t general[56] = {};
@@ -62,7 +65,7 @@ TEST_F(AboutBoxTest, TheBoxShowsNameVersionNoticeAndBothRunningTimes) {
   for (const TDrawCall& c : calls)
     if (c.op.rfind("OutTextArial", 0) == 0) texts.push_back(c.text);
   for (const std::string& wanted :
-       {std::string("Zarn"), std::string("CAD/CAM f\x81r Fr\x84s-/Graviermaschinen"),
+       {std::string("Zarn"), std::string("What it is"),
         std::string(kVersionLine), std::string(kMakerNotice),
         std::string("Time in commands: 1h : 02min : 05sec"),
         std::string("Total running time: 1h : 02min : 05sec")})

@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/drawing_frame.h"
 #include "ui/screen_palette.h"
 #include "ui/world_view.h"
@@ -95,6 +96,7 @@ class ElementDisplayTest : public zarn::testing::TempProgramFolder {
     RecordDrawing(nullptr);
     ClearKeyQueue();
     ViewInterrupt = 0;
+    CloseTextFile();
     TempProgramFolder::TearDown();
   }
 
@@ -242,6 +244,7 @@ std::vector<TElementRec> TwoBlocks() {
 }
 
 TEST_F(ElementDisplayTest, EscapeAnsweredYesStopsAfterTheBlockWithPendingOne) {
+  testing::OpenShippedTexts();
   WriteRecords("long.TMP", TwoBlocks());
   struct Case {
     uint8_t flags;
@@ -268,7 +271,7 @@ TEST_F(ElementDisplayTest, EscapeAnsweredYesStopsAfterTheBlockWithPendingOne) {
     const Calls calls = Draw("long.TMP", 3, c.flags);
     EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
     EXPECT_EQ(LastMessageBox().caption, GetProductName());
-    EXPECT_EQ(LastMessageBox().text, "Exit J/N?");
+    EXPECT_EQ(LastMessageBox().text, "Stop drawing?");
     EXPECT_EQ(PendingErrorCode, c.pendingAfter);
     EXPECT_EQ(KeyCount, 0);
     // The second block is drawn only when the drawing went on.

@@ -62,8 +62,9 @@ class FileDialogTest : public testing::TempProgramFolder {
                                                     {2824, "Note:"},
                                                     {4930, "File not found."},
                                                     {4931, "The folder does not exist."},
-                                                    {4932, "Check the name and try again."}},
-                                                   5000));
+                                                    {4932, "Check the name and try again."},
+                                                    {9918, "ERROR!"}},
+                                                   10000));
     OpenTextFile();
     ClearKeyQueue();
     fs::create_directories(Path("drawings/Signs"));

@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "support/paced_input.h"
 #include "ui/line_editor.h"
 #include "ui/own_windows.h"
@@ -53,6 +54,7 @@ class NumberListWindowTest : public zarn::testing::TempProgramFolder {
   void TearDown() override {
     EXPECT_EQ(feed_->rescues, 0) << "the window still waited after the last input";
     UseHeadlessBackend(800, 600);
+    CloseTextFile();
     TempProgramFolder::TearDown();
   }
 
@@ -77,6 +79,7 @@ class NumberListWindowTest : public zarn::testing::TempProgramFolder {
 };
 
 TEST_F(NumberListWindowTest, ListsAndRangesSetExactlyTheirNumbers) {
+  testing::OpenShippedTexts();
   struct Case {
     std::string typed;
     std::set<int> expected;
@@ -106,7 +109,7 @@ TEST_F(NumberListWindowTest, ListsAndRangesSetExactlyTheirNumbers) {
     EXPECT_EQ(SetOf(flags), c.expected);
     EXPECT_EQ(LastMessageBox().shownCount, shownBefore + (c.warned ? 1u : 0u));
     if (c.warned) {
-      EXPECT_EQ(LastMessageBox().text, "Fehler in der Zahleneingabe!");
+      EXPECT_EQ(LastMessageBox().text, "Error in the number input!");
     }
     // The Enter meant for a warning is left over when none came.
     if (!c.warned) {

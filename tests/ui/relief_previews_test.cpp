@@ -12,6 +12,7 @@
 #include "relief/construct/toolpath_preview.h"
 #include "relief/model/files/relief_header.h"
 #include "support/preview_box.h"
+#include "support/text_file.h"
 #include "ui/file_previews.h"
 #include "ui/file_selection.h"
 #include "ui/picture_decoding.h"
@@ -212,6 +213,7 @@ TEST_F(ReliefPreviewTest, PackedReliefsPreviewThroughAFileOfTheirOwn) {
 }
 
 TEST_F(ReliefPreviewTest, TooLargeStlFilesShowTooBig) {
+  testing::OpenShippedTexts();
   // Exactly 50,000,000 bytes (a sparse file): not converted.
   { std::ofstream(Path("big.stl")) << "solid"; }
   std::filesystem::resize_file(Path("big.stl"), 50'000'000);
@@ -221,13 +223,14 @@ TEST_F(ReliefPreviewTest, TooLargeStlFilesShowTooBig) {
   RecordDrawing(nullptr);
   bool tooBig = false;
   for (const TDrawCall& c : log)
-    if (c.op == "OutTextXY" && c.text == "*too big*") {
+    if (c.op == "OutTextXY" && c.text == "Too big") {
       tooBig = true;
       EXPECT_EQ(c.args, (std::vector<int32_t>{8, 1}));
       EXPECT_EQ(c.colour, kPreviewLabelColour);
     }
   EXPECT_TRUE(tooBig);
   EXPECT_FALSE(Exists(kStlFacetPreviewFile));
+  CloseTextFile();
 }
 
 TEST_F(ReliefPreviewTest, StlModelsPreviewAsAReliefWithTheirSize) {

@@ -19,6 +19,7 @@
 #include "raster/scan/scan_view.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/element_display.h"
 #include "ui/screen_palette.h"
 #include "ui/world_view.h"
@@ -82,6 +83,7 @@ class ViewContentTest : public zarn::testing::TempProgramFolder {
     ClearKeyQueue();
     ViewInterrupt = 0;
     SelectionActive = 0;
+    CloseTextFile();
     TempProgramFolder::TearDown();
   }
 
@@ -148,6 +150,7 @@ TEST_F(ViewContentTest, VisibleLayersWithRecordsAreDrawnAndTheCurrentLayerLast) 
 }
 
 TEST_F(ViewContentTest, EscapeDuringTheLayersStopsTheRemainingLayers) {
+  zarn::testing::OpenShippedTexts();  // the question Escape asks
   for (int16_t layer : {0, 1, 2, 3}) MakeLayer(layer, 10.0f * (layer + 1));
   CurrentLayer = 2;
   PushKey(27);

@@ -225,9 +225,10 @@ void ShowArcReadout(int16_t kind) {
   const float start = float(frame.Start1 / kDegree);
   const float end = float((frame.Start1 + frame.Sweep1) / kDegree);
   std::string text;
-  if (kind == kPropArcAngle) text = "Breite=" + three(l.FrameWidth) + "mm  ";
-  text += "AW=" + three(start) + "\xF8  EW=" + three(end) + "\xF8  WL=" +
-          three(std::fabs(end - start)) + "\xF8";
+  auto value = [](int16_t label) { return GetText(label, -39) + "="; };
+  if (kind == kPropArcAngle) text = value(9909) + three(l.FrameWidth) + "mm  ";
+  text += value(9910) + three(start) + "\xF8  " + value(9911) + three(end) + "\xF8  " +
+          value(9912) + three(std::fabs(end - start)) + "\xF8";
   ShowStatusInfo("AnzeigWi", text);
 }
 

@@ -100,8 +100,8 @@ std::string TickText(const TScaleListEntryRec& e) {
 
 bool EditScaleTextSizes(TSignSettingsRec& settings) {
   TFieldDescArray f;
-  auto real = [](TFieldDescRec& d, const char* label, float v, float min, float max) {
-    d.Label = label;
+  auto real = [](TFieldDescRec& d, int16_t label, float v, float min, float max) {
+    d.Label = GetText(label, -31);
     d.Kind = 'S';
     d.Width = 8;
     d.Decimals = 3;
@@ -109,9 +109,9 @@ bool EditScaleTextSizes(TSignSettingsRec& settings) {
     d.Max = max;
     d.Value = v;
   };
-  real(f[0], "Versalh\x94he gro\xE1" "e Schrift  [mm]:", settings.ScaleListLargeHeight, 1, 10);
-  real(f[1], "Versalh\x94he kleine Schrift [mm]:", settings.ScaleListSmallHeight, 1, 10);
-  real(f[2], "Rundgravier Durchmesser   [mm]:", settings.ScaleListDiameter, 10, 1000);
+  real(f[0], 9946, settings.ScaleListLargeHeight, 1, 10);
+  real(f[1], 9947, settings.ScaleListSmallHeight, 1, 10);
+  real(f[2], 9948, settings.ScaleListDiameter, 10, 1000);
   uint8_t exit = 0;
   RunFieldDialog(GetText(1456, 20), f, 3, 0, exit);
   if (exit == kExitCancel) return false;

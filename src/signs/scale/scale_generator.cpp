@@ -170,7 +170,7 @@ void ChooseScaleOption(int16_t title, char& letter, std::initializer_list<Option
 void ChooseScaleMapping() {
   TMenuRec menu;
   InitMenuAtPointer(menu, 2060);
-  menu.Items[1] = "linear";
+  menu.Items[1] = GetText(9913, -39);
   menu.Icons[1] = "StrichOben";
   menu.Items[2] = "Wx = ASin(x/as)";
   menu.Icons[2] = "StrichSonder";

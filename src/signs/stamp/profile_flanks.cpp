@@ -222,7 +222,7 @@ void StepwiseFlank(const std::string& file, const TCorrectionSettingsRec& c, flo
     if (RecordCountQuiet(kReduced) < 2) PendingErrorCode = kStampNothingLeft;
   }
   if (PendingErrorCode == kFlankRingOutside)
-    ShowWarning("Fehler in den Daten.\r\n\x9a" "berpr\x81" "fen Sie das Ergebnis!");
+    ShowWarning(GetText(9914, -39) + "\r\n" + GetText(9915, -39));
   if (PendingErrorCode == 0 || PendingErrorCode == kStampNothingLeft ||
       PendingErrorCode == kFlankRingOutside)
     OrderContoursNearest(kCollected, FlankResult(), "", 1.1f / 0.7f * std::max(firstStep, 0.01f),

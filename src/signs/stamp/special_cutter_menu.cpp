@@ -72,7 +72,7 @@ char ClearingMenu(TCorrectionSettingsRec& s) {
   for (;;) {
     TMenuRec menu;
     InitMenuAtPointer(menu, 0);
-    menu.Title = "Abr\x84umverfahren";
+    menu.Title = GetText(9916, -29);
     menu.Items[1] = GetText(s.CutterClearScope == 1 ? 3227 : 3228, -39);
     for (int i = 0; i < 5; ++i) menu.Items[size_t(i + 2)] = GetText(kMethods[i].text, 18);
     RunMenu(menu);
