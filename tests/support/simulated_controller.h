@@ -101,7 +101,12 @@ class SimulatedController {
     ::cfmakeraw(&t);
     ::tcsetattr(master_, TCSANOW, &t);
     WriteStoreValue("com" + std::to_string(port), slavePath_);
-    if (clock_) clock_->Attach(this);
+    // Late answers count from the link's time, also before its first step
+    // (the clock does not start at 0).
+    if (clock_) {
+      now_ = clock_->NowMs();
+      clock_->Attach(this);
+    }
     thread_ = std::thread([this] { Run(); });
   }
 
