@@ -332,7 +332,7 @@ void ProjectFileResolve(std::string& name, int32_t length) {
   std::string base, ext;
   NameParts(name, base, ext);
   if (base.empty()) {
-    ShowWarning("Dateinamen\r\n" + name + "\r\nnicht gefunden!");
+    ShowWarning(GetText(1704, -39) + "\r\n" + name + "\r\n" + GetText(1809, -39));
     name.clear();
     return;
   }

@@ -11,12 +11,24 @@
 
 #include "foundation/silent_files.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
-class ReliefFilesTest : public testing::TempProgramFolder {};
+// The status line of a binary file is read in the words shown.
+class ReliefFilesTest : public testing::TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    testing::OpenShippedTexts();
+  }
+  void TearDown() override {
+    CloseTextFile();
+    TempProgramFolder::TearDown();
+  }
+};
 
 std::string F32(float v) {
   std::string s(4, '\0');
@@ -52,7 +64,7 @@ TEST_F(ReliefFilesTest, StlFilesInTextAndBinaryFormBecomeFacets) {
   WriteFile("b.stl", header + std::string("\x05\0\0\0", 4) + Facet(1, 2, 3) + Facet(4, 5, 6) +
                          "partial");
   ConvertStlFile(Path("b.stl"), Path("f.tmp"), box, 20, status);
-  EXPECT_EQ(status, std::string("STL - Bin\x84r 5 Faces "));  // cut to 20
+  EXPECT_EQ(status, "STL - binary 5 faces");  // cut to 20
   EXPECT_EQ(ReadFile("f.tmp").size(), 2 * 39u);
   const float top = box.Max.Z;
   EXPECT_EQ(top, 6.0f);
