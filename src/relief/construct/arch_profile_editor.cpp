@@ -284,7 +284,7 @@ void ReadArchHeader(TArchParams& params, const std::string& name) {
       case 135:
         if (!(r.X >= 7.0f)) return;
         if (r.Y != 3.0f) {
-          ShowWarning(kWrongCurveWarning);
+          ShowWarning(GetText(kWrongCurveWarning, -39));
           return;
         }
         break;

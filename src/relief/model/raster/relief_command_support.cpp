@@ -391,7 +391,7 @@ void CheckReliefRange() {
 
 double MeasureDistance() {
   TProfilePointRec first{};
-  InputPoint("Position 1 :", first);
+  InputPoint(GetText(999, -20) + " 1:", first);
   // The click that gave the first point must not end the measuring.
   WaitMouseRelease();
   SetColorMode(platform::kRop2CopyPen, 12);

@@ -17,18 +17,7 @@ namespace zarn {
 namespace {
 namespace ZARN_UNITY_ID {
 
-// The status line of a binary file is read in the words shown.
-class ReliefFilesTest : public testing::TempProgramFolder {
- protected:
-  void SetUp() override {
-    TempProgramFolder::SetUp();
-    testing::OpenShippedTexts();
-  }
-  void TearDown() override {
-    CloseTextFile();
-    TempProgramFolder::TearDown();
-  }
-};
+class ReliefFilesTest : public testing::TempProgramFolder {};
 
 std::string F32(float v) {
   std::string s(4, '\0');
@@ -59,6 +48,7 @@ TEST_F(ReliefFilesTest, StlFilesInTextAndBinaryFormBecomeFacets) {
   EXPECT_EQ(minZ, 0.0f);  // the vertex without Z
   EXPECT_EQ(maxZ, 3.0f);
 
+  const testing::ScopedShippedTexts texts;  // the status in the words shown
   std::string header(80, '\0');
   std::memcpy(header.data(), "made here", 9);
   WriteFile("b.stl", header + std::string("\x05\0\0\0", 4) + Facet(1, 2, 3) + Facet(4, 5, 6) +
