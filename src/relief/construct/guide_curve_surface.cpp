@@ -198,12 +198,12 @@ void HoldToLimits(TGuideCurveSurfaceProps& p) {
 
 std::string ResolutionName(int16_t code) {
   switch (code) {
-    case -2: return GetText(9657, -20);
-    case -1: return GetText(9658, -20);
+    case -2: return GetText(1054, -20);  // very coarse
+    case -1: return GetText(1053, -20);  // coarse
     case 0: return GetText(9659, -20);
     case 1: return GetText(9660, -20);
-    case 2: return GetText(9661, -20);
-    case 4: return GetText(9662, -20);
+    case 2: return GetText(1043, -20);  // fine
+    case 4: return GetText(1051, -20);  // very fine
     default: return std::to_string(code);
   }
 }

@@ -40,7 +40,7 @@ namespace {
 constexpr uint8_t kReliefView = 7;
 constexpr int16_t kTurnText = 784, kAcceptNew = 1950, kAcceptSettings = 787;
 constexpr int16_t kReduceText1 = 461;
-constexpr int16_t kTiltTitleText = 9671, kAngleXText = 9672, kAngleYText = 9673;
+constexpr int16_t kTiltTitleText = 9671, kAngleText = 1968;
 constexpr int16_t kMenuTitleText = 9674, kScaleText = 9675, kReduceText = 9676, kTiltText = 9677;
 constexpr int16_t kPanelWidth = 200;
 constexpr float kMaxAngle = 90;
@@ -161,8 +161,8 @@ void TiltDialog(float& angleX, float& angleY, uint8_t cosine, uint8_t& exitCode,
   sx.Value = std::clamp(angleX, -kMaxAngle, kMaxAngle);
   sy.Value = std::clamp(angleY, -kMaxAngle, kMaxAngle);
   const int16_t column = int16_t(w.X1 / 8 + 1);
-  OpenSpinnerWindow(column, 13, 0, sx, false, GetText(kAngleXText, -13));
-  OpenSpinnerWindow(column, 17, 0, sy, false, GetText(kAngleYText, -13));
+  OpenSpinnerWindow(column, 13, 0, sx, false, GetText(kAngleText, -10) + " X");
+  OpenSpinnerWindow(column, 17, 0, sy, false, GetText(kAngleText, -10) + " Y");
   DrawTiltPreview(source, destination, cosine, sx.Value, sy.Value, px, py, side);
   ShowArrowCursor();
   int result = 0;
