@@ -41,6 +41,8 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr uint32_t kRubberPauseMs = 20;
 constexpr float kControlMoveTolerance = 0.001f;
+// The prompt to place a Bezier control point; its number follows.
+constexpr int16_t kBezierPointText = 9719;
 
 // The typed point when the text holds two numbers, else the snapped mouse point.
 void TypedOrSnapped(const std::string& text, TProfilePointRec& point) {
@@ -201,11 +203,11 @@ void InputBezierCurve(TProfilePointRec& p1, TProfilePointRec& p2, TProfilePointR
   p3 = MakeProfilePointRec(kOpDraw, p1.X + 2 * (p4.X - p1.X) / 3, p1.Y + 2 * (p4.Y - p1.Y) / 3);
   XorMarker(p2);
   XorMarker(p3);
-  ShowInputPrompt("Position b2");
+  ShowInputPrompt(GetText(kBezierPointText, -37) + " 2");
   WaitMouseRelease();
   DragBezierControlPoint(p1, p2, p3, p4, p2);
   if (p1.Op != 0) {
-    ShowInputPrompt("Position b3");
+    ShowInputPrompt(GetText(kBezierPointText, -37) + " 3");
     DragBezierControlPoint(p1, p2, p3, p4, p3);
   }
   if (p1.Op != 0) p1.Op = kOpBezierEnd;

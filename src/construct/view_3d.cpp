@@ -38,6 +38,7 @@ namespace {
 
 constexpr const char* kSelectionFile = "VekAR1.TMP";
 constexpr int16_t kTextNoData = 42;
+constexpr int16_t kLevelText = 9720;
 // The parameter dialog: title, then the captions of turn, tilt, display mode and level.
 constexpr int16_t kTextViewParameterTitle = 5152;
 constexpr int16_t kTextViewTurn = 5153;
@@ -234,8 +235,9 @@ void ZLevelDialog() {
     float value = stored.ZLevel >= zMin && stored.ZLevel <= zMax ? stored.ZLevel : zMax;
     float unused = 0;
     uint8_t exitCode = 0;
-    AskFourValues("Level (" + Compact(zMin) + " .. " + Compact(zMax) + ")mm",
-                  "Level Z        [mm]:", value, "", unused, "", unused, "", unused, 1, exitCode);
+    const std::string word = GetText(kLevelText, -10);
+    AskFourValues(word + " (" + Compact(zMin) + " .. " + Compact(zMax) + ")mm",
+                  word + " Z [mm]:", value, "", unused, "", unused, "", unused, 1, exitCode);
     v.LevelAsked = true;
     if (exitCode == 3) {
       level = kNoZLevel;

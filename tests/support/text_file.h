@@ -30,4 +30,13 @@ inline void OpenShippedTexts() {
   OpenTextFile();
 }
 
+// The shipped language texts open for a scope and closed again however it
+// ends, for a test whose fixture opens no text file.
+struct ScopedShippedTexts {
+  ScopedShippedTexts() { OpenShippedTexts(); }
+  ~ScopedShippedTexts() { CloseTextFile(); }
+  ScopedShippedTexts(const ScopedShippedTexts&) = delete;
+  ScopedShippedTexts& operator=(const ScopedShippedTexts&) = delete;
+};
+
 }  // namespace zarn::testing

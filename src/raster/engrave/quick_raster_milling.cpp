@@ -93,7 +93,9 @@ std::string SizeText(float v) {
 
 void DrawSizeRows(const TSizeWindow& d) {
   const int16_t labels[3] = {1063, 1742, 1743};
-  const std::string values[3] = {std::string(1, d.Keep), SizeText(d.Width), SizeText(d.Height)};
+  std::string keep;
+  YesNoText(d.Keep, keep);
+  const std::string values[3] = {keep, SizeText(d.Width), SizeText(d.Height)};
   for (int16_t i = 0; i < 3; ++i) {
     WriteTextCellPlain(d.LabelColumn, int16_t(d.Row0 + i), GetText(labels[i], -20), kLabelColour,
                        260);
@@ -134,7 +136,12 @@ void SizePictureDialog(float& width, float& height, uint8_t& exitCode) {
     uint8_t exit = kExitNone;
     const int16_t row = int16_t(d.Row0 + std::min(field, 2));
     if (field == 0) {
-      EditLetterField(d.Keep, "JYN", d.ValueColumn, row, exit);
+      // Answered as every yes/no field: the yes and no words, J, O or Y, N.
+      std::string yes, no;
+      YesNoText('J', yes);
+      YesNoText('N', no);
+      EditLetterChoice(d.Keep, 'J', yes, 'Y', yes, 'N', no, '\0', "", '\0', "", '\0', "",
+                       d.ValueColumn, row, exit);
     } else if (field == 1 || field == 2) {
       float& edited = field == 1 ? d.Width : d.Height;
       float& other = field == 1 ? d.Height : d.Width;

@@ -34,7 +34,7 @@ int16_t QuickRasterDialect(int16_t code);
 bool LoadPictureForQuickJob();
 // The relief of the picture file, sized in the size window.
 bool LoadAndSizePicture(const std::string& pictureName);
-// The picture-size window: keep proportions ("J"/"Y" or "N"), width and
+// The picture-size window: keep proportions (yes or no), width and
 // height in mm (0.1 to 10000). exitCode 8 accepted, 3 cancelled.
 void SizePictureDialog(float& width, float& height, uint8_t& exitCode);
 // The proportion rule of the size window: with keep set and the edited

@@ -39,23 +39,18 @@ constexpr int32_t kNameLength = 255;
 constexpr int16_t kWindowWidth = 472;
 constexpr uint8_t kVertexOp = 16;
 constexpr int kFields = 7;
-constexpr const char* kWindowTitle = "Leitkurven - Verlauf";
+constexpr int16_t kWindowTitleText = 9663;
 
 struct TArchField {
-  const char* Label;
-  const char* Caption;
+  int16_t Label;  // language text
+  const char* Caption;  // the letters the picture shows
   float Min, Max, Step;
 };
 
-// The program's own labels, in the code page of the texts.
 constexpr TArchField kArchFields[kFields] = {
-    {"H\xF6he links HL [mm]", "HL", 0, 1000, 0.05f},
-    {"Endwinkel links EWL  [\xB0]", "EWL", 0, 90, 1},
-    {"H\xF6he Scheitel HS [mm]", "HS", 0.01f, 1000, 0.05f},
-    {"Scheitelwinkel links SWL  [\xB0]", "SWL", -90, 90, 1},
-    {"Scheitelwinkel rechts SWR  [\xB0]", "SWR", -90, 90, 1},
-    {"H\xF6he rechts HR [mm]", "HR", 0, 1000, 0.05f},
-    {"Endwinkel rechts EWR  [\xB0]", "EWR", 0, 90, 1},
+    {9664, "HL", 0, 1000, 0.05f},  {9665, "EWL", 0, 90, 1},    {9666, "HS", 0.01f, 1000, 0.05f},
+    {9667, "SWL", -90, 90, 1},     {9668, "SWR", -90, 90, 1},  {9669, "HR", 0, 1000, 0.05f},
+    {9670, "EWR", 0, 90, 1},
 };
 
 bool IsPointForm(const std::string& name) {
@@ -163,7 +158,7 @@ void DrawArchEditor(TArchEditor& d) {
   HideCursor();
   TWindowRec& w = d.Window;
   PlaceArchEditor(d);
-  DrawWindowPanel(w.X1, w.Y1, w.X2, w.Y2, kWindowTitle, 12);
+  DrawWindowPanel(w.X1, w.Y1, w.X2, w.Y2, GetText(kWindowTitleText, -30), 12);
   DrawCancelButton(int16_t(w.X2 - 26), int16_t(w.Y1 + 4), d.Buttons[1]);
   DrawOkButton(int16_t(w.X2 - 48), int16_t(w.Y1 + 4), d.Buttons[2]);
   DrawTitleIcon(d.Buttons[3], int16_t(w.X2 - 70), int16_t(w.Y1 + 4), "SpeichUnter");
@@ -178,7 +173,7 @@ void DrawArchEditor(TArchEditor& d) {
   SetColor(kBlack);
   SetTransparentText(true);
   for (int i = 0; i < kFields; ++i)
-    OutTextArial(w.X1 + 16, (d.FirstRow + i) * 16, kArchFields[i].Label);
+    OutTextArial(w.X1 + 16, (d.FirstRow + i) * 16, GetText(kArchFields[i].Label, -39));
   DrawArchValues(d);
 }
 
@@ -289,7 +284,7 @@ void ReadArchHeader(TArchParams& params, const std::string& name) {
       case 135:
         if (!(r.X >= 7.0f)) return;
         if (r.Y != 3.0f) {
-          ShowWarning(kWrongCurveWarning);
+          ShowWarning(GetText(kWrongCurveWarning, -39));
           return;
         }
         break;

@@ -349,7 +349,7 @@ void ChooseMethod(uint8_t& method) {
   TMenuRec menu;
   InitMenu(menu);
   PlaceConstructionMenu(menu);
-  menu.Title = "Methode";
+  menu.Title = GetText(kMethodText, -20);
   std::array<int32_t, 11> codes{};
   for (int32_t item = 1; item <= 10; ++item) {
     const int32_t code = item == 1 ? kMirrorMethod : item == 10 ? kMeanMethod : BallMethod(item - 1);

@@ -191,7 +191,7 @@ TConstructionKind CommandKind() {
     menu.Items[kItemProfile] = GetText(kProfileText, -20);
     menu.Icons[kItemProfile] = "OEFFNEN";
     menu.Items[kItemScale] =
-        "Skal. " + (p.ScalingProfile.empty() ? GetText(kNoScaleText, -25) : NameOnly(p.ScalingProfile));
+        GetText(kScaleTitleText, -20) + ": " + (p.ScalingProfile.empty() ? GetText(kNoScaleText, -25) : NameOnly(p.ScalingProfile));
     menu.Icons[kItemScale] = "RichtSkal";
     const uint8_t side = std::min(p.Direction, kSideMax);
     menu.Items[kItemSide] = GetText(kSideTexts[side], -25);

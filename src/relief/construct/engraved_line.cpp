@@ -76,10 +76,10 @@ void PutReal(std::array<uint8_t, kSectionSize>& b, size_t at, float v) {
 }
 
 // The settings menu's input-kind words and pictures.
-const char* InputKindWord(uint8_t kind) {
+std::string InputKindWord(uint8_t kind) {
   switch (kind) {
-    case 1: return " Posit.";
-    case 2: return " FreiH.";
+    case 1: return " " + GetText(999, -10);  // "Position"
+    case 2: return " " + GetText(9673, -10);
     case 3: return " Spline";
     default: return "";
   }

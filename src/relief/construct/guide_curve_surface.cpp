@@ -22,6 +22,7 @@
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/scan_fill.h"
+#include "ui/choice_fields.h"
 #include "ui/element_display.h"
 #include "ui/picture_menus.h"
 #include "ui/spinners.h"
@@ -48,10 +49,13 @@ constexpr int16_t kFreeContourColour = 11;
 constexpr uint8_t kReliefViewType = 7;
 constexpr uint8_t kInactiveBit = 128;
 constexpr int32_t kNameLength = 255;
-constexpr const char* kMenuTitle = "Leitkurven Fl\xE4" "che";
-constexpr const char* kPrompt1 = "Leitkurve 1 ausw\xE4hlen";
-constexpr const char* kPrompt2 = "Leitkurve 2 ausw\xE4hlen";
-constexpr const char* kPrompt3 = "optionales Z-Profil - Abbruch <R>";
+constexpr int16_t kMenuTitleText = 9650;
+constexpr int16_t kPromptFirstText = 9651;
+constexpr int16_t kPromptSecondText = 9652;
+constexpr int16_t kPromptProfileText = 9653;
+constexpr int16_t kResolutionText = 9654;
+constexpr int16_t kVariableHeightText = 9655;
+constexpr int16_t kTargetHeightText = 9656;
 
 enum : int32_t {
   kItemProfile = 1,
@@ -194,12 +198,12 @@ void HoldToLimits(TGuideCurveSurfaceProps& p) {
 
 std::string ResolutionName(int16_t code) {
   switch (code) {
-    case -2: return "sehr grob";
-    case -1: return "grob";
-    case 0: return "Standard";
-    case 1: return "besser";
-    case 2: return "fein";
-    case 4: return "sehr fein";
+    case -2: return GetText(1054, -20);  // very coarse
+    case -1: return GetText(1053, -20);  // coarse
+    case 0: return GetText(9659, -20);
+    case 1: return GetText(9660, -20);
+    case 2: return GetText(1043, -20);  // fine
+    case 4: return GetText(1051, -20);  // very fine
     default: return std::to_string(code);
   }
 }
@@ -222,17 +226,17 @@ void RunMenu(TGuideCurveSurfaceProps& p, bool isNew, TWindowRec& panel, bool& ac
     InitMenu(menu);
     menu.X = x;
     menu.Y = y;
-    menu.Title = kMenuTitle;
+    menu.Title = GetText(kMenuTitleText, -20);
     menu.Items[kItemProfile] = GetText(kProfileText, -30);
     menu.Icons[kItemProfile] = "OEFFNEN";
-    menu.Items[kItemResolution] = "Rasteraufl\xF6s.:" + ResolutionName(p.Resolution);
+    menu.Items[kItemResolution] = GetText(kResolutionText, -25) + ": " + ResolutionName(p.Resolution);
     menu.Icons[kItemResolution] = "_RASTERAUFLOES";
-    menu.Items[kItemVariable] =
-        std::string("Variable H\xF6he:") + (p.VariableHeight != 0 ? "JA" : "Nein");
+    menu.Items[kItemVariable] = GetText(kVariableHeightText, -25) + ": " +
+                                GetText(p.VariableHeight != 0 ? kYesTextNumber : kNoTextNumber, -5);
     menu.Icons[kItemVariable] = "_VARHOEHE";
     menu.Items[kItemLevel] = GetText(kLevelText, -25) + ": " + ConstructionValueText(p.LowerLimit);
     menu.Icons[kItemLevel] = "GrenzeUnten";
-    menu.Items[kItemTarget] = "Zielh\xF6he:" + ConstructionValueText(p.TargetHeight);
+    menu.Items[kItemTarget] = GetText(kTargetHeightText, -25) + ": " + ConstructionValueText(p.TargetHeight);
     menu.Icons[kItemTarget] = "_ZIELHOEHE";
     const int32_t accept = ReliefCombineModeMenu(menu, kFirstModeItem, p.Mode, "_LEITKURVE", true,
                                                  isNew ? 1 : 0);
@@ -254,7 +258,7 @@ void RunMenu(TGuideCurveSurfaceProps& p, bool isNew, TWindowRec& panel, bool& ac
         break;
       case kItemTarget: {
         uint8_t exit = 0;
-        AskRealSpinner("Zielh\xF6he", kSpinnerRow, p.TargetHeight, 0, 1000, 0.1f, exit);
+        AskRealSpinner(GetText(kTargetHeightText, -13), kSpinnerRow, p.TargetHeight, 0, 1000, 0.1f, exit);
         break;
       }
       default: break;
@@ -545,17 +549,17 @@ void GuideCurveSurfaceCommand(uint8_t newObject) {
   TFreeContoursCopy freeCopy;
   if (isNew) {
     if (!ReliefPresent() || !freeCopy.Keep()) return;
-    if (!GuideCurveRoutines().Pick(kPrompt1, c1)) {
+    if (!GuideCurveRoutines().Pick(GetText(kPromptFirstText, -39), c1)) {
       freeCopy.PutBack();
       return;
     }
-    if (!GuideCurveRoutines().Pick(kPrompt2, c2)) {
+    if (!GuideCurveRoutines().Pick(GetText(kPromptSecondText, -39), c2)) {
       // Curve 1 goes back to the free contours as it was picked.
       freeCopy.PutBack();
       DrawElementFile(kIntermediateFile, 0, kFreeContourColour, 0);
       return;
     }
-    GuideCurveRoutines().Pick(kPrompt3, z);
+    GuideCurveRoutines().Pick(GetText(kPromptProfileText, -39), z);
     p = TGuideCurveSurfaceProps{};
   } else {
     FindContourObject(kSelectionFile, 1, n);

@@ -45,8 +45,8 @@ constexpr uint8_t kReliefView = 7;
 constexpr uint8_t kDefaultMode = 4;
 constexpr int32_t kAcceptEntry = 13;
 constexpr int32_t kModeOptions = 3 | kCombineInvert | kCombineScale | kCombineAndClear;
-constexpr const char* kNestingText =
-    "Verschachteltes Layereinf\x81gen ist nicht zul\x84ssig!";
+constexpr int16_t kNestingText = 9693;
+constexpr int16_t kNoToolText = 9694;
 
 void WarnTwo(const int16_t (&texts)[2]) {
   ShowWarning(GetText(texts[0], -39) + "\r\n" + GetText(texts[1], -39));
@@ -110,7 +110,7 @@ void FillMenu(TMenuRec& menu, bool isNew, const TLayerInsertProps& p) {
     menu.Icons[2] = "KopAusLayer";
   } else {
     const std::string name = ToolNameOfLayer(p.Layer);
-    menu.Items[2] = name.empty() ? "\"none\"" : name;
+    menu.Items[2] = name.empty() ? GetText(kNoToolText, -29) : name;
     menu.Colours[2] = name.empty() ? 3 : 1;
     menu.Icons[2] = "Parameter";
   }
@@ -170,8 +170,9 @@ bool ComputeLayerRaster(int16_t layer, uint8_t redraw, int32_t n, bool& complete
   complete = false;
   if (layer == CurrentLayer || n == 0) return true;
   if (LayerInsertNesting != 0) {
-    ShowWarning("Layer#" + std::to_string(layer) + " > " + "Layer#" +
-                std::to_string(CurrentLayer) + "\r\n" + kNestingText);
+    ShowWarning(GetText(kLayerText, -10) + " " + std::to_string(layer) + " > " +
+                GetText(kLayerText, -10) + " " + std::to_string(CurrentLayer) + "\r\n" +
+                GetText(kNestingText, -39));
     return true;
   }
   const std::string current = CurrentReliefName();

@@ -65,7 +65,7 @@ void RaiseBody(TReliefRaster& raster, const std::string& profileFile, bool displ
                float lowerLimit) {
   TElementRec s{}, e{};
   if (!LoadAxis(s, e)) {
-    ShowWarning(GetText(kInvalidText, -39) + "\r\nRelVTR " + GetText(kTitleText, -39));
+    ShowWarning(GetText(kInvalidText, -39) + "\r\n" + GetText(kTitleText, -39));
     FreeRaster(raster);
     return;
   }
@@ -234,7 +234,7 @@ void ComputeRadiusProfileBody(const std::string& profileFile, uint8_t mode, uint
                               float lowerLimit) {
   TElementRec s{}, e{};
   if (!LoadAxis(s, e)) {
-    ShowWarning(GetText(kInvalidText, -39) + "\r\nRelVTR " + GetText(kTitleText, -39));
+    ShowWarning(GetText(kInvalidText, -39) + "\r\n" + GetText(kTitleText, -39));
     return;
   }
   TReliefRaster raster;

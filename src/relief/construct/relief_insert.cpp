@@ -98,7 +98,7 @@ void InteractiveStep(TInsertRun& r, int16_t step) {
   const int16_t prompt = step == 1 ? 1960 : step == 2 ? 1961 : step == 5 ? 1962 : step == 7 ? 80 : 81;
   ShowInputPrompt(GetText(prompt, -39));
   if (step == 1)
-    ShowStatusInfoText("APosX=" + Real3(r.p.P.X) + " Y=" + Real3(r.p.P.Y));
+    ShowStatusInfoText("X=" + Real3(r.p.P.X) + " Y=" + Real3(r.p.P.Y));
   RemoveMarker();
   const TReliefPlacement saved = r.p;
   const TElementRec S0 = r.p.S;
@@ -482,7 +482,7 @@ void ReliefInsertRecompute(int32_t objectNumber) {
   std::string name = props.File;
   ResolveReliefObjectName(name, kNameLength);
   if (name.empty()) {
-    WriteStatusLine(1, "Relief " + props.File + " " + GetText(1809, -39), 15, 0);
+    WriteStatusLine(1, GetText(697, -20) + " " + props.File + " " + GetText(1809, -39), 15, 0);
     SignalAttention();
     ChooseReliefFile(name);
     if (!name.empty()) {

@@ -52,6 +52,7 @@ constexpr uint16_t kWriteErrorText = 8;
 constexpr int16_t kListCaption = 2327;
 constexpr int16_t kOrderTitle = 7002;
 constexpr int16_t kNumberText = 845;
+constexpr int16_t kNoObjectHereText = 9695;
 constexpr size_t kOrderAccept = 7;     // the order editor's accept entry
 constexpr uint8_t kMenuGreyed = 3;     // menu colour code of a greyed entry
 constexpr int16_t kHighlightColour = 12;
@@ -954,7 +955,7 @@ void ReplaceObjectOutline(int32_t position) {
   std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);
   if (position < 0 || size_t(position) >= records.size() || records[size_t(position)].Op != kOpMove) {
     // No object starts there: the layer file stays as it was.
-    ShowWarning("Fehler");
+    ShowWarning(GetText(kNoObjectHereText, -39));
     giveBack();
     return;
   }

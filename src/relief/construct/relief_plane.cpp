@@ -32,7 +32,7 @@ constexpr int16_t kTitleText = 1949;
 constexpr int16_t kCoordinatesText = 7800;
 constexpr int16_t kZCaptionText = 241;
 constexpr int16_t kUnusablePointsText = 302;
-constexpr const char* kTooFewRecordsWarning = "Mindestvektorzahl in ArbD unterschritten";
+constexpr int16_t kTooFewRecordsWarning = 9729;
 constexpr int16_t kMarkerColour = 12;
 constexpr int16_t kEditMarkerColour = 14;
 constexpr int16_t kZRow = 6;
@@ -294,7 +294,7 @@ TConstructionKind PlaneKind() {
 
 void ReportPlaneCode() {
   if (PendingErrorCode == kTooFewRecordsCode) {
-    ShowWarning(kTooFewRecordsWarning);
+    ShowWarning(GetText(kTooFewRecordsWarning, -39));
     PendingErrorCode = 0;
   } else if (PendingErrorCode == kUnusablePointsCode) {
     ShowWarning(GetText(kUnusablePointsText, -39));

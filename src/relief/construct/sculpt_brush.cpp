@@ -39,7 +39,7 @@ constexpr uint8_t kInactiveBit = 128;
 constexpr double kPi = std::numbers::pi;
 constexpr float kHeightFloor = 0.0005f;
 constexpr int16_t kTooManyText = 1097;
-constexpr const char* kStampMissing = "Reliefdatei nicht gefunden!";
+constexpr int16_t kStampMissingText = 9685;
 
 // Menu texts.
 constexpr int16_t kBrushText = 8250;
@@ -54,6 +54,11 @@ constexpr int16_t kPeakText = 1980;
 constexpr int16_t kLevelText = 1969;
 constexpr int16_t kYesText = 8252;
 constexpr int16_t kNoText = 8253;
+constexpr int16_t kTitleText = 9678, kPointText = 9679, kEllipseText = 8302, kSmoothText = 1350;
+constexpr int16_t kErrorText = 3382, kUnchangedText = 9680, kPointSizeText = 9681;
+constexpr int16_t kHeightText = 8255, kMethodText = 9682, kProfileText = 9683;
+constexpr int16_t kNoProfileText = 9684, kLinearText = 2570, kParabolaText = 2571;
+constexpr int16_t kCubicText = 2572;
 constexpr int16_t kSpinnerRow = 6;
 // Entries drawn for the brush kinds they act on, and the others.
 constexpr uint8_t kActiveColours = 17, kPassiveColours = 19;
@@ -580,32 +585,32 @@ TSculptProps ToProps(const TSculptValues& v) {
 
 std::string BrushName(int16_t kind) {
   switch (kind) {
-    case kBrushPoint: return "Punkt";
+    case kBrushPoint: return GetText(kPointText, -20);
     case kBrushRelief: return GetText(kReliefText, -20);
-    case kBrushEllipse: return "SpiegelS";
-    case kBrushSmooth: return "Smooth";
-    default: return "Fehler";
+    case kBrushEllipse: return GetText(kEllipseText, -20);
+    case kBrushSmooth: return GetText(kSmoothText, -20);
+    default: return GetText(kErrorText, -20);
   }
 }
 
 std::string MethodName(int16_t method) {
   switch (method) {
-    case kMethodNone: return "nichts \xe4ndern";
-    case kMethodSize: return "Punktausdehnung";
-    case kMethodHeight: return "H\xf6he";
-    case kMethodBase: return "Grundh\xf6he";
-    default: return "Fehler";
+    case kMethodNone: return GetText(kUnchangedText, -20);
+    case kMethodSize: return GetText(kPointSizeText, -20);
+    case kMethodHeight: return GetText(kHeightText, -20);
+    case kMethodBase: return GetText(kLevelText, -20);
+    default: return GetText(kErrorText, -20);
   }
 }
 
 void ProfileNameAndPicture(int16_t kind, std::string& name, std::string& picture) {
   switch (kind) {
-    case 0: name = "Nein", picture = "RelSprung"; break;
-    case 1: name = "Linear", picture = "RelLLin"; break;
-    case 2: name = "Radius", picture = "_RELLRADIUS"; break;
-    case 4: name = "Parabol", picture = "RelLParab"; break;
-    case 5: name = "Cubic", picture = "RelLCUBIC"; break;
-    default: name = "Fehler", picture = ""; break;
+    case 0: name = GetText(kNoProfileText, -20), picture = "RelSprung"; break;
+    case 1: name = GetText(kLinearText, -20), picture = "RelLLin"; break;
+    case 2: name = GetText(kRadiusText, -20), picture = "_RELLRADIUS"; break;
+    case 4: name = GetText(kParabolaText, -20), picture = "RelLParab"; break;
+    case 5: name = GetText(kCubicText, -20), picture = "RelLCUBIC"; break;
+    default: name = GetText(kErrorText, -20), picture = ""; break;
   }
 }
 
@@ -637,7 +642,7 @@ TConstructionKind CommandKind() {
   TSculptBrush& b = v.Brush;
   TConstructionKind k;
   k.Row = FindReliefKind(kKindCode);
-  k.Title = "Sculpting";
+  k.Title = GetText(kTitleText, -20);
   k.Shape = kAnyShape;
   k.Op12Mode = 1;
   k.Join = TPenUpJoin::kAfterRaster;
@@ -663,10 +668,10 @@ TConstructionKind CommandKind() {
           relief);
     entry(kItemRadius, GetText(kRadiusText, -20) + ":" + Value(b.SmoothRadius), "BAHNGLAE",
           b.Kind == kBrushSmooth);
-    entry(kItemMethod, "3D-Verfahren:" + MethodName(b.Method), "Relief", true);
+    entry(kItemMethod, GetText(kMethodText, -20) + ":" + MethodName(b.Method), "Relief", true);
     entry(kItemSizeX, GetText(kSizeXText, -20) + ":" + Value(b.SizeX), "ProjER", true);
     entry(kItemSizeY, GetText(kSizeYText, -20) + ":" + Value(b.SizeY), "ProjER", true);
-    entry(kItemHeight, "Hoehe:" + Value(b.Height), "ProjEZ", true);
+    entry(kItemHeight, GetText(kHeightText, -20) + ":" + Value(b.Height), "ProjEZ", true);
     entry(kItemPlateau, GetText(kPlateauText, -20) + ":" + Value(b.Plateau), "RelSpiegFla",
           point || ellipse);
     entry(kItemAngle, GetText(kAngleText, -20) + ":" + Value(b.Angle), "DreheWagger",
@@ -675,7 +680,7 @@ TConstructionKind CommandKind() {
           "DREHEN", !point && b.Kind >= 0 && b.Kind <= 3);
     std::string profile, picture;
     ProfileNameAndPicture(b.Profile, profile, picture);
-    entry(kItemProfile, "Verlauf:" + profile, picture, point || ellipse);
+    entry(kItemProfile, GetText(kProfileText, -20) + ":" + profile, picture, point || ellipse);
     entry(kItemPeakX, GetText(kPeakText, -20) + " X:" + Value(b.PeakX), "PPosEingabe", ellipse);
     entry(kItemPeakY, GetText(kPeakText, -20) + " Y:" + Value(b.PeakY), "PPosEingabe", ellipse);
     entry(kItemLevel, GetText(kLevelText, -20) + ":" + Value(b.Level), "GrenzeUnten", true);
@@ -702,7 +707,7 @@ TConstructionKind CommandKind() {
       case kItemMethod: b.Method = int16_t(b.Method >= 0 && b.Method < 3 ? b.Method + 1 : 0); break;
       case kItemSizeX: spin(GetText(kSizeXText, -20), b.SizeX, 0.01f, 100, 0.1f); break;
       case kItemSizeY: spin(GetText(kSizeYText, -20), b.SizeY, 0.01f, 100, 0.1f); break;
-      case kItemHeight: spin("H\xf6he", b.Height, 0.01f, 100, 0.1f); break;
+      case kItemHeight: spin(GetText(kHeightText, -20), b.Height, 0.01f, 100, 0.1f); break;
       case kItemPlateau: spin(GetText(kPlateauText, -20), b.Plateau, 0, 0.9f, 0.1f); break;
       case kItemAngle: spin(GetText(kAngleText, -20), b.Angle, -180, 180, 1); break;
       case kItemTurn: b.Turn = b.Turn != 0 ? 0 : 1; break;
@@ -754,7 +759,7 @@ bool StampReliefCheck(int16_t brushKind, std::string& fileName) {
     const std::string found = platform::FindFileCaseInsensitive(platform::ToHostPath(fileName));
     if (!found.empty()) return true;
   }
-  ShowErrorText(kStampMissing);
+  ShowErrorText(GetText(kStampMissingText, -39));
   fileName.clear();
   return false;
 }

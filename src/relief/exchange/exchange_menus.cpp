@@ -50,7 +50,7 @@ const std::vector<TExchangeItem>& FullImportItems() {
       {2231, " (*.*)", "RelLineImport", ImportDinIsoLinesCommand},
       {0, "Baublys (*.BFF)", "Baublys", ImportBffCommand},
       {2464, " (DOC,ASC,FIA)", "MasterCam", ImportAsciiPointsCommand},
-      {0, "DXF-St\xFCtzpkte (*.DXF)", "FilterDXF", ImportDxfSupportPointsCommand},
+      {9686, " (*.DXF)", "FilterDXF", ImportDxfSupportPointsCommand},
       {0, "WinPC-NC (CNC,MES)", "_WINPCNC", ImportWinPcNcCommand},
       {0, "ACSYS (*.*)", "_ACSYS", ImportAcsysCommand},
       {0, "Mach 3 (*.TXT)", "_Mach3", ImportMach3Command},
@@ -62,8 +62,8 @@ const std::vector<TExchangeItem>& FullImportItems() {
          if (ImportStlRelief("")) ShiftStlReliefToZero();
        }},
       {0, "DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxf3DFaceCommand(); }},
-      {0, "Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", [] { PictureToReliefDialog(0); }},
-      {0, kScanDataMenuLabel, "_LSCANDAT", ImportScanDataCommand},
+      {9687, " (PCX,BMP,GIF,JPG,TIF)", "PixelBild", [] { PictureToReliefDialog(0); }},
+      {kScanDataMenuText, kScanDataMenuLabel, "_LSCANDAT", ImportScanDataCommand},
   };
   return items;
 }
@@ -77,7 +77,7 @@ const std::vector<TExchangeItem>& ShortImportItems() {
          if (ImportStlRelief("")) SetReliefZOffset(kTopAtZero);
        }},
       {0, "DXF-3DFace (*.DXF)", "FilterDXF", [] { ImportDxf3DFaceCommand(); }},
-      {0, "Photo (PCX,BMP,GIF,JPG,TIF)", "PixelBild", [] { PictureToReliefDialog(0); }},
+      {9687, " (PCX,BMP,GIF,JPG,TIF)", "PixelBild", [] { PictureToReliefDialog(0); }},
   };
   return items;
 }
@@ -86,23 +86,23 @@ const std::vector<TExchangeItem>& FullExportItems() {
   static const std::vector<TExchangeItem> items = {
       {0, "LANG RLF", "FilterLANG", ExportRlfCommand},
       {0, "STL (CAD)", "STL3DSystems", [] { ExportRelief3DCommand(0); }},
-      {0, "STL (geschl.)", "STL3DSystems", [] { ExportRelief3DCommand(11); }},
-      {0, "STL (verbunden)", "STL3DSystems", [] { ExportRelief3DCommand(10); }},
+      {9689, "", "STL3DSystems", [] { ExportRelief3DCommand(11); }},
+      {9690, "", "STL3DSystems", [] { ExportRelief3DCommand(10); }},
       {0, "DXF-3DFace", "FilterDXF", [] { ExportRelief3DCommand(1); }},
-      {0, "ISO-Pkt.", "MaschFraes", ExportIsoCommand},
+      {9691, "", "MaschFraes", ExportIsoCommand},
       {2232, "", "PixelBild", ReliefToPcxCommand},
       {2233, "", "PixelBild", ReliefToBmpCommand},
       {4163, "", "PixelBild", ReliefToJpgCommand},
       {0, "TIFF 16Bit", "PixelBild", ExportReliefTiff16Command},
       {0, "VDA", "SurfSpline", [] { ExportRelief3DCommand(2); }},
-      {0, kScanDataMenuLabel, "_LSCANDAT", ExportScanDataCommand},
+      {kScanDataMenuText, kScanDataMenuLabel, "_LSCANDAT", ExportScanDataCommand},
   };
   return items;
 }
 
 const std::vector<TExchangeItem>& ShortExportItems() {
   static const std::vector<TExchangeItem> items = {
-      {0, "STL (verbunden)", "STL3DSystems", [] { ExportRelief3DCommand(10); }},
+      {9690, "", "STL3DSystems", [] { ExportRelief3DCommand(10); }},
       {0, "DXF-3DFace", "FilterDXF", [] { ExportRelief3DCommand(1); }},
       {2233, "", "PixelBild", ReliefToBmpCommand},
   };

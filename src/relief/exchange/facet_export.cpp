@@ -2,6 +2,7 @@
 
 #include "foundation/folders.h"
 #include "foundation/silent_files.h"
+#include "foundation/texts.h"
 #include "platform/files.h"
 #include "platform/window.h"
 #include "relief/model/files/relief_commands.h"
@@ -19,7 +20,7 @@ std::string ChooseExchangeFile(int16_t section, const char* extension, uint8_t m
 }
 
 void ShowFaceCount(int32_t count) {
-  WriteTextCellPlain(1, 2, std::to_string(count) + " Faces", 274, 261);
+  WriteTextCellPlain(1, 2, std::to_string(count) + " " + GetText(9723, -20), 274, 261);
   platform::PresentFrame(true);
 }
 

@@ -32,7 +32,7 @@ constexpr uint8_t kMirrorZ = 3;
 constexpr uint8_t kReliefViewType = 7;
 constexpr int32_t kLineLength = 255;
 constexpr double kLargestDistance = 32767.0;
-constexpr const char* kImportFailed = "Fehler beim Import!";
+constexpr int16_t kImportFailedText = 9692;
 
 // The first number of the text: characters outside + - . 0-9 E are skipped,
 // the run that follows is converted. False when there is none or it is not
@@ -270,7 +270,7 @@ void ImportScanDataCommand() {
   SaveReliefBackup();
   ImportScanDataFile(name, MillingReliefName());
   if (PendingErrorCode != 0) {
-    ShowWarning(kImportFailed);
+    ShowWarning(GetText(kImportFailedText, -39));
     PendingErrorCode = 0;
     // The previous relief is current again, not only kept in the backup.
     RestoreReliefBackup();

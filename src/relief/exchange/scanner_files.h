@@ -15,8 +15,10 @@ inline constexpr int32_t kScanFileTooSmall = 2;    // 1 byte or shorter
 inline constexpr int32_t kScanBadKey = 3;          // a key out of range or missing
 inline constexpr int32_t kScanCannotOpen = 1001;
 
-// The format's name in the exchange menus.
-inline constexpr const char* kScanDataMenuLabel = "Laser scan (*.DAT)";
+// The format's name in the exchange menus: the language text and the files
+// it names.
+inline constexpr int16_t kScanDataMenuText = 9688;
+inline constexpr const char* kScanDataMenuLabel = " (*.DAT)";
 
 // The import and export menus' commands.
 void ImportScanDataCommand();

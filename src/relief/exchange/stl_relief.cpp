@@ -39,6 +39,8 @@ namespace {
 constexpr uint16_t kTextUnreadable = 28;
 constexpr int16_t kTextLarge = 27;
 constexpr int16_t kTextSize = 1119;
+constexpr int16_t kTextScaled = 9721;
+constexpr int16_t kTextShiftToZero = 9722;
 constexpr int16_t kStatusText = 261;
 constexpr int16_t kStatusBackground = 274;
 constexpr int16_t kQuadColour = 13;
@@ -130,7 +132,7 @@ bool CheckStlSize(TBox3DRec& extents, const std::string& workName) {
   RealToText(8, 0, b, dy);
   RealToText(8, 0, c, dz);
   ShowWarning(GetText(kTextLarge, -40) + "\r\n" + GetText(kTextSize, -40) + a + " x " + b +
-              " x " + c + "\r\nwird skaliert!");
+              " x " + c + "\r\n" + GetText(kTextScaled, -39));
   ScaleElementFile(workName, factor);
   // The extents follow the facets: the turn's centre and the preview cube
   // are taken from them.
@@ -220,7 +222,7 @@ void RasterizeStlFacets(const TStlImport& s) {
 void ShiftStlReliefToZero() {
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
-  if (AskYesNo("Relief auf Z=0 verschieben [J/N]?")) {
+  if (AskYesNo(GetText(kTextShiftToZero, -39))) {
     const double top = double(h.MaxHeight) * h.HeightStep;
     SetHeaderName(h, "STL #ZKORR " + FourDecimals(top + h.ZOffset));
     h.ZOffset = float(-top);

@@ -22,6 +22,8 @@ namespace {
 
 constexpr uint8_t kReliefView = 7;
 constexpr uint16_t kTextNoData = 42;
+// The menu title; the four choices follow it.
+constexpr int16_t kTitleText = 9696;
 
 bool SameGrid(const TReliefHeader& a, const TReliefHeader& b) {
   return a.Format == b.Format && a.Flag == b.Flag && a.Rows == b.Rows &&
@@ -39,11 +41,8 @@ void ReliefDifferenceCommand() {
   InitMenu(menu);
   menu.X = MouseX;
   menu.Y = int16_t(MouseY - 32);
-  menu.Title = "Relief Differenz";
-  menu.Items[1] = "RelArb0 - RelHgr";
-  menu.Items[2] = "RelArb0 + RelHgr";
-  menu.Items[3] = "2*RelArb0 - RelHgr";
-  menu.Items[4] = "RelHgr = RelArb0+2+2";
+  menu.Title = GetText(kTitleText, -20);
+  for (int16_t i = 1; i <= 4; ++i) menu.Items[size_t(i)] = GetText(int16_t(kTitleText + i), -39);
   menu.Selected = 1;
   RunMenu(menu);
   const int16_t item = menu.Selected;

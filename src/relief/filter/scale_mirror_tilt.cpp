@@ -40,6 +40,8 @@ namespace {
 constexpr uint8_t kReliefView = 7;
 constexpr int16_t kTurnText = 784, kAcceptNew = 1950, kAcceptSettings = 787;
 constexpr int16_t kReduceText1 = 461;
+constexpr int16_t kTiltTitleText = 9671, kAngleText = 1968;
+constexpr int16_t kMenuTitleText = 9674, kScaleText = 9675, kReduceText = 9676, kTiltText = 9677;
 constexpr int16_t kPanelWidth = 200;
 constexpr float kMaxAngle = 90;
 
@@ -143,7 +145,7 @@ void TiltDialog(float& angleX, float& angleY, uint8_t cosine, uint8_t& exitCode,
   w.Y2 = int16_t(w.Y1 + kPanelWidth + 179);
   w.Rows = int16_t((w.Y2 - w.Y1) / 16);
   OpenWindow(w);
-  DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, "Relief neigen");
+  DrawCaptionPanel(w.X1, w.Y1, w.X2, w.Y2, GetText(kTiltTitleText, -20));
   TButtonRec cancel, ok;
   DrawCancelButton(int16_t(w.X2 - 26), int16_t(w.Y1 + 4), cancel);
   DrawOkButton(int16_t(w.X2 - 48), int16_t(w.Y1 + 4), ok);
@@ -159,8 +161,8 @@ void TiltDialog(float& angleX, float& angleY, uint8_t cosine, uint8_t& exitCode,
   sx.Value = std::clamp(angleX, -kMaxAngle, kMaxAngle);
   sy.Value = std::clamp(angleY, -kMaxAngle, kMaxAngle);
   const int16_t column = int16_t(w.X1 / 8 + 1);
-  OpenSpinnerWindow(column, 13, 0, sx, false, "Winkel X");
-  OpenSpinnerWindow(column, 17, 0, sy, false, "Winkel Y");
+  OpenSpinnerWindow(column, 13, 0, sx, false, GetText(kAngleText, -10) + " X");
+  OpenSpinnerWindow(column, 17, 0, sy, false, GetText(kAngleText, -10) + " Y");
   DrawTiltPreview(source, destination, cosine, sx.Value, sy.Value, px, py, side);
   ShowArrowCursor();
   int result = 0;
@@ -246,11 +248,11 @@ void ScaleMirrorTiltMenu(uint8_t isNew) {
     InitMenu(menu);
     menu.X = x;
     menu.Y = y;
-    menu.Title = "skalieren/spiegeln/neigen";
-    menu.Items[1] = "skalieren x,y,z[%]:" + Compact(s.ScaleX * 100) + ", " +
+    menu.Title = GetText(kMenuTitleText, -20);
+    menu.Items[1] = GetText(kScaleText, -25) + ": " + Compact(s.ScaleX * 100) + ", " +
                     Compact(s.ScaleY * 100) + ", " + Compact(s.ScaleZ * 100);
     menu.Icons[1] = "SkalierProz";
-    menu.Items[2] = "reduzieren xy[%]:" + Compact(s.Reduction * 100);
+    menu.Items[2] = GetText(kReduceText, -25) + ": " + Compact(s.Reduction * 100);
     menu.Icons[2] = "Reduzieren";
     menu.Items[3] = GetText(785, -39);
     menu.Icons[3] = "TeModZe";
@@ -264,7 +266,7 @@ void ScaleMirrorTiltMenu(uint8_t isNew) {
     menu.Icons[7] = "drehep90";
     menu.Items[8] = GetText(kTurnText, -39) + " -90\xB0";
     menu.Icons[8] = "drehem90";
-    menu.Items[9] = "neigen x,y[\xB0]:" + Compact(s.AngleX) + ", " + Compact(s.AngleY);
+    menu.Items[9] = GetText(kTiltText, -25) + ": " + Compact(s.AngleX) + ", " + Compact(s.AngleY);
     menu.Icons[9] = "_VTR_NEIGUNG";
     menu.Items[10] = GetText(isNew == 1 ? kAcceptNew : kAcceptSettings, -39);
     menu.Icons[10] = "VERZERRENXYZ";

@@ -38,6 +38,7 @@ constexpr uint8_t kBumpDotGrey = 7;
 constexpr int16_t kOutlineColour = 13;
 constexpr int16_t kFreeContourColour = 11;
 constexpr uint8_t kReliefViewType = 7;
+constexpr int16_t kExtentText = 9704;
 constexpr int32_t kCombineOptions = 7;
 
 struct TEllipseParams {
@@ -102,23 +103,24 @@ bool RunEllipseMenu(TEllipseParams& p, uint8_t isNew) {
   TMenuRec menu;
   InitMenu(menu);
   PlaceConstructionMenu(menu);
-  static const char* const kShapeWords[3] = {"Rund", "Ellipse", "gedreht"};
+  // Round, ellipse, rotated ellipse.
+  static const int16_t kShapeWords[3] = {2459, 8302, 9705};
   for (;;) {
     const int16_t x = menu.X, y = menu.Y;
     InitMenu(menu);
     menu.X = x;
     menu.Y = y;
-    menu.Title = "Ellipsen Punkte";
-    menu.Items[1] = "Min " + GetText(1016, -39) + " " + Compact(p.MinHeight);
+    menu.Title = GetText(9701, -20);
+    menu.Items[1] = GetText(9702, -5) + " " + GetText(1016, -39) + " " + Compact(p.MinHeight);
     menu.Icons[1] = "StreuHoehe";
-    menu.Items[2] = "Max " + GetText(1016, -39) + " " + Compact(p.MaxHeight);
+    menu.Items[2] = GetText(9703, -5) + " " + GetText(1016, -39) + " " + Compact(p.MaxHeight);
     menu.Icons[2] = "StreuHoehe";
-    menu.Items[3] = "Ausdehnung " + Compact(p.Extent);
+    menu.Items[3] = GetText(kExtentText, -20) + " " + Compact(p.Extent);
     menu.Items[4] = GetText(2140, -39) + " " + Compact(p.Density);
     menu.Icons[4] = "StreuDichte";
     menu.Items[5] = GetText(kBaseText, -39) + " " + Compact(p.LowerLimit);
     menu.Icons[5] = "GrenzeUnten";
-    menu.Items[6] = kShapeWords[std::clamp<int>(p.Shape, 0, 2)];
+    menu.Items[6] = GetText(kShapeWords[std::clamp<int>(p.Shape, 0, 2)], -20);
     const int32_t accept =
         ReliefCombineModeMenu(menu, kCombineOptions, p.Mode, "RelSand", true, isNew != 0 ? 1 : 0);
     menu.Selected = 1;
@@ -131,7 +133,7 @@ bool RunEllipseMenu(TEllipseParams& p, uint8_t isNew) {
     switch (choice) {
       case 1: ReliefPickers().InputHeightOrPick(GetText(1016, -6), p.MinHeight, 1, 0); break;
       case 2: ReliefPickers().InputHeightOrPick(GetText(1016, -6), p.MaxHeight, 2, 0); break;
-      case 3: AskRealSpinner(GetText(1934, -39), 3, p.Extent, 0.01f, 100, 1, exit); break;
+      case 3: AskRealSpinner(GetText(kExtentText, -13), 3, p.Extent, 0.01f, 100, 1, exit); break;
       case 4: AskRealSpinner(GetText(2140, -39), 4, p.Density, 1, 100, 1, exit); break;
       case 5: AskBaseHeight(p.LowerLimit, 5); break;
       case 6: p.Shape = int16_t((p.Shape + 1) % 3); break;

@@ -156,9 +156,9 @@ void OpenChooser(TChooserWindow& c, int16_t captionText, const TReliefHeader& h,
   const int16_t column = int16_t(w.X1 / 8 + 1);
   int16_t bg = 0, fg = 0;
   ReadoutColours(LevelPanelColour(h, high), bg, fg);
-  WriteTextCell(column, 7, "Max=" + Real83(high), false, fg, bg);
+  WriteTextCell(column, 7, GetText(9703, -5) + "=" + Real83(high), false, fg, bg);
   ReadoutColours(LevelPanelColour(h, low), bg, fg);
-  WriteTextCell(column, 8, "Min=" + Real83(low), false, fg, bg);
+  WriteTextCell(column, 8, GetText(9702, -5) + "=" + Real83(low), false, fg, bg);
   ShowArrowCursor();
 }
 

@@ -2,6 +2,7 @@
 #include "relief/texture/ruled_surface_menu.h"
 
 #include "foundation/main_window.h"
+#include "foundation/texts.h"
 #include "ui/picture_menus.h"
 
 namespace zarn {
@@ -11,24 +12,18 @@ int16_t RuledSurfaceMenu() {
   InitMenu(menu);
   menu.X = MouseX;
   menu.Y = int16_t(MouseY - 32);
-  // The menu's own words, in the display's character set.
-  menu.Title = "Regelfl\xE4" "chen";
+  menu.Title = GetText(9711, -20);
   TMenuInfoLines lines{};
-  lines[0] = "W\xE4hlen Sie eine";
-  lines[1] = "Regelfl\xE4" "che";
+  lines[0] = GetText(9712, -29);
   menu.InfoLines = &lines;
   menu.Picture = "ProjBRing";
   menu.PictureWidth = 133;
   menu.PictureHeight = 133;
-  const char* const entries[6][2] = {{"Radius/Zylinder", "Projektionen"},
-                                     {"Polyradius", "PPolyRad"},
-                                     {"Sattel", "PSattel"},
-                                     {"Kegel", "PLiegKegel"},
-                                     {"Polylinie", "PPolylinie"},
-                                     {"Polyring", "PPolyring"}};
+  const char* const icons[6] = {"Projektionen", "PPolyRad",   "PSattel",
+                                "PLiegKegel",   "PPolylinie", "PPolyring"};
   for (int i = 0; i < 6; ++i) {
-    menu.Items[size_t(i + 1)] = entries[i][0];
-    menu.Icons[size_t(i + 1)] = entries[i][1];
+    menu.Items[size_t(i + 1)] = GetText(int16_t(9713 + i), -20);
+    menu.Icons[size_t(i + 1)] = icons[i];
   }
   menu.Selected = 1;
   RunMenu(menu);

@@ -102,7 +102,7 @@ int32_t BuildShapeMenu(TMenuRec& menu, TShapeRun& run, uint8_t newObject) {
   menu.X = x;
   menu.Y = y;
   menu.Title = GetText(kShapeListTitle, -39);
-  menu.Items[1] = "Form Liste:#" + std::to_string(run.Props.Shape);
+  menu.Items[1] = GetText(9706, -20) + ": #" + std::to_string(run.Props.Shape);
   menu.Icons[1] = "Parameter";
   menu.Items[2] = GetText(kProfileEntryText, -39);
   menu.Icons[2] = "OEFFNEN";
@@ -189,12 +189,12 @@ void ShapeCatalogue(int32_t& number) {
     InitMenu(menu);
     menu.X = x;
     menu.Y = y;
-    menu.Title = "Formenwahl";
-    menu.Items[1] = "n\x84" "chste Form";
+    menu.Title = GetText(9707, -20);
+    menu.Items[1] = GetText(9708, -20);
     menu.Icons[1] = "_PLUSNAECHSTE";
-    menu.Items[2] = "letzte Form";
+    menu.Items[2] = GetText(9709, -20);
     menu.Icons[2] = "_MINUSLETZTE";
-    menu.Items[3] = "\x81" "bernehmen:#" + std::to_string(browsed);
+    menu.Items[3] = GetText(9710, -20) + ": #" + std::to_string(browsed);
     menu.Icons[3] = "OK";
     menu.Selected = 1;
     ConstructionFrameRoutines().RunMenu(menu);

@@ -37,7 +37,7 @@ constexpr int16_t kRunOutLengthText = 8353;
 constexpr int16_t kLinearText = 8354;
 // A run-out profile of kind 0 comes only from a stored object; the item
 // names it with the literal the stored files know.
-constexpr const char* kNoRunOutWord = "kein";
+constexpr int16_t kNoRunOutWord = 1045;  // "none"
 
 // --- Shared by both weaves ------------------------------------------------------------------
 
@@ -107,7 +107,7 @@ std::string RampText(int32_t kind, bool runOut) {
   switch (kind) {
     case kCubicRamp: return GetText(3418, -20);
     case kLinearRamp: return GetText(kLinearText, -29);
-    default: return runOut ? std::string(kNoRunOutWord) : GetText(101, -5);
+    default: return runOut ? GetText(kNoRunOutWord, -5) : GetText(101, -5);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "relief/model/raster/facet_raster.h"
 #include "relief/view/facet_surface.h"
 #include "ui/drawing_frame.h"
@@ -216,7 +217,7 @@ void ShowRotationStatus(const TDragAngles& a) {
     else
       OutTextArialSized(8, kStatusTextY, angles, 0, height);
   }
-  WriteStatusLine(1, "Eingabe beenden mit <R>", kStatusWhite, kStatusBlack);
+  WriteStatusLine(1, GetText(9725, -39), kStatusWhite, kStatusBlack);
 }
 
 void RotateByMouse(TFacetViewState& s) {

@@ -184,7 +184,7 @@ void FacetParameterDialog() {
     f[size_t(i + 1)].Kind = 'B';
     f[size_t(i + 1)].Value = guides[i] == 1 ? 1.0f : 0.0f;
   }
-  f[4].Label = "Hintergrundfarbe:";
+  f[4].Label = GetText(9672, -20) + ":";
   f[4].Kind = 'A';
   f[4].Width = 8;
   f[4].Min = 1;

@@ -89,7 +89,7 @@ void VolumeViewCommand(const std::string& fileName) {
     menu.Icons[1] = "GRENZEN";
     menu.Items[2] = Text(298) + " " + Text(kClassTexts[resolution]);
     menu.Icons[2] = "Velmorand";
-    menu.Items[3] = Text(1055) + ": " + (display == 0 ? "Surf" : "Relief");
+    menu.Items[3] = Text(1055) + ": " + Text(display == 0 ? 9726 : 697);
     menu.Icons[3] = "ProjVolumen";
     menu.Items[4] = Text(1950);
     menu.Icons[4] = "OK";

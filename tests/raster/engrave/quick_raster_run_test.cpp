@@ -62,8 +62,9 @@ TEST(QuickRasterRun, APictureBecomesAnNcProgramAtTheChosenCorner) {
       // Output, "Quick raster": the picture file by its name.
       "key Alt+O\n" + Idle(5) + Click("355 266", 30) + "text \"GREY.BMP\"\n" + Idle(5) +
       "key Enter\n" + "settle\n" + Idle(40) +
-      // The size window: proportions "N", 60 x 40 mm, OK.
-      "key Up\n" + Idle(5) + "key N\n" + Idle(5) + "text \"60\"\n" + Idle(3) + "key Enter\n" +
+      // The size window: proportions "No" (N, then Enter as in every form),
+      // 60 x 40 mm, OK.
+      "key Up\n" + Idle(5) + "key N\n" + Idle(5) + "key Enter\n" + Idle(5) + "text \"60\"\n" + Idle(3) + "key Enter\n" +
       Idle(5) + "text \"40\"\n" + Idle(3) + "key Enter\n" + Idle(5) + run.Shot("size.bmp") +
       Click("488 254", 0) + "settle\n" + Idle(40) + run.Shot("menu.bmp") +
       // The quick menu's "Apply"; the chooser opens on the hatched job.

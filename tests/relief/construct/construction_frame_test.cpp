@@ -88,8 +88,10 @@ class ConstructionFrameTest : public testing::ReliefFixture {
                                                     {787, "OK"},
                                                     {1289, "The selection does not fit."},
                                                     {1950, "Calculate"},
-                                                    {3178, "There is no relief yet!"}},
-                                                   4200));
+                                                    {3178, "There is no relief yet!"},
+                                                    {9661, "Active"},
+                                                    {9662, "Inactive"}},
+                                                   9700));
     OpenTextFile();
     area_ = DrawingArea();
     grid_ = GridActive;
@@ -245,7 +247,7 @@ TEST_F(ConstructionFrameTest, NewObjectIsComputedStoredAndItsOutlineJoinsTheLaye
   EXPECT_EQ(m.Title, "Probe");
   const std::vector<std::string> items(m.Items.begin() + 1, m.Items.begin() + 10);
   EXPECT_EQ(items, (std::vector<std::string>{"Count", "ADD (+)", "SUB (-)", "COPY", "AND (min)",
-                                             "OR (max)", "-OR (min)", "Activ", "Calculate"}));
+                                             "OR (max)", "-OR (min)", "Active", "Calculate"}));
   EXPECT_EQ(m.Icons[9], "RelKont");
   EXPECT_EQ(m.Items[10], "");
 }
@@ -461,12 +463,12 @@ TEST_F(ConstructionFrameTest, ReEditChangesTheRecordAndDropsTheCachedRaster) {
 TEST_F(ConstructionFrameTest, InactiveObjectIsStoredShownAndSkippedByRecompute) {
   WriteFile(kPropertyStoreName, "#000008\r\nPROBE1 50 4\r\n");
   testing::PutRecords(kSelectionFile, Tagged(kB, 8));
-  AnswerMenu({"Activ", "OK"});
+  AnswerMenu({"Active", "OK"});
   RunConstructionCommand(kind_, 0);
   EXPECT_EQ(ReadFile(kPropertyStoreName), "#000008\r\nPROBE1 50 132\r\n");
   ASSERT_EQ(menus_.size(), 2u);
   EXPECT_EQ(menus_[0].Icons[8], "_RELACTIV");
-  EXPECT_EQ(menus_[1].Items[8], "InActiv");
+  EXPECT_EQ(menus_[1].Items[8], "Inactive");
   EXPECT_EQ(menus_[1].Icons[8], "_RELINACTIV");
 
   // The recompute merges nothing, although the object's raster exists.

@@ -206,7 +206,7 @@ TEST_F(DistanceFieldsTest, NewContourDistanceObjectKeepsItsValuesAndMethod) {
               "Calculate"});
   ContourDistanceCommand(1);
   ASSERT_EQ(menus_.size(), 5u);
-  EXPECT_EQ(menus_[3].Title, "Methode");
+  EXPECT_EQ(menus_[3].Title, "Method");
   EXPECT_EQ(menus_[3].Icons[2], "_VERFBALL1");
   EXPECT_EQ(menus_[4].Items[5], "Method:Ball 1");
   TMirrorSurfaceProps back;

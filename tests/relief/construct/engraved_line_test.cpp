@@ -345,6 +345,7 @@ TEST_F(EngravedLineTest, RecomputeWithTheProfileGoneTellsAndKeepsTheObject) {
 }
 
 TEST_F(EngravedLineTest, SettingsMenuCyclesTheInputKindAndWritesTheSectionOnAccept) {
+  testing::OpenShippedTexts();  // the input kinds in the words shown
   Settings(1, 0.5f);
   std::vector<TMenuRec> seen;
   auto choices = std::make_shared<std::deque<int16_t>>(std::deque<int16_t>{3, 3, 2, 5, 10});
@@ -366,8 +367,9 @@ TEST_F(EngravedLineTest, SettingsMenuCyclesTheInputKindAndWritesTheSectionOnAcce
   EngravedLineSettingsMenu();
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_EQ(seen[0].Title, "LINE - Grav");
-  EXPECT_EQ(seen[0].Items[3], "Input      Posit.");
+  EXPECT_EQ(seen[0].Items[3], "Input      Position");
   EXPECT_EQ(seen[0].Icons[3], "POSITE");
+  EXPECT_EQ(seen[1].Items[3], "Input      Freehand");
   EXPECT_EQ(seen[1].Icons[3], "LinieFreihand");
   EXPECT_EQ(seen[2].Items[3], "Input      Spline");
   EXPECT_EQ(seen[0].Items[10], "OK");

@@ -110,6 +110,7 @@ TEST_F(GuideCurveSurfaceTest, ArchFileKeepsItsSevenValuesAndMarksTheVertex) {
 }
 
 TEST_F(GuideCurveSurfaceTest, ForeignHeadersLeaveTheValues) {
+  testing::OpenShippedTexts();  // the warning in the words shown
   auto write = [this](TProfilePointRec first) {
     const TProfilePointRec records[2] = {first, {136, 9, 6}};
     WriteFile("OTHER.PLI", std::string(reinterpret_cast<const char*>(records), sizeof records));
@@ -120,7 +121,7 @@ TEST_F(GuideCurveSurfaceTest, ForeignHeadersLeaveTheValues) {
   EXPECT_EQ(values, kNewArchParams);
   write({135, 7, 2});
   EXPECT_EQ(testing::CountMessageBoxes([&] { ReadArchHeader(values, "OTHER.PLI"); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, "Falscher Spiegelverlauf!");
+  EXPECT_EQ(LastMessageBox().text, "Wrong kind of profile curve!");
   EXPECT_EQ(values, kNewArchParams);
 }
 

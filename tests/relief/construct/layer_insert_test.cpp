@@ -99,10 +99,11 @@ class LayerInsertTest : public testing::ObjectLifecycleFixture {
 };
 
 TEST_F(LayerInsertTest, NestedInsertIsRefusedOnceAndTheOuterGoesOn) {
+  testing::OpenShippedTexts();  // the warning in the words shown
   const uint32_t boxes = testing::CountMessageBoxes([] { RecomputeReliefObjects(1); });
   EXPECT_EQ(boxes, 1u);
   EXPECT_EQ(LastMessageBox().text,
-            "Layer#9 > Layer#6\r\nVerschachteltes Layereinf\x81gen ist nicht zul\x84ssig!");
+            "Layer 9 > Layer 6\r\nNested layer inserts are not allowed!");
   EXPECT_TRUE(ReliefIs(5));  // layer 6's 4 without layer 9's 7, then layer 2's 1
   EXPECT_EQ(CurrentLayer, 2);
   EXPECT_EQ(ReliefDrawingLayer, 2);

@@ -489,10 +489,12 @@ TEST_F(LineReliefsTest, MissingStampFileIsToldAndTheNewObjectStoredUncomputed) {
   ConstructionFrameRoutines().PickContours = [] {
     testing::PutRecords(kSelectionFile, {Move(2, 5), Draw(18, 5)});
   };
-  // The brush kind comes from the menu: Punkt, then the relief file.
+  // The menu and the message in the words shown.
+  testing::OpenShippedTexts();
+  // The brush kind comes from the menu: point, then the relief file.
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
   const uint32_t before = LastMessageBox().shownCount;
-  AnswerMenu({"Brush:Punkt", "Calculate"});
+  AnswerMenu({"Brush:Point", "Calculate"});
   SculptCommand(1);
   ASSERT_EQ(menus_.size(), 2u);
   EXPECT_EQ(menus_[0].Title, "Sculpting");
@@ -500,7 +502,7 @@ TEST_F(LineReliefsTest, MissingStampFileIsToldAndTheNewObjectStoredUncomputed) {
   EXPECT_EQ(menus_[1].Colours[2], 17);  // the file entry acts for this brush
   EXPECT_EQ(menus_[0].Colours[2], 19);
   EXPECT_EQ(LastMessageBox().shownCount, before + 1);
-  EXPECT_NE(LastMessageBox().text.find("Reliefdatei nicht gefunden!"), std::string::npos);
+  EXPECT_NE(LastMessageBox().text.find("Relief file not found!"), std::string::npos);
   TSculptProps back;
   ASSERT_TRUE(ReadSculptProperties(1, back));
   EXPECT_EQ(back.Source, kBrushRelief);

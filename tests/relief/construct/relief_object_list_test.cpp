@@ -260,11 +260,12 @@ TEST_F(ReliefObjectListTest, ReplacedOutlineKeepsTheTagAndDropsTheRaster) {
       SelectionActive = 1;
     };
   };
-  // At a draw record: "Fehler", nothing changes, the square is free again.
+  // At a draw record: an error, nothing changes, the square is free again.
+  testing::OpenShippedTexts();  // the message in the words shown
   pick();
   const std::string before = ReadFile(ReliefDrawingLayerFile);
   EXPECT_EQ(testing::CountBoxesAnsweringEach([] { ReplaceObjectOutline(6); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, "Fehler");
+  EXPECT_EQ(LastMessageBox().text, "Error: no object starts here!");
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
   EXPECT_EQ(GetRecords(kIntermediateFile).size(), square.size());
   EXPECT_TRUE(FileExists(ObjectReliefFileName(2)));

@@ -164,6 +164,7 @@ TEST_F(ScanFillKindsTest, FourPointSurfaceInterpolatesBetweenItsSideEdges) {
 }
 
 TEST_F(ScanFillKindsTest, UnusablePointsAndTooFewRecordsWarnOnceAndChangeNothing) {
+  testing::OpenShippedTexts();  // the warnings in the words shown
   testing::UseInput(std::make_unique<testing::AnswerEachBox>('\r'));
   struct Case {
     Records contour;
@@ -171,10 +172,12 @@ TEST_F(ScanFillKindsTest, UnusablePointsAndTooFewRecordsWarnOnceAndChangeNothing
     std::string warning;
   };
   for (const Case& c :
-       {Case{Square(1, 1, 9, 9), Points(P(0, 0), P(5, 5), P(-5, -5)), "Unusable points!"},
-        Case{Square(1, 1, 9, 9), Points(P(0, 0), P(10, 10), P(20, 20)), "Unusable points!"},
+       {Case{Square(1, 1, 9, 9), Points(P(0, 0), P(5, 5), P(-5, -5)),
+             "The points give no usable plane!"},
+        Case{Square(1, 1, 9, 9), Points(P(0, 0), P(10, 10), P(20, 20)),
+             "The points give no usable plane!"},
         Case{{Move(1, 1), Draw(9, 1), Draw(1, 1)}, Points(P(0, 0), P(10, 0), P(0, 10)),
-             "Mindestvektorzahl in ArbD unterschritten"}}) {
+             "Too few vectors in the work file!"}}) {
     SCOPED_TRACE(c.warning);
     testing::PutRecords(kSelectionFile, c.contour);
     TInclinedPlaneProps p = c.points;
@@ -249,6 +252,7 @@ TEST_F(ScanFillKindsTest, PlaneLineReadsItsLetterAsAbsoluteUnlessRelative) {
 }
 
 TEST_F(ScanFillKindsTest, NewPlaneWithTooFewRecordsIsStoredAfterItsWarning) {
+  testing::OpenShippedTexts();  // the menu and the warning in the words shown
   ConstructionFrameRoutines().PickContours = [] {
     testing::PutRecords(kSelectionFile, {Move(1, 1), Draw(9, 1), Draw(1, 1)});
   };
@@ -257,7 +261,7 @@ TEST_F(ScanFillKindsTest, NewPlaneWithTooFewRecordsIsStoredAfterItsWarning) {
   const uint32_t before = LastMessageBox().shownCount;
   ReliefPlaneCommand(1, 1);
   ASSERT_EQ(menus_.size(), 1u);
-  EXPECT_EQ(menus_[0].Title, "Plane 3Pt.");
+  EXPECT_EQ(menus_[0].Title, "Inclined plane 3Pt.");
   EXPECT_EQ(menus_[0].Items[1], "P1= 1.00/   1.00");
   EXPECT_EQ(menus_[0].Items[7], "P4= ");
   EXPECT_EQ(menus_[0].Colours[7], 19);
@@ -265,7 +269,7 @@ TEST_F(ScanFillKindsTest, NewPlaneWithTooFewRecordsIsStoredAfterItsWarning) {
   EXPECT_EQ(menus_[0].Items[19], "Calculate");
   EXPECT_EQ(menus_[0].Icons[19], "PSchraege3P");
   EXPECT_EQ(LastMessageBox().shownCount, before + 1);
-  EXPECT_EQ(LastMessageBox().text, "Mindestvektorzahl in ArbD unterschritten");
+  EXPECT_EQ(LastMessageBox().text, "Too few vectors in the work file!");
   const int32_t n = StoredObject();
   ASSERT_GT(n, 0);
   TInclinedPlaneProps back;

@@ -66,8 +66,9 @@ class SweepConstructionsTest : public testing::ReliefFixture {
                                      {7100, "Round"},
                                      {7101, "Left"},
                                      {7102, "Right"},
-                                     {7103, "Relief along a path"}},
-                                    7200));
+                                     {7103, "Relief along a path"},
+                                     {9661, "Active"}},
+                                    9700));
     OpenTextFile();
     layer_ = ReliefDrawingLayer;
     layerFile_ = ReliefDrawingLayerFile;
@@ -295,7 +296,7 @@ TEST_F(SweepConstructionsTest, NewContourOffsetObjectIsStoredAndRecomputedAlike)
   const std::vector<std::string> items(menus_[0].Items.begin() + 1, menus_[0].Items.begin() + 13);
   EXPECT_EQ(items, (std::vector<std::string>{"Choose profile curve...", "Sharp", "Outside",
                                              "Base height 0.000", "ADD (+)", "SUB (-)", "COPY",
-                                             "AND (min)", "OR (max)", "-OR (min)", "Activ",
+                                             "AND (min)", "OR (max)", "-OR (min)", "Active",
                                              "Calculate"}));
   EXPECT_EQ(menus_[0].Icons[12], "RelKont");
   EXPECT_EQ(menus_[3].Items[3], "Inside");

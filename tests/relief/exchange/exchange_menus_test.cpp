@@ -56,6 +56,7 @@ class ExchangeMenusTest : public testing::ReliefFixture {
 };
 
 TEST_F(ExchangeMenusTest, FullImportMenuItems) {
+  testing::OpenShippedTexts();  // the items in the words shown
   TMenuRec menu;
   TMenuInfoLines info;
   BuildReliefImportMenu(menu, info, false);
@@ -69,17 +70,19 @@ TEST_F(ExchangeMenusTest, FullImportMenuItems) {
   EXPECT_EQ(menu.Items[16], "Laser scan (*.DAT)");
   EXPECT_EQ(menu.Icons[16], "_LSCANDAT");
   EXPECT_TRUE(menu.Items[17].empty());
-  // Windows-1252 labels reach the menu in the code page it draws from:
+  EXPECT_EQ(menu.Items[6], "DXF support points (*.DXF)");
+  EXPECT_EQ(menu.Items[15], "Photo (PCX,BMP,GIF,JPG,TIF)");
+  // A Windows-1252 name reaches the menu in the code page it draws from:
   // the u umlaut is 0x81 there, the sharp s 0xE1.
-  EXPECT_EQ(menu.Items[6], "DXF-St\x81tzpkte (*.DXF)");
   EXPECT_EQ(menu.Items[12], "Gau\xE1-Kr\x81ger (*.*)");
   BuildReliefExportMenu(menu, info, false);
-  EXPECT_EQ(menu.Items[3], "STL (geschl.)");
-  EXPECT_EQ(menu.Items[4], "STL (verbunden)");
-  EXPECT_EQ(menu.Items[7], "PCX grey");
+  EXPECT_EQ(menu.Items[3], "STL (closed)");
+  EXPECT_EQ(menu.Items[4], "STL (connected)");
+  EXPECT_EQ(menu.Items[6], "ISO points");
+  EXPECT_EQ(menu.Items[7], "Save as PCX picture");
   EXPECT_EQ(menu.Items[11], "VDA");
   EXPECT_EQ(menu.Items[12], "Laser scan (*.DAT)");
-  EXPECT_EQ(info[0], "Writes the relief");
+  EXPECT_EQ(info[0], "Writes the current relief");
   EXPECT_TRUE(info[3].empty());
 }
 

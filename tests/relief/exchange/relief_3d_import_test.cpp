@@ -354,9 +354,10 @@ TEST_F(Relief3DImportTest, HugeStlIsScaledAfterAWarning) {
   WriteFile("VekAR2.TMP", std::string(reinterpret_cast<const char*>(r.data()), 39));
   TBox3DRec box{{1, 0, 0, 0}, {5, 25000, 10, 5}};
   bool fine = false;
+  testing::OpenShippedTexts();  // the warning in the words shown
   EXPECT_EQ(testing::CountMessageBoxes([&] { fine = CheckStlSize(box, "VekAR2.TMP"); }), 1u);
   EXPECT_TRUE(fine);
-  EXPECT_NE(LastMessageBox().text.find("wird skaliert!"), std::string::npos);
+  EXPECT_NE(LastMessageBox().text.find("is scaled down to fit!"), std::string::npos);
   const std::string b = ReadFile("VekAR2.TMP");
   std::memcpy(r.data(), b.data(), 39);
   EXPECT_FLOAT_EQ(+r[1].X, 1000.0f);

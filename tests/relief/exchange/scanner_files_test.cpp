@@ -104,12 +104,13 @@ TEST_F(ScannerFilesTest, FailedImportKeepsThePreviousReliefCurrent) {
   WritePlate("RELAR0.TMR");
   WriteFile("RO1.TMR", "object one");
   const std::string plate = ReadFile("RELAR0.TMR");
+  testing::OpenShippedTexts();  // the message in the words shown
   for (const char* keys : {"FullRange=0.005\r\nNumberDataLines=1\r\nNumberDataInLine=1\r\n",
                            "FullRange=4000\r\nNumberDataLines=1\r\nNumberDataInLine=40000\r\n"}) {
     WriteFile("bad.DAT", ScanFile(keys, "1\r\n"));
     chosen = Path("bad.DAT");
     EXPECT_EQ(testing::CountMessageBoxes([] { ImportScanDataCommand(); }), 1u);
-    EXPECT_EQ(LastMessageBox().text, "Fehler beim Import!");
+    EXPECT_EQ(LastMessageBox().text, "Import failed!");
     EXPECT_EQ(PendingErrorCode, 0);
     EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
     EXPECT_EQ(ReadFile("RO1.TMR"), "object one");

@@ -149,6 +149,8 @@ TEST_F(ReliefBackupSitesTest, AnExtractOfAPickedRectangleWrittenShortGivesTheRel
 // cells, at the last byte) leaves the backup before whole, for Undo to
 // take, and the relief as it was.
 TEST_F(ReliefBackupSitesTest, AnEditBackupCutShortKeepsTheBackupBefore) {
+  // The difference menu offers its choices in the program's own words.
+  testing::OpenShippedTexts();
   const TScreenAreaRec area = DrawingArea();
   SetDrawingArea(TScreenAreaRec{1, 20, 60, 600, 500});
   FitViewToBox(TBoxRec{{1, 0, 0}, {5, 19, 19}});
@@ -207,7 +209,7 @@ TEST_F(ReliefBackupSitesTest, AnEditBackupCutShortKeepsTheBackupBefore) {
         c.run();
       }
       EXPECT_EQ(LastMessageBox().shownCount - shown, 1u);
-      EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+      EXPECT_EQ(LastMessageBox().text, "Error writing the file (disk full?)!");
       EXPECT_EQ(ReadFile("RELAR0.BAK"), older);
       EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
       PendingErrorCode = 0;

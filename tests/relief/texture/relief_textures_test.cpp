@@ -747,18 +747,19 @@ TEST_F(ReliefTexturesTest, ShapesRaiseTheirCellsAndATinySizeBuildsNothing) {
 // --- Shape list ------------------------------------------------------------------------
 
 TEST_F(ReliefTexturesTest, CatalogueStopsAtItsEndsAndEscapeKeepsTheNumber) {
+  testing::OpenShippedTexts();  // the menu in the words shown
   AnswerMenus({1, 1, 3});
   int32_t number = 56;
   ShapeCatalogue(number);
   EXPECT_EQ(number, 57);
-  EXPECT_EQ(menus_.back().Items[3], "\x81" "bernehmen:#57");
+  EXPECT_EQ(menus_.back().Items[3], "Accept: #57");
   menus_.clear();
   AnswerMenus({2, 2, 3});
   number = 2;
   ShapeCatalogue(number);
   EXPECT_EQ(number, 1);
-  EXPECT_EQ(menus_[0].Title, "Formenwahl");
-  EXPECT_EQ(menus_[0].Items[1], "n\x84" "chste Form");
+  EXPECT_EQ(menus_[0].Title, "Choose a shape");
+  EXPECT_EQ(menus_[0].Items[1], "Next shape");
   menus_.clear();
   AnswerMenus({1, 1, 0});
   number = 20;

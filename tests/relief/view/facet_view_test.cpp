@@ -480,6 +480,7 @@ TEST_F(FacetViewTest, AReliefTheLoadRefusesShowsAnEmptyViewWithoutAnErrorBox) {
 }
 
 TEST_F(FacetViewTest, TheParameterListMapsResolutionsBothWays) {
+  testing::OpenShippedTexts();  // the labels in the words shown
   struct Case {
     int n, entry;
   } cases[] = {{400, 1}, {500, 1}, {600, 2}, {800, 3}, {1000, 4}, {1200, 5}, {1400, 6}, {1600, 7}};
@@ -492,7 +493,7 @@ TEST_F(FacetViewTest, TheParameterListMapsResolutionsBothWays) {
     EXPECT_EQ(title, "Surf Parameter");
     EXPECT_EQ(count, 5);
     EXPECT_EQ(f[0].Value, 4.0f);
-    EXPECT_EQ(f[4].Label, "Hintergrundfarbe:");
+    EXPECT_EQ(f[4].Label, "Background colour:");
     f[0].Value = 2;  // 600
     f[2].Value = 1;  // the box
     f[4].Value = 8;

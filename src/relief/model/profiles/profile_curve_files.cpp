@@ -182,7 +182,7 @@ void ParseProfileHeader(TCurveParams& params, int32_t kind, bool& valid,
           return;
         }
         if (!known || r.Y != HeaderType(kind)) {
-          ShowWarning(kWrongCurveWarning);
+          ShowWarning(GetText(kWrongCurveWarning, -39));
           valid = false;
           return;
         }

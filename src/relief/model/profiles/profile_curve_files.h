@@ -22,7 +22,8 @@ using TCurveHeader = std::array<TProfilePointRec, 4>;
 inline constexpr uint8_t kCurveBuilt = 2;
 inline constexpr uint8_t kCurveNotBuilt = 3;
 inline constexpr int32_t kCurveSegments = 20;
-inline constexpr const char* kWrongCurveWarning = "Falscher Spiegelverlauf!";
+// The language text of a profile curve file that holds no curve.
+inline constexpr int16_t kWrongCurveWarning = 9727;
 
 // The file dialog the curve files are chosen with; tests put their own
 // answer here.

@@ -20,8 +20,7 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr int16_t kArcDensityOfShapes = 160;
-// Text of the system's code page: 0x81 is the u with two dots.
-constexpr const char* kWrongSuffixWarning = "Falscher Suffix f\x81r Spiegelverlauf!";
+constexpr int16_t kWrongSuffixWarning = 9728;
 
 constexpr uint16_t kDamagedFileText = 58;
 
@@ -220,7 +219,7 @@ void ConvertProfileFile(const std::string& source, const std::string& destinatio
     Assign(out, destination);
     Rewrite(out, kElementRecSize);
     if (out.IsOpen()) Close(out);
-    ShowWarning(kWrongSuffixWarning);
+    ShowWarning(GetText(kWrongSuffixWarning, -39));
     return;
   }
   const std::string ext = ExtensionOf(source);

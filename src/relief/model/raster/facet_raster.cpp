@@ -9,6 +9,7 @@
 
 #include "foundation/element_files.h"
 #include "foundation/silent_files.h"
+#include "foundation/texts.h"
 #include "relief/model/raster/quiet_lines.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "relief/model/raster/scan_fill.h"
@@ -20,6 +21,7 @@ namespace {
 
 constexpr size_t kBinaryHeader = 80;
 constexpr size_t kBinaryRecord = 50;
+constexpr int16_t kBinaryText = 9724, kFacesText = 9723;
 // Records read from a binary file at a time.
 constexpr size_t kBinaryBlock = 10000;
 constexpr int kEdgeTries = 11;
@@ -165,7 +167,8 @@ void ReadBinaryStl(const std::string& name, FacetSink& sink, std::string& status
   // A header cut short reads as zeros where it ends.
   const uint32_t stored = LoadUInt32LE(head + kBinaryHeader);
   const char* text = reinterpret_cast<const char*>(head);
-  status = "STL - Bin\x84r " + std::to_string(stored) + " Faces " +
+  status = "STL - " + GetText(kBinaryText, -20) + " " + std::to_string(stored) + " " +
+           GetText(kFacesText, -20) + " " +
            std::string(text, strnlen(text, kBinaryHeader));
   if (got < sizeof head) {
     CloseFileQuiet(in);

@@ -332,7 +332,7 @@ void ProjectFileResolve(std::string& name, int32_t length) {
   std::string base, ext;
   NameParts(name, base, ext);
   if (base.empty()) {
-    ShowWarning("Dateinamen\r\n" + name + "\r\nnicht gefunden!");
+    ShowWarning(GetText(1704, -39) + "\r\n" + name + "\r\n" + GetText(1809, -39));
     name.clear();
     return;
   }
@@ -391,7 +391,7 @@ void CheckReliefRange() {
 
 double MeasureDistance() {
   TProfilePointRec first{};
-  InputPoint("Position 1 :", first);
+  InputPoint(GetText(999, -20) + " 1:", first);
   // The click that gave the first point must not end the measuring.
   WaitMouseRelease();
   SetColorMode(platform::kRop2CopyPen, 12);

@@ -500,7 +500,10 @@ void ScaleFloatRasterTo(TReliefRaster& raster, float height) {
 
 namespace {
 
+// The operators' names are program words (the language text where one
+// is a word of the language, else 0 and the name as it is written).
 struct TModeEntry {
+  int16_t word;
   const char* text;
   const char* icon;
   uint8_t mode;
@@ -508,12 +511,17 @@ struct TModeEntry {
 };
 
 constexpr TModeEntry kModeEntries[] = {
-    {"ADD (+)", "RelADD", 4, 0},           {"SUB (-)", "RelSUB", 5, 0},
-    {"COPY", "RelCopy", 0, 0},             {"AND (min)", "RelAND", 2, 0},
-    {"OR (max)", "RelOR", 1, 0},           {"-OR (min)", "_RELMINOR", 8, 0},
-    {"INVERS", "SpiegelnZ", 6, kCombineInvert}, {"SKAL (mul)", "SkalierungZ", 7, kCombineScale},
-    {"AND (Clr)", "_RelANDClr", 20, kCombineAndClear}};
+    {0, "ADD (+)", "RelADD", 4, 0},
+    {0, "SUB (-)", "RelSUB", 5, 0},
+    {0, "COPY", "RelCopy", 0, 0},
+    {0, "AND (min)", "RelAND", 2, 0},
+    {0, "OR (max)", "RelOR", 1, 0},
+    {0, "-OR (min)", "_RELMINOR", 8, 0},
+    {9657, "", "SpiegelnZ", 6, kCombineInvert},
+    {9658, "", "SkalierungZ", 7, kCombineScale},
+    {0, "AND (Clr)", "_RelANDClr", 20, kCombineAndClear}};
 
+constexpr int16_t kActiveText = 9661, kInactiveText = 9662;
 constexpr uint8_t kCurrentColours = 0x41;
 constexpr uint8_t kOtherColours = 0x42;
 
@@ -533,13 +541,14 @@ int32_t ReliefCombineModeMenu(TMenuRec& menu, int32_t options, uint8_t mode,
   };
   for (const TModeEntry& e : kModeEntries) {
     if (e.optionBit != 0 && (options & e.optionBit) == 0) continue;
-    put(e.text, e.icon, (mode & 127) == e.mode ? kCurrentColours : kOtherColours);
+    put(e.word != 0 ? GetText(e.word, -20) : std::string(e.text), e.icon,
+        (mode & 127) == e.mode ? kCurrentColours : kOtherColours);
   }
   if (withActivity) {
     if (mode & 128)
-      put("InActiv", "_RELINACTIV", 0x34);
+      put(GetText(kInactiveText, -20), "_RELINACTIV", 0x34);
     else
-      put("Activ", "_RELACTIV", 0x32);
+      put(GetText(kActiveText, -20), "_RELACTIV", 0x32);
   }
   if (ownIcon != "NO")
     put(GetText(ownTextChoice != 0 ? 1950 : 787, -20), ownIcon.substr(0, kMenuIconLength), 0x21);

@@ -188,6 +188,7 @@ TEST_F(ProfileCurveFilesTest, HeadersAreReadBackByTheKindThatWroteThem) {
   for (size_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(p[i], expected[i]) << i;
 
   // A kind-0 dialog refuses it with the warning and keeps its parameters.
+  testing::OpenShippedTexts();  // the warning in the words shown
   p = {1, 0, 2, 90, 0};
   std::deque<platform::Message> steps;
   Key(steps, "Enter");
@@ -195,7 +196,7 @@ TEST_F(ProfileCurveFilesTest, HeadersAreReadBackByTheKindThatWroteThem) {
   ReadProfileHeader(p, 0, valid, line);
   EXPECT_FALSE(valid);
   EXPECT_EQ(LastMessageBox().shownCount, shown + 1);
-  EXPECT_EQ(LastMessageBox().text, kWrongCurveWarning);
+  EXPECT_EQ(LastMessageBox().text, "Wrong kind of profile curve!");
   EXPECT_FLOAT_EQ(p[0], 1);
   EXPECT_FLOAT_EQ(p[3], 90);
 

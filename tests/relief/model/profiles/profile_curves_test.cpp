@@ -255,10 +255,11 @@ TEST_F(ProfileCurvesTest, ProfileFilesByExtension) {
   EXPECT_EQ(LoadWorkRecords<TElementRec>("OUT.TMP").size(), 3u);
 
   // Another destination is emptied with the warning.
+  const testing::ScopedShippedTexts texts;  // the warning in the words shown
   testing::PutRecords("OUT.LG1", {Move(1, 1)});
   const uint32_t boxes = testing::CountMessageBoxes([] { ConvertProfileFile("P.PLI", "OUT.LG1"); });
   EXPECT_EQ(boxes, 1u);
-  EXPECT_EQ(LastMessageBox().text, "Falscher Suffix f\x81r Spiegelverlauf!");
+  EXPECT_EQ(LastMessageBox().text, "Wrong extension for a profile curve!");
   EXPECT_EQ(GetFileSizeQuiet("OUT.LG1"), 0);
 }
 

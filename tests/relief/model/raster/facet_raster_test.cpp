@@ -74,6 +74,7 @@ class FacetRasterTest : public testing::ReliefFixture {
 };
 
 TEST_F(FacetRasterTest, AdmeshCubeInTextAndBinaryForm) {
+  testing::OpenShippedTexts();  // the status in the words shown
   WriteFile("block.stl", Fixture("block.stl"));
   WriteFile("blockb.stl", Fixture("block-binary.stl"));
   TBox3DRec box{};
@@ -88,7 +89,7 @@ TEST_F(FacetRasterTest, AdmeshCubeInTextAndBinaryForm) {
   EXPECT_FALSE(IsTextStl(Path("blockb.stl")));
   ConvertStlFile(Path("blockb.stl"), Path("binary.tmp"), box, 255, status);
   EXPECT_EQ(ReliefState, 0);
-  EXPECT_EQ(status, "STL - Bin\x84r 12 Faces Processed by ADMesh version 0.98.4");
+  EXPECT_EQ(status, "STL - binary 12 faces Processed by ADMesh version 0.98.4");
   EXPECT_EQ(ReadFile("binary.tmp"), ReadFile("text.tmp"));
   ExpectCubeBox(box);
   // Every vertex is an op-12 record on the cube.
@@ -100,6 +101,7 @@ TEST_F(FacetRasterTest, AdmeshCubeInTextAndBinaryForm) {
 }
 
 TEST_F(FacetRasterTest, ShortCutAndDamagedBinaryFiles) {
+  testing::OpenShippedTexts();  // the status in the words shown
   TBox3DRec box{};
   std::string status;
   // 83 bytes: not even the count; an empty facet file.
@@ -117,7 +119,7 @@ TEST_F(FacetRasterTest, ShortCutAndDamagedBinaryFiles) {
   WriteFile("cut.stl", header + std::string("\x09\0\0\0", 4) + body);
   ConvertStlFile(Path("cut.stl"), Path("f.tmp"), box, 255, status);
   EXPECT_EQ(ReadFile("f.tmp").size(), 4 * 39u);
-  EXPECT_EQ(status, "STL - Bin\x84r 9 Faces solid cut");
+  EXPECT_EQ(status, "STL - binary 9 faces solid cut");
   EXPECT_FLOAT_EQ(+box.Max.Z, 3.0f);
 
   // A facet with a value that is not a finite number is not taken.

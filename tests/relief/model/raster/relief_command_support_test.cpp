@@ -227,9 +227,10 @@ TEST_F(CommandSupportTest, NamesOfStoredFilesInTheProjectFolder) {
     EXPECT_EQ(name, c.out);
   }
   // A missing base name: the warning and an empty result.
+  testing::OpenShippedTexts();  // the warning in the words shown
   std::string name = other;
   EXPECT_EQ(testing::CountMessageBoxes([&] { ProjectFileResolve(name, 255); }), 1u);
-  EXPECT_EQ(LastMessageBox().text, "Dateinamen\r\n" + other + "\r\nnicht gefunden!");
+  EXPECT_EQ(LastMessageBox().text, "The file\r\n" + other + "\r\nis missing.");
   EXPECT_EQ(name, "");
 }
 

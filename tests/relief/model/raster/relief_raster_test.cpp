@@ -555,11 +555,12 @@ TEST_F(ReliefRasterTest, ScaleFloatRasterToLiftsThePositiveCells) {
 }
 
 TEST_F(ReliefRasterTest, CombineModeMenuEntries) {
+  testing::OpenShippedTexts();  // the entries in the words shown
   TMenuRec menu;
   InitMenu(menu);
   EXPECT_EQ(ReliefCombineModeMenu(menu, 200, 6, "RelGitter", true, 0), 17);
   const char* texts[] = {"ADD (+)", "SUB (-)", "COPY", "AND (min)", "OR (max)", "-OR (min)",
-                         "INVERS",  "SKAL (mul)", "Activ", "OK"};
+                         "INVERT",  "SCALE (mul)", "Active", "OK"};
   const char* icons[] = {"RelADD", "RelSUB",    "RelCopy",     "RelAND",    "RelOR",
                          "_RELMINOR", "SpiegelnZ", "SkalierungZ", "_RELACTIV", "RelGitter"};
   const uint8_t colours[] = {0x42, 0x42, 0x42, 0x42, 0x42, 0x42, 0x41, 0x42, 0x32, 0x21};
@@ -576,10 +577,10 @@ TEST_F(ReliefRasterTest, CombineModeMenuEntries) {
   TMenuRec all;
   InitMenu(all);
   EXPECT_EQ(ReliefCombineModeMenu(all, 463, 128 | 20, "RelKont", true, 1), 25);
-  EXPECT_EQ(all.Items[21], "INVERS");
+  EXPECT_EQ(all.Items[21], "INVERT");
   EXPECT_EQ(all.Items[23], "AND (Clr)");
   EXPECT_EQ(all.Colours[23], 0x41);
-  EXPECT_EQ(all.Items[24], "InActiv");
+  EXPECT_EQ(all.Items[24], "Inactive");
   EXPECT_EQ(all.Colours[24], 0x34);
   EXPECT_EQ(all.Items[25], "Calculate");
   TMenuRec none;

@@ -11,6 +11,7 @@
 
 #include "foundation/silent_files.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -47,12 +48,13 @@ TEST_F(ReliefFilesTest, StlFilesInTextAndBinaryFormBecomeFacets) {
   EXPECT_EQ(minZ, 0.0f);  // the vertex without Z
   EXPECT_EQ(maxZ, 3.0f);
 
+  const testing::ScopedShippedTexts texts;  // the status in the words shown
   std::string header(80, '\0');
   std::memcpy(header.data(), "made here", 9);
   WriteFile("b.stl", header + std::string("\x05\0\0\0", 4) + Facet(1, 2, 3) + Facet(4, 5, 6) +
                          "partial");
   ConvertStlFile(Path("b.stl"), Path("f.tmp"), box, 20, status);
-  EXPECT_EQ(status, std::string("STL - Bin\x84r 5 Faces "));  // cut to 20
+  EXPECT_EQ(status, "STL - binary 5 faces");  // cut to 20
   EXPECT_EQ(ReadFile("f.tmp").size(), 2 * 39u);
   const float top = box.Max.Z;
   EXPECT_EQ(top, 6.0f);
