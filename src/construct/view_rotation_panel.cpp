@@ -9,6 +9,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "platform/clock.h"
 #include "ui/pointer_input.h"
@@ -53,15 +54,15 @@ void DrawPanelButton(TRotationPanelLayout& l, int n, uint8_t mode, int16_t kind,
   TButtonRec& b = l.Buttons[size_t(n)];
   if (n == kRotPlacement) {
     if (l.Docked) {
-      DrawIconButton("Norm", "_ProjNorm1", b, kSurfaceFill, kBlack, pressed);
+      DrawIconButton(GetText(10087, -39), "_ProjNorm1", b, kSurfaceFill, kBlack, pressed);
     } else {
-      DrawIconButton("Graf", "ProjNormZoom", b, kSurfaceFill, kBlack, pressed);
+      DrawIconButton(GetText(10088, -39), "ProjNormZoom", b, kSurfaceFill, kBlack, pressed);
     }
   } else if (n == kRotZoom) {
     DrawIconButton(" ", "ProjNZoom", b, kSurfaceFill, kBlack, pressed);
   } else if (n == kRotMode) {
     const int16_t fill = PositionModeColour(mode);
-    DrawButton("PosA", b, fill, fill == kBlack ? kWhite : kBlack, pressed);
+    DrawButton(GetText(kTextPositionModeButton, -39), b, fill, fill == kBlack ? kWhite : kBlack, pressed);
   } else if (n == kRotOk) {
     DrawIconButton("OK", "OK", b, kSurfaceFill, kBlack, pressed);
   } else if (n == kRotEsc) {

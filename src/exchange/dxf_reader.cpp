@@ -40,6 +40,8 @@ constexpr uint32_t kPollEvery = 4096;  // pairs between two looks at the Esc key
 constexpr size_t kMaxNesting = 256;    // insertions within insertions, deeper ones are cut
 
 constexpr int16_t kVersionTexts[] = {3154, 3155, 3156, 3157, 2486, 2487};
+constexpr int16_t kTextPaperSpace = 10077;     // the entities left out for lying in paper space
+constexpr int16_t kTextVersionShort = 10078;  // "Ver." in the version warning
 constexpr int16_t kTextNotFinite = 4467;  // behind the kind in the summary of skipped entities
 
 // Entity kinds while reading; 9 is the compact polyline, split into
@@ -626,7 +628,7 @@ void Reader::EntityGroup(int32_t code, std::string_view value, double real) {
   }
   if (code == 67) {
     if (inEntities_ && e.Kind != kNone) {
-      if (e.Kind != kSegment) CountSkipped(skipped_, "paper space");
+      if (e.Kind != kSegment) CountSkipped(skipped_, GetText(kTextPaperSpace, -40));
       e.Kind = kNone;
     }
     return;
@@ -1219,8 +1221,8 @@ int32_t DxfVersionOfText(std::string_view text) {
 
 std::string DxfVersionWarningText(int32_t version, const std::string& versionText) {
   std::string text = versionText;
-  if (version == 1012) text += " Ver. 13 (R13 DXF)";
-  if (version == 1014) text += " Ver. 14 (R14 DXF)";
+  if (version == 1012) text += " " + GetText(kTextVersionShort, -40) + " 13 (R13 DXF)";
+  if (version == 1014) text += " " + GetText(kTextVersionShort, -40) + " 14 (R14 DXF)";
   for (int16_t n : kVersionTexts) text += "\r\n" + GetText(n, -40);
   return text;
 }

@@ -453,7 +453,7 @@ void DrawToolListDialog(ToolListDialog& d) {
   DrawIconButton("-", "PfeilAuf", d.buttons[7], 7, kBlack, false);
   DrawIconButton("+", "PfeilAb", d.buttons[8], 7, kBlack, false);
   DrawIconButton("++", "DPfeilAb", d.buttons[25], 7, kBlack, false);
-  DrawIconButton("Typ", "_WZTYPAUSW", d.buttons[26], 7, kBlack, false);
+  DrawIconButton(GetText(10085, -39), "_WZTYPAUSW", d.buttons[26], 7, kBlack, false);
   // Field labels.
   std::string label = GetText(541, 29);
   TrimRight(label);

@@ -22,8 +22,11 @@ namespace zarn {
 
 namespace {
 
+constexpr int16_t kTextProgram = 10079, kTextData = 10080, kTextExport = 10081, kTextAuto = 10082;
+
+// The targets by name; the automatic one (0) is worded, see TargetLabel.
 constexpr std::array<const char*, kTargetCount> kTargetLabels = {
-    "Auto - Export",      "isel - Editask",     "Charlyrobot GPilote", "isel - REMOTE",
+    nullptr,              "isel - Editask",     "Charlyrobot GPilote", "isel - REMOTE",
     "WinPC-NC + DIN/ISO", "WinPC-NC + HPGL",    "Kinetic_NC",          "Mach3",
     "Gie-Tec Laser DXF",  "Gie-Tec Laser HPGL",
 };
@@ -62,6 +65,9 @@ std::string FolderOf(const std::string& path) {
 
 std::string Cut(const std::string& s) { return s.substr(0, kMenuTextLength); }
 
+// "<name> - Export", the title of a target's menu.
+std::string ExportTitle(const std::string& name) { return name + " - " + GetText(kTextExport, -39); }
+
 void PlaceAtMouse(TMenuRec& menu) {
   menu.X = CursorX;
   menu.Y = int16_t(CursorY - 32);
@@ -93,25 +99,26 @@ bool ChooseData(const std::string& current, const std::string& ext, std::string&
 enum class TSetupKind { Editask, GPilote, Remote, WinPcNc, Kinetic, Mach3, LaserDxf, LaserHpgl };
 
 struct TSetupMenuLayout {
-  const char* title;
+  const char* target;  // the title is the target, " - Export" and the suffix
+  const char* suffix;
   uint8_t (TExternalSetupRec::*program)[256];  // null: no program item
   const char* ext;
 };
 
 TSetupMenuLayout LayoutOf(TSetupKind kind) {
   switch (kind) {
-    case TSetupKind::Editask: return {"isel - ncp - Export", &TExternalSetupRec::EditaskProgram, ".NCP"};
-    case TSetupKind::GPilote: return {"GPilote - Export", &TExternalSetupRec::GPiloteProgram, ".ISO"};
-    case TSetupKind::Remote: return {"isel - REMOTE - Export", &TExternalSetupRec::RemoteProgram, ".NCP"};
-    case TSetupKind::WinPcNc: return {"WinPC-NC - Export", &TExternalSetupRec::WinPcNcProgram, ".TMP"};
-    case TSetupKind::Kinetic: return {"KinetiC-NC - Export", nullptr, ".DIN"};
-    case TSetupKind::Mach3: return {"Mach3 - Export", nullptr, ".TAP"};
+    case TSetupKind::Editask: return {"isel - ncp", "", &TExternalSetupRec::EditaskProgram, ".NCP"};
+    case TSetupKind::GPilote: return {"GPilote", "", &TExternalSetupRec::GPiloteProgram, ".ISO"};
+    case TSetupKind::Remote: return {"isel - REMOTE", "", &TExternalSetupRec::RemoteProgram, ".NCP"};
+    case TSetupKind::WinPcNc: return {"WinPC-NC", "", &TExternalSetupRec::WinPcNcProgram, ".TMP"};
+    case TSetupKind::Kinetic: return {"KinetiC-NC", "", nullptr, ".DIN"};
+    case TSetupKind::Mach3: return {"Mach3", "", nullptr, ".TAP"};
     case TSetupKind::LaserDxf:
-      return {"Gie-Tec Laser - Export (DXF)", &TExternalSetupRec::LaserProgram, ".DXF"};
+      return {"Gie-Tec Laser", " (DXF)", &TExternalSetupRec::LaserProgram, ".DXF"};
     case TSetupKind::LaserHpgl:
-      return {"Gie-Tec Laser - Export (HPGL)", &TExternalSetupRec::LaserProgram, ".PLT"};
+      return {"Gie-Tec Laser", " (HPGL)", &TExternalSetupRec::LaserProgram, ".PLT"};
   }
-  return {"", nullptr, ""};
+  return {"", "", nullptr, ""};
 }
 
 std::string FeedItem(const TExternalSetupRec& s) {
@@ -135,16 +142,16 @@ void RunSetupMenu(TSetupKind kind) {
     TMenuRec menu;
     InitMenu(menu);
     PlaceAtMouse(menu);
-    menu.Title = layout.title;
+    menu.Title = ExportTitle(layout.target) + layout.suffix;
     int item = 0, programItem = 0, dataItem = 0, extraItem = 0;
     if (layout.program) {
       const std::string program = StoredShortString(s.*layout.program);
       programItem = ++item;
-      PathItem(menu, item, "Program: ", program, FileThere(program));
+      PathItem(menu, item, GetText(kTextProgram, -39) + " ", program, FileThere(program));
     }
     const std::string data = StoredShortString(s.AutoExportDataFile);
     dataItem = ++item;
-    PathItem(menu, item, "Data: ", data, FolderThere(data));
+    PathItem(menu, item, GetText(kTextData, -39) + " ", data, FolderThere(data));
     if (kind == TSetupKind::Mach3) menu.Colours[size_t(item)] = kExistsColour;
     if (kind == TSetupKind::Editask) {
       extraItem = ++item;
@@ -195,7 +202,8 @@ void SetWinPcNcData(TExternalSetupRec& s, const std::string& program) {
 }  // namespace
 
 std::string TargetLabel(int16_t target) {
-  return target >= 0 && target < kTargetCount ? kTargetLabels[size_t(target)] : "";
+  if (target == 0) return ExportTitle(GetText(kTextAuto, -39));
+  return target > 0 && target < kTargetCount ? kTargetLabels[size_t(target)] : "";
 }
 
 void SetupEditaskExport() { RunSetupMenu(TSetupKind::Editask); }
@@ -227,7 +235,7 @@ void ExternalProgramMenu() {
   InitMenu(menu);
   PlaceAtMouse(menu);
   menu.Title = GetText(3116, -29);
-  for (int t = 0; t < kTargetCount; ++t) menu.Items[size_t(t + 1)] = kTargetLabels[size_t(t)];
+  for (int t = 0; t < kTargetCount; ++t) menu.Items[size_t(t + 1)] = TargetLabel(int16_t(t));
   if (s.AutoExportTarget >= 0 && s.AutoExportTarget < kTargetCount)
     menu.Colours[size_t(s.AutoExportTarget + 1)] = kCurrentColour;
   menu.Selected = 1;

@@ -388,7 +388,7 @@ void DrillStaggeredMatrix() {
   NumberField(f[4], 3983, 50, 0, 99.999f, 3);
   ChoiceField(f[5], GetText(1303, -39) + " X:", 3984, 3, 3);
   ChoiceField(f[6], GetText(1303, -39) + " Y:", 3987, 2, 1);
-  RunFieldDialogPicture(GetText(2665, -39) + " spec.", f, 7, "KachelBild", 64, 80);
+  RunFieldDialogPicture(GetText(2665, -39) + " " + GetText(10084, -39), f, 7, "KachelBild", 64, 80);
   const bool cancelled = f[kFieldRecordCount - 1].Decimals == kExitCancel;
   const int32_t columns = int32_t(std::lround(f[0].Value)), rows = int32_t(std::lround(f[1].Value));
   const uint16_t check = cancelled ? 1 : CheckMatrixPattern(columns, rows, f[2].Value, f[3].Value);
@@ -477,7 +477,7 @@ void DrillPatternMenu() {
       {cut(GetText(2664, -39), 19), "ReihePolar"},
       {cut(GetText(2786, -39), 19), "_BORREIHE"},
       {cut(GetText(2665, -39), 19), "_BOHRMATRIX"},
-      {cut(GetText(2665, -39) + " spec.", 19), "_BOHRMATRIX"},
+      {cut(GetText(2665, -39) + " " + GetText(10084, -39), 19), "_BOHRMATRIX"},
       {cut(area + GetText(1980, -39), 20), "BohrungZentr"},
       {cut(area + GetText(2640, -39), 19), "BohrungEcke"},
       {cut(area + GetText(2641, -39), 19), "BohrungRand"},

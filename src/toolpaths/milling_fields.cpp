@@ -31,6 +31,8 @@ int16_t Whole(float v) {
 
 }  // namespace
 
+std::string ListErrorEntry() { return "   " + GetText(10083, -39); }
+
 void SetPicture(TFieldDescRec& f, const char* name, int16_t width, int16_t height) {
   f.Picture = name;
   f.PictureWidth = width;
@@ -98,7 +100,7 @@ void ListField(TFieldDescRec& f, int16_t text, int16_t value, const std::vector<
   } else {
     // A stored value outside the list is shown, not used: the entry behind
     // the list names it until the user picks a real one.
-    f.List->Entries[size_t(count + 1)] = kListErrorEntry;
+    f.List->Entries[size_t(count + 1)] = ListErrorEntry();
     f.Value = float(count + 1);
   }
 }

@@ -41,8 +41,9 @@ inline constexpr const char* kPicDirections = "CAM_Richtungen_200x114.GIF";
 // A named bitmap of the program (no archive member).
 inline constexpr const char* kPicDepthLayers = "SchichtEdit";
 
-// The shown value of a list entry that lies outside its list.
-inline constexpr const char* kListErrorEntry = "   Error";
+// The shown value of a list entry that lies outside its list: three blanks
+// and the word.
+std::string ListErrorEntry();
 
 // Field builders. Labels are language texts; every field gets its picture.
 void ToolNumberField(TFieldDescRec& f, int16_t text, int16_t tool);
@@ -51,7 +52,7 @@ void YesNoField(TFieldDescRec& f, int16_t text, bool yes, uint8_t width = 5);
 void NumberField(TFieldDescRec& f, int16_t text, float value, float min, float max,
                  uint8_t decimals, uint8_t width = 8);
 // A list of the entries (1-based values). A value outside 1..count shows
-// kListErrorEntry until another entry is chosen.
+// ListErrorEntry() until another entry is chosen.
 void ListField(TFieldDescRec& f, int16_t text, int16_t value, const std::vector<std::string>& entries,
                uint8_t width);
 void SetPicture(TFieldDescRec& f, const char* name, int16_t width, int16_t height);

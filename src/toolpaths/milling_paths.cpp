@@ -117,7 +117,7 @@ void WriteMillingPathValues(const TMillingPathValues& v) {
 void PathTypeName(int16_t type, std::string& text) {
   static constexpr int16_t kNames[] = {2093, 530, 2094, 2095, 2096, 2097, 2950};
   if (type < 1 || type > 7) {
-    text = kListErrorEntry;
+    text = ListErrorEntry();
     return;
   }
   text = GetText(kNames[type - 1], -39);

@@ -7,6 +7,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/main_window.h"
 #include "foundation/software_cursor.h"
+#include "foundation/texts.h"
 #include "platform/canvas.h"
 #include "ui/number_fields.h"
 #include "ui/pointer_input.h"
@@ -75,7 +76,7 @@ void DrawProjectionButton(const TViewPanelLayout& layout, int k, bool pressed) {
 void DrawGridButton(TViewPanelLayout& layout, int n, uint8_t positionMode, bool pressed) {
   TButtonRec& b = layout.Buttons[size_t(n)];
   if (n == kViewButtonCentre) {
-    DrawButton("PosA", b, kSurfaceFill, PositionModeColour(positionMode), pressed);
+    DrawButton(GetText(kTextPositionModeButton, -39), b, kSurfaceFill, PositionModeColour(positionMode), pressed);
   } else if (n == kViewButtonOk) {
     DrawIconButton("OK", "OK", b, kSurfaceFill, kBlack, pressed);
   } else if (n == kViewButtonEsc) {

@@ -21,6 +21,8 @@ constexpr int kViewButtonUp = 2;
 constexpr int kViewButtonUpRight = 3;
 constexpr int kViewButtonLeft = 4;
 constexpr int kViewButtonCentre = 5;
+// The caption of the centre button, which steps the position mode.
+constexpr int16_t kTextPositionModeButton = 10086;
 constexpr int kViewButtonRight = 6;
 constexpr int kViewButtonDownLeft = 7;
 constexpr int kViewButtonDown = 8;

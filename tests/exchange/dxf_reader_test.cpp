@@ -17,6 +17,7 @@
 #include "support/element_file_io.h"
 #include "support/message_boxes.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -184,6 +185,7 @@ TEST_F(DxfReaderTest, LineEndsOfEveryKindReadTheSame) {
 }
 
 TEST_F(DxfReaderTest, VersionWarningNamesR13AndStillReads) {
+  const testing::ScopedShippedTexts texts;
   const std::string header = Dxf({{0, "SECTION"}, {2, "HEADER"}, {9, "$ACADVER"}, {1, "AC1012"}, {0, "ENDSEC"}});
   EXPECT_EQ(DxfVersionOfText(header), 1012);
   EXPECT_EQ(DxfVersionOfText(Dxf({{9, "$ACADVER"}, {1, "AC1009"}})), 1009);
@@ -394,6 +396,7 @@ TEST_F(DxfReaderTest, AFileIsFoundUnderItsNameInAnyCase) {
 }
 
 TEST_F(DxfReaderTest, LayerNamesAndPlacedEntities) {
+  const testing::ScopedShippedTexts texts;
   const std::string tables = Dxf({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
                                   {0, "LAYER"}, {2, "0"}, {0, "LAYER"}, {2, "CONTOURS"}, {0, "ENDTAB"},
                                   {0, "ENDSEC"}});

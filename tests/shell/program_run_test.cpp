@@ -728,7 +728,7 @@ TEST_F(ProgramRun, ARectangleAndATextLineBecomeAnNcProgramThroughTheMenus) {
   auto shot = [&](const char* name) { return "snapshot " + (base_ / name).string() + "\n"; };
   const std::string script =
       ThroughStartUp() +
-      // Toolpath menu, "Tools"; in the tool list "Typ", the first slot
+      // Toolpath menu, "Tools"; in the tool list "Type", the first slot
       // cutter (radius 1, depth 2), OK.
       click("264 10", 5) + click("290 28", 30) + click("535 135", 30) + click("207 90", 30) +
       click("602 15", 30) +

@@ -328,6 +328,7 @@ TEST_F(MillingCommands, TheStoredCornerAngleIsBroughtIntoItsRangeWhenTheDialogOp
 using MillingListFields = testing::TempProgramFolder;
 
 TEST_F(MillingListFields, AStoredValueOutsideTheListShowsError) {
+  const testing::ScopedShippedTexts texts;
   struct Case {
     int16_t value;
     std::string shown;

@@ -14,6 +14,7 @@
 #include "support/element_file_io.h"
 #include "support/tool_fixture.h"
 #include "toolpaths/milling_paths.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -79,6 +80,7 @@ class MillingPaths : public DialogFolder {
 };
 
 TEST_F(MillingPaths, TypeNamesAreCutAndUnknownTypesShowError) {
+  const testing::ScopedShippedTexts texts;
   std::string text;
   PathTypeName(0, text);
   EXPECT_EQ(text, "   Error");

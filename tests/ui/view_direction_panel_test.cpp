@@ -17,6 +17,8 @@
 #include "platform/window.h"
 #include "support/paced_input.h"
 #include "support/headless_window.h"
+#include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
 #include "ui/view_content.h"
@@ -27,9 +29,13 @@ namespace ZARN_UNITY_ID {
 
 using namespace platform;
 
-class ViewPanelTest : public ::testing::Test {
+// In a program folder of its own with the shipped texts: the centre button's
+// caption is a language text.
+class ViewPanelTest : public testing::TempProgramFolder {
  protected:
   void SetUp() override {
+    TempProgramFolder::SetUp();
+    testing::OpenShippedTexts();
     zarn::testing::EnsureHeadlessWindow(800, 600);
     UseHeadlessBackend(800, 600);
     PumpMessages();
@@ -50,7 +56,8 @@ class ViewPanelTest : public ::testing::Test {
     SetClock(nullptr);
     UseHeadlessBackend(800, 600);
     ClearKeyQueue();
-    PendingErrorCode = 0;
+    CloseTextFile();
+    TempProgramFolder::TearDown();
   }
 
   // Clicks on the given buttons in turn; when they have run out, the input

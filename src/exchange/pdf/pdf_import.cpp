@@ -209,11 +209,18 @@ void PdfConverter::Flush() {
 
 // --- Module routines -----------------------------------------------------------------
 
+namespace {
+
+// Label i of the conversion log, followed by the blank before its value.
+std::string LogLabel(int i) { return GetText(int16_t(kTextPdfLogFirst + i), -39) + " "; }
+
+}  // namespace
+
 std::string PdfVersionLine(int version) {
   if (version <= 0) return {};
   const std::string text = version > 9 ? std::to_string(version / 10) + "." + std::to_string(version % 10)
                                        : "1." + std::to_string(version);
-  return "pdf version: PDF-" + text;
+  return LogLabel(14) + "PDF-" + text;
 }
 
 void ReportPdfError(const std::string& text) {
@@ -301,21 +308,20 @@ void PdfImportDriver(IPdfSource& src, const std::string& source, const std::stri
   if (!src.PageBox(page, box)) box = TPdfBox{0, 0, w, h};
   PdfPageBox = TPdfMmBox{float(box.x1) * kPdfPointsToMm, float(box.y1) * kPdfPointsToMm,
                          float(box.x2) * kPdfPointsToMm, float(box.y2) * kPdfPointsToMm};
-  Log("pdf width: " + Mm3(double(PdfPageBox.X2) - PdfPageBox.X1) + "mm");
-  Log("pdf height: " + Mm3(double(PdfPageBox.Y2) - PdfPageBox.Y1) + "mm");
+  Log(LogLabel(0) + Mm3(double(PdfPageBox.X2) - PdfPageBox.X1) + "mm");
+  Log(LogLabel(1) + Mm3(double(PdfPageBox.Y2) - PdfPageBox.Y1) + "mm");
   FitPdfView(PdfPageBox);
   SetPdfPen(kNavy);
-  const std::pair<const char*, const char*> info[] = {{"Author", "Author: "},   {"Creator", "Creator: "},
-                                                      {"Producer", "Producer: "}, {"Subject", "Subject: "},
-                                                      {"Title", "Title: "},       {"Company", "Company: "}};
+  const std::pair<const char*, int> info[] = {{"Author", 2}, {"Creator", 3}, {"Producer", 4},
+                                              {"Subject", 5}, {"Title", 6},   {"Company", 7}};
   for (const auto& [key, label] : info) {
     const std::string value = src.DocInfo(key);
     std::string text = platform::Utf8ToCp1252(value);
     AnsiToDosText(text);
-    if (!text.empty()) Log(label + text);
+    if (!text.empty()) Log(LogLabel(label) + text);
   }
   src.ParseContent(page, converter);
-  if (src.PageHoldsText()) Log("Texts are not imported!");
+  if (src.PageHoldsText()) Log(GetText(kTextPdfLogFirst + 8, -39));
   for (const std::string& w2 : src.Warnings()) Log(w2);
   // The records still buffered count for the box too.
   converter.Flush();
@@ -355,14 +361,14 @@ void PdfImportRun(const std::string& source, const std::string& result, const st
   converter.Flush();
   if (f) std::fflush(f);
   const int64_t records = f ? int64_t(std::ftell(f)) / int64_t(sizeof(TPdfVectorRec)) : 0;
-  Log("Number of vectors: " + std::to_string(records));
-  Log("Spline resolution: " + std::to_string(kPdfSplineSegments));
+  Log(LogLabel(9) + std::to_string(records));
+  Log(LogLabel(10) + std::to_string(kPdfSplineSegments));
   if (PdfDataBox.X2 < PdfDataBox.X1 || PdfDataBox.Y2 < PdfDataBox.Y1) {
     // The box never left its starting values: no point was drawn.
-    Log("data: the page is empty");
+    Log(GetText(kTextPdfLogFirst + 11, -39));
   } else {
-    Log("data width: " + Mm3(double(PdfDataBox.X2) - PdfDataBox.X1) + "mm");
-    Log("data height: " + Mm3(double(PdfDataBox.Y2) - PdfDataBox.Y1) + "mm");
+    Log(LogLabel(12) + Mm3(double(PdfDataBox.X2) - PdfDataBox.X1) + "mm");
+    Log(LogLabel(13) + Mm3(double(PdfDataBox.Y2) - PdfDataBox.Y1) + "mm");
   }
   if (f && std::fclose(f) != 0) {
     PdfModuleError = 1004;

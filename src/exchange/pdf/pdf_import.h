@@ -38,6 +38,9 @@ constexpr int16_t kPdfLogNumber = 3007;
 // restore too many.
 constexpr int16_t kTextPdfStackFull = 9887;
 constexpr int16_t kTextPdfStackEmpty = 9888;
+// The labels and notes of the conversion log (10060 "pdf width:" to 10074
+// "pdf version:").
+constexpr int16_t kTextPdfLogFirst = 10060;
 
 // A box in millimetres.
 struct TPdfMmBox {
@@ -96,7 +99,7 @@ void CreateEmptyPdfFile(const std::string& name);
 void ReportPdfError(const std::string& text);
 // A numbered line of the session log.
 void AppendPdfLogLine(uint16_t number, const std::string& text);
-// "pdf version: PDF-" and the version text ("1.4" for 14 and for 4).
+// The "pdf version:" text, " PDF-" and the version text ("1.4" for 14 and for 4).
 std::string PdfVersionLine(int version);
 
 // The converter the library's handlers feed; exposed for tests.

@@ -16,6 +16,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "exchange/pdf/pdf_source.h"
+#include "foundation/texts.h"
 
 namespace zarn {
 
@@ -210,7 +211,7 @@ class QpdfSource : public IPdfSource {
     } catch (const std::exception& e) {
       Report(e.what(), handler);
     } catch (...) {
-      Report("unknown PDF library error", handler);
+      Report(GetText(10075, -39), handler);
     }
     return false;
   }
@@ -221,7 +222,7 @@ class QpdfSource : public IPdfSource {
   }
 
   QPDFPageObjectHelper Page(int page) {
-    if (!pdf_ || page < 1 || size_t(page) > pages_.size()) throw std::runtime_error("no such page");
+    if (!pdf_ || page < 1 || size_t(page) > pages_.size()) throw std::runtime_error(GetText(10076, -39));
     return pages_[size_t(page - 1)];
   }
 

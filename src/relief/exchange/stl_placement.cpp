@@ -81,7 +81,7 @@ void DrawDialog(TDialog& d, bool withSpinners) {
   d.ViewMode = TButtonRec{1, int16_t(w.X1 + 6), y, int16_t(w.X2 - 6), int16_t(y + 22)};
   d.Help = TButtonRec{1, int16_t(w.X1 + 6), int16_t(y + 25), int16_t(w.X2 - 6), int16_t(y + 47)};
   DrawIconButton(GetText(kViewModeText, -40), "GRAFIKAlles", d.ViewMode, kSurface, kBlack, false);
-  DrawIconButton("Hilfe", "HILFE_W", d.Help, kSurface, kBlack, false);
+  DrawIconButton(GetText(1154, -39), "HILFE_W", d.Help, kSurface, kBlack, false);
   if (!withSpinners) return;
   // The three spinners four text rows apart below the hint line, clear of
   // the buttons at the foot of the window.
@@ -296,10 +296,10 @@ void RunStlPlacementDialog(uint8_t& exit, TStlImport& s) {
         if (StlViewModeMenu()) changed = true;
         DrawIconButton(GetText(kViewModeText, -40), "GRAFIKAlles", d.ViewMode, kSurface, kBlack, false);
       } else if (ButtonContains(d.Help, MouseX, MouseY)) {
-        DrawIconButton("Hilfe", "HILFE_W", d.Help, kSurface, kBlack, true);
+        DrawIconButton(GetText(1154, -39), "HILFE_W", d.Help, kSurface, kBlack, true);
         WaitMouseRelease();
         ShowHelp(kHelpEntry);
-        DrawIconButton("Hilfe", "HILFE_W", d.Help, kSurface, kBlack, false);
+        DrawIconButton(GetText(1154, -39), "HILFE_W", d.Help, kSurface, kBlack, false);
       }
     }
     if (changed) RefreshStlPreview(s);

@@ -226,6 +226,9 @@ void ExtendFloatReliefBorder(const std::string& sourceName, const std::string& t
 
 // --- Floor -------------------------------------------------------------------------------
 
+// "Max.:" before the largest value of the floor height.
+constexpr int16_t kTextMaximum = 10089;
+
 bool AskFloorHeight(uint8_t inPercent, float& floor) {
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
@@ -233,13 +236,13 @@ bool AskFloorHeight(uint8_t inPercent, float& floor) {
   float value = 0;
   uint8_t exit = 0;
   if (inPercent != 0) {
-    RunSidePanelSpinner(GetText(1736, -39), "Max.: 100%", GetText(3952, -39), exit, 0, 100, 5,
+    RunSidePanelSpinner(GetText(1736, -39), GetText(kTextMaximum, -39) + " 100%", GetText(3952, -39), exit, 0, 100, 5,
                         value, 5);
     floor = value / 100.0f * range;
   } else {
     std::string shown;
     RealToText(0, 3, shown, range);
-    RunSidePanelSpinner(GetText(1736, -39), "Max.: " + shown + "mm", GetText(3952, -39), exit,
+    RunSidePanelSpinner(GetText(1736, -39), GetText(kTextMaximum, -39) + " " + shown + "mm", GetText(3952, -39), exit,
                         0, range, 0.1f, value, 5);
     floor = value;
   }

@@ -123,6 +123,7 @@ class PdfImportTest : public testing::TempProgramFolder {
 };
 
 TEST_F(PdfImportTest, RectangleCurveAndClipOfOnePage) {
+  const testing::ScopedShippedTexts texts;
   WritePdf("a.pdf",
            "10 20 30 40 re S\n"
            "q 2 0 0 2 10 10 cm\n0 0 m 0 10 10 10 10 0 c S\nQ\n"
@@ -160,6 +161,7 @@ TEST_F(PdfImportTest, RectangleCurveAndClipOfOnePage) {
 }
 
 TEST_F(PdfImportTest, DataSizeOrAnEmptyPageInTheLog) {
+  const testing::ScopedShippedTexts texts;
   WritePdf("empty.pdf", "");
   EXPECT_TRUE(Convert("empty.pdf").empty());
   EXPECT_NE(PdfConversionLog.find("data: the page is empty\r\n"), std::string::npos)
@@ -175,6 +177,7 @@ TEST_F(PdfImportTest, DataSizeOrAnEmptyPageInTheLog) {
 }
 
 TEST_F(PdfImportTest, VersionLines) {
+  const testing::ScopedShippedTexts texts;
   EXPECT_EQ(PdfVersionLine(14), "pdf version: PDF-1.4");
   EXPECT_EQ(PdfVersionLine(4), "pdf version: PDF-1.4");
   EXPECT_EQ(PdfVersionLine(20), "pdf version: PDF-2.0");
@@ -240,6 +243,7 @@ TEST_F(PdfImportTest, PageBeyondTheFileConvertsPageOne) {
 }
 
 TEST_F(PdfImportTest, DamagedFilesReportAndLeaveTheResultEmpty) {
+  const testing::ScopedShippedTexts texts;
   WriteFile("bad.pdf", "%PDF-1.4\nthis is no PDF at all\n");
   const uint32_t before = LastMessageBox().shownCount;
   EXPECT_TRUE(Convert("bad.pdf").empty());
