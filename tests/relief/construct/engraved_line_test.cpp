@@ -366,7 +366,7 @@ TEST_F(EngravedLineTest, SettingsMenuCyclesTheInputKindAndWritesTheSectionOnAcce
   };
   EngravedLineSettingsMenu();
   ASSERT_EQ(seen.size(), 5u);
-  EXPECT_EQ(seen[0].Title, "LINE - Grav");
+  EXPECT_EQ(seen[0].Title, "Engraved line");
   EXPECT_EQ(seen[0].Items[3], "Input      Position");
   EXPECT_EQ(seen[0].Icons[3], "POSITE");
   EXPECT_EQ(seen[1].Items[3], "Input      Freehand");
