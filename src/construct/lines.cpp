@@ -188,7 +188,9 @@ void PolylinePoint(TConstructionState& s) {
   const bool empty = s.RecordCount == 0;
   uint8_t op = empty ? kOpMove : kOpDraw;
   const std::string prompt =
-      Prompt32Cut() + (empty ? ", <L> = PosA:" : " <L>,<E> = PosE, <A> = PosA:");
+      Prompt32Cut() + (empty ? ", <L> = " + GetText(10040, -39) + ":"
+                             : " <L>,<E> = " + GetText(10041, -39) + ", <A> = " +
+                                   GetText(10042, -39) + ":");
   if (empty) s.LastPoint = MouseWorld;
   XorPreview rubber([&s](const TProfilePointRec& at) { DrawRubberLine(s, at); });
   TPointInputOptions o;
@@ -229,7 +231,9 @@ void PositionPoint(TConstructionState& s) {
   for (;;) {
     const bool empty = s.RecordCount == 0;
     const std::string prompt = Prompt32Cut() +
-                               (empty ? " <L>,<R> = PosA, " : " <L> = PosE, <R> = PosA, ") +
+                               (empty ? " <L>,<R> = " + GetText(10040, -39) + ", "
+                                      : " <L> = " + GetText(10041, -39) + ", <R> = " +
+                                            GetText(10042, -39) + ", ") +
                                GetText(int16_t(kTextPositionInfo), 17) + ":";
     XorPreview rubber([&s](const TProfilePointRec& at) { DrawRubberLine(s, at); });
     TPointInputOptions o;
