@@ -76,7 +76,7 @@ void RunCreationDialog(TGridCreation& c) {
   NewChoiceList(f[4].List);
   f[4].List->Width = 8;
   f[4].List->Entries[1] = "   " + GetText(kFlatText, -5);
-  f[4].List->Entries[2] = "ReliefHG";
+  f[4].List->Entries[2] = "  " + GetText(10043, -6);  // the relief's heights
   f[4].List->Entries[3] = "  " + GetText(10028, -6);
   f[4].List->Selected = int16_t(c.Source + 1);
   number(5, kHeightText, 16, c.Amplitude, 0.001f, 1000, 3);

@@ -434,7 +434,7 @@ std::string EngravedDepthNote(float zAkt, float zStep) {
   std::string z, step;
   RealToText(5, 2, z, zAkt);
   RealToText(5, 2, step, zStep);
-  return "ZAkt=" + z + " ZStep=" + step;
+  return GetText(10044, -39) + "=" + z + " " + GetText(10045, -39) + "=" + step;
 }
 
 int32_t EngravedGaugePixels(float zAkt, float zMax) {
