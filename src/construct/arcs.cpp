@@ -58,9 +58,14 @@ void DrawPreviewPoints(const TConstructionState& s, int32_t rop, int16_t colour)
   ResetWriteMode();
 }
 
+// " Start=", " End=" or " Sweep=" and the angle in degrees, worded as the sign
+// editor's arc read-out.
+std::string AngleReadout(int16_t label, float radians) {
+  return " " + GetText(label, -39) + "=" + ReadoutNumber(radians * kDegrees);
+}
+
 std::string ArcReadout(float r, float start, float sweep) {
-  return "R=" + ReadoutNumber(r) + " AW=" + ReadoutNumber(start * kDegrees) +
-         " WL=" + ReadoutNumber(sweep * kDegrees);
+  return "R=" + ReadoutNumber(r) + AngleReadout(9910, start) + AngleReadout(9912, sweep);
 }
 
 // The preview step rate of an arc of radius r.
@@ -428,9 +433,8 @@ void TwoPointArc(TConstructionState& s, uint8_t variant) {
                          " my=" + ReadoutNumber(cy));
     } else {
       ShowStatusInfoText("mx=" + ReadoutNumber(cx) + " my=" + ReadoutNumber(cy) +
-                         " AW=" + ReadoutNumber(start * kDegrees) +
-                         " EW=" + ReadoutNumber((start + sweep) * kDegrees) +
-                         " WL=" + ReadoutNumber(sweep * kDegrees));
+                         AngleReadout(9910, start) + AngleReadout(9911, start + sweep) +
+                         AngleReadout(9912, sweep));
     }
   };
   s.TypedText.clear();

@@ -49,7 +49,7 @@ void ShowLineReadout(const TConstructionState& s, const TProfilePointRec& at) {
   const float dx = at.X - s.LastPoint.X, dy = at.Y - s.LastPoint.Y;
   ShowStatusInfoText("dx=" + ReadoutNumber(dx) + " dy=" + ReadoutNumber(dy) +
                      " R=" + ReadoutNumber(std::hypot(dx, dy)) +
-                     " Wi=" + ReadoutNumber(ReadoutAngle(dx, dy)));
+                     " " + GetText(10016, -10) + "=" + ReadoutNumber(ReadoutAngle(dx, dy)));
 }
 
 // Appends a move and makes it the contour start.
@@ -188,7 +188,9 @@ void PolylinePoint(TConstructionState& s) {
   const bool empty = s.RecordCount == 0;
   uint8_t op = empty ? kOpMove : kOpDraw;
   const std::string prompt =
-      Prompt32Cut() + (empty ? ", <L> = PosA:" : " <L>,<E> = PosE, <A> = PosA:");
+      Prompt32Cut() + (empty ? ", <L> = " + GetText(10040, -39) + ":"
+                             : " <L>,<E> = " + GetText(10041, -39) + ", <A> = " +
+                                   GetText(10042, -39) + ":");
   if (empty) s.LastPoint = MouseWorld;
   XorPreview rubber([&s](const TProfilePointRec& at) { DrawRubberLine(s, at); });
   TPointInputOptions o;
@@ -229,7 +231,9 @@ void PositionPoint(TConstructionState& s) {
   for (;;) {
     const bool empty = s.RecordCount == 0;
     const std::string prompt = Prompt32Cut() +
-                               (empty ? " <L>,<R> = PosA, " : " <L> = PosE, <R> = PosA, ") +
+                               (empty ? " <L>,<R> = " + GetText(10040, -39) + ", "
+                                      : " <L> = " + GetText(10041, -39) + ", <R> = " +
+                                            GetText(10042, -39) + ", ") +
                                GetText(int16_t(kTextPositionInfo), 17) + ":";
     XorPreview rubber([&s](const TProfilePointRec& at) { DrawRubberLine(s, at); });
     TPointInputOptions o;
@@ -360,16 +364,16 @@ void LineMenu(TConstructionState& s) {
   menu.Y = int16_t(MouseY - 32);
   menu.Title = GetText(int16_t(kTextLineMenuTitle), -40);
   const struct {
-    const char* label;
+    int16_t label;
     const char* icon;
     uint8_t kind;
     uint8_t op;
-  } items[8] = {{"dX,dY A", "GeradeXYA", 1, kOpMove},   {"dX,dY E", "GERADXY", 1, kOpDraw},
-                {"R,Wi E", "GERADRW", 2, kOpDraw},      {"15\xF8 R,Wi E", "GERAD15", 3, kOpDraw},
-                {"R,dX E", "GeradeRXE", 4, kOpDraw},    {"R,dY E", "GeradeRYE", 5, kOpDraw},
-                {"Wi,dX E", "GeradeWiXE", 6, kOpDraw},  {"Wi,dY E", "GeradeWiYE", 7, kOpDraw}};
+  } items[8] = {{10008, "GeradeXYA", 1, kOpMove},  {10009, "GERADXY", 1, kOpDraw},
+                {10010, "GERADRW", 2, kOpDraw},    {10011, "GERAD15", 3, kOpDraw},
+                {10012, "GeradeRXE", 4, kOpDraw},  {10013, "GeradeRYE", 5, kOpDraw},
+                {10014, "GeradeWiXE", 6, kOpDraw}, {10015, "GeradeWiYE", 7, kOpDraw}};
   for (size_t i = 0; i < 8; ++i) {
-    menu.Items[i + 1] = items[i].label;
+    menu.Items[i + 1] = GetText(items[i].label, -16);
     menu.Icons[i + 1] = items[i].icon;
   }
   menu.Selected = 1;

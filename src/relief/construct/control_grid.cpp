@@ -76,11 +76,11 @@ void RunCreationDialog(TGridCreation& c) {
   NewChoiceList(f[4].List);
   f[4].List->Width = 8;
   f[4].List->Entries[1] = "   " + GetText(kFlatText, -5);
-  f[4].List->Entries[2] = "ReliefHG";
-  f[4].List->Entries[3] = "  Random";
+  f[4].List->Entries[2] = "  " + GetText(10043, -6);  // the relief's heights
+  f[4].List->Entries[3] = "  " + GetText(10028, -6);
   f[4].List->Selected = int16_t(c.Source + 1);
   number(5, kHeightText, 16, c.Amplitude, 0.001f, 1000, 3);
-  f[5].Label += " (Random)";
+  f[5].Label += " (" + GetText(10028, -39) + ")";
   RunFieldDialogPlain(GetText(kDialogTitle, -39), f, 6);
   if (f[kFieldRecordCount - 1].Decimals == 3) return;
   c.SpacingX = f[0].Value;

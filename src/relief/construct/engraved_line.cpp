@@ -45,7 +45,7 @@ namespace {
 
 constexpr const char* kSelection = "VekAR1.TMP";
 constexpr const char* kStrokeFile = "VekAR3.TMP";
-constexpr const char* kTitle = "LINE - Grav";
+constexpr int16_t kTitleText = 10006;
 constexpr int16_t kProfileText = 1951, kParameterText = 2102, kInputKindText = 8681;
 constexpr int16_t kAcceptText = 787, kFirstPointText = 11, kNextPointText = 32;
 constexpr int16_t kControlPointText = 17;
@@ -80,7 +80,7 @@ std::string InputKindWord(uint8_t kind) {
   switch (kind) {
     case 1: return " " + GetText(999, -10);  // "Position"
     case 2: return " " + GetText(9673, -10);
-    case 3: return " Spline";
+    case 3: return " " + GetText(10007, -10);
     default: return "";
   }
 }
@@ -434,7 +434,7 @@ std::string EngravedDepthNote(float zAkt, float zStep) {
   std::string z, step;
   RealToText(5, 2, z, zAkt);
   RealToText(5, 2, step, zStep);
-  return "ZAkt=" + z + " ZStep=" + step;
+  return GetText(10044, -39) + "=" + z + " " + GetText(10045, -39) + "=" + step;
 }
 
 int32_t EngravedGaugePixels(float zAkt, float zMax) {
@@ -479,7 +479,7 @@ void EngravedLineSettingsMenu() {
   int32_t entry = 1;
   do {
     PlaceConstructionMenu(menu);
-    menu.Title = kTitle;
+    menu.Title = GetText(kTitleText, -20);
     menu.Items[1] = GetText(kProfileText, -30);
     menu.Icons[1] = "OEFFNEN";
     menu.Items[2] = GetText(kParameterText, -30);

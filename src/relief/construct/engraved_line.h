@@ -31,7 +31,7 @@ void WriteEngravedLineSettings(const TEngravedLineSettings& s);
 // Key codes 61 (F3, "=") and 62 (F4, ">") raise or lower ZAkt by the step
 // within Z minimum and Z maximum; true when the key was one of them.
 bool StepEngravedDepth(TEngravedLineSettings& s, uint8_t key);
-// The status note "ZAkt= 1.50 ZStep= 0.25".
+// The status note "Depth= 1.50 Step= 0.25".
 std::string EngravedDepthNote(float zAkt, float zStep);
 // The gauge of the depth panel: the filled pixels of its 14.
 int32_t EngravedGaugePixels(float zAkt, float zMax);

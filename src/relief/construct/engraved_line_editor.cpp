@@ -36,7 +36,7 @@ namespace zarn {
 namespace {
 
 constexpr const char* kSelection = "VekAR1.TMP";
-constexpr const char* kTitle = "LINE - Grav";
+constexpr int16_t kTitleText = 10006;
 constexpr int16_t kProfileText = 1951, kEndsText = 1959, kBaseText = 1969, kMoveText = 8683;
 constexpr int16_t kWheelText = 2137, kNumberText = 2138, kTableText = 2139, kAcceptText = 787;
 constexpr int16_t kMovePrompt = 8684, kWheelPrompt = 2136, kNumberPrompt = 8682;
@@ -437,7 +437,7 @@ void EngravedLineEditCommand() {
   int32_t entry = 1;
   do {
     PlaceConstructionMenu(menu);
-    menu.Title = kTitle;
+    menu.Title = GetText(kTitleText, -20);
     menu.Items[1] = GetText(kProfileText, -30);
     menu.Icons[1] = "OEFFNEN";
     menu.Items[2] = GetText(kEndsText, -30);

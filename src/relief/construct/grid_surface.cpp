@@ -117,7 +117,7 @@ TConstructionKind CommandKind() {
     };
     const bool spline = v.P.Interpolation == 1;
     entry(kItemView, GetText(kViewText, -30), "ProjNormZoom");
-    entry(kItemInterpolation, spline ? "Spline" : "Linear", spline ? "RelLCUBIC" : "RelLLin");
+    entry(kItemInterpolation, GetText(spline ? 10007 : 9913, -30), spline ? "RelLCUBIC" : "RelLLin");
     entry(kItemBase, GetText(kBaseText, -25) + " " + ConstructionValueText(v.P.LowerLimit),
           "GrenzeUnten");
     entry(kItemMove, GetText(kMoveText, -12), "POSVERSC");

@@ -230,15 +230,17 @@ void CopyReliefInsideContours(TReliefRaster& raster, bool show, bool frame) {
                        });
 }
 
-const char* SmoothingBandName(uint8_t bandKind) {
+std::string SmoothingBandName(uint8_t bandKind) {
+  int16_t text = 10005;  // area
   switch (bandKind) {
-    case kSmoothLines: return "Strecke";
-    case kSmoothOffsetRight: return "Offset re";
-    case kSmoothContourBand: return "Konturband";
-    case kSmoothBandRight: return "Band rechts";
-    case kSmoothBandLeft: return "Band links";
-    default: return "Fl\xE4" "che";
+    case kSmoothLines: text = 10000; break;
+    case kSmoothOffsetRight: text = 10001; break;
+    case kSmoothContourBand: text = 10002; break;
+    case kSmoothBandRight: text = 10003; break;
+    case kSmoothBandLeft: text = 10004; break;
+    default: break;
   }
+  return GetText(text, -29);
 }
 
 uint8_t NextSmoothingBand(uint8_t bandKind) {

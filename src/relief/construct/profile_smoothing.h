@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "relief/model/raster/relief_raster.h"
@@ -51,7 +52,7 @@ void ProfileSmoothingKernel(int32_t profileKind, uint8_t mode, uint8_t frame, ui
                             uint8_t bandKind, float softEdge, float heightFactor, float radius);
 
 // The band kind's name and picture in the menu; the next kind of entry 5.
-const char* SmoothingBandName(uint8_t bandKind);
+std::string SmoothingBandName(uint8_t bandKind);
 uint8_t NextSmoothingBand(uint8_t bandKind);
 
 // Code 1773 and the recompute of object n.

@@ -235,7 +235,7 @@ void ChainSupportPoints(const std::string& inputName, const std::string& outputN
 void ImportDinIsoLines(const std::string& name) {
   DinIsoImport(name, Lines1(), kDinIsoLineFlags);
   if (CountElementRecords(Lines1()) < 1) return;
-  GridElementFile(Lines1(), name, "DIN/ISO-Zeilen: ", kHigher, true);
+  GridElementFile(Lines1(), name, GetText(10017, -39) + ": ", kHigher, true);
   ReliefFileRoutines().UpdateWindowTitle();
 }
 
@@ -248,7 +248,7 @@ void ImportDxfSupportPoints(const std::string& name) {
   EstimateGridSteps(Lines3(), stepX, stepY);
   ChainSupportPoints(Lines3(), Lines2(), stepX, stepY);
   if (CountElementRecords(Lines2()) < 1) return;
-  GridElementFile(Lines2(), name, "DXF - St\xFCtzpunkdaten: ", kHigher, false, kDefaultGap,
+  GridElementFile(Lines2(), name, GetText(10018, -39) + ": ", kHigher, false, kDefaultGap,
                   stepX, stepY);
   ReliefFileRoutines().UpdateWindowTitle();
 }
@@ -283,7 +283,7 @@ void ImportDinIsoLinesCommand() {
 void ImportLg1LinesCommand() {
   const std::string name = ChooseImportFile(kLg1FolderSection, "", kLg1FileKind);
   if (name.empty() || CountElementRecords(name) < 1) return;
-  GridElementFile(name, name, "LG1-Zeilen: ", kHigher, false);
+  GridElementFile(name, name, GetText(10019, -39) + ": ", kHigher, false);
   ReliefFileRoutines().UpdateWindowTitle();
 }
 
@@ -295,7 +295,7 @@ void ImportMirrorSurfaceCommand() {
     return;
   }
   int16_t gapRows = kDefaultGap, gapColumns = kDefaultGap;
-  PointFileToRelief(layer, "Import Spiegelfl\xE4" "che", gapRows, gapColumns, kHigher, 0, 0);
+  PointFileToRelief(layer, GetText(10020, -39), gapRows, gapColumns, kHigher, 0, 0);
 }
 
 void ImportAsciiPointsCommand() {

@@ -158,7 +158,7 @@ bool Reduce(const std::string& sourceName, const std::string& targetName, int32_
     t.Rows = uint16_t(outRows);
     t.CellX = float(rx) * h.CellX;
     t.CellY = float(ry) * h.CellY;
-    std::string name = "reduziert mit rx=" + WidthText(rx, 2) + " ry=" + WidthText(ry, 2);
+    std::string name = GetText(10021, -39) + " rx=" + WidthText(rx, 2) + " ry=" + WidthText(ry, 2);
     std::memset(t.Name, 0, sizeof t.Name);
     t.Name[0] = uint8_t(std::min<size_t>(name.size(), 63));
     std::memcpy(t.Name + 1, name.data(), t.Name[0]);

@@ -623,8 +623,10 @@ void WriteToolDescription(TReliefHeader& header, float tip, float flank, float b
     s.erase(0, s.find_first_not_of(' '));
     return s;
   };
-  std::string name = "WZ: FrS=" + number(tip) + "mm FrK=" + number(ball) + "mm FWi=" +
-                     number(flank) + "\xB0 Snr=" + number(shaft) + "mm";
+  auto label = [](int16_t text) { return " " + GetText(text, -39) + "="; };
+  std::string name = GetText(10022, -39) + label(10023) + number(tip) + "mm" + label(10024) +
+                     number(ball) + "mm" + label(10025) + number(flank) + "\xB0" + label(10026) +
+                     number(shaft) + "mm";
   if (name.size() > 63) name.resize(63);
   std::memset(header.Name, 0, sizeof header.Name);
   header.Name[0] = uint8_t(name.size());

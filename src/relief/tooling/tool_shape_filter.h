@@ -86,7 +86,7 @@ int32_t ToolPassCount(uint8_t kernelMode, float tip, float flank, float ball, fl
 bool RunToolPasses(TReliefRaster& source, TReliefRaster& result, TReliefRaster& working,
                    const TToolKernel& kernel, uint8_t kernelMode, int32_t passes);
 
-// "WZ: FrS=<tip>mm FrK=<ball>mm FWi=<flank>\xB0 Snr=<shaft>mm" into the name
+// "Tool: Tip=<tip>mm Ball=<ball>mm Flank=<flank>\xB0 Shank=<shaft>mm" into the name
 // field, each number with two decimals, cut to 63 characters.
 void WriteToolDescription(TReliefHeader& header, float tip, float flank, float ball,
                           float shaft);

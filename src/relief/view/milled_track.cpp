@@ -200,8 +200,8 @@ void Jump(TSimulation& s, float x, float y) {
 
 std::string FactorText(float f) {
   char b[32];
-  std::snprintf(b, sizeof b, "Fakt:%8.3f", double(f));
-  return b;
+  std::snprintf(b, sizeof b, "%8.3f", double(f));
+  return GetText(10027, -39) + b;
 }
 
 }  // namespace

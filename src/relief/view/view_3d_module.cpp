@@ -175,9 +175,16 @@ void FacetParameterDialog() {
   f[0].Value = float(FacetResolutionEntry(s.Resolution));
   f[0].List = std::make_unique<TChoiceListRec>();
   f[0].List->Width = 8;
-  const char* sizes[7] = {"     400", "     600", "     800", "St. 1000",
-                          "    1200", "    1400", "    1600"};
-  for (int i = 0; i < 7; ++i) f[0].List->Entries[size_t(i + 1)] = sizes[i];
+  // Resolution 1000 is the standard one; the entries read right-aligned in 8.
+  auto rightAligned = [](std::string t) {
+    return t.size() < 8 ? std::string(8 - t.size(), ' ') + t : t.substr(0, 8);
+  };
+  for (int i = 0; i < 7; ++i) {
+    const int size = 200 * i + 400;
+    std::string entry = std::to_string(size);
+    if (size == 1000) entry = GetText(10039, -3) + " " + entry;
+    f[0].List->Entries[size_t(i + 1)] = rightAligned(entry);
+  }
   const uint8_t guides[3] = {s.Cross, s.Box, s.Axes};
   for (int i = 0; i < 3; ++i) {
     f[size_t(i + 1)].Label = GetText(int16_t(4160 + i), -29);
@@ -192,10 +199,10 @@ void FacetParameterDialog() {
   f[4].Value = float(std::clamp<int16_t>(s.Background, 1, 9));
   f[4].List = std::make_unique<TChoiceListRec>();
   f[4].List->Width = 8;
-  const char* colours[9] = {"GraphHgr", "   black", "darkgray", " li.gray", "   white",
-                            "  yellow", "  orange", "    blue", "    cyan"};
-  for (int i = 0; i < 9; ++i) f[4].List->Entries[size_t(i + 1)] = colours[i];
-  FacetParameterFields("Surf Parameter", f, 5);
+  // The drawing window's own background first, then the colours.
+  for (int i = 0; i < 9; ++i)
+    f[4].List->Entries[size_t(i + 1)] = rightAligned(GetText(int16_t(10030 + i), -8));
+  FacetParameterFields(GetText(10029, -39), f, 5);
   const bool accepted = f[kFieldRecordCount - 1].Decimals != 3;
   if (accepted) {
     s = ReadFacetViewState();

@@ -560,8 +560,9 @@ TEST_F(DistanceFieldsTest, SmoothingBandKindsStepAsTheMenuDoes) {
   EXPECT_EQ(NextSmoothingBand(kSmoothArea), kSmoothContourBand);
   EXPECT_EQ(NextSmoothingBand(kSmoothContourBand), kSmoothLines);
   EXPECT_EQ(NextSmoothingBand(kSmoothBandLeft), kSmoothLines);
-  EXPECT_STREQ(SmoothingBandName(kSmoothContourBand), "Konturband");
-  EXPECT_STREQ(SmoothingBandName(9), "Fl\xE4" "che");
+  testing::OpenShippedTexts();  // the kinds in the words shown
+  EXPECT_EQ(SmoothingBandName(kSmoothContourBand), "Contour band");
+  EXPECT_EQ(SmoothingBandName(9), "Area");
 }
 
 // --- Gradient --------------------------------------------------------------------------

@@ -151,7 +151,8 @@ TEST_F(EngravedLineTest, DepthKeysStayWithinTheLimitsAndShowInNoteAndGauge) {
   }
   TEngravedLineSettings s;
   EXPECT_FALSE(StepEngravedDepth(s, 'a'));
-  EXPECT_EQ(EngravedDepthNote(1.5f, 0.25f), "ZAkt= 1.50 ZStep= 0.25");
+  testing::OpenShippedTexts();  // the note in the words shown
+  EXPECT_EQ(EngravedDepthNote(1.5f, 0.25f), "Depth= 1.50 Step= 0.25");
   EXPECT_EQ(EngravedGaugePixels(0.75f, 1.5f), 7);
   EXPECT_EQ(EngravedGaugePixels(0, 1.5f), 0);
   EXPECT_EQ(EngravedGaugePixels(1.5f, 1.5f), 14);
@@ -366,7 +367,7 @@ TEST_F(EngravedLineTest, SettingsMenuCyclesTheInputKindAndWritesTheSectionOnAcce
   };
   EngravedLineSettingsMenu();
   ASSERT_EQ(seen.size(), 5u);
-  EXPECT_EQ(seen[0].Title, "LINE - Grav");
+  EXPECT_EQ(seen[0].Title, "Engraved line");
   EXPECT_EQ(seen[0].Items[3], "Input      Position");
   EXPECT_EQ(seen[0].Icons[3], "POSITE");
   EXPECT_EQ(seen[1].Items[3], "Input      Freehand");

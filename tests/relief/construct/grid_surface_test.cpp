@@ -71,8 +71,10 @@ class GridSurfaceTest : public testing::ReliefFixture {
                                                     {1028, "View direction"},
                                                     {1950, "Calculate"},
                                                     {1969, "Base height"},
-                                                    {8701, "Control grid:"}},
-                                                   8850));
+                                                    {8701, "Control grid:"},
+                                                    {9913, "Linear"},
+                                                    {10007, "Spline"}},
+                                                   10010));
     OpenTextFile();
     layer_ = ReliefDrawingLayer;
     layerFile_ = ReliefDrawingLayerFile;

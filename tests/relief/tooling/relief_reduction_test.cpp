@@ -67,11 +67,12 @@ class ReliefReductionTest : public testing::ReliefFixture {
     EXPECT_EQ(t.MaxHeight, 9);
     EXPECT_FLOAT_EQ(t.OriginX, 2.0f);
     EXPECT_FLOAT_EQ(t.ZOffset, 0.5f);
-    EXPECT_EQ(NameOf(t), "reduziert mit rx= 2 ry= 2");
+    EXPECT_EQ(NameOf(t), "reduced with rx= 2 ry= 2");
   }
 };
 
 TEST_F(ReliefReductionTest, EachCellIsTheHighestOfItsBlock) {
+  testing::OpenShippedTexts();  // the relief names in the words shown
   WriteSmall("small.TMR");
   ReliefReduce(Path("small.TMR"), Path("r.TMR"), 2, 2);
   EXPECT_EQ(ReliefState, 0);
@@ -82,7 +83,7 @@ TEST_F(ReliefReductionTest, EachCellIsTheHighestOfItsBlock) {
   // Factors outside 1..50 are held there: 0 and 0 copy the cells.
   ReliefReduce(Path("small.TMR"), Path("one.TMR"), 0, 0);
   EXPECT_EQ(CellsOf("one.TMR"), CellsOf("small.TMR"));
-  EXPECT_EQ(NameOf(HeaderOf("one.TMR")), "reduziert mit rx= 1 ry= 1");
+  EXPECT_EQ(NameOf(HeaderOf("one.TMR")), "reduced with rx= 1 ry= 1");
   // Nothing happens while the relief state is set.
   ReliefState = 1001;
   ReliefReduce(Path("small.TMR"), Path("never.TMR"), 2, 2);
@@ -109,6 +110,7 @@ TEST_F(ReliefReductionTest, FloatCellsTakeTheirBlockMaximaAndRange) {
 }
 
 TEST_F(ReliefReductionTest, TheToolSizeChoosesFactorsThatKeepAboutSixHundredCells) {
+  testing::OpenShippedTexts();  // the relief name in the words shown
   TReliefHeader h{};
   FillReliefHeader(h, 1500, 2100, 0, 0, 0.1f, 0.1f, 0.01f, 0, 0, 0, "Large");
   WriteRelief("large.TMR", h,
@@ -120,7 +122,7 @@ TEST_F(ReliefReductionTest, TheToolSizeChoosesFactorsThatKeepAboutSixHundredCell
   EXPECT_EQ(t.Rows, 750);     // ry = 2: Round(2.5) = 2
   EXPECT_FLOAT_EQ(t.CellX, 0.3f);
   EXPECT_FLOAT_EQ(t.CellY, 0.2f);
-  EXPECT_EQ(NameOf(t), "reduziert mit rx= 3 ry= 2");
+  EXPECT_EQ(NameOf(t), "reduced with rx= 3 ry= 2");
 
   WriteSmall("small.TMR");
   for (float size : {0.0f, -1.0f, 5.0f}) {  // 5 columns: Round(5 / 600) = 0, a copy

@@ -116,6 +116,7 @@ const std::map<std::pair<int, int>, int16_t> kVToolOffsets = {
     {{1, 3}, 142}, {{1, 4}, 94},  {{2, 2}, 159}, {{2, 3}, 120}, {{3, 3}, 88}};
 
 TEST_F(ToolShapeFilterTest, AVToolRaisesAConeAroundASpikeInEveryKernelMode) {
+  testing::OpenShippedTexts();  // the relief name in the words shown
   WriteSpike("spike.TMR", 11, 0.5f, 300);
   const std::string source = ReadFile("spike.TMR");
   // R' = 2.2 (the reach for 3 mm is 3, cut to the shaft): a 9 x 9 kernel.
@@ -130,7 +131,7 @@ TEST_F(ToolShapeFilterTest, AVToolRaisesAConeAroundASpikeInEveryKernelMode) {
   EXPECT_EQ(full.h.MaxHeight, 300);
   EXPECT_FLOAT_EQ(full.h.MinZ, 0.0f);
   EXPECT_FLOAT_EQ(full.h.MaxZ, 3.0f);
-  EXPECT_EQ(NameOf(full.h), "WZ: FrS=0.00mm FrK=0.00mm FWi=45.00\xB0 Snr=2.20mm");
+  EXPECT_EQ(NameOf(full.h), "Tool: Tip=0.00mm Ball=0.00mm Flank=45.00\xB0 Shank=2.20mm");
   EXPECT_EQ(ReadFile("spike.TMR"), source);
 
   ToolShapeFilter(Path("spike.TMR"), Path("v0.TMR"), 0, 0, 45, 0, 2.2f);
@@ -205,6 +206,7 @@ TEST_F(ToolShapeFilterTest, EmptyCellsWithinTheToolOfARealCellReceiveItsHeight) 
 }
 
 TEST_F(ToolShapeFilterTest, ALargeBallIsSplitIntoPassesOfASmallerBall) {
+  testing::OpenShippedTexts();  // the relief name in the words shown
   EXPECT_EQ(ToolPassCount(2, 0, 0, 3.75f, 0.1f), 2);   // 2.5 rounds to even
   EXPECT_EQ(ToolPassCount(2, 0, 0, 4.5f, 0.1f), 3);
   EXPECT_EQ(ToolPassCount(2, 0.05f, 0, 4.5f, 0.1f), 1);
@@ -227,7 +229,7 @@ TEST_F(ToolShapeFilterTest, ALargeBallIsSplitIntoPassesOfASmallerBall) {
   ASSERT_EQ(TakeReliefResult(), 0);
   const TFile three = Read("three.TMR");
   EXPECT_EQ(three.cells, Read("c.TMR").cells);
-  EXPECT_EQ(NameOf(three.h), "WZ: FrS=0.00mm FrK=4.50mm FWi=0.00\xB0 Snr=4.50mm");
+  EXPECT_EQ(NameOf(three.h), "Tool: Tip=0.00mm Ball=4.50mm Flank=0.00\xB0 Shank=4.50mm");
   // The passes really spread: 1.5 mm from the spike it is still raised.
   EXPECT_GT(three.At(10, 12 + 15), 0);
 }

@@ -490,10 +490,13 @@ TEST_F(FacetViewTest, TheParameterListMapsResolutionsBothWays) {
   s.Resolution = 1000;
   WriteFacetViewState(s);
   FacetParameterFields = [](const std::string& title, TFieldDescArray& f, uint16_t count) {
-    EXPECT_EQ(title, "Surf Parameter");
+    EXPECT_EQ(title, "Surface view settings");
     EXPECT_EQ(count, 5);
     EXPECT_EQ(f[0].Value, 4.0f);
     EXPECT_EQ(f[4].Label, "Background colour:");
+    EXPECT_EQ(f[0].List->Entries[4], "Std 1000");
+    EXPECT_EQ(f[4].List->Entries[1], "  Window");
+    EXPECT_EQ(f[4].List->Entries[3], "dk. gray");
     f[0].Value = 2;  // 600
     f[2].Value = 1;  // the box
     f[4].Value = 8;
