@@ -15,6 +15,7 @@
 #include "pattern_fixture.h"
 #include "relief/tooling/tool_shape_filter.h"
 #include "shell/path_layers.h"
+#include "support/text_file.h"
 
 namespace zarn {
 namespace {
@@ -73,6 +74,7 @@ class ReliefMillingStepsTest : public testing::PatternFixture {
 TEST_F(ReliefMillingStepsTest, TheReduceSwitchReducesForAQuarterOfTheStepOverShare) {
   // Ball 1.0 and tip 0.2 at 50 %: 1.2 x 50 / 100 / 4 = 0.15 mm, two cells of
   // 0.075 mm; 1200 columns allow a factor of Round(1200 / 600) = 2.
+  testing::OpenShippedTexts();  // the relief name in the words shown
   WritePlate("wide.TMR", 4, 1200, 0.075f, 0.075f);
   const TToolRec tool = Tool(0.2f, 1.0f, 1.5f);
   ASSERT_TRUE(PrepareMillingRelief(Path("wide.TMR"), tool, 50, 1, 2));
@@ -81,7 +83,7 @@ TEST_F(ReliefMillingStepsTest, TheReduceSwitchReducesForAQuarterOfTheStepOverSha
   EXPECT_FLOAT_EQ(reduced.CellX, 0.15f);
   // Mode 2 widens shaft and tip by once the larger cell.
   EXPECT_EQ(NameOf(HeaderOf(MillingWorkReliefName())),
-            "WZ: FrS=0.35mm FrK=1.00mm FWi=0.00\xB0 Snr=1.65mm");
+            "Tool: Tip=0.35mm Ball=1.00mm Flank=0.00\xB0 Shank=1.65mm");
   // The switch clear copies the relief unchanged.
   ASSERT_TRUE(PrepareMillingRelief(Path("wide.TMR"), tool, 50, 0, 2));
   EXPECT_TRUE(ReadFile(MillingWorkCopyName()) == ReadFile("wide.TMR"));
@@ -90,7 +92,7 @@ TEST_F(ReliefMillingStepsTest, TheReduceSwitchReducesForAQuarterOfTheStepOverSha
   WritePlate("coarse.TMR", 9, 9, 0.3f, 0.4f);
   ASSERT_TRUE(PrepareMillingRelief(Path("coarse.TMR"), tool, 50, 0, 0));
   EXPECT_EQ(NameOf(HeaderOf(MillingWorkReliefName())),
-            "WZ: FrS=1.00mm FrK=1.00mm FWi=0.00\xB0 Snr=2.30mm");
+            "Tool: Tip=1.00mm Ball=1.00mm Flank=0.00\xB0 Shank=2.30mm");
 }
 
 TEST_F(ReliefMillingStepsTest, EachStepMillsItsOwnLettersAndLeavesNoWorkFiles) {
@@ -121,12 +123,13 @@ TEST_F(ReliefMillingStepsTest, EachStepMillsItsOwnLettersAndLeavesNoWorkFiles) {
 }
 
 TEST_F(ReliefMillingStepsTest, TheAllowanceReducesBeforeTheOffset) {
+  testing::OpenShippedTexts();  // the relief name in the words shown
   WritePlate("wide.TMR", 4, 1200, 0.075f, 0.075f);
   // (0.6 + 0) / 4 = 0.15 mm: two cells.
   ToolShapeReliefWithAllowance(Path("wide.TMR"), Path("out.TMR"), 0, 0, 0.6f, 0.6f, 2, 1);
   EXPECT_EQ(TakeReliefResult(), 0);
   EXPECT_EQ(HeaderOf("out.TMR").Columns, 600);
-  EXPECT_EQ(NameOf(HeaderOf("out.TMR")), "WZ: FrS=0.15mm FrK=0.60mm FWi=0.00\xB0 Snr=0.75mm");
+  EXPECT_EQ(NameOf(HeaderOf("out.TMR")), "Tool: Tip=0.15mm Ball=0.60mm Flank=0.00\xB0 Shank=0.75mm");
   EXPECT_TRUE(WorkFilesGone());
   ToolShapeReliefWithAllowance(Path("wide.TMR"), Path("full.TMR"), 0, 0, 0.6f, 0.6f, 2, 0);
   EXPECT_EQ(TakeReliefResult(), 0);
