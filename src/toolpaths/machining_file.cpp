@@ -226,8 +226,8 @@ void WriteTextLineToJob(int16_t k, int16_t layer, TMachiningRun& run) {
   for (const TFramePoint& c : frame.Corners) WidenBox(run.LayerBox, c.X, c.Y);
 }
 
-void WriteLayerMark(int16_t position, TMachiningRun& run) {
-  const TElementRec mark{kOpLayer, float(position), 0.0f, 0.0f};
+void WriteLayerMark(int16_t layer, TMachiningRun& run) {
+  const TElementRec mark{kOpLayer, float(layer), 0.0f, 0.0f};
   uint32_t written = 0;
   WriteOut(run, &mark, 1, written);
 }
@@ -294,7 +294,7 @@ void BuildMachiningFile(const std::string& textLineFile, const std::string& mach
     run.BlockOpen = false;
     if (records <= 0 && k <= 0) continue;
     const bool toolpathLayer = records > 0 && IsToolpathFile(name);
-    if (!machining && layerMarks && !toolpathLayer) WriteLayerMark(int16_t(i), run);
+    if (!machining && layerMarks && !toolpathLayer) WriteLayerMark(layer, run);
     if (records > 0) {
       if (!machining) {
         CopyToolpathLayer(layer, run);

@@ -55,8 +55,10 @@ void CheckToolStation(int16_t tool, TMachiningRun& run);
 void AskLayerTool(int16_t layer, TMachiningRun& run);
 // Renders text line k of the open text-line file into the machining file.
 void WriteTextLineToJob(int16_t line, int16_t layer, TMachiningRun& run);
-// An op-128 record with X = the position in the order list.
-void WriteLayerMark(int16_t position, TMachiningRun& run);
+// An op-128 record with X = the layer's number: the graphic outputs take
+// their layer names, pens and parameter sets from it, so a layer keeps them
+// whichever layers are left out of the order list.
+void WriteLayerMark(int16_t layer, TMachiningRun& run);
 // Warns when the layer box reaches beyond the work area.
 void WarnOutsideWorkArea(TMachiningRun& run);
 

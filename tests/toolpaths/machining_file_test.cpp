@@ -241,16 +241,18 @@ TEST_F(MachiningFile, ToolpathLayersAreCopiedAndAnOpenBlockIsClosed) {
   EXPECT_TRUE(std::none_of(r.begin(), r.end(), [](const TElementRec& e) { return e.Op == kOpPause; }));
 }
 
-TEST_F(MachiningFile, LayerMarksCarryThePositionInTheOrderList) {
+// The mark names the layer, not its place in the list: the graphic outputs
+// take layer names, pens and parameter sets from it.
+TEST_F(MachiningFile, LayerMarksCarryTheLayerNumber) {
   PutLayer(3, testing::Square(0, 0, 1, 1));
   PutLayer(1, testing::Square(2, 2, 3, 3));
   Build({3, 0, 1}, false, true);
   const Records r = testing::GetRecords("JOB.TMP");
   ASSERT_EQ(r.size(), 12u);
   EXPECT_EQ(+r[0].Op, kOpLayer);
-  EXPECT_EQ(+r[0].X, 0.0f);
+  EXPECT_EQ(+r[0].X, 3.0f);
   EXPECT_EQ(+r[6].Op, kOpLayer);
-  EXPECT_EQ(+r[6].X, 2.0f);  // layer 0 is empty and skipped, its position stays counted
+  EXPECT_EQ(+r[6].X, 1.0f);  // layer 0 is empty and has no mark
   EXPECT_EQ(+r[7].X, 2.0f);
 }
 
