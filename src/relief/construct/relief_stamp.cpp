@@ -70,8 +70,8 @@ int32_t RoundedCount(double v) {
 bool Positive(float v) { return std::isfinite(v) && v > 0.0f; }
 
 // What a stamp's header must hold before any cell is read: cells of a size
-// and a finite range (a float stamp's in mm, a 16-bit stamp's step and the
-// min Z it is lifted by). Anything else would stamp noise or nothing.
+// and a finite range (a float stamp's in mm, a 16-bit stamp's step and Z
+// offset). Anything else would stamp noise or nothing.
 bool StampHeaderUsable(const TReliefHeader& h) {
   if (!Positive(h.CellX) || !Positive(h.CellY) || !std::isfinite(h.ZOffset) ||
       !std::isfinite(h.MinZ) || !std::isfinite(h.MaxZ))
@@ -86,9 +86,10 @@ void RotateAboutP(TElementRec& r, const TElementRec& P, float theta) {
   r.Y = y;
 }
 
-// The source relief: its header with origin and Z offset taken as 0, and
-// its stored rows read on demand into two buffers that are kept, so
-// neighbouring samples reuse them.
+// The source relief: its header with the origin taken as 0 (its Z offset
+// kept: a cell's height is count x step + Z offset), and its stored rows
+// read on demand into two buffers that are kept, so neighbouring samples
+// reuse them.
 class SourceRows {
  public:
   bool Open(const std::string& name) {
@@ -97,7 +98,7 @@ class SourceRows {
       Close(file_);
       return false;
     }
-    h_.OriginX = h_.OriginY = h_.ZOffset = 0;
+    h_.OriginX = h_.OriginY = 0;
     CheckReliefHeaderNoWarning(h_);
     inverseX_ = 1.0 / h_.CellX;
     inverseY_ = 1.0 / h_.CellY;
@@ -139,9 +140,10 @@ class SourceRows {
     low = rows_[size_t(sl)].data();
     up = rows_[size_t(su)].data();
   }
-  // The bilinear sample at (xs, ys) mm from the lower-left corner, times f;
-  // -1 outside the relief or next to an empty or negative cell.
-  int32_t Sample(double xs, double ys, double f) {
+  // The bilinear sample of the counts at (xs, ys) mm from the lower-left
+  // corner, times f, plus z0 (the Z offset in the same units): the height
+  // to stamp. -1 outside the relief or next to an empty cell.
+  int32_t Sample(double xs, double ys, double f, double z0) {
     const double u = xs * inverseX_ - 0.001, w = ys * inverseY_ - 0.001;
     if (!(u > -1.0 && u < double(h_.Columns)) || !(w > -1.0 && w < double(h_.Rows))) return -1;
     const int32_t a = int32_t(u), j = int32_t(w);  // Trunc
@@ -150,11 +152,13 @@ class SourceRows {
     const int16_t* up = nullptr;
     Pair(j, low, up);
     const int32_t c00 = low[a], c10 = low[a + 1], c01 = up[a], c11 = up[a + 1];
-    if (c00 < 0 || c10 < 0 || c01 < 0 || c11 < 0) return -1;
+    if (c00 < kLowestSetCell || c10 < kLowestSetCell || c01 < kLowestSetCell ||
+        c11 < kLowestSetCell)
+      return -1;
     const double fx = xs * inverseX_ - a, fy = ys * inverseY_ - j;
     const double lower = c00 + fx * (c10 - c00);
     const double upper = c01 + fx * (c11 - c01);
-    const double v = (lower + fy * (upper - lower)) * f;
+    const double v = (lower + fy * (upper - lower)) * f + z0;
     return RoundedCount(v);
   }
 
@@ -183,10 +187,14 @@ class SourceRows {
 };
 
 // The stamp of the relief file inside the rectangle (five records) into
-// the raster.
+// the raster: each cell at its own height (count x step + Z offset) times
+// sZ, where that is above 0, raised by P.Z. A copy whose counts start at its
+// lowest height (a float stamp's, a range fitted into the counts) holds that
+// height as its Z offset; a 16-bit file copied as it is holds its heights
+// in its counts already and is not lifted again.
 void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec* rect,
                     const TElementRec& P, const TElementRec& S, float theta,
-                    const std::string& reliefFile, uint8_t show, bool progress, bool lift) {
+                    const std::string& reliefFile, uint8_t show, bool progress) {
   if (!Finite(P) || !Finite(S) || !std::isfinite(theta) || raster.Rows.empty()) return;
   const TReliefHeader& t = raster.Header;
   TElementRec frame[2];
@@ -212,8 +220,8 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
   if (!source.Open(reliefFile)) return;
   const TReliefHeader& s = source.Header();
   const double f = double(s.HeightStep) / t.HeightStep * S.Z;
-  int32_t o = RoundedCount(double(P.Z) / t.HeightStep);
-  if (lift) o += RoundedCount(double(s.MinZ) * S.Z / t.HeightStep);
+  const double z0 = double(s.ZOffset) / t.HeightStep * S.Z;
+  const int32_t o = RoundedCount(double(P.Z) / t.HeightStep);
 
   const double cosT = std::cos(double(theta)), sinT = std::sin(double(theta));
   double top = 0, bottom = 0;
@@ -254,7 +262,7 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
           const double xs = (dx * cosT + dy * sinT) / S.X;
           const double ys = (dy * cosT - dx * sinT) / S.Y;
           if (!std::isfinite(xs) || !std::isfinite(ys)) continue;
-          const int32_t v = source.Sample(xs, ys, f);
+          const int32_t v = source.Sample(xs, ys, f, z0);
           if (v <= 0) continue;
           const int32_t value = std::clamp(v + o, -32766, 32767);
           if (value > cells[i]) cells[i] = int16_t(value);
@@ -311,7 +319,7 @@ void StampReliefFile(TReliefRaster& raster, int32_t& rowIndex, const TElementRec
   std::vector<TElementRec> outline;
   int32_t count = 0;
   ReliefOutline(P, S, E, false, count, outline, theta);
-  StampRectangle(raster, rowIndex, outline.data(), P, S, theta, reliefFile, show, false, true);
+  StampRectangle(raster, rowIndex, outline.data(), P, S, theta, reliefFile, show, false);
 }
 
 void StampReliefFileCentred(TReliefRaster& raster, int32_t& rowIndex, const TElementRec& P,
@@ -334,7 +342,7 @@ void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
   ReliefRasterCreate(raster, copyFlag);
   int32_t row = 0;
   if (PendingErrorCode == 0)
-    StampRectangle(raster, row, outline.data(), P, S, theta, reliefFile, show, true, true);
+    StampRectangle(raster, row, outline.data(), P, S, theta, reliefFile, show, true);
   ReliefRasterFinish(raster, copyFlag, mode);
 }
 
@@ -355,8 +363,10 @@ constexpr int32_t kTopStampCount = 32766;
 enum class TWorkingCopy { Made, Missing, Damaged, Told, Stopped, WriteFailed };
 
 // A float stamp as 16-bit counts from its lowest height up: count x step
-// above the header's min Z, by which the stamp lifts it, so it stamps the
-// heights its 16-bit twin stamps. Empty and NaN cells stay empty.
+// above the header's min Z, which the copy holds as its Z offset, so it
+// stamps the heights its 16-bit twin stamps. The top count is that of the
+// highest height: a flat stamp has no Z extent. Empty and NaN cells stay
+// empty.
 TWorkingCopy FloatStampToCounts(const std::string& source, const TReliefHeader& f) {
   if (!ReliefCellsAllowed(f.Rows, f.Columns)) {
     RefuseRaster();
@@ -370,7 +380,8 @@ TWorkingCopy FloatStampToCounts(const std::string& source, const TReliefHeader& 
   h.HeightStep = float(step);
   h.ZOffset = float(low);
   h.MinHeight = 0;
-  h.MaxHeight = int16_t(kTopStampCount);
+  h.MaxHeight = int16_t(
+      std::clamp(std::nearbyint((double(f.MaxZ) - low) / step), 0.0, double(kTopStampCount)));
   TFileVar in, out;
   if (!OpenByteFile(in, source, 0)) return TWorkingCopy::Damaged;
   if (!CreateByteFile(out, kWorkingReliefName)) {
@@ -485,6 +496,10 @@ void ReliefFileBox(const std::string& name, TReliefBox& E) {
   ReliefFrame(h, box, false);
   E[0] = box[0];
   E[1] = box[1];
+  // The frame's least Z extent is for showing it; a stamp's Z extent is
+  // what its counts span, none for a flat stamp, which is then not scaled.
+  const float low = E[0].Z, high = float(double(h.MaxHeight) * h.HeightStep);
+  E[1].Z = std::max(low, high);
 }
 
 void ZeroReliefOrigin(const std::string& name) {

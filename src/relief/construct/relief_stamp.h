@@ -59,8 +59,9 @@ void ReliefOutline(const TElementRec& P, const TElementRec& S, const TReliefBox&
                    bool withContours, int32_t& count, std::vector<TElementRec>& outline,
                    float theta);
 
-// Stamps the relief file into the caller's raster (the lift by the source's
-// min Z included, no progress bar); rowIndex is the last row used.
+// Stamps the relief file into the caller's raster (no progress bar): each
+// cell at its height, count x step + Z offset, times sZ, where that is
+// above 0, raised by P.Z; rowIndex is the last row used.
 void StampReliefFile(TReliefRaster& raster, int32_t& rowIndex, const TElementRec& P,
                      uint8_t show, const TReliefBox& E, const std::string& reliefFile,
                      const TElementRec& S, float theta);
@@ -69,8 +70,8 @@ void StampReliefFileCentred(TReliefRaster& raster, int32_t& rowIndex, const TEle
                             uint8_t show, const TReliefBox& E, const std::string& reliefFile,
                             const TElementRec& S, float theta);
 // A construction raster of the current relief, the relief stamped inside
-// the outline's first rectangle with a progress bar and the lift, merged
-// with the combine mode.
+// the outline's first rectangle with a progress bar, merged with the
+// combine mode.
 void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
                   const std::vector<TElementRec>& outline, uint8_t show,
                   const std::string& reliefFile, float theta);
@@ -88,7 +89,8 @@ void ChooseReliefFile(std::string& name);
 void MakeWorkingRelief(std::string& name);
 // Mirrors the file in place: bit 0 Z, bit 1 Y, bit 2 X.
 void MirrorWorkingRelief(const std::string& name, uint8_t flags);
-// The working box of a 16-bit relief file (origin and Z offset taken as 0).
+// The working box of a 16-bit relief file (origin and Z offset taken as 0);
+// its Z extent is what the counts span, 0 for a flat relief.
 void ReliefFileBox(const std::string& name, TReliefBox& E);
 // Sets origin X and Y of the file's header to 0 when they are not.
 void ZeroReliefOrigin(const std::string& name);

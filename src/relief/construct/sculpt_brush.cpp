@@ -329,11 +329,12 @@ struct TStamper {
   void Relief(const TElementRec& at, float sizeX, float sizeY, float height, float base,
               double u) {
     const double w = double(Box[1].X) - Box[0].X, hh = double(Box[1].Y) - Box[0].Y;
-    double zr = double(Box[1].Z) - Box[0].Z;
+    const double zr = double(Box[1].Z) - Box[0].Z;
     if (!(w > 0) || !(hh > 0)) return;
-    if (!(zr > 0)) zr = 1;
+    // The stamp's Z extent becomes the brush height; a flat stamp has none
+    // to scale and stamps its own height.
     const TElementRec scale{kOpDraw, float(2 * sizeX / w), float(2 * sizeY / hh),
-                            float(height / zr)};
+                            zr > 0 ? float(height / zr) : 1.0f};
     StampReliefFileCentred(Raster, RowIndex, TElementRec{kOpDraw, at.X, at.Y, base},
                            Show ? 1 : 0, Box, Work, scale, float(u));
   }

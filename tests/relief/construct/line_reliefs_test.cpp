@@ -613,6 +613,30 @@ TEST_F(LineReliefsTest, AStampWhoseWorkingCopyCannotBeWrittenIsToldAndNothingSta
   PendingErrorCode = 0;
 }
 
+// A flat stamp has no Z extent to bring to the brush height: from either
+// kind of file, a flat 5 mm stamp stamps 5 mm (count 500) along the track,
+// whatever the height, and nothing beyond the brush's 2 mm.
+TEST_F(LineReliefsTest, AFlatReliefBrushStampsItsOwnHeight) {
+  TReliefHeader h16 = Header16(3, 3, 500, 500, 0.01f);
+  WriteRelief(ProjectFolder() + "FLAT.ZRL", h16, std::vector<std::vector<int16_t>>(3, {500, 500, 500}));
+  WriteFloatRelief(ProjectFolder() + "FLAT.ZRS", HeaderFloat(3, 3, 5, 5), std::vector<float>(9, 5.0f));
+  for (const char* file : {"FLAT.ZRL", "FLAT.ZRS"}) {
+    SCOPED_TRACE(file);
+    Fill(0);
+    testing::PutRecords(kSelectionFile, {Move(5, 10), Draw(15, 10)});
+    TSculptBrush b;
+    b.Kind = kBrushRelief;
+    b.File = ProjectFolder() + file;
+    b.SizeX = b.SizeY = 2;
+    b.Height = 3;
+    SculptKernel(b, false, 4);
+    EXPECT_EQ(PendingErrorCode, 0);
+    EXPECT_EQ(At(10, 10), 500);
+    EXPECT_EQ(At(10, 11.5f), 500);
+    EXPECT_EQ(At(10, 13), 0);
+  }
+}
+
 // --- Polygon profile -------------------------------------------------------------------
 
 // A straight ridge from (x0, y) to (x1, y) at height z: its control points

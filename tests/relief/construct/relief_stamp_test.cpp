@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -266,6 +267,56 @@ TEST_F(ReliefStampTest, AFloatStampStampsTheHeightsOfItsSixteenBitTwin) {
     StampReliefFile(target_, row, Vec(2, 2, 0), 0, E, name, Vec(1, 1, 1), 0);
     EXPECT_EQ(Cell(3, r), 50);
     EXPECT_EQ(Cell(4, r), 100);
+  }
+}
+
+// Every stamp stamps each cell at its own height, count x step + Z offset
+// (a float cell's value), where that is above 0, whichever kind of file it
+// comes from: a 3 x 3 ramp whose columns hold the low, middle and high
+// height stamped at sZ 1 into counts of 0.01 mm. A 16-bit file holds the
+// heights in its counts (Z offset 0) unless the row says otherwise; a
+// range wider than the counts hold is fitted into them on the way.
+TEST_F(ReliefStampTest, EveryStampStampsTheHeightsItsFileHolds) {
+  constexpr int16_t kNone = kEmptyReliefCell;
+  struct Case {
+    const char* what;
+    float low, middle, high;  // mm
+    float step, zOffset;      // of the 16-bit file
+    std::array<int16_t, 3> stamped;  // columns 2, 3 and 4 of rows 2 and 3
+  };
+  const Case cases[] = {
+      {"0..1 mm", 0, 0.5f, 1, 0.01f, 0, {kNone, 50, 100}},
+      {"5..6 mm", 5, 5.5f, 6, 0.01f, 0, {500, 550, 600}},
+      {"5..6 mm, the 16-bit counts from 5 mm up", 5, 5.5f, 6, 0.01f, 5, {500, 550, 600}},
+      {"-3..-2 mm", -3, -2.5f, -2, 0.01f, 0, {kNone, kNone, kNone}},
+      {"-10..10 mm, 40000 counts of 0.0005 mm", -10, 5, 10, 0.0005f, 0, {kNone, 500, 1000}},
+      {"flat 5 mm", 5, 5, 5, 0.01f, 0, {500, 500, 500}},
+  };
+  for (const Case& c : cases) {
+    auto count = [&](float mm) { return int16_t(std::lround((mm - c.zOffset) / c.step)); };
+    const std::vector<int16_t> row = {count(c.low), count(c.middle), count(c.high)};
+    TReliefHeader h16 = Header16(3, 3, row[0], row[2], c.step);
+    h16.ZOffset = c.zOffset;
+    WriteRelief("stamp.zrl", h16, {row, row, row});
+    WriteFloatRelief("stamp.zrs", HeaderFloat(3, 3, c.low, c.high),
+                     {c.low, c.middle, c.high, c.low, c.middle, c.high, c.low, c.middle, c.high});
+    for (const char* file : {"stamp.zrl", "stamp.zrs"}) {
+      SCOPED_TRACE(std::string(c.what) + ", " + file);
+      FillRaster(target_, kEmptyReliefCell);
+      std::string name = Path(file);
+      MakeWorkingRelief(name);
+      ASSERT_EQ(name, kWorkingReliefName);
+      TReliefBox E;
+      ReliefFileBox(name, E);
+      int32_t at = 0;
+      StampReliefFile(target_, at, Vec(2, 2, 0), 0, E, name, Vec(1, 1, 1), 0);
+      for (int r = 0; r < 10; ++r)
+        for (int col = 0; col < 10; ++col) {
+          const bool inside = (r == 2 || r == 3) && col >= 2 && col <= 4;
+          EXPECT_EQ(Cell(col, r), inside ? c.stamped[size_t(col - 2)] : kNone)
+              << "column " << col << ", row " << r;
+        }
+    }
   }
 }
 
