@@ -617,9 +617,10 @@ TEST_F(LineReliefsTest, AStampWhoseWorkingCopyCannotBeWrittenIsToldAndNothingSta
 // kind of file, a flat 5 mm stamp stamps 5 mm (count 500) along the track,
 // whatever the height, and nothing beyond the brush's 2 mm.
 TEST_F(LineReliefsTest, AFlatReliefBrushStampsItsOwnHeight) {
-  TReliefHeader h16 = Header16(3, 3, 500, 500, 0.01f);
-  WriteRelief(ProjectFolder() + "FLAT.ZRL", h16, std::vector<std::vector<int16_t>>(3, {500, 500, 500}));
-  WriteFloatRelief(ProjectFolder() + "FLAT.ZRS", HeaderFloat(3, 3, 5, 5), std::vector<float>(9, 5.0f));
+  WriteRelief(ProjectFolder() + "FLAT.ZRL", Header16(3, 3, 500, 500, 0.01f),
+              std::vector<std::vector<int16_t>>(3, {500, 500, 500}));
+  WriteFloatRelief(ProjectFolder() + "FLAT.ZRS", HeaderFloat(3, 3, 5, 5),
+                   std::vector<float>(9, 5.0f));
   for (const char* file : {"FLAT.ZRL", "FLAT.ZRS"}) {
     SCOPED_TRACE(file);
     Fill(0);
