@@ -88,14 +88,15 @@ TRecordList BridgeRecords(const TRecordList& first, int32_t i1, const TRecordLis
   return out;
 }
 
-void SplitAlongChord(int32_t i1, int32_t i2, const TElementRec&, const TElementRec&) {
+bool SplitAlongChord(int32_t i1, int32_t i2, const TElementRec&, const TElementRec&) {
   const TRecordList result = CutAlongChord(ReadRecordFile(NumberedWorkFile(2)), i1, i2);
-  if (WriteWorkRecords(NumberedWorkFile(1), result)) AppendToCurrentLayer(result);
+  return ReplacePickedContours(result, ReadRecordFile(NumberedWorkFile(1)));
 }
 
-void BridgeContours(int32_t i1, int32_t i2, const TElementRec&) {
-  const TRecordList path = BridgeRecords(ReadRecordFile(NumberedWorkFile(3)), i1, ReadRecordFile(NumberedWorkFile(1)), i2);
-  if (WriteWorkRecords(NumberedWorkFile(2), path)) AppendToCurrentLayer(path);
+bool BridgeContours(int32_t i1, int32_t i2, const TElementRec&) {
+  const TRecordList path = BridgeRecords(ReadRecordFile(NumberedWorkFile(3)), i1,
+                                         ReadRecordFile(NumberedWorkFile(4)), i2);
+  return ReplacePickedContours(path, ReadRecordFile(NumberedWorkFile(1)));
 }
 
 void SplitClosedContour() {
@@ -106,61 +107,72 @@ void SplitClosedContour() {
   InputPoint(GetText(kTextFirstVertex, -39), p1);
   if (p1.Op != kPointGiven || MouseButtonState != kButtonLeft) return;
   SaveUndo(kUndoCurrentLayer);
+  // The picked contours wait in "VekAR1.TMP" until what replaces them stands
+  // in the layer; every way out that does not replace them hands them back.
   CreateEmptyFile(NumberedWorkFile(1));
   uint8_t found = 0;
   PickContour(layer, p1, kPickCut, found);
-  // Whether "VekAR1.TMP" and the first contour in "VekAR2.TMP" still have
-  // to go back to the layer.
-  bool selectionBack = found != 0, firstWaiting = false;
-  if (found != 0) {
-    const TRecordList first = ReadRecordFile(NumberedWorkFile(1));
-    if (!IsClosedContour(first)) {
-      NotClosedError();
-    } else {
-      int32_t i1 = 0;
-      const TProfilePointRec v1 = NearestVertex(NumberedWorkFile(1), p1, i1);
-      firstWaiting = WriteWorkRecords(NumberedWorkFile(2), first);
-      selectionBack = !firstWaiting;
-      SelectionActive = 0;
-      if (firstWaiting) CreateEmptyFile(NumberedWorkFile(1));
-      TProfilePointRec p2{};
-      if (firstWaiting) InputPoint(GetTextRaw(kTextSecondVertex), p2);
-      if (firstWaiting && p2.Op == kPointGiven && MouseButtonState == kButtonLeft) {
-        int32_t j = 0, k = 0;
-        const TProfilePointRec v2 = NearestVertex(layer, p2, j);
-        const TProfilePointRec w = NearestVertex(NumberedWorkFile(2), p2, k);
-        if (j > 0 && v2.Op != 0 && PointGap(v2, p2) < PointGap(w, p2)) {
-          uint8_t second = 0;
-          PickContour(layer, v2, kPickCut, second);
-          selectionBack = second != 0;
-          if (second != 0 && !IsClosedContour(ReadRecordFile(NumberedWorkFile(1)))) {
-            AppendToCurrentLayer(first);
-            firstWaiting = false;
-            NotClosedError();
-          } else if (second != 0) {
-            AppendRecordFile(NumberedWorkFile(2), ReadRecordFile(NumberedWorkFile(1)));
-            CreateEmptyFile(NumberedWorkFile(3));
-            AppendOrientedContours(NumberedWorkFile(2), NumberedWorkFile(3), false, true, 0);
-            CreateEmptyFile(NumberedWorkFile(1));
-            uint8_t again = 0;
-            PickContour(NumberedWorkFile(3), v2, kPickCut, again);
-            int32_t a = 0, b = 0;
-            NearestVertex(NumberedWorkFile(3), v1, a);
-            NearestVertex(NumberedWorkFile(1), v2, b);
-            BridgeContours(a, b, TElementRec{kOpMove, v1.X, v1.Y, 0});
-            selectionBack = firstWaiting = false;
-          }
-        } else {
-          SplitAlongChord(i1, k, TElementRec{}, TElementRec{});
-          firstWaiting = false;
-        }
-      }
-    }
+  if (found == 0) {
+    EmptyPickedContour();
+    return;
   }
-  if (selectionBack) AppendToCurrentLayer(ReadRecordFile(NumberedWorkFile(1)));
-  if (firstWaiting) AppendToCurrentLayer(ReadRecordFile(NumberedWorkFile(2)));
-  CreateEmptyFile(NumberedWorkFile(1));
-  SelectionActive = 0;
+  const TRecordList first = ReadRecordFile(NumberedWorkFile(1));
+  if (!IsClosedContour(first)) {
+    NotClosedError();
+    HandPickedContoursBack(first);
+    return;
+  }
+  int32_t i1 = 0;
+  const TProfilePointRec v1 = NearestVertex(NumberedWorkFile(1), p1, i1);
+  TProfilePointRec p2{};
+  if (WriteWorkRecords(NumberedWorkFile(2), first))
+    InputPoint(GetTextRaw(kTextSecondVertex), p2);
+  if (p2.Op != kPointGiven || MouseButtonState != kButtonLeft) {
+    HandPickedContoursBack(first);
+    return;
+  }
+  int32_t j = 0, k = 0;
+  const TProfilePointRec v2 = NearestVertex(layer, p2, j);
+  const TProfilePointRec w = NearestVertex(NumberedWorkFile(2), p2, k);
+  if (!(j > 0 && v2.Op != 0 && PointGap(v2, p2) < PointGap(w, p2))) {
+    SplitAlongChord(i1, k, TElementRec{}, TElementRec{});
+    return;
+  }
+  // The island joins the first contour in the selection file.
+  uint8_t second = 0;
+  PickContour(layer, v2, kPickCut, second);
+  const TRecordList picked = ReadRecordFile(NumberedWorkFile(1));
+  if (second == 0) {
+    // Found by its vertex, so its write failed (shown).
+    HandPickedContoursBack(picked);
+    return;
+  }
+  const TRecordList island(picked.begin() + int64_t(first.size()), picked.end());
+  if (!IsClosedContour(island)) {
+    NotClosedError();
+    HandPickedContoursBack(picked);
+    return;
+  }
+  // Both turned, the island as a hole, each into a file of its own.
+  CreateEmptyFile(NumberedWorkFile(3));
+  const bool oriented = AppendOrientedContours(NumberedWorkFile(1), NumberedWorkFile(3), false, true, 0);
+  const TRecordList both = ReadRecordFile(NumberedWorkFile(3));
+  const auto secondMove = std::find_if(both.begin() + 1, both.end(),
+                                       [](const TElementRec& r) { return r.Op == kOpMove; });
+  if (!oriented || both.empty() ||
+      !WriteWorkRecords(NumberedWorkFile(4), TRecordList(secondMove, both.end())) ||
+      !WriteWorkRecords(NumberedWorkFile(3), TRecordList(both.begin(), secondMove))) {
+    if (!oriented) {
+      ShowError(kTextShortWrite);
+      PendingErrorCode = 0;  // told: not again as a file error
+    }
+    HandPickedContoursBack(picked);
+    return;
+  }
+  int32_t a = 0, b = 0;
+  NearestVertex(NumberedWorkFile(3), v1, a);
+  NearestVertex(NumberedWorkFile(4), v2, b);
+  BridgeContours(a, b, TElementRec{kOpMove, v1.X, v1.Y, 0});
 }
 
 namespace {
@@ -281,7 +293,7 @@ void XorBox(const TProfilePointRec& a, const TProfilePointRec& b) {
 bool PickSplitPoints(const std::string& layerFile, TSplitPick& pick, const TRecordList& layer,
                      bool& hit) {
   hit = false;
-  ReturnSelectionTo(layerFile);
+  if (!GiveSelectionBack(layerFile, kCopyDraw)) return false;
   HideCursor();
   CursorMode = kCursorArrow;
   TProfilePointRec first{}, second{};

@@ -26,12 +26,13 @@ TRecordList CutAlongChord(const TRecordList& contour, int32_t i1, int32_t i2);
 TRecordList BridgeRecords(const TRecordList& first, int32_t i1, const TRecordList& second,
                           int32_t i2);
 
-// SplitAlongChord on the contour in "VekAR2.TMP", the result appended to
-// the current layer; V1 and V2 are the records at the indexes.
-void SplitAlongChord(int32_t i1, int32_t i2, const TElementRec& v1, const TElementRec& v2);
-// BridgeRecords of "VekAR3.TMP" (first) and "VekAR1.TMP" (second), written
-// to "VekAR2.TMP" and appended to the current layer.
-void BridgeContours(int32_t i1, int32_t i2, const TElementRec& v1);
+// CutAlongChord of the contour in "VekAR2.TMP" in place of the picked
+// contours of "VekAR1.TMP" (ReplacePickedContours); V1 and V2 are the
+// records at the indexes.
+bool SplitAlongChord(int32_t i1, int32_t i2, const TElementRec& v1, const TElementRec& v2);
+// BridgeRecords of "VekAR3.TMP" (first) and "VekAR4.TMP" (second) in place
+// of the picked contours of "VekAR1.TMP".
+bool BridgeContours(int32_t i1, int32_t i2, const TElementRec& v1);
 
 // Where SplitRecordsAtPoints splits: in box mode every draw-to inside the
 // box (edges included), else every draw-to within the reach of the point.

@@ -76,22 +76,39 @@ bool RubberBandPoint(const TElementRec& from, TProfilePointRec& c, bool& typed) 
   return true;
 }
 
+// The contour turned round in memory, drawn in the colour.
+TRecordList Reversed(TRecordList contour, int16_t colour) {
+  ReverseContourArray(contour.data(), int32_t(contour.size()), colour);
+  return contour;
+}
+
+// True while the file holds a contour, which a take at any distance finds.
+bool HoldsContour(const std::string& fileName) {
+  for (const TElementRec& r : ReadRecordFile(fileName))
+    if (r.Op == kOpMove) return true;
+  return false;
+}
+
 // The common start of JoinTwoLines and ContinueContour: the contour picked
-// near one of its ends leaves the layer, turned so that the picked end is
-// its end. kStopped: nothing was touched; kNoLine: no contour found.
-enum PickedLine { kStopped, kNoLine, kLineTaken };
-PickedLine TakeLineByPickedEnd(TRecordList& path) {
-  if (!DeselectAndCheck(7)) return kStopped;
+// near one of its ends leaves the layer for the selection file (picked, as
+// it stood there); path is the same contour turned so that the picked end is
+// its end. False when the command ends here, nothing taken.
+bool TakeLineByPickedEnd(TRecordList& picked, TRecordList& path) {
+  if (!DeselectAndCheck(7)) return false;
   TProfilePointRec p{};
-  if (!ClickedPoint(GetTextRaw(kTextPickLineEnd), p)) return kStopped;
+  if (!ClickedPoint(GetTextRaw(kTextPickLineEnd), p)) return false;
   SaveUndo(kUndoCurrentLayer);
   const std::string work = WorkFilePath(kSelectionFileName);
   bool isStart = false, found = false;
-  CutContourByNearestEnd(CurrentLayerPath(), work, p, isStart, found, kWholeDrawing);
-  if (!found) return kNoLine;
-  if (isStart) ReverseContours(work, CurrentLayerColour());
-  path = ReadRecordFile(work);
-  return path.empty() ? kNoLine : kLineTaken;
+  if (!CutContourByNearestEnd(CurrentLayerPath(), work, p, isStart, found, kWholeDrawing))
+    return false;
+  if (found) picked = ReadRecordFile(work);
+  if (picked.empty()) {
+    EmptyPickedContour();
+    return false;
+  }
+  path = isStart ? Reversed(picked, CurrentLayerColour()) : picked;
+  return true;
 }
 
 // Flashes the gap between two ends: the line, or a small box around them
@@ -115,7 +132,7 @@ void FlashGap(const TElementRec& e, const TElementRec& s) {
 
 }  // namespace
 
-void CutContourByNearestEnd(const std::string& layerFile, const std::string& targetFile,
+bool CutContourByNearestEnd(const std::string& layerFile, const std::string& targetFile,
                             const TProfilePointRec& point, bool& isStart, bool& found,
                             float maximum) {
   found = false;
@@ -149,18 +166,19 @@ void CutContourByNearestEnd(const std::string& layerFile, const std::string& tar
   if (hasDraw) test(last, false);
   if (result < 0) {
     isStart = true;
-    return;
+    return true;
   }
   int32_t end = result + 1;
   while (end < int32_t(records.size()) && records[size_t(end)].Op != kOpMove) ++end;
   const TRecordList contour(records.begin() + result, records.begin() + end);
-  if (!WriteWorkRecords(targetFile, contour)) return;
+  if (!WriteWorkRecords(targetFile, contour)) return false;
   DrawRecordList(contour, kSelectedColour);
   if (!RemoveRecordRange(layerFile, result, end)) {
     CreateEmptyFile(targetFile);
-    return;
+    return false;
   }
   found = true;
+  return true;
 }
 
 void ReadEndRecord(const std::string& fileName, uint8_t kind, TElementRec& record) {
@@ -174,13 +192,6 @@ TRecordList ReversedAsOneContour(const TRecordList& records) {
   TRecordList out(records.rbegin(), records.rend());
   for (size_t i = 0; i < out.size(); ++i) out[i].Op = i == 0 ? kOpMove : kOpDraw;
   return out;
-}
-
-void ReverseWorkContour() {
-  const std::string work = WorkFilePath(kSelectionFileName);
-  const std::string scratch = WorkFilePath("VekAR3.TMP");
-  if (WriteWorkRecords(scratch, ReversedAsOneContour(ReadRecordFile(work))))
-    RenameWorkFile(scratch, work);
 }
 
 TRecordList JoinEndToStart(const TRecordList& a, const TRecordList& b, bool& bridge) {
@@ -228,52 +239,49 @@ int32_t NearestSegmentContourStart(const TRecordList& records, float x, float y)
 }
 
 void JoinTwoLines() {
-  const std::string layer = CurrentLayerPath(), work = WorkFilePath(kSelectionFileName);
+  const std::string layer = CurrentLayerPath(), other = WorkFilePath("VekAR2.TMP");
   const int16_t colour = CurrentLayerColour();
-  TRecordList path;
-  const PickedLine picked = TakeLineByPickedEnd(path);
-  if (picked == kStopped) return;
-  if (picked == kLineTaken) {
-    const TElementRec s1 = path.front();
-    TProfilePointRec c{};
-    bool typed = false;
-    if (!path.empty() && RubberBandPoint(path.back(), c, typed)) {
-      EmptyPickedContour();
-      const float r = RecordDistance(s1, TElementRec{kOpDraw, c.X, c.Y, 0});
-      bool secondIsStart = false, second = false;
-      CutContourByNearestEnd(layer, work, c, secondIsStart, second, r);
-      if (second) {
-        if (!secondIsStart) ReverseContours(work, colour);
-        const TRecordList other = ReadRecordFile(work);
-        if (!other.empty()) {
-          path.push_back(DrawTo(other.front().X, other.front().Y, 0));
-          path.insert(path.end(), other.begin() + 1, other.end());
-        }
-      } else {
-        TElementRec closing = s1;
-        closing.Op = kOpDraw;
-        path.push_back(closing);
-      }
+  TRecordList picked, path;
+  if (!TakeLineByPickedEnd(picked, path)) return;
+  const TElementRec s1 = path.front();
+  TProfilePointRec c{};
+  bool typed = false;
+  if (RubberBandPoint(path.back(), c, typed)) {
+    // The second line waits beside the first, which stays in the selection
+    // file until the joined one stands in the layer.
+    const float r = RecordDistance(s1, TElementRec{kOpDraw, c.X, c.Y, 0});
+    bool secondIsStart = false, second = false;
+    if (!CutContourByNearestEnd(layer, other, c, secondIsStart, second, r)) {
+      HandPickedContoursBack(picked);
+      return;
     }
-    AppendToCurrentLayer(path);
+    if (second) {
+      const TRecordList taken = ReadRecordFile(other);
+      picked.insert(picked.end(), taken.begin(), taken.end());
+      const TRecordList turned = secondIsStart ? taken : Reversed(taken, colour);
+      if (!turned.empty()) {
+        path.push_back(DrawTo(turned.front().X, turned.front().Y, 0));
+        path.insert(path.end(), turned.begin() + 1, turned.end());
+      }
+    } else {
+      TElementRec closing = s1;
+      closing.Op = kOpDraw;
+      path.push_back(closing);
+    }
   }
-  EmptyPickedContour();
+  ReplacePickedContours(path, picked);
 }
 
 void ContinueContour() {
-  TRecordList path;
-  const PickedLine picked = TakeLineByPickedEnd(path);
-  if (picked == kStopped) return;
-  if (picked == kLineTaken) {
-    TProfilePointRec c{};
-    bool typed = false;
-    if (!path.empty() && RubberBandPoint(path.back(), c, typed)) {
-      if (!typed) SnapPoint(c, SnapLayerSelector);
-      path.push_back(DrawTo(c.X, c.Y, 0));
-    }
-    AppendToCurrentLayer(path);
+  TRecordList picked, path;
+  if (!TakeLineByPickedEnd(picked, path)) return;
+  TProfilePointRec c{};
+  bool typed = false;
+  if (RubberBandPoint(path.back(), c, typed)) {
+    if (!typed) SnapPoint(c, SnapLayerSelector);
+    path.push_back(DrawTo(c.X, c.Y, 0));
   }
-  EmptyPickedContour();
+  ReplacePickedContours(path, picked);
 }
 
 void JoinAtEndPoints() {
@@ -282,38 +290,51 @@ void JoinAtEndPoints() {
   if (!ClickedPoint(GetTextRaw(kTextPickPoint), p)) return;
   SaveUndo(kUndoCurrentLayer);
   const std::string layer = CurrentLayerPath();
-  const std::string first = WorkFilePath("VekAR2.TMP"), work = WorkFilePath(kSelectionFileName);
+  const std::string work = WorkFilePath(kSelectionFileName), second = WorkFilePath("VekAR2.TMP");
   uint8_t k1 = 0, k2 = 0;
-  TakeContourByEndPoint(layer, first, p, kAnyDistance, kPickCut, k1);
-  if (k1 != 0) {
-    TakeContourByEndPoint(layer, work, p, kAnyDistance, kPickCut, k2);
-    bool bridge = false;
-    TRecordList result;
-    if (k2 != 0) {
-      bool secondAtStart = k2 == kOpMove;
-      if ((k1 == kOpMove) == secondAtStart) {
-        ReverseWorkContour();
-        secondAtStart = !secondAtStart;
-      }
-      const TRecordList one = ReadRecordFile(first), two = ReadRecordFile(work);
-      const TRecordList& a = secondAtStart ? one : two;
-      const TRecordList& b = secondAtStart ? two : one;
-      if (!a.empty() && !b.empty()) FlashGap(a.back(), b.front());
-      result = JoinEndToStart(a, b, bridge);
-      if (!bridge) DrawRecordList(b, BackgroundColour);
-    } else {
-      const TRecordList one = ReadRecordFile(first);
-      if (!one.empty()) FlashGap(one.back(), one.front());
-      result = CloseOntoStart(one, bridge);
-      if (!bridge) DrawRecordList(one, BackgroundColour);
-    }
-    AppendToCurrentLayer(result);
+  // The first contour goes to the selection file and waits there until the
+  // joined one stands in the layer; the second beside it.
+  TakeContourByEndPoint(layer, work, p, kAnyDistance, kPickCut, k1);
+  if (k1 == 0) {
+    EmptyPickedContour();
+    return;
   }
-  EmptyPickedContour();
+  TRecordList picked = ReadRecordFile(work);
+  const TRecordList one = picked;
+  const bool others = HoldsContour(layer);
+  TakeContourByEndPoint(layer, second, p, kAnyDistance, kPickCut, k2);
+  // A take at any distance finds a contour while the layer holds one: none
+  // taken then means its write failed (shown).
+  if (k2 == 0 && others) {
+    HandPickedContoursBack(picked);
+    return;
+  }
+  bool bridge = false;
+  TRecordList result;
+  if (k2 != 0) {
+    const TRecordList taken = ReadRecordFile(second);
+    picked.insert(picked.end(), taken.begin(), taken.end());
+    bool secondAtStart = k2 == kOpMove;
+    const bool turn = (k1 == kOpMove) == secondAtStart;
+    if (turn) secondAtStart = !secondAtStart;
+    const TRecordList two = turn ? ReversedAsOneContour(taken) : taken;
+    const TRecordList& a = secondAtStart ? one : two;
+    const TRecordList& b = secondAtStart ? two : one;
+    if (!a.empty() && !b.empty()) FlashGap(a.back(), b.front());
+    result = JoinEndToStart(a, b, bridge);
+    if (!bridge) DrawRecordList(b, BackgroundColour);
+  } else {
+    if (!one.empty()) FlashGap(one.back(), one.front());
+    result = CloseOntoStart(one, bridge);
+    if (!bridge) DrawRecordList(one, BackgroundColour);
+  }
+  ReplacePickedContours(result, picked);
 }
 
 void DeleteContourAtPoint(const std::string& fileName) {
-  ReturnSelectionTo(CurrentLayerPath());
+  // The deleted contour passes through the selection file: a selection that
+  // cannot go back first stays as it is.
+  if (!GiveSelectionBack(CurrentLayerPath(), kCopyDraw)) return;
   if (ReadRecordFile(fileName).empty()) {
     ShowError(kTextNothingToWorkOn);
     return;

@@ -2,7 +2,8 @@
 // picked by one of their end points or by their nearest segment. An edited
 // contour is written back at the end of the layer file, drawn in the
 // layer's colour; the work files "VekAR1.TMP" (emptied at the end of every
-// command), "VekAR2.TMP" and "VekAR3.TMP" hold the contours meanwhile.
+// command) and "VekAR2.TMP" hold the picked contours meanwhile, and they go
+// back to the layer when the edited one cannot be written whole.
 #pragma once
 
 #include <cstdint>
@@ -25,8 +26,8 @@ constexpr uint16_t kTextPickPoint = 32;
 // strictly below maximum; at equal distance the earlier candidate) is cut
 // out of layerFile and becomes the whole content of targetFile, drawn in
 // colour 12. isStart: its start point was the nearer end. A short write
-// shows text 8 and leaves layerFile as it was (found false).
-void CutContourByNearestEnd(const std::string& layerFile, const std::string& targetFile,
+// shows text 8, leaves layerFile as it was (found false) and gives false.
+[[nodiscard]] bool CutContourByNearestEnd(const std::string& layerFile, const std::string& targetFile,
                             const TProfilePointRec& point, bool& isStart, bool& found,
                             float maximum);
 
@@ -37,8 +38,6 @@ void ReadEndRecord(const std::string& fileName, uint8_t kind, TElementRec& recor
 // The records in reverse order as one contour: the first op 11, the others
 // op 10, X, Y and Z kept.
 TRecordList ReversedAsOneContour(const TRecordList& records);
-// ReversedAsOneContour on "VekAR1.TMP" in place.
-void ReverseWorkContour();
 
 // B appended to A at A's end point: with a gap above kJoinMergeGap every
 // record of B follows (its move-to as a draw-to, the bridge); otherwise B's

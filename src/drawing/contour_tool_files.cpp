@@ -2,16 +2,27 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "drawing/selection.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
+#include "ui/view_content.h"
 #include "foundation/texts.h"
 
 namespace zarn {
+
+namespace {
+
+bool SameRecord(const TElementRec& a, const TElementRec& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+}  // namespace
 
 std::string NumberedWorkFile(int n) { return WorkFolder + "VekAR" + std::to_string(n) + ".TMP"; }
 
@@ -89,6 +100,35 @@ bool AppendToCurrentLayer(const TRecordList& records) {
   if (!AppendRecordFile(layer, records)) return false;
   DrawRecordList(records, CurrentLayerColour());
   return true;
+}
+
+bool ReplacePickedContours(const TRecordList& result, const TRecordList& picked) {
+  if (AppendToCurrentLayer(result)) {
+    DiscardSelection();
+    return true;
+  }
+  HandPickedContoursBack(picked);
+  return false;
+}
+
+bool HandPickedContoursBack(const TRecordList& picked) {
+  const std::string selection = SelectionFilePath();
+  const TRecordList held = ReadRecordFile(selection);
+  // The tools pick into the selection file first: it holds the first of the
+  // picked contours, and only the others are still to join them there.
+  const bool first = held.size() <= picked.size() &&
+                     std::equal(held.begin(), held.end(), picked.begin(), SameRecord);
+  const TRecordList rest = first ? TRecordList(picked.begin() + int64_t(held.size()), picked.end())
+                                 : picked;
+  SelectionActive = 1;
+  bool placed =
+      first ? AppendRecordFile(selection, rest) : ReplaceRecordFile(selection, picked);
+  // What the selection file cannot take goes to the layer on its own.
+  if (!placed && first) placed = AppendToCurrentLayer(rest);
+  if (placed && GiveSelectionBack(CurrentLayerPath(), kCopyDraw)) return true;
+  // What did not reach the layer stays selected.
+  RequestRedraw(kViewDrawing);
+  return false;
 }
 
 void DrawRecordList(const TRecordList& records, int16_t colour) {

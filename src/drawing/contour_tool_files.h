@@ -33,7 +33,7 @@ std::string NumberedWorkFile(int n);
 bool WriteWorkRecords(const std::string& name, const TRecordList& records);
 // The records behind the end of the file (created when missing); a short
 // write shows error text 8, cuts the file back and gives false.
-bool AppendRecordFile(const std::string& name, const TRecordList& records);
+[[nodiscard]] bool AppendRecordFile(const std::string& name, const TRecordList& records);
 // Takes the records from..to-1 out of the file: the records behind them
 // move up and the file is cut to its new length (the file never grows, so
 // the write cannot run short of space); false when the file could not be
@@ -44,7 +44,18 @@ bool RemoveRecordRange(const std::string& name, int32_t from, int32_t to);
 bool ReplaceRecordFile(const std::string& name, const TRecordList& records);
 // AppendRecordFile on the current layer file, the records drawn in the
 // layer's colour.
-bool AppendToCurrentLayer(const TRecordList& records);
+[[nodiscard]] bool AppendToCurrentLayer(const TRecordList& records);
+
+// The end of a contour tool that took contours out of the current layer into
+// the work files: the result is appended to the layer (drawn) and the picked
+// contours, which it replaces, are dropped from the selection file. When the
+// result cannot be written whole (text 8 shown) the picked contours go back
+// instead (HandPickedContoursBack); false then.
+bool ReplacePickedContours(const TRecordList& result, const TRecordList& picked);
+// The picked contours, as they stood in the layer, back at its end through
+// the selection file; when the layer cannot take them (text 8 shown) they
+// stay selected. False then.
+bool HandPickedContoursBack(const TRecordList& picked);
 
 // Draws the moves and draws of the records in the colour (copy mode).
 void DrawRecordList(const TRecordList& records, int16_t colour);

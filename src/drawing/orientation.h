@@ -50,7 +50,7 @@ void ReverseContourArray(TElementRec* records, int32_t count, int16_t colour);
 // the Esc question (what was appended stays). False when the result could
 // not be appended whole: the target keeps its old length and the pending
 // file code is 1011.
-bool AppendOrientedContours(const std::string& source, const std::string& target, bool mark,
-                            bool show, uint8_t touching);
+[[nodiscard]] bool AppendOrientedContours(const std::string& source, const std::string& target,
+                                          bool mark, bool show, uint8_t touching);
 
 }  // namespace zarn

@@ -182,7 +182,9 @@ void SegmentToolsMenu() {
 
 void ParallelSegment() {
   const std::string layer = CurrentLayerPath();
-  ReturnSelectionTo(layer);
+  // The new segment becomes the selection: a selection that cannot go back
+  // first stays as it is.
+  if (!GiveSelectionBack(layer, kCopyDraw)) return;
   TSegment s{};
   if (!PickSegment(s)) return;
   HideCursor();
@@ -199,7 +201,6 @@ void ParallelSegment() {
   if (exit == 3) {
     DrawSegment(s, BackgroundColour, true);
     DrawSegment(s, CurrentLayerColour(), false);
-    DiscardSelection();
     return;
   }
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
@@ -213,7 +214,7 @@ void ParallelSegment() {
 }
 
 void CornerFromSegments() {
-  ReturnSelectionTo(CurrentLayerPath());
+  if (!GiveSelectionBack(CurrentLayerPath(), kCopyDraw)) return;
   TSegment a{}, b{};
   if (!PickSegment(a)) return;
   const bool second = PickSegment(b);
@@ -228,7 +229,7 @@ void CornerFromSegments() {
 }
 
 void ContourFromSegments() {
-  ReturnSelectionTo(CurrentLayerPath());
+  if (!GiveSelectionBack(CurrentLayerPath(), kCopyDraw)) return;
   TRecordList list;
   for (;;) {
     TSegment s{};
@@ -257,13 +258,13 @@ void ShortenToLine() {
   const float gap = ReadWideLineSettings().Gap;
   TElementRec e{};
   ReadEndRecord(work, k, e);
-  TRecordList contour = ReadRecordFile(work);
+  const TRecordList picked = ReadRecordFile(work);
+  TRecordList contour = picked;
   TSegment segment{};
   const bool moved =
       NearestSegmentTo(layer, e, segment) && MoveEndBeforeLine(contour, segment, k, gap);
   if (!moved) ShowError(kTextNoCrossing);
-  AppendToCurrentLayer(contour);
-  CreateEmptyFile(work);
+  ReplacePickedContours(contour, picked);
 }
 
 }  // namespace zarn

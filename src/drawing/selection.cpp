@@ -112,9 +112,15 @@ bool ParkSelection(const std::string& aside, bool keepWorking) {
   RenameWorkFile(home, aside);
   if (FileExists(home) || !FileExists(aside)) return false;
   HoldAside(aside, home, [aside, home, keepWorking] {
-    // At a close there is no one left to tell; the parked selection goes
-    // back whole either way.
-    if (keepWorking) (void)CopyComplete(home, aside, 0, 0);
+    // At a close there is no one left to tell. The parked selection goes
+    // back over the working one only once that stands elsewhere too: behind
+    // the parked one, or else in the current layer. Otherwise the parked one
+    // goes to the layer, and when neither fits both stay where they are.
+    if (keepWorking && !CopyComplete(home, aside, 0, 0) &&
+        !CopyComplete(home, CurrentLayerFile(), 0, 0)) {
+      (void)CopyComplete(aside, CurrentLayerFile(), 0, 0);
+      return;
+    }
     RenameWorkFile(aside, home);
   });
   return true;

@@ -223,9 +223,9 @@ void JoinImportedPieces() {
   out.reserve(in.size());
   auto endLayer = [&] {
     if (pieces.empty()) return;
-    SaveRecords(kLayerPieces, pieces);
-    ChainContoursQuiet(kLayerPieces);
-    const std::vector<TElementRec> joined = LoadRecords(kLayerPieces);
+    // Pieces that could not be joined whole are imported as they came.
+    const bool joinedWhole = SaveRecords(kLayerPieces, pieces) && ChainContoursQuiet(kLayerPieces);
+    const std::vector<TElementRec> joined = joinedWhole ? LoadRecords(kLayerPieces) : pieces;
     out.insert(out.end(), joined.begin(), joined.end());
     pieces.clear();
   };

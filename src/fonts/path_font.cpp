@@ -229,8 +229,8 @@ void ConvertGlyphToPath(const std::string& glyphFile, const std::string& resultF
   if (PendingErrorCode == 0 && RecordCountQuiet(a1) <= 3) PendingErrorCode = kErrNothing;
   if (PendingErrorCode == 0) {
     CreateEmptyFile(a10);
-    AppendOrientedContours(a1, a10, true, true, 0);
-    if (cs.CrossingCheck != 0 && HasContourCrossings(a10, 0) &&
+    if (!AppendOrientedContours(a1, a10, true, true, 0)) PendingErrorCode = kErrBlock;
+    if (PendingErrorCode == 0 && cs.CrossingCheck != 0 && HasContourCrossings(a10, 0) &&
         CleanContourFile(a10, s.ToolRadius))
       PendingErrorCode = 2;
     if (PendingErrorCode == 0) RenameWorkFile(a10, a1);

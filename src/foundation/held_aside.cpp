@@ -103,6 +103,20 @@ void KeepHeldAsideForSession(const std::string& home) {
     }
 }
 
+void KeepHeldAsideForSession(const std::string& aside, const std::string& home) {
+  auto& holds = Holds();
+  for (auto h = holds.rbegin(); h != holds.rend(); ++h)
+    if (h->Home == home && h->Aside == aside) {
+      h->ForSession = true;
+      return;
+    }
+}
+
+bool IsHeldAside(const std::string& aside, const std::string& home) {
+  return std::any_of(Holds().begin(), Holds().end(),
+                     [&](const THold& h) { return h.Home == home && h.Aside == aside; });
+}
+
 void HoldAsideWhileUnchanged(const std::string& aside, const std::string& home) {
   auto& holds = StandingHolds();
   std::erase_if(holds, [&home](const TStandingHold& h) { return h.Home == home; });

@@ -43,6 +43,10 @@ void ReleaseHeldAsideDownTo(THoldMark mark);
 // at the session's end unless released by name, or dropped because the file
 // it would put back is overwritten (see ForgetHeldFrom).
 void KeepHeldAsideForSession(const std::string& home);
+// The same for the last hold of `aside` over `home`.
+void KeepHeldAsideForSession(const std::string& aside, const std::string& home);
+// True while a hold of `aside` over `home` stands.
+bool IsHeldAside(const std::string& aside, const std::string& home);
 // A new file is parked at `aside`: every hold that would put back what stood
 // there (kept for the session, or left by a command that kept its result
 // without saying so) is dropped; putting it back would now bring the wrong

@@ -702,23 +702,41 @@ void ReleaseSet(const std::string& set) { ReleaseHeldAside(set, SelectionFilePat
 
 // A held set back at the layer's end, or when the layer cannot take it
 // (the user told), into the selection: by rename when that is empty, else
-// behind what it holds.
+// behind what it holds. When the selection cannot take it either, the set
+// stays in its file, held for the session, whose end puts it into the
+// selection.
 void GiveBackSet(const std::string& set, const std::string& layer, int16_t colour) {
-  ReleaseSet(set);
-  if (CopyComplete(set, layer, kCopyDraw, colour)) return;
+  if (CopyComplete(set, layer, kCopyDraw, colour)) {
+    ReleaseSet(set);
+    return;
+  }
   if (!SelectionHasRecords()) {
+    ReleaseSet(set);
     RenameWorkFile(set, SelectionFilePath());
     SelectionActive = 1;
     return;
   }
-  // The selection could not take it either: the set stays in its file, and
-  // the write error has been shown.
-  (void)CopyComplete(set, SelectionFilePath(), 0, 0);
+  if (CopyComplete(set, SelectionFilePath(), 0, 0)) {
+    ReleaseSet(set);
+    return;
+  }
+  KeepHeldAsideForSession(set, SelectionFilePath());
+}
+
+// A set an earlier merge could not give back still waits in its file, which
+// the next pick of that set would overwrite.
+bool SetStillHeld() {
+  return IsHeldAside(kSetAFile, SelectionFilePath()) ||
+         IsHeldAside(kSetBFile, SelectionFilePath());
 }
 
 }  // namespace
 
 void BooleanMerge() {
+  if (SetStillHeld()) {
+    ShowError(8);
+    return;
+  }
   if (!DeselectAndCheck(7)) return;
   const int op = RunMergeDialog();
   if (op == 0) return;

@@ -362,10 +362,9 @@ bool ChainContours(const std::string& name, uint16_t flags, uint8_t progress, fl
     ShowWarning(std::to_string(openEnds) + "\r\n" + GetText(672, -39));
   if (PendingErrorCode < 1) {
     // The closed chains join the open ones all or nothing.
-    const int32_t before = RecordCountQuiet(name);
-    AppendOrientedContours(kClosedContoursFile, name, false, progress != 0, 1);
-    if (RecordCountQuiet(kClosedContoursFile) > 0 && RecordCountQuiet(name) == before) {
+    if (!AppendOrientedContours(kClosedContoursFile, name, false, progress != 0, 1)) {
       ShowError(8);
+      PendingErrorCode = 0;  // told: not again as a file error
       whole = false;
     }
   }
@@ -374,13 +373,15 @@ bool ChainContours(const std::string& name, uint16_t flags, uint8_t progress, fl
   return whole;
 }
 
-void ChainContoursQuiet(const std::string& name) {
+bool ChainContoursQuiet(const std::string& name) {
   PendingErrorCode = 0;
   int32_t openEnds = 0;
   ChainAndSplit(name, kChainBridgeGaps | kChainRepeated, false, kRepeatedStart, kQuietLimit,
                 openEnds);
-  if (PendingErrorCode < 1) AppendOrientedContours(kClosedContoursFile, name, false, false, 0);
+  bool whole = PendingErrorCode != kChainShortWrite;
+  if (PendingErrorCode < 1) whole = AppendOrientedContours(kClosedContoursFile, name, false, false, 0);
   PendingErrorCode = 0;
+  return whole;
 }
 
 }  // namespace zarn

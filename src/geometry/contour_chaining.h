@@ -30,7 +30,8 @@ enum ChainFlags : uint16_t {
 // False when a write of the file came up short (the user told).
 bool ChainContours(const std::string& name, uint16_t flags, uint8_t progress, float tolerance);
 // Repeated chaining with bridging from 0.01 up to 1, no progress, no
-// messages; any error code is cleared silently.
-void ChainContoursQuiet(const std::string& name);
+// messages; any error code is cleared silently. False when the closed
+// chains could not be written back into the file (it then lacks them).
+[[nodiscard]] bool ChainContoursQuiet(const std::string& name);
 
 }  // namespace zarn

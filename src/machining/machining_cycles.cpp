@@ -231,11 +231,10 @@ void SetPocketProperty() {
 
 bool OrientCutOutContours(uint8_t a, uint8_t b) {
   CreateEmptyFile(kOrientedFile);
-  AppendOrientedContours(kSelectionFile, kOrientedFile, false, false, 0);
-  // The orientation appends all or nothing; a write that failed leaves its
-  // file code in ReliefState, and a walk stopped (Esc, a contour too long)
-  // is no whole one either.
-  const bool writeFailed = (ReliefState >= kErrReset && ReliefState <= kErrBlock) ||
+  const bool appended = AppendOrientedContours(kSelectionFile, kOrientedFile, false, false, 0);
+  // The orientation appends all or nothing; a walk stopped (Esc, a contour
+  // too long) is no whole one either.
+  const bool writeFailed = !appended || (ReliefState >= kErrReset && ReliefState <= kErrBlock) ||
                            (ReliefState == 0 && RecordCountQuiet(kOrientedFile) == 0);
   if (writeFailed) ShowError(8);
   if (writeFailed || ReliefState != 0) return false;

@@ -117,11 +117,17 @@ void WarnTargetLayer() {
 }
 
 // Steps 3 to 7 of the command: the block in the target layer, computed by
-// the contour-milling engine, and the re-edit entry.
-void MillIntoTarget(TContourMillParamRec& rec, TToolRec& tool, TMillingBlock& block) {
+// the contour-milling engine, and the re-edit entry. False (text 8 shown,
+// nothing written) when the oriented copy of the source is not whole.
+[[nodiscard]] bool MillIntoTarget(TContourMillParamRec& rec, TToolRec& tool,
+                                  TMillingBlock& block) {
   SaveUndo(14);
   CreateEmptyFile(kIntermediateFile);
-  AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0);
+  if (!AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0)) {
+    ShowError(8);
+    PendingErrorCode = 0;
+    return false;
+  }
   const int16_t layer = CurrentLayer;
   CurrentLayer = rec.TargetLayer;
   BeginMillingBlock(rec.TargetLayer, tool, kKindContour, rec.SaveWithTool == 'J' && rec.Tool >= 0,
@@ -145,6 +151,7 @@ void MillIntoTarget(TContourMillParamRec& rec, TToolRec& tool, TMillingBlock& bl
     LinkEditEntry(layerFile, block.Start, position);
   }
   CurrentLayer = layer;
+  return true;
 }
 
 }  // namespace
@@ -197,8 +204,8 @@ void ContourMillCommand() {
   if (AskRemoveMachiningData(kSelectionFile, 12, 7)) ContourMillDialog(rec, tool, exit);
   if (exit != kExitCancel) {
     TMillingBlock block;
-    MillIntoTarget(rec, tool, block);
-    DisposeSourceContours(rec.DeleteSource, hadSelection, block);
+    // No path, so the source stays as it is.
+    if (MillIntoTarget(rec, tool, block)) DisposeSourceContours(rec.DeleteSource, hadSelection, block);
   }
   PendingErrorCode = 0;
   RequestRedraw(2);
@@ -213,10 +220,10 @@ bool ContourMillForObject() {
   ContourMillDialog(rec, tool, exit);
   if (exit == kExitCancel) return false;
   TMillingBlock block;
-  MillIntoTarget(rec, tool, block);
+  const bool milled = MillIntoTarget(rec, tool, block);
   ClearStatusLine();
   PendingErrorCode = 0;
-  return true;
+  return milled;
 }
 
 namespace {

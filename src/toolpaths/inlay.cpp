@@ -275,7 +275,12 @@ bool PrepareInlayContours(bool clearing, const TToolRec& tool1, const TToolRec* 
   SaveUndo(6);
   if (clearing) ContourTreeSort(kSelectionFile, 0);
   CreateEmptyFileQuiet(kIntermediateFile);
-  AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0);
+  // The selection stays selected until its oriented copy stands whole.
+  if (!AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0)) {
+    ShowError(8);
+    PendingErrorCode = 0;
+    return false;
+  }
   DiscardSelection();
   ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, tool1.TipRadius, -1.0f, 1.0f,
                       clearing ? 0.00002f : 0.0001f);
@@ -298,7 +303,10 @@ void ClearShoulderBand(int16_t layer, float x, float tipRadius) {
   if (x <= 0.01f) return;
   const int16_t colour = LayerColour(layer);
   CreateEmptyFileQuiet(kFirstOffset);
-  AppendOrientedContours(kRingsFile, kFirstOffset, false, false, 0);
+  if (!AppendOrientedContours(kRingsFile, kFirstOffset, false, false, 0)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return;
+  }
   ReduceContourPoints(kFirstOffset, kRingsFile, colour, tipRadius, -1.0f, x, 0.002f);
   if ((Run.Direction == 1) == (Run.Side == 2)) ReverseContours(kRingsFile, -1);
   TCorrectionSettingsRec s = Correction();
@@ -369,7 +377,8 @@ void InlayShoulderCommand() {
     UpdateLayerCount(v.Layer1);
   }
   CurrentLayer = current;
-  IntermediateToSelection();
+  // A source still selected never left for the intermediate file.
+  if (!SelectionActive) IntermediateToSelection();
   Deselect();
   PendingErrorCode = 0;
   RequestRedraw(2);
@@ -497,8 +506,9 @@ void InlayClearingCommand() {
   if (prepared) {
     DisposeSourceContours(v.Delete, hadSelection, block);
   } else {
-    // A refusal keeps the source contours either way.
-    IntermediateToSelection();
+    // A refusal keeps the source contours either way; a source still
+    // selected never left for the intermediate file.
+    if (!SelectionActive) IntermediateToSelection();
     if (hadSelection) Deselect();
   }
   ClearStatusLine();

@@ -243,10 +243,10 @@ void LaserDirections() {
     PendingErrorCode = 0;
     SaveUndo(6);
     CreateEmptyFile(kIntermediateFile);
-    AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0);
+    const bool appended = AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0);
     // The orientation appends all or nothing: the selection goes only once
     // its oriented copy stands whole in the intermediate file.
-    const bool writeFailed = (ReliefState >= kErrReset && ReliefState <= kErrBlock) ||
+    const bool writeFailed = !appended || (ReliefState >= kErrReset && ReliefState <= kErrBlock) ||
                              (ReliefState == 0 && RecordCountQuiet(kIntermediateFile) == 0);
     if (writeFailed || ReliefState != 0) {
       if (writeFailed) ShowError(8);

@@ -216,7 +216,11 @@ void MachineLayerFromSettings() {
   ChainContours(kSelectionFile, 0, 1, 0.01f);
   if (CheckContourCrossings(kSelectionFile, 0, 0, 1)) return;
   CreateEmptyFileQuiet(kClearingContoursFile);
-  AppendOrientedContours(kSelectionFile, kClearingContoursFile, false, false, 1);
+  if (!AppendOrientedContours(kSelectionFile, kClearingContoursFile, false, false, 1)) {
+    ShowError(8);
+    PendingErrorCode = 0;
+    return;
+  }
 
   TToolRec tool{};
   GetToolRec(tool, layer);

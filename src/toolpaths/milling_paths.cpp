@@ -10,6 +10,7 @@
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "drawing/selection_offsets.h"
+#include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/error_report.h"
@@ -77,7 +78,7 @@ TCorrectionSettingsRec ReadCorrection() {
 
 // Appends the file to the current layer, drawn in the layer's colour; all
 // or nothing, false (the user told) when the layer could not take it whole.
-bool AppendToCurrentLayer(const std::string& name) {
+[[nodiscard]] bool AppendToCurrentLayer(const std::string& name) {
   return CopyComplete(name, CurrentLayerPath(), kCopyDraw, CurrentLayerColour());
 }
 
@@ -207,9 +208,16 @@ bool CornerRoundOutIn(float x) {
 
 namespace {
 
+// A code the engine leaves when one of its files could not be written.
+bool IsWriteFailure(int32_t code) {
+  return code == kWorkFileWriteFailed || (code >= kErrReset && code <= kErrBlock);
+}
+
 // One closed contour rounded by three corrections: out by x, in by 2x,
-// out by x again. False when the walk is to stop.
-bool RoundOneContour(const std::vector<TElementRec>& contour, float angle, float x) {
+// out by x again. False when the walk is to stop; whole goes false (text 8
+// shown) when a write failed, so that the path is not whole.
+bool RoundOneContour(const std::vector<TElementRec>& contour, float angle, float x,
+                     bool& whole) {
   if (contour.size() < 4) return true;
   const TElementRec& a = contour.front();
   const TElementRec& b = contour.back();
@@ -218,7 +226,13 @@ bool RoundOneContour(const std::vector<TElementRec>& contour, float angle, float
     PendingErrorCode = 1;
     return false;
   }
-  SaveWorkRecords(kScratch2, contour);
+  auto failed = [&whole] {
+    ShowError(8);
+    PendingErrorCode = 0;
+    whole = false;
+    return false;
+  };
+  if (!SaveWorkRecords(kScratch2, contour)) return failed();
   TCorrectionSettingsRec c = ReadCorrection();
   c.CornerAngle = angle;
   c.Side = 1;
@@ -236,29 +250,35 @@ bool RoundOneContour(const std::vector<TElementRec>& contour, float angle, float
     c.Side = s.side;
     CreateEmptyFileQuiet(s.to);
     CorrectToolRadius(s.from, s.to, s.colour, s.distance, 0.01f, c);
+    if (IsWriteFailure(PendingErrorCode)) return failed();
     if (PendingErrorCode > 0 || CountElementRecordsQuiet(s.to) < 2) return PendingErrorCode != 1;
   }
-  AppendToCurrentLayer(kScratch10);
+  // The layer copy shows its own text 8.
+  if (!AppendToCurrentLayer(kScratch10)) {
+    whole = false;
+    return false;
+  }
   return true;
 }
 
 }  // namespace
 
-void CornerRoundContours(const std::string& fileName, float angle, float x) {
+bool CornerRoundContours(const std::string& fileName, float angle, float x) {
   const std::vector<TElementRec> r = LoadWorkRecords<TElementRec>(fileName);
   std::vector<TElementRec> contour;
-  bool go = true;
+  bool go = true, whole = true;
   for (const TElementRec& e : r) {
     if (PendingErrorCode == 1 || int32_t(contour.size()) >= kCornerBufferMax) break;
     if (e.Op == kOpMove) {
-      go = RoundOneContour(contour, angle, x);
+      go = RoundOneContour(contour, angle, x, whole);
       if (!go) break;
       contour.assign(1, e);
     } else if (e.Op == kOpDraw || e.Op == kOpDraw3D) {
       contour.push_back(e);
     }
   }
-  if (go) RoundOneContour(contour, angle, x);
+  if (go) RoundOneContour(contour, angle, x, whole);
+  return whole;
 }
 
 // --- Dialog ------------------------------------------------------------------------------------
@@ -477,7 +497,7 @@ void MillingPathMenu() {
       redraw = false;
       break;
     case 7: whole = CornerRoundOutIn(v.Value1); break;
-    case 8: CornerRoundContours(kSelectionFile, 10.0f, v.Value1); break;
+    case 8: whole = CornerRoundContours(kSelectionFile, 10.0f, v.Value1); break;
     default: redraw = false; break;
   }
   PendingErrorCode = 0;

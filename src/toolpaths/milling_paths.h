@@ -41,6 +41,9 @@ void PathTypeName(int16_t type, std::string& text);
 [[nodiscard]] bool MultiParallelPaths(float value1, float value2);
 [[nodiscard]] bool StrokeParallel(float value1);
 [[nodiscard]] bool CornerRoundOutIn(float value1);
-void CornerRoundContours(const std::string& fileName, float cornerAngle, float value1);
+// Type 8: each closed contour of the file rounded on its own; false when a
+// rounded contour could not be written whole (the user told).
+[[nodiscard]] bool CornerRoundContours(const std::string& fileName, float cornerAngle,
+                                       float value1);
 
 }  // namespace zarn

@@ -296,7 +296,11 @@ bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSo
   c.CornerAngle = roundCorners != 0 ? 20.0f : 160.0f;
   PendingErrorCode = 0;
   CreateEmptyFileQuiet(kOrientedFile);
-  AppendOrientedContours(kSelectionFile, kOrientedFile, false, true, 0);
+  if (!AppendOrientedContours(kSelectionFile, kOrientedFile, false, true, 0)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    ShowPending();
+    return false;
+  }
   if (outside == 0) ReverseContours(kOrientedFile, -1);
   CreateEmptyFileQuiet(kPocketBoundaryFile);
   CorrectToolRadius(kOrientedFile, kPocketBoundaryFile, 8, d, 0.0f, c);

@@ -421,7 +421,10 @@ int32_t PrepareSelection(TWhirlRun& run) {
   const float corner = run.Milling.CornerAngle;
   run.Milling.CornerAngle = std::isfinite(corner) ? std::clamp(corner, 5.0f, 180.0f) : 5.0f;
   CreateEmptyFileQuiet(kOrientedFile);
-  AppendOrientedContours(kSelectionFile, kOrientedFile, false, false, 0);
+  if (!AppendOrientedContours(kSelectionFile, kOrientedFile, false, false, 0)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return 0;
+  }
   const int64_t c = 4 * int64_t(CountElementRecordsQuiet(kOrientedFile)) + 10000;
   if (c > kWhirlArrayMax) {
     PendingErrorCode = kWhirlSelectionTooLarge;

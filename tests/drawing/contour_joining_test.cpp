@@ -129,22 +129,22 @@ TEST_F(ContourJoiningTest, CutByNearestEndTakesTheEarlierCandidateOnATie) {
   PutRecords("L.TMP", {Move(0, 0), Draw(5, 0), Move(10, 0), Draw(15, 0), TElementRec{9, 0, 0, 0}});
   bool isStart = false, found = false;
   // (7.5, 0) is 2.5 from the first line's end and the second line's start.
-  CutContourByNearestEnd(Path("L.TMP"), Path("T.TMP"), TProfilePointRec{10, 7.5f, 0}, isStart,
-                         found, 10000);
+  ASSERT_TRUE(CutContourByNearestEnd(Path("L.TMP"), Path("T.TMP"), TProfilePointRec{10, 7.5f, 0},
+                                     isStart, found, 10000));
   ASSERT_TRUE(found);
   EXPECT_FALSE(isStart);
   EXPECT_EQ(RecordBytes(GetRecords("T.TMP")), RecordBytes({Move(0, 0), Draw(5, 0)}));
   // The contour reaches up to the next move-to, other ops included.
-  CutContourByNearestEnd(Path("L.TMP"), Path("T.TMP"), TProfilePointRec{10, 10, 0}, isStart,
-                         found, 1);
+  ASSERT_TRUE(CutContourByNearestEnd(Path("L.TMP"), Path("T.TMP"), TProfilePointRec{10, 10, 0},
+                                     isStart, found, 1));
   ASSERT_TRUE(found);
   EXPECT_TRUE(isStart);
   EXPECT_EQ(GetRecords("T.TMP").size(), 3u);
   EXPECT_TRUE(GetRecords("L.TMP").empty());
   // Nothing strictly below the maximum: nothing moves.
   PutRecords("L.TMP", {Move(0, 0), Draw(5, 0)});
-  CutContourByNearestEnd(Path("L.TMP"), Path("T.TMP"), TProfilePointRec{10, 6, 0}, isStart,
-                         found, 1);
+  ASSERT_TRUE(CutContourByNearestEnd(Path("L.TMP"), Path("T.TMP"), TProfilePointRec{10, 6, 0},
+                                     isStart, found, 1));
   EXPECT_FALSE(found);
   EXPECT_EQ(GetRecords("L.TMP").size(), 2u);
 }

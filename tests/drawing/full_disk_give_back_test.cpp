@@ -8,8 +8,11 @@
 #include <functional>
 #include <string>
 
+#include "drawing/contour_cutting.h"
+#include "drawing/contour_joining.h"
 #include "drawing/corner_restore.h"
 #include "drawing/drag_transform.h"
+#include "drawing/segment_tools.h"
 #include "drawing/edit_commands.h"
 #include "drawing/selection_offsets.h"
 #include "drawing/selection_transform.h"
@@ -49,6 +52,12 @@ class FullDiskGiveBackTest : public testing::TransformFixture {
       if (i != which) rest.insert(rest.end(), contours[i]->begin(), contours[i]->end());
     PutLayer(0, rest);
     Select(*contours[which]);
+    UpdateAllLayerCounts();
+  }
+  // Layer 0 in the order polygon, triangle, square.
+  void SquareAndTriangleLast() {
+    const testing::DiskContours& c = UserContours();
+    PutLayer(0, testing::Joined({c.Polygon, c.Triangle, c.Square0}));
     UpdateAllLayerCounts();
   }
   static std::deque<platform::Message> ClickOnLayer(int16_t mode, int16_t layer) {
@@ -173,6 +182,50 @@ TEST_F(FullDiskGiveBackTest, EveryContourStandsWholeAndTheFailureIsShown) {
          ApplyTransform(v, box);
        },
        kLayer0 - kPolygon, kPolygon},
+      // The contour tools: what they make of the picked contours goes behind
+      // the rest of layer 0. The picked ones stand last there, so that taking
+      // them out only cuts the file short (a full disk refuses no rewrite in
+      // place, the file-size limit would). The square and the triangle
+      // joined at (10, 10) over a bridge (4 + 5 records); the square picked
+      // at its start and run on to the triangle's start, or by one segment;
+      // the triangle's start moved before the nearest line (as many records
+      // as before).
+      {"joined at end points",
+       [](Self& t) {
+         t.SquareAndTriangleLast();
+         t.FeedAnsweringBoxes({Typed("10 10")});
+       },
+       [] { JoinAtEndPoints(); }, kPolygon, kSquare + kTriangle},
+      {"two lines joined",
+       [](Self& t) {
+         t.SquareAndTriangleLast();
+         t.FeedAnsweringBoxes({Typed("10 10"), Typed("70 10")});
+       },
+       [] { JoinTwoLines(); }, kPolygon, kSquare + kTriangle},
+      {"contour continued",
+       [](Self& t) {
+         t.SquareAndTriangleLast();
+         t.FeedAnsweringBoxes({Typed("10 10"), Typed("5 5")});
+       },
+       [] { ContinueContour(); }, kLayer0 - kSquare, kSquare + kRecord},
+      {"shortened to a line", [](Self& t) { t.FeedAnsweringBoxes({Typed("70 10")}); },
+       [] { ShortenToLine(); }, kLayer0 - kTriangle, kTriangle},
+      // The square cut from corner to corner into two triangles of 4
+      // records; bridged over to the triangle as its island: the square from
+      // its last vertex, the bridge, the triangle from its last vertex and
+      // back (10 records).
+      {"closed contour split",
+       [](Self& t) {
+         t.SquareAndTriangleLast();
+         t.FeedAnsweringBoxes({Typed("10 10"), Typed("20 20")});
+       },
+       [] { SplitClosedContour(); }, kLayer0 - kSquare, 8 * kRecord},
+      {"closed contour bridged to an island",
+       [](Self& t) {
+         t.SquareAndTriangleLast();
+         t.FeedAnsweringBoxes({Typed("10 10"), Typed("70 10")});
+       },
+       [] { SplitClosedContour(); }, kPolygon, 10 * kRecord},
   };
   for (const auto& k : cases) {
     for (const rlim_t limit : testing::FullDiskLimits(k.before, k.bytes)) {

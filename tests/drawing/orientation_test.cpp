@@ -123,7 +123,8 @@ TEST_F(OrientationTest, ClockwiseSquareWithClockwiseHole) {
   Put("src.TMP", Join({outer, hole}));
   const Records before = {Rec(kOpLayer, 2, 0)};
   Put("dst.TMP", before);
-  const auto colours = LineColours([] { AppendOrientedContours("src.TMP", "dst.TMP", false, true, 0); });
+  const auto colours =
+      LineColours([] { EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", false, true, 0)); });
   EXPECT_EQ(ReliefState, 0);
   // The outer one reversed (now counter-clockwise, colour 10), the hole as
   // it is (colour 9), both behind what the target held.
@@ -136,7 +137,7 @@ TEST_F(OrientationTest, ClockwiseSquareWithClockwiseHole) {
 TEST_F(OrientationTest, CounterClockwiseHoleIsReversedAndMarked) {
   Put("src.TMP", Join({SquareCcw(0, 0, 10), SquareCcw(3, 3, 4)}));
   Put("dst.TMP", {});
-  AppendOrientedContours("src.TMP", "dst.TMP", true, false, 0);
+  EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", true, false, 0));
   const Records got = Get("dst.TMP");
   ASSERT_EQ(got.size(), 10u);
   EXPECT_EQ(+got[0].Z, kMoveMarkCcw);
@@ -155,11 +156,11 @@ TEST_F(OrientationTest, ReversalKeepsEachPointsDepthAndTheMarkGoesToTheMoveTo) {
   const Records outer = {M(0, 0, -1003), D(0, 10, -1), D3(10, 10, -2), D(10, 0, -3), D(0, 0, -4)};
   Put("src.TMP", outer);
   Put("dst.TMP", {});
-  AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0);
+  EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0));
   ExpectRecords(Get("dst.TMP"), {M(0, 0, -4), D(10, 0, -3), D(10, 10, -2), D(0, 10, -1),
                                  D(0, 0, -1003)});
   Put("dst.TMP", {});
-  AppendOrientedContours("src.TMP", "dst.TMP", true, false, 0);
+  EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", true, false, 0));
   EXPECT_EQ(+Get("dst.TMP")[0].Z, kMoveMarkCcw);
 }
 
@@ -171,7 +172,7 @@ TEST_F(OrientationTest, ShortContoursAndOtherRecordsAreDropped) {
                        M(20, 0), D(20, 10), Rec(kOpLayer, 3, 0), D(30, 10), D(30, 0), D(20, 0)};
   Put("src.TMP", src);
   Put("dst.TMP", {});
-  AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0);
+  EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0));
   ExpectRecords(Get("dst.TMP"), {M(20, 0), D(30, 0), D(30, 10), D(20, 10), D(20, 0)});
 
   struct Case {
@@ -187,11 +188,11 @@ TEST_F(OrientationTest, ShortContoursAndOtherRecordsAreDropped) {
     SCOPED_TRACE(c.what);
     Put("src.TMP", c.src);
     Put("dst.TMP", {D(1, 2)});
-    AppendOrientedContours("src.TMP", "dst.TMP", true, false, 0);
+    EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", true, false, 0));
     ExpectRecords(Get("dst.TMP"), {D(1, 2)});
   }
   // A missing source writes nothing and leaves no target behind.
-  AppendOrientedContours("none.TMP", "new.TMP", false, false, 0);
+  EXPECT_TRUE(AppendOrientedContours("none.TMP", "new.TMP", false, false, 0));
   EXPECT_FALSE(Exists("new.TMP"));
 }
 
@@ -208,7 +209,7 @@ TEST_F(OrientationTest, TouchingDecidesWhetherAContourOnTheEdgeIsAHole) {
   for (const Case& c : {Case{0, false}, Case{1, true}}) {
     SCOPED_TRACE(int(c.touching));
     Put("dst.TMP", {});
-    AppendOrientedContours("src.TMP", "dst.TMP", false, false, c.touching);
+    EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", false, false, c.touching));
     EXPECT_EQ(Senses(Get("dst.TMP")), (std::vector<bool>{true, c.innerCcw}));
   }
 }
@@ -220,7 +221,7 @@ TEST_F(OrientationTest, TestLineOffAVertexIsNudged) {
   const Records island = SquareCw(4.5f, 4.5f, 1);  // inside the hole: an outer contour
   Put("src.TMP", Join({diamond, inner, island}));
   Put("dst.TMP", {});
-  AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0);
+  EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0));
   EXPECT_EQ(Senses(Get("dst.TMP")), (std::vector<bool>{true, false, true}));
 }
 
@@ -231,7 +232,7 @@ TEST_F(OrientationTest, ContourAtTheBufferLimitStopsTheWalk) {
   src.insert(src.end(), {M(50, 50), D(50, 60), D(60, 60), D(60, 50), D(50, 50)});
   Put("src.TMP", src);
   Put("dst.TMP", {});
-  AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0);
+  EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0));
   EXPECT_EQ(ReliefState, kContourTooLongState);
   // The first contour stays; the long one and all after it are not written.
   EXPECT_EQ(Get("dst.TMP").size(), 5u);
@@ -252,7 +253,7 @@ TEST_F(OrientationTest, ConfirmedEscStopsAfterTheContourWritten) {
   Put("dst.TMP", {});
   PushKey(27);
   PushKey('y');
-  AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0);
+  EXPECT_TRUE(AppendOrientedContours("src.TMP", "dst.TMP", false, false, 0));
   CloseTextFile();
   EXPECT_EQ(ReliefState, 1);
   EXPECT_EQ(Get("dst.TMP").size(), 5u);

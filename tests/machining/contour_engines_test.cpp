@@ -237,12 +237,12 @@ TEST_F(ContourEngines, OpenPiecesMeetingAtACornerBecomeOneContour) {
 TEST_F(ContourEngines, QuietChainingBridgesAndClearsErrors) {
   PutRecords("Q.TMP", {Move(0, 0), Draw(10, 0), Move(10.3f, 0), Draw(10, 10), Draw(0, 10),
                        Draw(0, 0.2f)});
-  ChainContoursQuiet("Q.TMP");
+  EXPECT_TRUE(ChainContoursQuiet("Q.TMP"));
   const auto contours = SplitContours(GetRecords("Q.TMP"));
   ASSERT_EQ(contours.size(), 1u);  // joined at 0.64 (gaps 0.3 and 0.2)
   EXPECT_EQ(+contours[0].front().X, +contours[0].back().X);
   PutRecords("Q.TMP", {Move(0, 0)});
-  ChainContoursQuiet("Q.TMP");
+  EXPECT_TRUE(ChainContoursQuiet("Q.TMP"));
   EXPECT_EQ(PendingErrorCode, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/ram_file.h"
 #include "foundation/silent_files.h"
 #include "geometry/boolean_merge.h"
+#include "geometry/engine_files.h"
 #include "raster/patterns/pattern_files.h"
 #include "raster/patterns/pattern_generators.h"
 #include "toolpaths/contour_groups.h"
@@ -172,7 +173,10 @@ void WriteClippedAreaPattern(const std::string& contourFile, char letter, char d
   joinGap = std::max(joinGap, 1.05f * w);
   WritePatternRecords(kContourCopy, contours, false);
   CreateEmptyFileQuiet(kOrientedContours);
-  AppendOrientedContours(kContourCopy, kOrientedContours, false, false, 0);
+  if (!AppendOrientedContours(kContourCopy, kOrientedContours, false, false, 0)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return;
+  }
   ReverseContours(kOrientedContours, -1);
   OrderContoursForOutput(kOrientedContours, kContourCopy, -1, 1, 0);
   if (PendingErrorCode > 1) return;

@@ -14,6 +14,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/silent_files.h"
 #include "geometry/arc_points.h"
+#include "geometry/engine_files.h"
 #include "geometry/nearest_ordering.h"
 #include "geometry/ring_pockets.h"
 #include "platform/canvas.h"
@@ -581,10 +582,17 @@ uint8_t HatchInto(const TPatternBox& b, float w, float angleDegrees, bool linked
 
 void ReportHatchFailure(uint8_t code) { PendingErrorCode = int32_t(code) + 20; }
 
-void PrepareRingSource(const std::string& contourFile, TCorrectionSettingsRec& settings) {
+// The oriented contours the rings start from; false (the pending code set)
+// when they could not be written whole.
+[[nodiscard]] bool PrepareRingSource(const std::string& contourFile,
+                                     TCorrectionSettingsRec& settings) {
   CreateEmptyFileQuiet("VekAR11.TMP");
-  AppendOrientedContours(contourFile, "VekAR11.TMP", false, false, 0);
+  if (!AppendOrientedContours(contourFile, "VekAR11.TMP", false, false, 0)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return false;
+  }
   if (settings.Side != 0) ReverseContours("VekAR11.TMP", -1);
+  return true;
 }
 
 // The contour hatching of 'A', 'a', 'Z', 'z' (E and F: without the
@@ -757,7 +765,7 @@ void WriteContourHatch(const std::string& contourFile, char direction, char lett
   if (letter == 'D') {
     CreateEmptyFileQuiet(kFlatPatternFile);
     CreateEmptyFileQuiet("VekAR10.TMP");
-    PrepareRingSource(contourFile, settings);
+    if (!PrepareRingSource(contourFile, settings)) return;
     OffsetRingsInward("VekAR10.TMP", 1, kPatternColour, w, settings);
     OrderContoursNearest("VekAR10.TMP", kFlatPatternFile, "", 1.5f * w, -1, 0,
                          direction == 'A' ? 1 : 0);
@@ -772,7 +780,7 @@ void WriteContourHatchWithRings(const std::string& contourFile, char letter,
                                 float hatchAngle, float w) {
   if (RefuseTinyStep(w)) return;
   if (!HatchContourFile(contourFile, letter, reliefBox, hatchAngle, w, false)) return;
-  PrepareRingSource(contourFile, settings);
+  if (!PrepareRingSource(contourFile, settings)) return;
   CreateEmptyFileQuiet("VekAR10.TMP");
   OffsetRingPassOnce("VekAR10.TMP", 1, kPatternColour, w, settings);
   OrderContoursNearest("VekAR10.TMP", kFlatPatternFile, "", 1.5f * w, -1, 0, 1);

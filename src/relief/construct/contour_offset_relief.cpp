@@ -169,8 +169,7 @@ TConstructionKind CommandKind() {
       ShowWarning(GetText(kNoProfileText, -39));
       return false;
     }
-    if (run.NewObject != 0) PrepareOffsetOutline(p.Value3);
-    return true;
+    return run.NewObject == 0 || PrepareOffsetOutline(p.Value3);
   };
   k.Kernel = [&p](TReliefRaster& raster, TConstructionRun& run) {
     RaiseContourOffsetRings(raster, p.Profile, p.Corners, run.Show ? 1 : 0, p.LowerLimit);
@@ -208,16 +207,20 @@ std::vector<float> OffsetRingDistances(float cellX, float cellY, float length) {
   return d;
 }
 
-void PrepareOffsetOutline(uint8_t twoD) {
+bool PrepareOffsetOutline(uint8_t twoD) {
   ReduceContourPoints(kSelectionFile, kReducedContoursFile, 12, 0.01f, 1.0f, -1.0f, 0.0001f);
-  {
-    TFileVar f;
-    Assign(f, kSelectionFile);
-    RewriteFileQuiet(f, uint32_t(kElementRecSize));
-    CloseFileQuiet(f);
+  // Oriented beside the selection, which it replaces only when whole.
+  const std::string oriented = std::string(kSelectionFile) + ".new";
+  CreateEmptyFileQuiet(oriented);
+  if (!AppendOrientedContours(kReducedContoursFile, oriented, false, true, 0)) {
+    DeleteFileIfExists(oriented);
+    PendingErrorCode = 0;
+    ShowError(8);
+    return false;
   }
-  AppendOrientedContours(kReducedContoursFile, kSelectionFile, false, true, 0);
+  RenameWorkFile(oriented, kSelectionFile);
   if (twoD == 0) ReverseContours(kSelectionFile, -1);
+  return true;
 }
 
 void RaiseContourOffsetRings(TReliefRaster& raster, const std::string& profileName,

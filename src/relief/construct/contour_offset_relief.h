@@ -20,8 +20,9 @@ namespace zarn {
 void ReliefContourOffsetCommand(uint8_t newObject);
 // Reduces the contours of VekAR1.TMP (through VekAR9.TMP) and orients them
 // in place: outer contours counter-clockwise, holes clockwise; with twoD 0
-// every contour is then reversed.
-void PrepareOffsetOutline(uint8_t twoD);
+// every contour is then reversed. False (text 8 shown) when the oriented
+// contours could not be written whole: VekAR1.TMP is then as it was.
+[[nodiscard]] bool PrepareOffsetOutline(uint8_t twoD);
 // The raster computation over the contours of VekAR1.TMP, merged into the
 // current relief by the mode (twoD is not used here).
 void ComputeContourOffsetRelief(const std::string& profileName, uint8_t sharp, uint8_t twoD,

@@ -280,8 +280,8 @@ void PlaceStones(int16_t command, TRhinestoneParamRec& p) {
       LayStonesAlongFile(p, kSourceFile, layer);
       break;
     case 2:
-      BuildAreaGuideLines(p.GuideKind, p);
-      LayStonesAlongFile(p, kStoneGuideFile, layer);
+      HandBackAreaSource(p, BuildAreaGuideLines(p.GuideKind, p) &&
+                                LayStonesAlongFile(p, kStoneGuideFile, layer));
       break;
     case 3:
       LayStoneRaster(p, kSourceFile, layer);

@@ -37,6 +37,9 @@ namespace {
 constexpr uint16_t kWriteErrorText = 8;
 constexpr const char* kSourceFile = "VekAR1.TMP";
 constexpr const char* kOrientedFile = "VekArZw.TMP";
+// The source reduced and turned, which the guides are computed from: the
+// source itself is only read.
+constexpr const char* kOutlineFile = "VekAR13.TMP";
 constexpr const char* kInsetFile = "VekAR3.TMP";
 constexpr const char* kOffsetFile = "VekAR8.TMP";
 constexpr const char* kPiecesFile = "VekAR2.TMP";
@@ -201,7 +204,7 @@ void RingAreaGuideLines(const TRhinestoneParamRec& p, TCorrectionSettingsRec set
                         float edge) {
   settings.Side = 1;
   TBoxRec box{};
-  ScanFileBox(kSourceFile, box);
+  ScanFileBox(kOutlineFile, box);
   GrowBy(box, t);
   JoinBox(box, WorkArea);
   std::string frame;
@@ -216,8 +219,15 @@ void RingAreaGuideLines(const TRhinestoneParamRec& p, TCorrectionSettingsRec set
                         box, CurrentLayerColour());
 }
 
-void HandBackSource(const TRhinestoneParamRec& p) {
-  if (p.KeepSource == 'N') {
+bool IsWriteFailure(int32_t code) {
+  return code == kWorkFileWriteFailed || (code >= kErrReset && code <= kErrBlock);
+}
+
+}  // namespace
+
+void HandBackAreaSource(const TRhinestoneParamRec& p, bool stonesLaid) {
+  // Without its stones the source is still the user's only copy.
+  if (p.KeepSource == 'N' || !stonesLaid) {
     if (SelectionActive) Deselect();
     return;
   }
@@ -232,23 +242,25 @@ void HandBackSource(const TRhinestoneParamRec& p) {
   DeleteTextLinesOfLayer(CurrentLayer);
 }
 
-}  // namespace
-
-void BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p) {
+bool BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p) {
   const float edge = std::max(float(p.EdgeDistance), 0.02f);
   CreateEmptyFile(kOrientedFile);
-  AppendOrientedContours(kSourceFile, kOrientedFile, true, true, 0);
+  if (!AppendOrientedContours(kSourceFile, kOrientedFile, true, true, 0)) {
+    ShowError(kWriteErrorText);
+    PendingErrorCode = 0;
+    return false;
+  }
   TCorrectionSettingsRec settings{};
   ReadSection(kCorrectionSection, &settings, kCorrectionSectionSize);
   PendingErrorCode = 0;
   TBoxRec box{};
   ScanFileBox(kOrientedFile, box);
   const float t = OffsetTolerance(box, edge);
-  ReduceContourPoints(kOrientedFile, kSourceFile, 12, 0.01f, -float(settings.PointReduction), t,
+  ReduceContourPoints(kOrientedFile, kOutlineFile, 12, 0.01f, -float(settings.PointReduction), t,
                       0.0001f);
-  ReverseContours(kSourceFile, 12);
+  ReverseContours(kOutlineFile, 12);
   if (PendingErrorCode == 0)
-    PrepareContourOffset(kSourceFile, 1, t, Radians(p.OffsetAngle), 0.6283185f);
+    PrepareContourOffset(kOutlineFile, 1, t, Radians(p.OffsetAngle), 0.6283185f);
   if (PendingErrorCode < 0) PendingErrorCode = 0;
   CreateEmptyFile(kInsetFile);
   if (PendingErrorCode == 0) {
@@ -261,14 +273,22 @@ void BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p) {
   }
   if (p.AlongOutline != 'J')
     CreateEmptyFile(kStoneGuideFile);
-  else if (!CopyFileBytesQuiet(kSourceFile, kStoneGuideFile, false))
+  else if (!CopyFileBytesQuiet(kOutlineFile, kStoneGuideFile, false))
     PendingErrorCode = kWorkFileWriteFailed;
   if (PendingErrorCode == 0) {
     if (guideKind == 2) HatchAreaGuideLines(p, edge);
     if (guideKind == 3) RingAreaGuideLines(p, settings, t, edge);
   }
-  if (PendingErrorCode > 0) ShowEngineError();
-  HandBackSource(p);
+  if (PendingErrorCode <= 0) return true;
+  // A file the engine could not write is the full disk's text, not a file
+  // error of its own.
+  if (IsWriteFailure(PendingErrorCode)) {
+    ShowError(kWriteErrorText);
+    PendingErrorCode = 0;
+  } else {
+    ShowEngineError();
+  }
+  return false;
 }
 
 // --- Pattern ------------------------------------------------------------------------------

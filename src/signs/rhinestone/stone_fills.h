@@ -41,8 +41,14 @@ void LayStoneRaster(const TRhinestoneParamRec& p, const std::string& outlineFile
                     const std::string& layerFile);
 
 // The area command's guide lines into VekAR12.TMP (kind 2 hatch lines,
-// 3 rings), with the hand-back of the source.
-void BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p);
+// 3 rings), computed from a reduced and turned copy of the source (the
+// selection file is only read); false, the user told, when they could not
+// be made whole.
+[[nodiscard]] bool BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p);
+// The area command's end: the source handed back ('N'), or, once its
+// stones stand in their layer, dropped (a rendered sign: the current layer
+// and its text lines). Without the stones it is always handed back.
+void HandBackAreaSource(const TRhinestoneParamRec& p, bool stonesLaid);
 
 // The pattern around the centre (kind 1 spiral, 2 rings, 3 rays) clipped
 // to the outline into the guide file, with the outline when asked.

@@ -184,7 +184,7 @@ void RemoveOverlappingStonesPairwise(std::vector<TStoneRec>& stones, float diame
       }
 }
 
-void AppendStonesToLayer(const std::vector<TStoneRec>& stones, const std::string& layerFile) {
+bool AppendStonesToLayer(const std::vector<TStoneRec>& stones, const std::string& layerFile) {
   std::vector<TElementRec> out;
   for (const TStoneRec& s : stones) {
     if (!(s.Weight > 0)) continue;
@@ -192,16 +192,18 @@ void AppendStonesToLayer(const std::vector<TStoneRec>& stones, const std::string
     out.push_back(TElementRec{kOpDraw, s.X, s.Y, 0.0f});
   }
   // All or nothing: a layer the disk cannot take stays as it was.
-  if (!out.empty() && !AppendRecordList(layerFile, out)) ShowError(kWriteErrorText);
+  if (out.empty() || AppendRecordList(layerFile, out)) return true;
+  ShowError(kWriteErrorText);
+  return false;
 }
 
-void LayStonesAlongFile(const TRhinestoneParamRec& p, const std::string& contourFile,
+bool LayStonesAlongFile(const TRhinestoneParamRec& p, const std::string& contourFile,
                         const std::string& layerFile) {
   TStoneList list;
   PlaceStonesAlongContours(LoadRecordList(contourFile), p.Distance, p.SpacingMode, p.Growth,
                            list);
   RemoveOverlappingStones(list.Stones, p.Diameter);
-  AppendStonesToLayer(list.Stones, layerFile);
+  return AppendStonesToLayer(list.Stones, layerFile);
 }
 
 }  // namespace zarn

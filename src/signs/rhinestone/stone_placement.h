@@ -68,12 +68,14 @@ void RemoveOverlappingStones(std::vector<TStoneRec>& stones, float diameter);
 void RemoveOverlappingStonesPairwise(std::vector<TStoneRec>& stones, float diameter);
 
 // Appends an op-11 and an op-10 record (Z 0) for every stone of positive
-// weight to the layer file; nothing when none is kept.
-void AppendStonesToLayer(const std::vector<TStoneRec>& stones, const std::string& layerFile);
+// weight to the layer file; nothing when none is kept. All or nothing:
+// false (text 8 shown, the layer as it was) when they could not be written.
+bool AppendStonesToLayer(const std::vector<TStoneRec>& stones, const std::string& layerFile);
 
 // Stones along the contours of the file at the record's distance, spacing
-// mode and growth, thinned by its diameter, appended to the layer file.
-void LayStonesAlongFile(const TRhinestoneParamRec& p, const std::string& contourFile,
+// mode and growth, thinned by its diameter, appended to the layer file;
+// false as AppendStonesToLayer.
+bool LayStonesAlongFile(const TRhinestoneParamRec& p, const std::string& contourFile,
                         const std::string& layerFile);
 
 }  // namespace zarn

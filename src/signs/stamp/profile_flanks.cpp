@@ -465,7 +465,10 @@ void ProfileFlankCommand() {
   ReduceContourPoints(kStampDrawingFile, kPrepared, 8, 0.001f, -float(c.PointReduction), 1.0f,
                       0.0001f);
   CreateEmptyFile(kOriented);
-  AppendOrientedContours(kPrepared, kOriented, false, true, 0);
+  if (!AppendOrientedContours(kPrepared, kOriented, false, true, 0)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return;
+  }
   if (c.CrossingCheck && CheckContourCrossingsHook && CheckContourCrossingsHook(kOriented, 0, 0, 0)) {
     PendingErrorCode = 1;
     return;

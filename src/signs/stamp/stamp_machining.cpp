@@ -17,6 +17,7 @@
 #include "foundation/texts.h"
 #include "geometry/arc_fitting.h"
 #include "geometry/boolean_merge.h"
+#include "geometry/engine_files.h"
 #include "geometry/nearest_ordering.h"
 #include "geometry/offset_preparation.h"
 #include "geometry/point_reduction.h"
@@ -97,7 +98,10 @@ bool PrepareStampContours(const TCorrectionSettingsRec& c, char artwork, float t
     return false;
   }
   CreateEmptyFile(kScratch10);
-  AppendOrientedContours(kPrepared, kScratch10, true, true, 0);
+  if (!AppendOrientedContours(kPrepared, kScratch10, true, true, 0)) {
+    PendingErrorCode = kWorkFileWriteFailed;
+    return false;
+  }
   if (c.CrossingCheck && CheckContourCrossingsHook &&
       CheckContourCrossingsHook(kScratch10, 0, 0, 0)) {
     PendingErrorCode = kStampCrossing;

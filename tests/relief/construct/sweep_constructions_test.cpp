@@ -226,7 +226,7 @@ TEST_F(SweepConstructionsTest, TwoDSwitchChoosesTheSideOfTheRings) {
     SCOPED_TRACE(int(twoD));
     WriteFile(CurrentReliefName(), flatRelief_);
     testing::PutRecords(kSelectionFile, Square(4, 4, 16, 16, twoD == 0));
-    PrepareOffsetOutline(twoD);
+    ASSERT_TRUE(PrepareOffsetOutline(twoD));
     ComputeContourOffsetRelief(flat_, 1, twoD, 0, 0.5f, 4);
     EXPECT_EQ(At(10, 4.0f), 250);
     EXPECT_EQ(At(10, 4.5f), twoD == 0 ? 250 : 0);

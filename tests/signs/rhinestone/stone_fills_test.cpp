@@ -116,7 +116,7 @@ TEST_F(StoneFills, AreaRingsStartAtLeastEdgeDistanceInside) {
   p.EdgeDistance = 0;
   p.Distance = 4;
   p.KeepSource = 'N';
-  BuildAreaGuideLines(3, p);
+  ASSERT_TRUE(BuildAreaGuideLines(3, p));
   const Records guide = GetRecords(kStoneGuideFile);
   ASSERT_FALSE(guide.empty());
   float lo = 1e9f, hi = -1e9f;
