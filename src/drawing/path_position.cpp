@@ -31,10 +31,10 @@ void PathPositionBetween(const TElementRec& a, const TElementRec& b, float pickX
   RealToText(0, 3, x, position.X);
   RealToText(0, 3, y, position.Y);
   if (a.Op == kOpDraw && b.Op == kOpDraw) {
-    text = "PosE: X=" + x + " Y=" + y;
+    text = GetText(10423, -12) + ": X=" + x + " Y=" + y;
   } else {
     RealToText(0, 3, z, position.Z);
-    text = "Pos3D: X=" + x + " Y=" + y + " Z=" + z;
+    text = GetText(10424, -12) + ": X=" + x + " Y=" + y + " Z=" + z;
   }
 }
 

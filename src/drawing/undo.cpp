@@ -55,8 +55,8 @@ constexpr int64_t kWorkAreaEstimate = 39;
 constexpr int16_t kErrorNothingToDo = 42;
 constexpr int16_t kErrorShortWrite = 8;
 
-const char* const kStorageWarning = "Too little storage capacity for data back-up.";
-const char* const kUndoUnavailable = "UnDo is not available!";
+constexpr int16_t kStorageWarning = 10428;
+constexpr int16_t kUndoUnavailable = 10429;
 
 struct TMarker {
   uint8_t op = 0;
@@ -597,8 +597,8 @@ bool CheckUndoSize(uint16_t flags) {
   if (flags & kUndoReliefLayer) estimate += fileBytes(ReliefDrawingLayerFile);
   if (flags & kUndoWorkArea) estimate += kWorkAreaEstimate;
   if (estimate < kUndoStoreCapacity) return true;
-  WriteStatusLine(0, kStorageWarning, 12, kStatusWhite);
-  WriteStatusLine(1, kUndoUnavailable, 12, kStatusWhite);
+  WriteStatusLine(0, GetText(kStorageWarning, -39), 12, kStatusWhite);
+  WriteStatusLine(1, GetText(kUndoUnavailable, -39), 12, kStatusWhite);
   SignalAttention();
   return false;
 }

@@ -108,12 +108,14 @@ void ChooseMachineType(TMachineRec& rec, TMachineWindowRec& window) {
   TMenuRec menu;
   InitMenuAtPointer(menu, 0);
   menu.Title = GetText(9765, -20);
-  const char* const items[6][2] = {{"MIMAKI", "FilterMimaki"},      {"LANG MCG", "LANGICON"},
-                                   {"vav cnc750", "LOGO_VAV"},      {"Gravograph", "GravographIco"},
-                                   {"Roland 2D", "ExportFr"},       {"Roland 3D", "ExportFr"}};
+  // The machines by their makers' names, each with its picture.
+  const char* const machines[6] = {"MIMAKI",     "LANG MCG",  "vav cnc750",
+                                   "Gravograph", "Roland 2D", "Roland 3D"};
+  const char* const icons[6] = {"FilterMimaki", "LANGICON", "LOGO_VAV",
+                                "GravographIco", "ExportFr", "ExportFr"};
   for (int i = 0; i < 6; ++i) {
-    menu.Items[size_t(i + 1)] = items[i][0];
-    menu.Icons[size_t(i + 1)] = items[i][1];
+    menu.Items[size_t(i + 1)] = machines[i];
+    menu.Icons[size_t(i + 1)] = icons[i];
   }
   menu.Selected = 1;
   MachinePageRoutines().RunMenu(menu);

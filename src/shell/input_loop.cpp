@@ -644,7 +644,7 @@ void LayerTooltip() {
   CloseLayerTooltip();
   std::string text;
   if (row == CurrentLayer) {
-    text = "AktLayer, ";
+    text = GetText(10412, -20) + ", ";
   } else {
     text = GetText(kTextLayerWord, -10) + " " + std::to_string(row) + ", ";
   }

@@ -272,7 +272,8 @@ void DrawTopButton(int16_t index, bool active, bool pressed) {
   TButtonRec& b = TopRowButtons[index];
   if (b.X2 - b.X1 < 16) return;
   HideCursor();
-  const std::string caption = index == 0 ? "Layer: 0" : CodeCaption(kTopRowCodes[index]);
+  const std::string caption =
+      index == 0 ? GetText(10414, -7) + " 0" : CodeCaption(kTopRowCodes[index]);
   DrawIconButton(caption, "", b, kSurfaceFill, active ? kBlack : kSurfaceFill,
                  active && pressed);
 }
@@ -399,13 +400,14 @@ void RunGraphicsPanel(int16_t& choice) {
     place(buttons[1 + i], x, y, x + 40, y + 40);
     DrawIconButton(CodeCaption(kGridCodes[i]), "", buttons[1 + i], kSurfaceFill, kBlack, false);
   }
-  constexpr const char* kZoomCaptions[4] = {"ZOOM +", "ZOOM -", "ALLES", "NORM"};
+  constexpr int16_t kZoomCaptions[4] = {10400, 10401, 10402, 10403};
   constexpr const char* kZoomIcons[4] = {"GRAFIKZOOMP", "GRAFIKZOOMM", "GRAFIKAlles",
                                          "GRAFIKNorm"};
   for (int i = 0; i < 4; ++i) {
     const int32_t y = 234 + 40 * i;
     place(buttons[10 + i], c, y, c + 120, y + 40);
-    DrawIconButton(kZoomCaptions[i], kZoomIcons[i], buttons[10 + i], kSurfaceFill, kBlack, false);
+    DrawIconButton(GetText(kZoomCaptions[i], -12), kZoomIcons[i], buttons[10 + i], kSurfaceFill,
+                   kBlack, false);
   }
 
   WaitMouseRelease();

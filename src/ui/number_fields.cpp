@@ -8,6 +8,7 @@
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/short_strings.h"
+#include "foundation/texts.h"
 #include "ui/line_editor.h"
 #include "ui/pointer_input.h"
 #include "ui/status_line.h"
@@ -215,7 +216,7 @@ std::string WorkTimeTextAt(uint16_t hour, uint16_t minute, uint16_t second,
     --h;
   }
   if (h < 0) h += 24;  // the run went across midnight
-  std::string text = "ArbZeit=";
+  std::string text = GetText(10413, -10);
   if (h > 0) text += TwoWide(h) + ":";
   text += TwoWide(m) + ":" + TwoWide(s) + ":" + TwoWide(hs);
   return text;

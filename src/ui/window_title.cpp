@@ -11,6 +11,7 @@
 #include "foundation/platform_helpers.h"
 #include "foundation/record_defaults.h"
 #include "foundation/settings_file.h"
+#include "foundation/texts.h"
 #include "ui/drawing_frame.h"
 
 namespace zarn {
@@ -46,16 +47,9 @@ std::string StoredString(const uint8_t* bytes, size_t capacity) {
 }
 
 std::string SignKindText(int16_t kind) {
-  switch (kind) {
-    case 1: return " (label)";
-    case 2: return " (plate)";
-    case 3: return " (serial plate)";
-    case 4: return " (panel)";
-    case 5: return " (2D-mill)";
-    case 6: return " (3D-stamp)";
-    case 7: return " (relief)";
-    default: return std::string();
-  }
+  // Label, plate, serial plate, panel, 2D mill, 3D stamp, relief.
+  if (kind < 1 || kind > 7) return std::string();
+  return " (" + GetText(int16_t(10414 + kind), -16) + ")";
 }
 
 // The tool of the current layer as the caption shows it: its name, or
@@ -66,7 +60,7 @@ std::string CurrentToolName() {
   ReadSection(kToolTableSection, table.data(), uint16_t(table.size()));
   TToolRec tool;
   std::memcpy(&tool, table.data() + sizeof(TToolRec) * size_t(CurrentLayer), sizeof tool);
-  if (tool.Station == 0 && tool.PlungeDepth == 0.0f) return "NO TOOL!";
+  if (tool.Station == 0 && tool.PlungeDepth == 0.0f) return GetText(10422, -16);
   std::string name = StoredString(tool.Name, sizeof tool.Name - 1).substr(0, kToolNameLength);
   while (!name.empty() && name.back() == ' ') name.pop_back();
   return name;

@@ -7,6 +7,8 @@
 #include "drawing/transform_fixture.h"
 #include "foundation/drawing_device.h"
 #include "platform/canvas.h"
+#include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/screen_palette.h"
 #include "ui/view_content.h"
 #include "foundation/settings_file.h"
@@ -53,17 +55,20 @@ TEST(SegmentReadoutTest, FourDecimalsAndTheAngleByQuadrant) {
   }
 }
 
-TEST(PathPositionTest, DividesTheSegmentByThePickDistances) {
+using PathPositionTest = testing::TempProgramFolder;
+
+TEST_F(PathPositionTest, DividesTheSegmentByThePickDistances) {
+  const testing::ScopedShippedTexts texts;  // the read-out's words as shown
   TElementRec pos{};
   std::string text;
   // A flat segment: the pick 1 from A and 3 from B sits at a quarter.
   PathPositionBetween(TElementRec{10, 0, 0, 0}, TElementRec{10, 8, 0, 0}, 2, 0, pos, text);
   EXPECT_FLOAT_EQ(pos.X, 2);
-  EXPECT_EQ(text, "PosE: X=2 Y=0");
+  EXPECT_EQ(text, "Pos: X=2 Y=0");
   // A 3D segment gives the Z between the two depths.
   PathPositionBetween(TElementRec{12, 0, 0, 1}, TElementRec{12, 4, 0, 3}, 1, 0, pos, text);
   EXPECT_FLOAT_EQ(pos.Z, 1.5f);
-  EXPECT_EQ(text, "Pos3D: X=1 Y=0 Z=1.5");
+  EXPECT_EQ(text, "Pos 3D: X=1 Y=0 Z=1.5");
 }
 
 TEST(DepthBandTest, LevelsSplitShallowMiddleAndDeep) {

@@ -27,8 +27,10 @@
 #include "support/headless_window.h"
 #include "support/quiet_backend.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
+#include "ui/layer_panel.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
 #include "ui/status_line.h"
@@ -233,6 +235,30 @@ TEST_F(InputLoopTest, PlainLetterPicksTheSideEntry) {
   Char(n, 'x');
   Click(n, kSideX, SideY(0));
   EXPECT_EQ(Run(n), 43);
+}
+
+// The hover help of the layer list names the current layer in the words
+// shown, as it names the others by their number.
+TEST_F(InputLoopTest, TheCurrentLayersHoverHelpReadsEnglish) {
+  const testing::ScopedShippedTexts texts;
+  CurrentLayer = 2;
+  auto help = [](int16_t row) {
+    CloseLayerTooltip();
+    CursorX = int16_t(LayerListArea.Left + 5);
+    CursorY = int16_t(LayerListArea.Top + kLayerCellHeight * row + 5);
+    std::vector<TDrawCall> calls;
+    RecordDrawing(&calls);
+    LayerTooltip();
+    RecordDrawing(nullptr);
+    CloseLayerTooltip();
+    for (const TDrawCall& c : calls)
+      if (c.op == "OutTextTahoma") return c.text;
+    return std::string();
+  };
+  const std::string current = help(2), other = help(3);
+  CurrentLayer = 0;
+  EXPECT_EQ(current.rfind("Current layer, ", 0), 0u) << current;
+  EXPECT_EQ(other.rfind("Layer 3, ", 0), 0u) << other;
 }
 
 TEST_F(InputLoopTest, HelpModeShowsHelpAndRunsNothing) {

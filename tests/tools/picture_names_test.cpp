@@ -27,12 +27,6 @@ namespace fs = std::filesystem;
 
 using namespace testing::source;
 
-const std::set<std::string> kKeywords = {
-    "const",  "auto",    "int",   "char",  "return",   "std",     "string",   "size_t",
-    "static", "constexpr", "for", "if",    "else",     "int16_t", "int32_t",  "uint8_t",
-    "true",   "false",   "nullptr", "to_string", "while", "switch", "sizeof", "void",
-    "bool",   "float",   "double", "new",  "delete",   "case",    "uint16_t", "uint32_t"};
-
 // Parameter names that carry a picture name into a function: a parameter of
 // string type called like one of these makes its argument a picture argument.
 bool IsPictureParameterName(const std::string& name) {
@@ -67,27 +61,9 @@ bool IsPictureTarget(const std::string& name) {
   return false;
 }
 
-struct Source {
-  std::string path;
-  std::string text;
-  std::vector<Word> words;
-};
-
 class PictureScan {
  public:
-  PictureScan() {
-    const fs::path root = fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src";
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-      const std::string ext = entry.path().extension().string();
-      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::stringstream text;
-      text << in.rdbuf();
-      Source s{fs::relative(entry.path(), root.parent_path()).string(), WithoutComments(text.str()), {}};
-      s.words = Words(s.text);
-      sources_.push_back(std::move(s));
-    }
-    CollectHeaderConstants();
+  PictureScan() : sources_(ProgramSourcesWithWords()), resolver_(sources_, IsPictureTarget) {
     CollectSinks();
     for (const Source& s : sources_) ScanFile(s);
   }
@@ -98,20 +74,6 @@ class PictureScan {
   bool IsSink(const std::string& function) const { return sinks_.count(function) != 0; }
 
  private:
-  // Constants of the headers (kName = "..."), which any unit may pass.
-  void CollectHeaderConstants() {
-    for (const Source& s : sources_) {
-      if (s.path.size() < 2 || s.path.compare(s.path.size() - 2, 2, ".h") != 0) continue;
-      for (const Word& w : s.words) {
-        if (w.name.size() < 2 || w.name[0] != 'k' || !std::isupper(static_cast<unsigned char>(w.name[1])))
-          continue;
-        const size_t at = SkipSubscripts(s.text, w.end);
-        if (!IsAssignment(s.text, at)) continue;
-        for (const std::string& l : Literals(InitializerAt(s.text, at))) headerConstants_[w.name].push_back(l);
-      }
-    }
-  }
-
   // A function's definition: its name, the names of its string parameters
   // by their place, and the words of its body.
   struct Definition {
@@ -133,7 +95,7 @@ class PictureScan {
     for (const Source& s : sources_) {
       for (const Word& w : s.words) {
         const size_t open = SkipSpace(s.text, w.end);
-        if (open >= s.text.size() || s.text[open] != '(' || kKeywords.count(w.name)) continue;
+        if (open >= s.text.size() || s.text[open] != '(' || Keywords().count(w.name)) continue;
         size_t close = 0;
         const std::vector<std::string> params = ListAt(s.text, open, &close);
         Definition d{w.name, {}, {}, {}};
@@ -196,109 +158,15 @@ class PictureScan {
 
   void ScanFile(const Source& s) {
     ForEachPictureExpression(s.text, s.words,
-                             [&](const std::string& expr) { Add(s, Resolve(s, expr)); });
+                             [&](const std::string& expr) { Add(s, resolver_.Resolve(s, expr)); });
   }
 
   void Add(const Source& s, const std::vector<std::string>& found) {
     for (const std::string& name : found) names_[name].insert(s.path);
   }
 
-  // The literals an expression may stand for: its own, and those of the
-  // names it uses that the same file gives a value (a constant, a table, a
-  // variable, the range of a range-for, the returns of a function) or that
-  // a header gives as a constant.
-  std::vector<std::string> Resolve(const Source& s, const std::string& expr) {
-    std::set<std::string> seen;
-    return Resolve(s, expr, seen);
-  }
-
-  std::vector<std::string> Resolve(const Source& s, const std::string& expr,
-                                   std::set<std::string>& seen) {
-    const std::string& t = s.text;
-    std::vector<std::string> found = Literals(expr);
-    auto take = [&found](const std::vector<std::string>& more) {
-      found.insert(found.end(), more.begin(), more.end());
-    };
-    for (const Word& w : Words(expr)) {
-      if (IsQualified(expr, w.begin) && IsPictureTarget(w.name) && seen.insert("." + w.name).second)
-        take(TableColumn(s, w.name));
-      if (IsQualified(expr, w.begin) || kKeywords.count(w.name) || !seen.insert(w.name).second)
-        continue;
-      const size_t after = SkipSpace(expr, w.end);
-      const bool called = after < expr.size() && expr[after] == '(';
-      for (const Word& d : s.words) {
-        if (d.name != w.name || IsQualified(t, d.begin)) continue;
-        if (called) {
-          // A definition: name(...) [const] { ... return "..."; ... }
-          size_t close = 0, open = SkipSpace(t, d.end);
-          if (open >= t.size() || t[open] != '(') continue;
-          ListAt(t, open, &close);
-          const size_t body = BodyOpen(t, close);
-          if (body == std::string::npos) continue;
-          const std::string text = t.substr(body, InitializerEnd(t, body) - body);
-          for (const Word& r : Words(text))
-            if (r.name == "return") take(Literals(InitializerAt(text, r.end - 1)));
-          continue;
-        }
-        const size_t at = SkipSubscripts(t, d.end);
-        if (IsAssignment(t, at)) take(Literals(InitializerAt(t, at)));
-        else if (at < t.size() && t[at] == '{') take(Literals(t.substr(at, InitializerEnd(t, at) - at)));
-        else if (at < t.size() && t[at] == ':' && t.compare(at, 2, "::") != 0) {
-          // for (... name : range)
-          size_t close = t.find(')', at);
-          if (close != std::string::npos) take(Resolve(s, t.substr(at + 1, close - at - 1), seen));
-        }
-      }
-      if (!called) {
-        auto constant = headerConstants_.find(w.name);
-        if (constant != headerConstants_.end()) take(constant->second);
-      }
-    }
-    return found;
-  }
-
-  // The literals a file's tables give a picture member of a struct it
-  // declares (row.Icon, the rows written as braced lists): the member's
-  // place among the struct's data members, then that place of every braced
-  // list of the file with as many pieces as the struct has members.
-  std::vector<std::string> TableColumn(const Source& s, const std::string& member) const {
-    const std::string& t = s.text;
-    std::vector<std::string> found;
-    for (const Word& d : s.words) {
-      if (d.name != member || IsQualified(t, d.begin)) continue;
-      const size_t semi = SkipSpace(t, d.end);
-      if (semi >= t.size() || t[semi] != ';') continue;
-      const size_t open = t.rfind('{', d.begin);
-      const size_t head = t.rfind("struct", open);
-      if (open == std::string::npos || head == std::string::npos ||
-          t.find_first_of(";{}", head) != open)
-        continue;
-      // The struct's data members are its statements; the member is the one
-      // that ends at `semi`.
-      const size_t close = InitializerEnd(t, open);
-      size_t members = 0, place = std::string::npos;
-      for (size_t from = open + 1; from < close;) {
-        const size_t end = ExpressionEnd(t, from, ";");
-        if (end >= close) break;
-        if (end == semi) place = members;
-        ++members;
-        from = end + 1;
-      }
-      if (place == std::string::npos) continue;
-      for (size_t at = t.find('{'); at != std::string::npos; at = t.find('{', at + 1)) {
-        if (at == open) continue;
-        const std::vector<std::string> pieces = ListAt(t, at);
-        if (pieces.size() != members) continue;
-        const size_t first = SkipSpace(pieces[place], 0);
-        if (first < pieces[place].size() && pieces[place][first] == '"')
-          for (const std::string& l : Literals(pieces[place])) found.push_back(l);
-      }
-    }
-    return found;
-  }
-
   std::vector<Source> sources_;
-  std::map<std::string, std::vector<std::string>> headerConstants_;
+  LiteralResolver resolver_;
   std::map<std::string, std::set<size_t>> sinks_;
   std::map<std::string, std::set<std::string>> names_;
 };
@@ -332,8 +200,6 @@ const std::map<std::string, std::string> kNotPictures = {
     {"StZ", "caption of a tool list column"},
     {"VXY", "caption of a tool list column"},
     {"WSt", "caption of a tool list column"},
-    {"MIMAKI", "caption of the machine type menu"},
-    {"Gravograph", "caption of the machine type menu"},
     {"mm", "unit caption of the lead-move fields"},
     {"---------------------------", "separator line of the stone picture wizard"},
     {"_8", "the tail of the tab strip's joined name"},

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
@@ -511,6 +512,23 @@ TEST_F(ButtonsTest, GraphicsPanelChoices) {
   platform::UseHeadlessBackend(kW, kH);
   EXPECT_EQ(choice, 10);
   CursorMode = kCursorArrow;
+}
+
+// The zoom buttons read in the language of the shipped texts, whole.
+TEST_F(ButtonsTest, GraphicsPanelZoomButtonsReadEnglish) {
+  testing::OpenShippedTexts();
+  std::vector<TDrawCall> log;
+  RecordDrawing(&log);
+  testing::UseScriptedInput(KeyStroke("Esc"));
+  int16_t choice = -1;
+  RunGraphicsPanel(choice);
+  RecordDrawing(nullptr);
+  platform::UseHeadlessBackend(kW, kH);
+  std::vector<std::string> captions;
+  for (const TDrawCall& call : CallsNamed(log, "OutTextTahomaBold")) captions.push_back(call.text);
+  const std::vector<std::string> zoom(captions.end() - std::min<size_t>(4, captions.size()),
+                                      captions.end());
+  EXPECT_EQ(zoom, (std::vector<std::string>{"Zoom +", "Zoom -", "All", "Normal"}));
 }
 
 // --- The scroll bar -------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "ui/buttons.h"
 #include "support/paced_input.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/line_editor.h"
 #include "ui/pointer_input.h"
 #include "ui/status_line.h"
@@ -137,21 +138,24 @@ TEST(TimeTextTest, DateTimeTextJoinsDateAndTime) {
   EXPECT_EQ(text.substr(18), " h ");
 }
 
-TEST(WorkTimeTest, ElapsedTimeText) {
+using WorkTimeTest = testing::TempProgramFolder;
+
+TEST_F(WorkTimeTest, ElapsedTimeText) {
+  const testing::ScopedShippedTexts texts;  // the time's word as the status line shows it
   WorkStartHour = 10;
   WorkStartMinute = 59;
   WorkStartSecond = 30;
   WorkStartHundredths = 50;
   // 65 seconds later: no hours field.
-  EXPECT_EQ(WorkTimeTextAt(11, 0, 35, 50), "ArbZeit= 1: 5: 0");
+  EXPECT_EQ(WorkTimeTextAt(11, 0, 35, 50), "Work time= 1: 5: 0");
   // Borrowing through every field.
-  EXPECT_EQ(WorkTimeTextAt(12, 0, 0, 0), "ArbZeit= 1: 0:29:50");
+  EXPECT_EQ(WorkTimeTextAt(12, 0, 0, 0), "Work time= 1: 0:29:50");
   // Across midnight.
   WorkStartHour = 23;
   WorkStartMinute = 0;
   WorkStartSecond = 0;
   WorkStartHundredths = 0;
-  EXPECT_EQ(WorkTimeTextAt(1, 2, 3, 4), "ArbZeit= 2: 2: 3: 4");
+  EXPECT_EQ(WorkTimeTextAt(1, 2, 3, 4), "Work time= 2: 2: 3: 4");
 }
 
 // --- The fields --------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #include "support/headless_window.h"
 #include "support/quiet_backend.h"
 #include "support/temp_program_folder.h"
+#include "support/text_file.h"
 #include "ui/drawing_frame.h"
 
 namespace zarn {
@@ -31,6 +32,7 @@ class WindowTitleTest : public zarn::testing::TempProgramFolder {
  protected:
   void SetUp() override {
     TempProgramFolder::SetUp();
+    zarn::testing::OpenShippedTexts();  // the sign kinds and "NO TOOL!" in the words shown
     zarn::testing::EnsureHeadlessWindow(800, 600);
     WriteDefaultSettings();
     ApplySettings();
@@ -40,6 +42,7 @@ class WindowTitleTest : public zarn::testing::TempProgramFolder {
     ProductLine = 0;
   }
   void TearDown() override {
+    CloseTextFile();
     ModuleMode = 0;
     TempProgramFolder::TearDown();
   }

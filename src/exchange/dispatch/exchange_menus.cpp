@@ -124,7 +124,7 @@ std::array<TMenuRowText, kExportRows> ExportMenuTable() {
       Row("LG1Obj *.LG1", 3106),      Row("LDriver *.LDP", 3130),
       Row("Vornek *.Z2R", 3111),      Row("EPS *.EPS", 3102),
       Row("HP-GL 2D/3D", 3109),       Row("Roland " + word(kTextPrinter), 3119),
-      Row(word(kTextLaser), 3115),   Row(word(kTextPrinter) + " (mill)", 3134),
+      Row(word(kTextLaser), 3115),   Row(word(kTextPrinter) + " " + word(10433), 3134),
       Row("DXF *.DXF", 3104),         Row("Mastercam *.NCI", 3125),
       Row("ASCII *.TXT", 3105),       Row("Generic *.MCR", 3124),
       Row("DATRON *.MCR", 3117),      Row("Kuhlmann *.SOR", 3118),

@@ -182,8 +182,10 @@ TConstructionKind CommandKind() {
     menu.Icons[kItemTiltX] = "RelSpiegSkal";
     menu.Items[kItemTiltY] = value(kTiltText, " Y", p.ScaleY);
     menu.Icons[kItemTiltY] = "RelSpiegSkal";
-    static const char* kDirections[3] = {" UNI", " HOR", " VER"};
-    menu.Items[kItemDirection] = GetText(kDirectionText, -25) + kDirections[p.Value9 % 3];
+    // Both ways, rows (horizontal), columns (vertical).
+    constexpr int16_t kDirections[3] = {10430, 10431, 10432};
+    menu.Items[kItemDirection] =
+        GetText(kDirectionText, -25) + " " + GetText(kDirections[p.Value9 % 3], -12);
     menu.Icons[kItemDirection] = "RelSpiegSchn";
     menu.Items[kItemBase] = value(kBaseText, "", p.LowerLimit);
     menu.Icons[kItemBase] = "GrenzeUnten";

@@ -151,16 +151,10 @@ const char* InterpolationPicture(int32_t kind) {
   }
 }
 
-const char* ShapePointWord(int16_t shape) {
-  switch (shape) {
-    case 1: return "Kugelpunkt";
-    case 2: return "Surfpunkt";
-    case 3: return "Kegel";
-    case 4: return "Stern8";
-    case 5: return "Stern3";
-    case 6: return "Stern5";
-    default: return "andere";
-  }
+std::string ShapePointWord(int16_t shape) {
+  // Ball point, surf point, cone, star 8, star 3, star 5; any other shape.
+  constexpr int16_t kWords[6] = {10405, 10406, 10407, 10408, 10409, 10410};
+  return GetText(shape >= 1 && shape <= 6 ? kWords[shape - 1] : 10411, -12);
 }
 
 TObjectListRoutines DefaultRoutines() {

@@ -143,10 +143,18 @@ void DrawStlWireframe(const TStlImport& s) {
     while (std::fread(&f, sizeof f, 1, in) == 1) facet(f);
     std::fclose(in);
   }
-  // Within the status line, so that none of it stands over the top buttons.
-  std::string extent = StlExtentLine(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
-  extent.resize(std::min(extent.size(), size_t(std::max(0, StatusLineWidth / 8 - 1))));
-  WriteTextCellPlain(1, 2, extent, kBlack, kWhite);
+  // Within the status line, so that none of it stands over the top buttons:
+  // in its second row, or over both where one row is too narrow.
+  const size_t room = size_t(std::max(0, StatusLineWidth / 8 - 1));
+  const std::vector<std::string> rows =
+      StatusRowsOf(StlExtentLine(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]), room);
+  // A line of one row stands in the second; blanks go over what a longer
+  // line left.
+  std::string first = rows.size() == 2 ? rows[0] : "", second = rows.back();
+  first.resize(room, ' ');
+  second.resize(room, ' ');
+  WriteTextCellPlain(1, 1, first, kBlack, kWhite);
+  WriteTextCellPlain(1, 2, second, kBlack, kWhite);
 }
 
 void DrawStlPreview(TStlImport& s) {
@@ -186,12 +194,24 @@ uint8_t StlViewModeAfter(uint8_t mode, int32_t item) {
   return uint8_t((mode & 1) | bit);
 }
 
+std::vector<std::string> StatusRowsOf(const std::string& line, size_t room) {
+  if (line.size() <= room) return {line};
+  // The first row takes the words that fit; a word longer than a row is cut.
+  size_t cut = line.rfind(' ', room);
+  if (cut == std::string::npos || cut == 0) cut = room;
+  std::string second = line.substr(cut);
+  while (!second.empty() && second.front() == ' ') second.erase(second.begin());
+  return {line.substr(0, std::min(cut, room)), second.substr(0, room)};
+}
+
 std::string StlExtentLine(float dx, float dy, float dz) {
+  // Compact numbers, so that the three sizes stand whole left of the top
+  // buttons of a small window.
   std::string x, y, z;
-  RealToText(7, 3, x, dx);
-  RealToText(7, 3, y, dy);
-  RealToText(7, 3, z, dz);
-  return "Ausdehnung X=" + x + "  Y=" + y + "  Z=" + z;
+  RealToText(0, 3, x, dx);
+  RealToText(0, 3, y, dy);
+  RealToText(0, 3, z, dz);
+  return GetText(10404, -8) + " X=" + x + " Y=" + y + " Z=" + z;
 }
 
 bool StlViewModeMenu() {

@@ -52,5 +52,8 @@ void ShowStlPreview(TStlImport& state);
 void RefreshStlPreview(TStlImport& state);
 // The text of the wire frame's extent line.
 std::string StlExtentLine(float dx, float dy, float dz);
+// A status text as the band's one or two rows of `room` characters: whole in
+// one row where it fits, else broken at the last blank that fits.
+std::vector<std::string> StatusRowsOf(const std::string& line, size_t room);
 
 }  // namespace zarn

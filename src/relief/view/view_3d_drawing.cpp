@@ -197,8 +197,11 @@ double RotationRadius(const TFacetViewState& s) {
 }
 
 void ShowRotationStatus(const TDragAngles& a) {
-  std::string angles = "WIXY=" + Degrees(a.xy) + "    WIXZ=" + Degrees(a.xz) + "    WIYZ=" +
-                       Degrees(a.yz);
+  // One word before the three planes keeps the read-out as short as the
+  // button row leaves room for.
+  const std::string word = GetText(10425, -8);
+  std::string angles = word + " XY=" + Degrees(a.xy) + "    XZ=" + Degrees(a.xz) +
+                       "    YZ=" + Degrees(a.yz);
   ClearStatusLine();
   SetColor(kStatusBlack);
   // Left of the top buttons of a narrow window the padded read-out does not
@@ -208,8 +211,8 @@ void ShowRotationStatus(const TDragAngles& a) {
   if (TextWidthArial(angles) <= room) {
     OutTextArial(8, kStatusTextY, angles);
   } else {
-    angles = "WIXY=" + Degrees(a.xy, "%.1f") + " WIXZ=" + Degrees(a.xz, "%.1f") + " WIYZ=" +
-             Degrees(a.yz, "%.1f");
+    angles = word + " XY=" + Degrees(a.xy, "%.1f") + " XZ=" + Degrees(a.xz, "%.1f") +
+             " YZ=" + Degrees(a.yz, "%.1f");
     int32_t height = 12;
     while (height > 8 && TextWidthArialSized(angles, 0, height) > room) --height;
     if (TextWidthArial(angles) <= room)

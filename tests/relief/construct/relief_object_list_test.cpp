@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "foundation/drawing_device.h"
 #include "foundation/texts.h"
@@ -16,6 +17,7 @@
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"
 #include "support/message_boxes.h"
+#include "support/text_file.h"
 #include "ui/picture_menus.h"
 #include "../../shell/menu_fixture.h"
 #include "object_lifecycle_fixture.h"
@@ -108,6 +110,7 @@ TEST_F(ReliefObjectListTest, SecondPressWithin200MsReEditsTheClickedRow) {
 }
 
 TEST_F(ReliefObjectListTest, SummariesTellTheObjects) {
+  const testing::ScopedShippedTexts texts;  // the ornament's kind in the words shown
   testing::OpenMenuFileAt(std::string(ZARN_SHIPPED) + "/ZARN.TXT");
   ASSERT_FALSE(CommandName(1721).empty());
   std::string name = CommandName(1721);
@@ -140,10 +143,32 @@ TEST_F(ReliefObjectListTest, SummariesTellTheObjects) {
   const TObjectSummary i = ReliefObjectSummary(Tag(2));
   EXPECT_EQ(i.Text, "#6");
   EXPECT_EQ(i.ModePicture, "_RELINACTIV");
-  EXPECT_EQ(ReliefObjectSummary(Tag(3)).Text, "Stern3");
+  EXPECT_EQ(ReliefObjectSummary(Tag(3)).Text, "Star 3");
   EXPECT_EQ(ReliefObjectSummary(Tag(4)).Text, "4x3");
   EXPECT_EQ(ReliefObjectSummary(Tag(5)).Text, "BOGEN");
   EXPECT_TRUE(ReliefObjectSummary(Tag(9)).Text.empty());  // no record
+}
+
+// Every ornament kind reads in the language of the texts; a shape of the
+// list beyond the named ones is "other".
+TEST_F(ReliefObjectListTest, OrnamentKindsReadInEnglish) {
+  const testing::ScopedShippedTexts texts;
+  const std::pair<int16_t, const char*> kinds[] = {{1, "Ball point"}, {2, "Surf point"},
+                                                   {3, "Cone"},       {4, "Star 8"},
+                                                   {5, "Star 3"},     {6, "Star 5"},
+                                                   {7, "other"},      {40, "other"}};
+  std::string store;
+  int n = 0;
+  for (const auto& [shape, word] : kinds) {
+    TShapePointProps p;
+    p.Shape = shape;
+    store += "#" + FormatObjectNumber(++n) + "\r\n" + PropertyKeyword(kKindShapePoint) + " " +
+             ShapePointValues(p) + "\r\n";
+  }
+  WriteFile(kPropertyStoreName, store);
+  n = 0;
+  for (const auto& [shape, word] : kinds)
+    EXPECT_EQ(ReliefObjectSummary(Tag(++n)).Text, word) << shape;
 }
 
 TEST_F(ReliefObjectListTest, OrderEditorMovesToTheEndAndUndoesOnClose) {

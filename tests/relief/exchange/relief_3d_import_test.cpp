@@ -33,6 +33,7 @@
 #include "platform/window.h"
 #include "support/paced_input.h"
 #include "support/progress_field.h"
+#include "support/text_file.h"
 #include "ui/status_line.h"
 
 namespace zarn {
@@ -490,7 +491,20 @@ TEST_F(Relief3DImportTest, WheelAndTypedAnglesAreWrapped) {
   EXPECT_EQ(StlViewModeAfter(5, 2), 3);  // relief replaces rendered
   EXPECT_EQ(StlViewModeAfter(5, 1), 4);
   EXPECT_EQ(StlViewModeAfter(2, 1), 3);
-  EXPECT_EQ(StlExtentLine(1.5f, 20, 300), "Ausdehnung X=  1.500  Y= 20.000  Z=300.000");
+}
+
+// The preview's size read-out in the words shown, its numbers compact.
+TEST_F(Relief3DImportTest, TheExtentLineReadsEnglish) {
+  const testing::ScopedShippedTexts texts;
+  EXPECT_EQ(StlExtentLine(1.5f, 20, 300), "Size X=1.5 Y=20 Z=300");
+  EXPECT_EQ(StlExtentLine(123.456f, 0.25f, 0), "Size X=123.456 Y=0.25 Z=0");
+  // Left of the relief module's top buttons at 800 x 600 a row holds 23
+  // characters: a longer line goes on in the second row, broken at a blank.
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(StatusRowsOf("Size X=130.25 Y=8.5 Z=3", 23), Rows{"Size X=130.25 Y=8.5 Z=3"});
+  EXPECT_EQ(StatusRowsOf("Size X=123.456 Y=0.25 Z=0", 23), (Rows{"Size X=123.456 Y=0.25", "Z=0"}));
+  EXPECT_EQ(StatusRowsOf("Size X=123.456 Y=0.25 Z=0", 14), (Rows{"Size X=123.456", "Y=0.25 Z=0"}));
+  EXPECT_EQ(StatusRowsOf("Size X=1234567890", 8), (Rows{"Size", "X=123456"}));
 }
 
 // "190" and Enter in the first field take angle A as -170 without ending
