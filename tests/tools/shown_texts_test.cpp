@@ -449,6 +449,12 @@ TEST(ShownTextsTest, TheScanFollowsTheNamesAWordIsHeldIn) {
                 "const TKindRow kRows[] = {{1, \"Kegel\"}, {2, \"Stern8\"}};\n"
                 "void F(int i) { ShowStatus(kRows[i].word); }\n")},
        {"6 Kegel", "6 Stern8"}},
+      {"a member a helper fills",
+       {Scanned("a.cpp",
+                "struct TSummary { std::string Text; };\n"
+                "TSummary Summary() { TSummary s; s.Text = \"Kugelpunkt\"; return s; }\n"
+                "void F() { const TSummary s = Summary(); OutTextArial(1, 2, s.Text); }\n")},
+       {"3 Kugelpunkt"}},
       {"a range-for over the words",
        {Scanned("a.cpp",
                 "void F() {\n"
@@ -466,6 +472,15 @@ TEST(ShownTextsTest, TheScanFollowsTheNamesAWordIsHeldIn) {
                 "  std::string text = GetText(5, -39);\n"
                 "  Keep(text);\n"
                 "  ShowStatus(text);\n"
+                "}\n")},
+       {}},
+      {"no word: the picture column of the table whose text column is shown",
+       {Scanned("a.cpp",
+                "struct TItem { int16_t text; const char* icon; };\n"
+                "const TItem kItems[2] = {{12, \"ViEckUmkr\"}, {13, \"Stern\"}};\n"
+                "void F(int i) {\n"
+                "  menu.Items[i] = GetText(kItems[i].text, -39);\n"
+                "  menu.Icons[i] = kItems[i].icon;\n"
                 "}\n")},
        {}},
   };
