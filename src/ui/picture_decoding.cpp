@@ -569,10 +569,11 @@ struct JpegRowSink {
   const std::function<void(uint32_t, const uint8_t*)>* row;
 };
 
+// Only an empty picture is refused here: the rows are never held whole, so
+// how large a picture may be is the receiver's to judge.
 bool JpegRowsBegin(void* sink, uint32_t width, uint32_t height, char* message) {
-  std::string why;
-  if (!SizeAllowed(width, height, why)) {
-    std::snprintf(message, JMSG_LENGTH_MAX, "%s", why.c_str());
+  if (width == 0 || height == 0) {
+    std::snprintf(message, JMSG_LENGTH_MAX, "picture size %u x %u is empty", width, height);
     return false;
   }
   if (!(*static_cast<JpegRowSink*>(sink)->begin)(width, height)) {

@@ -60,8 +60,9 @@ bool DecodeBmp(std::span<const uint8_t> bytes, TDecodedPicture& picture, std::st
 bool DecodeGif(std::span<const uint8_t> bytes, TDecodedPicture& picture, std::string& error);
 bool DecodeJpeg(std::span<const uint8_t> bytes, TDecodedPicture& picture, std::string& error);
 // The JPEG decoder without the whole picture in memory: `begin` gets the
-// size once it passed the same limits (false refuses the picture), `row`
-// each row top first as blue, green, red, the same bytes DecodeJpeg keeps.
+// size of any picture that is not empty and judges it alone (false refuses
+// the picture; the caps above are for pictures held whole), `row` each row
+// top first as blue, green, red, the same bytes DecodeJpeg keeps.
 bool DecodeJpegRows(std::span<const uint8_t> bytes,
                     const std::function<bool(uint32_t width, uint32_t height)>& begin,
                     const std::function<void(uint32_t y, const uint8_t* bgr)>& row,

@@ -77,6 +77,9 @@ int InfoRow = 0;
 bool LineZeroContinued = false;
 std::string LineZeroText;
 int16_t LineZeroColour = 0;
+// Line 1 stands over both rows (its start in row 1): written again, as a
+// loop does on every pass, it takes both rows again.
+bool LineOneSpans = false;
 
 void ForgetRowTexts() {
   RowTextRight[0] = RowTextRight[1] = 0;
@@ -84,6 +87,7 @@ void ForgetRowTexts() {
   InfoRow = 0;
   InputRight = 0;
   LineZeroContinued = false;
+  LineOneSpans = false;
 }
 
 // The pixels between the band's frame and the text rows: row 1's text
@@ -148,17 +152,23 @@ void ShowPromptInUiFont(const std::string& prompt) {
   EditColumn = int16_t(tail.empty() ? 1 : columnAfter(8 + TextWidthArial(tail)));
 }
 
-// Line 0 gives row 2 back to the line 1 its caller writes: the two rows
-// are emptied (an information text right of them stays) and line 0 stands
-// in row 1 alone, as far as it fits.
-void KeepLineZeroToRowOne() {
-  LineZeroContinued = false;
+// The texts of the band's two rows are wiped (an information text right
+// of them stays) and forgotten.
+void EmptyBothRows() {
   HideCursor();
   for (int row = 0; row < 2; ++row) {
     if (RowTextRight[row] > 0)
       FillBarRGB(2, kRowTop[row], std::min<int32_t>(RowTextRight[row] + 1, StatusLineWidth - 3),
                  kRowBottom[row], 0x00FFFFFF);
+    RowTextRight[row] = 0;
   }
+}
+
+// Line 0 gives row 2 back to the line 1 its caller writes: the two rows
+// are emptied and line 0 stands in row 1 alone, as far as it fits.
+void KeepLineZeroToRowOne() {
+  LineZeroContinued = false;
+  EmptyBothRows();
   int32_t room = StatusLineWidth - 10;
   if (InfoWidth > 0 && InfoRow == 0) room = StatusLineWidth - 2 - InfoWidth - 4 - 8;
   const std::string shown = FitToRoom(LineZeroText, room);
@@ -274,6 +284,15 @@ void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int
     n = int16_t(std::abs(int32_t(n)));
   }
   if (n == 1 && LineZeroContinued) KeepLineZeroToRowOne();
+  // A line written again over both rows it took: the other row is its own,
+  // so both are emptied and it takes them again, not the one row it would
+  // otherwise be cut to.
+  if ((n == 0 && LineZeroContinued) || (n == 1 && LineOneSpans)) {
+    EmptyBothRows();
+    LineZeroContinued = LineOneSpans = false;
+  }
+  // Line 0 written over row 1 leaves line 1 that row alone.
+  if (n == 0) LineOneSpans = false;
   // A line of the band too long for its row takes both rows when the
   // other one is free.
   const bool otherFree = n == 0   ? RowTextRight[1] == 0 && !InputShown
@@ -287,6 +306,7 @@ void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int
       WriteTextCell(1, kStatusEditRow, tail, false, textColour, background);
       RowTextRight[0] = 8 + 8 * int32_t(head.size());
       RowTextRight[1] = 8 + 8 * int32_t(tail.size());
+      LineOneSpans = true;
     } else {
       const std::string shown = text.substr(0, std::min(text.size(), cells));
       WriteTextCell(1, kStatusEditRow, shown, false, textColour, background);
@@ -304,6 +324,8 @@ void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int
       LineZeroContinued = true;
       LineZeroText = text;
       LineZeroColour = textColour;
+    } else {
+      LineOneSpans = true;
     }
   } else {
     const std::string shown = FitToRoom(text, room);

@@ -421,6 +421,12 @@ TEST_F(NarrowStatusLineTest, LongPromptsAreDrawnWholeLeftOfTheButtons) {
     const Surface shown = Framebuffer();
     EXPECT_EQ(zarn::testing::DifferingPixels(before, shown, 199, 0, 799, 50), 0) << c.prompt;
     EXPECT_TRUE(ShowsInTwoRows(shown, c.prompt)) << c.prompt;
+    // Written again, as a loop does on every pass: the same two rows.
+    ClearStatusLine();
+    WriteStatusLine(c.line, c.prompt, kStatusWhite, kStatusBlack);
+    WriteStatusLine(c.line, c.prompt, kStatusWhite, kStatusBlack);
+    const Surface twice = Framebuffer();
+    EXPECT_TRUE(ShowsInTwoRows(twice, c.prompt)) << c.prompt << ", written twice";
   }
 }
 
@@ -478,9 +484,12 @@ TEST_F(NarrowStatusLineTest, AColouredLineOneTooLongForItsRowTakesBothRowsOfCell
   for (const Case& c : cases) {
     const std::string text = GetText(c.text, c.width);
     ASSERT_GT(text.size(), 23u) << text;
+    // Once, and again as a waiting loop writes it on every pass.
     ClearStatusLine();
     WriteStatusLine(1, text, c.background, c.colour);
-    const Surface shown = Framebuffer();
+    const Surface once = Framebuffer();
+    WriteStatusLine(1, text, c.background, c.colour);
+    const Surface twice = Framebuffer();
     bool found = false;
     for (size_t blank = text.find(' '); blank != std::string::npos && !found;
          blank = text.find(' ', blank + 1)) {
@@ -488,7 +497,8 @@ TEST_F(NarrowStatusLineTest, AColouredLineOneTooLongForItsRowTakesBothRowsOfCell
         WriteTextCell(1, 1, text.substr(0, blank), false, c.colour, c.background);
         WriteTextCell(1, 2, text.substr(blank + 1), false, c.colour, c.background);
       });
-      found = zarn::testing::DifferingPixels(shown, expected, 0, 17, 799, 50) == 0;
+      found = zarn::testing::DifferingPixels(once, expected, 0, 17, 799, 50) == 0;
+      if (found) EXPECT_EQ(zarn::testing::DifferingPixels(twice, expected, 0, 17, 799, 50), 0) << text;
     }
     EXPECT_TRUE(found) << text;
   }

@@ -35,7 +35,7 @@ constexpr uint8_t kOpenMode = 0;
 constexpr uint16_t kTextWriteFailed = 8;
 constexpr int16_t kTextBmpKind = 26;
 constexpr uint16_t kTextBadData = 28;
-constexpr int16_t kTextTiffRefused = 4019;
+constexpr int16_t kTextPictureRefused = 4019;
 constexpr uint16_t kTextSizeLimit = 8949;
 // 25.4 / 72: the cell of a JPEG without a usable density.
 constexpr double kDefaultJpegCell = 25.4 / 72.0;
@@ -230,7 +230,7 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
   const bool read = ReadPictureFile(pictureName, bytes, why);
   float cellX = 1.0f, cellY = 1.0f;
   if (read) JpegCellSizes(bytes, cellX, cellY);
-  bool tooLarge = false, tooWide = false;
+  bool tooLarge = false, tooWide = false, unreadable = false;
   const bool placed = PlacePictureRelief(reliefName, [&](const std::string& temporary) {
     TReliefWriter out;
     TReliefHeader h{};
@@ -238,13 +238,16 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
     bool begun = false, barOpen = false, stopped = false;
     int16_t low = 32767, high = -32767;
     std::vector<int16_t> cells;
+    // The relief's own limits decide, not those of a picture held whole:
+    // the rows are never all in memory. A side too long is said first, as
+    // the user can read it off the picture.
     auto begin = [&](uint32_t w, uint32_t rows) {
-      if (rows > uint32_t(kLargestRows) || !ReliefSizeAllowed(rows, w)) {
-        tooLarge = true;
+      if (rows <= uint32_t(kLargestRows) && !SpanAllowed(rows, w, cellX, cellY)) {
+        tooWide = true;
         return false;
       }
-      if (!SpanAllowed(rows, w, cellX, cellY)) {
-        tooWide = true;
+      if (rows > uint32_t(kLargestRows) || !ReliefSizeAllowed(rows, w)) {
+        tooLarge = true;
         return false;
       }
       begun = true;
@@ -274,18 +277,24 @@ bool JpegIntoRelief(const std::string& pictureName, const std::string& reliefNam
     if (barOpen) ClearProgressBar();
     if (tooLarge || tooWide) return TPass::Damaged;
     if (begun && !out.Ok()) return TPass::WriteFailed;
+    // Stopped by the user: whatever the rest of the picture holds goes unsaid.
+    if (stopped) return TPass::Stopped;
     if (!decoded) {
       // As the whole-picture loader: the reason in the session log.
       AppendLogLine(0, "ZImage . Datei " + pictureName + " nicht lesbar: " + why);
+      unreadable = true;
       return TPass::Damaged;
     }
-    if (stopped) return TPass::Stopped;
     FillReliefHeader(h, uint16_t(height), width, low, high, cellX, cellY,
                      high < 256 ? 0.02f : 0.0002f, 0, 0, 0, pictureName);
     return WriteFinalHeader(out, h);
   });
   if (tooLarge) RefuseRaster();
   if (tooWide) ShowError(kTextSizeLimit);
+  // An empty or damaged picture is said; a file that cannot be read at all
+  // is said as any other file.
+  if (unreadable && read) ShowWarning(GetText(kTextPictureRefused, -39));
+  if (unreadable && !read) ShowError(kTextBadData);
   return placed;
 }
 
@@ -494,7 +503,7 @@ bool TiffIntoRelief(const std::string& pictureName, const std::string& reliefNam
     return status == 0;
   });
   if (status == -3 || status == -2)
-    ShowWarning(GetText(kTextTiffRefused, -39));
+    ShowWarning(GetText(kTextPictureRefused, -39));
   else if (!placed && !nothing)
     ShowError(kTextWriteFailed);
   return placed;

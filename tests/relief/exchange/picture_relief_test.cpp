@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -314,11 +315,15 @@ TEST_F(PictureReliefTest, FailedPicturesBringThePreviousReliefBack) {
   EXPECT_FALSE(loaded);
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
   // A JPEG cut short in its pixel data: its first rows already went into
-  // the relief file, which is emptied again, and the plate comes back.
+  // the relief file, which is emptied again, the plate comes back and the
+  // picture is said to be unreadable.
   const std::string jpeg = testing::MakeJpeg(
       64, 64, [](int x, int y) { return uint32_t(x * 4) << 16 | uint32_t(y * 4) << 8; });
   WriteFile("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
-  EXPECT_FALSE(LoadPictureAsRelief(Path("cut.jpg"), 1));
+  EXPECT_EQ(testing::CountMessageBoxes([&] { loaded = LoadPictureAsRelief(Path("cut.jpg"), 1); }),
+            1u);
+  EXPECT_EQ(LastMessageBox().text, GetText(4019, -39));
+  EXPECT_FALSE(loaded);
   EXPECT_EQ(ReadFile("RELAR0.TMR"), plate);
 }
 
@@ -630,6 +635,13 @@ TEST_F(PictureReliefTest, PicturesTheModuleCannotTakeAreRefusedWithTheReason) {
   Put32(countPastTheEnd, 8);
   Put16(countPastTheEnd, 100);
   countPastTheEnd += std::string(24, '\0');
+  // A JPEG cut in its scan, and one whose frame says 0 rows.
+  auto grey64 = [](int x, int y) { return uint32_t(x * 4 + y) & 0xFF; };
+  const std::string jpeg = testing::MakeJpeg(64, 64, grey64, JCS_GRAYSCALE);
+  std::string noRows = jpeg;
+  const size_t frame = noRows.find("\xFF\xC0");
+  ASSERT_NE(frame, std::string::npos);
+  noRows[frame + 5] = noRows[frame + 6] = '\0';
   struct Case {
     const char* what;
     const char* name;
@@ -639,6 +651,13 @@ TEST_F(PictureReliefTest, PicturesTheModuleCannotTakeAreRefusedWithTheReason) {
   const Case cases[] = {
       {"JPEG 30000 pixels at 72 dpi", "wide.jpg",
        testing::MakeJpeg(30000, 2, [](int x, int) { return uint32_t(x % 256) * 0x010101u; }), 8949},
+      // Wider than the screen's pictures may be, and than 10000 mm at 72 dpi.
+      {"JPEG 40000 x 8 at 72 dpi", "long.jpg",
+       testing::MakeJpeg(40000, 8, [](int x, int) { return uint32_t(x % 256); }, JCS_GRAYSCALE),
+       8949},
+      {"JPEG cut in its scan", "cut.jpg", jpeg.substr(0, jpeg.size() / 2), 4019},
+      {"JPEG of 0 rows", "norows.jpg", noRows, 4019},
+      {"JPEG file of 0 bytes", "empty.jpg", "", 4019},
       {"TIFF 400 pixels at 1 dpi", "coarse.tif",
        testing::MakeTiff({{256, 3, 400}, {257, 3, 1}, {262, 3, 1}, {282, 5, pixelsAt + 400},
                           {283, 5, pixelsAt + 400}, {296, 3, 2}},
@@ -649,6 +668,11 @@ TEST_F(PictureReliefTest, PicturesTheModuleCannotTakeAreRefusedWithTheReason) {
       {"TIFF of signed 16-bit integers", "signed.tif", grey(16, 2), 4019},
       {"TIFF of signed 8-bit integers", "signed8.tif", grey(8, 2), 4019},
       {"TIFF of 4-bit samples", "four.tif", grey(4, 1), 4019},
+      // Grey with alpha: each pixel a grey and an alpha byte.
+      {"TIFF of grey and alpha", "alpha.tif",
+       testing::MakeTiff({{256, 3, 2}, {257, 3, 1}, {262, 3, 1}, {277, 3, 2}},
+                         std::string("\x40\xff\x80\xff", 4)),
+       4019},
       {"TIFF directory at 0", "zero.tif", noDirectory, 4019},
       {"TIFF directory past the end", "past.tif", pastTheEnd, 4019},
       {"TIFF entries past the end", "count.tif", countPastTheEnd, 4019},
@@ -668,6 +692,27 @@ TEST_F(PictureReliefTest, PicturesTheModuleCannotTakeAreRefusedWithTheReason) {
   WriteFile("unsigned.tif", grey(16, 1));
   EXPECT_EQ(BoxesShownBy([&] { EXPECT_TRUE(PictureToRelief(Path("unsigned.tif"))); }), 0u);
   EXPECT_EQ(HeaderOf("RELAR0.TMR").Columns, 2);
+}
+
+// The relief import streams a JPEG's rows: a picture larger than the screen
+// may hold whole (7100 x 7100 pixels, 50.41 million) is placed when its
+// relief keeps within the relief's limits (100.8 MB of cells, 2504.6 mm a
+// side at 72 dpi).
+TEST_F(PictureReliefTest, AJpegLargerThanTheScreenTakesIsPlacedWithinTheReliefLimits) {
+  constexpr int kSide = 7100;
+  WriteFile("large.jpg", testing::MakeJpeg(kSide, kSide, [](int, int) { return 200u; },
+                                           JCS_GRAYSCALE, 50));
+  bool placed = false;
+  EXPECT_EQ(testing::CountMessageBoxes([&] { placed = PictureToRelief(Path("large.jpg")); }), 0u)
+      << LastMessageBox().text;
+  EXPECT_TRUE(placed);
+  const TReliefHeader h = HeaderOf("RELAR0.TMR");
+  EXPECT_EQ(h.Rows, kSide);
+  EXPECT_EQ(h.Columns, kSide);
+  // Grey 200 in fine mode: 200 x 100 (11 + 59 + 30), so the step is 0.0002.
+  EXPECT_EQ(h.MinHeight, 20000);
+  EXPECT_EQ(h.MaxHeight, 20000);
+  EXPECT_EQ(std::filesystem::file_size(Path("RELAR0.TMR")), 128u + 2u * kSide * kSide);
 }
 
 // One picture of every kind the import reads, 64 x 64 pixels of a ramp: its

@@ -178,6 +178,11 @@ bool ReadTiffDirectory(TFileVar& f, TiffDirectory& d) {
       case 262:
         if (value >= 2 && value <= 5) d.status = -3;
         break;
+      // A second sample a pixel is colour or alpha (grey + alpha is 2): a
+      // row of heights would interleave them.
+      case 277:
+        if (value != 1) d.status = -3;
+        break;
       case 282:
         if (type == 5) d.resX = t.Rational(t.U32(e + 8));
         break;

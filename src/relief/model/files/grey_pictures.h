@@ -7,7 +7,8 @@
 // Status of an import: 0 done or nothing done, -2 a picture the reader
 // cannot read (no directory to read, compressed, tiled, samples other than
 // unsigned 8- or 16-bit integers, wider or longer than a relief can be, a
-// strip outside the file), -3 not a grey picture, kTiffWriteFailed the
+// strip outside the file), -3 not a grey picture (a colour photometric
+// or more than one sample a pixel, as grey with alpha), kTiffWriteFailed the
 // relief file could not be written whole (a full disk). With a status other
 // than 0 the target relief file is emptied.
 #pragma once
