@@ -21,6 +21,7 @@
 #include "relief/construct/construction_frame.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_info.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
 #include "ui/element_display.h"
@@ -45,6 +46,9 @@ constexpr int16_t kMarkerColour = 12;
 constexpr int16_t kOutlineColour = 13;
 constexpr uint8_t kReliefView = 7;
 constexpr int32_t kNameLength = 255;
+// The stamp's heights were cut at the limit of the relief's cells (two
+// lines).
+constexpr int16_t kHeightsCutText = 8943;
 
 double Degrees(float radians) { return double(radians) * 180.0 / std::numbers::pi; }
 float Radians(double degrees) { return float(degrees * std::numbers::pi / 180.0); }
@@ -416,9 +420,9 @@ float ScaleFromFields(float oldScale, float percent, float size, float extent) {
   return size / extent;
 }
 
-void RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedName,
+bool RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedName,
                      const std::string& workingName) {
-  if (workingName.empty()) return;
+  if (workingName.empty()) return false;
   TInsertRun r{p, reEdit, storedName, workingName};
   ZeroReliefOrigin(workingName);
   ReliefFileBox(workingName, r.E);
@@ -427,20 +431,26 @@ void RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedNam
   ShowOutline(r);
   PlacementMenu(r);
   ShowOutline(r);
-  if (r.exitState != 2) {
+  // The stamp changes the relief at once, and a relief no object rebuilds
+  // (a photo, an import) would have no way back: the relief as it was goes
+  // into the backup first, for "Undo relief". Without that copy (text 8
+  // shown) nothing is stamped.
+  const bool stamps = r.exitState == 2 && reEdit == 0;
+  if (r.exitState != 2 || (stamps && !HoldReliefRestoreCopy())) {
     if (reEdit != 0)
       DrawElementFile(kSelection, 0, kOutlineColour, 0);
     else
       RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
     DiscardSelection();
-    return;
+    return false;
   }
-  if (reEdit == 0) StampOutline(p.P, p.S, p.Mode, r.outline, 1, workingName, p.Theta);
+  const bool cut = stamps && StampOutline(p.P, p.S, p.Mode, r.outline, 1, workingName, p.Theta);
   const float tag = WriteObjectRectangle(r.outline);
   StoreInsertLine(p, storedName);
   PutRectangleIntoLayer(tag);
   DiscardSelection();
   RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+  return cut;
 }
 
 void ReliefInsertTool() {
@@ -453,9 +463,12 @@ void ReliefInsertTool() {
   std::string stored = chosen;
   std::string working = chosen;
   MakeWorkingRelief(working);
-  RunReliefInsert(p, 0, stored, working);
+  const bool cut = RunReliefInsert(p, 0, stored, working);
   DeleteFileIfExists(kWorkingReliefName);
-  CheckReliefRange();
+  if (cut)
+    ShowWarning(GetText(kHeightsCutText, -39) + "\r\n" + GetText(kHeightsCutText + 1, -39));
+  else
+    CheckReliefRange();
 }
 
 void ReliefInsertReedit() {
@@ -471,7 +484,9 @@ void ReliefInsertReedit() {
   // A missing file gives no working copy: the placement runs on an empty box.
   if (!working.empty()) MakeWorkingRelief(working);
   if (!working.empty()) MirrorWorkingRelief(working, p.Mirror);
-  RunReliefInsert(p, 1, stored, working.empty() ? std::string(kWorkingReliefName) : working);
+  // The re-edit only places: the recompute stamps.
+  static_cast<void>(
+      RunReliefInsert(p, 1, stored, working.empty() ? std::string(kWorkingReliefName) : working));
   DeleteFileIfExists(kWorkingReliefName);
 }
 
@@ -502,7 +517,8 @@ void ReliefInsertRecompute(int32_t objectNumber) {
   std::vector<TElementRec> outline;
   int32_t count = 0;
   ReliefOutline(p.P, p.S, E, false, count, outline, p.Theta);
-  StampOutline(p.P, p.S, p.Mode, outline, 0, working, p.Theta);
+  // The recompute's own range check follows the whole recompute.
+  static_cast<void>(StampOutline(p.P, p.S, p.Mode, outline, 0, working, p.Theta));
   StoreObjectRelief(objectNumber);
   DeleteFileIfExists(kWorkingReliefName);
 }

@@ -39,8 +39,10 @@ float ScaleFromFields(float oldScale, float percent, float size, float extent);
 void ReliefInsertTool();
 void ReliefInsertReedit();
 void ReliefInsertRecompute(int32_t objectNumber);
-// The placement dialog shared by new objects (reEdit 0) and re-edits.
-void RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedName,
+// The placement dialog shared by new objects (reEdit 0) and re-edits. A new
+// object is stamped with the relief as it was kept as the Undo copy; true
+// when the stamp had heights cut at the limit of the relief's cells.
+[[nodiscard]] bool RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedName,
                      const std::string& workingName);
 
 }  // namespace zarn

@@ -192,10 +192,11 @@ class SourceRows {
 // lowest height (a float stamp's, a range fitted into the counts) holds that
 // height as its Z offset; a 16-bit file copied as it is holds its heights
 // in its counts already and is not lifted again.
-void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec* rect,
-                    const TElementRec& P, const TElementRec& S, float theta,
-                    const std::string& reliefFile, uint8_t show, bool progress) {
-  if (!Finite(P) || !Finite(S) || !std::isfinite(theta) || raster.Rows.empty()) return;
+// The number of cells whose height was cut at the raster's limit.
+int64_t StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec* rect,
+                       const TElementRec& P, const TElementRec& S, float theta,
+                       const std::string& reliefFile, uint8_t show, bool progress) {
+  if (!Finite(P) || !Finite(S) || !std::isfinite(theta) || raster.Rows.empty()) return 0;
   const TReliefHeader& t = raster.Header;
   TElementRec frame[2];
   ReliefFrame(t, frame, false);
@@ -214,10 +215,10 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
   box.Min.Y = std::max(y1, fy1);
   box.Max.X = std::min(x2, fx2);
   box.Max.Y = std::min(y2, fy2);
-  if (!(box.Min.X <= box.Max.X) || !(box.Min.Y <= box.Max.Y)) return;
+  if (!(box.Min.X <= box.Max.X) || !(box.Min.Y <= box.Max.Y)) return 0;
 
   SourceRows source;
-  if (!source.Open(reliefFile)) return;
+  if (!source.Open(reliefFile)) return 0;
   const TReliefHeader& s = source.Header();
   const double f = double(s.HeightStep) / t.HeightStep * S.Z;
   const double z0 = double(s.ZOffset) / t.HeightStep * S.Z;
@@ -233,6 +234,7 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
   const std::span<const TElementRec> records(rect, 5);
   const int32_t columns = t.Columns;
   int32_t line = 0;
+  int64_t cut = 0;
   for (double y = top; y >= bottom - cellY * 0.001; y -= cellY, ++line) {
     int16_t crossings = 0;
     ScanRowCrossings(records, 5, list, crossings, float(cellY / 20), float(y));
@@ -265,6 +267,7 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
           const int32_t v = source.Sample(xs, ys, f, z0);
           if (v <= 0) continue;
           const int32_t value = std::clamp(v + o, -32766, 32767);
+          if (value != v + o) ++cut;
           if (value > cells[i]) cells[i] = int16_t(value);
         }
         if (show != 0) DrawRasterSpanScreen(raster, first, last, WorldToScreenY(float(y)));
@@ -278,6 +281,7 @@ void StampRectangle(TReliefRaster& raster, int32_t& rowIndex, const TElementRec*
   }
   // The bar goes with the stamp, not with the next read-out.
   if (progress) ClearProgressBar();
+  return cut;
 }
 
 }  // namespace
@@ -333,17 +337,29 @@ void StampReliefFileCentred(TReliefRaster& raster, int32_t& rowIndex, const TEle
   StampReliefFile(raster, rowIndex, moved, show, E, reliefFile, S, theta);
 }
 
-void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
+bool StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
                   const std::vector<TElementRec>& outline, uint8_t show,
                   const std::string& reliefFile, float theta) {
-  if (outline.size() < 5) return;
+  if (outline.size() < 5) return false;
+  TReliefHeader before{};
+  ReadCurrentReliefHeader(before);
   TReliefRaster raster;
   int32_t copyFlag = 0;
   ReliefRasterCreate(raster, copyFlag);
   int32_t row = 0;
+  int64_t cut = 0;
   if (PendingErrorCode == 0)
-    StampRectangle(raster, row, outline.data(), P, S, theta, reliefFile, show, true);
-  ReliefRasterFinish(raster, copyFlag, mode);
+    cut = StampRectangle(raster, row, outline.data(), P, S, theta, reliefFile, show, true);
+  const bool stamped = PendingErrorCode == 0;
+  if (!ReliefRasterFinish(raster, copyFlag, mode) || !stamped) return false;
+  // Cut in the stamp, or by the combining (an added stamp over high
+  // heights): the relief reaches a limit it did not reach before.
+  TReliefHeader after{};
+  ReadCurrentReliefHeader(after);
+  const auto atLimit = [](const TReliefHeader& h) {
+    return h.MaxHeight >= 32767 || h.MinHeight <= kLowestSetCell;
+  };
+  return cut > 0 || (atLimit(after) && !atLimit(before));
 }
 
 void ChooseReliefFile(std::string& name) {

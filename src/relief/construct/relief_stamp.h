@@ -71,8 +71,9 @@ void StampReliefFileCentred(TReliefRaster& raster, int32_t& rowIndex, const TEle
                             const TElementRec& S, float theta);
 // A construction raster of the current relief, the relief stamped inside
 // the outline's first rectangle with a progress bar, merged with the
-// combine mode.
-void StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
+// combine mode. True when the merged stamp had heights cut at the limit of
+// the relief's cells.
+[[nodiscard]] bool StampOutline(const TElementRec& P, const TElementRec& S, uint8_t mode,
                   const std::vector<TElementRec>& outline, uint8_t show,
                   const std::string& reliefFile, float theta);
 

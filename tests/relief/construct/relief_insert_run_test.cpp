@@ -134,6 +134,43 @@ TEST(ReliefInsertRun, ATypedPlacementStampsTheToolTipIntoTheRelief) {
   EXPECT_EQ(testing::DifferingPixels(open, shot, 0, 52, 20, 690), 0);
 }
 
+// A relief no object rebuilds (a photo's heights) stamped with Insert
+// relief and "Calculate": "Undo relief" (the arrow of the side menu, at
+// (1178, 238), its question answered yes) gives back the photo byte for
+// byte, and the view loses the stamped cone.
+TEST(ReliefInsertRun, UndoReliefGivesBackTheReliefAsItWasBeforeTheStamp) {
+  testing::ScriptedRun run("relief-insert-undo");
+  testing::WriteReliefFrom((run.home / "RELAR0.TMR").string(), 200, 200, 0.5f, "Photo",
+                           [](int row, int column) { return (row * 7 + column * 13) % 400; });
+  testing::WriteReliefFrom((run.home / "TOOL.ZRL").string(), 21, 21, 0.5f, "Tool",
+                           [](int row, int column) {
+                             const double d = 0.5 * std::hypot(column - 8, 20 - row - 12);
+                             return std::max(0L, std::lround(100 * (5 - d)));
+                           });
+  const std::string photo = ReadWholeFile(run.home / "RELAR0.TMR");
+  // As above: the file, "Values", X 30, Y 20, OK, "Calculate".
+  const std::string script =
+      Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("1204 109", 300) +
+      "key Alt+W\n" + Idle(20) + Click("264 249", 0) + "settle\n" + Idle(30) +
+      "text \"TOOL.ZRL\"\nkey Enter\nsettle\n" + Idle(30) + Click("1128 431", 30) + "settle\n" +
+      "text \"30\"\nkey Enter\n" + Idle(3) + "text \"20\"\nkey Enter\n" + Idle(3) +
+      Click("698 302", 30) + "settle\n" + Idle(10) + Click("1134 599", 0) + "settle\n" + Idle(60) +
+      run.Shot("stamped.bmp") + Click("1178 238", 20) + "settle\n" + "key J\n" + "settle\n" +
+      Idle(40) + run.Shot("undone.bmp");
+  ASSERT_EQ(run.Run(script, "1280x800"), 0);
+  EXPECT_NE(ReadWholeFile(run.home / "EIGENSCH.TMP").find("TOOL.ZRL\" 30 20 0 1 1 1 0 4 0"),
+            std::string::npos);
+  EXPECT_TRUE(ReadWholeFile(run.home / "RELAR0.TMR") == photo);
+
+  platform::Surface stamped, undone;
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "stamped.bmp").string(), stamped),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "undone.bmp").string(), undone),
+            platform::BmpError::None);
+  // The cone around its tip at (287, 608) is there, then gone.
+  EXPECT_GT(testing::DifferingPixels(stamped, undone, 265, 586, 310, 630), 100);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

@@ -17,6 +17,7 @@
 #include "relief/construct/construction_frame.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/model/files/relief_commands.h"
+#include "relief/model/files/relief_files.h"
 #include "relief/module/relief_kind_routines.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
@@ -74,6 +75,41 @@ TEST_F(ReliefStampTest, StampRaisesTheCellsTheScanLinesReach) {
       const bool raised = (r == 2 || r == 3) && c >= 2 && c <= 4;
       EXPECT_EQ(Cell(c, r), raised ? 150 : kEmptyReliefCell);
     }
+}
+
+// The stamp tells whether it cut heights at the limit of the relief's
+// cells (32767 counts): a stamp lifted past it, or added over heights that
+// it carries past it. Heights that stay below are not cut, nor is a
+// relief that stood at the limit before an insert that stays below it.
+TEST_F(ReliefStampTest, TheStampTellsWhetherItCutHeightsAtTheLimit) {
+  WriteSource();  // 100 counts of 0.01 mm
+  TReliefBox E;
+  ReliefFileBox("src.tmr", E);
+  const struct {
+    const char* what;
+    int16_t height;  // every cell of the 10 x 10 relief
+    float lift;      // mm
+    uint8_t mode;    // 1 the higher, 4 added
+    bool cut;
+  } cases[] = {{"lifted past the limit", 0, 327.0f, 1, true},
+               {"added over high heights", 32700, 0, 4, true},
+               {"added, staying below", 32000, 0, 4, false},
+               {"the higher of the two, below the relief", 32767, 0, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteRelief("RELAR0.TMR", Header16(10, 10, c.height, c.height, 0.01f),
+                std::vector<std::vector<int16_t>>(10, std::vector<int16_t>(10, c.height)));
+    const TElementRec P = Vec(2, 2, c.lift), S = Vec(1, 1, 1);
+    std::vector<TElementRec> outline;
+    int32_t count = 0;
+    ReliefOutline(P, S, E, false, count, outline, 0);
+    PendingErrorCode = 0;
+    EXPECT_EQ(StampOutline(P, S, c.mode, outline, 0, "src.tmr", 0), c.cut);
+    TReliefHeader after{};
+    ReadCurrentReliefHeader(after);
+    const int32_t merged = c.cut || c.height == 32767 ? 32767 : c.height + (c.mode == 4 ? 100 : 0);
+    EXPECT_EQ(after.MaxHeight, merged);
+  }
 }
 
 TEST_F(ReliefStampTest, AnEmptySourceCellKeepsItsHole) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "foundation/folders.h"
 #include "foundation/silent_files.h"
@@ -11,11 +12,13 @@ namespace zarn {
 
 namespace {
 
-constexpr char kMark[8] = {'Z', 'R', 'L', 'J', 'O', 'U', 'R', '2'};
+constexpr char kMark[8] = {'Z', 'R', 'L', 'J', 'O', 'U', 'R', '3'};
 constexpr size_t kNameBytes = 16;
 constexpr size_t kHeaderBytes = 128;
-// Mark, record size, header records, relief bytes, name, header, check.
-constexpr size_t kCheckAt = 8 + 4 + 4 + 8 + kNameBytes + kHeaderBytes;
+// Mark, record size, header records, relief bytes, name, header, the
+// check of the relief as before the first merge, the check of all these.
+constexpr size_t kReliefCheckAt = 8 + 4 + 4 + 8 + kNameBytes + kHeaderBytes;
+constexpr size_t kCheckAt = kReliefCheckAt + 4;
 constexpr size_t kHeadBytes = kCheckAt + 4;
 // Record position, record count, check of the records, check of these 16
 // bytes: a damaged count is told from an entry that a crash cut short.
@@ -24,6 +27,11 @@ constexpr size_t kEntryHeadBytes = 20;
 // that of the relief file as a failed taking back left it, so that the
 // journal is put back into that relief only.
 constexpr uint64_t kSealAt = UINT64_MAX;
+// The record position of a finish mark: an entry without records whose
+// check is that of the relief file as its merges (or their taking back)
+// left it, written when the journal could not be deleted. A finished
+// journal is never put back.
+constexpr uint64_t kFinishedAt = UINT64_MAX - 1;
 // A stretch is checked and put back in pieces of at most this many bytes
 // (a multiple of both record sizes and of the check's block).
 constexpr uint32_t kPieceBytes = 1 << 20;
@@ -182,9 +190,11 @@ int64_t SizeOnDisk(const std::string& name) {
   return size;
 }
 
-// The check of the first `bytes` bytes of a file as they are on disk;
-// false when they cannot all be read.
-bool FileCheck(const std::string& name, int64_t bytes, uint32_t& value) {
+// The check of the first `bytes` bytes of a file as they are on disk, or
+// as `overlay` changes each piece read (at its byte position); false when
+// they cannot all be read or the overlay fails.
+bool FileCheck(const std::string& name, int64_t bytes, uint32_t& value,
+               const std::function<bool(int64_t, uint8_t*, uint32_t)>& overlay = {}) {
   TFileVar f;
   if (!OpenExisting(f, name, 1, 0)) return false;
   TCheck check(uint64_t(bytes), kSealAt);
@@ -192,7 +202,8 @@ bool FileCheck(const std::string& name, int64_t bytes, uint32_t& value) {
   bool whole = true;
   for (int64_t done = 0; done < bytes && whole;) {
     const uint32_t n = uint32_t(std::min<int64_t>(kPieceBytes, bytes - done));
-    whole = unchecked::BlockReadAt(f, done, piece.data(), n) == n;
+    whole = unchecked::BlockReadAt(f, done, piece.data(), n) == n &&
+            (!overlay || overlay(done, piece.data(), n));
     check.Add(piece.data(), n);
     done += n;
   }
@@ -206,7 +217,8 @@ enum class TJournalState : uint8_t {
   kNone,       // no journal, or an empty one
   kShortHead,  // shorter than its head
   kWhole,      // head and whole entries hold together and fit the relief
-  kDamaged,    // anything else, or sealed for a relief other than the one beside it
+  kFinished,   // its merges stand (or were taken back): never put back
+  kDamaged,    // anything else, or written for a relief other than the one beside it
 };
 
 // A journal read and checked from its file, ready to be put back.
@@ -223,8 +235,7 @@ class TJournalReader {
     if (size <= 0) return TJournalState::kNone;
     if (size < int64_t(kHeadBytes)) return TJournalState::kShortHead;
     if (!OpenExisting(file_, path, 1, 0) || !ReadHead()) return TJournalState::kDamaged;
-    const int64_t reliefBytes = SizeOnDisk(ReliefPath());
-    if (reliefBytes != reliefBytes_) return TJournalState::kDamaged;
+    const bool sameSize = SizeOnDisk(ReliefPath()) == reliefBytes_;
     // The entries: a whole one is checked; one cut short ends the journal.
     // Its head goes out whole before its records, so only a head or
     // records running into the end of the file are a cut: anything else
@@ -237,6 +248,12 @@ class TJournalReader {
       uint8_t head[kEntryHeadBytes];
       if (!ReadAt(pos, head, kEntryHeadBytes) || EntryHeadCheck(head) != Get32(head + 16))
         return TJournalState::kDamaged;
+      if (Get64(head) == kFinishedAt) {
+        if (Get32(head + 8) != 0) return TJournalState::kDamaged;
+        finished_ = Get32(head + 12);
+        return TJournalState::kFinished;
+      }
+      if (!sameSize) return TJournalState::kDamaged;
       if (Get64(head) == kSealAt) {
         if (Get32(head + 8) != 0) return TJournalState::kDamaged;
         sealed = true;
@@ -265,12 +282,24 @@ class TJournalReader {
       pos = e.Data + bytes;
       end_ = pos;
     }
+    if (!sameSize) return TJournalState::kDamaged;
     // A sealed journal belongs to the relief its taking back left: any
     // other relief of the same size is not touched.
     uint32_t now = 0;
     if (sealed && (!FileCheck(ReliefPath(), reliefBytes_, now) || now != seal))
       return TJournalState::kDamaged;
+    // Nor does a journal go into a relief that taking it back would not
+    // turn into the one its first merge began from.
+    if (!TakenBackCheck(now) || now != reliefCheck_) return TJournalState::kDamaged;
     return TJournalState::kWhole;
+  }
+
+  // A finished journal: whether the relief beside it is still the one its
+  // merges left.
+  bool FitsFinished() const {
+    uint32_t now = 0;
+    return SizeOnDisk(ReliefPath()) == reliefBytes_ &&
+           FileCheck(ReliefPath(), reliefBytes_, now) && now == finished_;
   }
 
   std::string ReliefPath() const { return WorkFolder + name_; }
@@ -329,6 +358,27 @@ class TJournalReader {
     return got == bytes;
   }
 
+  // The check of the relief as taking the journal back would leave it: the
+  // relief as it is, with the kept records laid over it as PutBack writes
+  // them (the last entry first, the header last). False when something
+  // cannot be read.
+  bool TakenBackCheck(uint32_t& value) {
+    return FileCheck(ReliefPath(), reliefBytes_, value, [this](int64_t at, uint8_t* piece,
+                                                               uint32_t n) {
+      for (size_t k = entries_.size(); k-- > 0;) {
+        const TEntry& e = entries_[k];
+        const int64_t from = std::max(at, e.At * recordSize_);
+        const int64_t to = std::min(at + n, (e.At + int64_t(e.Count)) * recordSize_);
+        if (from < to &&
+            !ReadAt(e.Data + from - e.At * recordSize_, piece + (from - at), uint32_t(to - from)))
+          return false;
+      }
+      const int64_t headerEnd = std::min<int64_t>(at + n, int64_t(header_.size()));
+      if (at < headerEnd) std::copy(header_.begin() + at, header_.begin() + headerEnd, piece);
+      return true;
+    });
+  }
+
   bool ReadHead() {
     uint8_t head[kHeadBytes];
     if (!ReadAt(0, head, kHeadBytes)) return false;
@@ -341,7 +391,8 @@ class TJournalReader {
     reliefBytes_ = int64_t(Get64(head + 16));
     const char* name = reinterpret_cast<const char*>(head + 24);
     name_.assign(name, strnlen(name, kNameBytes));
-    header_.assign(head + 24 + kNameBytes, head + kCheckAt);
+    header_.assign(head + 24 + kNameBytes, head + kReliefCheckAt);
+    reliefCheck_ = Get32(head + kReliefCheckAt);
     const bool known = std::any_of(std::begin(kReliefNames), std::end(kReliefNames),
                                    [this](const char* n) { return name_ == n; });
     return known && (recordSize_ == 2 || recordSize_ == 4) &&
@@ -353,6 +404,8 @@ class TJournalReader {
   uint32_t recordSize_ = 0;
   int64_t headerRecords_ = 0;
   int64_t reliefBytes_ = 0;
+  uint32_t reliefCheck_ = 0;  // of the relief as before the first merge
+  uint32_t finished_ = 0;     // of the relief a finished journal's merges left
   int64_t end_ = int64_t(kHeadBytes);
   std::string name_;
   std::vector<uint8_t> header_;
@@ -387,23 +440,43 @@ void KeepAside() {
 // its whole entries (what a crash cut short behind them goes). A journal
 // that cannot be sealed could later be put into another relief: it is
 // kept aside.
-void Seal(const TJournalReader& journal) {
+// Puts a mark (a seal or a finish) with the check of the relief as it is
+// now behind the journal's first `end` bytes; false when it cannot.
+bool Mark(uint64_t at, const std::string& relief, int64_t reliefBytes, int64_t end) {
   uint32_t check = 0;
   uint8_t entry[kEntryHeadBytes];
   TFileVar f;
-  bool sealed = FileCheck(journal.ReliefPath(), journal.ReliefBytes(), check) &&
-                OpenForWriting(f, MergeJournalName(), 1);
-  if (sealed) {
-    MakeEntryHead(entry, kSealAt, 0, check);
-    unchecked::Seek(f, journal.End());
-    sealed = LastIOResult == 0 &&
+  bool marked = FileCheck(relief, reliefBytes, check) && OpenForWriting(f, MergeJournalName(), 1);
+  if (marked) {
+    MakeEntryHead(entry, at, 0, check);
+    unchecked::Seek(f, end);
+    marked = LastIOResult == 0 &&
              unchecked::BlockWrite(f, entry, uint32_t(kEntryHeadBytes)) == kEntryHeadBytes;
-    if (sealed) unchecked::Truncate(f);
-    sealed = sealed && LastIOResult == 0;
+    if (marked) unchecked::Truncate(f);
+    marked = marked && LastIOResult == 0;
   }
   if (f.IsOpen()) unchecked::Close(f);
   LastIOResult = 0;
-  if (!sealed) KeepAside();
+  return marked;
+}
+
+void Seal(const TJournalReader& journal) {
+  if (!Mark(kSealAt, journal.ReliefPath(), journal.ReliefBytes(), journal.End())) KeepAside();
+}
+
+// A journal whose merges stand, or were taken back, goes. One that cannot
+// be deleted is marked finished with the check of the relief as it is now,
+// so that no later start or module entry takes its merges back; failing
+// that it is emptied, which counts as nothing to put back.
+void Drop(const std::string& relief, int64_t end) {
+  const std::string path = MergeJournalName();
+  DeleteFileQuiet(path);
+  if (!FileExistsQuiet(path) || Mark(kFinishedAt, relief, SizeOnDisk(relief), end)) return;
+  TFileVar f;
+  Assign(f, path);
+  unchecked::Rewrite(f, 1);
+  if (f.IsOpen()) unchecked::Close(f);
+  LastIOResult = 0;
 }
 
 // A journal read as `state` put back into its relief, opened for it (or
@@ -411,7 +484,7 @@ void Seal(const TJournalReader& journal) {
 // well, or when it holds no head (its merge overwrote nothing). False when
 // it is damaged or not everything went back: it then stays, sealed.
 bool TakeBack(TJournalReader& journal, TJournalState state, TFileVar* open, uint64_t lastNeeded) {
-  if (state == TJournalState::kDamaged) return false;
+  if (state == TJournalState::kDamaged || state == TJournalState::kFinished) return false;
   bool whole = true;
   if (state == TJournalState::kWhole) {
     TFileVar own;
@@ -424,7 +497,7 @@ bool TakeBack(TJournalReader& journal, TJournalState state, TFileVar* open, uint
   }
   journal.Close();
   if (whole)
-    DeleteFileQuiet(MergeJournalName());
+    Drop(journal.ReliefPath(), journal.End());
   else
     Seal(journal);
   return whole;
@@ -434,6 +507,11 @@ bool TakeBack(TFileVar* open, uint64_t lastNeeded) {
   TJournalReader journal;
   const TJournalState state = journal.Read(MergeJournalName());
   return TakeBack(journal, state, open, lastNeeded);
+}
+
+bool FinishedJournalOnDisk() {
+  TJournalReader journal;
+  return journal.Read(MergeJournalName()) == TJournalState::kFinished;
 }
 
 bool HeaderDiffers(const std::string& relief, const std::vector<uint8_t>& header) {
@@ -460,11 +538,18 @@ TMergeJournal::TMergeJournal(TFileVar& relief, const std::string& name, const vo
               std::min<size_t>(kHeaderBytes, size_t(headerRecords) * relief.recordSize));
 }
 
-// The rest of the head, for a journal that begins.
-void TMergeJournal::CompleteHead() {
+// The rest of the head, for a journal that begins; false when the relief
+// cannot be read for its check.
+bool TMergeJournal::CompleteHead() {
   uint8_t* h = head_.data();
   std::memcpy(h, kMark, sizeof kMark);
-  Put64(h + 16, uint64_t(std::max<int64_t>(SizeOnDisk(name_), 0)));
+  const int64_t reliefBytes = std::max<int64_t>(SizeOnDisk(name_), 0);
+  Put64(h + 16, uint64_t(reliefBytes));
+  // Ties the journal to this relief: it is put back only into a relief
+  // that it turns into this one again. Nothing is merged yet.
+  uint32_t relief = 0;
+  if (!FileCheck(name_, reliefBytes, relief)) return false;
+  Put32(h + kReliefCheckAt, relief);
   std::string base, extension;
   FileNamePart(name_, 'N', base);
   FileNamePart(name_, 'E', extension);
@@ -473,6 +558,7 @@ void TMergeJournal::CompleteHead() {
   TCheck check(0, 0);
   check.Add(h, kCheckAt);
   Put32(h + kCheckAt, check.Value());
+  return true;
 }
 
 TMergeJournal::~TMergeJournal() {
@@ -486,16 +572,17 @@ TMergeJournal::~TMergeJournal() {
     hold.end = end_;
     return;
   }
-  DeleteFileQuiet(MergeJournalName());
+  Drop(name_, end_);
 }
 
 bool TMergeJournal::Open() {
   if (file_.IsOpen()) return true;
   if (failed_) return false;
   THoldState& hold = Hold();
-  if (!hold.held && FileExistsQuiet(MergeJournalName())) {
+  if (!hold.held && FileExistsQuiet(MergeJournalName()) && !FinishedJournalOnDisk()) {
     // A journal whose taking back failed waits for the next start or
     // module entry: it is never overwritten, and nothing is merged before.
+    // A finished one holds nothing to put back.
     failed_ = true;
     return false;
   }
@@ -512,9 +599,10 @@ bool TMergeJournal::Open() {
   } else {
     // Merges held for another file stand: a journal belongs to one file.
     hold.held = false;
-    CompleteHead();
-    Assign(file_, MergeJournalName());
-    unchecked::Rewrite(file_, 1);
+    if (CompleteHead()) {
+      Assign(file_, MergeJournalName());
+      unchecked::Rewrite(file_, 1);
+    }
     whole = file_.IsOpen() &&
             unchecked::BlockWrite(file_, head_.data(), uint32_t(kHeadBytes)) == kHeadBytes;
     end_ = int64_t(kHeadBytes);
@@ -596,7 +684,7 @@ TMergeHold::~TMergeHold() {
 void TMergeHold::Keep() {
   if (!owner_ || !Hold().held) return;
   Hold().held = false;
-  DeleteFileQuiet(MergeJournalName());
+  Drop(Hold().relief, Hold().end);
 }
 
 void TMergeHold::Undo() {
@@ -619,6 +707,9 @@ void RecoverInterruptedMerge() {
       ShowError(kWriteErrorText);
     else if (changed)
       ShowWarning(GetText(kUndoneText, -39));
+  } else if (read == TJournalState::kFinished && journal.FitsFinished()) {
+    journal.Close();
+    DeleteFileQuiet(path);
   } else {
     journal.Close();
     KeepAside();

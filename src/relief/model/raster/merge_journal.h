@@ -6,15 +6,20 @@
 // crash cut it short.
 //
 // The file is a head (a mark, the relief's name, its record size and length
-// in bytes, its header as it was, a check) and one entry per stretch (its
-// record position and count, a check of its records, a check of these, the
+// in bytes, its header as it was, a check of the whole relief as before the
+// first merge, a check of these) and one entry per stretch (its record
+// position and count, a check of its records, a check of these, the
 // original records). Taking back puts the entries back last first, then the
 // header. An entry cut short belongs to a stretch that was not yet
 // overwritten, so only whole entries count; a journal whose head or entries
 // do not hold together anywhere else, or do not fit the relief beside it,
-// is never applied, not even in part. A taking back that fails seals the
-// journal with a check of the relief as it left it: the journal then fits
-// that relief only, not another of the same size opened meanwhile.
+// is never applied, not even in part. It fits a relief that taking it back
+// turns into the relief of the head's check, and no other of the same size.
+// A taking back that fails seals the journal with a check of the relief as
+// it left it: the journal then fits that relief only. A journal whose
+// merges stand (or were taken back) but that cannot be deleted is marked
+// finished with a check of the relief as they left it: it is never put back,
+// and the next merge writes over it.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +59,7 @@ class TMergeJournal {
 
  private:
   bool Open();
-  void CompleteHead();
+  bool CompleteHead();
   bool Keep(int64_t at, const void* records, uint32_t count);
 
   TFileVar& relief_;
@@ -96,10 +101,11 @@ class TMergeHold {
 // relief's old records and header back, and the user is told so (text
 // 8940). A journal that cannot be read whole, or does not fit the relief
 // beside it, is renamed to RELJOUR.Bnn (the first free nn) and named (text
-// 8941); nothing of it is applied. A taking back that fails leaves the
-// journal sealed for the next start or module entry (or, when it cannot be
-// sealed, kept aside and named). An empty journal is removed quietly: its
-// merge changed nothing yet.
+// 8941); nothing of it is applied. A finished journal is deleted beside the
+// relief its merges left, and kept aside and named beside any other. A
+// taking back that fails leaves the journal sealed for the next start or
+// module entry (or, when it cannot be sealed, kept aside and named). An
+// empty journal is removed quietly: its merge changed nothing yet.
 void RecoverInterruptedMerge();
 
 }  // namespace zarn

@@ -13,6 +13,7 @@
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"
 #include "support/message_boxes.h"
+#include "support/no_file_deletes.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -74,6 +75,24 @@ class MergeJournalTest : public testing::ReliefFixture {
     return testing::CountBoxesAnsweringEach([] { RecoverInterruptedMerge(); });
   }
   static std::vector<std::string> JournalFiles() { return testing::FilesBeginning(".", "RELJOUR"); }
+  // The recovery with `journal` beside `relief`: the journal kept aside as
+  // RELJOUR.B0<n> and named, nothing of it put back.
+  void ExpectKeptAside(const std::string& journal, const std::string& relief, int n) const {
+    WriteFile("RELJOUR.TMP", journal);
+    WriteFile("RELAR0.TMR", relief);
+    EXPECT_EQ(Recover(), 1u);
+    const std::string aside = std::string("RELJOUR.B0") + char('0' + n);
+    EXPECT_EQ(LastMessageBox().text, std::string(kKeptAside) + "\r\n" + WorkFolder + aside);
+    EXPECT_TRUE(ReadFile(aside) == journal);
+    EXPECT_FALSE(Exists("RELJOUR.TMP"));
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == relief);  // byte for byte
+  }
+  // A relief of the same size that no merge began from: every cell 7.
+  std::string OtherRelief() {
+    Rows sevens(kRows, std::vector<int16_t>(kColumns, 7));
+    WriteRelief("RELAR0.TMR", Header16(kRows, kColumns, 0, 4, 0.5f), sevens);
+    return ReadFile("RELAR0.TMR");
+  }
 
   static constexpr size_t kStretchBytes = 20 * kColumns * 2;
   std::string before, afterFirst, afterBoth, firstJournal, bothJournal;
@@ -132,6 +151,98 @@ TEST_F(MergeJournalTest, AJournalLeftByACrashPutsBackItsWholeEntriesAndTheHeader
   EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
 }
 
+// A journal a crash left goes only into the relief its merges began from:
+// beside another relief of the same size, or one that differs from it in a
+// single cell outside the kept rows, it is kept aside and named, and the
+// relief stays byte for byte.
+TEST_F(MergeJournalTest, AJournalLeftByACrashGoesIntoNoOtherReliefOfTheSameSize) {
+  std::string touched = afterFirst;
+  const size_t row30 = 128 + 30 * kColumns * 2;  // the first merge kept file rows 0 to 19
+  touched[row30 + 10] = char(touched[row30 + 10] ^ 1);
+  const struct {
+    const char* what;
+    std::string relief;
+  } reliefs[] = {{"another relief", OtherRelief()}, {"one cell changed outside", touched}};
+  int n = 0;
+  for (const auto& r : reliefs) {
+    SCOPED_TRACE(r.what);
+    ExpectKeptAside(firstJournal, r.relief, n++);
+  }
+}
+
+// A crash after a held merge, before its command stored the object (its
+// raster copy written, its outline not yet in the layer file): the next
+// start takes the merge back.
+TEST_F(MergeJournalTest, ACrashBetweenAHeldMergeAndItsStoreIsTakenBack) {
+  WriteFile("RELAR0.TMR", before);
+  std::string crashedRelief, crashedJournal;
+  {
+    TMergeHold hold;
+    TReliefRaster raster;
+    int32_t copyFlag = 0;
+    ReliefRasterCreate(raster, copyFlag);
+    ASSERT_EQ(raster.Rows.size(), size_t(kRows));
+    for (size_t j = 10; j < 30; ++j) std::fill_n(raster.Rows[j].get(), kColumns, int16_t(50));
+    ASSERT_TRUE(ReliefRasterFinish(raster, copyFlag, 0));
+    crashedRelief = ReadFile("RELAR0.TMR");
+    crashedJournal = ReadFile("RELJOUR.TMP");
+  }
+  ASSERT_TRUE(crashedRelief != before);
+  WriteFile("RELAR0.TMR", crashedRelief);
+  WriteFile("RELJOUR.TMP", crashedJournal);
+  EXPECT_EQ(Recover(), 1u);
+  EXPECT_EQ(LastMessageBox().text, kUndone);
+  EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+  EXPECT_TRUE(JournalFiles().empty());
+}
+
+// In a folder that takes no deletes, a merge that ends well, a hold let go
+// and a hold taken back leave their journal behind, marked finished: no
+// start or module entry takes the merges back, and the next merge runs,
+// also into another relief of the same size. Beside a relief its merges did
+// not leave, a finished journal is kept aside and named, the relief
+// untouched.
+TEST_F(MergeJournalTest, AFinishedJournalThatCannotBeDeletedIsNeverPutBack) {
+  WriteFile("RELAR0.TMR", before);
+  const std::string other = OtherRelief();
+  WriteFile("RELAR0.TMR", before);
+  testing::RunWithoutFileDeletes([&] {
+    EXPECT_EQ(testing::CountBoxesAnsweringEach([] { Merge(0, 19, 100); }), 0u);
+    ASSERT_TRUE(Exists("RELJOUR.TMP"));
+    EXPECT_EQ(Recover(), 0u);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == afterFirst);
+    EXPECT_EQ(testing::CountBoxesAnsweringEach([] {
+                TMergeHold hold;
+                Merge(40, 59, 200);
+                hold.Keep();
+              }),
+              0u);
+    EXPECT_EQ(Recover(), 0u);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == afterBoth);
+    EXPECT_EQ(testing::CountBoxesAnsweringEach([] {
+                TMergeHold hold;
+                Merge(20, 39, 300);
+              }),
+              0u);
+    EXPECT_EQ(Recover(), 0u);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == afterBoth);
+
+    WriteFile("RELAR0.TMR", other);
+    EXPECT_EQ(testing::CountBoxesAnsweringEach([] { Merge(0, 19, 100); }), 0u);
+    const std::string merged = ReadFile("RELAR0.TMR");
+    EXPECT_TRUE(merged != other);
+    EXPECT_EQ(Recover(), 0u);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == merged);
+
+    WriteFile("RELAR0.TMR", before);
+    const std::string journal = ReadFile("RELJOUR.TMP");
+    EXPECT_EQ(Recover(), 1u);
+    EXPECT_EQ(LastMessageBox().text, std::string(kKeptAside) + "\r\n" + WorkFolder + "RELJOUR.B00");
+    EXPECT_TRUE(ReadFile("RELJOUR.B00") == journal);
+    EXPECT_TRUE(ReadFile("RELAR0.TMR") == before);
+  });
+}
+
 // A journal still waiting to be put back (its taking back failed) is never
 // overwritten by the next merge: that merge changes nothing (text 8), and
 // the journal still puts the relief back later.
@@ -170,14 +281,7 @@ TEST_F(MergeJournalTest, ADamagedRecordCountIsKeptAsideNotTakenForACut) {
     SCOPED_TRACE(d.what);
     std::string journal = d.journal;
     for (size_t i = 0; i < 4; ++i) journal[journalHead + 8 + i] = char(d.count >> (8 * i));
-    WriteFile("RELJOUR.TMP", journal);
-    WriteFile("RELAR0.TMR", d.relief);
-    EXPECT_EQ(Recover(), 1u);
-    const std::string aside = std::string("RELJOUR.B0") + char('0' + n++);
-    EXPECT_EQ(LastMessageBox().text, std::string(kKeptAside) + "\r\n" + WorkFolder + aside);
-    EXPECT_TRUE(ReadFile(aside) == journal);
-    EXPECT_FALSE(Exists("RELJOUR.TMP"));
-    EXPECT_TRUE(ReadFile("RELAR0.TMR") == d.relief);  // byte for byte
+    ExpectKeptAside(journal, d.relief, n++);
   }
 }
 
