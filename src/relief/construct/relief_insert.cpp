@@ -441,14 +441,14 @@ bool RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedNam
       DrawElementFile(kSelection, 0, kOutlineColour, 0);
     else
       RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
-    DiscardSelection();
+    DropSelection();
     return false;
   }
   const bool cut = stamps && StampOutline(p.P, p.S, p.Mode, r.outline, 1, workingName, p.Theta);
   const float tag = WriteObjectRectangle(r.outline);
   StoreInsertLine(p, storedName);
   PutRectangleIntoLayer(tag);
-  DiscardSelection();
+  DropSelection();
   RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
   return cut;
 }
@@ -459,7 +459,8 @@ void ReliefInsertTool() {
   ChooseReliefFile(chosen);
   if (chosen.empty()) return;
   TReliefPlacement p = NewPlacement();
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   std::string stored = chosen;
   std::string working = chosen;
   MakeWorkingRelief(working);
