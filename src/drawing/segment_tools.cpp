@@ -24,6 +24,7 @@
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/spinners.h"
+#include "ui/view_content.h"
 #include "ui/world_view.h"
 
 namespace zarn {
@@ -199,7 +200,8 @@ void ParallelSegment() {
   if (exit == 3) {
     DrawSegment(s, BackgroundColour, true);
     DrawSegment(s, CurrentLayerColour(), false);
-    DiscardSelection();
+    // A selection that could not go back stays selected (text 8 shown).
+    if (!DiscardSelection()) RequestRedraw(kViewDrawing);
     return;
   }
   SaveUndo(kUndoCurrentLayer | kUndoSelection);

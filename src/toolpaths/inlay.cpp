@@ -276,7 +276,8 @@ bool PrepareInlayContours(bool clearing, const TToolRec& tool1, const TToolRec* 
   if (clearing) ContourTreeSort(kSelectionFile, 0);
   CreateEmptyFileQuiet(kIntermediateFile);
   AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0);
-  DiscardSelection();
+  // The source contours wait in the intermediate file now.
+  DropSelection();
   ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, tool1.TipRadius, -1.0f, 1.0f,
                       clearing ? 0.00002f : 0.0001f);
   if ((Run.Direction == 1) == (Run.Side == 2)) ReverseContours(kSelectionFile, 12);
@@ -369,9 +370,9 @@ void InlayShoulderCommand() {
     UpdateLayerCount(v.Layer1);
   }
   CurrentLayer = current;
-  IntermediateToSelection();
-  Deselect();
-  PendingErrorCode = 0;
+  // The source contours back to their layer; what cannot come back whole
+  // stays parked or selected (text 8 shown), and its error is not cleared.
+  if (IntermediateToSelection() && Deselect()) PendingErrorCode = 0;
   RequestRedraw(2);
 }
 
@@ -440,7 +441,8 @@ void InlayClearingCommand() {
   TInlayValues v;
   TToolRec tool{};
   if (!AskRemoveMachiningData(kSelectionFile, 12, 7) || !InlayClearingDialog(v, tool)) {
-    if (hadSelection) Deselect();
+    // One that cannot go back whole stays selected (text 8 shown).
+    if (hadSelection && !Deselect()) RequestRedraw(kViewDrawing);
     RequestRedraw(2);
     return;
   }
@@ -497,9 +499,9 @@ void InlayClearingCommand() {
   if (prepared) {
     DisposeSourceContours(v.Delete, hadSelection, block);
   } else {
-    // A refusal keeps the source contours either way.
-    IntermediateToSelection();
-    if (hadSelection) Deselect();
+    // A refusal keeps the source contours either way: what cannot go back
+    // whole stays parked or selected (text 8 shown).
+    if (IntermediateToSelection() && hadSelection && !Deselect()) RequestRedraw(kViewDrawing);
   }
   ClearStatusLine();
   PendingErrorCode = 0;

@@ -29,6 +29,7 @@
 #include "toolpaths/hatch_wrappers.h"
 #include "toolpaths/helix_paths.h"
 #include "ui/element_drawing.h"
+#include "ui/view_content.h"
 
 namespace zarn {
 
@@ -218,11 +219,12 @@ void RingAreaGuideLines(const TRhinestoneParamRec& p, TCorrectionSettingsRec set
 
 void HandBackSource(const TRhinestoneParamRec& p) {
   if (p.KeepSource == 'N') {
-    if (SelectionActive) Deselect();
+    // A source that cannot go back whole stays selected (text 8 shown).
+    if (SelectionActive && !Deselect()) RequestRedraw(kViewDrawing);
     return;
   }
   if (SelectionActive) {
-    DiscardSelection();
+    DropSelection();
     return;
   }
   std::string layer;
