@@ -554,6 +554,13 @@ void Sandrivolett() {
 }
 
 void QuickSandrivolett() {
+  // The job is gathered in the selection file: a selection goes back to its
+  // layer first, and one the layer cannot take stays selected (text 8
+  // shown) and no job is made.
+  if (SelectionActive) {
+    Deselect();
+    if (SelectionActive) return;
+  }
   TRasterLoopState state;
   const TRasterEntryState entry = BeginRasterModule(false, state);
   Sandrivolett();

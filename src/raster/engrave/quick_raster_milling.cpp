@@ -251,6 +251,13 @@ int16_t QuickRasterDialect(int16_t code) {
 }
 
 void QuickRasterMilling(int16_t code) {
+  // The job is gathered in the selection file: a selection goes back to its
+  // layer first, and one the layer cannot take stays selected (text 8
+  // shown) and no job is made.
+  if (SelectionActive) {
+    Deselect();
+    if (SelectionActive) return;
+  }
   TQuickRasterRoutines& r = QuickRasterRoutines();
   TRasterLoopState state;
   const TRasterEntryState entry = BeginRasterModule(false, state);

@@ -231,7 +231,9 @@ void LeaveRasterModule(const TRasterEntryState& entry) {
   RestoreReliefViewMode(entry.ReliefViewMode);
   RestorePaletteCode(entry.PaletteCode);
   ApplyStoredPalette();
-  CreateEmptyFile(CollectFile());
+  // The gathered paths were a copy of the toolpath layers; every way in
+  // gave the user's selection back first.
+  DiscardSelection();
   ViewType = kDrawingView;
   ModuleMode = 0;
 }

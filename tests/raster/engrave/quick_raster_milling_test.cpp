@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "shell/path_layers.h"
 #include "raster/engrave/zero_point_chooser.h"
 #include "relief/model/files/relief_commands.h"
+#include "support/contour_disk_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "ui/drawing_frame.h"
 
@@ -27,6 +31,9 @@ using testing::PutRecords;
 using testing::Records;
 
 float X(const TElementRec& r) { return r.X; }
+bool SameRecords(const Records& a, const Records& b) {
+  return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(TElementRec)) == 0;
+}
 float Y(const TElementRec& r) { return r.Y; }
 
 class ZeroPointChooserTest : public testing::RasterFixture {
@@ -266,6 +273,47 @@ TEST_F(QuickRasterMillingTest, NoPictureEndsWithoutOutputOrMessage) {
   EXPECT_EQ(testing::CountMessageBoxes([] { QuickRasterMilling(1791); }), 1u);
   EXPECT_EQ(LastMessageBox().text, "No data!");
   EXPECT_TRUE(exported.empty());
+}
+
+// The job is gathered in the selection file: a selection of the user's goes
+// back to its layer first; when the layer cannot take it (a full disk) it
+// stays selected as it was, the failure is shown and no job is made.
+TEST_F(QuickRasterMillingTest, TheUsersSelectionGoesBackFirstOrStaysSelected) {
+  const testing::DiskContours& c = testing::UserContours();
+  for (const int16_t code : {int16_t(1791), int16_t(1797)}) {
+    for (const bool fullDisk : {false, true}) {
+      testing::WriteContourDrawing();
+      PutRecords("Layer0.TMP", testing::Joined({c.Square0, c.Triangle}));
+      PutRecords(kSelectionFileName, c.Polygon);
+      SelectionActive = 1;
+      CurrentLayer = 0;
+      kinds.clear();
+      exported.clear();
+      uint32_t boxes = 0;
+      {
+        std::optional<testing::FileSizeLimit> limit;
+        if (fullDisk) limit.emplace(rlim_t(GetFileSize("Layer0.TMP")));
+        boxes = testing::CountMessageBoxes([code] { QuickRasterMilling(code); });
+      }
+      const std::string what = std::to_string(code) + (fullDisk ? " on a full disk" : "");
+      EXPECT_TRUE(testing::UserContoursStandWhole(SelectionActive != 0)) << what;
+      if (fullDisk) {
+        EXPECT_EQ(boxes, 1u) << what;
+        EXPECT_EQ(LastMessageBox().text, "Error writing the file!") << what;
+        EXPECT_EQ(SelectionActive, 1) << what;
+        EXPECT_TRUE(SameRecords(GetRecords(kSelectionFileName), c.Polygon)) << what;
+        EXPECT_TRUE(kinds.empty()) << what;
+        EXPECT_TRUE(exported.empty()) << what;
+      } else {
+        EXPECT_EQ(SelectionActive, 0) << what;
+        EXPECT_TRUE(SameRecords(GetRecords("Layer0.TMP"),
+                                testing::Joined({c.Square0, c.Triangle, c.Polygon})))
+            << what;
+        EXPECT_EQ(kinds.size(), 1u) << what;
+      }
+    }
+  }
+  SelectionActive = 0;
 }
 
 TEST_F(QuickRasterMillingTest, KeepingProportionsChangesTheOtherSide) {

@@ -58,12 +58,16 @@ int32_t RecordsOf(const std::string& name) { return ProfileWorkFileRecords(name)
 // The user's profile file through a temporary file beside it, renamed over
 // it only when whole: a full disk leaves the old file as it was (the copy
 // shows its write error).
-void SaveProfileFile(const std::string& source, const std::string& name) {
+// True when the profile file stands whole under its name; a failed write
+// (shown by the copy) leaves no file behind.
+[[nodiscard]] bool SaveProfileFile(const std::string& source, const std::string& name) {
   const std::string temporary = name + ".$$$";
-  if (CopyElementFile(source, temporary, kCopyOverwrite | kCopyDropHeaders, 0))
+  if (CopyElementFile(source, temporary, kCopyOverwrite | kCopyDropHeaders, 0)) {
     RenameWorkFile(temporary, name);
-  else
-    DeleteFileQuiet(temporary);
+    if (!FileExists(temporary)) return true;
+  }
+  DeleteFileQuiet(temporary);
+  return false;
 }
 
 int16_t ClientWidth() {
@@ -247,10 +251,12 @@ void BuildPreviewAndSave(TProfileShapeRec& s, std::vector<TElementRec>& buffer) 
   }
   std::string name;
   ProfileFileDialog(ProjectFolder(), ".PLI", kProfileFileKind, kFileModeSave, name);
-  if (!name.empty())
-    SaveProfileFile(kShapeFile, name);
-  else
+  // A shape whose file could not be written (shown) is not chosen, as if
+  // the dialog had been cancelled.
+  if (name.empty() || !SaveProfileFile(kShapeFile, name)) {
+    name.clear();
     s.Mode = 0;
+  }
   SetShortString(s.FileName, name);
   HideCursor();
   CloseWindow(preview);
@@ -568,7 +574,8 @@ void ExportPolyline() {
       SetViewAndRedraw("", box, 2);
     }
   }
-  SaveProfileFile(kSelectionFileName, name);
+  // The polyline leaves the drawing only once its file stands whole.
+  if (!SaveProfileFile(kSelectionFileName, name)) return;
   LeavePolylineMode();
 }
 

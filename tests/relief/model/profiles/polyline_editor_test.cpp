@@ -18,6 +18,7 @@
 #include "relief/model/raster/relief_command_support.h"
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "ui/view_content.h"
 
@@ -43,7 +44,8 @@ class PolylineEditorTest : public testing::DialogFolder {
                       {1617, "Not closed."},
                       {5352, "Lead-in raised."},
                       {1945, "Diagonal"},
-                      {1948, "Bezier"}},
+                      {1948, "Bezier"},
+                      {8, "Error writing the file!"}},
                      5400) {}
   void SetUp() override {
     DialogFolder::SetUp();
@@ -270,6 +272,30 @@ TEST_F(PolylineEditorTest, TheUsersHelpLinesComeBackAfterTheProfile) {
   std::memcpy(&area, section3 + 14, sizeof area);
   EXPECT_FLOAT_EQ(float(WorkArea.Min.X), area.Min.X);
   EXPECT_FLOAT_EQ(float(WorkArea.Max.Y), area.Max.Y);
+}
+
+// The exported polyline leaves the drawing only once its profile file is
+// written whole: on a full disk the polyline stays selected as it was, and
+// the write error is shown.
+TEST_F(PolylineEditorTest, APolylineWhoseFileCannotBeWrittenStaysSelected) {
+  const std::vector<TElementRec> polyline = {Move(0, 0), Draw(2, 1), Draw(5, 3), Draw(10, 0)};
+  PutRecords(kSelectionFileName, polyline);
+  SelectionActive = 1;
+  ProfileFileDialog = [this](const std::string&, const std::string&, uint8_t, uint8_t,
+                             std::string& name) { name = Path("PROJECT/CURVE.PLI"); };
+  uint32_t boxes = 0;
+  {
+    // Inside the third record of the profile file.
+    const testing::FileSizeLimit full(2 * 9 + 4);
+    boxes = testing::CountMessageBoxes([] { ExportPolyline(); });
+  }
+  EXPECT_GE(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_EQ(SelectionActive, 1);
+  const std::vector<TElementRec> kept = GetRecords(kSelectionFileName);
+  ASSERT_EQ(kept.size(), polyline.size());
+  EXPECT_EQ(std::memcmp(kept.data(), polyline.data(), kept.size() * sizeof(TElementRec)), 0);
+  EXPECT_FALSE(std::filesystem::exists(Path("PROJECT/CURVE.PLI")));
 }
 
 }  // namespace ZARN_UNITY_ID
