@@ -9,8 +9,10 @@ namespace zarn {
 
 // The selection moved to `aside` (checked rename) and held there: a close
 // gives it back, with the records the working selection then holds added to
-// it (`keepWorking`: they are the user's) or dropped. False when the
-// selection stayed in its place (nothing held).
+// it (`keepWorking`: they are the user's) or dropped. Kept ones that cannot
+// join it go to the current layer; when they cannot go there either, the
+// parked selection goes to the layer instead, or both stay where they are.
+// False when the selection stayed in its place (nothing held).
 bool ParkSelection(const std::string& aside, bool keepWorking);
 // The parked selection back in its place over the working one (checked
 // rename); the hold ends.

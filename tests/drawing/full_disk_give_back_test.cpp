@@ -13,11 +13,14 @@
 #include "drawing/corner_restore.h"
 #include "drawing/drag_transform.h"
 #include "drawing/segment_tools.h"
+#include "drawing/selection_parking.h"
 #include "drawing/edit_commands.h"
 #include "drawing/selection_offsets.h"
 #include "drawing/selection_transform.h"
 #include "drawing/transform_fixture.h"
 #include "drawing/vertex_edit.h"
+#include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/texts.h"
 #include "support/contour_disk_fixture.h"
 #include "support/file_size_limit.h"
@@ -28,6 +31,7 @@ namespace {
 namespace ZARN_UNITY_ID {
 
 using testing::BytesOf;
+using testing::RecordBytes;
 using testing::Records;
 using testing::UserContours;
 
@@ -239,6 +243,39 @@ TEST_F(FullDiskGiveBackTest, EveryContourStandsWholeAndTheFailureIsShown) {
       }
       EXPECT_GT(LastMessageBox().shownCount, shown);
       EXPECT_TRUE(testing::UserContoursStandWhole(SelectionActive != 0));
+    }
+  }
+}
+
+// A close while the rest of a selection is parked (as Deselect picked and
+// the merge park it) and the working selection holds a contour picked out of
+// the layer: the parked selection goes back over the working one only when
+// that stands elsewhere too.
+TEST_F(FullDiskGiveBackTest, AClosePutsAParkedSelectionBackOverNoContourOfTheUsers) {
+  const testing::DiskContours& c = UserContours();
+  const std::string parked = WorkFolder + kDeselectRestFileName;
+  for (const bool layerTakesIt : {true, false}) {
+    SCOPED_TRACE(layerTakesIt ? "the layer takes the working selection" : "nothing takes it");
+    Reset();
+    PutLayer(0, c.Triangle);
+    Select(c.Polygon);
+    ASSERT_TRUE(ParkSelection(parked, true));
+    // The square picked from the layer into the working selection.
+    Select(c.Square0);
+    {
+      // Neither the parked selection nor, but for the first case, layer 0
+      // can grow by the square.
+      testing::FileSizeLimit full(layerTakesIt ? rlim_t(kTriangle + kSquare) : rlim_t(kTriangle));
+      PutBackHeldAside();
+    }
+    if (layerTakesIt) {
+      EXPECT_TRUE(testing::UserContoursStandWhole(true));
+      EXPECT_EQ(RecordBytes(Selection()), RecordBytes(c.Polygon));
+    } else {
+      // Both stay where they were.
+      EXPECT_EQ(RecordBytes(Selection()), RecordBytes(c.Square0));
+      EXPECT_EQ(RecordBytes(testing::GetRecords(parked)), RecordBytes(c.Polygon));
+      EXPECT_EQ(RecordBytes(LayerRecords(0)), RecordBytes(c.Triangle));
     }
   }
 }

@@ -128,6 +128,9 @@ TEST_F(FullDiskPaths, EveryCommandLeavesTheUserContoursWholeAndSaysSo) {
        [] { MillingPathMenu(); }},
       {"a stroke parallel", Selected::Polygon, 0, polygon, [] { PathType(6); },
        [] { MillingPathMenu(); }},
+      // Each contour rounded on its own through a scratch copy of it.
+      {"corners rounded contour by contour", Selected::Polygon, 0, polygon, [] { PathType(8); },
+       [] { MillingPathMenu(); }},
       {"engraving on the line", Selected::Polygon, 0, polygon,
        [] { EngraveIntoTargetDeletingTheSource(); }, [] { EngraveOnLine(); }},
       // The cut-out: the selection back into layer 0 first.
