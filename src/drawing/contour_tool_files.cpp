@@ -104,7 +104,8 @@ bool AppendToCurrentLayer(const TRecordList& records) {
 
 bool ReplacePickedContours(const TRecordList& result, const TRecordList& picked) {
   if (AppendToCurrentLayer(result)) {
-    DiscardSelection();
+    // The picked contours live on in the result.
+    DropSelection();
     return true;
   }
   HandPickedContoursBack(picked);
