@@ -557,10 +557,7 @@ void QuickSandrivolett() {
   // The job is gathered in the selection file: a selection goes back to its
   // layer first, and one the layer cannot take stays selected (text 8
   // shown) and no job is made.
-  if (SelectionActive) {
-    Deselect();
-    if (SelectionActive) return;
-  }
+  if (SelectionActive && !Deselect()) return;
   TRasterLoopState state;
   const TRasterEntryState entry = BeginRasterModule(false, state);
   Sandrivolett();

@@ -233,7 +233,7 @@ void LeaveRasterModule(const TRasterEntryState& entry) {
   ApplyStoredPalette();
   // The gathered paths were a copy of the toolpath layers; every way in
   // gave the user's selection back first.
-  DiscardSelection();
+  DropSelection();
   ViewType = kDrawingView;
   ModuleMode = 0;
 }
