@@ -9,8 +9,12 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
 #include "foundation/settings_file.h"
+#include "drawing/selection.h"
+#include "support/contour_disk_fixture.h"
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
 
 namespace zarn {
@@ -61,7 +65,7 @@ TEST(TileWalk, RowsAndColumnsFromEachCorner) {
 
 class TiledOutputTest : public testing::DialogFolder {
  protected:
-  TiledOutputTest() : DialogFolder({}) {}
+  TiledOutputTest() : DialogFolder({{8, "Error writing the file!"}}) {}
   void SetUp() override {
     DialogFolder::SetUp();
     savedArea_ = WorkArea;
@@ -143,6 +147,32 @@ TEST_F(TiledOutputTest, TheHandOffTargetGoesThroughTheDispatcher) {
   EXPECT_EQ(dispatched, (std::vector<int16_t>{3113}));
   EXPECT_EQ(sent.size(), 1u);
   SetOutputTarget(before);
+}
+
+// The selection goes back to its layer before the tiles are made; when the
+// layer cannot take it (a full disk) it stays selected as it was, the
+// failure is shown and no tile is sent.
+TEST_F(TiledOutputTest, ASelectionTheLayerCannotTakeBackStaysSelected) {
+  const testing::DiskContours& c = testing::UserContours();
+  testing::WriteContourDrawing();
+  PutRecords("Layer0.TMP", testing::Joined({c.Square0, c.Triangle}));
+  PutRecords(kSelectionFileName, c.Polygon);
+  SelectionActive = 1;
+  uint32_t boxes = 0;
+  {
+    const testing::FileSizeLimit full(rlim_t(GetFileSize("Layer0.TMP")));
+    boxes = testing::CountMessageBoxes([] { OutputMachiningTiles(); });
+  }
+  EXPECT_TRUE(testing::UserContoursStandWhole(SelectionActive != 0));
+  EXPECT_EQ(SelectionActive, 1);
+  const Records kept = GetRecords(kSelectionFileName);
+  EXPECT_TRUE(kept.size() == c.Polygon.size() &&
+              std::memcmp(kept.data(), c.Polygon.data(), kept.size() * sizeof(TElementRec)) == 0);
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Error writing the file!");
+  EXPECT_TRUE(asked.empty());
+  EXPECT_TRUE(sent.empty());
+  SelectionActive = 0;
 }
 
 TEST_F(TiledOutputTest, TheDialogKeepsItsSettingsWhenLeftWithEscOrTheRightButton) {

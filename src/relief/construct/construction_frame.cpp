@@ -210,6 +210,9 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
   TFreeContoursCopy freeCopy;
   if (newObject != 0) {
     if (!ReliefPresent()) return;
+    // The pick goes into the selection: a selection of the user's there is
+    // kept (text 8 shown) and never taken for the picked contours.
+    if (!DiscardSelection()) return;
     if (!freeCopy.Keep()) return;
     ConstructionFrameRoutines().PickContours();
     if (!SelectionHoldsRecords()) {

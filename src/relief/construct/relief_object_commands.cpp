@@ -159,7 +159,7 @@ void ReEditReliefObject() {
 void ReEditPickedObject() {
   if (LayerTooSmall()) return;
   TOutlineCopyHold outline;
-  PickReliefObject(outline);
+  if (!PickReliefObject(outline)) return;
   ReEditReliefObject();
 }
 
@@ -226,9 +226,9 @@ void PickObjectAcrossLayers(const TProfilePointRec& point) {
   SwitchReliefLayer(bestLayer);
 }
 
-void PickReliefObject(TOutlineCopyHold& held) {
+bool PickReliefObject(TOutlineCopyHold& held) {
   // A selection left from before is not written over (text 8 shown).
-  if (!DiscardSelection()) return;
+  if (!DiscardSelection()) return false;
   // Held from before the pick: a close while it waits drops what it took.
   held.Take();
   WriteStatusLine(1, GetText(kPickPrompt, -39), 274, 261);
@@ -245,6 +245,7 @@ void PickReliefObject(TOutlineCopyHold& held) {
     KeepFirstObjectOfSelection();
   }
   RefreshStatusLine();
+  return true;
 }
 
 // --- The outline transform ------------------------------------------------------------------
@@ -264,7 +265,7 @@ bool OutlineShapeFits(int32_t& n) {
 void TransformObjectOutline() {
   if (LayerTooSmall()) return;
   TOutlineCopyHold outline;
-  PickReliefObject(outline);
+  if (!PickReliefObject(outline)) return;
   if (!SelectionPicked()) {
     DropSelection();
     return;
@@ -352,14 +353,15 @@ int16_t AskDeleteObjects() {
 
 void DeleteReliefObjects() {
   if (LayerTooSmall()) return;
+  // A selection left from before is not written over (text 8 shown); the
+  // command then leaves no backup and no undo level behind.
+  if (!DiscardSelection()) return;
   // Cancelling renames the backup back over the layer file: without a whole
   // backup nothing may change.
   std::string backup;
   MakeBakName(ReliefDrawingLayerFile, backup);
   if (!KeepRestoreCopy(ReliefDrawingLayerFile, backup)) return;
   ReliefUndoCopy(true);
-  // A selection left from before is not written over (text 8 shown).
-  if (!DiscardSelection()) return;
   ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickMove);
   // The pick moves records from the layer file into the selection: any that
   // went missing mean the layer file was written short.

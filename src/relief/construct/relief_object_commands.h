@@ -49,8 +49,10 @@ void ReEditPickedObject();
 // The outline in the selection opened in its kind's command.
 void ReEditReliefObject();
 // The pick of one object's outline, copied into the selection while it
-// stays in the layer file; the copy is held for the caller's time.
-void PickReliefObject(TOutlineCopyHold& held);
+// stays in the layer file; the copy is held for the caller's time. False
+// when a selection of the user's was there: it is kept (text 8 shown),
+// nothing is picked, and the caller must not take it for the pick.
+[[nodiscard]] bool PickReliefObject(TOutlineCopyHold& held);
 void KeepFirstObjectOfSelection();
 // The Ctrl-pick at the point: the nearest of the current layer and the
 // layers holding relief objects in their first 500 records.

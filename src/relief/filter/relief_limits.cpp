@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "drawing/selection.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -427,7 +428,9 @@ void ExtractByContoursCommand() {
   // The picked contours go back by an append; should that fail, from a
   // whole copy of the free contours kept before the pick.
   TFreeContoursCopy freeCopy;
-  if (!freeCopy.Keep()) return;
+  // The pick goes into the selection: a selection of the user's there is
+  // kept (text 8 shown) and never taken for the picked contours.
+  if (!DiscardSelection() || !freeCopy.Keep()) return;
   PickFromIntermediate(1);
   if (GetFileSize(WorkFolder + "VekAR1.TMP") < 13) {
     freeCopy.PutBack();

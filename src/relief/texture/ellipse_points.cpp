@@ -230,7 +230,9 @@ void EllipsePointsCommand(uint8_t isNew) {
   // that fail, it comes back from a whole copy of them.
   TFreeContoursCopy freeCopy;
   if (isNew != 0) {
-    if (!ReliefPresent() || !freeCopy.Keep()) return;
+    // The pick goes into the selection: a selection of the user's there is
+    // kept (text 8 shown) and never taken for the picked outline.
+    if (!ReliefPresent() || !DiscardSelection() || !freeCopy.Keep()) return;
     ConstructionFrameRoutines().PickContours();
     if (GetFileSizeQuiet(kSelectionFile) < int32_t(kElementRecSize)) {
       freeCopy.PutBack();

@@ -154,9 +154,15 @@ void TextIntoSelectionBox() {
 
   bool erase = false;
   AskYesNoText(kTextDeleteFrame, erase);
-  // A selection that stays (text 8 shown) is drawn again as such.
-  const bool gone = erase ? DiscardSelection() : Deselect();
-  if (erase || !gone) R().RequestRedraw(kViewDrawing);
+  // Deleting the frame is the user's answer, its undo step taken above; a
+  // kept frame that cannot go back stays selected (text 8 shown) and is
+  // drawn again as such.
+  if (erase) {
+    DropSelection();
+    R().RequestRedraw(kViewDrawing);
+  } else if (!Deselect()) {
+    R().RequestRedraw(kViewDrawing);
+  }
   if (CurrentTextLine.Text[0] != 0) {
     TTextLineRec line = CurrentTextLine;
     TTextFrameRec frame = CurrentTextFrame;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "drawing/selection.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/texts.h"
 #include "support/file_size_limit.h"
@@ -205,6 +206,48 @@ TEST_F(ReliefObjectCommandsTest, DeletePickWrittenShortBringsTheLayerFileBack) {
   EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), before);
   EXPECT_EQ(testing::FilesBeginning(".", "Layer2."), (std::vector<std::string>{"Layer2.TMP"}));
   EXPECT_EQ(ReadFile(kPropertyStoreName), ProbeLine(1, 4) + ProbeLine(2, 4) + ProbeLine(3, 4));
+}
+
+// A selection of the user's (records that stand nowhere else) found where
+// a command would pick: it is kept byte for byte and said so (text 8); it
+// is never taken for the pick, and the command leaves the relief layer, its
+// objects and the free contours as they were, with no backup behind.
+TEST_F(ReliefObjectCommandsTest, AUsersSelectionIsNeverTakenForThePick) {
+  const Records users = Joined({testing::Square(40, 40, 50, 50), testing::Square(60, 40, 70, 50)});
+  int kindCalls = 0;
+  TReliefKindRoutines r = FindReliefKind(testing::kProbeKind)->Routines;
+  r.Command = [&](uint8_t, uint8_t) { ++kindCalls; };
+  SetReliefKindRoutines(testing::kProbeKind, r);
+  ObjectCommandRoutines().AskButtons = [](auto&&...) { return int16_t(3); };
+  ObjectCommandRoutines().MoveWithHandles = [] {};
+  const struct {
+    const char* what;
+    void (*command)();
+  } cases[] = {{"re-edit", ReEditPickedObject},
+               {"outline transform", TransformObjectOutline},
+               {"delete", DeleteReliefObjects},
+               {"copy to the free contours", CopyOutlinesToFreeContours}};
+  for (const auto& c : cases) {
+    PutRecords(ReliefDrawingLayerFile, layer);
+    PutRecords(kIntermediateFile, {Move(30, 30), Draw(31, 30)});
+    const std::string layerBefore = ReadFile(ReliefDrawingLayerFile);
+    const std::string freeBefore = ReadFile(kIntermediateFile);
+    PutRecords(kSelectionFile, users);
+    SelectionActive = 1;
+    MarkSelectionUserRecords();
+    PickRecords(0, 8);  // object 1, were the pick to run
+    const uint32_t boxes = testing::CountMessageBoxes(c.command);
+    EXPECT_EQ(boxes, 1u) << c.what;
+    EXPECT_EQ(LastMessageBox().text, "Write error") << c.what;
+    EXPECT_EQ(ReadFile(kSelectionFile), ReadFileOf(users)) << c.what;
+    EXPECT_TRUE(SelectionHoldsUserRecords()) << c.what;
+    EXPECT_EQ(ReadFile(ReliefDrawingLayerFile), layerBefore) << c.what;
+    EXPECT_EQ(ReadFile(kIntermediateFile), freeBefore) << c.what;
+    EXPECT_EQ(kindCalls, 0) << c.what;
+    EXPECT_EQ(testing::FilesBeginning(".", "Layer2."), (std::vector<std::string>{"Layer2.TMP"}))
+        << c.what;
+  }
+  DropSelection();
 }
 
 TEST_F(ReliefObjectCommandsTest, MovedOutlineKeepsItsTagAndDropsItsRaster) {
