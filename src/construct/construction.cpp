@@ -586,7 +586,7 @@ void RunConstruction(const std::string& layerFile, int16_t code) {
   if (s.FileKind == 0) return;
   // A layer never drawn on has no file yet; the undo step needs one.
   if (!FileExists(layerFile)) CreateEmptyFile(layerFile);
-  Deselect();
+  if (!Deselect()) return;
   SaveUndo(1);
   s.Preview.assign(kPreviewPoints, TProfilePointRec{});
   s.PreviewScale = ScaleX / 16.0f;

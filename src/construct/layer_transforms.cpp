@@ -297,7 +297,7 @@ void MirrorDialog() {
   const bool y = int(fields[0].Value) == 2, workArea = int(fields[1].Value) == 2;
   general[kMirrorCentreByte] = workArea ? 2 : 1;
   WriteSection(0, general, sizeof general);
-  Deselect();
+  if (!Deselect()) return;
   SaveUndo(LayerUndoFlags(all));
   MirrorLayers(uint8_t(16 + (all ? 8 : 0) + (y ? 3 : 2) + (workArea ? 64 : 0)));
 }
@@ -461,7 +461,7 @@ namespace {
 // What both scalings do first: the selection back, the question about tool
 // records, one undo step; false when the user declined.
 bool PrepareScaling(bool all) {
-  Deselect();
+  if (!Deselect()) return false;
   if (!AskRemoveMachiningData(CurrentFile(), CurrentLayerColour(), kAskToolRecords)) return false;
   SaveUndo(LayerUndoFlags(all));
   return true;

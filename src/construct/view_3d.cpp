@@ -79,7 +79,9 @@ bool FindViewContent(TView3DState& v) {
   uint8_t content = uint8_t(f & kView3DContentMask);
   if (content != 2 && content != 4 && content != 6 && content != 8) content = 0;
   v.Content = content;
-  if (f >= 4 && f <= 7) Deselect();
+  // A selection that cannot go back whole is not shown as missing from its
+  // layer: the view does not open (text 8 shown).
+  if (f >= 4 && f <= 7 && !Deselect()) return false;
   v.First = 0;
   v.Last = 15;
   if (content == 4) v.Last = HighestLayer;

@@ -346,7 +346,7 @@ void CentreDrawingInWorkArea(bool allLayers) {
 }
 
 void CentreWorkAreaOnOrigin() {
-  Deselect();
+  if (!Deselect()) return;
   const bool all = AllLayersMode == 1;
   const float a = (WorkArea.Max.X - WorkArea.Min.X) / 2, b = (WorkArea.Max.Y - WorkArea.Min.Y) / 2;
   const float dx = -(WorkArea.Min.X + WorkArea.Max.X) / 2, dy = -(WorkArea.Min.Y + WorkArea.Max.Y) / 2;
@@ -374,9 +374,9 @@ uint8_t WorkAreaOptionsForMode(int16_t mode) {
 void WorkAreaCommand() { WorkAreaDialog(WorkAreaOptionsForMode(ModuleMode)); }
 
 void WorkAreaDialog(uint8_t options) {
+  if (!Deselect()) return;
   HideCursor();
   CursorMode = 4;
-  Deselect();
   const TBoxRec savedBox = WorkArea, savedMargins = WorkMargins;
   const uint8_t savedFlags = BackgroundFlags;
   StartBox = WorkArea;

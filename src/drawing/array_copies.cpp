@@ -83,7 +83,7 @@ void LoadSelection(TElementArray& a) {
 // others back and the selection stays selected (text 8 shown).
 void EndCopies(bool whole, const std::string& layer, int64_t before) {
   if (whole) {
-    DiscardSelection();
+    DropSelection();
   } else {
     TruncateBytes(layer, before);
     ShowError(kTextShortWrite);

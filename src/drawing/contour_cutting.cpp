@@ -357,7 +357,7 @@ void SplitContoursAtPoints() {
     const TRecordList split = SplitRecordsAtPoints(records, pick);
     if (ReplaceRecordFile(layer, split)) {
       DrawRecordList(split, CurrentLayerColour());
-      DiscardSelection();
+      DropSelection();
     } else {
       // The picked contours must not be lost with the rewrite.
       SelectionActive = 1;

@@ -84,7 +84,9 @@ bool PickContoursForReplacing(bool& byRectangle) {
   byRectangle = DragPickRectangle(box);
   SaveUndo(kUndoCurrentLayer);
   const std::string layer = CurrentLayerPath();
-  CreateEmptyFile(SelectionFilePath());
+  // The picks go into the selection file: one of the user's there stays
+  // (text 8 shown) and nothing is picked.
+  if (!DiscardSelection()) return false;
   uint8_t found = 0;
   if (byRectangle) {
     SelectInRectangle(layer, box, 0, found);
@@ -117,7 +119,7 @@ TBoxRec PositionBox(const TRecordList& records) {
 // cannot be written whole (text 8 shown).
 void EndReplacing(bool replaced) {
   SelectionActive = 1;
-  if (replaced) DiscardSelection();
+  if (replaced) DropSelection();
   else if (!GiveSelectionBack(CurrentLayerPath(), kCopyDropHeaders | kCopyDraw))
     RequestRedraw(kViewDrawing);
   MouseButtonState = kButtonLeft;

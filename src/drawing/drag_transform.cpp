@@ -399,8 +399,8 @@ void DragTransform(uint8_t modeByte, uint8_t placement) {
         cx = p.X, cy = p.Y;
       }
       ApplyStep(s, modeByte, placement, typed, cx, cy);
-    } else if (placement == kPlaceInsert) {
-      DiscardSelection();
+    } else if (placement == kPlaceInsert && !DiscardSelection()) {
+      break;  // not the insert's records: they stay selected (text 8 shown)
     }
     const bool again = (s.mode == kDragMove || s.mode == kDragMoveX || s.mode == kDragMoveY) &&
                        buttons != kButtonRight && !IsCtrlUp() && placement != kPlaceMove;

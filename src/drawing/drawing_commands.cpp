@@ -207,7 +207,9 @@ void OpenDrawingDialog(uint8_t mode) {
   }
   WriteSectionString(kDrawingFolderSection, Folder(name));
   if (GetFileSize(name) <= 0) return;
-  DiscardSelection();
+  // The selection goes back into the drawing that is left, or nothing is
+  // opened (text 8 shown).
+  if (!Deselect()) return;
   bool opened;
   if ((mode & 1) == 0) {
     opened = LoadDrawing(name);

@@ -441,7 +441,7 @@ void SelectionToLayer(bool copy) {
                          CurrentLayerColour());
     if (!whole) TruncateBytes(target, before);
   }
-  if (whole) DiscardSelection();
+  if (whole) DropSelection();
   CurrentLayer = remembered;
   UpdateLayerCount(chosen);
   UpdateCurrentLayerCount();
@@ -449,8 +449,7 @@ void SelectionToLayer(bool copy) {
 }
 
 void CopyFromLayer() {
-  Deselect();
-  if (SelectionActive) return;  // it could not go back; the picks must not join it
+  if (!Deselect()) return;  // it could not go back; the picks must not join it
   const int16_t remembered = CurrentLayer;
   if (!RunLayerPanelPlain(kLayerPanelChoose3, LayerVisible)) {
     CurrentLayer = remembered;
@@ -483,14 +482,14 @@ void CopyFromLayer() {
     (void)CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour());
     UpdateCurrentLayerCount();
   }
-  DiscardSelection();
+  // The picks stand in the chosen layer.
+  DropSelection();
 }
 
 // --- Insert a file --------------------------------------------------------------------------
 
 void InsertFileIntoSelection() {
-  Deselect();
-  if (SelectionActive) return;  // it could not go back; the insert must not overwrite it
+  if (!Deselect()) return;  // it could not go back; the insert must not overwrite it
   std::string name;
   SelectFileName(InsertFolder(), "", 1, 0, name);
   if (name.empty()) return;
@@ -514,7 +513,7 @@ void InsertFileIntoSelection() {
   // A file that arrives torn is not placed (text 8 shown).
   if (written != 1) ShowError(kTextShortWrite);
   if (written != 1 || !CopyComplete(name, SelectionFilePath(), kCopyDropLayers, kSelectedColour)) {
-    DiscardSelection();
+    DropSelection();
     return;
   }
   SelectionActive = 1;

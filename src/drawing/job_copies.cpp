@@ -190,8 +190,7 @@ void JobCopies(uint8_t kind, uint8_t familyFlags) {
   const bool withText = (familyFlags & kJobTextLines) != 0;
   // The selection file is the copies' scratch file: a selection goes back
   // first, and one that cannot stays selected and the command does not run.
-  Deselect();
-  if (SelectionActive) return;
+  if (!Deselect()) return;
   const bool currentOnly = family == kJobDrawing && AllLayersMode != 1;
   std::string current;
   CurrentLayerFileName(current);
@@ -233,8 +232,7 @@ void JobCopies(uint8_t kind, uint8_t familyFlags) {
     lastStopped = !CopyLayer(name, family, LayerColour(i), offsets, failed);
   }
   // The scratch copy is no selection.
-  CreateEmptyFile(SelectionFilePath());
-  SelectionActive = 0;
+  DropSelection();
   if (withText && !lastStopped) {
     auto all = ArrayOffsets(kind, first, second, xStep, yStep);
     CopyTextLines(all, AllLayersMode == 1);

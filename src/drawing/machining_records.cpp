@@ -537,8 +537,7 @@ bool DeselectAndCheck(uint8_t flags) {
   const int16_t colour = CurrentLayerColour();
   // A selection that could not be handed back completely stays selected
   // (the copy has said why), and the command does not run on a torn layer.
-  Deselect();
-  if (SelectionActive) return false;
+  if (!Deselect()) return false;
   if (RecordsIn(layer) > 0) return AskRemoveMachiningData(layer, colour, flags);
   ShowError(kErrorNothingToDo);
   WaitMouseRelease();

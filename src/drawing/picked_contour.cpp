@@ -109,7 +109,7 @@ uint8_t FollowWithBand(PointXY a, PointXY b, PointXY& v, std::string& text, bool
   return MouseButtonState;
 }
 
-void EmptyPickedContour() { DiscardSelection(); }
+void EmptyPickedContour() { DropSelection(); }
 
 void PutPickedContourBack() {
   if (CopyComplete(SelectionFilePath(), CurrentLayerPath(), kCopyDraw, CurrentLayerColour()))

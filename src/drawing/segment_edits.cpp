@@ -180,7 +180,7 @@ void SplitAtPoint() {
 }
 
 void CloseContour() {
-  Deselect();
+  if (!Deselect()) return;
   TProfilePointRec click;
   if (!ClickedPoint(GetTextRaw(kTextCloseContour), click)) return;
   SaveUndo(kUndoCurrentLayer);

@@ -24,6 +24,7 @@
 #include "ui/pointer_input.h"
 #include "ui/screen_palette.h"
 #include "ui/spinners.h"
+#include "ui/view_content.h"
 #include "ui/world_view.h"
 
 namespace zarn {

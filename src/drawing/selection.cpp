@@ -35,6 +35,15 @@ uint8_t SelectionActive = 0;
 
 namespace {
 
+// The mark of SelectionHoldsUserRecords; it counts only while the
+// selection is active.
+bool UserRecordsSelected = false;
+// Set while the intermediate holds a parked user's selection that could not
+// be taken back: the next parking adds to it instead of writing over it.
+bool ParkedSelectionKept = false;
+
+constexpr uint16_t kTextShortWrite = 8;
+
 constexpr int16_t kSelectedColour = 12;
 constexpr uint16_t kTextNothingToWorkOn = 42;
 constexpr int16_t kTextSelectPrompt = 82;
@@ -44,6 +53,22 @@ constexpr float kClickPixels = 6.0f;
 constexpr int32_t kBlock = kElementBlock;
 
 bool DeviceDraws() { return DrawingState == 2; }
+
+// With no active selection the selection file is emptied for a new one,
+// which holds nothing of the user's yet.
+void StartSelectionIfNone() {
+  if (SelectionActive) return;
+  CreateEmptyFile(SelectionFilePath());
+  UserRecordsSelected = false;
+}
+
+// Picks from the parked selection are a module's own; picks from any other
+// file are the user's records.
+bool PickedFromUserFile(const std::string& fileName) {
+  const std::string bare = kIntermediateFile;
+  return fileName.size() < bare.size() ||
+         fileName.compare(fileName.size() - bare.size(), bare.size(), bare) != 0;
+}
 
 std::string WorkFile(const char* name) { return WorkFolder + name; }
 
@@ -131,55 +156,132 @@ void ReturnParkedSelection(const std::string& aside) {
   ReleaseHeldAside(aside, SelectionFilePath());
 }
 
-void DiscardSelection() {
-  CreateEmptyFile(SelectionFilePath());
-  SelectionActive = 0;
+namespace {
+
+// The whole source in place of the target: written beside it and renamed,
+// so the target is either as it was or the whole copy. False (shown) when
+// the copy or the rename failed; the target is then untouched.
+bool ReplaceWhole(const std::string& source, const std::string& target) {
+  const std::string beside = target + ".NEW";
+  if (!CopyComplete(source, beside, kCopyOverwrite, 0)) {
+    DeleteFileIfExists(beside);
+    return false;
+  }
+  RenameWorkFile(beside, target);
+  if (!FileExists(beside)) return true;
+  DeleteFileIfExists(beside);
+  return false;
 }
 
-bool GiveSelectionBack(const std::string& fileName, uint8_t flags) {
-  if (SelectionActive && !CopyComplete(SelectionFilePath(), fileName, flags, CurrentLayerColour()))
-    return false;  // the elements stay selected rather than being lost
-  DiscardSelection();
+}  // namespace
+
+bool SelectionHoldsUserRecords() { return SelectionActive != 0 && UserRecordsSelected; }
+
+void MarkSelectionUserRecords() {
+  if (SelectionActive) UserRecordsSelected = true;
+}
+
+TSelectionMarks CurrentSelectionMarks() { return {UserRecordsSelected, ParkedSelectionKept}; }
+
+void RestoreSelectionMarks(const TSelectionMarks& marks) {
+  UserRecordsSelected = marks.UserRecords;
+  ParkedSelectionKept = marks.ParkedKept;
+}
+
+void DropSelection() {
+  CreateEmptyFile(SelectionFilePath());
+  SelectionActive = 0;
+  UserRecordsSelected = false;
+}
+
+bool DiscardSelection() {
+  if (SelectionHoldsUserRecords() && RecordsIn(SelectionFilePath()) > 0) {
+    // Its records stand nowhere else.
+    ShowError(kTextShortWrite);
+    return false;
+  }
+  DropSelection();
   return true;
 }
 
-void ReturnSelectionTo(const std::string& fileName) {
-  GiveSelectionBack(fileName, kCopyDraw);
+namespace {
+
+// GiveSelectionBack for both its names.
+bool GiveBack(const std::string& fileName, uint8_t flags) {
+  if (SelectionActive && !CopyComplete(SelectionFilePath(), fileName, flags, CurrentLayerColour())) {
+    // The elements stay selected rather than being lost; now they stand
+    // nowhere else, whoever put them there.
+    UserRecordsSelected = true;
+    return false;
+  }
+  DropSelection();
+  return true;
 }
 
-void Deselect() {
-  ReturnSelectionTo(CurrentLayerFile());
+}  // namespace
+
+bool GiveSelectionBack(const std::string& fileName, uint8_t flags) {
+  return GiveBack(fileName, flags);
+}
+
+// A failure keeps the elements selected and marked; the copy has said why.
+void ReturnSelectionTo(const std::string& fileName) { GiveBack(fileName, kCopyDraw); }
+
+bool Deselect() {
+  const bool whole = GiveSelectionBack(CurrentLayerFile(), kCopyDraw);
   UpdateCurrentLayerCount();
+  return whole;
 }
 
-void SelectionToIntermediate() {
+bool SelectionToIntermediate() {
   const std::string intermediate = WorkFile(kIntermediateFile);
-  if (SelectionActive) {
-    if (!CopyComplete(SelectionFilePath(), intermediate, kCopyOverwrite, 0)) return;
+  if (ParkedSelectionKept && RecordsIn(intermediate) > 0) {
+    // The user's selection still parked there from before is kept; the
+    // selection joins it (an append that is not whole is cut back).
+    if (SelectionActive && !CopyComplete(SelectionFilePath(), intermediate, 0, 0)) return false;
+  } else if (SelectionActive) {
+    if (!ReplaceWhole(SelectionFilePath(), intermediate)) return false;
+    ParkedSelectionKept = false;
   } else {
     CreateEmptyFile(intermediate);
+    ParkedSelectionKept = false;
   }
-  DiscardSelection();
+  DropSelection();
+  return true;
 }
 
-void IntermediateToSelection() {
+bool IntermediateToSelection() {
   const std::string intermediate = WorkFile(kIntermediateFile);
-  if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
   if (RecordsIn(intermediate) <= 0) {
-    CreateEmptyFile(SelectionFilePath());
-    SelectionActive = 0;
-  } else {
-    if (HasToolRecords(CurrentLayerFile()))
-      ShowWarning(GetText(1505, -29) + "\r\n" + GetText(1632, -39) + "\r\n" + GetText(1035, -39) +
-                  "\r\n" + GetText(1036, -39));
-    if (!CopyComplete(intermediate, SelectionFilePath(), kCopyOverwrite, 0)) {
-      // The parked elements stay parked; the torn copy is no selection.
-      DiscardSelection();
-      return;
-    }
-    SelectionActive = 1;
+    // Nothing parked: a module's own picks go; a selection of the user's
+    // stays selected.
+    if (!SelectionHoldsUserRecords()) DropSelection();
+    ParkedSelectionKept = false;
+    return true;
   }
+  // A file that ends inside a record was cut short: it is not taken.
+  if (GetFileSize(intermediate) % int64_t(sizeof(TElementRec)) != 0) {
+    ShowError(kTextShortWrite);
+    ParkedSelectionKept = true;
+    return false;
+  }
+  if (HasToolRecords(CurrentLayerFile()))
+    ShowWarning(GetText(1505, -29) + "\r\n" + GetText(1632, -39) + "\r\n" + GetText(1035, -39) +
+                "\r\n" + GetText(1036, -39));
+  // A selection of the user's is added to, a module's picks are replaced;
+  // a copy that is not whole leaves both files as they were.
+  const bool whole = SelectionHoldsUserRecords()
+                         ? CopyComplete(intermediate, SelectionFilePath(), 0, 0)
+                         : ReplaceWhole(intermediate, SelectionFilePath());
+  if (!whole) {
+    ParkedSelectionKept = true;
+    return false;
+  }
+  SelectionActive = 1;
+  UserRecordsSelected = true;
+  ParkedSelectionKept = false;
   CreateEmptyFile(intermediate);
+  return true;
 }
 
 void ClearClipboardFile() { CreateEmptyFile(WorkFile(kClipboardFile)); }
@@ -188,7 +290,7 @@ void CutSelection() {
   if (SelectionActive && !CopyComplete(SelectionFilePath(), WorkFile(kClipboardFile),
                                        kCopyOverwrite | kCopyDraw, BackgroundColour))
     return;
-  DiscardSelection();
+  DropSelection();
 }
 
 void CopySelection() {
@@ -201,14 +303,15 @@ void CopySelection() {
 void PasteClipboard() {
   const std::string clipboard = WorkFile(kClipboardFile);
   if (RecordsIn(clipboard) <= 0) return;
-  if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+  StartSelectionIfNone();
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
   if (!CopyComplete(clipboard, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
   SelectionActive = 1;
+  UserRecordsSelected = true;
 }
 
 void SelectAll() {
-  if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+  StartSelectionIfNone();
   const std::string layer = CurrentLayerFile();
   if (RecordsIn(layer) <= 0) {
     ShowError(kTextNothingToWorkOn);
@@ -217,6 +320,7 @@ void SelectAll() {
   if (!CopyComplete(layer, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
   CreateEmptyFile(layer);
   SelectionActive = 1;
+  UserRecordsSelected = true;
 }
 
 void DeselectPicked() {
@@ -226,14 +330,16 @@ void DeselectPicked() {
     return;
   }
   const std::string rest = WorkFile(kDeselectRestFileName);
+  const bool restMarked = SelectionHoldsUserRecords();
   // The picked records go to the layer, the rest stays selected; a close
   // while picking hands both back.
   if (!ParkSelection(rest, true)) return;
-  DiscardSelection();
+  // The records stand in the rest file now.
+  DropSelection();
   SelectInteractive(rest, 0);
   const std::string layer = CurrentLayerFile();
-  if (CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour()) ||
-      CopyComplete(SelectionFilePath(), rest, 0, 0)) {
+  const bool picksBack = CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour());
+  if (picksBack || CopyComplete(SelectionFilePath(), rest, 0, 0)) {
     // What could not reach the layer stays selected with the rest.
     ReturnParkedSelection(rest);
   } else if (CopyComplete(rest, SelectionFilePath(), 0, 0)) {
@@ -243,11 +349,12 @@ void DeselectPicked() {
   // With no room for either, the rest waits in its own file (the picks
   // stay selected) rather than being written over.
   SelectionActive = RecordsIn(SelectionFilePath()) > 0 ? 1 : 0;
+  UserRecordsSelected = SelectionActive && (restMarked || !picksBack);
   UpdateCurrentLayerCount();
 }
 
 void SelectInteractive(const std::string& fileName, uint8_t flags) {
-  if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+  StartSelectionIfNone();
   ClearKeyQueue();
   for (;;) {
     PollInput();
@@ -307,7 +414,10 @@ void SelectInteractive(const std::string& fileName, uint8_t flags) {
     if (flags & kSelectKeep) pick |= kPickDrawErase;
     PickContour(fileName, box.Min, pick, found);
   }
-  if (found) SelectionActive = 1;
+  if (found) {
+    SelectionActive = 1;
+    if ((flags & kSelectCopy) == 0 && PickedFromUserFile(fileName)) UserRecordsSelected = true;
+  }
   if (DeviceDraws()) {
     FlushPolylineBuffer();
     DrawRubberBox(drawn);
@@ -324,7 +434,7 @@ void SelectCommand(const std::string& fileName, uint8_t flags) {
     }
     if (answer >= kAnswerKeep) SelectInteractive(fileName, flags);
   } else {
-    if (!SelectionActive) CreateEmptyFile(SelectionFilePath());
+    StartSelectionIfNone();
     ClearKeyQueue();
     do {
       PollInput();
@@ -360,7 +470,8 @@ void PickContourAllLayers(uint8_t flags) {
   const int16_t bestLayer = NearestContourLayer(point);
   if (bestLayer < 0) return;
   HideCursor();
-  Deselect();
+  // A selection that stayed (text 8 shown) is not joined by the pick.
+  if (!Deselect()) return;
   if ((flags & 0x80) == 0 && bestLayer != CurrentLayer) {
     CurrentLayer = bestLayer;
     if (DeviceDraws()) DrawLayerButton(bestLayer, false);
@@ -368,6 +479,7 @@ void PickContourAllLayers(uint8_t flags) {
   std::string name;
   LayerFileName(bestLayer, name);
   PickContour(name, point, uint8_t(flags & 127), SelectionActive);
+  if (SelectionActive && (flags & kPickCut) != 0) UserRecordsSelected = true;
   if (DeviceDraws()) {
     SetColorMode(platform::kRop2CopyPen, kSelectedColour);
     SetFillStyle(8, kSelectedColour);

@@ -41,25 +41,60 @@ std::string SelectionFilePath();
 // already has that size or less stays as it is).
 void TruncateBytes(const std::string& name, int64_t bytes);
 
-// Empties the selection file and clears SelectionActive; the elements are
-// dropped (callers that keep them use ReturnSelectionTo or Deselect).
-void DiscardSelection();
+// On while the active selection holds records that stand nowhere else: the
+// user's contours moved out of their file (a pick, Select all, Paste, a
+// parked selection taken back, a give-back that failed, a selection kept
+// from an earlier session). Program-made records written into the
+// selection (outlines, a module's picks, frames, import results) leave it
+// off. Such a selection is never emptied unread.
+bool SelectionHoldsUserRecords();
+// Sets that mark on the active selection, for the routines outside this
+// file that move the user's records into it.
+void MarkSelectionUserRecords();
+// The marks of the selection and of the intermediate, taken and put back
+// whole (a test's guard of the program's state).
+struct TSelectionMarks {
+  bool UserRecords = false;
+  bool ParkedKept = false;
+};
+TSelectionMarks CurrentSelectionMarks();
+void RestoreSelectionMarks(const TSelectionMarks& marks);
+
+// The deliberate drop: empties the selection file, clears SelectionActive
+// and the mark. Only for records that stand somewhere else by now (an undo
+// step, the clipboard, a whole copy) or that a command consumed into its
+// result.
+void DropSelection();
+// Empties a selection of program-made records. A selection holding the
+// user's records is kept (and stays active) with text 8: false then, and a
+// caller that would go on to overwrite the selection file stops.
+[[nodiscard]] bool DiscardSelection();
 
 // When a selection exists, appends it to the file drawn in the current
-// layer's colour; then discards it. When the append is not whole (text 8
-// shown, the file cut back) the elements stay selected.
+// layer's colour; then drops it. When the append is not whole (text 8
+// shown, the file cut back) the elements stay selected, marked as the
+// user's.
 void ReturnSelectionTo(const std::string& fileName);
 // The same with the copy flags (kCopyDraw, kCopyDropHeaders); false when
 // the elements stayed selected.
-bool GiveSelectionBack(const std::string& fileName, uint8_t flags);
-// ReturnSelectionTo the current layer file and a fresh layer count.
-void Deselect();
+[[nodiscard]] bool GiveSelectionBack(const std::string& fileName, uint8_t flags);
+// ReturnSelectionTo the current layer file and a fresh layer count; true
+// when the selection went back whole or there was none, false when it
+// stayed selected (text 8 shown): the caller then leaves the selection file
+// alone.
+[[nodiscard]] bool Deselect();
 // Parks the selection in "VekArZw.TMP" (empties that file when there is
-// none) and discards it.
-void SelectionToIntermediate();
+// none) and drops it. The intermediate is written beside and renamed, so it
+// is never torn: false (text 8 shown) leaves the selection and the
+// intermediate as they were, and the module must not run. A parked user's
+// selection that could not be taken back is kept: a selection parked over
+// it is added to it.
+[[nodiscard]] bool SelectionToIntermediate();
 // Makes the parked selection the selection again (with a warning when the
 // current layer holds tool records); "VekArZw.TMP" is empty afterwards.
-void IntermediateToSelection();
+// Only a whole intermediate is taken, and only by a whole copy: false
+// (text 8 shown) leaves it parked and the selection as it was.
+[[nodiscard]] bool IntermediateToSelection();
 
 // The clipboard.
 void ClearClipboardFile();

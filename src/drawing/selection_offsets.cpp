@@ -77,7 +77,7 @@ bool AskStepDistance(float& distance) {
 
 void Finish(bool done, bool refreshCount) {
   if (done) {
-    DiscardSelection();
+    DropSelection();
     if (refreshCount) UpdateCurrentLayerCount();
     RequestRedraw(kViewDrawing);
   }
@@ -167,7 +167,8 @@ void ParallelLinesAt(float distance) {
     go = CopyComplete(kOffsetResult, CurrentLayerPath(), kCopyDraw, CurrentLayerColour()) &&
          CopyOver(kOffsetResult, kOffsetSource);
   }
-  Deselect();
+  // One that cannot go back whole stays selected (text 8 shown).
+  if (!Deselect()) RequestRedraw(kViewDrawing);
 }
 
 int OffsetSelectionInSteps(float distance) {
@@ -186,7 +187,8 @@ int OffsetSelectionInSteps(float distance) {
   }
   // The result is new content: a failed append is taken back and shown.
   if (whole) (void)CopyComplete(kOffsetResult, CurrentLayerPath(), 0, 0);
-  Deselect();
+  // One that cannot go back whole stays selected (text 8 shown).
+  if (!Deselect()) RequestRedraw(kViewDrawing);
   return steps;
 }
 
@@ -251,10 +253,11 @@ void OffsetSelectionToSide(float distance, bool right, bool keepSource) {
     return;
   }
   if (keepSource) {
-    Deselect();
+    // One that cannot go back whole stays selected (text 8 shown).
+    if (!Deselect()) return;
   } else {
     DrawElementFile(kSelectionFileName, platform::kRop2CopyPen, BackgroundColour, 0);
-    DiscardSelection();
+    DropSelection();
   }
   UpdateCurrentLayerCount();
 }

@@ -101,8 +101,9 @@ bool StartPick(VertexPick& pick) {
   pick.Box = TBoxRec{{1, p.X, p.Y}, {5, p.X, p.Y}};
   pick.Rectangle = DragPickRectangle(pick.Box);
   SaveUndo(kUndoCurrentLayer);
-  CreateEmptyFile(SelectionFilePath());
-  return true;
+  // The pick goes into the selection file: one of the user's there stays
+  // (text 8 shown) and nothing is picked.
+  return DiscardSelection();
 }
 
 // The picked contour (cut from the layer into the selection file) and the
@@ -123,7 +124,7 @@ bool PickOne(const VertexPick& pick, uint8_t flags, TContourRecords& contour, in
 void EndCommand() {
   // A pick whose edit could not be written stays selected.
   if (SelectionActive) RequestRedraw(kViewDrawing);
-  else DiscardSelection();
+  else DropSelection();
   UpdateCurrentLayerCount();
   MouseButtonState = kButtonLeft;
 }
@@ -454,8 +455,7 @@ void DeleteVertices(uint8_t flag) {
   } else {
     // The selection file is the command's work file: a selection goes back
     // to its layer first rather than being emptied with it.
-    Deselect();
-    if (SelectionActive) return;
+    if (!Deselect()) return;
   }
   VertexPick pick;
   if (!StartPick(pick)) return;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "drawing/import_postprocess.h"
+#include "drawing/selection.h"
 #include "exchange/exchange_files.h"
 #include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
@@ -275,6 +276,9 @@ void AppendImportedTexts() {
 }
 
 void ImportDxfFile(const std::string& name, bool askJoin) {
+  // The import is expanded in the selection file: a selection of the
+  // user's there is never written over (text 8 shown).
+  if (!DiscardSelection()) return;
   uint8_t warnings = 0, result = 0;
   DxfSkippedKinds skipped;
   ReadDxfFile(name, kReaderElements, kTexts, warnings, result, kLineTypes, &skipped);

@@ -247,7 +247,7 @@ void ConvertGlyphToPath(const std::string& glyphFile, const std::string& resultF
       FlattenToZero(a1);
       // A short copy fails the character (it is listed as not converted).
       if (!CopyFileBytes(a1, a10, false)) PendingErrorCode = kErrBlock;
-      DiscardSelection();
+      if (!DiscardSelection()) PendingErrorCode = kErrBlock;
     }
   }
   if (PendingErrorCode == 0) {

@@ -691,7 +691,8 @@ bool SelectionHasRecords() {
 // empty then. False when the selection stayed where it was.
 bool HoldSelectionAs(const std::string& set, int16_t colour) {
   if (!ParkSelection(set, true)) return false;
-  DiscardSelection();
+  // Its records stand in the set file now.
+  DropSelection();
   DrawElementFile(set, platform::kRop2CopyPen, colour, 0);
   return true;
 }
@@ -714,10 +715,12 @@ void GiveBackSet(const std::string& set, const std::string& layer, int16_t colou
     ReleaseSet(set);
     RenameWorkFile(set, SelectionFilePath());
     SelectionActive = 1;
+    MarkSelectionUserRecords();
     return;
   }
   if (CopyComplete(set, SelectionFilePath(), 0, 0)) {
     ReleaseSet(set);
+    MarkSelectionUserRecords();
     return;
   }
   KeepHeldAsideForSession(set, SelectionFilePath());
@@ -764,7 +767,7 @@ void BooleanMerge() {
           MergeContourSets(kSetAFile, kSetBFile, kMergeResultFile, true, m.ModeB, m.ModeA);
       if (!merged) ShowError(8);
       const bool placed = merged && CopyComplete(kMergeResultFile, layer, kCopyDraw, colour);
-      DiscardSelection();  // the result: in the layer now, or not to be kept
+      DropSelection();  // the result: in the layer now, or not to be kept
       if (placed) {
         ReleaseSet(kSetBFile);
         ReleaseSet(kSetAFile);

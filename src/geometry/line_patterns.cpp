@@ -552,7 +552,7 @@ void SymbolsCommand() {
   // The selection goes only once its pattern stands whole in the layer.
   if (!AppendRecordListShown(layer, out)) return;
   DrawFile(out, CurrentLayerColour());
-  DiscardSelection();
+  DropSelection();
   UpdateCurrentLayerCount();
 }
 

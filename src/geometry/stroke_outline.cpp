@@ -64,14 +64,15 @@ void StrokesToContours() {
   EraseSelectionDrawing();
   if (width <= kThinStrokeWidth || !CorrectOutlineHook) {
     WideLineOutline(kSelectionFileName, kSelectionFileName, width);
-    Deselect();
+    // An outline that cannot go back whole stays selected (text 8 shown).
+    if (!Deselect()) RequestRedraw(kViewDrawing);
     RedrawCurrentView();
     return;
   }
   WideLineOutline(kSelectionFileName, kSelectionFileName, kThinStrokeWidth);
   // The correction puts the grown outline into the layer; the thin one it
   // was grown from goes.
-  if (CorrectOutlineHook(1, 1, 0, (width - kThinStrokeWidth) / 2)) DiscardSelection();
+  if (CorrectOutlineHook(1, 1, 0, (width - kThinStrokeWidth) / 2)) DropSelection();
   RedrawCurrentView();
 }
 

@@ -350,7 +350,7 @@ bool DepthLayerCommand(bool fromJobList) {
     CurrentLayerFileName(layer);
     // The selection goes only once the result stands whole in the layer.
     if (!CopyComplete(kDepthLayersResultFile, layer, kCopyDraw, CurrentLayerColour())) return false;
-    DiscardSelection();
+    DropSelection();
     UpdateCurrentLayerCount();
   }
   return true;

@@ -56,7 +56,7 @@ void WorkAreaReferenceCommand() {
   float dx = 0, dy = 0;
   ReferenceShift(WorkArea, code, dx, dy);
   const bool all = AllLayersMode == 1;
-  Deselect();
+  if (!Deselect()) return;
   SaveUndo(ScopeUndo(all));
   for (const std::string& name : ScopeLayerFiles(all))
     if (FileExists(name))
@@ -118,7 +118,9 @@ void SchiebeXYCommand() {
     LayerLogText = GetText(kTable[item].text, -20);
     switch (item) {
       case 3: case 4: case 6: case 7: case 8: case 10: case 11: case 14: case 15: case 16:
-        Deselect();
+        // A selection that cannot go back whole keeps the layers as they
+        // are (text 8 shown).
+        if (!Deselect()) continue;
         SaveUndo(ScopeUndo(all));
         break;
       default:

@@ -129,11 +129,12 @@ bool SelectionContextMenu() {
 
 void DeselectAllCommand() {
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
-  Deselect();
+  // One that cannot go back whole stays selected (text 8 shown).
+  if (!Deselect()) RequestRedraw(kViewDrawing);
 }
 
 void SelectInLayerCommand() {
-  if (SelectionActive == 0) CreateEmptyFile(SelectionFilePath());
+  if (SelectionActive == 0) DropSelection();
   ClearKeyQueue();
   do {
     PollInput();

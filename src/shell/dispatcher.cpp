@@ -146,10 +146,17 @@ bool SelectionHoldsRecords() {
   return SelectionActive != 0 && GetFileSize(SelectionFilePath()) >= int64_t(sizeof(TElementRec));
 }
 
+// The parked selection back after a module. One that cannot come back
+// whole stays parked (text 8 shown): the next module's parking adds to it,
+// and the next start hands it back.
+void TakeParkedSelectionBack(TDispatchRoutines& r) {
+  if (!r.IntermediateToSelection()) r.RequestRedraw(kViewDrawing);
+}
+
 // Codes 1754 and 9923: the raster module with its menu page.
 void RasterModuleRow(bool emptyIntermediate) {
   TDispatchRoutines& r = Table();
-  r.EnterModuleView();
+  if (!r.EnterModuleView()) return;
   r.FreeFontData();
   r.FreePointMarkers();
   r.ShowMenuPageWithPicture(23, kRasterModulePicture);
@@ -162,9 +169,11 @@ void RasterModuleRow(bool emptyIntermediate) {
 // Code 9915: the relief-milling wizard.
 void ReliefWizardRow() {
   TDispatchRoutines& r = Table();
+  // A selection that cannot be parked whole keeps the wizard out (text 8
+  // shown), before the layout is touched.
+  if (!r.SelectionToIntermediate()) return;
   KeepModuleView();
   ReliefWizardLayout();
-  r.SelectionToIntermediate();
   r.LoadCommandBar(15);
   r.FreeFontData();
   r.FreePointMarkers();
@@ -173,7 +182,7 @@ void ReliefWizardRow() {
   r.ShowMenuPage(15);
   LayerListArea.Shown = 0;
   r.ReliefWizard();
-  r.IntermediateToSelection();
+  TakeParkedSelectionBack(r);
   r.SetMenuFlags(kAllMenuFlags);
   r.LoadCommandBar(0);
   r.LeaveModuleView(1);
@@ -184,16 +193,16 @@ void ReliefWizardRow() {
 // Codes 9944, 9945 and 9948: the relief module at its entry page.
 void ReliefModuleRow(uint16_t code) {
   TDispatchRoutines& r = Table();
-  KeepModuleView();
   r.SetZWarning(0);
-  r.SelectionToIntermediate();
+  if (!r.SelectionToIntermediate()) return;
+  KeepModuleView();
   r.LoadCommandBar(44);
   r.FreeFontData();
   r.FreePointMarkers();
   PreviousSidePage = SideMenuPage;
   ZWarning = 0;
   r.ReliefModuleLoop(int16_t(code - 9900));
-  r.IntermediateToSelection();
+  TakeParkedSelectionBack(r);
   r.SetMenuFlags(kAllMenuFlags);
   r.LoadCommandBar(0);
   r.LeaveModuleView(1);
@@ -493,7 +502,7 @@ void RunRow(uint8_t& drawingCursorMode) {
     case 8795:
       r.ResetProjectionDefaults();
       r.SetZWarning(0);
-      r.EnterModuleView();
+      if (!r.EnterModuleView()) break;
       r.ProjectOntoRelief();
       r.LeaveModuleView(1);
       drawingCursorMode = CursorModeForView;
@@ -505,18 +514,18 @@ void RunRow(uint8_t& drawingCursorMode) {
     case 8802: r.AreaReport(); break;
     case 8917: r.WriteLayerContentReport(); break;
     case 9911:
-      r.SelectionToIntermediate();
+      if (!r.SelectionToIntermediate()) break;
       r.RunFontEditor();
-      r.IntermediateToSelection();
-      r.DrawElementFile(SelectionFilePath(), platform::kRop2CopyPen, kSelectionColour,
-                        DisplayFlagByte());
+      if (r.IntermediateToSelection())
+        r.DrawElementFile(SelectionFilePath(), platform::kRop2CopyPen, kSelectionColour,
+                          DisplayFlagByte());
       break;
     case 9915:
       ReliefWizardRow();
       drawingCursorMode = CursorModeForView;
       break;
     case 9917:
-      r.EnterModuleView();
+      if (!r.EnterModuleView()) break;
       r.FreeFontData();
       r.FreePointMarkers();
       r.ScannerMode(17);
@@ -529,7 +538,7 @@ void RunRow(uint8_t& drawingCursorMode) {
       break;
     case 9925: r.ImportMenu(1); break;
     case 9929:
-      r.EnterModuleView();
+      if (!r.EnterModuleView()) break;
       r.FreePointMarkers();
       r.StampModuleLoop(29);
       r.LeaveModuleView(1);

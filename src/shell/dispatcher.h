@@ -47,7 +47,7 @@ namespace zarn {
   X(DeselectAllCommand, void())                                       \
   X(SelectInLayerCommand, void())                                     \
   X(PathInfoCommand, void())                                          \
-  X(EnterModuleView, void())                                          \
+  X(EnterModuleView, bool())                                          \
   X(LeaveModuleView, void(uint8_t))                                   \
   X(OverviewCommand, void())                                          \
   X(DragPanCommand, void(uint8_t))                                    \
@@ -91,8 +91,8 @@ namespace zarn {
   X(PasteClipboard, void())                                           \
   X(ClearClipboardFile, void())                                       \
   X(ReturnSelectionTo, void(const std::string&))                      \
-  X(SelectionToIntermediate, void())                                  \
-  X(IntermediateToSelection, void())                                  \
+  X(SelectionToIntermediate, bool())                                  \
+  X(IntermediateToSelection, bool())                                  \
   X(TransformCommand, void())                                         \
   X(EditCommandDispatch, void())                                      \
   X(CopyFromLayer, void())                                            \

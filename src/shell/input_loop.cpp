@@ -352,7 +352,8 @@ void KeyActions() {
     case kEsc:
       if (ModuleMode == 0) {
         HideSelectionHandles(SelectionHandles, SelectionHandleBox);
-        Deselect();
+        // One that cannot go back whole stays selected (text 8 shown).
+        if (!Deselect()) RequestRedraw(kViewDrawing);
       }
       return;
     case kPlus:

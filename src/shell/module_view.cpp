@@ -18,20 +18,22 @@ int16_t SavedPage = 2;
 float SavedGridX = 0, SavedGridY = 0;
 }  // namespace
 
-void EnterModuleView() {
+bool EnterModuleView() {
+  // Nothing to put back without a selection (and no layer count to take);
+  // one that cannot go back whole keeps the module out (text 8 shown).
+  if (SelectionActive != 0 && !Deselect()) return false;
   SavedHighlight = SideMenuCurrent;
   DrawingMode = 2;
   SavedGridX = GridX, SavedGridY = GridY;
   GridX = GridY = 0;
   GridActive = 0;
-  // Nothing to put back without a selection (and no layer count to take).
-  if (SelectionActive != 0) Deselect();
   SetMenuFlags(0);
   SavedPage = SideMenuPage;
   DrawingMenuActive = 0;
   FullDrawingAreaLayout();
   // The tab menu is off now; what it left below the module's own page goes.
   ClearSidePanel();
+  return true;
 }
 
 void KeepModuleView() {

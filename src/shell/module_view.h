@@ -12,7 +12,9 @@ namespace zarn {
 // module runs (its header picture shows instead).
 extern uint8_t DrawingMenuActive;
 
-void EnterModuleView();
+// False when the selection could not go back whole (text 8 shown): the
+// drawing view is as it was and the module must not run.
+[[nodiscard]] bool EnterModuleView();
 // Notes what LeaveModuleView brings back (grid steps, side-menu page and
 // highlight) without putting the drawing view aside: for the relief module
 // and its wizard, which take the screen over themselves but are left

@@ -332,8 +332,9 @@ void OpenProject() {
   std::string ext;
   GetPathPart(name, 'E', ext);
   if (ext != ".PRO" && ext != ".pro") {
-    DiscardSelection();
-    if (LoadDrawing(name)) AfterProjectDrawing();
+    // The selection goes back into the drawing that is left, or nothing is
+    // opened (text 8 shown).
+    if (Deselect() && LoadDrawing(name)) AfterProjectDrawing();
     ResetStatusLine();
     return;
   }

@@ -321,21 +321,27 @@ void TSamplesBrowserState::Reload() {
 
 namespace {
 
-void OpenReliefSample() {
-  KeepModuleView();
+// False when the selection could not be parked whole (text 8 shown): the
+// module does not run.
+bool OpenReliefSample() {
   SetZWarning(0);
-  SelectionToIntermediate();
+  if (!SelectionToIntermediate()) return false;
+  KeepModuleView();
   LoadCommandBar(44);
   FreeFontData();
   FreePointMarkers();
   const int16_t page = SideMenuPage;
   ReliefModuleLoop(int16_t(CommandCode - 9900));
-  IntermediateToSelection();
+  if (!IntermediateToSelection()) {
+    // It stays parked (text 8 shown) for the next module's leave or the
+    // next start.
+  }
   SetMenuFlags(7);
   LoadCommandBar(0);
   ShowMenuPage(page);
   LeaveModuleView(1);
   RequestRedraw(2);
+  return true;
 }
 
 }  // namespace
@@ -346,7 +352,9 @@ bool OpenSample(const std::string& fileName) {
   if (!IsFilePresent(local)) return false;
   const std::string ext = Ext(fileName);
   if (ext == ".SLD" || ext == ".LG1" || ext == ".Z2R") {
-    DiscardSelection();
+    // The selection goes back into the drawing that is left, or nothing
+    // is opened (text 8 shown).
+    if (!Deselect()) return false;
     if (!LoadDrawing(local)) return false;
     QueueSelectLayer();
     ResetStatusLine();
@@ -356,14 +364,13 @@ bool OpenSample(const std::string& fileName) {
   }
   if (ext == ".ZRP") {
     if (!LoadPackedReliefFile(local)) return false;
-    OpenReliefSample();
-    return true;
+    return OpenReliefSample();
   }
   if (ext == ".PCX" || ext == ".BMP" || ext == ".GIF" || ext == ".JPEG") {
     std::string upper = fileName;
     UpperCaseUmlauts(upper);
     if (upper.rfind("RAS", 0) == 0) {
-      EnterModuleView();
+      if (!EnterModuleView()) return false;
       FreeFontData();
       FreePointMarkers();
       ShowMenuPage(23);

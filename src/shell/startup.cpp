@@ -464,7 +464,7 @@ void StartUpInit() {
 
   CursorMode = 4;
   ClearKeyQueue();
-  DiscardSelection();
+  DropSelection();
 
   for (int16_t n = 0; n <= HighestLayer; ++n) {
     std::string layer;
@@ -622,11 +622,14 @@ void EndSession() {
   if (DataErrorFlag) {
     DataErrorMenu();
   } else {
-    if (ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1)
-      IntermediateToSelection();
     std::string layer;
     CurrentLayerFileName(layer);
-    ReturnSelectionTo(layer);
+    // A parked selection that cannot come back whole stays parked (text 8
+    // shown) for the next start, and the module's picks stay out of the
+    // layer.
+    const bool parked =
+        ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1;
+    if (!parked || IntermediateToSelection()) ReturnSelectionTo(layer);
 
     uint8_t display[122];
     ReadSection(3, display, sizeof display);

@@ -40,6 +40,7 @@
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
 #include "ui/picture_menus.h"
+#include "ui/view_content.h"
 
 namespace zarn {
 
@@ -367,7 +368,7 @@ void FinishPath(const Run& run, bool write) {
     else
       DropLayerToolpath(run.target);
   }
-  DiscardSelection();
+  if (!DiscardSelection()) RequestRedraw(kViewDrawing);
   UpdateCurrentLayerCount();
 }
 

@@ -446,7 +446,8 @@ void DrillAtSelection(bool vertices) {
   UpdateCurrentLayerCount();
   std::vector<TProfilePointRec> points;
   const bool enough = SelectionActive && selected.size() >= 2;
-  DiscardSelection();
+  // The selection stands in the layer now.
+  DropSelection();
   if (!vertices) {
     if (DottedLineCommand() && enough) points = CollectContourStarts(selected);
   } else if (enough) {

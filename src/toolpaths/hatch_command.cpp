@@ -179,7 +179,8 @@ void HatchCommand() {
     if (work.GroupFlag == 1)
       DrawElementFile(kSelectionFile, platform::kRop2CopyPen, CurrentLayerColour(), 0);
     CurrentLayer = layer;
-    Deselect();
+    // Contours that cannot go back whole stay selected (text 8 shown).
+    if (!Deselect()) RequestRedraw(kViewDrawing);
   } else if (code > kHatchAborted) {
     ShowError(57);
   }

@@ -467,7 +467,7 @@ void HoldingTabsCommand(uint8_t variant) {
     } else if (blockStart >= 0) {
       CloseReturnedBlock(layer, header, blockStart);
     }
-    DiscardSelection();
+    DropSelection();
     UpdateCurrentLayerCount();
   }
 }

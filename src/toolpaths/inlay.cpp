@@ -281,7 +281,8 @@ bool PrepareInlayContours(bool clearing, const TToolRec& tool1, const TToolRec* 
     PendingErrorCode = 0;
     return false;
   }
-  DiscardSelection();
+  // The source contours wait in the intermediate file now.
+  DropSelection();
   ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, tool1.TipRadius, -1.0f, 1.0f,
                       clearing ? 0.00002f : 0.0001f);
   if ((Run.Direction == 1) == (Run.Side == 2)) ReverseContours(kSelectionFile, 12);
@@ -377,10 +378,10 @@ void InlayShoulderCommand() {
     UpdateLayerCount(v.Layer1);
   }
   CurrentLayer = current;
-  // A source still selected never left for the intermediate file.
-  if (!SelectionActive) IntermediateToSelection();
-  Deselect();
-  PendingErrorCode = 0;
+  // The source contours back to their layer (a source still selected never
+  // left for the intermediate file); what cannot come back whole stays
+  // parked or selected (text 8 shown), and its error is not cleared.
+  if ((SelectionActive || IntermediateToSelection()) && Deselect()) PendingErrorCode = 0;
   RequestRedraw(2);
 }
 
@@ -449,7 +450,8 @@ void InlayClearingCommand() {
   TInlayValues v;
   TToolRec tool{};
   if (!AskRemoveMachiningData(kSelectionFile, 12, 7) || !InlayClearingDialog(v, tool)) {
-    if (hadSelection) Deselect();
+    // One that cannot go back whole stays selected (text 8 shown).
+    if (hadSelection && !Deselect()) RequestRedraw(kViewDrawing);
     RequestRedraw(2);
     return;
   }
@@ -506,10 +508,11 @@ void InlayClearingCommand() {
   if (prepared) {
     DisposeSourceContours(v.Delete, hadSelection, block);
   } else {
-    // A refusal keeps the source contours either way; a source still
-    // selected never left for the intermediate file.
-    if (!SelectionActive) IntermediateToSelection();
-    if (hadSelection) Deselect();
+    // A refusal keeps the source contours either way (a source still
+    // selected never left for the intermediate file): what cannot go back
+    // whole stays parked or selected (text 8 shown).
+    if ((SelectionActive || IntermediateToSelection()) && hadSelection && !Deselect())
+      RequestRedraw(kViewDrawing);
   }
   ClearStatusLine();
   PendingErrorCode = 0;

@@ -255,7 +255,8 @@ void LaserDirections() {
       RequestRedraw(2);
       return;
     }
-    DiscardSelection();
+    // The source stands whole in the intermediate file.
+    DropSelection();
 
     const int16_t layer = CurrentLayer;
     const int16_t target = std::clamp<int16_t>(int16_t(job.Milling.TargetLayer), 0, HighestLayer);
@@ -301,8 +302,8 @@ void LaserDirections() {
       // Sign texts taken without a selection are still in the layer: their
       // outlines would stand there twice.
       if (hadSelection) {
-        IntermediateToSelection();
-        Deselect();
+        // What cannot go back whole stays parked or selected (text 8 shown).
+        if (IntermediateToSelection() && !Deselect()) RequestRedraw(kViewDrawing);
       } else {
         CreateEmptyFile(kIntermediateFile);
       }

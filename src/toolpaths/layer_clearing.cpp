@@ -202,7 +202,7 @@ void MachineLayerFromSettings() {
   if (targetLayer > HighestLayer || targetLayer == layer) return;
   params.TargetLayer = targetLayer;
 
-  Deselect();
+  if (!Deselect()) return;
   std::string layerFile;
   CurrentLayerFileName(layerFile);
   if (!AskRemoveMachiningData(layerFile, CurrentLayerColour(), 7)) return;

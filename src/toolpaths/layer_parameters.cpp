@@ -145,7 +145,7 @@ void LayerMachiningParameters() {
   e.CornerAngle = std::isfinite(corner) ? std::clamp(corner, 5.0f, 180.0f) : 5.0f;
 
   PendingErrorCode = 0;
-  Deselect();
+  if (!Deselect()) return;
   RenderSignToSelection();
   if (PendingErrorCode != 0) {
     PendingErrorCode = 0;

@@ -426,7 +426,7 @@ void LeadMovesCommand() {
     // The rewritten block is closed again with its count and box.
     if (blockStart >= 0) CloseReturnedBlock(layer, header, blockStart);
     if (!given) break;
-    DiscardSelection();
+    DropSelection();
     UpdateCurrentLayerCount();
   }
   ToolRadiusPx = keepRadius;

@@ -15,6 +15,7 @@
 #include "foundation/texts.h"
 #include "geometry/record_appends.h"
 #include "machining/toolpath_header.h"
+#include "ui/view_content.h"
 
 namespace zarn {
 
@@ -194,11 +195,13 @@ void DropLeadingRecords(int16_t layer, int32_t records) {
 
 void DisposeSourceContours(uint8_t deleteFlag, bool hadSelection, const TMillingBlock& block) {
   if (deleteFlag != 'J') {
-    if (hadSelection) Deselect();
+    // One that cannot go back whole stays selected (text 8 shown).
+    if (hadSelection && !Deselect()) RequestRedraw(kViewDrawing);
     return;
   }
   if (hadSelection) {
-    DiscardSelection();
+    // Consumed: the paths stand in their layer.
+    DropSelection();
     return;
   }
   if (block.Layer == CurrentLayer) {

@@ -512,10 +512,11 @@ void MillingPathMenu() {
     return;
   }
   if (v.Remove == 'N') {
-    Deselect();
+    // One that cannot go back whole stays selected (text 8 shown).
+    if (!Deselect()) redraw = true;
   } else {
     DrawElementFile(kSelectionFile, platform::kRop2CopyPen, BackgroundColour, 0);
-    DiscardSelection();
+    DropSelection();
   }
   if (redraw) {
     std::string name;

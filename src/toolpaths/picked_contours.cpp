@@ -16,7 +16,8 @@
 namespace zarn {
 
 bool PickContourInto(const std::string& file, const TProfilePointRec& point) {
-  CreateEmptyFileQuiet(kSelectionFile);
+  // A selection of the user's is not written over (text 8 shown).
+  if (!DiscardSelection()) return false;
   uint8_t found = 0;
   PickContour(file, point, kPickSegmentRule | kPickCut, found);
   return found != 0 && RecordCountQuiet(kSelectionFile) > 0;

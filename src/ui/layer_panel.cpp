@@ -174,7 +174,7 @@ void LayerListClick() {
 void DeleteLayers() {
   uint8_t flags[kLayerTableSize] = {};
   if (!RunLayerPanelPlain(kLayerPanelDelete, flags)) return;
-  Deselect();
+  if (!Deselect()) return;
   SaveUndo(kUndoAllLayers);
   for (int16_t i = 0; i <= LastLayer(); ++i) {
     if (flags[i] != 1) continue;

@@ -493,12 +493,13 @@ void DeleteSelection() {
   if (!SelectionActive) return;
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
   HideCursor();
+  // The undo step holds the selection.
   if (TotalLayerRecords() < kRedrawRecordLimit) {
-    DiscardSelection();
+    DropSelection();
     RequestRedraw(kViewDrawing);
   } else {
     DrawElementFile(SelectionFilePath(), kCopy, BackgroundColour, 0);
-    DiscardSelection();
+    DropSelection();
   }
 }
 

@@ -112,7 +112,8 @@ void ClearWorkFiles(uint16_t flags) {
   if (flags & kClearCrossingMarks) WriteDefaultSection(37);
   if (flags & kClearDrawing) ClearDrawingLayers();
   if (flags & kClearMachiningProperties) EmptyWorkFile("EIGENSCH.TMP");
-  if (flags & kClearSelection) DiscardSelection();
+  // After the exit question: the work files go with the drawing.
+  if (flags & kClearSelection) DropSelection();
   if (flags & kClearSign) {
     ClearSignTitles();
     NewSign();

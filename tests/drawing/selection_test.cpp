@@ -191,7 +191,7 @@ TEST_F(SelectionTest, ReturningAppendsAtTheEndOfTheTarget) {
   SetLayer(kSquare);
   WriteFile(kSelectionFileName, kLine);
   SelectionActive = 1;
-  Deselect();
+  EXPECT_TRUE(Deselect());
   EXPECT_EQ(Layer(), kSquare + kLine);
   EXPECT_EQ(SelectionActive, 0);
   EXPECT_EQ(Selection(), "");
@@ -207,7 +207,7 @@ TEST_F(SelectionTest, ReturningAppendsAtTheEndOfTheTarget) {
 TEST_F(SelectionTest, IntermediateRoundTrip) {
   WriteFile(kSelectionFileName, kSquare);
   SelectionActive = 1;
-  SelectionToIntermediate();
+  EXPECT_TRUE(SelectionToIntermediate());
   EXPECT_EQ(ReadFile(kIntermediateFile), kSquare);
   EXPECT_EQ(SelectionActive, 0);
   EXPECT_EQ(Selection(), "");
@@ -215,17 +215,20 @@ TEST_F(SelectionTest, IntermediateRoundTrip) {
   // An active selection is replaced, not joined.
   WriteFile(kSelectionFileName, kLine);
   SelectionActive = 1;
-  IntermediateToSelection();
+  EXPECT_TRUE(IntermediateToSelection());
   EXPECT_EQ(Selection(), kSquare);
   EXPECT_EQ(SelectionActive, 1);
   EXPECT_EQ(ReadFile(kIntermediateFile), "");
 
-  // An empty intermediate leaves no selection.
-  IntermediateToSelection();
+  // An empty intermediate leaves no selection of a module's.
+  DropSelection();
+  WriteFile(kSelectionFileName, kLine);
+  SelectionActive = 1;
+  EXPECT_TRUE(IntermediateToSelection());
   EXPECT_EQ(SelectionActive, 0);
   EXPECT_EQ(Selection(), "");
 
-  SelectionToIntermediate();
+  EXPECT_TRUE(SelectionToIntermediate());
   EXPECT_EQ(ReadFile(kIntermediateFile), "");
 }
 
@@ -311,10 +314,171 @@ TEST_F(SelectionTest, ShortWriteKeepsTheSource) {
   SetLayer(kSquare);
   {
     FileSizeLimit limit(layer.size() + 10);
-    box = BoxShownBy([] { Deselect(); });
+    box = BoxShownBy([] { EXPECT_FALSE(Deselect()); });
   }
   EXPECT_EQ(Layer(), kSquare);
   EXPECT_EQ(Selection(), layer + layer);
+  EXPECT_EQ(SelectionActive, 1);
+}
+
+// A layer far larger than any file limit below.
+std::string BigContour() {
+  std::vector<TElementRec> big = {M(0, 0)};
+  for (int i = 1; i < 300; ++i) big.push_back(D(float(i), 0));
+  return Bytes(big);
+}
+
+TEST_F(SelectionTest, DiscardKeepsRecordsThatStandNowhereElse) {
+  struct Case {
+    const char* how;
+    std::function<void()> select;
+    bool kept;
+  };
+  const std::string big = BigContour();
+  const Case cases[] = {
+      {"select all", [this] { SetLayer(kSquare); SelectAll(); }, true},
+      {"paste", [this] { WriteFile(kClipboardFile, kSquare); PasteClipboard(); },
+       true},
+      {"a parked selection taken back",
+       [this] {
+         WriteFile(kIntermediateFile, kSquare);
+         EXPECT_TRUE(IntermediateToSelection());
+       },
+       true},
+      {"a give-back that failed",
+       [this, &big] {
+         SetLayer(kLine);
+         WriteFile(kSelectionFileName, big);
+         SelectionActive = 1;
+         FileSizeLimit limit(big.size() / 2);
+         EXPECT_FALSE(BoxShownBy([] { EXPECT_FALSE(Deselect()); }).empty());
+       },
+       true},
+      {"records a command wrote",
+       [this] {
+         WriteFile(kSelectionFileName, kSquare);
+         SelectionActive = 1;
+       },
+       false},
+      {"select all, given back whole, then a command's records",
+       [this] {
+         SetLayer(kLine);
+         SelectAll();
+         EXPECT_TRUE(Deselect());
+         WriteFile(kSelectionFileName, kSquare);
+         SelectionActive = 1;
+       },
+       false},
+      {"select all, dropped, then a command's records",
+       [this] {
+         SetLayer(kLine);
+         SelectAll();
+         DropSelection();
+         WriteFile(kSelectionFileName, kSquare);
+         SelectionActive = 1;
+       },
+       false},
+      {"select all, parked, then a module's picks",
+       [this] {
+         SetLayer(kLine);
+         SelectAll();
+         EXPECT_TRUE(SelectionToIntermediate());
+         WriteFile(kSelectionFileName, kSquare);
+         SelectionActive = 1;
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    DropSelection();
+    WriteFile(kIntermediateFile, "");
+    c.select();
+    const std::string before = Selection();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(SelectionHoldsUserRecords(), c.kept);
+    bool emptied = true;
+    const std::string box = BoxShownBy([&emptied] { emptied = DiscardSelection(); });
+    EXPECT_EQ(emptied, !c.kept);
+    if (c.kept) {
+      EXPECT_EQ(box, kWriteError);
+      EXPECT_EQ(Selection(), before);
+      EXPECT_EQ(SelectionActive, 1);
+    } else {
+      EXPECT_EQ(box, "");
+      EXPECT_EQ(Selection(), "");
+      EXPECT_EQ(SelectionActive, 0);
+    }
+    // The named drop empties either.
+    DropSelection();
+    EXPECT_EQ(Selection(), "");
+    EXPECT_FALSE(SelectionHoldsUserRecords());
+  }
+}
+
+TEST_F(SelectionTest, ParkingOnAFullDiskLeavesNoTornIntermediate) {
+  const std::string big = BigContour();
+  WriteFile(kSelectionFileName, big);
+  SelectionActive = 1;
+  WriteFile(kIntermediateFile, kTriangle);  // what a module left there before
+  bool parked = true;
+  std::string box;
+  {
+    FileSizeLimit limit(big.size() / 2);
+    box = BoxShownBy([&parked] { parked = SelectionToIntermediate(); });
+  }
+  EXPECT_FALSE(parked);
+  EXPECT_EQ(box, kWriteError);
+  EXPECT_EQ(Selection(), big);
+  EXPECT_EQ(SelectionActive, 1);
+  EXPECT_EQ(ReadFile(kIntermediateFile), kTriangle);
+  EXPECT_FALSE(Exists(std::string(kIntermediateFile) + ".NEW"));
+}
+
+TEST_F(SelectionTest, TakingBackNeedsAWholeIntermediateAndAWholeCopy) {
+  const std::string big = BigContour();
+  // A file cut inside a record is no parked selection.
+  WriteFile(kSelectionFileName, kLine);
+  SelectionActive = 1;
+  WriteFile(kIntermediateFile, kSquare + kTriangle.substr(0, 20));
+  bool taken = true;
+  EXPECT_EQ(BoxShownBy([&taken] { taken = IntermediateToSelection(); }), kWriteError);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(Selection(), kLine);
+  EXPECT_EQ(ReadFile(kIntermediateFile), kSquare + kTriangle.substr(0, 20));
+
+  // A copy that cannot be written whole: the module's picks as they were,
+  // the parked selection still parked.
+  WriteFile(kIntermediateFile, big);
+  {
+    FileSizeLimit limit(big.size() / 2);
+    EXPECT_EQ(BoxShownBy([&taken] { taken = IntermediateToSelection(); }), kWriteError);
+  }
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(Selection(), kLine);
+  EXPECT_EQ(ReadFile(kIntermediateFile), big);
+  EXPECT_FALSE(Exists(std::string(kSelectionFileName) + ".NEW"));
+
+  // The next parking joins the selection to it rather than writing over it,
+  // and the next leave brings both.
+  WriteFile(kSelectionFileName, kTriangle);
+  EXPECT_TRUE(SelectionToIntermediate());
+  EXPECT_EQ(ReadFile(kIntermediateFile), big + kTriangle);
+  EXPECT_TRUE(IntermediateToSelection());
+  EXPECT_EQ(Selection(), big + kTriangle);
+  EXPECT_TRUE(SelectionHoldsUserRecords());
+  EXPECT_EQ(ReadFile(kIntermediateFile), "");
+}
+
+TEST_F(SelectionTest, TakingBackJoinsASelectionOfTheUsers) {
+  SetLayer(kLine);
+  SelectAll();
+  WriteFile(kIntermediateFile, kSquare);
+  EXPECT_TRUE(IntermediateToSelection());
+  EXPECT_EQ(Selection(), kLine + kSquare);
+  EXPECT_EQ(ReadFile(kIntermediateFile), "");
+  // With nothing parked it stays selected.
+  EXPECT_TRUE(IntermediateToSelection());
+  EXPECT_EQ(Selection(), kLine + kSquare);
   EXPECT_EQ(SelectionActive, 1);
 }
 

@@ -388,7 +388,7 @@ TEST_F(UndoTest, AnUndoneSelectionComesBackByteForByte) {
   ASSERT_TRUE(SaveUndo(kUndoCurrentLayer | kUndoSelection));
 
   // The command deletes the selection and the user moves to another layer.
-  DiscardSelection();
+  DropSelection();
   WriteLayer(2, Records(1, 8));
   CurrentLayer = 0;
 
@@ -412,7 +412,7 @@ TEST_F(UndoTest, AnUndoneSelectionComesBackByteForByte) {
   CurrentLayer = 2;
   SelectionActive = 1;
   ASSERT_TRUE(SaveUndo(kUndoCurrentLayer | kUndoSelection));
-  DiscardSelection();
+  DropSelection();
   WriteLayer(2, Records(1, 8));
   ASSERT_FALSE(ShowsNoData([] { return UndoRedo(0); }, result));
   EXPECT_EQ(ReadFile(kSelectionFileName), selection);

@@ -20,6 +20,8 @@ namespace ZARN_UNITY_ID {
 class ExchangeRecorder : public testing::RoutineRecorder {
  public:
   ExchangeRecorder() {
+    // The selection goes back whole unless a test answers otherwise.
+    answers["Deselect"] = true;
     TExchangeRoutines& r = ExchangeRoutines();
 #define ZARN_RECORD_ENTRY(name, signature) Install(r.name, #name);
     ZARN_EXCHANGE_ROUTINES(ZARN_RECORD_ENTRY)
@@ -79,6 +81,16 @@ TEST_F(ImportExportTest, ImportsDeselectAndTakeTheirSnapshotBeforeTheImporter) {
   for (const auto& [code, calls] : cases) {
     EXPECT_EQ(Run(code, layerFile), calls) << code;
     EXPECT_EQ(handled, code != 3005 && code != 3025) << code;
+  }
+}
+
+TEST_F(ImportExportTest, ASelectionThatCannotGoBackStopsTheImport) {
+  // Text 8 has been shown by the give-back; no undo step without the
+  // selection is taken and no importer writes into the selection file.
+  recorder.answers["Deselect"] = false;
+  for (int16_t code : {3026, 3002, 3008, 3014, 3027}) {
+    EXPECT_EQ(Run(code, layerFile), "Deselect(); ShowEngineError()") << code;
+    EXPECT_TRUE(handled) << code;
   }
 }
 

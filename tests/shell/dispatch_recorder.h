@@ -11,7 +11,13 @@ namespace zarn::testing {
 
 class DispatchRecorder : public RoutineRecorder {
  public:
-  DispatchRecorder() { InstallAll(); }
+  // The selection goes back, or is parked and taken back, whole unless a
+  // test answers otherwise.
+  DispatchRecorder() {
+    for (const char* name : {"EnterModuleView", "SelectionToIntermediate", "IntermediateToSelection"})
+      answers[name] = true;
+    InstallAll();
+  }
   ~DispatchRecorder() { ResetDispatchRoutines(); }
 
   void InstallAll() {

@@ -320,6 +320,23 @@ TEST_F(DispatcherTest, EveryCodeOfEveryRowReachesItsRoutine) {
   EXPECT_EQ(noted, std::vector<uint16_t>{1751});
 }
 
+TEST_F(DispatcherTest, AModuleIsNotEnteredWhenTheSelectionCannotBePutAside) {
+  // The bracket answered false: text 8 has been shown and the selection is
+  // as it was; the module does not run and nothing is left to take back.
+  recorder.answers["EnterModuleView"] = false;
+  recorder.answers["SelectionToIntermediate"] = false;
+  const std::vector<std::pair<uint16_t, std::string>> rows = {
+      {9911, "SelectionToIntermediate()"},
+      {9915, "SelectionToIntermediate()"},
+      {9944, "SetZWarning(0); SelectionToIntermediate()"},
+      {9929, "EnterModuleView()"},
+      {9917, "EnterModuleView()"},
+      {9923, "EnterModuleView()"},
+      {8795, "ResetProjectionDefaults(); SetZWarning(0); EnterModuleView()"},
+  };
+  for (const auto& [code, calls] : rows) EXPECT_EQ(Dispatch(code), calls) << "code " << code;
+}
+
 TEST_F(DispatcherTest, EveryCellOfTheShippedMenusRunsOrSaysItIsNotAvailable) {
   // The menu file the build ships beside the program.
   const std::string shipped =
@@ -547,7 +564,7 @@ TEST_F(DispatcherTest, LeavingTheReliefModuleBringsBackItsOwnGridAndPage) {
     // An earlier module, entered with other steps on another page.
     GridX = GridY = 1.0f;
     ShowMenuPage(23);
-    EnterModuleView();
+    ASSERT_TRUE(EnterModuleView());
     LeaveModuleView(1);
     GridX = 3.25f, GridY = 6.5f;
     ShowMenuPage(7);

@@ -33,7 +33,7 @@ TEST_F(ModuleViewTest, GridStepsComeBackAfterTheModule) {
   const uint8_t flags = MenuDisplayFlags, options = BackgroundFlags;
   const int16_t background = BackgroundColour;
   GridX = 2.5f, GridY = 5.0f;
-  EnterModuleView();
+  ASSERT_TRUE(EnterModuleView());
   EXPECT_EQ(GridX, 0);
   EXPECT_EQ(DrawingMenuActive, 0);
   GridX = 7;  // the module changes the grid
@@ -75,7 +75,7 @@ TEST_F(ModuleViewTest, LeavingInTheTabLayoutBringsTheTabsBackWithoutTheSideMenu)
   ASSERT_TRUE(TabMenuReady());
   ASSERT_EQ(TabHeaderText, "[Toolpath]");
 
-  EnterModuleView();
+  ASSERT_TRUE(EnterModuleView());
   ShowMenuPage(25);  // the module's own page, as a side menu
   std::vector<TDrawCall> log;
   RecordDrawing(&log);

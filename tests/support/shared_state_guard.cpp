@@ -6,9 +6,9 @@
 // ramp, the arc step bounds a loaded settings file set, the drawing begun,
 // the layer numbers, counts and layout, the menu display, the rulers and the
 // layer list beside the drawing area, the colour scheme and the crosshair's
-// pattern, the progress bar's showing, the relief drawing layer's file name,
-// which points into a test's own folder), so no test depends on which ran
-// before it; a bitmap left alive fails the test.
+// pattern, the progress bar's showing, the selection's marks, the relief
+// drawing layer's file name, which points into a test's own folder), so no
+// test depends on which ran before it; a bitmap left alive fails the test.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,6 +56,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     uint8_t silentMode = 0, selectionActive = 0, layoutMode = 0, menuDisplay = 0;
     int16_t highestLayer = 0, currentLayer = 0, reliefLayer = 0;
     std::string reliefLayerFile;
+    TSelectionMarks selectionMarks;
     std::array<int32_t, kLayerTableSize> layerRecords{};
     platform::AlignH alignH = platform::AlignH::Left;
     platform::AlignV alignV = platform::AlignV::Top;
@@ -134,6 +135,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     kept_.ask3DPoints = Ask3DPointsOption;
     kept_.silentMode = SilentMode;
     kept_.selectionActive = SelectionActive;
+    kept_.selectionMarks = CurrentSelectionMarks();
     kept_.layoutMode = LayoutMode;
     kept_.menuDisplay = MenuDisplayFlags;
     std::copy(std::begin(LayerRecordCounts), std::end(LayerRecordCounts), kept_.layerRecords.begin());
@@ -187,6 +189,7 @@ class SharedStateGuard : public ::testing::EmptyTestEventListener {
     Ask3DPointsOption = kept_.ask3DPoints;
     SilentMode = kept_.silentMode;
     SelectionActive = kept_.selectionActive;
+    RestoreSelectionMarks(kept_.selectionMarks);
     LayoutMode = kept_.layoutMode;
     MenuDisplayFlags = kept_.menuDisplay;
     std::copy(kept_.layerRecords.begin(), kept_.layerRecords.end(), std::begin(LayerRecordCounts));

@@ -158,7 +158,10 @@ bool ImportCommand(int16_t code, const std::string& fileName) {
     case 3030: run = [&] { r.ReadBackRotaryPlot(fileName, fileName); }; break;
     default: return false;
   }
-  r.Deselect();
+  // Importers write into the selection file and the undo level holds no
+  // selection: a selection that cannot go back whole stops the import
+  // (text 8 shown).
+  if (!r.Deselect()) return true;
   r.SaveUndo(flags);
   run();
   return true;

@@ -24,7 +24,7 @@ inline constexpr const char* kLogFormatFirm = "Engraver";
 
 #define ZARN_EXCHANGE_ROUTINES(X)                                        \
   /* services */                                                         \
-  X(Deselect, void())                                                    \
+  X(Deselect, bool())                                                    \
   X(SaveUndo, bool(uint16_t))                                            \
   X(ShowEngineError, void())                                             \
   X(ClearStatusLine, void())                                             \

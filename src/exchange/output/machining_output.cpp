@@ -243,11 +243,22 @@ namespace {
 
 // The common frame of the job and its variants up to the build.
 bool PrepareJob(uint8_t kind, bool direct, TLayerOrderList& order) {
-  Deselect();
+  // The job is built from the layers: a selection that cannot go back
+  // whole stops it (text 8 shown), before anything uses the selection file.
+  if (!Deselect()) return false;
   TOutputLayers selection = ReadOutputLayers();
   if (!ChooseOutputLayers(kind, direct, selection, order)) return false;
   if (!direct) WriteOutputLayers(selection);
   return true;
+}
+
+// What the job left in the selection file goes with the output view. A
+// selection of the user's made meanwhile stays selected (text 8 shown) and
+// is drawn again.
+void EndJob(TOutputRoutines& r) {
+  const bool kept = !DiscardSelection();
+  r.LeaveOutputView();
+  if (kept) RequestRedraw(kViewDrawing);
 }
 
 }  // namespace
@@ -266,8 +277,7 @@ void OutputMachiningJob(int32_t flags) {
     else HandOnByTarget(r);
   }
   if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
-  DiscardSelection();
-  r.LeaveOutputView();
+  EndJob(r);
   OutputViewFlag = 1;
 }
 
@@ -285,8 +295,7 @@ void OutputMachiningDirect() {
     r.Delay(kDirectPauseMs);
   }
   if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
-  DiscardSelection();
-  r.LeaveOutputView();
+  EndJob(r);
 }
 
 void OutputMachiningDialect(int16_t code) {
@@ -301,8 +310,7 @@ void OutputMachiningDialect(int16_t code) {
     else if (code == 3185) r.ExportDinIso(kMachiningFile, 107);
   }
   if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
-  DiscardSelection();
-  r.LeaveOutputView();
+  EndJob(r);
 }
 
 void OutputMachiningCopies() {
@@ -330,8 +338,7 @@ void OutputMachiningCopies() {
     }
     if (PendingErrorCode == kMachiningFileEmpty) r.ReportNothingToOutput();
   }
-  DiscardSelection();
-  r.LeaveOutputView();
+  EndJob(r);
 }
 
 }  // namespace zarn

@@ -431,7 +431,9 @@ void OutputMachiningTiles() {
   TTileRoutines& r = TileRoutines();
   std::string current;
   CurrentLayerFileName(current);
-  ReturnSelectionTo(current);
+  // The tiles are built from the layers: a selection that cannot go back
+  // whole stops them (text 8 shown).
+  if (!GiveSelectionBack(current, kCopyDraw)) return;
   TOutputLayers selection = ReadOutputLayers();
   if (!r.RunLayerPanel(selection)) return;
   WriteOutputLayers(selection);
@@ -443,7 +445,9 @@ void OutputMachiningTiles() {
   SetMenuFlags(0);
   ShowMenuPage(kMenuPageTiles);
   RunTileLoop(r);
-  DiscardSelection();
+  // What the tiles left in the selection file goes; a selection of the
+  // user's made meanwhile stays (text 8 shown) and is drawn below.
+  if (!DiscardSelection()) RequestRedraw(kViewDrawing);
   SetMenuFlags(7);
   ShowMenuPage(page);
   RedrawDrawing("", kViewDrawing);

@@ -214,7 +214,7 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
     ConstructionFrameRoutines().PickContours();
     if (!SelectionHoldsRecords()) {
       freeCopy.PutBack();
-      DiscardSelection();
+      DropSelection();
       return;
     }
   }
@@ -284,7 +284,7 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
   } else {
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
   }
-  DiscardSelection();
+  DropSelection();
 }
 
 void RunRecomputeFrame(const TConstructionKind& kind, int32_t n) {

@@ -298,11 +298,11 @@ bool RunDomeMenu(TDome& d, bool isNew) {
 void RunDome(TDome& d, bool isNew) {
   if (!RunDomeMenu(d, isNew)) {
     if (!isNew) DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
-    DiscardSelection();
+    DropSelection();
     return;
   }
   if (!AcceptDomeValues(d.S, d.RX, d.RY)) {
-    DiscardSelection();
+    DropSelection();
     return;
   }
   if (isNew) {
@@ -315,7 +315,7 @@ void RunDome(TDome& d, bool isNew) {
                                   TElementRec{kOpDraw, d.Centre.X, d.Centre.Y, 0}});
   WriteEllipseDomeProperties(kSelectionFile, TEllipseDomeProps{d.S, d.RX, d.RY, d.Mode});
   StoreSelectionInIntermediate(ReliefDrawingLayerFile, key);
-  DiscardSelection();
+  DropSelection();
   if (isNew) CheckReliefRange();
 }
 
@@ -440,7 +440,8 @@ void ComputeDome(uint8_t mode, uint8_t show, float x, float y, float s, float rx
 void DomeCommand() {
   if (!ReliefPresent()) return;
   // A new dome never takes over the tag of a selection left behind.
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   SaveRecordList(kSelectionFile, {});
   TDome d;
   d.Centre = TElementRec{0, (ViewLeft + ViewRight) / 2, (ViewBottom + ViewTop) / 2, 0};

@@ -544,13 +544,13 @@ void EngravedLineInputCommand() {
   const bool stored = CopyComplete(kSelection, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
   if (!stored) {
     DropNewObjects(firstNew);
-    DiscardSelection();
+    DropSelection();
     return;
   }
   if (s.InputKind == 3) DropControlPoints();
   ReliefAlongPath(resolved, 0, s.EndShape, 1, 1, 0.0f, s.Mode);
   WriteEngravingLineProperties(kSelection, p);
-  DiscardSelection();
+  DropSelection();
   RedrawDrawing(ReliefDrawingLayerFile, 7);
   CheckReliefRange();
 }

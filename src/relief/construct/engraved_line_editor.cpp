@@ -492,7 +492,7 @@ void EngravedLineEditCommand() {
     WriteEngravingLineProperties(kSelection, p);
   }
   DrawElementFile(kSelection, 0, kOutlineColour, 0);
-  DiscardSelection();
+  DropSelection();
 }
 
 }  // namespace zarn

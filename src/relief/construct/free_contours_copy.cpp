@@ -21,7 +21,7 @@ bool TFreeContoursCopy::Keep() {
   // session's end would hand them to the layer file beside the free ones.
   HoldAside(kIntermediateFile, [copy = copy_] {
     if (FileExists(copy)) RenameWorkFile(copy, kIntermediateFile);
-    DiscardSelection();
+    DropSelection();
   });
   held_ = true;
   return true;
@@ -58,7 +58,7 @@ TOutlineCopyHold::~TOutlineCopyHold() {
 
 void TOutlineCopyHold::Take() {
   if (held_) return;
-  HoldAside(SelectionFilePath(), [] { DiscardSelection(); });
+  HoldAside(SelectionFilePath(), [] { DropSelection(); });
   held_ = true;
 }
 

@@ -293,7 +293,8 @@ void AddGuideStartRecord(TGuideCurve& curve) {
 
 bool PickGuideCurve(const std::string& prompt, TGuideCurve& curve) {
   curve.clear();
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return false;
   WriteStatusLine(1, prompt, kStatusWhite, kStatusBlack);
   Beep();
   SelectInteractive(kIntermediateFile, 24);
@@ -301,7 +302,7 @@ bool PickGuideCurve(const std::string& prompt, TGuideCurve& curve) {
   curve = LoadRecordList(kSelectionFile);
   if (curve.empty()) return false;
   AddGuideStartRecord(curve);
-  CreateEmptyFile(kSelectionFile);
+  DropSelection();
   return true;
 }
 
@@ -607,7 +608,7 @@ void GuideCurveSurfaceCommand(uint8_t newObject) {
   } else {
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
   }
-  DiscardSelection();
+  DropSelection();
 }
 
 void GuideCurveSurfaceRecompute(int32_t n) {

@@ -269,7 +269,7 @@ void LayerInsertCommand(uint8_t isNew) {
   if (isNew != 0) {
     if (!ReliefPresent()) return;
     if (!WriteWorkAreaRectangle()) {
-      DiscardSelection();
+      DropSelection();
       return;
     }
   }
@@ -290,7 +290,7 @@ void LayerInsertCommand(uint8_t isNew) {
     } else if (choice == 2) {
       // The copy entry: the chosen layer's relief, no object.
       CopyFromLayer(p.Layer);
-      DiscardSelection();
+      DropSelection();
       return;
     } else if (choice < kAcceptEntry) {
       ApplyCombineModeChoice(kModeOptions, true, choice, p.Mode);
@@ -306,7 +306,7 @@ void LayerInsertCommand(uint8_t isNew) {
       // waits in a whole copy and comes back by rename, or nothing starts.
       const std::string keep = ScratchFileName(2);
       if (!KeepRestoreCopy(kSelectionFile, keep)) {
-        DiscardSelection();
+        DropSelection();
         return;
       }
       n = NextPropertyNumber();
@@ -316,7 +316,7 @@ void LayerInsertCommand(uint8_t isNew) {
       // Not started: nothing computed, no object is stored and the layer
       // file stays.
       if (started) StoreNewInsert(p, n, complete);
-      DiscardSelection();
+      DropSelection();
       return;
     }
     if (n > 0) {
@@ -327,7 +327,7 @@ void LayerInsertCommand(uint8_t isNew) {
                             LayerInsertValues(p), false);
   }
   if (isNew == 0) DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
-  DiscardSelection();
+  DropSelection();
 }
 
 }  // namespace zarn

@@ -432,14 +432,14 @@ void RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedNam
       DrawElementFile(kSelection, 0, kOutlineColour, 0);
     else
       RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
-    DiscardSelection();
+    DropSelection();
     return;
   }
   if (reEdit == 0) StampOutline(p.P, p.S, p.Mode, r.outline, 1, workingName, p.Theta);
   const float tag = WriteObjectRectangle(r.outline);
   StoreInsertLine(p, storedName);
   PutRectangleIntoLayer(tag);
-  DiscardSelection();
+  DropSelection();
   RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
 }
 
@@ -449,7 +449,8 @@ void ReliefInsertTool() {
   ChooseReliefFile(chosen);
   if (chosen.empty()) return;
   TReliefPlacement p = NewPlacement();
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   std::string stored = chosen;
   std::string working = chosen;
   MakeWorkingRelief(working);

@@ -153,7 +153,7 @@ void ReEditReliefObject() {
     return;
   }
   DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
-  DiscardSelection();
+  DropSelection();
 }
 
 void ReEditPickedObject() {
@@ -227,7 +227,8 @@ void PickObjectAcrossLayers(const TProfilePointRec& point) {
 }
 
 void PickReliefObject(TOutlineCopyHold& held) {
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   // Held from before the pick: a close while it waits drops what it took.
   held.Take();
   WriteStatusLine(1, GetText(kPickPrompt, -39), 274, 261);
@@ -265,7 +266,7 @@ void TransformObjectOutline() {
   TOutlineCopyHold outline;
   PickReliefObject(outline);
   if (!SelectionPicked()) {
-    DiscardSelection();
+    DropSelection();
     return;
   }
   int32_t n = 0;
@@ -283,7 +284,7 @@ void TransformObjectOutline() {
     ShowErrorText(GetText(kTransformRefusedText, -39));
     DrawSelectionInColour(kOutlineColour);
   }
-  DiscardSelection();
+  DropSelection();
 }
 
 // --- Delete ----------------------------------------------------------------------------------
@@ -333,14 +334,14 @@ bool ReleaseSelectionToFreeContours(const std::string& layerCopy) {
   }
   for (const int32_t n : objects) DeletePropertyRecord(n);
   DeleteFileQuiet(layerCopy);
-  DiscardSelection();
+  DropSelection();
   return true;
 }
 
 void RestoreLayerFromBackup(const std::string& backup) {
   RenameWorkFile(backup, ReliefDrawingLayerFile);
   DrawSelectionInColour(kHighlightColour);
-  DiscardSelection();
+  DropSelection();
 }
 
 int16_t AskDeleteObjects() {
@@ -357,7 +358,8 @@ void DeleteReliefObjects() {
   MakeBakName(ReliefDrawingLayerFile, backup);
   if (!KeepRestoreCopy(ReliefDrawingLayerFile, backup)) return;
   ReliefUndoCopy(true);
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickMove);
   // The pick moves records from the layer file into the selection: any that
   // went missing mean the layer file was written short.
@@ -376,7 +378,7 @@ void DeleteReliefObjects() {
     // The property records and cached rasters stay behind unreferenced.
     DrawSelectionInColour(BackgroundColour);
     DeleteFileQuiet(backup);
-    DiscardSelection();
+    DropSelection();
     RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
   } else {
     RestoreLayerFromBackup(backup);
@@ -388,12 +390,13 @@ void DeleteReliefObjects() {
 void CopyOutlinesToFreeContours() {
   if (LayerTooSmall()) return;
   SaveUndo(kUndoIntermediate);
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   TOutlineCopyHold outlines;
   outlines.Take();
   ObjectCommandRoutines().Select(ReliefDrawingLayerFile, kPickKeep);
   if (!SelectionPicked()) {
-    DiscardSelection();
+    DropSelection();
     return;
   }
   // Copies with their object tags never become free contours.
@@ -404,7 +407,7 @@ void CopyOutlinesToFreeContours() {
     // back off the free contours, its write error shown.
     (void)CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
   }
-  DiscardSelection();
+  DropSelection();
 }
 
 void ReliefDisplayOptionsMenu() {

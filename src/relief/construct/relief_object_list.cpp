@@ -698,7 +698,7 @@ void DeleteListedObject(int32_t position) {
   const bool copied = CopyObjectOutline(position, outline);
   // The layer file stays whole, the object in it.
   if (!copied || !RemoveObjectOutline(position)) {
-    if (copied) DiscardSelection();
+    if (copied) DropSelection();
     if (release) DeleteFileQuiet(layerCopy);
     ShowError(kWriteErrorText);
     return;
@@ -707,7 +707,7 @@ void DeleteListedObject(int32_t position) {
     ReleaseSelectionToFreeContours(layerCopy);
   } else {
     DrawSelectionInColour(BackgroundColour);
-    DiscardSelection();
+    DropSelection();
     RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
   }
 }
@@ -741,14 +741,14 @@ void ReliefObjectListCommand() {
       if (!copied()) break;
       // Tagged records never become free contours.
       if (!ClearSelectionMarks()) {
-        DiscardSelection();
+        DropSelection();
         break;
       }
       OptimizeVectorFileFine(kSelectionFile, 0.002f);
       // A copy: the outline stays in the layer, and a failed append is cut
       // back off the free contours, its write error shown.
       (void)CopyComplete(kSelectionFile, kIntermediateFile, kCopyDraw, kFreeContourColour);
-      DiscardSelection();
+      DropSelection();
       break;
     case 10:
       WaitMouseRelease();
@@ -932,7 +932,8 @@ void ObjectOrderCommand() {
 // --- The outline replacement ----------------------------------------------------------------
 
 void ReplaceObjectOutline(int32_t position) {
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   // The pick takes the new outline out of the free contours; unless it
   // reaches the layer file they come back from a whole copy by rename,
   // which needs no room, exactly as they were.
@@ -941,7 +942,7 @@ void ReplaceObjectOutline(int32_t position) {
   auto giveBack = [&freeCopy] {
     DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
     freeCopy.PutBack();
-    DiscardSelection();
+    DropSelection();
   };
   WriteStatusLine(1, GetText(2305, -39), 274, 261);
   Beep();
@@ -949,7 +950,7 @@ void ReplaceObjectOutline(int32_t position) {
   RefreshStatusLine();
   if (SelectionActive == 0 || GetFileSizeQuiet(kSelectionFile) < int32_t(sizeof(TElementRec))) {
     freeCopy.PutBack();
-    DiscardSelection();
+    DropSelection();
     return;
   }
   std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);
@@ -978,7 +979,7 @@ void ReplaceObjectOutline(int32_t position) {
   freeCopy.Drop();
   const int32_t n = ObjectNumberFromZ(tag);
   if (n > 0) DeleteFileQuiet(ObjectReliefFileName(n));
-  DiscardSelection();
+  DropSelection();
   RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
 }
 

@@ -209,7 +209,8 @@ void RecomputeReliefObjects(uint8_t flag) {
     ShowError(kNothingText);
     return;
   }
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   const int32_t total = CountReliefObjects();
   if (!CheckRecomputeDiskRoom(total, flag == 1)) return;
   TReliefBeforeRecompute before;
@@ -231,10 +232,10 @@ void RecomputeReliefObjects(uint8_t flag) {
       ++i;
       RecomputeRoutines().ShowStatus("Obj:" + std::to_string(i) + "/" + std::to_string(total) +
                                      "  EigNr:" + std::to_string(m));
-      if (!RecomputeReliefObjectByKind(m)) DiscardSelection();
+      if (!RecomputeReliefObjectByKind(m)) DropSelection();
     }
   } while (m >= 1 && PendingErrorCode == 0);
-  DiscardSelection();
+  DropSelection();
   if (flag == 1) {
     // Stopped or failed half way: the relief as it was, not a part of the
     // objects on an emptied relief.

@@ -359,7 +359,7 @@ void PickCrownLines() {
     EndWithoutObject(kSelectionFile);
     return;
   }
-  DiscardSelection();
+  DropSelection();
   WriteStatusLine(1, GetText(kSelectCrownText, -39), 0, 0);
   platform::Beep(1000);
   VaultRoutines().SelectCrownLines();

@@ -166,7 +166,10 @@ void OpenPlacementDrawing() {
   PlacementRoutines().SelectFileName(ReadFolderSection(kDrawingFolderSection), "",
                                      kDrawingFileKind, 0, name);
   if (!name.empty()) {
-    DiscardSelection();
+    // A selection still active here goes back to the drawing it came from
+    // rather than being emptied; one that cannot stays, and nothing is
+    // opened (text 8 shown).
+    if (!GiveSelectionBack(ReliefDrawingLayerFile, 0)) return;
     StoreFolderSection(kDrawingFolderSection, name);
     if (CountElementRecords(name) > 0) {
       // No torn drawing to place; the copy showed its write error.

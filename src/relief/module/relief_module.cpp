@@ -517,7 +517,9 @@ void ReliefModuleLoop(int16_t entryPage) {
   } while (uint16_t(CommandCode) < kLeaveCode);
 
   // Exit: the mode goes back to 0 whatever a command left in it.
-  CreateEmptyFile(SelectionFilePath());
+  // The module's picks go; a selection of the user's stays (text 8 shown)
+  // for the parked one to join.
+  if (!DiscardSelection()) RequestRedraw(kViewDrawing);
   ViewType = kViewDrawing;
   ReliefModuleActive = 0;
   std::string layerFile;

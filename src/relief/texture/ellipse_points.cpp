@@ -234,7 +234,7 @@ void EllipsePointsCommand(uint8_t isNew) {
     ConstructionFrameRoutines().PickContours();
     if (GetFileSizeQuiet(kSelectionFile) < int32_t(kElementRecSize)) {
       freeCopy.PutBack();
-      DiscardSelection();
+      DropSelection();
       return;
     }
     CreateEmptyFile(kBumpFile);
@@ -265,7 +265,7 @@ void EllipsePointsCommand(uint8_t isNew) {
   } else {
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
   }
-  DiscardSelection();
+  DropSelection();
 }
 
 }  // namespace zarn

@@ -7,6 +7,7 @@
 #include <numbers>
 #include <vector>
 
+#include "drawing/selection.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
@@ -315,7 +316,7 @@ void ChooseAndTrace(int16_t kind, const TReliefHeader& h, float level, float wid
   const int32_t thicken =
       int32_t(std::clamp(std::nearbyint(double(width) / double(h.CellX)), 0.0, 1000.0));
   if (ReliefLevelToContours(CurrentReliefName(), h, level, thicken, kind, kFreeContours))
-    CreateEmptyFile(kSelection);
+    DropSelection();
 }
 
 }  // namespace

@@ -233,7 +233,7 @@ bool StoreShapeObject(int32_t number, PointXY point, uint8_t mode, float base, f
   const bool stored =
       CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour);
   if (!stored) DropNewObjects(firstNew);
-  DiscardSelection();
+  DropSelection();
   return stored;
 }
 
@@ -307,7 +307,7 @@ void ShapeListCommand(uint8_t isNew) {
   if (!accepted) {
     if (isNew == 0) {
       DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
-      DiscardSelection();
+      DropSelection();
     }
     return;
   }
@@ -319,7 +319,7 @@ void ShapeListCommand(uint8_t isNew) {
     DeleteFileQuiet(ObjectCopyName());
     WriteShapePointProperties(kSelectionFile, run.Props);
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
-    DiscardSelection();
+    DropSelection();
   } else {
     PlaceShapes(run.Props.Shape, run.Props.File, run.Props.Mode, run.Props.Size,
                 run.Props.LowerLimit);

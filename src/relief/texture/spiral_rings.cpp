@@ -259,7 +259,7 @@ void SpiralRingsCommand(uint8_t isNew) {
     CheckReliefRange();
   else
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
-  DiscardSelection();
+  DropSelection();
 }
 
 void RecomputeSpiralRingsObject(int32_t n) {

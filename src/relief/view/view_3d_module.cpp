@@ -94,7 +94,12 @@ void CommonPart() {
   const int16_t keptBar = CommandBarPage;
   const int16_t keptPage = ModuleViewPage();
   const uint8_t keptWanted = WantedCursorMode;
-  EnterModuleView();
+  if (!EnterModuleView()) {
+    RedrawHook = keptRedraw;
+    RepaintHook = keptRepaint;
+    View3DMode = 0;
+    return;
+  }
   PendingErrorCode = 0;
   ResetStatusLine();
   ShowMenuPage(kFacetMenuPage);

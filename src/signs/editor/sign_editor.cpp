@@ -411,10 +411,12 @@ void RunSignEditor() {
 }
 
 void RunSignEditorAsModule() {
+  // A selection that cannot go back whole keeps the editor out (text 8
+  // shown).
+  if (!Deselect()) return;
   SignSidePanelLayout(true);
   ModuleMode = kSignEditorModuleMode;
   DrawIdleStatusLine();
-  Deselect();
   const int16_t page = SideMenuPage;
   RunSignEditor();
   ModuleMode = 0;

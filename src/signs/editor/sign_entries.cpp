@@ -154,12 +154,9 @@ void TextIntoSelectionBox() {
 
   bool erase = false;
   AskYesNoText(kTextDeleteFrame, erase);
-  if (erase) {
-    DiscardSelection();
-    R().RequestRedraw(kViewDrawing);
-  } else {
-    Deselect();
-  }
+  // A selection that stays (text 8 shown) is drawn again as such.
+  const bool gone = erase ? DiscardSelection() : Deselect();
+  if (erase || !gone) R().RequestRedraw(kViewDrawing);
   if (CurrentTextLine.Text[0] != 0) {
     TTextLineRec line = CurrentTextLine;
     TTextFrameRec frame = CurrentTextFrame;
@@ -183,9 +180,9 @@ bool EditTextLineAtPick(uint8_t layer) {
     return false;
   }
   CurrentTextLineNumber = found;
+  if (!Deselect()) return false;
   SignSidePanelLayout(true);
   ModuleMode = kSignEditorModuleMode;
-  Deselect();
   DrawIdleStatusLine();
   const int16_t page = SideMenuPage;
   RunSignEditor();
@@ -206,10 +203,12 @@ void SelectThenEditTextLine(uint8_t mode) {
 }
 
 bool SignModuleCommand() {
+  // A selection that cannot go back whole keeps the editor out (text 8
+  // shown); the command counts as handled.
+  if (!Deselect()) return true;
   SignSidePanelLayout(true);
   ModuleMode = kSignEditorModuleMode;
   DrawIdleStatusLine();
-  Deselect();
   const int16_t page = SideMenuPage;
   bool known = true;
   switch (uint16_t(CommandCode)) {

@@ -29,6 +29,7 @@
 #include "toolpaths/hatch_wrappers.h"
 #include "toolpaths/helix_paths.h"
 #include "ui/element_drawing.h"
+#include "ui/view_content.h"
 
 namespace zarn {
 
@@ -228,11 +229,12 @@ bool IsWriteFailure(int32_t code) {
 void HandBackAreaSource(const TRhinestoneParamRec& p, bool stonesLaid) {
   // Without its stones the source is still the user's only copy.
   if (p.KeepSource == 'N' || !stonesLaid) {
-    if (SelectionActive) Deselect();
+    // A source that cannot go back whole stays selected (text 8 shown).
+    if (SelectionActive && !Deselect()) RequestRedraw(kViewDrawing);
     return;
   }
   if (SelectionActive) {
-    DiscardSelection();
+    DropSelection();
     return;
   }
   std::string layer;

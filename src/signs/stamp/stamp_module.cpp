@@ -274,7 +274,9 @@ void StampModuleLoop(int16_t menuPage) {
     ShowToolpathLayerIndicator();
   } while (CommandCode != kLeaveStampCode);
   DeleteFileIfExists(kStampDrawingFile);
-  DiscardSelection();
+  // The module's own records in the selection file go; picks of the user's
+  // stay selected (text 8 shown) and are drawn as such after the module.
+  if (!DiscardSelection()) r.RequestRedraw(2);
   ViewType = previousView;
   ToolpathLayersPresent = ToolpathsPresent() ? 1 : 0;
   ModuleMode = 0;

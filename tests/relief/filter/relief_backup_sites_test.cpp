@@ -262,7 +262,7 @@ TEST_F(ReliefBackupSitesTest, ContoursOfAnExtractGivenBackOnAFullDiskStayFree) {
     EXPECT_EQ(ReadFile(kIntermediateFile), free);
     EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
     EXPECT_TRUE(testing::FilesBeginning(".", "VekArZw.B").empty());
-    DiscardSelection();
+    DropSelection();
   }
   platform::UseHeadlessBackend(800, 600);
   SetDrawingArea(area);

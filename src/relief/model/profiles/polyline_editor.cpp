@@ -342,7 +342,7 @@ void LeavePolylineMode() {
   ReadSection(3, section3, sizeof section3);
   std::memcpy(&WorkArea, section3 + 14, sizeof WorkArea);
   std::memcpy(&WorkMargins, section3 + 32, sizeof WorkMargins);
-  DiscardSelection();
+  DropSelection();
   SetViewAndRedraw("", WorkArea, 2);
 }
 
@@ -623,7 +623,7 @@ void PolylineCommand() {
                             kFrameColour))
           SelectionActive = 1;
         else
-          DiscardSelection();
+          DropSelection();
       }
       break;
     case 5: SelectionToFrame(); break;

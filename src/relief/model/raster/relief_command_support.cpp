@@ -172,7 +172,8 @@ int32_t StepRangeProgress(double factor, double start, double value) {
 // --- Selection and intermediate file -----------------------------------------------
 
 void PickFromIntermediate(int32_t kind) {
-  DiscardSelection();
+  // A selection left from before is not written over (text 8 shown).
+  if (!DiscardSelection()) return;
   WriteStatusLine(1, GetText(kPickText, -39), kStatusWhite, kStatusBlack);
   Beep();
   // The press that chose the command is no pick: the prompt stays until a
