@@ -127,7 +127,8 @@ bool HandPickedContoursBack(const TRecordList& picked) {
   // What the selection file cannot take goes to the layer on its own.
   if (!placed && first) placed = AppendToCurrentLayer(rest);
   if (placed && GiveSelectionBack(CurrentLayerPath(), kCopyDraw)) return true;
-  // What did not reach the layer stays selected.
+  // What did not reach the layer stays selected, as the user's.
+  MarkSelectionUserRecords();
   RequestRedraw(kViewDrawing);
   return false;
 }

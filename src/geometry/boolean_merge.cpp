@@ -715,10 +715,12 @@ void GiveBackSet(const std::string& set, const std::string& layer, int16_t colou
     ReleaseSet(set);
     RenameWorkFile(set, SelectionFilePath());
     SelectionActive = 1;
+    MarkSelectionUserRecords();
     return;
   }
   if (CopyComplete(set, SelectionFilePath(), 0, 0)) {
     ReleaseSet(set);
+    MarkSelectionUserRecords();
     return;
   }
   KeepHeldAsideForSession(set, SelectionFilePath());

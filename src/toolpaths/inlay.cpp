@@ -281,6 +281,7 @@ bool PrepareInlayContours(bool clearing, const TToolRec& tool1, const TToolRec* 
     PendingErrorCode = 0;
     return false;
   }
+  // The source contours wait in the intermediate file now.
   DropSelection();
   ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, tool1.TipRadius, -1.0f, 1.0f,
                       clearing ? 0.00002f : 0.0001f);
@@ -380,8 +381,7 @@ void InlayShoulderCommand() {
   // The source contours back to their layer (a source still selected never
   // left for the intermediate file); what cannot come back whole stays
   // parked or selected (text 8 shown), and its error is not cleared.
-  const bool whole = SelectionActive || IntermediateToSelection();
-  if (whole && Deselect()) PendingErrorCode = 0;
+  if ((SelectionActive || IntermediateToSelection()) && Deselect()) PendingErrorCode = 0;
   RequestRedraw(2);
 }
 
@@ -508,11 +508,11 @@ void InlayClearingCommand() {
   if (prepared) {
     DisposeSourceContours(v.Delete, hadSelection, block);
   } else {
-    // A refusal keeps the source contours either way: a source still selected
-    // never left for the intermediate file; what cannot go back whole stays
-    // parked or selected (text 8 shown).
-    const bool whole = SelectionActive || IntermediateToSelection();
-    if (whole && hadSelection && !Deselect()) RequestRedraw(kViewDrawing);
+    // A refusal keeps the source contours either way (a source still
+    // selected never left for the intermediate file): what cannot go back
+    // whole stays parked or selected (text 8 shown).
+    if ((SelectionActive || IntermediateToSelection()) && hadSelection && !Deselect())
+      RequestRedraw(kViewDrawing);
   }
   ClearStatusLine();
   PendingErrorCode = 0;

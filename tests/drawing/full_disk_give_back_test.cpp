@@ -270,11 +270,11 @@ TEST_F(FullDiskGiveBackTest, AClosePutsAParkedSelectionBackOverNoContourOfTheUse
     }
     if (layerTakesIt) {
       EXPECT_TRUE(testing::UserContoursStandWhole(true));
-      EXPECT_EQ(RecordBytes(Selection()), RecordBytes(c.Polygon));
+      EXPECT_TRUE(RecordBytes(Selection()) == RecordBytes(c.Polygon));
     } else {
       // Both stay where they were.
       EXPECT_EQ(RecordBytes(Selection()), RecordBytes(c.Square0));
-      EXPECT_EQ(RecordBytes(testing::GetRecords(parked)), RecordBytes(c.Polygon));
+      EXPECT_TRUE(RecordBytes(testing::GetRecords(parked)) == RecordBytes(c.Polygon));
       EXPECT_EQ(RecordBytes(LayerRecords(0)), RecordBytes(c.Triangle));
     }
   }

@@ -229,6 +229,7 @@ bool IsWriteFailure(int32_t code) {
 void HandBackAreaSource(const TRhinestoneParamRec& p, bool stonesLaid) {
   // Without its stones the source is still the user's only copy.
   if (p.KeepSource == 'N' || !stonesLaid) {
+    // A source that cannot go back whole stays selected (text 8 shown).
     if (SelectionActive && !Deselect()) RequestRedraw(kViewDrawing);
     return;
   }
