@@ -8,6 +8,7 @@
 #include "construct/relief_projection.h"
 #include "drawing/drawing_commands.h"
 #include "drawing/drawing_layers.h"
+#include "drawing/left_selection.h"
 #include "drawing/point_markers.h"
 #include "drawing/selection.h"
 #include "fonts/font_file.h"
@@ -324,13 +325,13 @@ namespace {
 void OpenReliefSample() {
   KeepModuleView();
   SetZWarning(0);
-  SelectionToIntermediate();
+  if (!ParkSelectionForModule()) return;
   LoadCommandBar(44);
   FreeFontData();
   FreePointMarkers();
   const int16_t page = SideMenuPage;
   ReliefModuleLoop(int16_t(CommandCode - 9900));
-  IntermediateToSelection();
+  TakeBackParkedSelection();
   SetMenuFlags(7);
   LoadCommandBar(0);
   ShowMenuPage(page);

@@ -12,6 +12,7 @@
 #include "construct/view_3d.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
+#include "drawing/left_selection.h"
 #include "drawing/point_markers.h"
 #include "drawing/section_spline.h"
 #include "drawing/selection.h"
@@ -464,7 +465,6 @@ void StartUpInit() {
 
   CursorMode = 4;
   ClearKeyQueue();
-  DiscardSelection();
 
   for (int16_t n = 0; n <= HighestLayer; ++n) {
     std::string layer;
@@ -473,6 +473,9 @@ void StartUpInit() {
   }
   ResetCurrentFont();
   EnsureWorkFiles();
+  // What the last session left selected is the user's work: it goes back
+  // to its layer, or stays selected when it cannot.
+  RecoverLeftSelection();
   LoadStartTools();
   EnsureEditDatabase();
 
@@ -623,10 +626,12 @@ void EndSession() {
     DataErrorMenu();
   } else {
     if (ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1)
-      IntermediateToSelection();
+      TakeBackParkedSelection();
     std::string layer;
     CurrentLayerFileName(layer);
-    ReturnSelectionTo(layer);
+    // A selection the layer cannot take (text 8) stays in its file, where
+    // the next start gives it back.
+    const bool givenBack = GiveSelectionBack(layer, kCopyDraw);
 
     uint8_t display[122];
     ReadSection(3, display, sizeof display);
@@ -642,7 +647,9 @@ void EndSession() {
     StoreUInt32LE(general + 52, seconds);
     WriteSection(0, general, sizeof general);
 
-    if (display[87] == 0) ExitCheck(-1, 2);
+    // The question's clearing would empty the selection file with the
+    // records the layer could not take.
+    if (display[87] == 0 && givenBack) ExitCheck(-1, 2);
     CheckTextDefaults();
     LoadOrSaveSettings(0);
   }
