@@ -20,6 +20,7 @@
 #include "drawing/edit_commands.h"
 #include "drawing/edit_dispatch.h"
 #include "drawing/filled_display.h"
+#include "drawing/left_selection.h"
 #include "drawing/measuring.h"
 #include "drawing/point_markers.h"
 #include "drawing/section_spline.h"
@@ -222,6 +223,10 @@ void ResetDispatchRoutines() {
   r.name = static_cast<std::add_pointer_t<signature>>(&name);
   ZARN_DISPATCH_ROUTINES(ZARN_DISPATCH_DEFAULT)
 #undef ZARN_DISPATCH_DEFAULT
+  // A module's entry and exit mark where the user's selection waits, so
+  // that the start after a crash inside the module finds it.
+  r.SelectionToIntermediate = ParkSelectionForModule;
+  r.IntermediateToSelection = TakeBackParkedSelection;
   TableFilled = true;
 }
 

@@ -8,6 +8,7 @@
 #include "construct/relief_projection.h"
 #include "drawing/drawing_commands.h"
 #include "drawing/drawing_layers.h"
+#include "drawing/left_selection.h"
 #include "drawing/point_markers.h"
 #include "drawing/selection.h"
 #include "fonts/font_file.h"
@@ -325,14 +326,14 @@ namespace {
 // module does not run.
 bool OpenReliefSample() {
   SetZWarning(0);
-  if (!SelectionToIntermediate()) return false;
+  if (!ParkSelectionForModule()) return false;
   KeepModuleView();
   LoadCommandBar(44);
   FreeFontData();
   FreePointMarkers();
   const int16_t page = SideMenuPage;
   ReliefModuleLoop(int16_t(CommandCode - 9900));
-  if (!IntermediateToSelection()) {
+  if (!TakeBackParkedSelection()) {
     // It stays parked (text 8 shown) for the next module's leave or the
     // next start.
   }

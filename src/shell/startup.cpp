@@ -12,6 +12,7 @@
 #include "construct/view_3d.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
+#include "drawing/left_selection.h"
 #include "drawing/point_markers.h"
 #include "drawing/section_spline.h"
 #include "drawing/selection.h"
@@ -464,7 +465,6 @@ void StartUpInit() {
 
   CursorMode = 4;
   ClearKeyQueue();
-  DropSelection();
 
   for (int16_t n = 0; n <= HighestLayer; ++n) {
     std::string layer;
@@ -473,6 +473,9 @@ void StartUpInit() {
   }
   ResetCurrentFont();
   EnsureWorkFiles();
+  // What the last session left selected is the user's work: it goes back
+  // to its layer, or stays selected when it cannot.
+  RecoverLeftSelection();
   LoadStartTools();
   EnsureEditDatabase();
 
@@ -622,14 +625,15 @@ void EndSession() {
   if (DataErrorFlag) {
     DataErrorMenu();
   } else {
-    std::string layer;
-    CurrentLayerFileName(layer);
     // A parked selection that cannot come back whole stays parked (text 8
     // shown) for the next start, and the module's picks stay out of the
-    // layer.
-    const bool parked =
-        ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1;
-    if (!parked || IntermediateToSelection()) ReturnSelectionTo(layer);
+    // layer; a selection the layer cannot take (text 8) stays in its file,
+    // where the next start gives it back.
+    const bool parked = ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1;
+    const bool takenBack = !parked || TakeBackParkedSelection();
+    std::string layer;
+    CurrentLayerFileName(layer);
+    const bool givenBack = takenBack && GiveSelectionBack(layer, kCopyDraw);
 
     uint8_t display[122];
     ReadSection(3, display, sizeof display);
@@ -645,7 +649,9 @@ void EndSession() {
     StoreUInt32LE(general + 52, seconds);
     WriteSection(0, general, sizeof general);
 
-    if (display[87] == 0) ExitCheck(-1, 2);
+    // The question's clearing would empty the selection file with the
+    // records the layer could not take.
+    if (display[87] == 0 && givenBack) ExitCheck(-1, 2);
     CheckTextDefaults();
     LoadOrSaveSettings(0);
   }

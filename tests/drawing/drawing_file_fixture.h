@@ -27,10 +27,6 @@ inline std::string Bytes(const void* p, size_t n) {
   return std::string(static_cast<const char*>(p), n);
 }
 
-inline std::string RecordBytes(const Records& records) {
-  return Bytes(records.data(), records.size() * sizeof(TElementRec));
-}
-
 class DrawingFileFixture : public TempProgramFolder {
  protected:
   void SetUp() override {

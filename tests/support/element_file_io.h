@@ -42,6 +42,12 @@ inline Records Joined(std::initializer_list<Records> parts) {
   return all;
 }
 
+// The bytes of the records as a file holds them.
+inline std::string RecordBytes(const Records& records) {
+  return std::string(reinterpret_cast<const char*>(records.data()),
+                     records.size() * sizeof(TElementRec));
+}
+
 // Writes the records as the whole file (relative names are in the current
 // folder, which TempProgramFolder makes the program folder).
 inline void PutRecords(const std::string& name, const Records& records) {

@@ -51,37 +51,64 @@ inline void CountWholeProgramRun() {
                   << " times: split it into tests of its own";
 }
 
+// A program started from an argument vector and not yet waited for: its
+// process (-1 when it could not be started) and the scratch files that
+// collect its stdout and, when asked, its stderr.
+struct TStartedProgram {
+  pid_t pid = -1;
+  std::string scratch;
+  std::string errorScratch;  // empty: stderr left alone
+};
+
+inline TStartedProgram StartProgram(std::vector<std::string> args, const std::string& scratch,
+                                    bool collectErrors) {
+  for (const std::string& a : args)
+    if (a == ZARN_BINARY) CountWholeProgramRun();
+  TStartedProgram started;
+  started.scratch = scratch;
+  if (collectErrors) started.errorScratch = scratch + ".err";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  if (collectErrors)
+    posix_spawn_file_actions_addopen(&actions, 2, started.errorScratch.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) started.pid = pid;
+  posix_spawn_file_actions_destroy(&actions);
+  return started;
+}
+
+// Waits for the started program (`status` as waitpid gives it) and hands
+// back what it wrote; its scratch files go.
+inline bool WaitForProgram(const TStartedProgram& started, int& status, std::string& output,
+                           std::string* errors) {
+  status = 0;
+  const bool waited = started.pid > 0 && waitpid(started.pid, &status, 0) == started.pid;
+  auto take = [](const std::string& name, std::string& into) {
+    std::ifstream in(name, std::ios::binary);
+    into.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(name.c_str());
+  };
+  take(started.scratch, output);
+  std::string ignored;
+  if (!started.errorScratch.empty()) take(started.errorScratch, errors ? *errors : ignored);
+  return waited;
+}
+
 // The exit code (-1 when the program could not be started or did not exit);
 // stdout is collected through a scratch file beside the given one, stderr
 // through a second one when `errors` is given.
 inline int RunProgram(std::vector<std::string> args, std::string& output,
                       const std::string& scratch = "run_program.out",
                       std::string* errors = nullptr) {
-  for (const std::string& a : args)
-    if (a == ZARN_BINARY) CountWholeProgramRun();
-  const std::string errorScratch = scratch + ".err";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                   0644);
-  if (errors != nullptr)
-    posix_spawn_file_actions_addopen(&actions, 2, errorScratch.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
+  const TStartedProgram started = StartProgram(std::move(args), scratch, errors != nullptr);
   int status = 0;
-  const bool exited = spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status);
-  auto take = [](const std::string& name, std::string& into) {
-    std::ifstream in(name, std::ios::binary);
-    into.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::remove(name.c_str());
-  };
-  take(scratch, output);
-  if (errors != nullptr) take(errorScratch, *errors);
+  const bool exited = WaitForProgram(started, status, output, errors) && WIFEXITED(status);
   return exited ? WEXITSTATUS(status) : -1;
 }
 

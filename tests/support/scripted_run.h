@@ -4,13 +4,18 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/named_bitmaps.h"
@@ -64,22 +69,58 @@ class ScriptedRun {
   // Further environment settings ("NAME=value") go to the program too.
   int Run(const std::string& script, const std::string& size = "800x600",
           const std::vector<std::string>& environment = {}) const {
-    const std::filesystem::path scriptFile = base / "run.zs";
-    std::ofstream(scriptFile) << script;
     std::string output;
-    std::vector<std::string> argv = {"/usr/bin/env", "ZARN_HOME=" + home.string(),
-                                     "ZARN_SCRIPT=" + scriptFile.string(), "ZARN_SIZE=" + size};
-    argv.insert(argv.end(), environment.begin(), environment.end());
-    argv.push_back(ZARN_BINARY);
     std::string errors;
-    const int code = RunProgram(argv, output, (base / "stdout.txt").string(), &errors);
-    std::fputs(errors.c_str(), stderr);
-    ExpectNoMissingPictures(errors);
+    const int code =
+        RunProgram(Arguments(script, size, environment), output, Scratch(), &errors);
+    Report(errors);
     return code;
+  }
+  // Runs the program on the script and ends it with SIGKILL, as a crash or
+  // a power loss would, as soon as `ready` holds (asked between short
+  // waits; the script should keep the program waiting meanwhile). True
+  // when it was killed so; false when it ended on its own first or `ready`
+  // did not hold within `patience`.
+  bool RunKilledWhen(const std::string& script, const std::function<bool()>& ready,
+                     std::chrono::seconds patience = std::chrono::seconds(300)) const {
+    const TStartedProgram started = StartProgram(Arguments(script, "800x600", {}), Scratch(), true);
+    bool killed = false;
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (started.pid > 0 && std::chrono::steady_clock::now() < until) {
+      if (::waitpid(started.pid, nullptr, WNOHANG) != 0) break;  // ended on its own
+      if (ready()) {
+        killed = ::kill(started.pid, SIGKILL) == 0;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!killed && started.pid > 0) ::kill(started.pid, SIGKILL);
+    int status = 0;
+    std::string output, errors;
+    WaitForProgram(started, status, output, &errors);
+    Report(errors);
+    return killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
   }
 
   const std::filesystem::path base;
   const std::filesystem::path home;
+
+ private:
+  std::vector<std::string> Arguments(const std::string& script, const std::string& size,
+                                     const std::vector<std::string>& environment) const {
+    const std::filesystem::path scriptFile = base / "run.zs";
+    std::ofstream(scriptFile) << script;
+    std::vector<std::string> argv = {"/usr/bin/env", "ZARN_HOME=" + home.string(),
+                                     "ZARN_SCRIPT=" + scriptFile.string(), "ZARN_SIZE=" + size};
+    argv.insert(argv.end(), environment.begin(), environment.end());
+    argv.push_back(ZARN_BINARY);
+    return argv;
+  }
+  std::string Scratch() const { return (base / "stdout.txt").string(); }
+  static void Report(const std::string& errors) {
+    std::fputs(errors.c_str(), stderr);
+    ExpectNoMissingPictures(errors);
+  }
 };
 
 }  // namespace zarn::testing

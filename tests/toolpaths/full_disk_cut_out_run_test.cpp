@@ -2,8 +2,9 @@
 // selection back to its layer: the polygon picked in the drawing and cut out
 // outside through the Toolpath page's "Machining, drilling" menu. The write
 // error is reported, no path is made, and every contour of the user's stands
-// whole in a layer or the selection when the program has ended. (A picture of
-// the screen cannot be written on that disk; the unit table sees the box.)
+// whole in a layer or the selection when the program has ended, and in a
+// layer once it has been started again. (A picture of the screen cannot be
+// written on that disk; the unit table sees the box.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,6 +62,12 @@ TEST(FullDiskCutOutRun, TheSelectionStaysWholeAndTheWriteErrorIsReported) {
   // The failed write was reported to the user (the report logs its code).
   const std::string log = testing::ReadWholeFile(run.home / "MENUREC.TXT");
   EXPECT_NE(log.find("IOFehler 1011"), std::string::npos);
+
+  // Started again with room on the disk: the polygon the close could not
+  // give back goes back to its layer (the message answered).
+  ASSERT_EQ(run.Run(Idle(60) + "key Enter\n" + Idle(20) + kStarted + "close\n" + Idle(20)), 0);
+  EXPECT_TRUE(testing::UserContoursStandWhole(false, home));
+  EXPECT_EQ(fs::file_size(run.home / "VekAR1.TMP"), 0u);
 }
 
 }  // namespace ZARN_UNITY_ID

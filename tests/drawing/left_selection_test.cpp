@@ -1,0 +1,155 @@
+#include "drawing/left_selection.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "drawing/drawing_layers.h"
+#include "drawing/selection.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/element_records.h"
+#include "foundation/folders.h"
+#include "foundation/main_window.h"
+#include "foundation/texts.h"
+#include "platform/window.h"
+#include "support/element_file_io.h"
+#include "support/file_size_limit.h"
+#include "support/headless_window.h"
+#include "support/temp_program_folder.h"
+#include "support/text_file.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+using testing::Draw;
+using testing::Move;
+using testing::RecordBytes;
+
+// The user's drawing before it was selected, what the layer held besides,
+// and a module's own pick (an object's outline).
+const std::string kUsers =
+    RecordBytes({Move(0, 0), Draw(10, 0), Draw(10, 10), Draw(0, 0), Move(20, 0), Draw(30, 0)});
+const std::string kLayerRest = RecordBytes({Move(50, 50), Draw(60, 60)});
+const std::string kModulePick = RecordBytes(testing::Square(5, 5, 6, 6));
+
+class LeftSelectionTest : public testing::TempProgramFolder {
+ protected:
+  void SetUp() override {
+    TempProgramFolder::SetUp();
+    testing::EnsureHeadlessWindow(800, 600);
+    WriteFile(kTextFileName, testing::MakeTextFile({{8, "Error writing the file (disk full?)!"},
+                                                    {10171, "Left behind"},
+                                                    {10172, "is back in layer"},
+                                                    {10173, "could not go back"}},
+                                                   10200));
+    OpenTextFile();
+    ASSERT_TRUE(TextFileVar.IsOpen());
+    SilentMode = 0;
+    HighestLayer = 2;
+    CurrentLayer = 1;
+    SelectionActive = 0;
+    for (int16_t i = 0; i <= HighestLayer; ++i) WriteFile(LayerFileNameBare(i), "");
+    WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+    WriteFile(kSelectionFileName, "");
+    WriteFile(kIntermediateFile, "");
+    ClearKeyQueue();
+  }
+  void TearDown() override {
+    ClearKeyQueue();
+    CloseTextFile();
+    SelectionActive = 0;
+    HighestLayer = 0;
+    CurrentLayer = 0;
+    TempProgramFolder::TearDown();
+  }
+
+  // Runs the start's recovery with Enter keys waiting for its boxes; how
+  // many boxes it showed is kept.
+  LeftSelection Recover() {
+    const uint32_t before = LastMessageBox().shownCount;
+    ClearKeyQueue();
+    for (int i = 0; i < 3; ++i) PushKey(13);
+    const LeftSelection result = RecoverLeftSelection();
+    ClearKeyQueue();
+    shown_ = LastMessageBox().shownCount - before;
+    return result;
+  }
+  uint32_t shown_ = 0;
+};
+
+// Where the program ended, what the selection file, the intermediate and the
+// mark held then, and which records are the user's selection.
+TEST_F(LeftSelectionTest, TheStartGivesTheUsersSelectionBackFromWhereverItWasLeft) {
+  struct Case {
+    const char* where;
+    const char* mark;  // nullptr: none
+    std::string selection, intermediate;
+    std::string users;  // what must go back to the layer
+  };
+  const std::string torn = kUsers.substr(0, 13 * 2 + 5);
+  const Case cases[] = {
+      {"anything selected, no module", nullptr, kUsers, "", kUsers},
+      {"scratch left in the intermediate by a command", nullptr, kUsers, kModulePick, kUsers},
+      {"only scratch in the intermediate", nullptr, "", kModulePick, ""},
+      {"inside a module, its own pick selected", "M", kModulePick, kUsers, kUsers},
+      {"inside a module entered without a selection", "M", kModulePick, "", ""},
+      {"parking, the intermediate torn", "P", kUsers, torn, kUsers},
+      {"parking, the selection already dropped", "P", "", kUsers, kUsers},
+      {"taking back, the selection torn", "U", torn, kUsers, kUsers},
+      {"taking back, the intermediate already emptied", "U", kUsers, "", kUsers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+    WriteFile(kSelectionFileName, c.selection);
+    WriteFile(kIntermediateFile, c.intermediate);
+    if (c.mark) WriteFile(kParkMarkFileName, c.mark);
+    SelectionActive = 0;
+    const LeftSelection result = Recover();
+    EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + c.users);
+    EXPECT_EQ(ReadFile(kSelectionFileName), "");
+    EXPECT_EQ(SelectionActive, 0);
+    EXPECT_FALSE(FileExists(kParkMarkFileName));
+    if (c.users.empty()) {
+      EXPECT_EQ(result, LeftSelection::None);
+      EXPECT_EQ(shown_, 0u);
+    } else {
+      EXPECT_EQ(result, LeftSelection::GivenBack);
+      EXPECT_EQ(shown_, 1u);
+      EXPECT_EQ(LastMessageBox().text, "Left behind\r\nis back in layer 1.");
+    }
+    // A command's scratch stays what it was; a parked selection has gone.
+    EXPECT_EQ(ReadFile(kIntermediateFile), c.mark ? "" : c.intermediate);
+  }
+}
+
+TEST_F(LeftSelectionTest, ASelectionTheLayerCannotTakeStaysSelectedWholeAndTheUserIsTold) {
+  for (const char* mark : {static_cast<const char*>(nullptr), "M"}) {
+    SCOPED_TRACE(mark ? "parked by a module" : "in the selection file");
+    WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+    WriteFile(kSelectionFileName, mark ? kModulePick : kUsers);
+    WriteFile(kIntermediateFile, mark ? kUsers : "");
+    if (mark) WriteFile(kParkMarkFileName, mark);
+    SelectionActive = 0;
+    LeftSelection result{};
+    {
+      // The layer takes two records more than it holds.
+      const testing::FileSizeLimit full(kLayerRest.size() + 2 * 13);
+      result = Recover();
+    }
+    EXPECT_EQ(result, LeftSelection::KeptSelected);
+    EXPECT_EQ(SelectionActive, 1);
+    EXPECT_EQ(ReadFile(kSelectionFileName), kUsers);
+    EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest);
+    // Text 8, then the start's own message.
+    EXPECT_EQ(shown_, 2u);
+    EXPECT_EQ(LastMessageBox().text.rfind("Left behind\r\ncould not go back", 0), 0u);
+  }
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
