@@ -9,6 +9,7 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
+#include "foundation/yes_no_answer.h"
 #include "platform/audio.h"
 #include "platform/backends.h"
 #include "platform/window.h"
@@ -361,6 +362,9 @@ struct BoxInput {
   std::vector<Click> clicks;
   bool closeRequested = false;
   bool repainted = false;
+  // Left with Escape, by a close request or for want of a window: no button
+  // was chosen.
+  bool left = false;
 };
 
 void PumpBoxMessages(BoxInput& in) {
@@ -433,7 +437,10 @@ constexpr uint8_t kScanRight = 77;
 size_t RunBox(const std::string& caption, const std::string& text,
               const std::vector<ButtonSpec>& buttons, size_t defaultIndex, BoxInput& in) {
   const size_t escape = EscapeIndex(buttons);
-  if (in.closeRequested) return escape;
+  if (in.closeRequested) {
+    in.left = true;
+    return escape;
+  }
 
   DeviceStateKeeper keep;
   PrepareCanvas();
@@ -452,6 +459,7 @@ size_t RunBox(const std::string& caption, const std::string& text,
     PumpBoxMessages(in);
     if (in.closeRequested) {
       chosen = int32_t(escape);
+      in.left = true;
       break;
     }
     if (in.repainted) {
@@ -489,6 +497,7 @@ size_t RunBox(const std::string& caption, const std::string& text,
         chosen = int32_t(newFocus);
       } else if (k == kKeyEscape) {
         chosen = int32_t(escape);
+        in.left = true;
       } else if (k == kKeyTab) {
         newFocus = (newFocus + 1) % buttons.size();
       } else {
@@ -531,6 +540,7 @@ bool MessageBoxWith(const std::string& caption, const std::string& text, uint16_
     OemToAnsiStr(line);
     std::fprintf(stderr, "%s\n", platform::Cp1252ToUtf8(line).c_str());
     chosen = EscapeIndex(buttons);
+    in.left = true;
   } else {
     chosen = RunBox(caption, text, buttons, defaultIndex, in);
     if (in.closeRequested) platform::PostMessageTo(MainWindow, platform::kMsgClose, 0, 0);
@@ -556,11 +566,17 @@ bool ShowMessageBoxLong(const std::string& caption, const char* text, uint16_t f
   return MessageBoxWith(Short(caption), body, flags, in);
 }
 
-bool AskYesNo(const std::string& text) {
+TYesNoAnswer AskYesNoOrLeave(const std::string& text) {
   BoxInput in;
   WaitForButtonsReleased(in);
-  return MessageBoxWith(Short(GetProductName()), Short(text), kMbIconWarning | kMbYesNo, in);
+  const bool yes =
+      MessageBoxWith(Short(GetProductName()), Short(text), kMbIconWarning | kMbYesNo, in);
+  if (in.left) return TYesNoAnswer::kLeft;
+  return yes ? TYesNoAnswer::kYes : TYesNoAnswer::kNo;
 }
+
+// A close request or Escape counts as No here.
+bool AskYesNo(const std::string& text) { return AskYesNoOrLeave(text) == TYesNoAnswer::kYes; }
 
 bool AskYesNoText(int16_t n, bool& answer) {
   answer = AskYesNo(GetText(n, -39));

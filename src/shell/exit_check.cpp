@@ -13,6 +13,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/folders.h"
 #include "foundation/texts.h"
+#include "foundation/yes_no_answer.h"
 #include "shell/main_loop.h"
 #include "shell/command_note.h"
 #include "construct/layer_transforms.h"
@@ -159,11 +160,18 @@ int16_t ExitCheck(int16_t kind, uint16_t flags) {
   const uint8_t what = ExistingWorkData(kind);
   int16_t result = 2;
   if (what != 0) {
-    WaitMouseRelease();
     const std::string question = Subject(what) + "\r\n" + GetText(40, -39);
     if (flags & 2) {
-      result = AskYesNo(question) ? 1 : 2;
+      // No answer is no "No": a close or Escape keeps every work file. The
+      // question waits for the buttons itself, so that a close coming
+      // meanwhile (the second click of a double click) reaches it.
+      switch (AskYesNoOrLeave(question)) {
+        case TYesNoAnswer::kYes: result = 1; break;
+        case TYesNoAnswer::kNo: result = 2; break;
+        case TYesNoAnswer::kLeft: result = 0; break;
+      }
     } else {
+      WaitMouseRelease();
       int16_t answer = 0;
       ButtonMessageBox("", question, GetText(100, -39), "SpeichUnter", GetText(101, -39),
                        "LOESCHEN", GetText(609, -39), "Abbruch", 0, 0, answer);

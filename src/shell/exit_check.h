@@ -8,7 +8,8 @@ namespace zarn {
 
 // Kinds: 0 new drawing, 1 new drawing with a choice of what to clear,
 // -1 the end of the session.
-// Flags: bit 1 (2) ask yes/no instead of the three-button box; bit 0 (1)
+// Flags: bit 1 (2) ask yes/no instead of the three-button box, where a
+// close of the window or Escape cancels as the box's Cancel does; bit 0 (1)
 // open the work-area dialog after clearing.
 // Returns 0 or 3 when the user cancelled, 1 for save, 2 for discard, and 2
 // when there was nothing to ask about (then nothing is cleared).

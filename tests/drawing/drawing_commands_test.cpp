@@ -107,6 +107,10 @@ TEST_F(DrawingCommandsTest, ExitCheckSavesBeforeItClears) {
   Keys("Y");
   EXPECT_EQ(ExitCheck(0, 2), 0);
   EXPECT_EQ(Layer(0).size(), 26u);
+  // Escape on the yes/no question is a cancel, not a No: nothing goes.
+  Keys("\x1b");
+  EXPECT_EQ(ExitCheck(0, 2), 0);
+  EXPECT_EQ(Layer(0).size(), 26u);
   // No (discard) clears without saving.
   Keys("N");
   EXPECT_EQ(ExitCheck(0, 2), 2);

@@ -14,6 +14,7 @@
 #include "foundation/drawing_device.h"
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
+#include "foundation/yes_no_answer.h"
 #include "platform/audio.h"
 #include "platform/backends.h"
 #include "platform/window.h"
@@ -266,6 +267,45 @@ TEST_F(TextsTest, CloseRequestAnswersNoAndIsPassedOnAfterTheBox) {
   CloseHook = nullptr;
   MouseKeyFlags = 0;
   MouseButtonState = 0;
+}
+
+// A question whose No throws work away tells a close or Escape from No; the
+// plain yes/no question keeps answering them as No.
+TEST_F(TextsTest, AskYesNoOrLeaveTellsALeftQuestionFromNo) {
+  int closes = 0;
+  CloseHook = [&] { ++closes; };
+  const struct {
+    const char* what;
+    uint8_t key;  // 0: a close request instead
+    TYesNoAnswer answer;
+  } cases[] = {{"Y", 'y', TYesNoAnswer::kYes},
+               {"N", 'n', TYesNoAnswer::kNo},
+               {"Enter on the default Yes", 13, TYesNoAnswer::kYes},
+               {"Escape", 27, TYesNoAnswer::kLeft},
+               {"a close", 0, TYesNoAnswer::kLeft}};
+  for (const auto& c : cases) {
+    for (const bool plain : {false, true}) {
+      ClearKeyQueue();
+      if (c.key != 0)
+        Keys({c.key});
+      else
+        platform::PostMessageTo(MainWindow, platform::kMsgClose, 0, 0);
+      if (plain)
+        EXPECT_EQ(AskYesNo("Discard?"), c.answer == TYesNoAnswer::kYes) << c.what;
+      else
+        EXPECT_EQ(AskYesNoOrLeave("Discard?"), c.answer) << c.what;
+      PumpMessages();
+    }
+  }
+  // The close came back to the window after each box.
+  EXPECT_EQ(closes, 2);
+
+  // No window to show the box in: no answer either.
+  const uint8_t drawing = DrawingState;
+  DrawingState = 0;
+  EXPECT_EQ(AskYesNoOrLeave("Discard?"), TYesNoAnswer::kLeft);
+  DrawingState = drawing;
+  CloseHook = nullptr;
 }
 
 TEST_F(TextsTest, ScreenAndDrawingStateAreRestored) {

@@ -6,8 +6,10 @@
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
 #include "drawing/selection.h"
+#include "drawing/selection_parking.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
 #include "foundation/held_aside.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/record_defaults.h"
@@ -86,6 +88,37 @@ bool WriteWorkAreaRectangle() {
   SelectionActive = 1;
   return true;
 }
+
+// The user's selection waits aside while the new object's work-area
+// rectangle stands in its place: a close drops the rectangle and gives the
+// selection back, as every way out of the command does.
+class TUserSelectionAside {
+ public:
+  TUserSelectionAside() = default;
+  ~TUserSelectionAside() {
+    // A close has given it back already.
+    if (!parked_ || !FileExists(Aside())) return;
+    ReturnParkedSelection(Aside());
+    SelectionActive = active_;
+  }
+  TUserSelectionAside(const TUserSelectionAside&) = delete;
+  TUserSelectionAside& operator=(const TUserSelectionAside&) = delete;
+  // False when the selection could not be moved aside (it stays in place).
+  [[nodiscard]] bool Park() {
+    active_ = SelectionActive;
+    // An inactive selection's records are no one's: nothing of them may
+    // reach the layer at a close.
+    if (active_ == 0) DiscardSelection();
+    EnsureFileExists(SelectionFilePath());
+    parked_ = ParkSelection(Aside(), false);
+    return parked_;
+  }
+
+ private:
+  static std::string Aside() { return WorkFolder + "VekAR1.EIN"; }
+  bool parked_ = false;
+  uint8_t active_ = 0;
+};
 
 std::string ToolNameOfLayer(int16_t layer) {
   TToolRec tool{};
@@ -266,8 +299,9 @@ void RecomputeLayerInsert(int32_t n) {
 }
 
 void LayerInsertCommand(uint8_t isNew) {
+  TUserSelectionAside userSelection;
   if (isNew != 0) {
-    if (!ReliefPresent()) return;
+    if (!ReliefPresent() || !userSelection.Park()) return;
     if (!WriteWorkAreaRectangle()) {
       DropSelection();
       return;

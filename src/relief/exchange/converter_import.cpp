@@ -65,7 +65,8 @@ void RunConverterImport(const std::string& extension) {
       ShowWarning(GetText(kNotRunText, -40) + "\r\n" + converter + "\r\n" +
                   GetText(kStatusText, -40) + " " + std::to_string(status));
     } else {
-      ImportStlRelief("");
+      // Imported or not, nothing more follows here.
+      (void)ImportStlRelief("");
     }
   }
   CreateEmptyFile(MillingReliefName());

@@ -109,6 +109,13 @@ void LoadPreviewFacets(TStlImport& s) {
   s.PreviewHeld = true;
 }
 
+// The work area as before the import, and the relief shown in it.
+void ShowWorkAreaAgain(const TBoxRec& remembered) {
+  WorkArea = remembered;
+  FitViewToBox(WorkArea);
+  ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
+}
+
 }  // namespace
 
 // --- Import ---------------------------------------------------------------------------
@@ -179,13 +186,13 @@ bool TurnedStlBox(const TStlImport& s, TBox3DRec& box) {
          std::isfinite(box.Max.Z - box.Min.Z);
 }
 
-void RasterizeStlFacets(const TStlImport& s) {
+bool RasterizeStlFacets(const TStlImport& s, const TBoxRec& areaBefore) {
   PendingErrorCode = 0;
   TBox3DRec box{};
   if (!TurnedStlBox(s, box)) {
     ShowError(kTextUnreadable);
     PendingErrorCode = 1;
-    return;
+    return false;
   }
   const float a = Radians(s.Angle[0]), b = Radians(s.Angle[1]), c = Radians(s.Angle[2]);
   const float hx = (box.Max.X - box.Min.X) / 2, hy = (box.Max.Y - box.Min.Y) / 2;
@@ -198,7 +205,11 @@ void RasterizeStlFacets(const TStlImport& s) {
   float range = box.Max.Z - box.Min.Z;
   float lowest = box.Min.Z;
   AskReliefForBox(range, lowest);
-  if (PendingErrorCode == 1) return;
+  if (PendingErrorCode == 1) {
+    // A cancelled size form is no import: the relief and its name stay.
+    ShowWorkAreaAgain(areaBefore);
+    return false;
+  }
   TReliefRaster raster;
   int32_t copyFlag = 0;
   ReliefRasterCreate(raster, copyFlag);
@@ -207,8 +218,8 @@ void RasterizeStlFacets(const TStlImport& s) {
   FillSingleGapsBetweenRows(raster);
   MedianFilter3Raster(raster);
   const bool merge = PendingErrorCode == 0 && !raster.Rows.empty();
-  ReliefRasterFinish(raster, -1, 0);
-  if (merge && PendingErrorCode == 0) {
+  const bool merged = ReliefRasterFinish(raster, -1, 0) && merge && PendingErrorCode == 0;
+  if (merged) {
     TReliefHeader h{};
     ReadCurrentReliefHeader(h);
     SetHeaderName(h, kUnshiftedName);
@@ -217,6 +228,7 @@ void RasterizeStlFacets(const TStlImport& s) {
   // The rasterising's bar goes with it, before the relief is shown.
   ClearProgressBar();
   ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
+  return merged;
 }
 
 void ShiftStlReliefToZero() {
@@ -263,25 +275,20 @@ bool ImportStlRelief(const std::string& given) {
   RunStlPlacementDialog(exit, s);
   s.Preview.clear();
   if (exit == 3) {
-    WorkArea = remembered;
-    FitViewToBox(WorkArea);
-    ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
+    ShowWorkAreaAgain(remembered);
     return false;
   }
   // Turned coordinates that are no numbers are refused like extents that
   // are none, before anything of the relief goes.
   TBox3DRec turned{};
   if (!TurnedStlBox(s, turned)) {
-    WorkArea = remembered;
-    FitViewToBox(WorkArea);
     ShowError(kTextUnreadable);
-    ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
+    ShowWorkAreaAgain(remembered);
     return false;
   }
   // The object files of the old relief go with it, once the new relief of
   // the size dialog is in place: a cancelled dialog keeps both.
-  RasterizeStlFacets(s);
-  return true;
+  return RasterizeStlFacets(s, remembered);
 }
 
 // --- Export records -------------------------------------------------------------------

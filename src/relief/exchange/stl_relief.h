@@ -20,8 +20,9 @@ namespace zarn {
 // --- Import ---------------------------------------------------------------------------
 
 // The import with the placement dialog; an empty name asks for the file
-// (folder section 50). False when nothing was imported.
-bool ImportStlRelief(const std::string& name);
+// (folder section 50). False when nothing was imported (a cancelled dialog
+// or size form among them): then the relief and its name are untouched.
+[[nodiscard]] bool ImportStlRelief(const std::string& name);
 // Scales the facet file and the extents with it to 1000 mm (with a
 // warning) when the mesh is larger than 9999 mm in any direction; false for
 // extents that are not finite numbers.
@@ -34,8 +35,10 @@ void PlaceStlImport(TStlImport& state);
 bool TurnedStlBox(const TStlImport& state, TBox3DRec& box);
 // The turned facets into a new relief named "STL #ZKORR 0.0"; turned
 // coordinates that are no numbers are refused (error text 28) with the
-// relief untouched.
-void RasterizeStlFacets(const TStlImport& state);
+// relief untouched; a cancelled size form leaves the relief and its name as
+// they were and shows the work area `areaBefore` again. True when the
+// facets made a new relief.
+[[nodiscard]] bool RasterizeStlFacets(const TStlImport& state, const TBoxRec& areaBefore);
 // Asks whether the top goes to Z = 0 and names the relief after the shift.
 void ShiftStlReliefToZero();
 // How many preview facets are held of `count`: every n-th (n returned), or

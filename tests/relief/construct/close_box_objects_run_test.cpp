@@ -97,6 +97,27 @@ TEST(CloseBoxObjectsRun, InTheMenuOfAnObjectOpenedFromTheObjectList) {
                                                     Click("932 403", 0) + "settle\n" + Idle(30));
 }
 
+// Objects, "Insert layer relief" on a relief with no free contours: the
+// new insert's menu, while its work-area rectangle stands in the
+// selection; the close there leaves no rectangle in layer 0.
+TEST(CloseBoxObjectsRun, InTheMenuOfANewLayerInsert) {
+  ExpectUserFilesAsClosedBeforeTheCommand(
+      "close-layer-insert",
+      [](const fs::path& home) {
+        testing::WriteFlatRelief((home / "RELAR0.TMR").string(), 200, 0.5f);
+      },
+      Click("1204 109", 300),
+      [](const ScriptedRun& run) {
+        return "key Alt+O\n" + Idle(20) + Click("102 317", 0) + "settle\n" + Idle(30) +
+               run.Shot("menu.bmp");
+      },
+      [](const ScriptedRun& run) {
+        ExpectLogged(run, "Insert layer relief");
+        // Its caption, right of the title and left of the close cross.
+        ExpectCaption(run, "menu.bmp", 165, 77, 185, 89);
+      });
+}
+
 // Route 7: plateaus on both rectangles; Objects, "Recompute objects", then
 // the steps while the first object is merged ("Obj:1/2" in the status line
 // at the top left), and the close.

@@ -215,6 +215,40 @@ TEST_F(LayerInsertTest, AcceptedNewInsertIsStoredWithItsRaster) {
   EXPECT_TRUE(ObjectRasterMatchesRelief(7));
 }
 
+// The new insert's work-area rectangle stands in the selection while its
+// menu waits: a close there drops it and gives the user's selection back,
+// and so does Escape.
+TEST_F(LayerInsertTest, TheNewInsertsRectangleGivesWayToTheUsersSelection) {
+  PrepareNewInsert({});
+  const Records user = Joined({Outline(0, 3, 3), Outline(0, 5, 5)});
+  for (const bool close : {true, false}) {
+    SCOPED_TRACE(close ? "close" : "Escape");
+    PutRecords(kSelectionFile, user);
+    SelectionActive = 1;
+    const std::string selected = ReadFile(kSelectionFile);
+    size_t inTheMenu = 0;
+    std::string atTheClose;
+    ObjectCommandRoutines().RunMenu = [&](TMenuRec& m) {
+      inTheMenu = GetRecords(kSelectionFile).size();
+      if (close) {
+        PutBackHeldAside();
+        atTheClose = ReadFile(kSelectionFile);
+      }
+      m.Selected = 0;
+    };
+    LayerInsertCommand(1);
+    EXPECT_EQ(inTheMenu, 5u);  // the rectangle alone
+    // After a close the session ends; here the command runs on.
+    if (close) {
+      EXPECT_EQ(atTheClose, selected);
+    } else {
+      EXPECT_EQ(ReadFile(kSelectionFile), selected);
+      EXPECT_EQ(SelectionActive, 1);
+    }
+    ExpectNothingOfANewInsert();
+  }
+}
+
 TEST_F(LayerInsertTest, NewInsertOnAFullDiskKeepsLayerReliefAndProperties) {
   // The outline's copy (a rectangle of 5 records, 65 bytes) cannot be made
   // whole under a limit of 40 bytes a file: nothing is computed or stored,

@@ -20,6 +20,7 @@
 #include "relief/exchange/converter_import.h"
 #include "construct/relief_projection.h"
 #include "relief/exchange/dxf_faces.h"
+#include "relief/exchange/exchange_menus.h"
 #include "relief/texture/new_relief.h"
 #include "relief/exchange/stl_placement.h"
 #include "relief/exchange/stl_relief.h"
@@ -319,7 +320,7 @@ TEST_F(Relief3DImportTest, TextAndBinaryBlockGiveTheSameRelief) {
     ASSERT_EQ(GetReliefState(), 0);
     s.Centre = {0, 0, 0, 0};
     WriteFile("RELAR0.TMR", "");
-    RasterizeStlFacets(s);
+    EXPECT_TRUE(RasterizeStlFacets(s, WorkArea));
     reliefs[i++] = ReadFile("RELAR0.TMR");
   }
   ASSERT_GT(reliefs[0].size(), 128u);
@@ -345,7 +346,7 @@ TEST_F(Relief3DImportTest, AnStlImportLeavesNoProgressBar) {
   ASSERT_EQ(GetReliefState(), 0);
   s.Centre = {0, 0, 0, 0};
   WriteFile("RELAR0.TMR", "");
-  RasterizeStlFacets(s);
+  EXPECT_TRUE(RasterizeStlFacets(s, WorkArea));
   ASSERT_GT(ReadFile("RELAR0.TMR").size(), 128u);
   EXPECT_EQ(testing::ProgressFieldMarks(), 0);
 }
@@ -423,7 +424,7 @@ TEST_F(Relief3DImportTest, AHugeMeshIsTurnedAboutItsScaledCentre) {
   // Half diagonal sqrt(500^2 + 500^2 + 50^2) = 708.87, 4 % wider.
   EXPECT_NEAR(+s.PreviewBox.Max.X, 500.0 + 1.04 * 708.872, 0.01);
   s.Angle[0] = 30.0f;
-  RasterizeStlFacets(s);
+  EXPECT_TRUE(RasterizeStlFacets(s, WorkArea));
   ASSERT_EQ(PendingErrorCode, 0);
   const TReliefHeader h = HeaderOf("RELAR0.TMR");
   EXPECT_TRUE(std::isfinite(h.CellX) && h.CellX > 0.0f);
@@ -450,7 +451,7 @@ TEST_F(Relief3DImportTest, TurnedCoordinatesThatAreNoNumbersAreRefused) {
   s.Angle[0] = 45.0f;
   TBox3DRec box{};
   EXPECT_FALSE(TurnedStlBox(s, box));
-  EXPECT_EQ(testing::CountMessageBoxes([&] { RasterizeStlFacets(s); }), 1u);
+  EXPECT_EQ(testing::CountMessageBoxes([&] { EXPECT_FALSE(RasterizeStlFacets(s, WorkArea)); }), 1u);
   EXPECT_EQ(LastMessageBox().text, "The file cannot be read!");
   ExpectPlateUntouched();
   PendingErrorCode = 0;
@@ -626,11 +627,47 @@ TEST_F(Relief3DImportTest, AnStlImportCancelledAtTheReliefSizeKeepsTheReliefAndI
     ++forms;
     f[kFieldRecordCount - 1].Decimals = 3;  // cancelled
   };
-  ImportStlRelief(std::string(ZARN_FIXTURES) + "/stl/block.stl");
+  const TBoxRec area = WorkArea;
+  // No import: the menus then neither shift nor rename the relief.
+  EXPECT_FALSE(ImportStlRelief(std::string(ZARN_FIXTURES) + "/stl/block.stl"));
   EXPECT_EQ(forms, 1);
   ExpectPlateUntouched();
+  EXPECT_EQ(std::memcmp(&WorkArea, &area, sizeof area), 0);
   EXPECT_EQ(ReadFile("RO000004.TMR"), "object 4");
   PendingErrorCode = 0;
+}
+
+// Both import menus' STL rows, the size form cancelled: no question, and
+// the relief with its name and Z offset byte for byte.
+TEST_F(Relief3DImportTest, ACancelledSizeFormFromEitherImportMenuLeavesTheRelief) {
+  StlViewMode = 1;
+  chosenFile = std::string(ZARN_FIXTURES) + "/stl/block.stl";
+  NewReliefRoutines().RunForm = [](const std::string&, TFieldDescArray& f, uint16_t) {
+    f[kFieldRecordCount - 1].Decimals = 3;
+  };
+  int16_t row = 0;
+  ExchangeMenuRoutines().RunMenu = [&row](TMenuRec& menu) {
+    ASSERT_EQ(menu.Items[row], "STL (*.STL)");
+    menu.Selected = row;
+  };
+  const struct {
+    const char* menu;
+    int16_t row;
+    void (*run)();
+  } menus[] = {{"full", 13, ReliefImportMenu}, {"short", 1, ReliefImportShortMenu}};
+  for (const auto& m : menus) {
+    SCOPED_TRACE(m.menu);
+    WritePlate();
+    row = m.row;
+    // The placement taken by its OK icon.
+    std::deque<platform::Message> feed;
+    testing::Click(feed, ScreenLastColumn - 40, ScreenTop + 28);
+    testing::UseFieldFeed(feed);
+    EXPECT_EQ(testing::CountMessageBoxes(m.run), 0u);
+    ExpectPlateUntouched();
+    PendingErrorCode = 0;
+  }
+  ResetExchangeMenuRoutines();
 }
 
 TEST_F(Relief3DImportTest, EscInTheFirstFieldCancelsTheImport) {

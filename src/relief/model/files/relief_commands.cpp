@@ -379,6 +379,7 @@ bool OpenReliefFile(const std::string& name) {
     if (HasExtension(name, ".ZRP")) {
       switch (UnpackPackedRelief(name, scratch)) {
         case TUnpacked::TooLarge:  // refused with its own message
+        case TUnpacked::Stopped:   // the user confirmed the abort
           DeleteFileIfExists(scratch);
           return false;
         case TUnpacked::WriteFailed:

@@ -123,7 +123,8 @@ void ReliefSettingsDialog();    // 1782
 // dialog): unpacked (".ZRP", exactly) or copied into a scratch file first,
 // which replaces the current relief only when it is a plausible 16-bit
 // relief file of exactly its header's size; otherwise error text 28 and
-// every relief work file stays as it was. True when it was taken.
+// every relief work file stays as it was. An unpack stopped with Esc is
+// not opened either, and nothing more is said. True when it was taken.
 bool OpenReliefFile(const std::string& name);
 // The open check: a plausible 16-bit relief file of exactly its header's size.
 bool AcceptableOpenedRelief(const std::string& name);

@@ -302,6 +302,29 @@ TEST_F(PackedReliefTest, OpeningSaysWhatBecameOfTheFile) {
   FloatReliefMode = false;
 }
 
+// Esc during the unpack, the abort confirmed: the half-read relief is not
+// opened; nothing more is said and no scratch copy is left.
+TEST_F(PackedReliefTest, AnUnpackStoppedWithEscIsNotOpened) {
+  UseReliefFileTexts();
+  ReliefFileRoutines().SetViewAndRedraw = [](const std::string&, const TBoxRec&, uint8_t) {};
+  ReliefFileRoutines().RedrawDrawing = [](const std::string&, uint8_t) {};
+  ReliefFileRoutines().UpdateWindowTitle = [] {};
+  WriteRelief("big.tmr", Header16(100, 100, 0, 99, 0.01f),
+              std::vector<std::vector<int16_t>>(100, std::vector<int16_t>(100, 99)));
+  PackRelief(Path("big.tmr"), Path("BIG.ZRP"));
+  WriteMark(CurrentReliefName(), 7);
+  const std::string before = ReadFile(CurrentReliefName());
+  const uint32_t shown = LastMessageBox().shownCount;
+  ClearKeyQueue();
+  PushKey(27);
+  PushKey('J');
+  EXPECT_FALSE(OpenReliefFile(Path("BIG.ZRP")));
+  EXPECT_EQ(LastMessageBox().shownCount, shown + 1);  // the abort question only
+  EXPECT_EQ(ReadFile(CurrentReliefName()), before);
+  EXPECT_FALSE(Exists("RELNEU.TMP"));
+  PendingErrorCode = 0;
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
