@@ -481,11 +481,14 @@ void TiltCommand(int16_t kind) {
     accepted = PickTwo(a, b) &&
                (kind == 1 ? TiltAlongX(a, b, h.Columns, tiltX) : TiltAlongY(a, b, h.Rows, tiltY));
   } else if (kind == 3) {
-    WriteTextCellPlain(1, 2, GetText(481, -60), kBlack, kWhite);
+    // Each pick says what is asked and which point it is: a text written
+    // once before the picks would go under the pick's own line and read-outs.
+    const std::string prompt = GetText(481, -60);
     TPickedCell p[3]{};
     float x = 0, y = 0;
-    accepted = PickMarked("", x, y, 0, p[0]) && PickMarked("", x, y, 0, p[1]) &&
-               PickMarked("", x, y, 0, p[2]) &&
+    accepted = PickMarked("1. " + prompt, x, y, 0, p[0]) &&
+               PickMarked("2. " + prompt, x, y, 0, p[1]) &&
+               PickMarked("3. " + prompt, x, y, 0, p[2]) &&
                TiltThroughThreePoints(p, h.Columns, h.Rows, tiltX, tiltY);
   } else if (kind == 4) {
     float a = 0, b = 0;

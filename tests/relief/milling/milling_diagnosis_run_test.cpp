@@ -18,6 +18,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "relief/model/files/relief_header.h"
+#include "support/pixel_checks.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -74,6 +75,12 @@ TEST(MillingDiagnosisRun, TheFourPanelsShowWhatABallLeaves) {
     for (int x = 640; x < 780; ++x) greys.insert(shot.At(x, y));
     EXPECT_GT(greys.size(), 10u) << y;
   }
+  // The band, written again on every pass of the loop, still says how to
+  // leave: "Left: show the section;" (23 cells from x 8) in row 1, "right:
+  // end" (10 cells) in row 2 and nothing right of it.
+  EXPECT_TRUE(testing::LegibleText(shot, 8, 19, 191, 34, 20));
+  EXPECT_TRUE(testing::LegibleText(shot, 8, 35, 87, 48, 8));
+  EXPECT_FALSE(testing::LegibleText(shot, 96, 35, 191, 48, 1));
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -19,6 +19,7 @@
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "relief/model/files/relief_header.h"
+#include "support/pixel_checks.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -265,6 +266,26 @@ TEST(ReliefEditingRun, ReliefFloorAtHalfTheRangeRaisesTheLowCellsAndPutsTheTopAt
   EXPECT_GT(std::abs(floor - ramp), 4);
   for (int c = 0; c <= 10; ++c) EXPECT_NEAR(Grey(shot, CellX(c), y), floor, 2) << c;
   for (int c = 12; c < kRampCells; ++c) EXPECT_NEAR(Grey(shot, CellX(c), y), ramp, 2) << c;
+}
+
+TEST(ReliefEditingRun, TiltToLevelThreePointsSaysWhatToClickBesideTheReadOuts) {
+  const testing::ScriptedRun run("tiltthree");
+  // "Height correction", "Tilt to level three points", the pointer over a
+  // cell: the read-outs stand in the drawing area's top rows, the status
+  // band asks for the first of the three points. A right click leaves it.
+  const std::string script = ReliefTabOnTheRamp(run) + Click("775 365", 20) + "settle\n" +
+                             Click("672 434", 20) + "settle\nmove " + At(10, 10) + "\n" +
+                             Idle(10) + "move " + At(12, 12) + "\n" + Idle(10) +
+                             run.Shot("tilt.bmp") + Click((At(12, 12) + " right").c_str(), 20) +
+                             "settle\n";
+  ASSERT_EQ(run.Run(script), 0);
+  ExpectReliefCells(run, Ramp);
+  platform::Surface shot;
+  ASSERT_TRUE(ReadShot(run, "tilt.bmp", shot));
+  // "1. Click three points that become level" over both rows of the band,
+  // left of the top buttons (from x 199): each row holds a dozen letters or more.
+  EXPECT_TRUE(testing::LegibleText(shot, 4, 19, 196, 34, 12));
+  EXPECT_TRUE(testing::LegibleText(shot, 4, 35, 196, 48, 12));
 }
 
 }  // namespace ZARN_UNITY_ID
