@@ -150,6 +150,7 @@ LeftSelection RecoverLeftSelection() {
     return LeftSelection::None;
   }
   SelectionActive = 1;
+  MarkSelectionUserRecords();
   std::string layer;
   CurrentLayerFileName(layer);
   const bool givenBack = GiveSelectionBack(layer, 0);

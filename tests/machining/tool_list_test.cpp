@@ -153,8 +153,8 @@ class ToolListDialogTest : public testing::ToolTableFolder {
                                      {1288, "Finishing allowance %"}, {1505, "Attention!"},
                                      {2901, "Shaft radius"}, {3633, "Copy"}, {3634, "of tool"},
                                      {3635, "Whole tool"}, {42, "No data in the file!"}, {2893, "V-cutter"},
-                                     {2894, "Ball nose"}},
-                                    5000));
+                                     {2894, "Ball nose"}, {10422, "NO TOOL!"}},
+                                    10500));
     CloseTextFile();
     OpenTextFile();
     InitOwnWindows();

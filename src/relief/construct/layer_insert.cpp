@@ -108,7 +108,7 @@ class TUserSelectionAside {
     active_ = SelectionActive;
     // An inactive selection's records are no one's: nothing of them may
     // reach the layer at a close.
-    if (active_ == 0) DiscardSelection();
+    if (active_ == 0) DropSelection();
     EnsureFileExists(SelectionFilePath());
     parked_ = ParkSelection(Aside(), false);
     return parked_;
