@@ -3,8 +3,9 @@
 // work on the layers (the machining output, the stamp module, the DXF import)
 // cannot, and say so; they stop rather than going on and emptying the
 // selection, so the polygon stays selected until the close, which cannot
-// give it back either and says so again. (A picture of the screen cannot be
-// written on that disk; the unit tables see the boxes.)
+// give it back either and says so again; the next start gives it back. (A
+// picture of the screen cannot be written on that disk; the unit tables see
+// the boxes.)
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +70,11 @@ void RunOnFullDisk(const testing::ScriptedRun& run, const std::string& steps,
               Bytes(testing::Joined({c.Square0, c.Triangle})));
   // The failed write was reported to the user (the report logs its code).
   EXPECT_NE(log.find("IOFehler 1011"), std::string::npos);
+  // A second start with room again gives the polygon back to layer 0 (its
+  // message answered): every contour whole in the layers.
+  ASSERT_EQ(run.Run(Idle(60) + "key Enter\n" + Idle(20) + kStarted + "close\n" + Idle(20)), 0);
+  EXPECT_TRUE(testing::UserContoursStandWhole(false, home));
+  EXPECT_TRUE(testing::ReadWholeFile(run.home / "VekAR1.TMP").empty());
 }
 
 TEST(FullDiskSelectionRun, TheMachiningOutputKeepsTheSelection) {
