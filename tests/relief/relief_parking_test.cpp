@@ -1,11 +1,12 @@
 // The current relief, the selection and the free contours are moved away
 // under another name only by routines that hold them there (a close request
 // while a command works gives them back at the session's end). The check
-// reads every source file and finds each rename or copy whose source is the
+// reads every source file and finds each rename, copy or erase of the
 // current relief (CurrentReliefName(), a name holding it, "RELAR0.TMR"),
-// and each rename whose source is the selection (VekAR1.TMP) or the free
-// contours (VekArZw.TMP), outside the routines allowed below; it names file,
-// line and routine.
+// and each rename of the selection (VekAR1.TMP) or the free contours
+// (VekArZw.TMP), outside the routines allowed below; it names file, line and
+// routine. It knows the routines that rename, copy or erase a file from
+// their list in platform/file_primitives.h.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_primitives.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -28,20 +30,42 @@ namespace fs = std::filesystem;
 
 enum class TKind { None, Relief, Selection, FreeContours };
 
-// Routines, by file under src/, whose renames or copies of these files are
-// allowed, each with why. Extend it with every routine that holds (the
+using platform::TFileDeed;
+using platform::TFileRoutine;
+
+// The routines by name (a name listed under two namespaces does the same to
+// the same argument).
+const std::map<std::string, TFileRoutine>& PrimitivesByName() {
+  static const std::map<std::string, TFileRoutine> byName = [] {
+    std::map<std::string, TFileRoutine> m;
+    for (const TFileRoutine& r : platform::kFileRoutines) m.emplace(std::string(r.Name), r);
+    return m;
+  }();
+  return byName;
+}
+
+// Routines, by file under src/, whose renames, copies or erases of these
+// files are allowed, each with why. Extend it with every routine that holds (the
 // construction frame's and the object re-edit's holding routines belong
 // here too).
 const std::map<std::string, std::set<std::string>> kAllowed = {
     // The parkings that hold what they move (every parking of the relief
     // goes through these).
-    {"relief/model/files/relief_files.cpp", {"ParkCurrentRelief", "HoldReliefRestoreCopy"}},
+    {"relief/model/files/relief_files.cpp",
+     {"ParkCurrentRelief", "HoldReliefRestoreCopy",
+      // A relief the module cannot read goes aside for good under a name
+      // of its own, which the user is told; no parking to give back.
+      "CheckCurrentReliefFile"}},
     {"drawing/selection.cpp", {"ParkSelection"}},
     // The recompute's checked copy of the relief before it is emptied,
-    // held until the recompute has finished or put it back.
-    {"relief/construct/relief_recompute.cpp", {"Keep"}},
+    // held until the recompute has finished or put it back (with no relief
+    // before, putting back erases the one the recompute made).
+    {"relief/construct/relief_recompute.cpp", {"Keep", "PutBack"}},
     {"relief/model/files/relief_commands.cpp",
      {"HoldReliefCopy",
+      // Erases the command's result while the user's relief waits, held,
+      // in the backup it is renamed back from.
+      "RestoreReliefBackup",
       // Copies out that leave the relief where it is: the undo store, a
       // save to the user's file, the background copy.
       "CopyReliefIntoUndoStore", "SaveReliefFile", "SaveBackgroundRelief"}},
@@ -52,6 +76,16 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     // Copies read by the command while the relief stays in its place.
     {"raster/engrave/sulcade.cpp", {"RunSulcade"}},
     {"relief/filter/scale_mirror_tilt.cpp", {"MakeTiltPreviewRelief"}},
+    // Erases a relief of their own (another layer's, a preview, a converted
+    // picture, a failed result) while the user's relief is parked and held,
+    // or when there was none.
+    {"relief/construct/layer_insert.cpp", {"ComputeLayerRaster"}},
+    {"relief/construct/toolpath_preview.cpp", {"ToolPathPreview", "ToolPathPreview3D"}},
+    {"relief/exchange/background_picture.cpp", {"LoadBackgroundFile"}},
+    {"relief/milling/relief_taper.cpp", {"TaperWalls"}},
+    {"relief/milling/tool_correction_command.cpp", {"ReliefToolCorrectionCommand"}},
+    {"relief/texture/relief_crop.cpp", {"CutReliefBySelection"}},
+    {"signs/rhinestone/stone_picture.cpp", {"RhinestoneFromPicture"}},
 };
 
 struct TParkingFinding {
@@ -163,8 +197,9 @@ void CollectNames(const std::vector<std::string>& lines, TNames& names) {
   }
 }
 
-// The first argument of the call whose "(" stands at `open` in `text`.
-std::string FirstArgument(const std::string& text, size_t open) {
+// Argument `n` (from 0) of the call whose "(" stands at `open` in `text`;
+// "" when the call has fewer.
+std::string Argument(const std::string& text, size_t open, int n) {
   int depth = 0;
   bool inString = false;
   std::string arg;
@@ -180,11 +215,13 @@ std::string FirstArgument(const std::string& text, size_t open) {
       if (depth == 0) break;
       --depth;
     } else if (c == ',' && depth == 0) {
-      break;
+      if (n-- == 0) break;
+      arg.clear();
+      continue;
     }
     arg += c;
   }
-  return Trim(arg);
+  return n > 0 ? std::string() : Trim(arg);
 }
 
 // The routine a line at the left margin opens, or "" when it opens none.
@@ -220,13 +257,11 @@ std::vector<TParkingFinding> CheckFile(const std::string& file,
   static const std::regex constructed(
       R"re(\b(?:std::string|fs::path|std::filesystem::path)\s+(\w+)\s*[\(\{](.+)[\)\}]\s*;)re");
   static const std::regex assign(R"re(\bAssign\s*\(\s*(\w+)\s*,\s*([^;]+?)\)\s*;)re");
-  static const std::regex renameCall(
-      R"re((?:^|[^\w:.])((?:std::|fs::|std::filesystem::|::)?)re"
-      R"re((?:ReNameFile|RenameWorkFile|RenameFileQuiet|ReName|Rename|rename))\s*\()re");
-  static const std::regex copyCall(
-      R"re((?:^|[^\w:.])((?:std::|fs::|std::filesystem::|::)?)re"
-      R"re((?:CopyFileBlocks|CopyBlocks|CopyFileBytesQuiet|CopyFloatRelief|CopyFileAtomically|)re"
-      R"re(CopyFileBlockwise|CopyComplete|KeepRestoreCopy|copy_file|copy))\s*\()re");
+  static const std::regex call = [] {
+    std::string names;
+    for (const auto& entry : PrimitivesByName()) names += (names.empty() ? "" : "|") + entry.first;
+    return std::regex(R"re((?:^|[^\w:.])(?:(?:\w+::)*|::)()re" + names + R"re()\s*\()re");
+  }();
   std::vector<TParkingFinding> found;
   const auto allowed = kAllowed.find(file);
   std::string routine;
@@ -254,21 +289,20 @@ std::vector<TParkingFinding> CheckFile(const std::string& file,
       else fileVars.erase(m[1].str());
     }
     const bool routineAllowed = allowed != kAllowed.end() && allowed->second.count(routine) > 0;
-    for (const std::regex* r : {&renameCall, &copyCall}) {
-      const bool rename = r == &renameCall;
-      if (!has(rename ? "ame" : "opy")) continue;
-      for (auto it = std::sregex_iterator(line.begin(), line.end(), *r);
-           it != std::sregex_iterator(); ++it) {
-        const std::string callee = (*it)[1].str();
-        const size_t open = lineStart[n] + size_t(it->position(0) + it->length(0) - 1);
-        const std::string arg = FirstArgument(text, open);
-        TKind kind = ExpressionKind(arg, inRoutine);
-        if ((callee == "ReName" || callee == "Rename") && fileVars.count(arg))
-          kind = fileVars[arg];
-        const bool moved = kind == TKind::Relief || (rename && kind != TKind::None);
-        if (moved && !routineAllowed)
-          found.push_back({file, int(n + 1), routine, Trim(line)});
-      }
+    // Plain searches first: the expression runs only on lines that may match.
+    if (!std::any_of(PrimitivesByName().begin(), PrimitivesByName().end(),
+                     [&](const auto& p) { return has(p.first.c_str()); }))
+      continue;
+    for (auto it = std::sregex_iterator(line.begin(), line.end(), call);
+         it != std::sregex_iterator(); ++it) {
+      const TFileRoutine& primitive = PrimitivesByName().at((*it)[1].str());
+      const size_t open = lineStart[n] + size_t(it->position(0) + it->length(0) - 1);
+      const std::string arg = Argument(text, open, primitive.Argument);
+      const auto var = fileVars.find(arg);
+      const TKind kind = var != fileVars.end() ? var->second : ExpressionKind(arg, inRoutine);
+      const bool moved =
+          kind == TKind::Relief || (primitive.Deed == TFileDeed::Rename && kind != TKind::None);
+      if (moved && !routineAllowed) found.push_back({file, int(n + 1), routine, Trim(line)});
     }
   }
   return found;
@@ -376,6 +410,41 @@ TEST_F(ReliefParkingTest, TheCheckFindsEachWayOfNamingTheFile) {
   ASSERT_EQ(found.size(), 1u) << Listed(found);
   EXPECT_EQ(found[0].line, 6);
   EXPECT_EQ(found[0].routine, "Other");
+}
+
+// One row per routine that renames, copies or erases a file: called on the
+// relief, by the argument that names the file it works on, through its
+// namespace, it is found; the relief as its other argument is not what it
+// moves, and is not found.
+TEST_F(ReliefParkingTest, TheCheckKnowsEveryRoutineThatRenamesCopiesOrErasesAFile) {
+  const auto foundLines = [this](const std::string& tag, const std::string& source) {
+    const fs::path root = fs::path(Path(tag));
+    fs::create_directories(root / "x");
+    std::ofstream(root / "x" / "a.cpp") << source;
+    std::vector<int> lines;
+    for (const auto& f : CheckParkings(root)) lines.push_back(f.line);
+    return lines;
+  };
+  int i = 0;
+  for (const TFileRoutine& r : platform::kFileRoutines) {
+    const std::string name = std::string(r.Qualifier) + std::string(r.Name);
+    SCOPED_TRACE(name);
+    ASSERT_LE(r.Argument, 1);
+    const bool second = r.Argument == 1;
+    const std::string relief = "CurrentReliefName()";
+    const std::string on = second ? "x, " + relief : relief + ", x";
+    const std::string beside = second ? relief + ", x" : "x, " + relief;
+    EXPECT_EQ(foundLines("on" + std::to_string(i), "void F() {\n  " + name + "(" + on + ");\n}\n"),
+              std::vector<int>{2});
+    EXPECT_EQ(
+        foundLines("beside" + std::to_string(i), "void F() {\n  " + name + "(" + beside + ");\n}\n"),
+        std::vector<int>{});
+    ++i;
+  }
+  // The unchecked erase through a file variable assigned to the relief.
+  EXPECT_EQ(foundLines("erased", "void F() {\n  TFileVar f;\n  Assign(f, CurrentReliefName());\n"
+                                 "  unchecked::Erase(f);\n}\n"),
+            std::vector<int>{4});
 }
 
 }  // namespace ZARN_UNITY_ID

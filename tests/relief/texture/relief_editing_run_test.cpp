@@ -190,6 +190,23 @@ TEST(ReliefEditingRun, CellEditorAndWindowBrushChangeTheCellsTheUserClicks) {
   EXPECT_GT(std::abs(Grey(shot, CellX(12), CellY(20)) - Grey(shot, CellX(11), CellY(20))), 20);
 }
 
+// "Height correction" (the textures' second row, sixth icon), "Replace a
+// height range": the left button held from (8, 4) over columns 5 to 8 of
+// row 8, a right click to end the collecting.
+std::string SweepColumns5To8OfRow8() {
+  return Click("775 365", 20) + "settle\n" + Click("672 371", 20) + "settle\nmove " + At(8, 4) +
+         "\n" + Idle(5) + "press " + At(8, 4) + "\n" + Idle(5) + "move " + At(8, 5) + "\n" +
+         Idle(5) + "move " + At(8, 6) + "\n" + Idle(5) + "move " + At(8, 7) + "\n" + Idle(5) +
+         "move " + At(8, 8) + "\n" + Idle(5) + "release " + At(8, 8) + "\n" + Idle(5) +
+         Click((At(14, 14) + " right").c_str(), 20) + "settle\n";
+}
+
+// In the replace dialog both limits kept, the new height 1 mm typed.
+std::string ReplaceByOneMillimetre() {
+  return "key Enter\n" + Idle(5) + "key Enter\n" + Idle(5) + "text \"1\"\n" + Idle(5) +
+         "key Enter\n" + Idle(20) + "settle\n";
+}
+
 TEST(ReliefEditingRun, HeightCorrectionReplacesTheSweptRangeAndTiltsByTypedValues) {
   const testing::ScriptedRun run("heightfixrun");
   // "Height correction" (the textures' second row, sixth icon), "Replace a
@@ -204,14 +221,8 @@ TEST(ReliefEditingRun, HeightCorrectionReplacesTheSweptRangeAndTiltsByTypedValue
   // rows, counted from the top, fall by 46 / 23 = 2 each); OK. The lowest
   // tilted cell, -46 (row 23, column 0), becomes 0: every cell gains 46.
   const std::string script =
-      ReliefTabOnTheRamp(run) + Click("775 365", 20) + "settle\n" + Click("672 371", 20) +
-      "settle\nmove " + At(8, 4) + "\n" + Idle(5) + "press " + At(8, 4) + "\n" + Idle(5) +
-      "move " + At(8, 5) + "\n" + Idle(5) + "move " + At(8, 6) + "\n" + Idle(5) + "move " +
-      At(8, 7) + "\n" + Idle(5) + "move " + At(8, 8) + "\n" + Idle(5) + "release " + At(8, 8) +
-      "\n" + Idle(5) + Click((At(14, 14) + " right").c_str(), 20) + "settle\n" +
-      run.Shot("range.bmp") + "key Enter\n" + Idle(5) + "key Enter\n" + Idle(5) +
-      "text \"1\"\n" + Idle(5) + "key Enter\n" + Idle(20) + "settle\n" +
-      run.Shot("replaced.bmp") + Click("775 365", 20) + "settle\n" + Click("672 455", 20) +
+      ReliefTabOnTheRamp(run) + SweepColumns5To8OfRow8() + run.Shot("range.bmp") +
+      ReplaceByOneMillimetre() + run.Shot("replaced.bmp") + Click("775 365", 20) + "settle\n" + Click("672 455", 20) +
       "settle\ntext \"1.15\"\n" + Idle(5) + "key Enter\n" + Idle(5) + "text \"0.46\"\n" +
       Idle(5) + Click("363 14", 20) + "settle\n";
   ASSERT_EQ(run.Run(script), 0);
@@ -233,6 +244,19 @@ TEST(ReliefEditingRun, HeightCorrectionReplacesTheSweptRangeAndTiltsByTypedValue
   EXPECT_GT(std::abs(band - ramp), 4);
   for (int c : {5, 7}) EXPECT_NEAR(Grey(shot, CellX(c), y), band, 2) << c;
   for (int c : {1, 2, 10, 12, 20, 22}) EXPECT_NEAR(Grey(shot, CellX(c), y), ramp, 2) << c;
+}
+
+// A finished command's result stands whatever comes after it: "Replace a
+// height range" (as above: columns 5 to 8 swept, 185 to 296 become 100)
+// keeps the relief before it aside as its Undo copy, held until the command
+// has ended; the session then idles and is closed, and the close keeps the
+// replaced relief instead of giving the kept one back.
+TEST(ReliefEditingRun, AReplacedHeightRangeStandsWhenTheSessionIsClosedLater) {
+  const testing::ScriptedRun run("heightfixclose");
+  const std::string script = ReliefTabOnTheRamp(run) + SweepColumns5To8OfRow8() +
+                             ReplaceByOneMillimetre() + Idle(30) + "close\n";
+  ASSERT_EQ(run.Run(script), 0);
+  ExpectReliefCells(run, [](int r, int c) { return c >= 5 && c <= 8 ? 100 : Ramp(r, c); });
 }
 
 TEST(ReliefEditingRun, ReliefFloorAtHalfTheRangeRaisesTheLowCellsAndPutsTheTopAtZero) {
