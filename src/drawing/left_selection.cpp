@@ -86,11 +86,11 @@ void SettleParkedSelection() {
       // A rename that failed has been shown; the parked records keep their
       // mark for the next start, and the module's picks go no further.
       if (FileExists(intermediate) && RecordsIn(intermediate) > 0) {
-        CreateEmptyFile(SelectionFilePath());
+        DropSelection();
         return;
       }
     } else {
-      CreateEmptyFile(SelectionFilePath());
+      DropSelection();
     }
   }
   // Otherwise the selection file is the whole one and the intermediate at
