@@ -1,6 +1,5 @@
 #include "drawing/left_selection.h"
 
-#include <cstdio>
 #include <fstream>
 
 #include "drawing/drawing_layers.h"
