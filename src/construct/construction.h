@@ -30,6 +30,8 @@ constexpr uint8_t kInputCancelled = 4;
 
 // Texts.
 constexpr uint16_t kTextPointPrompt = 32;
+// The polyline's next point, which the E key takes as a click does.
+constexpr int16_t kTextPolylineNextPoint = 10434;
 constexpr uint16_t kTextFirstPoint = 11;
 constexpr uint16_t kTextSecondPoint = 12;
 constexpr uint16_t kTextEmptyLayer = 67;

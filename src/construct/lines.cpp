@@ -187,10 +187,11 @@ void PlaceDrillPoint(TConstructionState& s) {
 void PolylinePoint(TConstructionState& s) {
   const bool empty = s.RecordCount == 0;
   uint8_t op = empty ? kOpMove : kOpDraw;
+  // After the first point the prompt names the keys in words short enough
+  // to stand whole in the narrow status band of a small window.
   const std::string prompt =
-      Prompt32Cut() + (empty ? ", <L> = " + GetText(10040, -39) + ":"
-                             : " <L>,<E> = " + GetText(10041, -39) + ", <A> = " +
-                                   GetText(10042, -39) + ":");
+      empty ? Prompt32Cut() + ", <L> = " + GetText(10040, -39) + ":"
+            : GetText(kTextPolylineNextPoint, -40) + ", <A> = " + GetText(10042, -39) + ":";
   if (empty) s.LastPoint = MouseWorld;
   XorPreview rubber([&s](const TProfilePointRec& at) { DrawRubberLine(s, at); });
   TPointInputOptions o;

@@ -28,6 +28,7 @@ using testing::ExpectReliefKeptOverCloseAndRestart;
 using testing::ProgressShown;
 using testing::ReachedShot;
 using testing::TitleBarIn;
+using testing::BoxStl;
 using testing::Idle;
 using testing::InReliefModule;
 using testing::MilledTrackStarted;
@@ -53,23 +54,6 @@ constexpr int kReliefWizard = 9915;
 // Output, "Volume view", shown as a relief; "Calculate" opens its menu.
 std::string VolumeViewMenu() {
   return Click("310 10", 10) + Settled("352 215") + Settled("610 263") + Settled("610 284");
-}
-
-// A box of 10 x 8 x 2 mm as twelve facets in text form: corner k has bit 0
-// for X, bit 1 for Y and bit 2 for Z; each face two triangles.
-std::string BoxStl() {
-  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
-  std::string s = "solid box\n";
-  for (const auto& f : faces)
-    for (const int* t : {f, f + 1}) {
-      s += "facet normal 0 0 0\nouter loop\n";
-      for (int k : {f[0], t[1], t[2]})
-        s += "vertex " + std::to_string(k & 1 ? 10 : 0) + " " + std::to_string(k & 2 ? 8 : 0) +
-             " " + std::to_string(k & 4 ? 2 : 0) + "\n";
-      s += "endloop\nendfacet\n";
-    }
-  return s + "endsolid box\n";
 }
 
 // Milling, "Render" (18th row) in the relief module: the shading stands

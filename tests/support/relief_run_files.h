@@ -128,4 +128,21 @@ inline std::string DomeByValues() {
          Idle(20) + "settle\n" + Click("94 380", 0) + "settle\n" + Idle(60);
 }
 
+// A box of 10 x 8 x 2 mm as its twelve facets in STL's text form: corner
+// k has bit 0 for X, bit 1 for Y and bit 2 for Z; each face two triangles.
+inline std::string BoxStl() {
+  const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                           {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+  std::string s = "solid box\n";
+  for (const auto& f : faces)
+    for (const int* t : {f, f + 1}) {
+      s += "facet normal 0 0 0\nouter loop\n";
+      for (int k : {f[0], t[1], t[2]})
+        s += "vertex " + std::to_string(k & 1 ? 10 : 0) + " " + std::to_string(k & 2 ? 8 : 0) +
+             " " + std::to_string(k & 4 ? 2 : 0) + "\n";
+      s += "endloop\nendfacet\n";
+    }
+  return s + "endsolid box\n";
+}
+
 }  // namespace zarn::testing

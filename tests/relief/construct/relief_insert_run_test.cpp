@@ -13,12 +13,15 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <filesystem>
 #include <set>
 #include <utility>
 #include <string>
 
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/close_box_run.h"
+#include "support/file_size_limit.h"
 #include "support/pixel_checks.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
@@ -31,17 +34,36 @@ using testing::Click;
 using testing::Idle;
 using testing::ReadWholeFile;
 
+// A tool's conical tip: 21 x 21 cells of 0.5 mm, 5 mm high with its tip
+// over column 8 and row 12 from the bottom, falling 1 mm a millimetre (row
+// 0 of the file is the top, row 20 from the bottom).
+void WriteToolTip(const std::filesystem::path& file) {
+  testing::WriteReliefFrom(file.string(), 21, 21, 0.5f, "Tool", [](int row, int column) {
+    const double d = 0.5 * std::hypot(column - 8, 20 - row - 12);
+    return std::max(0L, std::lround(100 * (5 - d)));
+  });
+}
+
+// A photo's heights, which no object rebuilds, on `side` x `side` cells.
+void WritePhotoRelief(const std::filesystem::path& file, int side) {
+  testing::WriteReliefFrom(file.string(), side, side, 0.5f, "Photo",
+                           [](int row, int column) { return (row * 7 + column * 13) % 400; });
+}
+
+// As in the first test: the file, "Values", X 30, Y 20, OK, a click on
+// "Calculate".
+std::string ToolTipStampedAtThirtyTwenty() {
+  return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("1204 109", 300) +
+         "settle\nkey Alt+W\n" + Idle(20) + Click("264 249", 0) + "settle\n" + Idle(30) +
+         "text \"TOOL.ZRL\"\nkey Enter\nsettle\n" + Idle(30) + Click("1128 431", 30) +
+         "settle\n" + "text \"30\"\nkey Enter\n" + Idle(3) + "text \"20\"\nkey Enter\n" +
+         Idle(3) + Click("698 302", 30) + "settle\n" + Idle(10) + Click("1134 599", 0);
+}
+
 TEST(ReliefInsertRun, ATypedPlacementStampsTheToolTipIntoTheRelief) {
   testing::ScriptedRun run("relief-insert");
   testing::WriteFlatRelief((run.home / "RELAR0.TMR").string(), 200, 0.5f);
-  // 21 x 21 cells of 0.5 mm: a cone 5 mm high with its tip over column 8
-  // and row 12 from the bottom, falling 1 mm a millimetre (row 0 of the
-  // file is the top, row 20 from the bottom).
-  testing::WriteReliefFrom((run.home / "TOOL.ZRL").string(), 21, 21, 0.5f, "Tool",
-                           [](int row, int column) {
-                             const double d = 0.5 * std::hypot(column - 8, 20 - row - 12);
-                             return std::max(0L, std::lround(100 * (5 - d)));
-                           });
+  WriteToolTip(run.home / "TOOL.ZRL");
   // The file typed into the open dialog; in the placement menu "Values"
   // at (1128, 431); its fields X, Y, lift and the scales typed, Enter
   // moving on; its OK button at (698, 302); "Calculate" at (1134, 599).
@@ -140,23 +162,13 @@ TEST(ReliefInsertRun, ATypedPlacementStampsTheToolTipIntoTheRelief) {
 // byte, and the view loses the stamped cone.
 TEST(ReliefInsertRun, UndoReliefGivesBackTheReliefAsItWasBeforeTheStamp) {
   testing::ScriptedRun run("relief-insert-undo");
-  testing::WriteReliefFrom((run.home / "RELAR0.TMR").string(), 200, 200, 0.5f, "Photo",
-                           [](int row, int column) { return (row * 7 + column * 13) % 400; });
-  testing::WriteReliefFrom((run.home / "TOOL.ZRL").string(), 21, 21, 0.5f, "Tool",
-                           [](int row, int column) {
-                             const double d = 0.5 * std::hypot(column - 8, 20 - row - 12);
-                             return std::max(0L, std::lround(100 * (5 - d)));
-                           });
+  WritePhotoRelief(run.home / "RELAR0.TMR", 200);
+  WriteToolTip(run.home / "TOOL.ZRL");
   const std::string photo = ReadWholeFile(run.home / "RELAR0.TMR");
-  // As above: the file, "Values", X 30, Y 20, OK, "Calculate".
-  const std::string script =
-      Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("1204 109", 300) +
-      "key Alt+W\n" + Idle(20) + Click("264 249", 0) + "settle\n" + Idle(30) +
-      "text \"TOOL.ZRL\"\nkey Enter\nsettle\n" + Idle(30) + Click("1128 431", 30) + "settle\n" +
-      "text \"30\"\nkey Enter\n" + Idle(3) + "text \"20\"\nkey Enter\n" + Idle(3) +
-      Click("698 302", 30) + "settle\n" + Idle(10) + Click("1134 599", 0) + "settle\n" + Idle(60) +
-      run.Shot("stamped.bmp") + Click("1178 238", 20) + "settle\n" + "key J\n" + "settle\n" +
-      Idle(40) + run.Shot("undone.bmp");
+  const std::string script = ToolTipStampedAtThirtyTwenty() + "settle\n" + Idle(60) +
+                             run.Shot("stamped.bmp") +
+                             Click("1178 238", 20) + "settle\n" + "key J\n" + "settle\n" +
+                             Idle(40) + run.Shot("undone.bmp");
   ASSERT_EQ(run.Run(script, "1280x800"), 0);
   EXPECT_NE(ReadWholeFile(run.home / "EIGENSCH.TMP").find("TOOL.ZRL\" 30 20 0 1 1 1 0 4 0"),
             std::string::npos);
@@ -169,6 +181,37 @@ TEST(ReliefInsertRun, UndoReliefGivesBackTheReliefAsItWasBeforeTheStamp) {
             platform::BmpError::None);
   // The cone around its tip at (287, 608) is there, then gone.
   EXPECT_GT(testing::DifferingPixels(stamped, undone, 265, 586, 310, 630), 100);
+}
+
+// The same stamp on a disk too full for the relief's backup (every file is
+// held below the photo's size, which the window's pictures stay under):
+// the write error is shown, and neither the relief nor the object list
+// changes, at the end and after a second start.
+TEST(ReliefInsertRun, WithNoRoomForTheBackupNothingIsStamped) {
+  testing::ScriptedRun run("relief-insert-full");
+  WritePhotoRelief(run.home / "RELAR0.TMR", 1300);
+  WriteToolTip(run.home / "TOOL.ZRL");
+  const std::string photo = ReadWholeFile(run.home / "RELAR0.TMR");
+  const std::string objects = ReadWholeFile(run.home / "EIGENSCH.TMP");
+  ASSERT_GT(photo.size(), 1280u * 800u * 3u + 54u);
+  {
+    const testing::FileSizeLimit full{rlim_t(photo.size() - 1)};
+    ASSERT_EQ(run.Run(ToolTipStampedAtThirtyTwenty() + Idle(5) + run.Shot("refused.bmp") +
+                          "key Enter\n" + Idle(20) + "settle\nclose\n",
+                      "1280x800"),
+              0);
+  }
+  platform::Surface refused;
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "refused.bmp").string(), refused),
+            platform::BmpError::None);
+  // The error box's title bar in the middle of the window.
+  EXPECT_TRUE(testing::TitleBarIn(refused, 530, 344, 750, 358)) << "no write error shown";
+  EXPECT_TRUE(ReadWholeFile(run.home / "RELAR0.TMR") == photo);
+  EXPECT_EQ(ReadWholeFile(run.home / "EIGENSCH.TMP"), objects);
+  ASSERT_EQ(run.Run(Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + "close\n",
+                    "1280x800"),
+            0);
+  EXPECT_TRUE(ReadWholeFile(run.home / "RELAR0.TMR") == photo);
 }
 
 }  // namespace ZARN_UNITY_ID
