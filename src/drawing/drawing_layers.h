@@ -21,6 +21,7 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
 #include "foundation/ram_file.h"
+#include "platform/file_primitives.h"
 #include "foundation/settings_file.h"   // ReliefDrawingLayer
 #include "foundation/silent_files.h"    // ReliefState, GetFileSizeQuiet, FileExistsQuiet
 
@@ -134,5 +135,12 @@ bool FileExistsOrMatches(const std::string& name);
 // Erases the file when FileExistsOrMatches, with the plain erase; the I/O
 // result is cleared, nothing is reported.
 void EraseFileIfPresent(const std::string& name);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kLayerFileRoutines[] = {
+    {"", "CopyFileBytesQuiet", platform::TFileDeed::Copy, 0},
+    {"", "EraseFileIfPresent", platform::TFileDeed::Erase, 0},
+};
 
 }  // namespace zarn

@@ -16,6 +16,7 @@
 #include "foundation/checked_files.h"
 #include "foundation/element_records.h"
 #include "foundation/ram_file.h"
+#include "platform/file_primitives.h"
 
 namespace zarn {
 
@@ -99,5 +100,12 @@ void RepairAllLayers(int32_t& count);
 // "dx=" dx " dy=" dy " R=" distance " Wi=" angle in degrees from the first
 // point to the second, each with four decimals.
 void DistanceText(const TProfilePointRec& a, const TProfilePointRec& b, std::string& text);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kElementFileRoutines[] = {
+    {"", "CopyFileBytes", platform::TFileDeed::Copy, 0},
+    {"", "CopyElementFileRaw", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

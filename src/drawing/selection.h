@@ -15,6 +15,7 @@
 
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
+#include "platform/file_primitives.h"
 
 namespace zarn {
 
@@ -155,5 +156,11 @@ TSelectionStatistics GatherSelectionStatistics(const std::string& fileName);
 // The text number naming a single contour's kind by its construction mark,
 // 0 for none.
 int16_t ContourKindText(float markZ, bool closed);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kSelectionFileRoutines[] = {
+    {"", "CopyComplete", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

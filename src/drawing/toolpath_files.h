@@ -12,6 +12,7 @@
 #include "fonts/text_records.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_records.h"
+#include "platform/file_primitives.h"
 
 namespace zarn {
 
@@ -58,5 +59,11 @@ void AddPathRecord(const TElementRec& record, TPathOutputState& state);
 void FlushPathBuffer(TPathOutputState& state);
 void CopyFileToPath(const std::string& fileName, TPathOutputState& state);
 void SavePathBufferScratch(TPathOutputState& state);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kToolpathFileRoutines[] = {
+    {"", "CopyToTargetDisk", platform::TFileDeed::Copy, 1},
+};
 
 }  // namespace zarn

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_primitives.h"
+
 namespace zarn {
 
 // The system-wide pending error code: 0 none, 1 user abort, engine codes,
@@ -210,5 +212,15 @@ void WriteLn(TFileVar& f, std::string_view s);
 void SetFAttr(const std::string& name, uint16_t attributes);
 
 }  // namespace unchecked
+
+// The routines here that rename or erase a file, checked and unchecked, for
+// the source check that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kCheckedFileRoutines[] = {
+    {"", "Erase", platform::TFileDeed::Erase, 0},
+    {"", "ReName", platform::TFileDeed::Rename, 0},
+    {"", "ReNameFile", platform::TFileDeed::Rename, 0},
+    {"unchecked::", "Erase", platform::TFileDeed::Erase, 0},
+    {"unchecked::", "Rename", platform::TFileDeed::Rename, 0},
+};
 
 }  // namespace zarn

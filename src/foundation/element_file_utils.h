@@ -14,6 +14,7 @@
 #include <string>
 
 #include "foundation/element_records.h"
+#include "platform/file_primitives.h"
 
 namespace zarn {
 
@@ -120,5 +121,13 @@ void RenameWorkFile(const std::string& oldName, const std::string& newName);
 void DeleteReliefTempFiles();
 // DeleteFileIfExists on every file of the folder (ending in a separator).
 void DeleteFilesInFolder(const std::string& folder);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kWorkFileRoutines[] = {
+    {"", "DeleteFileIfExists", platform::TFileDeed::Erase, 0},
+    {"", "RenameWorkFile", platform::TFileDeed::Rename, 0},
+    {"", "CopyElementFile", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/file_primitives.h"
+
 namespace zarn {
 
 // Both end in a path separator. The program keeps its settings, texts, menus,
@@ -40,5 +42,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& content);
 // current folder. False when the folder cannot be created or entered; the
 // globals then keep their values.
 bool SetUpProgramFolder();
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kFolderFileRoutines[] = {
+    {"", "CopyFileAtomically", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

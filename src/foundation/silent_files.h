@@ -11,6 +11,7 @@
 
 #include "foundation/checked_files.h"
 #include "foundation/platform_helpers.h"
+#include "platform/file_primitives.h"
 
 namespace zarn {
 
@@ -71,5 +72,12 @@ double StrToFloatQuiet(const std::string& s, int32_t& errorPos);
 int32_t DiskFreeClamped(int32_t drive);
 // Available physical memory, 2147483647 when it does not fit.
 int32_t AvailablePhysicalMemory();
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kSilentFileRoutines[] = {
+    {"", "DeleteFileQuiet", platform::TFileDeed::Erase, 0},
+    {"", "RenameFileQuiet", platform::TFileDeed::Rename, 0},
+};
 
 }  // namespace zarn

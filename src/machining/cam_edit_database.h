@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_primitives.h"
+
 namespace zarn {
 
 inline constexpr const char* kEditDatabaseName = "CAMEdDB.TMP";
@@ -75,5 +77,11 @@ void ReadEditEntry(int32_t position, int32_t& kind, std::string& copyName, int32
                    uint8_t* data, int32_t capacity, int32_t maxNameLength);
 // The parameters of an entry in a box; "Keine Daten!" when it has none.
 void ShowEditEntryReport(int32_t position);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kCamDatabaseFileRoutines[] = {
+    {"", "CopyFileWhole", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_primitives.h"
+
 namespace zarn::platform {
 
 // Backslashes become slashes; the text is cut at its first NUL.
@@ -59,5 +61,11 @@ bool MatchDosWildcard(std::string_view pattern, std::string_view name);
 
 // ASCII-only case-insensitive equality.
 bool EqualsIgnoringCase(std::string_view a, std::string_view b);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr TFileRoutine kPlatformFileRoutines[] = {
+    {"platform::", "RenameReplacing", TFileDeed::Rename, 0},
+};
 
 }  // namespace zarn::platform

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_primitives.h"
+
 namespace zarn {
 
 inline constexpr int kLanguageCount = 13;
@@ -57,5 +59,11 @@ void ApplyLanguage(int variant);
 void ApplyMenuSet(const TMenuSetTable& table, int set);
 void ChooseLanguage();
 void ChooseMenuSet();
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kLanguageFileRoutines[] = {
+    {"", "CopyLanguageFile", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

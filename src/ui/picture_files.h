@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_primitives.h"
 #include "ui/buttons.h"
 #include "ui/picture_decoding.h"
 
@@ -144,5 +145,11 @@ void DeleteFileIfPresent(const std::string& name);
 // The extension of a file name with its dot ("" when none), as written and upper-cased.
 std::string FileExtension(const std::string& name);
 std::string UpperExtension(const std::string& name);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kPictureFileRoutines[] = {
+    {"", "DeleteFileIfPresent", platform::TFileDeed::Erase, 0},
+};
 
 }  // namespace zarn

@@ -6,7 +6,7 @@
 // and each rename of the selection (VekAR1.TMP) or the free contours
 // (VekArZw.TMP), outside the routines allowed below; it names file, line and
 // routine. It knows the routines that rename, copy or erase a file from
-// their list in platform/file_primitives.h.
+// the lists beside their declarations.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,8 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "drawing/drawing_layers.h"
+#include "drawing/element_utils.h"
+#include "drawing/selection.h"
+#include "drawing/toolpath_files.h"
+#include "foundation/checked_files.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
+#include "foundation/silent_files.h"
+#include "machining/cam_edit_database.h"
 #include "platform/file_primitives.h"
+#include "platform/files.h"
+#include "relief/model/files/float_relief.h"
+#include "relief/model/files/relief_commands.h"
+#include "relief/model/files/restore_copies.h"
+#include "shell/language_files.h"
+#include "signs/scale/scale_files.h"
 #include "support/temp_program_folder.h"
+#include "ui/picture_files.h"
 
 namespace zarn {
 namespace {
@@ -33,12 +49,52 @@ enum class TKind { None, Relief, Selection, FreeContours };
 using platform::TFileDeed;
 using platform::TFileRoutine;
 
+// The lists of the routines that rename, copy or erase a file, each from
+// beside the routines' declarations, by the list's name.
+struct TRoutineList {
+  const char* Name;
+  std::vector<TFileRoutine> Rows;
+};
+template <size_t N>
+TRoutineList List(const char* name, const TFileRoutine (&rows)[N]) {
+  return {name, std::vector<TFileRoutine>(rows, rows + N)};
+}
+const std::vector<TRoutineList>& RoutineLists() {
+  static const std::vector<TRoutineList> lists = {
+      List("kSystemFileRoutines", platform::kSystemFileRoutines),
+      List("kPlatformFileRoutines", platform::kPlatformFileRoutines),
+      List("kCheckedFileRoutines", kCheckedFileRoutines),
+      List("kSilentFileRoutines", kSilentFileRoutines),
+      List("kWorkFileRoutines", kWorkFileRoutines),
+      List("kFolderFileRoutines", kFolderFileRoutines),
+      List("kElementFileRoutines", kElementFileRoutines),
+      List("kLayerFileRoutines", kLayerFileRoutines),
+      List("kSelectionFileRoutines", kSelectionFileRoutines),
+      List("kToolpathFileRoutines", kToolpathFileRoutines),
+      List("kPictureFileRoutines", kPictureFileRoutines),
+      List("kCamDatabaseFileRoutines", kCamDatabaseFileRoutines),
+      List("kReliefCommandFileRoutines", kReliefCommandFileRoutines),
+      List("kFloatReliefFileRoutines", kFloatReliefFileRoutines),
+      List("kRestoreCopyFileRoutines", kRestoreCopyFileRoutines),
+      List("kScaleFileRoutines", kScaleFileRoutines),
+      List("kLanguageFileRoutines", kLanguageFileRoutines),
+  };
+  return lists;
+}
+
+std::vector<TFileRoutine> AllFileRoutines() {
+  std::vector<TFileRoutine> all;
+  for (const TRoutineList& list : RoutineLists())
+    all.insert(all.end(), list.Rows.begin(), list.Rows.end());
+  return all;
+}
+
 // The routines by name (a name listed under two namespaces does the same to
 // the same argument).
 const std::map<std::string, TFileRoutine>& PrimitivesByName() {
   static const std::map<std::string, TFileRoutine> byName = [] {
     std::map<std::string, TFileRoutine> m;
-    for (const TFileRoutine& r : platform::kFileRoutines) m.emplace(std::string(r.Name), r);
+    for (const TFileRoutine& r : AllFileRoutines()) m.emplace(std::string(r.Name), r);
     return m;
   }();
   return byName;
@@ -426,7 +482,7 @@ TEST_F(ReliefParkingTest, TheCheckKnowsEveryRoutineThatRenamesCopiesOrErasesAFil
     return lines;
   };
   int i = 0;
-  for (const TFileRoutine& r : platform::kFileRoutines) {
+  for (const TFileRoutine& r : AllFileRoutines()) {
     const std::string name = std::string(r.Qualifier) + std::string(r.Name);
     SCOPED_TRACE(name);
     ASSERT_LE(r.Argument, 1);
@@ -445,6 +501,83 @@ TEST_F(ReliefParkingTest, TheCheckKnowsEveryRoutineThatRenamesCopiesOrErasesAFil
   EXPECT_EQ(foundLines("erased", "void F() {\n  TFileVar f;\n  Assign(f, CurrentReliefName());\n"
                                  "  unchecked::Erase(f);\n}\n"),
             std::vector<int>{4});
+}
+
+// Routines named like a move of a file that take a name, yet move none:
+// what they copy is text, records or a font's characters, or a folder.
+const std::set<std::string> kNotFileMoves = {
+    "CopyCharactersBetweenFonts", "CopyElementsToPoints", "CopyJobBlock", "CopyLongStr",
+    "CopyNextContourGroup", "CopyPointsToElements", "CopyStr", "CopyTextToClipboard",
+    "DeleteContourAtPoint",
+    // Records between two files already open.
+    "CopyRecordRange",
+    // Reads a file's records into a path output; the file stays.
+    "CopyFileToPath",
+    // Folders, not a file: what is copied or erased is every file in one.
+    "CopyMissingFiles", "DeleteFilesInFolder"};
+
+// The source's own headers as one text each, by name under src/.
+std::map<std::string, std::string> SourceHeaders() {
+  const fs::path src = fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src";
+  std::map<std::string, std::string> headers;
+  for (const auto& entry : fs::recursive_directory_iterator(src))
+    if (entry.is_regular_file() && entry.path().extension() == ".h") {
+      std::ifstream in(entry.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      headers[fs::relative(entry.path(), src).generic_string()] = text.str();
+    }
+  return headers;
+}
+
+// A list of file routines beside a declaration that the check does not
+// read would leave its routines unknown; so would a routine that renames,
+// copies or erases a file and stands in no list. Each such list, and each
+// routine declared with a name that starts like such a move and takes a
+// name that is neither listed nor said above to move no file, by header.
+std::string UnknownFileRoutines(const std::map<std::string, std::string>& headers) {
+  std::set<std::string> read, listed;
+  for (const TRoutineList& list : RoutineLists()) {
+    read.insert(list.Name);
+    for (const TFileRoutine& r : list.Rows) listed.insert(std::string(r.Name));
+  }
+  static const std::regex table(R"re(TFileRoutine\s+(k\w+)\s*\[\])re");
+  static const std::regex declared(
+      R"re((?:^|\n)(?:\[\[nodiscard\]\]\s+)?(?:inline\s+)?[\w:<>]+\s+((?:Copy|Rename|ReName|Erase|Delete)\w*)\s*\(([^)]*)\))re");
+  std::string unknown;
+  for (const auto& [file, text] : headers) {
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), table);
+         it != std::sregex_iterator(); ++it)
+      if (read.count((*it)[1].str()) == 0) unknown += file + ": list " + (*it)[1].str() + "\n";
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), declared);
+         it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[1].str(), parameters = (*it)[2].str();
+      const bool takesName = parameters.find("std::string&") != std::string::npos ||
+                             parameters.find("TFileVar&") != std::string::npos;
+      if (takesName && listed.count(name) == 0 && kNotFileMoves.count(name) == 0)
+        unknown += file + ": " + name + "\n";
+    }
+  }
+  return unknown;
+}
+
+TEST_F(ReliefParkingTest, EveryListOfFileRoutinesAndEveryRoutineNamedLikeAMoveIsKnown) {
+  EXPECT_EQ(UnknownFileRoutines(SourceHeaders()), "");
+  // A header with a list of its own not read, a copy over two lines and an
+  // erase through a file variable in no list; a listed copy, one said to
+  // move no file, and a routine that takes no name are not named.
+  const std::map<std::string, std::string> fixture = {
+      {"a/new_files.h",
+       "inline constexpr platform::TFileRoutine kNewFileRoutines[] = {};\n"
+       "[[nodiscard]] bool CopyPlateFile(int16_t n,\n"
+       "                                 const std::string& target);\n"
+       "void EraseTracks(TFileVar& f);\n"},
+      {"b/known.h",
+       "bool CopyFileAtomically(const std::string& from, const std::string& to);\n"
+       "void CopyStr(const std::string& s);\nvoid DeleteLastRecord(int32_t n);\n"}};
+  EXPECT_EQ(UnknownFileRoutines(fixture),
+            "a/new_files.h: list kNewFileRoutines\na/new_files.h: CopyPlateFile\n"
+            "a/new_files.h: EraseTracks\n");
 }
 
 }  // namespace ZARN_UNITY_ID

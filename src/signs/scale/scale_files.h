@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_primitives.h"
 #include "signs/scale/scale_params.h"
 
 namespace zarn {
@@ -36,5 +37,11 @@ bool CopyFileBlockwise(const std::string& source, const std::string& target);
 void ScaleFileCommand(uint8_t mode);
 // Opening without the dialog: false (text 2042 shown) when refused.
 bool OpenScaleFile(const std::string& path);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kScaleFileRoutines[] = {
+    {"", "CopyFileBlockwise", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

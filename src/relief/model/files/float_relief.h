@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/file_primitives.h"
 #include "relief/model/files/relief_header.h"
 
 namespace zarn {
@@ -39,5 +40,11 @@ void ClearFloatRelief();
 bool FloatReliefHasData();
 bool FloatReliefUsable();
 bool CurrentReliefIsFloat();
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kFloatReliefFileRoutines[] = {
+    {"", "CopyFloatRelief", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "foundation/element_records.h"
+#include "platform/file_primitives.h"
 #include "ui/field_dialogs.h"
 
 namespace zarn {
@@ -152,5 +153,13 @@ void NewReliefFromBox(const TElementRec (&box)[2], float factor);
 void SaveReliefUndoCopy();
 // Deletes both stores (at program start).
 void ClearReliefUndoStore();
+
+// The routines above that rename, copy or erase a file (and the block copy
+// of relief_commands.cpp behind them), for the source check that finds
+// every move of the current relief.
+inline constexpr platform::TFileRoutine kReliefCommandFileRoutines[] = {
+    {"", "CopyFileBlocks", platform::TFileDeed::Copy, 0},
+    {"", "CopyBlocks", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn

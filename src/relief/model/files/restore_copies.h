@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/file_primitives.h"
+
 namespace zarn {
 
 // Copies `original` byte for byte to `copy` (an older copy is replaced only
@@ -13,5 +15,11 @@ namespace zarn {
 // a full disk, a read or write error) shows error text 8, leaves no partial
 // copy and gives false: the caller ends before it changes anything.
 bool KeepRestoreCopy(const std::string& original, const std::string& copy);
+
+// The routines here that rename, copy or erase a file, for the source check
+// that finds every move of the current relief.
+inline constexpr platform::TFileRoutine kRestoreCopyFileRoutines[] = {
+    {"", "KeepRestoreCopy", platform::TFileDeed::Copy, 0},
+};
 
 }  // namespace zarn
