@@ -35,6 +35,7 @@
 #include "relief/model/files/restore_copies.h"
 #include "shell/language_files.h"
 #include "signs/scale/scale_files.h"
+#include "support/source_scan.h"
 #include "support/temp_program_folder.h"
 #include "ui/picture_files.h"
 
@@ -516,17 +517,11 @@ const std::set<std::string> kNotFileMoves = {
     // Folders, not a file: what is copied or erased is every file in one.
     "CopyMissingFiles", "DeleteFilesInFolder"};
 
-// The source's own headers as one text each, by name under src/.
+// The source's own headers, comments blanked, by path ("src/ui/menus.h").
 std::map<std::string, std::string> SourceHeaders() {
-  const fs::path src = fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src";
   std::map<std::string, std::string> headers;
-  for (const auto& entry : fs::recursive_directory_iterator(src))
-    if (entry.is_regular_file() && entry.path().extension() == ".h") {
-      std::ifstream in(entry.path());
-      std::stringstream text;
-      text << in.rdbuf();
-      headers[fs::relative(entry.path(), src).generic_string()] = text.str();
-    }
+  for (const testing::source::SourceFile& f : testing::source::ProgramSources())
+    if (fs::path(f.path).extension() == ".h") headers[f.path] = f.text;
   return headers;
 }
 

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/bitmap_store.h"
+#include "platform/canvas.h"
 #include "support/close_box_run.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"

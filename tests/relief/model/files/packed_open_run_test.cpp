@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/bitmap_store.h"
+#include "platform/canvas.h"
 #include "support/close_box_run.h"
 #include "support/scripted_run.h"
 
