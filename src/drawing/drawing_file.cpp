@@ -26,6 +26,7 @@
 #include "machining/property_store.h"
 #include "machining/tool_table.h"
 #include "platform/files.h"
+#include "platform/file_stops.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
@@ -231,6 +232,7 @@ bool WriteFileSafely(const std::string& name, const std::vector<uint8_t>& bytes)
   }
   std::error_code ec;
   if (ok) {
+    platform::BeforeFileChange("rename", target.c_str());
     fs::rename(temp, target, ec);
     ok = !ec;
   }

@@ -17,6 +17,7 @@
 #include "foundation/platform_helpers.h"
 #include "platform/canvas.h"
 #include "platform/files.h"
+#include "platform/file_stops.h"
 
 namespace zarn {
 
@@ -119,6 +120,7 @@ bool CreateFile(TFileVar& f, int flags) {
   }
   if (f.IsOpen()) unchecked::Close(f);
   const std::string path = platform::ResolvePathForCreate(f.name);
+  platform::BeforeFileChange("create", path.c_str());
   const int fd = OpenRegular(path, flags | O_CREAT | O_TRUNC);
   if (fd < 0) {
     SetIo(errno == ENOENT ? int16_t(kIoPathNotFound) : platform::DosErrorFromErrno(errno));
@@ -435,6 +437,7 @@ void Erase(TFileVar& f) {
     SetIo(kIoAccessDenied);
     return;
   }
+  platform::BeforeFileChange("erase", path.c_str());
   if (::unlink(path.c_str()) != 0) SetIoErrno(errno);
 }
 
@@ -502,6 +505,7 @@ uint32_t BlockWriteAt(TFileVar& f, int64_t record, const void* buffer, uint32_t 
     return 0;
   }
   if (count == 0) return 0;
+  platform::BeforeFileChange("write", f.name.c_str());
   int err = 0;
   const int64_t bytes =
       WriteFully(f.fd, static_cast<const uint8_t*>(buffer), uint64_t(count) * f.recordSize, err,
@@ -532,6 +536,7 @@ uint64_t BlockWritePieces(TFileVar& f, const void* const* parts, uint32_t partCo
     SetIo(f.text ? kIoInvalidHandle : kIoAccessDenied);
     return 0;
   }
+  platform::BeforeFileChange("write", f.name.c_str());
   int err = 0;
   const int64_t bytes = TransferPieces(f.fd, parts, partCount,
                                        uint64_t(recordsEach) * f.recordSize, err, true,
@@ -581,6 +586,7 @@ void Truncate(TFileVar& f) {
   }
   const int64_t pos = BytePosition(f);
   if (pos < 0) return;
+  platform::BeforeFileChange("truncate", f.name.c_str());
   if (::ftruncate(f.fd, off_t(pos)) != 0) SetIoErrno(errno);
 }
 
@@ -611,6 +617,7 @@ void Write(TFileVar& f, std::string_view s) {
     SetIo(kIoNotOpenForOutput);
     return;
   }
+  platform::BeforeFileChange("write", f.name.c_str());
   int err = 0;
   WriteFully(f.fd, reinterpret_cast<const uint8_t*>(s.data()), s.size(), err);
   if (err != 0) SetIoErrno(err);
@@ -959,6 +966,7 @@ bool TrimSessionLog(uint32_t maxLines) {
   // The first kept byte follows the end of line number `skip`.
   uint64_t skip = lines - maxLines;
   const std::string temp = path + ".trim" + std::to_string(::getpid());
+  platform::BeforeFileChange("create", temp.c_str());
   const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (out < 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
     if (out >= 0) ::close(out);
@@ -988,6 +996,7 @@ bool TrimSessionLog(uint32_t maxLines) {
   ::close(fd);
   if (err == 0 && ::fsync(out) != 0) err = errno;
   if (::close(out) != 0 && err == 0) err = errno;
+  if (err == 0) platform::BeforeFileChange("rename", path.c_str());
   if (err != 0 || ::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;

@@ -13,6 +13,7 @@
 
 #include "foundation/shipped_data.h"
 #include "platform/files.h"
+#include "platform/file_stops.h"
 
 namespace zarn {
 
@@ -79,6 +80,7 @@ bool CopyFileAtomically(const std::string& fromName, const std::string& toName) 
   }
   ::close(in);
   if (::close(out) != 0) ok = false;
+  if (ok) platform::BeforeFileChange("rename", to.c_str());
   if (ok && ::rename(temp.c_str(), to.c_str()) != 0) ok = false;
   if (!ok) ::unlink(temp.c_str());
   return ok;
@@ -96,6 +98,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& content) {
       return false;
     }
   }
+  platform::BeforeFileChange("rename", path.c_str());
   if (::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;

@@ -1,4 +1,5 @@
 #include "platform/files.h"
+#include "platform/file_stops.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -159,6 +160,7 @@ int RenameReplacing(const std::string& from, const std::string& to) {
                   wantedName;
   struct stat srcSt, oldSt;
   const bool hadOther = exactTarget != target && ::stat(target.c_str(), &oldSt) == 0;
+  BeforeFileChange("rename", exactTarget.c_str());
   if (::rename(source.c_str(), exactTarget.c_str()) != 0) return errno;
   // A case variant of the target (not the moved file itself) goes only now.
   if (hadOther && ::stat(exactTarget.c_str(), &srcSt) == 0 &&

@@ -12,6 +12,7 @@
 
 #include "platform/backends.h"
 #include "platform/clock.h"
+#include "platform/file_stops.h"
 #include "platform/serial_port.h"
 #include "platform/text_render.h"
 
@@ -456,6 +457,11 @@ class HeadlessBackend : public Backend {
     if (verb == "close") {
       queue.push_back(Message{1, kMsgClose, 0, 0, 0});
       return true;
+    }
+    if (verb == "stops") {
+      // The file-changing calls from here on are counted (crash points).
+      ArmFileStops();
+      return false;
     }
     if (verb == "snapshot") {
       std::string file;

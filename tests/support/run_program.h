@@ -28,9 +28,14 @@ namespace zarn::testing {
 // a few runs: every start of the whole program calls this, which fails a
 // test of any other suite, and a test that starts more runs than that.
 inline constexpr int kWholeProgramRunsPerTest = 3;
-inline bool WholeProgramSuite(const std::string& suite) {
-  return suite.size() >= 3 && suite.compare(suite.size() - 3, 3, "Run") == 0;
+inline bool EndsIn(const std::string& s, const char* end) {
+  const size_t n = std::strlen(end);
+  return s.size() >= n && s.compare(s.size() - n, n, end) == 0;
 }
+inline bool WholeProgramSuite(const std::string& suite) { return EndsIn(suite, "Run"); }
+// A crash-point suite ("CrashRun") stops a command at every file call, two
+// starts a call: no count, a longer time limit of its own.
+inline bool CrashPointSuite(const std::string& suite) { return EndsIn(suite, "CrashRun"); }
 inline void CountWholeProgramRun() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   if (info == nullptr) return;
@@ -46,7 +51,7 @@ inline void CountWholeProgramRun() {
   ::testing::Test::RecordProperty(kKey, runs);
   if (!WholeProgramSuite(suite))
     ADD_FAILURE() << test << " runs the whole program: its suite's name must end in \"Run\"";
-  if (runs > kWholeProgramRunsPerTest)
+  if (runs > kWholeProgramRunsPerTest && !CrashPointSuite(suite))
     ADD_FAILURE() << test << " starts the whole program more than " << kWholeProgramRunsPerTest
                   << " times: split it into tests of its own";
 }

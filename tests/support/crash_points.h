@@ -1,0 +1,109 @@
+// Crash points: a command run again and again in a folder laid out afresh
+// each time, stopped (as a kill or a power loss stops it) just before each
+// of its file-changing calls in turn, every one of them, and each stop
+// followed by a second start in the same folder, after which the test looks
+// at what the user finds. The program counts its calls from the script's
+// `stops` step (src/platform/file_stops.h), so the script puts it just
+// before the command's first step. Suites that use it end in "CrashRun".
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/scripted_run.h"
+
+namespace zarn::testing {
+
+struct TCrashPoint {
+  uint64_t call = 0;  // from 1
+  std::string line;   // as the program logged it: the number, the deed, the file
+  bool stopped = false;  // false: the run ended before it came to the call
+};
+
+class CrashPointRun {
+ public:
+  explicit CrashPointRun(const std::string& tag) : run_(tag) {}
+
+  using TLay = std::function<void(const std::filesystem::path& home)>;
+  using TCheck = std::function<void(const TCrashPoint&, const std::filesystem::path& home)>;
+
+  // Counts the command's calls in one run of `script`, then stops it before
+  // each of them; after each stop `restart` runs in the same folder (it
+  // answers what the start asks and closes) and `check` looks. `lay` lays
+  // out the program folder, which is emptied before every run. The calls
+  // counted.
+  uint64_t ForEveryCall(const TLay& lay, const std::string& script, const std::string& restart,
+                        const TCheck& check) {
+    const std::vector<std::string> calls = CountCalls(lay, script);
+    EXPECT_FALSE(calls.empty()) << "the command changed no file after the `stops` step";
+    for (uint64_t n = 1; n <= calls.size(); ++n) {
+      Fresh(lay);
+      std::filesystem::remove(Log());
+      const int code = run_.Run(script, "800x600",
+                                {"ZARN_STOP_AT_FILE_CALL=" + std::to_string(n),
+                                 "ZARN_FILE_CALL_LOG=" + Log().string()});
+      TCrashPoint point;
+      point.call = n;
+      const std::vector<std::string> logged = LogLines();
+      point.stopped = code == -1 && logged.size() == n;
+      point.line = point.stopped ? logged.back() : calls[n - 1];
+      run_.Run(restart);
+      SCOPED_TRACE("stopped before call " + point.line);
+      check(point, run_.home);
+      if (::testing::Test::HasFatalFailure()) break;
+    }
+    return calls.size();
+  }
+
+  // The script run to its end, then `restart`: the folder as the command
+  // leaves it for the next start.
+  void RunWhole(const TLay& lay, const std::string& script, const std::string& restart) {
+    Fresh(lay);
+    run_.Run(script);
+    run_.Run(restart);
+  }
+
+  const std::filesystem::path& Home() const { return run_.home; }
+  const ScriptedRun& Scripted() const { return run_; }
+
+ private:
+  std::filesystem::path Log() const { return run_.base / "file-calls.txt"; }
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    std::ifstream in(Log());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+  void Fresh(const TLay& lay) {
+    std::filesystem::remove_all(run_.home);
+    std::filesystem::create_directories(run_.home);
+    lay(run_.home);
+  }
+  std::vector<std::string> CountCalls(const TLay& lay, const std::string& script) {
+    Fresh(lay);
+    std::filesystem::remove(Log());
+    run_.Run(script, "800x600", {"ZARN_FILE_CALL_LOG=" + Log().string()});
+    return LogLines();
+  }
+
+  ScriptedRun run_;
+};
+
+// The bytes of the named files of a folder (a missing file: absent from
+// the map), for comparing a folder with what it held before or after.
+inline std::map<std::string, std::string> FileBytes(const std::filesystem::path& folder,
+                                                    const std::vector<std::string>& names) {
+  std::map<std::string, std::string> bytes;
+  for (const std::string& name : names)
+    if (std::filesystem::exists(folder / name)) bytes[name] = ReadWholeFile(folder / name);
+  return bytes;
+}
+
+}  // namespace zarn::testing
