@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -378,28 +379,57 @@ constexpr int32_t kTopStampCount = 32766;
 
 enum class TWorkingCopy { Made, Missing, Damaged, Told, Stopped, WriteFailed };
 
+// A float cell that holds a height: not the empty mark, not NaN, finite.
+bool SetFloatCell(float v) { return std::isfinite(v) && v > kEmptyFloatCell; }
+
+// The lowest and highest set cell of a float relief file (0 and 0 when it
+// has none); false when a row cannot be read.
+bool FloatCellRange(TFileVar& in, const TReliefHeader& f, double& low, double& high) {
+  std::vector<float> heights(f.Columns);
+  low = std::numeric_limits<double>::infinity();
+  high = -low;
+  Seek64(in, sizeof f);
+  for (uint32_t r = 0; r < f.Rows; ++r) {
+    if (!ReadExactly(in, heights.data(), uint32_t(heights.size() * 4))) return false;
+    for (const float v : heights)
+      if (SetFloatCell(v)) {
+        low = std::min(low, double(v));
+        high = std::max(high, double(v));
+      }
+  }
+  if (low > high) low = high = 0;
+  return true;
+}
+
 // A float stamp as 16-bit counts from its lowest height up: count x step
-// above the header's min Z, which the copy holds as its Z offset, so it
-// stamps the heights its 16-bit twin stamps. The top count is that of the
-// highest height: a flat stamp has no Z extent. Empty and NaN cells stay
-// empty.
+// above the lowest set cell, which the copy holds as its Z offset, so it
+// stamps the heights its 16-bit twin stamps. The range is that of the
+// cells: the header's min Z may be the empty mark itself. The top count is
+// that of the highest height: a flat stamp has no Z extent. Empty, NaN and
+// infinite cells stay empty.
 TWorkingCopy FloatStampToCounts(const std::string& source, const TReliefHeader& f) {
   if (!ReliefCellsAllowed(f.Rows, f.Columns)) {
     RefuseRaster();
     return TWorkingCopy::Told;
   }
-  const double low = f.MinZ;
-  const double step = std::max(double(f.MaxZ) - low, 0.01) / kTopStampCount;
+  TFileVar in, out;
+  if (!OpenByteFile(in, source, 0)) return TWorkingCopy::Damaged;
+  double low = 0, high = 0;
+  if (!FloatCellRange(in, f, low, high)) {
+    Close(in);
+    return TWorkingCopy::Damaged;
+  }
+  const double step = std::max(high - low, 0.01) / kTopStampCount;
   TReliefHeader h = f;
   h.Format = 2;
   h.Flag = 0;
   h.HeightStep = float(step);
   h.ZOffset = float(low);
   h.MinHeight = 0;
-  h.MaxHeight = int16_t(
-      std::clamp(std::nearbyint((double(f.MaxZ) - low) / step), 0.0, double(kTopStampCount)));
-  TFileVar in, out;
-  if (!OpenByteFile(in, source, 0)) return TWorkingCopy::Damaged;
+  h.MaxHeight =
+      int16_t(std::clamp(std::nearbyint((high - low) / step), 0.0, double(kTopStampCount)));
+  h.MinZ = 0;
+  h.MaxZ = float(high - low);
   if (!CreateByteFile(out, kWorkingReliefName)) {
     Close(in);
     return TWorkingCopy::WriteFailed;
@@ -415,7 +445,7 @@ TWorkingCopy FloatStampToCounts(const std::string& source, const TReliefHeader& 
     }
     for (size_t c = 0; c < heights.size(); ++c) {
       const float v = heights[c];
-      counts[c] = !(v > kEmptyFloatCell)
+      counts[c] = !SetFloatCell(v)
                       ? kEmptyReliefCell
                       : int16_t(std::clamp(std::nearbyint((double(v) - low) / step), 0.0,
                                            double(kTopStampCount)));
@@ -459,6 +489,15 @@ TWorkingCopy WriteWorkingCopy(const std::string& source) {
   return TWorkingCopy::Told;
 }
 
+// A range that counts a hole (as a rescan of every cell leaves it in a
+// saved relief's header) is counted again over the set cells: a hole spans
+// no height, and would widen the stamp's Z extent and its refit.
+void LeaveHolesOutOfRange(const std::string& name) {
+  TReliefHeader h{};
+  ReadReliefFileHeader(name, h);
+  if (h.MinHeight < kLowestSetCell) UpdateReliefSetCellRange(name);
+}
+
 }  // namespace
 
 void MakeWorkingRelief(std::string& name) {
@@ -469,6 +508,7 @@ void MakeWorkingRelief(std::string& name) {
   DeleteFileIfExists(kWorkingReliefName);
   switch (WriteWorkingCopy(source)) {
     case TWorkingCopy::Made:
+      LeaveHolesOutOfRange(kWorkingReliefName);
       FitReliefHeightRange(kWorkingReliefName);
       name = kWorkingReliefName;
       return;
@@ -496,12 +536,14 @@ void MirrorWorkingRelief(const std::string& name, uint8_t flags) {
     if (PendingErrorCode != 0) return;
     if (bit == 2) {
       if (services.MirrorFile) services.MirrorFile(backup, name, 1);
-      UpdateReliefMinMax(name);
     } else if (services.MirrorAny) {
       services.MirrorAny(backup, name, bit == 0 ? 3 : 2);
     }
     if (!FileExists(name)) RenameWorkFile(backup, name);
   }
+  // The mirrors count every cell into the range; the stamp's Z extent is
+  // what its set cells span.
+  if ((flags & 7) != 0) UpdateReliefSetCellRange(name);
 }
 
 void ReliefFileBox(const std::string& name, TReliefBox& E) {

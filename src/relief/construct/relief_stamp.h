@@ -81,14 +81,16 @@ void StampReliefFileCentred(TReliefRaster& raster, int32_t& rowIndex, const TEle
 // section 13); empty when cancelled.
 void ChooseReliefFile(std::string& name);
 // Makes RELAR2.TMR from the relief file (unpacked, float cells made counts
-// that stamp the same heights, or copied) with its range fitted; name
+// that stamp the same heights, or copied) with its range fitted, its holes
+// kept as holes and left out of the range; name
 // becomes RELAR2.TMR, or empty when no working copy could be made (and no
 // RELAR2.TMR is left). The file is judged as it lies: one that is not
 // whole, has no finite cell size above 0 or no finite range is told here
 // (text 58); a working copy that could not be written too (text 8, pending
 // code 1). A missing file is empty silently.
 void MakeWorkingRelief(std::string& name);
-// Mirrors the file in place: bit 0 Z, bit 1 Y, bit 2 X.
+// Mirrors the file in place: bit 0 Z, bit 1 Y, bit 2 X; the range is then
+// that of the set cells.
 void MirrorWorkingRelief(const std::string& name, uint8_t flags);
 // The working box of a 16-bit relief file (origin and Z offset taken as 0);
 // its Z extent is what the counts span, 0 for a flat relief.

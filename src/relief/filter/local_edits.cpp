@@ -25,7 +25,6 @@
 #include "relief/model/files/relief_file_access.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_parking.h"
-#include "relief/texture/relief_crop.h"
 #include "relief/texture/relief_slicing.h"
 #include "relief/tooling/relief_milling_helpers.h"
 #include "relief/tooling/tool_shape_filter.h"
@@ -160,6 +159,63 @@ bool ReadRow(TFileVar& f, std::vector<int16_t>& row) {
   return ReadExactly(f, row.data(), uint32_t(row.size() * 2));
 }
 
+// The rectangle held to the relief's cells; false when none is left.
+bool ClampToRelief(TReliefCellRange& c, const TReliefHeader& h) {
+  c.firstColumn = std::max(c.firstColumn, 0);
+  c.firstRow = std::max(c.firstRow, 0);
+  c.lastColumn = std::min<int32_t>(c.lastColumn, h.Columns - 1);
+  c.lastRow = std::min<int32_t>(c.lastRow, h.Rows - 1);
+  return c.lastColumn >= c.firstColumn && c.lastRow >= c.firstRow;
+}
+
+// The closing's own cut-out: the rectangle's cells, its last row and column
+// included, as a relief of their own at the relief's counts, step and Z
+// offset; its range is that of its set cells, the pivot of both Z mirrors.
+// (The shared crop keeps a half-open box, which never reaches the relief's
+// last row or column, and lowers the counts to start at 0.) False when the
+// rectangle holds no set cell or a file failed; written says which.
+bool CutOutRectangle(const std::string& source, const std::string& target,
+                     TReliefCellRange& cells, bool& written) {
+  written = true;
+  TFileVar in, out;
+  if (!OpenByteFile(in, source, 0)) return false;
+  TReliefHeader h{};
+  if (!ReadExactly(in, &h, sizeof h) || h.Columns == 0 || !ClampToRelief(cells, h)) {
+    zarn::Close(in);
+    return false;
+  }
+  TReliefHeader cut = h;
+  cut.Columns = uint16_t(cells.lastColumn - cells.firstColumn + 1);
+  cut.Rows = uint16_t(cells.lastRow - cells.firstRow + 1);
+  cut.OriginX = float(double(h.OriginX) + double(cells.firstColumn) * h.CellX);
+  cut.OriginY = float(double(h.OriginY) + double(h.Rows - 1 - cells.lastRow) * h.CellY);
+  written = CreateByteFile(out, target) && WriteExactly(out, &cut, sizeof cut);
+  std::vector<int16_t> row(h.Columns);
+  int32_t low = 32767, high = kLowestSetCell - 1;
+  for (int32_t r = cells.firstRow; r <= cells.lastRow && written; ++r) {
+    Seek64(in, kReliefHeaderBytes + int64_t(r) * h.Columns * 2);
+    if (!ReadRow(in, row)) std::fill(row.begin(), row.end(), kEmptyReliefCell);
+    const auto first = row.begin() + cells.firstColumn;
+    for (auto c = first; c != first + cut.Columns; ++c)
+      if (*c >= kLowestSetCell) {
+        low = std::min<int32_t>(low, *c);
+        high = std::max<int32_t>(high, *c);
+      }
+    written = WriteExactly(out, &*first, uint32_t(cut.Columns) * 2);
+  }
+  if (written && high >= low) {
+    cut.MinHeight = int16_t(low);
+    cut.MaxHeight = int16_t(high);
+    cut.MinZ = float(double(low) * cut.HeightStep);
+    cut.MaxZ = float(double(high) * cut.HeightStep);
+    Seek64(out, 0);
+    written = WriteExactly(out, &cut, sizeof cut);
+  }
+  zarn::Close(in);
+  if (out.IsOpen()) zarn::Close(out);
+  return written && high >= low;
+}
+
 }  // namespace
 
 bool RampReliefFileRectangle(const std::string& reliefName, const TReliefCellRange& given,
@@ -168,11 +224,7 @@ bool RampReliefFileRectangle(const std::string& reliefName, const TReliefCellRan
   if (!e.Open(reliefName)) return false;
   const TReliefHeader& h = e.Header();
   TReliefCellRange c = given;
-  c.firstColumn = std::max(c.firstColumn, 0);
-  c.firstRow = std::max(c.firstRow, 0);
-  c.lastColumn = std::min<int32_t>(c.lastColumn, h.Columns - 1);
-  c.lastRow = std::min<int32_t>(c.lastRow, h.Rows - 1);
-  if (c.lastColumn < c.firstColumn || c.lastRow < c.firstRow) return e.Finish();
+  if (!ClampToRelief(c, h)) return e.Finish();
   if (c.lastColumn - c.firstColumn < c.lastRow - c.firstRow) {
     const int32_t s = c.firstColumn == 0 ? 0 : c.firstColumn - 1;
     for (int32_t r = c.firstRow; r <= c.lastRow; ++r) Ramp(e, true, r, s, c.lastColumn, draw);
@@ -204,18 +256,26 @@ void PasteReliefRectangle(const std::string& destination, const std::string& sou
     zarn::Close(src);
     return;
   }
-  cells.firstColumn = std::max(cells.firstColumn, 0);
-  cells.firstRow = std::max(cells.firstRow, 0);
-  cells.lastColumn = std::min<int32_t>(cells.lastColumn, dh.Columns - 1);
-  cells.lastRow = std::min<int32_t>(cells.lastRow, dh.Rows - 1);
+  ClampToRelief(cells, dh);
   std::vector<int16_t> row(dh.Columns), from(sh.Columns);
   const int32_t width = std::min<int32_t>(cells.lastColumn - cells.firstColumn + 1, sh.Columns);
+  // A count of the source at its absolute height in the destination's
+  // counts: the source may carry its heights in another Z offset.
+  const double scale = double(sh.HeightStep) / dh.HeightStep;
+  const double shift = (double(sh.ZOffset) - dh.ZOffset) / dh.HeightStep;
   for (int32_t r = cells.firstRow; r <= cells.lastRow && width > 0; ++r) {
     const int64_t at = kReliefHeaderBytes + int64_t(r) * dh.Columns * 2;
     Seek64(dst, at);
     if (!ReadRow(dst, row) || !ReadRow(src, from)) break;
-    // Every column the pass wrote, the last one included.
-    std::copy_n(from.begin(), width, row.begin() + cells.firstColumn);
+    // Every column the pass wrote, the last one included; a hole of
+    // either relief stays a hole.
+    for (int32_t k = 0; k < width; ++k) {
+      int16_t& to = row[size_t(cells.firstColumn + k)];
+      const int16_t count = from[size_t(k)];
+      to = to < kLowestSetCell || count < kLowestSetCell
+               ? kEmptyReliefCell
+               : HeightToCount(double(count) * scale + shift);
+    }
     Seek64(dst, at);
     if (!WriteExactly(dst, row.data(), uint32_t(row.size() * 2))) break;
   }
@@ -226,7 +286,13 @@ void PasteReliefRectangle(const std::string& destination, const std::string& sou
 void CloseReliefCells(TReliefCellRange cells) {
   if (!HoldReliefRestoreCopy()) return;
   const std::string one = Work("RELAR1.TMR"), two = Work("RELAR2.TMR");
-  if (!RunReliefPass(CurrentReliefName(), one, cells, 1, 0)) return;
+  bool written = true;
+  if (!CutOutRectangle(CurrentReliefName(), one, cells, written)) {
+    if (!written) ShowError(kTextCopyFailed);
+    return;
+  }
+  TReliefHeader pivot{};
+  ReadReliefFileHeader(one, pivot);
   auto filter = [&](const std::string& from, const std::string& to) {
     ToolShapeFilter(from, to, 2, kCloseTip, kCloseFlank, kCloseBall, kCloseShaft);
     const int32_t result = TakeReliefResult();
@@ -235,9 +301,17 @@ void CloseReliefCells(TReliefCellRange cells) {
     PendingErrorCode = kClosingFailed;
     return false;
   };
+  // Dilate, turn upside down, dilate again (an erosion of the upright
+  // relief) and turn back: both turns about the cut-out's range, so the
+  // heights come back where they were and no cell ends lower.
   if (!filter(one, two)) return;
   MirrorRelief(two, 3);
   if (!filter(two, one)) return;
+  TReliefHeader second{};
+  ReadReliefFileHeader(one, second);
+  second.MinHeight = pivot.MinHeight;
+  second.MaxHeight = pivot.MaxHeight;
+  WriteReliefFileHeader(one, second);
   MirrorRelief(one, 3);
   PasteReliefRectangle(CurrentReliefName(), one, cells);
   RecomputeReliefFileRange(CurrentReliefName());

@@ -30,8 +30,9 @@ void ExtractCrestLinesCommand();
 bool RampReliefFileRectangle(const std::string& reliefName, const TReliefCellRange& cells,
                              bool draw);
 
-// The closing of the command on a cell rectangle of the current relief
-// (RELAR0.BAK keeps the relief before it).
+// The closing of the command on a cell rectangle of the current relief,
+// its last row and column included (RELAR0.BAK keeps the relief before it).
+// No cell ends lower than it was, and holes stay holes.
 void CloseReliefCells(TReliefCellRange cells);
 
 // The crest lines of the command for a threshold: the groove marks of
@@ -40,8 +41,10 @@ void CloseReliefCells(TReliefCellRange cells);
 void TraceCrestLines(int16_t threshold);
 
 // Copies the source relief's rows into the destination's rectangle (clamped
-// to the destination), every column first .. last; stops at the source's
-// end or a short read or write.
+// to the destination), every column first .. last, each cell at its
+// absolute height (count x step + Z offset) in the destination's counts; a
+// hole of either stays a hole. Stops at the source's end or a short read or
+// write.
 void PasteReliefRectangle(const std::string& destination, const std::string& source,
                           TReliefCellRange& cells);
 

@@ -356,6 +356,79 @@ TEST_F(ReliefStampTest, EveryStampStampsTheHeightsItsFileHolds) {
   }
 }
 
+// A stamp with a hole: a column of 14 x 5 cells of 1 mm left empty (column
+// 2; more than 256 bytes, which the range scans ask for), stamped at (2, 2)
+// at sZ 1 into counts of 0.01 mm. A sample takes the cells on both sides of
+// it, so the hole keeps target columns 4 and 5 empty and columns 2, 3 and 6
+// take the stamp's columns 0, 1 and 4 in every row from 2 up. The
+// hole stays a hole through the refit of a wide range, through the mirrors
+// and in a float stamp whose header's min Z is the empty mark, and the Z
+// extent is what the set cells span.
+TEST_F(ReliefStampTest, AHoleInAStampStaysAHoleAndSpansNoHeight) {
+  InstallReliefKindRoutines();
+  constexpr int16_t kHole = kEmptyReliefCell;
+  constexpr uint16_t kRows = 14;
+  struct Case {
+    const char* what;
+    std::array<int16_t, 5> counts;  // a 16-bit stamp's columns, kHole for the hole
+    float step, zOffset;
+    int16_t headerMin;              // the header's min count (max: the highest count)
+    std::array<float, 5> heights;   // else a float stamp's columns (mm)
+    uint8_t mirror;                 // MirrorWorkingRelief flags: 1 Z, 4 X
+    std::array<int16_t, 5> stamped; // target columns 2 .. 6 of rows 2 .. 9
+    float zExtent;                  // mm
+  };
+  const std::array<int16_t, 5> wide = {-16000, 0, kHole, 17000, 10000};  // 4, 20, 37, 30 mm
+  const std::array<int16_t, 5> fiveToSix = {500, 550, kHole, 525, 600};
+  const std::array<float, 5> none{};
+  const Case cases[] = {
+      {"4 .. 37 mm in 33000 counts of 0.001 mm", wide, 0.001f, 20, -16000, none, 0,
+       {400, 2000, kHole, kHole, 3000}, 33},
+      {"the same, its header's min the hole", wide, 0.001f, 20, kHole, none, 0,
+       {400, 2000, kHole, kHole, 3000}, 33},
+      {"the same mirrored in Z (41 mm - h)", wide, 0.001f, 20, -16000, none, 1,
+       {3700, 2100, kHole, kHole, 1100}, 33},
+      {"5 .. 6 mm mirrored in X", fiveToSix, 0.01f, 0, 500, none, 4,
+       {600, 525, kHole, kHole, 500}, 1},
+      {"5 .. 6 mm mirrored in Z (11 mm - h)", fiveToSix, 0.01f, 0, 500, none, 1,
+       {600, 550, kHole, kHole, 500}, 1},
+      {"a float stamp of 5 .. 6 mm, its header's min Z the empty mark", {}, 0, 0, 0,
+       {5, 5.5f, kEmptyFloatCell, 5.25f, 6}, 0, {500, 550, kHole, kHole, 600}, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    const bool isFloat = k.step == 0;
+    std::string name = Path(isFloat ? "holed.zrs" : "holed.zrl");
+    if (isFloat) {
+      std::vector<float> cells;
+      for (int r = 0; r < kRows; ++r)
+        cells.insert(cells.end(), k.heights.begin(), k.heights.end());
+      WriteFloatRelief(name, HeaderFloat(kRows, 5, kEmptyFloatCell, 6), cells);
+    } else {
+      TReliefHeader h = Header16(kRows, 5, k.headerMin,
+                                 *std::max_element(k.counts.begin(), k.counts.end()), k.step);
+      h.ZOffset = k.zOffset;
+      const std::vector<int16_t> row(k.counts.begin(), k.counts.end());
+      WriteRelief(name, h, std::vector<std::vector<int16_t>>(kRows, row));
+    }
+    FillRaster(target_, kEmptyReliefCell);
+    MakeWorkingRelief(name);
+    ASSERT_EQ(name, kWorkingReliefName);
+    if (k.mirror != 0) MirrorWorkingRelief(name, k.mirror);
+    TReliefBox E;
+    ReliefFileBox(name, E);
+    EXPECT_NEAR(E[1].Z - E[0].Z, k.zExtent, 0.001);
+    int32_t at = 0;
+    StampReliefFile(target_, at, Vec(2, 2, 0), 0, E, name, Vec(1, 1, 1), 0);
+    for (int r = 0; r < 10; ++r)
+      for (int col = 0; col < 10; ++col) {
+        const bool inside = r >= 2 && col >= 2 && col <= 6;
+        EXPECT_EQ(Cell(col, r), inside ? k.stamped[size_t(col - 2)] : kHole)
+            << "column " << col << ", row " << r;
+      }
+  }
+}
+
 // A stamp is judged as it lies on disk: one cut short, without cells of a
 // size or without a finite range is told (text 58) and no working copy is
 // there to be stamped, also where an earlier one lay; a packed stamp that

@@ -1,13 +1,15 @@
 // Local relief edits: ramps across the shorter side of a rectangle (the
 // wide case from the row above, the tall case kept at column 0 with halves
 // rounded to even), the closing that fills a narrow pit and keeps a wide
-// basin, the paste that writes every column, the valley patterns, and the
+// basin and never lowers a cell, the paste that writes every column at its
+// absolute height, the valley patterns, and the
 // crest lines of a V-groove that land after the outlines already in
 // VekArZw.TMP while the user's scan stays as it was.
 #include "relief/filter/local_edits.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,83 @@ TEST_F(LocalEditsTest, ClosingFillsANarrowPitAndKeepsAWideBasin) {
   EXPECT_EQ(RowsOf(ReliefBackupName(), 100), rows);
 }
 
+// The closing over 60 x 60 reliefs of 0.25 mm cells (the tool's radius is
+// 4 cells), counts of 0.01 mm. It never lowers a cell; a surface with
+// nothing to close stays as it was; a pit wider than the tool keeps its
+// floor wherever the tool fits (4 cells and more from its edge cells); a
+// narrow groove is closed up to the rectangle's last row and column.
+TEST_F(LocalEditsTest, ClosingNeverLowersACellAndClosesTheWholeRectangle) {
+  constexpr int kSide = 60;
+  constexpr int16_t kHole = kEmptyReliefCell;
+  using Height = std::function<int16_t(int row, int column)>;
+  auto within = [](int v, int first, int last) { return v >= first && v <= last; };
+  auto slope = [](int column) { return int16_t(200 + 10 * column); };  // 2 .. 7.9 mm
+  struct Case {
+    const char* what;
+    Height height;
+    TReliefCellRange cells;
+    // Cells that must keep their height, and cells that must reach at
+    // least a height (else no bound beyond the height before).
+    std::function<bool(int row, int column)> kept;
+    std::function<int16_t(int row, int column)> atLeast;
+  };
+  const auto whole = TReliefCellRange{0, 0, kSide - 1, kSide - 1};
+  const Case cases[] = {
+      {"flat at 10 mm", [](int, int) { return int16_t(1000); }, whole,
+       [](int, int) { return true; }, nullptr},
+      {"flat at 10 mm with a hole",
+       [&](int r, int c) { return within(r, 30, 32) && within(c, 30, 32) ? kHole : int16_t(1000); },
+       whole, [](int, int) { return true; }, nullptr},
+      {"a 2 .. 7.9 mm slope with a 1 mm groove 1 mm deep, inside the relief",
+       [&](int r, int c) { return int16_t(slope(c) - (within(r, 28, 31) ? 100 : 0)); },
+       {5, 5, 54, 54},
+       [&](int r, int c) { return !within(r, 5, 54) || !within(c, 5, 54); },
+       [&](int r, int c) {
+         return within(r, 28, 31) && within(c, 5, 54) ? slope(std::max(c - 4, 5)) : kHole;
+       }},
+      {"a 0 surface with a 5 mm pocket engraved 5 mm",
+       [&](int r, int c) { return within(r, 20, 39) && within(c, 20, 39) ? int16_t(-500) : 0; },
+       whole, [&](int r, int c) { return !within(r, 20, 39) || !within(c, 20, 39) ||
+                                        (within(r, 24, 35) && within(c, 24, 35)); },
+       nullptr},
+      {"a relief at -3 mm with a cross of 1 mm grooves to -8 mm",
+       [&](int r, int c) { return within(r, 28, 31) || within(c, 28, 31) ? int16_t(-800)
+                                                                          : int16_t(-300); },
+       whole, [&](int r, int c) { return !within(r, 28, 31) && !within(c, 28, 31); },
+       [](int, int) { return int16_t(-300); }},
+      {"a 10 mm surface with a 10 mm pit 3 mm deep",
+       [&](int r, int c) { return within(r, 10, 49) && within(c, 10, 49) ? int16_t(700)
+                                                                          : int16_t(1000); },
+       whole, [&](int r, int c) { return !within(r, 10, 49) || !within(c, 10, 49) ||
+                                        (within(r, 14, 45) && within(c, 14, 45)); },
+       nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Rows before(kSide, Rows::value_type(kSide));
+    for (int r = 0; r < kSide; ++r)
+      for (int c = 0; c < kSide; ++c) before[size_t(r)][size_t(c)] = k.height(r, c);
+    WriteCurrent(before, 0.25f, 0.01f);
+    PendingErrorCode = 0;
+    CloseReliefCells(k.cells);
+    ASSERT_EQ(PendingErrorCode, 0);
+    const Rows after = RowsOf(CurrentReliefName(), kSide);
+    ASSERT_EQ(after.size(), size_t(kSide));
+    int wrong = 0;
+    for (int r = 0; r < kSide; ++r)
+      for (int c = 0; c < kSide; ++c) {
+        const int16_t was = before[size_t(r)][size_t(c)], is = after[size_t(r)][size_t(c)];
+        const int16_t least = k.atLeast ? k.atLeast(r, c) : kHole;
+        const bool right = was == kHole ? is == kHole
+                                        : is >= was && is >= least && (!k.kept(r, c) || is == was);
+        if (!right && ++wrong <= 5)
+          ADD_FAILURE() << "row " << r << ", column " << c << ": " << was << " -> " << is;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(RowsOf(ReliefBackupName(), kSide), before);
+  }
+}
+
 TEST_F(LocalEditsTest, PasteWritesEveryColumnOfTheRectangle) {
   WriteCurrent({Rows::value_type(6, 0), Rows::value_type(6, 0)});
   TReliefHeader h{};
@@ -102,6 +181,14 @@ TEST_F(LocalEditsTest, PasteWritesEveryColumnOfTheRectangle) {
   const Rows rows = RowsOf(CurrentReliefName(), 6);
   EXPECT_EQ(rows[0], Rows::value_type(6, 0));
   EXPECT_EQ(rows[1], (Rows::value_type{0, 0, 1, 2, 3, 0}));
+  // A source 0.5 mm higher in its Z offset, a hole in each: each cell at
+  // its own height (0.51, 0.52, 0.53 mm), the holes kept.
+  h.ZOffset = 0.5f;
+  WriteRelief(Path("src.tmr"), h, {{1, kEmptyReliefCell, 3}});
+  WriteCurrent({Rows::value_type(6, 0), {0, 0, 0, 0, kEmptyReliefCell, 0}});
+  PasteReliefRectangle(CurrentReliefName(), Path("src.tmr"), cells);
+  EXPECT_EQ(RowsOf(CurrentReliefName(), 6)[1],
+            (Rows::value_type{0, 0, 51, kEmptyReliefCell, kEmptyReliefCell, 0}));
 }
 
 TEST(ValleyPatterns, EachOfTheFourPatternsCountsOnce) {

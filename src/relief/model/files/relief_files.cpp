@@ -60,19 +60,48 @@ void WithReliefData(const std::string& name, Work work) {
 
 // Maps counts low .. low + range onto 0 .. 32767 as the count conversion
 // does (halves to even), without branches so that the loop runs on several
-// cells at once; range is above 32767, so no value is NaN.
+// cells at once; range is above 32767, so no value is NaN. An empty cell
+// stays empty: it has no height to map.
 ZARN_VECTOR_SELECTS void FitRowToRange(uint16_t* cells, uint16_t n, int32_t low, int32_t range) {
   for (uint16_t c = 0; c < n; ++c) {
-    double v = (double(int16_t(cells[c])) - low) / range * 32767.0;
+    const int32_t count = int16_t(cells[c]);
+    double v = (double(count) - low) / range * 32767.0;
     v = v < 0.0 ? 0.0 : v;
     v = v > 32767.0 ? 32767.0 : v;
-    cells[c] = uint16_t(int32_t((v + kCountRoundingShift) - kCountRoundingShift));
+    const int32_t fitted = int32_t((v + kCountRoundingShift) - kCountRoundingShift);
+    cells[c] = uint16_t(count < kLowestSetCell ? count : fitted);
   }
 }
 
 // The 2-byte unit buffer holds at least n units afterwards.
 void EnsureRowBuffer(uint32_t n) {
   if (HeightBuffer == nullptr || HeightBufferUnits < n) AllocHeightBuffer(std::max(n, 1u));
+}
+
+// Rescans min and max of a relief file of more than 256 bytes into its
+// header: over every cell, or over the set cells only (a file without one
+// keeps its header).
+void ScanReliefRange(const std::string& name, bool setCellsOnly) {
+  WithReliefData(name, [setCellsOnly](int16_t handle, TReliefHeader& h, uint16_t count) {
+    CheckReliefHeader(h);
+    EnsureRowBuffer(h.Columns);
+    const int32_t least = setCellsOnly ? kLowestSetCell : -32768;
+    int32_t low = 32767, high = least - 1;
+    for (int64_t r = 0; r < h.Rows; ++r) {
+      ReadReliefFileRow(handle, r, h.Columns, count);
+      if (count < h.Columns) break;
+      for (uint16_t c = 0; c < h.Columns; ++c) {
+        const int32_t v = int16_t(HeightBuffer[c]);
+        if (v < least) continue;
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+    }
+    if (setCellsOnly && high < low) return;
+    h.MinHeight = int16_t(std::clamp(low, -32768, 32767));
+    h.MaxHeight = int16_t(std::clamp(high, -32768, 32767));
+    WriteHeaderUnits(handle, h);
+  });
 }
 
 }  // namespace
@@ -263,25 +292,9 @@ bool WriteFilledRelief(const std::string& name, const TReliefHeader& header, int
   });
 }
 
-void UpdateReliefMinMax(const std::string& name) {
-  WithReliefData(name, [](int16_t handle, TReliefHeader& h, uint16_t count) {
-    CheckReliefHeader(h);
-    EnsureRowBuffer(h.Columns);
-    int32_t low = 32767, high = -32768;
-    for (int64_t r = 0; r < h.Rows; ++r) {
-      ReadReliefFileRow(handle, r, h.Columns, count);
-      if (count < h.Columns) break;
-      for (uint16_t c = 0; c < h.Columns; ++c) {
-        const int32_t v = int16_t(HeightBuffer[c]);
-        low = std::min(low, v);
-        high = std::max(high, v);
-      }
-    }
-    h.MinHeight = int16_t(std::clamp(low, -32768, 32767));
-    h.MaxHeight = int16_t(std::clamp(high, -32768, 32767));
-    WriteHeaderUnits(handle, h);
-  });
-}
+void UpdateReliefMinMax(const std::string& name) { ScanReliefRange(name, false); }
+
+void UpdateReliefSetCellRange(const std::string& name) { ScanReliefRange(name, true); }
 
 void FitReliefHeightRange(const std::string& name) {
   WithReliefData(name, [](int16_t handle, TReliefHeader& h, uint16_t count) {

@@ -76,10 +76,13 @@ bool WriteFilledRelief(const std::string& name, const TReliefHeader& header, int
 // Rescans min and max over every cell of a relief file of more than 256
 // bytes and writes them into its header.
 void UpdateReliefMinMax(const std::string& name);
+// The same over the set cells only, the empty ones left out; a file
+// without a set cell keeps its header.
+void UpdateReliefSetCellRange(const std::string& name);
 // Coarsens the step of a relief (callers elsewhere name it FitReliefRange) whose counts span more than 32767 so that
 // they fit into 0..32767 (Z offset moved so that no height changes), and
 // restores min Z and max Z from the counts after the quiet repair's
-// -1000..1000.
+// -1000..1000. The span is the header's range; empty cells stay empty.
 void FitReliefHeightRange(const std::string& name);
 // Whether a header can describe a relief: origin within +-10000, Z offset
 // within +-1000, cells and step above 0, the frame at most 10000 mm wide and

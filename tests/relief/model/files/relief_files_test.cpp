@@ -334,14 +334,16 @@ std::vector<int16_t> Head(std::vector<int16_t> row, size_t n) {
 TEST_F(ReliefHeaderTest, FitReliefHeightRangeCoarsensTheStep) {
   TReliefHeader h = Header16(1, 70, -30000, 10000, 0.002f);
   h.ZOffset = 1.0f;
-  WriteRelief("fit.zrl", h, {Padded({-30000, -10000, 0, 2000, 10000})});
+  WriteRelief("fit.zrl", h, {Padded({-30000, -10000, 0, 2000, 10000, -32767})});
   FitReliefHeightRange("fit.zrl");
   const TReliefHeader after = HeaderOf("fit.zrl");
   EXPECT_FLOAT_EQ(+after.HeightStep, 80.0f / 32767.0f);
   EXPECT_FLOAT_EQ(+after.ZOffset, -59.0f);
   EXPECT_EQ(+after.MinHeight, 0);
   EXPECT_EQ(+after.MaxHeight, 32767);
-  EXPECT_EQ(Head(RowsOf("fit.zrl", 70)[0], 5), (std::vector<int16_t>{0, 16384, 24575, 26214, 32767}));
+  // The empty cell stays empty.
+  EXPECT_EQ(Head(RowsOf("fit.zrl", 70)[0], 6),
+            (std::vector<int16_t>{0, 16384, 24575, 26214, 32767, -32767}));
 
   // A range that fits keeps its cells; only min Z and max Z come back from
   // the counts after the quiet repair's -1000..1000.
@@ -360,11 +362,20 @@ TEST_F(ReliefHeaderTest, FitReliefHeightRangeCoarsensTheStep) {
   EXPECT_EQ(Bytes(&kept, 128), Bytes(&small, 128));
 }
 
-TEST_F(ReliefHeaderTest, UpdateReliefMinMaxScansEveryCell) {
+TEST_F(ReliefHeaderTest, UpdateReliefMinMaxScansEveryCellTheSetCellRangeLeavesHolesOut) {
   WriteRelief("mm.zrl", Header16(2, 70, 0, 0, 0.1f), {Padded({5, -32767, 9}), Padded({300, 4, 2})});
   UpdateReliefMinMax("mm.zrl");
   EXPECT_EQ(+HeaderOf("mm.zrl").MinHeight, -32767);  // empty cells count
   EXPECT_EQ(+HeaderOf("mm.zrl").MaxHeight, 300);
+  // Over the set cells only the empty one is left out; with none set the
+  // header stays.
+  UpdateReliefSetCellRange("mm.zrl");
+  EXPECT_EQ(+HeaderOf("mm.zrl").MinHeight, 2);
+  EXPECT_EQ(+HeaderOf("mm.zrl").MaxHeight, 300);
+  WriteRelief("none.zrl", Header16(1, 70, 5, 9, 0.1f), {std::vector<int16_t>(70, -32767)});
+  UpdateReliefSetCellRange("none.zrl");
+  EXPECT_EQ(+HeaderOf("none.zrl").MinHeight, 5);
+  EXPECT_EQ(+HeaderOf("none.zrl").MaxHeight, 9);
   // A file of 256 bytes or less is left as it is.
   WriteRelief("tiny.zrl", Header16(1, 64, 0, 0, 0.1f), {std::vector<int16_t>(64, 9)});
   UpdateReliefMinMax("tiny.zrl");
