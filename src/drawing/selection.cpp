@@ -21,6 +21,7 @@
 #include "foundation/texts.h"
 #include "geometry/basic_geometry.h"
 #include "ui/buttons.h"
+#include "ui/drawing_frame.h"
 #include "ui/element_display.h"
 #include "ui/own_windows.h"
 #include "ui/pointer_input.h"
@@ -307,7 +308,10 @@ void PasteClipboard() {
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
   if (!CopyComplete(clipboard, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
   SelectionActive = 1;
-  UserRecordsSelected = true;
+  // Inside a module the pasted records are the module's own: they still
+  // stand in the clipboard, so a module's command may replace them and its
+  // end may drop them. A mark already set stays.
+  if (ModuleMode == 0) UserRecordsSelected = true;
 }
 
 void SelectAll() {

@@ -28,6 +28,7 @@
 #include "support/headless_window.h"
 #include "support/file_size_limit.h"
 #include "support/temp_program_folder.h"
+#include "ui/drawing_frame.h"
 #include "ui/pointer_input.h"
 #include "support/paced_input.h"
 #include "ui/world_view.h"
@@ -328,6 +329,14 @@ std::string BigContour() {
   return Bytes(big);
 }
 
+// Ctrl+V while the relief module runs.
+void PasteInModule() {
+  const int16_t kept = ModuleMode;
+  ModuleMode = 1;
+  PasteClipboard();
+  ModuleMode = kept;
+}
+
 TEST_F(SelectionTest, DiscardKeepsRecordsThatStandNowhereElse) {
   struct Case {
     const char* how;
@@ -338,6 +347,17 @@ TEST_F(SelectionTest, DiscardKeepsRecordsThatStandNowhereElse) {
   const Case cases[] = {
       {"select all", [this] { SetLayer(kSquare); SelectAll(); }, true},
       {"paste", [this] { WriteFile(kClipboardFile, kSquare); PasteClipboard(); },
+       true},
+      // Inside a module the pasted records still stand in the clipboard.
+      {"a paste inside a module", [this] { WriteFile(kClipboardFile, kSquare); PasteInModule(); },
+       false},
+      {"select all, then a paste inside a module",
+       [this] {
+         SetLayer(kLine);
+         SelectAll();
+         WriteFile(kClipboardFile, kSquare);
+         PasteInModule();
+       },
        true},
       {"a parked selection taken back",
        [this] {

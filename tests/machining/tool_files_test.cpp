@@ -295,7 +295,7 @@ TEST_F(ToolFilesTest, ShippedStartToolsFillAFreshTable) {
                   {2, "V-Cutter 90", 0.1f, 45, 0},   {3, "End Mill 1mm", 0.5f, 0, 0},
                   {4, "End Mill 2mm", 1.0f, 0, 0},   {5, "End Mill 3mm", 1.5f, 0, 0},
                   {6, "End Mill 6mm", 3.0f, 0, 0},   {7, "Ball Nose 3mm", 0, 0, 1.5f},
-                  {8, "Drill 3mm", 1.5f, 0, 0}};
+                  {8, "Ball Nose 2mm", 0, 0, 1.0f},  {9, "Drill 3mm", 1.5f, 0, 0}};
   for (const auto& e : expected) {
     TToolRec t;
     GetToolRec(t, e.n);
@@ -307,7 +307,7 @@ TEST_F(ToolFilesTest, ShippedStartToolsFillAFreshTable) {
     EXPECT_FALSE(IsImplausibleTool(t)) << e.name;
   }
   TToolRec rest;
-  GetToolRec(rest, 9);
+  GetToolRec(rest, 10);
   EXPECT_TRUE(IsDefaultTool(rest));
 }
 

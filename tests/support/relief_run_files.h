@@ -120,9 +120,9 @@ inline void ExpectReliefCounts(const std::string& bytes, std::initializer_list<T
 // Script steps of a dome made by values at 1280 x 800: VTR 2, "Dome",
 // "Values" with H 3 and RX, RY 5, "Calculate". The relief view redraws
 // after each menu of the bar and looks for Escape at every row, hence the
-// settles before the next click.
-inline std::string DomeByValues() {
-  return "key Alt+W\n" + Idle(20) + Click("250 28", 0) + "settle\n" + Idle(20) +
+// settles before the next click. `atMenu` runs once the dome's menu is up.
+inline std::string DomeByValues(const std::string& atMenu = "") {
+  return "key Alt+W\n" + Idle(20) + Click("250 28", 0) + "settle\n" + Idle(20) + atMenu +
          Click("88 212", 20) +
          "key Tab\nkey Tab\ntext \"3\"\nkey Tab\ntext \"5\"\nkey Tab\ntext \"5\"\nkey Enter\n" +
          Idle(20) + "settle\n" + Click("94 380", 0) + "settle\n" + Idle(60);

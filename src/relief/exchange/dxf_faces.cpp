@@ -31,6 +31,7 @@
 #include "ui/relief_bridge.h"
 #include "ui/status_line.h"
 #include "ui/view_content.h"
+#include "ui/world_view.h"
 
 namespace zarn {
 
@@ -308,6 +309,29 @@ void AskReliefForBox(float& heightRange, float& lowestZ) {
   NewReliefDialog(heightRange, 0, 0, lowestZ, 1, 0.0f, 0.0f, a, b);
 }
 
+void ShowWorkAreaAgain(const TBoxRec& remembered) {
+  WorkArea = remembered;
+  FitViewToBox(WorkArea);
+  ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
+}
+
+bool AskReliefOrShowAreaAgain(float& heightRange, float& lowestZ, const TBoxRec& areaBefore) {
+  AskReliefForBox(heightRange, lowestZ);
+  if (PendingErrorCode != 1) return true;
+  // A cancelled form is no import: the work area the import proposed goes.
+  ShowWorkAreaAgain(areaBefore);
+  PendingErrorCode = 1;
+  return false;
+}
+
+bool MergeFacetRaster(TReliefRaster& raster) {
+  FillRowGaps(raster, 3);
+  FillSingleGapsBetweenRows(raster);
+  MedianFilter3Raster(raster);
+  const bool merge = PendingErrorCode == 0 && !raster.Rows.empty();
+  return ReliefRasterFinish(raster, -1, 0) && merge && PendingErrorCode == 0;
+}
+
 void ScanFacePolygons(const std::string& workName, TReliefRaster& raster) {
   const std::vector<TElementRec> records = ReadPolygonFile(workName);
   ReliefProgressStart(int32_t(std::min<size_t>(records.size(), INT32_MAX)));
@@ -381,7 +405,8 @@ void MedianFilter3Raster(TReliefRaster& raster) {
   }
 }
 
-void RasterizeFacePolygons(const std::string& workName, const TBox3DRec& extents) {
+bool RasterizeFacePolygons(const std::string& workName, const TBox3DRec& extents,
+                           const TBoxRec& areaBefore) {
   PendingErrorCode = 0;
   WorkArea.Min.X = extents.Min.X;
   WorkArea.Min.Y = extents.Min.Y;
@@ -389,21 +414,19 @@ void RasterizeFacePolygons(const std::string& workName, const TBox3DRec& extents
   WorkArea.Max.Y = extents.Max.Y;
   float range = extents.Max.Z - extents.Min.Z;
   float lowest = extents.Min.Z;
-  AskReliefForBox(range, lowest);
-  if (PendingErrorCode == 1) return;
+  if (!AskReliefOrShowAreaAgain(range, lowest, areaBefore)) return false;
   TReliefRaster raster;
   int32_t copyFlag = 0;
   ReliefRasterCreate(raster, copyFlag);
   if (PendingErrorCode == 0) ScanFacePolygons(workName, raster);
-  FillRowGaps(raster, 3);
-  FillSingleGapsBetweenRows(raster);
-  MedianFilter3Raster(raster);
-  ReliefRasterFinish(raster, -1, 0);
+  const bool merged = MergeFacetRaster(raster);
   ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
+  return merged;
 }
 
 bool ImportDxf3DFaceRelief(const std::string& name) {
   if (name.empty()) return false;
+  const TBoxRec remembered = WorkArea;
   const std::string work = FacetWorkFileName();
   TBox3DRec extents{};
   InitBox3D(extents);
@@ -424,8 +447,7 @@ bool ImportDxf3DFaceRelief(const std::string& name) {
   }
   // The object files of the old relief go with it, once the new relief of
   // the size dialog is in place: a cancelled dialog keeps both.
-  RasterizeFacePolygons(work, extents);
-  return true;
+  return RasterizeFacePolygons(work, extents, remembered);
 }
 
 bool ImportDxf3DFaceCommand() {

@@ -25,23 +25,36 @@ std::string FacetWorkFileName();  // VekAR2.TMP
 
 // Asks for a .DXF (folder section 50) and imports it; false with no name.
 bool ImportDxf3DFaceCommand();
-// Reads, draws and rasterises the faces; false for an empty name or empty
-// extents (nothing changed, the damage reported), true otherwise (also when
-// the new relief was cancelled).
-bool ImportDxf3DFaceRelief(const std::string& name);
+// Reads, draws and rasterises the faces; true when they made the new
+// relief. False for an empty name or empty extents (nothing changed, the
+// damage reported) and for a cancelled new-relief form (the relief and the
+// work area as before, pending error code 1).
+[[nodiscard]] bool ImportDxf3DFaceRelief(const std::string& name);
 // The faces of the file as five-record polygons into the work file; the
 // extents grow with every stored vertex. Nothing for a file shorter than 2
 // bytes or one that cannot be opened.
 void ReadDxf3DFaceFile(const std::string& name, const std::string& workName,
                        TBox3DRec& extents);
 // A new relief for the extents, then every face polygon scanned into it,
-// gaps filled, the median applied and the raster merged.
-void RasterizeFacePolygons(const std::string& workName, const TBox3DRec& extents);
+// gaps filled, the median applied and the raster merged; true when the
+// faces made the new relief. A cancelled form shows `areaBefore` again.
+[[nodiscard]] bool RasterizeFacePolygons(const std::string& workName, const TBox3DRec& extents,
+                                         const TBoxRec& areaBefore);
 // Every face of the polygon file into the raster (row 0 at the bottom).
 void ScanFacePolygons(const std::string& workName, TReliefRaster& raster);
 // The new relief over the stored view box with a quarter of the proposed
 // cells; cancelled: pending error code 1.
 void AskReliefForBox(float& heightRange, float& lowestZ);
+// The work area as before an import, and the relief shown in it.
+void ShowWorkAreaAgain(const TBoxRec& remembered);
+// AskReliefForBox over the work area an import proposed; a cancelled form
+// puts the work area `areaBefore` back and shows it (pending error code 1
+// stays): false then.
+[[nodiscard]] bool AskReliefOrShowAreaAgain(float& heightRange, float& lowestZ,
+                                            const TBoxRec& areaBefore);
+// The scanned raster's gaps filled, the median applied and the raster
+// merged as the new relief; true when it was (no Escape, no failed write).
+[[nodiscard]] bool MergeFacetRaster(TReliefRaster& raster);
 // The middle of three values.
 int16_t MedianOfThree(int16_t a, int16_t b, int16_t c);
 // First and last row by the row median, inner rows by the median of the

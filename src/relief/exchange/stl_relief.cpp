@@ -109,13 +109,6 @@ void LoadPreviewFacets(TStlImport& s) {
   s.PreviewHeld = true;
 }
 
-// The work area as before the import, and the relief shown in it.
-void ShowWorkAreaAgain(const TBoxRec& remembered) {
-  WorkArea = remembered;
-  FitViewToBox(WorkArea);
-  ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
-}
-
 }  // namespace
 
 // --- Import ---------------------------------------------------------------------------
@@ -204,21 +197,13 @@ bool RasterizeStlFacets(const TStlImport& s, const TBoxRec& areaBefore) {
   WorkArea.Max.Y = cy + (hy + d);
   float range = box.Max.Z - box.Min.Z;
   float lowest = box.Min.Z;
-  AskReliefForBox(range, lowest);
-  if (PendingErrorCode == 1) {
-    // A cancelled size form is no import: the relief and its name stay.
-    ShowWorkAreaAgain(areaBefore);
-    return false;
-  }
+  // A cancelled size form is no import: the relief and its name stay.
+  if (!AskReliefOrShowAreaAgain(range, lowest, areaBefore)) return false;
   TReliefRaster raster;
   int32_t copyFlag = 0;
   ReliefRasterCreate(raster, copyFlag);
   if (PendingErrorCode == 0) RasterizeFacetFile(s.WorkName, raster, s.Centre, true, a, b, c);
-  FillRowGaps(raster, 3);
-  FillSingleGapsBetweenRows(raster);
-  MedianFilter3Raster(raster);
-  const bool merge = PendingErrorCode == 0 && !raster.Rows.empty();
-  const bool merged = ReliefRasterFinish(raster, -1, 0) && merge && PendingErrorCode == 0;
+  const bool merged = MergeFacetRaster(raster);
   if (merged) {
     TReliefHeader h{};
     ReadCurrentReliefHeader(h);

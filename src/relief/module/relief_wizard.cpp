@@ -187,7 +187,8 @@ bool ImportReliefSource(bool byLines) {
   } else if (ext == ".DXF") {
     WaitMouseRelease();
     result = ImportDxf3DFaceRelief(name);
-    if (!result) ShowWarning(GetText(kTextDxfFailed, -39));
+    // A cancelled new-relief form is no failure of the file.
+    if (!result && PendingErrorCode != 1) ShowWarning(GetText(kTextDxfFailed, -39));
   } else if (ext == ".ZRL" || ext == ".ZRP") {
     result = LoadPackedReliefFile(name);
   } else if (ext == ".RLF") {

@@ -279,10 +279,14 @@ void PlaceStones(int16_t command, TRhinestoneParamRec& p) {
     case 1:
       LayStonesAlongFile(p, kSourceFile, layer);
       break;
-    case 2:
-      HandBackAreaSource(p, BuildAreaGuideLines(p.GuideKind, p) &&
-                                LayStonesAlongFile(p, kStoneGuideFile, layer));
+    case 2: {
+      const int32_t before = CountElementRecords(layer);
+      HandBackAreaSource(p,
+                         BuildAreaGuideLines(p.GuideKind, p) &&
+                             LayStonesAlongFile(p, kStoneGuideFile, layer),
+                         before);
       break;
+    }
     case 3:
       LayStoneRaster(p, kSourceFile, layer);
       break;

@@ -28,6 +28,7 @@
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/hatch_wrappers.h"
 #include "toolpaths/helix_paths.h"
+#include "toolpaths/milling_fields.h"
 #include "ui/element_drawing.h"
 #include "ui/view_content.h"
 
@@ -226,22 +227,15 @@ bool IsWriteFailure(int32_t code) {
 
 }  // namespace
 
-void HandBackAreaSource(const TRhinestoneParamRec& p, bool stonesLaid) {
-  // Without its stones the source is still the user's only copy.
-  if (p.KeepSource == 'N' || !stonesLaid) {
-    // A source that cannot go back whole stays selected (text 8 shown).
-    if (SelectionActive && !Deselect()) RequestRedraw(kViewDrawing);
-    return;
-  }
-  if (SelectionActive) {
-    DropSelection();
-    return;
-  }
-  std::string layer;
-  CurrentLayerFileName(layer);
-  CreateEmptyFile(layer);
-  UpdateCurrentLayerCount();
-  DeleteTextLinesOfLayer(CurrentLayer);
+void HandBackAreaSource(const TRhinestoneParamRec& p, bool stonesLaid, int32_t recordsBefore) {
+  // Without its stones the source is still the user's only copy. Dropped,
+  // it goes as a milling command's source does: stones laid into the
+  // current layer stay there.
+  TMillingBlock stones;
+  stones.Layer = p.TargetLayer;
+  stones.RecordsBefore = recordsBefore;
+  DisposeSourceContours(p.KeepSource != 'N' && stonesLaid ? 'J' : 'N', SelectionActive != 0,
+                        stones);
 }
 
 bool BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p) {

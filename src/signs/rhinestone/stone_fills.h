@@ -46,9 +46,11 @@ void LayStoneRaster(const TRhinestoneParamRec& p, const std::string& outlineFile
 // be made whole.
 [[nodiscard]] bool BuildAreaGuideLines(int16_t guideKind, const TRhinestoneParamRec& p);
 // The area command's end: the source handed back ('N'), or, once its
-// stones stand in their layer, dropped (a rendered sign: the current layer
-// and its text lines). Without the stones it is always handed back.
-void HandBackAreaSource(const TRhinestoneParamRec& p, bool stonesLaid);
+// stones stand in their layer, dropped: the selection, or without one the
+// current layer's records and its text lines, those before the stones only
+// (`recordsBefore`, the target layer's count before them) when the stones
+// went into the current layer. Without the stones it is always handed back.
+void HandBackAreaSource(const TRhinestoneParamRec& p, bool stonesLaid, int32_t recordsBefore);
 
 // The pattern around the centre (kind 1 spiral, 2 rings, 3 rays) clipped
 // to the outline into the guide file, with the outline when asked.

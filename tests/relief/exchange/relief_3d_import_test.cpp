@@ -258,9 +258,15 @@ TEST_F(Relief3DImportTest, ADxfImportCancelledAtTheReliefSizeKeepsTheReliefAndIt
   NewReliefRoutines().RunForm = [](const std::string&, TFieldDescArray& f, uint16_t) {
     f[kFieldRecordCount - 1].Decimals = 3;  // cancelled
   };
-  ImportDxf3DFaceRelief("square.dxf");
+  WorkArea = {{kOpBoxMin, -5, -5}, {kOpBoxMax, 50, 40}};
+  EXPECT_FALSE(ImportDxf3DFaceRelief("square.dxf"));
   EXPECT_EQ(ReadFile("RELAR0.TMR"), relief);
   EXPECT_EQ(ReadFile("RO000004.TMR"), "object 4");
+  // The work area is the user's again, not the faces' box.
+  EXPECT_FLOAT_EQ(WorkArea.Min.X, -5.0f);
+  EXPECT_FLOAT_EQ(WorkArea.Min.Y, -5.0f);
+  EXPECT_FLOAT_EQ(WorkArea.Max.X, 50.0f);
+  EXPECT_FLOAT_EQ(WorkArea.Max.Y, 40.0f);
   PendingErrorCode = 0;
 }
 

@@ -2,19 +2,23 @@
 // script, from an empty program folder: the wizard from the Modules menu, a
 // small grey picture imported (a dome, 40 x 30 pixels), filter and mirror
 // skipped with "next", the milling step with the start tools and the
-// wizard's default pass, the paths exported as DIN/ISO into RELIEF.TXT; then
+// wizard's default pass (its tool a ball nose), the paths exported as DIN/ISO into RELIEF.TXT; then
 // the placement menu, the word ZARN (fixture ZARN.LG1, block letters of
 // 13-byte records) opened, centred and projected with a tool of 0.3 mm
 // depth, and the projected paths in the 3D view. The NC program passes the
 // RS-274 check; the snapshots show the steps.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
 
+#include "foundation/record_defaults.h"
+#include "foundation/settings_file.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "relief/module/relief_wizard.h"
 #include "support/build_paths.h"
 #include "support/rs274_check.h"
 #include "support/scripted_run.h"
@@ -26,6 +30,9 @@ namespace ZARN_UNITY_ID {
 namespace fs = std::filesystem;
 using testing::Click;
 using testing::Idle;
+
+// The settings section of the tool table.
+constexpr int16_t kToolSection = 15;
 
 // The colours of a row of a snapshot.
 std::set<platform::Pixel> Colours(const platform::Surface& s, int y, int x1, int x2) {
@@ -69,6 +76,26 @@ TEST(ReliefWizardRun, PictureToNcProgramAndLetteringOnTheRelief) {
   s += run.Shot("lettering3d.bmp");
   ASSERT_EQ(run.Run(s), 0);
   EXPECT_EQ(testing::ReadWholeFile(run.base / "stdout.txt").find("script step"), std::string::npos);
+
+  // The milling plan's pass (the first with a tool) mills with a ball nose
+  // of the start tools: a ball, no tip, no flank.
+  const std::string settings = testing::ReadWholeFile(run.home / kSettingsFileName);
+  const size_t plan = size_t(GetSectionOffset(kMillingPassSection));
+  ASSERT_GE(settings.size(), plan + 60);
+  int16_t tool = -1;
+  for (size_t pass = 0; pass < 3 && tool < 0; ++pass)
+    std::memcpy(&tool, settings.data() + plan + 29 * pass, sizeof tool);
+  ASSERT_GE(tool, 0);
+  const size_t at = size_t(GetSectionOffset(kToolSection)) + size_t(tool) * sizeof(TToolRec);
+  ASSERT_GE(settings.size(), at + sizeof(TToolRec));
+  TToolRec t{};
+  std::memcpy(&t, settings.data() + at, sizeof t);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(t.Name) + 1, t.Name[0]).rfind("Ball Nose", 0),
+            0u)
+      << "tool " << tool;
+  EXPECT_GT(float(t.BallRadius), 0.0f) << "tool " << tool;
+  EXPECT_EQ(float(t.TipRadius), 0.0f) << "tool " << tool;
+  EXPECT_EQ(float(t.FlankAngle), 0.0f) << "tool " << tool;
 
   const std::string nc = testing::ReadWholeFile(run.home / "RELIEF.TXT");
   ASSERT_FALSE(nc.empty());

@@ -23,6 +23,7 @@
 #include "machining/tool_files.h"
 #include "machining/tool_table.h"
 #include "relief/model/relief_fixture.h"
+#include "relief/texture/new_relief.h"
 #include "shell/startup.h"
 #include "support/build_paths.h"
 #include "support/message_boxes.h"
@@ -241,6 +242,30 @@ TEST_F(ReliefWizardTest, ADamagedOrEmptyReliefFileKeepsTheReliefAndTheFirstStep)
   EXPECT_EQ(ReadFile(CurrentReliefName()), ReadFile("PLATE.ZRL"));
   EXPECT_EQ(ReadFile("RELAR0.BAK"), relief);
   EXPECT_FALSE(Exists("RO1.TMR"));
+}
+
+// IMPORT of a DXF of 3D faces given up on the new relief's form: no
+// import, so the wizard stays at its first step with the relief as it was,
+// and says nothing about the file, whose faces were fine.
+TEST_F(ReliefWizardTest, ADxfImportCancelledOnTheFormStaysAtTheFirstStepWithoutAMessage) {
+  ReliefWizardRoutines().ImportReliefSource = &ImportReliefSource;
+  ReliefWizardRoutines().SelectFileName = [this](const std::string&, const std::string&, uint8_t,
+                                                 uint8_t, std::string& name) {
+    name = Path("FACE.DXF");
+  };
+  WriteFile("FACE.DXF",
+            "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n10\n0\n20\n0\n30\n2\n11\n9\n21\n0\n31\n2\n"
+            "12\n9\n22\n9\n32\n2\n13\n0\n23\n9\n33\n2\n0\nENDSEC\n0\nEOF\n");
+  NewReliefRoutines().RunForm = [](const std::string&, TFieldDescArray& f, uint16_t) {
+    f[kFieldRecordCount - 1].Decimals = 3;  // cancelled
+  };
+  const std::string relief = ReadFile(CurrentReliefName());
+  choices = {1, 9};
+  EXPECT_EQ(testing::CountMessageBoxes([] { ReliefWizardStepMenu(false, 6002); }), 0u);
+  EXPECT_EQ(ReliefWizardStep, 0);
+  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+  ResetNewReliefRoutines();
+  PendingErrorCode = 0;
 }
 
 class WizardEntryTest : public ReliefWizardTest {
