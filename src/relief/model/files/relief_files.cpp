@@ -19,6 +19,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kNoReliefText = 3178;
+constexpr uint16_t kWriteErrorText = 8;
 constexpr uint16_t kHeaderUnits = 64;        // 2-byte units
 constexpr uint32_t kHeaderRecords = 32;      // 4-byte records
 constexpr int64_t kMinUnitsWithData = 128;   // a header and more
@@ -126,6 +127,20 @@ bool HoldReliefRestoreCopy() {
   if (!KeepRestoreCopy(home, copy)) return false;
   HoldAside(copy, home);
   return true;
+}
+
+bool ReplaceCurrentRelief(const std::function<bool()>& write) {
+  const std::string home = CurrentReliefName(), backup = ReliefBackupName();
+  const bool keep = ReliefFileHasData(home) && !IsHeldAside(backup, home);
+  if (keep && !HoldReliefRestoreCopy()) return false;
+  if (write()) return true;
+  // Not replaced: a copy of the relief that stands is no step to go back to.
+  if (keep) {
+    ReleaseParkedRelief(backup);
+    DeleteFileIfExists(backup);
+  }
+  ShowError(kWriteErrorText);
+  return false;
 }
 
 void ReleaseParkedRelief(const std::string& aside) { ReleaseHeldAside(aside, CurrentReliefName()); }
