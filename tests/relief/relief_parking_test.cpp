@@ -110,6 +110,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     // goes through these).
     {"relief/model/files/relief_files.cpp",
      {"ParkCurrentRelief", "HoldReliefRestoreCopy",
+      // The relief as it was, held while a new one replaces it.
+      "ReplaceCurrentRelief",
       // A relief the module cannot read goes aside for good under a name
       // of its own, which the user is told; no parking to give back.
       "CheckCurrentReliefFile"}},

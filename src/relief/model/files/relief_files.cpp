@@ -132,15 +132,30 @@ bool HoldReliefRestoreCopy() {
 bool ReplaceCurrentRelief(const std::function<bool()>& write) {
   const std::string home = CurrentReliefName(), backup = ReliefBackupName();
   const bool keep = ReliefFileHasData(home) && !IsHeldAside(backup, home);
-  if (keep && !HoldReliefRestoreCopy()) return false;
-  if (write()) return true;
-  // Not replaced: a copy of the relief that stands is no step to go back to.
+  // The copy waits beside the backup until the new relief stands, so that
+  // a failed write leaves the older backup as it was.
+  const std::string copy = backup.substr(0, backup.size() - 3) + "NEU";
   if (keep) {
-    ReleaseParkedRelief(backup);
-    DeleteFileIfExists(backup);
+    ForgetHeldFrom(copy);
+    if (!KeepRestoreCopy(home, copy)) return false;
+    HoldAside(copy, home);
   }
-  ShowError(kWriteErrorText);
-  return false;
+  if (!write()) {
+    if (keep) {
+      ReleaseHeldAside(copy, home);
+      DeleteFileIfExists(copy);
+    }
+    ShowError(kWriteErrorText);
+    return false;
+  }
+  if (keep) {
+    ReleaseHeldAside(copy, home);
+    ForgetHeldFrom(backup);
+    RenameWorkFile(copy, backup);
+    // Held for the rest of the command, which keeps this backup.
+    HoldAside(backup, home);
+  }
+  return true;
 }
 
 void ReleaseParkedRelief(const std::string& aside) { ReleaseHeldAside(aside, CurrentReliefName()); }
