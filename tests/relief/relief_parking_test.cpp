@@ -322,9 +322,24 @@ bool InsideCallOf(const std::string& text, size_t at, const std::string& name) {
   return false;
 }
 
-std::vector<TParkingFinding> CheckFile(const std::string& file,
-                                       const std::vector<std::string>& lines, TNames names,
-                                       const TScan& scan) {
+// The calls of the scan's routines.
+std::regex CallsOf(const TScan& scan) {
+  std::string names;
+  for (const auto& entry : scan.routines) names += (names.empty() ? "" : "|") + entry.first;
+  return std::regex(R"re((?:^|[^\w:.])(?:(?:\w+::)*|::)()re" + names + R"re()\s*\()re");
+}
+
+// A scan with its calls' expression.
+struct TCompiledScan {
+  const TScan& scan;
+  std::regex call;
+};
+
+// The findings of each scan in one walk over the file.
+std::vector<std::vector<TParkingFinding>> CheckFile(const std::string& file,
+                                                    const std::vector<std::string>& lines,
+                                                    TNames names,
+                                                    const std::vector<TCompiledScan>& scans) {
   CollectNames(lines, names);
   std::string text;
   std::vector<size_t> lineStart;
@@ -337,13 +352,7 @@ std::vector<TParkingFinding> CheckFile(const std::string& file,
   static const std::regex constructed(
       R"re(\b(?:std::string|fs::path|std::filesystem::path)\s+(\w+)\s*[\(\{](.+)[\)\}]\s*;)re");
   static const std::regex assign(R"re(\bAssign\s*\(\s*(\w+)\s*,\s*([^;]+?)\)\s*;)re");
-  const std::regex call = [&scan] {
-    std::string names;
-    for (const auto& entry : scan.routines) names += (names.empty() ? "" : "|") + entry.first;
-    return std::regex(R"re((?:^|[^\w:.])(?:(?:\w+::)*|::)()re" + names + R"re()\s*\()re");
-  }();
-  std::vector<TParkingFinding> found;
-  const auto allowed = scan.allowed.find(file);
+  std::vector<std::vector<TParkingFinding>> found(scans.size());
   std::string routine;
   TNames inRoutine = names;
   std::map<std::string, TKind> fileVars;
@@ -368,30 +377,35 @@ std::vector<TParkingFinding> CheckFile(const std::string& file,
       if (kind != TKind::None) fileVars[m[1].str()] = kind;
       else fileVars.erase(m[1].str());
     }
-    const bool routineAllowed =
-        allowed != scan.allowed.end() && allowed->second.count(routine) > 0;
-    // Plain searches first: the expression runs only on lines that may match.
-    if (!std::any_of(scan.routines.begin(), scan.routines.end(),
-                     [&](const auto& p) { return has(p.first.c_str()); }))
-      continue;
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), call);
-         it != std::sregex_iterator(); ++it) {
-      const TFileRoutine& primitive = scan.routines.at((*it)[1].str());
-      const size_t open = lineStart[n] + size_t(it->position(0) + it->length(0) - 1);
-      const std::string arg = Argument(text, open, primitive.Argument);
-      const auto var = fileVars.find(arg);
-      const TKind kind = var != fileVars.end() ? var->second : ExpressionKind(arg, inRoutine);
-      const bool moved =
-          kind == TKind::Relief || (primitive.Deed == TFileDeed::Rename && kind != TKind::None);
-      if (moved && !routineAllowed && !InsideCallOf(text, open, scan.enclosing))
-        found.push_back({file, int(n + 1), routine, Trim(line)});
+    for (size_t k = 0; k < scans.size(); ++k) {
+      const TScan& scan = scans[k].scan;
+      const auto allowed = scan.allowed.find(file);
+      const bool routineAllowed =
+          allowed != scan.allowed.end() && allowed->second.count(routine) > 0;
+      // Plain searches first: the expression runs only on lines that may match.
+      if (!std::any_of(scan.routines.begin(), scan.routines.end(),
+                       [&](const auto& p) { return has(p.first.c_str()); }))
+        continue;
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), scans[k].call);
+           it != std::sregex_iterator(); ++it) {
+        const TFileRoutine& primitive = scan.routines.at((*it)[1].str());
+        const size_t open = lineStart[n] + size_t(it->position(0) + it->length(0) - 1);
+        const std::string arg = Argument(text, open, primitive.Argument);
+        const auto var = fileVars.find(arg);
+        const TKind kind = var != fileVars.end() ? var->second : ExpressionKind(arg, inRoutine);
+        const bool moved =
+            kind == TKind::Relief || (primitive.Deed == TFileDeed::Rename && kind != TKind::None);
+        if (moved && !routineAllowed && !InsideCallOf(text, open, scan.enclosing))
+          found[k].push_back({file, int(n + 1), routine, Trim(line)});
+      }
     }
   }
   return found;
 }
 
 // Every source file under `root`; names from headers count everywhere.
-std::vector<TParkingFinding> CheckSources(const fs::path& root, const TScan& scan) {
+std::vector<std::vector<TParkingFinding>> CheckSources(const fs::path& root,
+                                                       const std::vector<const TScan*>& scans) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string ext = entry.path().extension().string();
@@ -405,16 +419,24 @@ std::vector<TParkingFinding> CheckSources(const fs::path& root, const TScan& sca
   for (const std::string& file : files) code[file] = CodeLines(root / file);
   for (const std::string& file : files)
     if (fs::path(file).extension() == ".h") CollectNames(code[file], global);
-  std::vector<TParkingFinding> found;
+  std::vector<TCompiledScan> compiled;
+  for (const TScan* scan : scans) compiled.push_back({*scan, CallsOf(*scan)});
+  std::vector<std::vector<TParkingFinding>> found(scans.size());
   for (const std::string& file : files) {
-    auto more = CheckFile(file, code[file], global, scan);
-    found.insert(found.end(), more.begin(), more.end());
+    auto more = CheckFile(file, code[file], global, compiled);
+    for (size_t k = 0; k < scans.size(); ++k)
+      found[k].insert(found[k].end(), more[k].begin(), more[k].end());
   }
   return found;
 }
 
+const TScan& ParkingScan() {
+  static const TScan scan{PrimitivesByName(), kAllowed, ""};
+  return scan;
+}
+
 std::vector<TParkingFinding> CheckParkings(const fs::path& root) {
-  return CheckSources(root, {PrimitivesByName(), kAllowed, ""});
+  return CheckSources(root, {&ParkingScan()})[0];
 }
 
 // The routines that write a file whole anew (every cell of a relief one
@@ -450,8 +472,20 @@ const std::map<std::string, std::set<std::string>> kWholeWritesAllowed = {
     {"signs/rhinestone/stone_picture.cpp", {"PictureReliefSize"}},
 };
 
+const TScan& WholeWriteScan() {
+  static const TScan scan{WholeWritesByName(), kWholeWritesAllowed, "ReplaceCurrentRelief"};
+  return scan;
+}
+
 std::vector<TParkingFinding> CheckWholeWrites(const fs::path& root) {
-  return CheckSources(root, {WholeWritesByName(), kWholeWritesAllowed, "ReplaceCurrentRelief"});
+  return CheckSources(root, {&WholeWriteScan()})[0];
+}
+
+// Both checks of the program's sources, in one walk (read once a process).
+const std::vector<std::vector<TParkingFinding>>& ProgramFindings() {
+  static const std::vector<std::vector<TParkingFinding>> found = CheckSources(
+      fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src", {&ParkingScan(), &WholeWriteScan()});
+  return found;
 }
 
 std::string Listed(const std::vector<TParkingFinding>& found) {
@@ -466,13 +500,12 @@ class ReliefParkingTest : public testing::TempProgramFolder {};
 TEST_F(ReliefParkingTest, OnlyHoldingRoutinesMoveTheReliefTheSelectionOrTheFreeContoursAway) {
   const fs::path src = fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src";
   ASSERT_TRUE(fs::is_directory(src / "relief")) << src;
-  const auto found = CheckParkings(src);
+  const auto& found = ProgramFindings()[0];
   EXPECT_TRUE(found.empty()) << "moved away without a hold:\n" << Listed(found);
 }
 
 TEST_F(ReliefParkingTest, OnlyTheReplacingRoutineWritesTheCurrentReliefWholeAnew) {
-  const fs::path src = fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src";
-  const auto found = CheckWholeWrites(src);
+  const auto& found = ProgramFindings()[1];
   EXPECT_TRUE(found.empty()) << "written whole anew without the backup:\n" << Listed(found);
 }
 
