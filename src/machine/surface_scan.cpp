@@ -17,6 +17,7 @@
 #include "machine/serial_link.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/model/files/relief_parking.h"
 #include "ui/field_dialogs.h"
 #include "ui/info_panel.h"
 #include "ui/number_fields.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr uint8_t kTypeMcg = 2;
 constexpr int16_t kTooManyColumnsText = 5970;
-constexpr uint16_t kWriteErrorText = 8;
 
 std::string Compact(float v) {
   std::string s;
@@ -338,9 +338,7 @@ bool ConvertScanToRelief() {
   TReliefHeader h{};
   FillReliefHeader(h, uint16_t(rows), columns, 0, HeightToCount(double((p.Z2 - p.Z1) / step), 0),
                    p.StepX, p.StepY, step, p.X1, p.Y1, p.Z1, "RelTast");
-  // The relief is written whole through a temporary file before it replaces
-  // the user's relief; a full disk leaves that relief as it was.
-  const bool written = WriteFilledRelief(CurrentReliefName(), h, 0, [&](int16_t handle) {
+  const auto scanRows = [&](int16_t handle) {
     // The scan runs from the smallest Y upwards and the relief keeps its
     // top row first: scan row k is stored row rows - 1 - k. Every second
     // scan row was probed backwards and is turned round.
@@ -359,9 +357,13 @@ bool ConvertScanToRelief() {
       if (CheckEscAbort()) break;
     }
     return true;
-  });
+  };
+  // The user's relief becomes the one-step backup first (Undo relief), and
+  // the new one is written whole through a temporary file before it
+  // replaces it; a full disk leaves that relief as it was (text 8).
+  const bool written = ReplaceCurrentRelief(
+      [&] { return WriteFilledRelief(CurrentReliefName(), h, 0, scanRows); });
   Close(in);
-  if (!written) ShowError(kWriteErrorText);
   return written;
 }
 

@@ -68,6 +68,7 @@ bool ScanRectangle(TMachineRec& machine, TScanParamRec& p);
 // The scan file into the current relief; false (nothing written) when the
 // scan file is missing or its head does not describe a grid, and when the
 // relief cannot be written whole (error text 8, the relief before kept).
+// The relief before becomes the one-step backup (Undo relief).
 bool ConvertScanToRelief();
 // Probes every point of the list at its drawing position (the link must be
 // open) and stores the heights in Z; widens Z1..Z2 of the parameters.

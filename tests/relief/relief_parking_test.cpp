@@ -110,6 +110,8 @@ const std::map<std::string, std::set<std::string>> kAllowed = {
     // goes through these).
     {"relief/model/files/relief_files.cpp",
      {"ParkCurrentRelief", "HoldReliefRestoreCopy",
+      // The relief as it was, held while a new one replaces it.
+      "ReplaceCurrentRelief",
       // A relief the module cannot read goes aside for good under a name
       // of its own, which the user is told; no parking to give back.
       "CheckCurrentReliefFile"}},
@@ -300,8 +302,44 @@ std::string RoutineOpened(const std::string& line) {
   return colons == std::string::npos ? name : name.substr(colons + 2);
 }
 
-std::vector<TParkingFinding> CheckFile(const std::string& file,
-                                       const std::vector<std::string>& lines, TNames names) {
+// What one check looks for: the routines whose calls on the files count,
+// the routines allowed to make them, and whether a call that stands inside
+// the argument list of a call of `enclosing` is excused.
+struct TScan {
+  const std::map<std::string, TFileRoutine>& routines;
+  const std::map<std::string, std::set<std::string>>& allowed;
+  std::string enclosing;
+};
+
+// Whether the index `at` lies inside the argument list of a call of `name`.
+bool InsideCallOf(const std::string& text, size_t at, const std::string& name) {
+  if (name.empty()) return false;
+  for (size_t call = text.rfind(name + "(", at); call != std::string::npos;
+       call = call == 0 ? std::string::npos : text.rfind(name + "(", call - 1)) {
+    const size_t open = call + name.size();
+    if (testing::source::InitializerEnd(text, open) > at) return true;
+  }
+  return false;
+}
+
+// The calls of the scan's routines.
+std::regex CallsOf(const TScan& scan) {
+  std::string names;
+  for (const auto& entry : scan.routines) names += (names.empty() ? "" : "|") + entry.first;
+  return std::regex(R"re((?:^|[^\w:.])(?:(?:\w+::)*|::)()re" + names + R"re()\s*\()re");
+}
+
+// A scan with its calls' expression.
+struct TCompiledScan {
+  const TScan& scan;
+  std::regex call;
+};
+
+// The findings of each scan in one walk over the file.
+std::vector<std::vector<TParkingFinding>> CheckFile(const std::string& file,
+                                                    const std::vector<std::string>& lines,
+                                                    TNames names,
+                                                    const std::vector<TCompiledScan>& scans) {
   CollectNames(lines, names);
   std::string text;
   std::vector<size_t> lineStart;
@@ -314,13 +352,7 @@ std::vector<TParkingFinding> CheckFile(const std::string& file,
   static const std::regex constructed(
       R"re(\b(?:std::string|fs::path|std::filesystem::path)\s+(\w+)\s*[\(\{](.+)[\)\}]\s*;)re");
   static const std::regex assign(R"re(\bAssign\s*\(\s*(\w+)\s*,\s*([^;]+?)\)\s*;)re");
-  static const std::regex call = [] {
-    std::string names;
-    for (const auto& entry : PrimitivesByName()) names += (names.empty() ? "" : "|") + entry.first;
-    return std::regex(R"re((?:^|[^\w:.])(?:(?:\w+::)*|::)()re" + names + R"re()\s*\()re");
-  }();
-  std::vector<TParkingFinding> found;
-  const auto allowed = kAllowed.find(file);
+  std::vector<std::vector<TParkingFinding>> found(scans.size());
   std::string routine;
   TNames inRoutine = names;
   std::map<std::string, TKind> fileVars;
@@ -345,28 +377,35 @@ std::vector<TParkingFinding> CheckFile(const std::string& file,
       if (kind != TKind::None) fileVars[m[1].str()] = kind;
       else fileVars.erase(m[1].str());
     }
-    const bool routineAllowed = allowed != kAllowed.end() && allowed->second.count(routine) > 0;
-    // Plain searches first: the expression runs only on lines that may match.
-    if (!std::any_of(PrimitivesByName().begin(), PrimitivesByName().end(),
-                     [&](const auto& p) { return has(p.first.c_str()); }))
-      continue;
-    for (auto it = std::sregex_iterator(line.begin(), line.end(), call);
-         it != std::sregex_iterator(); ++it) {
-      const TFileRoutine& primitive = PrimitivesByName().at((*it)[1].str());
-      const size_t open = lineStart[n] + size_t(it->position(0) + it->length(0) - 1);
-      const std::string arg = Argument(text, open, primitive.Argument);
-      const auto var = fileVars.find(arg);
-      const TKind kind = var != fileVars.end() ? var->second : ExpressionKind(arg, inRoutine);
-      const bool moved =
-          kind == TKind::Relief || (primitive.Deed == TFileDeed::Rename && kind != TKind::None);
-      if (moved && !routineAllowed) found.push_back({file, int(n + 1), routine, Trim(line)});
+    for (size_t k = 0; k < scans.size(); ++k) {
+      const TScan& scan = scans[k].scan;
+      const auto allowed = scan.allowed.find(file);
+      const bool routineAllowed =
+          allowed != scan.allowed.end() && allowed->second.count(routine) > 0;
+      // Plain searches first: the expression runs only on lines that may match.
+      if (!std::any_of(scan.routines.begin(), scan.routines.end(),
+                       [&](const auto& p) { return has(p.first.c_str()); }))
+        continue;
+      for (auto it = std::sregex_iterator(line.begin(), line.end(), scans[k].call);
+           it != std::sregex_iterator(); ++it) {
+        const TFileRoutine& primitive = scan.routines.at((*it)[1].str());
+        const size_t open = lineStart[n] + size_t(it->position(0) + it->length(0) - 1);
+        const std::string arg = Argument(text, open, primitive.Argument);
+        const auto var = fileVars.find(arg);
+        const TKind kind = var != fileVars.end() ? var->second : ExpressionKind(arg, inRoutine);
+        const bool moved =
+            kind == TKind::Relief || (primitive.Deed == TFileDeed::Rename && kind != TKind::None);
+        if (moved && !routineAllowed && !InsideCallOf(text, open, scan.enclosing))
+          found[k].push_back({file, int(n + 1), routine, Trim(line)});
+      }
     }
   }
   return found;
 }
 
 // Every source file under `root`; names from headers count everywhere.
-std::vector<TParkingFinding> CheckParkings(const fs::path& root) {
+std::vector<std::vector<TParkingFinding>> CheckSources(const fs::path& root,
+                                                       const std::vector<const TScan*>& scans) {
   std::vector<std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string ext = entry.path().extension().string();
@@ -380,11 +419,72 @@ std::vector<TParkingFinding> CheckParkings(const fs::path& root) {
   for (const std::string& file : files) code[file] = CodeLines(root / file);
   for (const std::string& file : files)
     if (fs::path(file).extension() == ".h") CollectNames(code[file], global);
-  std::vector<TParkingFinding> found;
+  std::vector<TCompiledScan> compiled;
+  for (const TScan* scan : scans) compiled.push_back({*scan, CallsOf(*scan)});
+  std::vector<std::vector<TParkingFinding>> found(scans.size());
   for (const std::string& file : files) {
-    auto more = CheckFile(file, code[file], global);
-    found.insert(found.end(), more.begin(), more.end());
+    auto more = CheckFile(file, code[file], global, compiled);
+    for (size_t k = 0; k < scans.size(); ++k)
+      found[k].insert(found[k].end(), more[k].begin(), more[k].end());
   }
+  return found;
+}
+
+const TScan& ParkingScan() {
+  static const TScan scan{PrimitivesByName(), kAllowed, ""};
+  return scan;
+}
+
+std::vector<TParkingFinding> CheckParkings(const fs::path& root) {
+  return CheckSources(root, {&ParkingScan()})[0];
+}
+
+// The routines that write a file whole anew (every cell of a relief one
+// value, or an empty file), by the argument that names it: on the current
+// relief, a wholesale replacement.
+const std::map<std::string, TFileRoutine>& WholeWritesByName() {
+  static const std::map<std::string, TFileRoutine> byName = {
+      {"WriteFilledRelief", {"", "WriteFilledRelief", TFileDeed::Copy, 0}},
+      {"CreateEmptyFile", {"", "CreateEmptyFile", TFileDeed::Copy, 0}},
+      {"CreateEmptyFileQuiet", {"", "CreateEmptyFileQuiet", TFileDeed::Copy, 0}},
+      {"WriteThroughTemporary", {"platform::", "WriteThroughTemporary", TFileDeed::Copy, 0}},
+  };
+  return byName;
+}
+
+// Routines, by file under src/, that may write the current relief whole
+// anew outside ReplaceCurrentRelief (which keeps the relief as it was as
+// the one-step backup first), each with why.
+const std::map<std::string, std::set<std::string>> kWholeWritesAllowed = {
+    // Another layer's relief, computed where the current one stood while
+    // that one is parked and renamed back.
+    {"relief/construct/layer_insert.cpp", {"ComputeLayerRaster"}},
+    // An empty relief file in place of none (size 0), or of a relief the
+    // module cannot read, which goes aside under a name the user is told.
+    {"relief/model/files/relief_files.cpp", {"CheckCurrentReliefFile"}},
+    // Previews made while the user's relief waits parked and held: the
+    // tool path preview's block (in RELAR0.BAK) and the STL preview (in
+    // the spare), put back when they end.
+    {"relief/model/files/relief_commands.cpp", {"NewReliefFromBox"}},
+    {"relief/construct/stl_preview_relief.cpp", {"MakeStlPreviewRelief"}},
+    // A picture that could not be made into a relief leaves none, while
+    // the user's relief waits in its copy.
+    {"signs/rhinestone/stone_picture.cpp", {"PictureReliefSize"}},
+};
+
+const TScan& WholeWriteScan() {
+  static const TScan scan{WholeWritesByName(), kWholeWritesAllowed, "ReplaceCurrentRelief"};
+  return scan;
+}
+
+std::vector<TParkingFinding> CheckWholeWrites(const fs::path& root) {
+  return CheckSources(root, {&WholeWriteScan()})[0];
+}
+
+// Both checks of the program's sources, in one walk (read once a process).
+const std::vector<std::vector<TParkingFinding>>& ProgramFindings() {
+  static const std::vector<std::vector<TParkingFinding>> found = CheckSources(
+      fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src", {&ParkingScan(), &WholeWriteScan()});
   return found;
 }
 
@@ -400,8 +500,54 @@ class ReliefParkingTest : public testing::TempProgramFolder {};
 TEST_F(ReliefParkingTest, OnlyHoldingRoutinesMoveTheReliefTheSelectionOrTheFreeContoursAway) {
   const fs::path src = fs::path(ZARN_FIXTURES).parent_path().parent_path() / "src";
   ASSERT_TRUE(fs::is_directory(src / "relief")) << src;
-  const auto found = CheckParkings(src);
+  const auto& found = ProgramFindings()[0];
   EXPECT_TRUE(found.empty()) << "moved away without a hold:\n" << Listed(found);
+}
+
+TEST_F(ReliefParkingTest, OnlyTheReplacingRoutineWritesTheCurrentReliefWholeAnew) {
+  const auto& found = ProgramFindings()[1];
+  EXPECT_TRUE(found.empty()) << "written whole anew without the backup:\n" << Listed(found);
+}
+
+// The check itself on small trees: an emptied or filled relief written
+// over the current relief is found; inside the replacing routine's
+// argument list, in the layer insert's computation, or on another file it
+// is not; a write after the replacing call has ended is found.
+TEST_F(ReliefParkingTest, TheWholeWriteCheckFindsAPlantedWriteOfTheCurrentRelief) {
+  struct TCase {
+    const char* what;
+    std::string file, source;
+    std::vector<int> lines;
+  };
+  const std::vector<TCase> cases = {
+      {"a filled relief", "x/a.cpp",
+       "void F() {\n  WriteFilledRelief(CurrentReliefName(), h, 0);\n}\n", {2}},
+      {"an emptied file through a name holding it", "x/a.cpp",
+       "void F() {\n  const std::string current = CurrentReliefName();\n"
+       "  CreateEmptyFile(current);\n}\n",
+       {3}},
+      {"inside the replacing call", "x/a.cpp",
+       "bool F() {\n  return ReplaceCurrentRelief([&] {\n"
+       "    return WriteFilledRelief(CurrentReliefName(), h, 0);\n  });\n}\n",
+       {}},
+      {"after the replacing call", "x/a.cpp",
+       "void F() {\n  if (!ReplaceCurrentRelief(write)) return;\n"
+       "  platform::WriteThroughTemporary(CurrentReliefName(), w);\n}\n",
+       {3}},
+      {"another file", "x/a.cpp", "void F() {\n  CreateEmptyFile(ReliefBackupName());\n}\n", {}},
+      {"the layer insert's computation", "relief/construct/layer_insert.cpp",
+       "bool ComputeLayerRaster(int16_t layer) {\n  CreateEmptyFile(CurrentReliefName());\n}\n"
+       "void CopyFromLayer(int16_t layer) {\n  CreateEmptyFile(CurrentReliefName());\n}\n",
+       {5}},
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const fs::path root = fs::path(Path("whole" + std::to_string(i)));
+    fs::create_directories((root / cases[i].file).parent_path());
+    std::ofstream(root / cases[i].file) << cases[i].source;
+    std::vector<int> lines;
+    for (const auto& f : CheckWholeWrites(root)) lines.push_back(f.line);
+    EXPECT_EQ(lines, cases[i].lines) << cases[i].what;
+  }
 }
 
 // The check itself, on small trees: each way of naming the file is found,

@@ -67,6 +67,13 @@ void WriteReliefFrom(const std::string& path, int rows, int columns, float cell,
   out.write(reinterpret_cast<const char*>(cells.data()), std::streamsize(cells.size() * 2));
 }
 
+// A photo's heights, which no object rebuilds, on side x side cells of
+// 0.5 mm, named "Photo".
+inline void WritePhotoRelief(const std::filesystem::path& file, int side) {
+  WriteReliefFrom(file.string(), side, side, 0.5f, "Photo",
+                  [](int row, int column) { return (row * 7 + column * 13) % 400; });
+}
+
 // The header and the cells (row 0 first, as stored) of a 16-bit relief file;
 // false when the file is shorter than its header claims.
 inline bool ReadReliefCells(const std::filesystem::path& path, TReliefHeader& h,
@@ -115,6 +122,12 @@ struct TCellCount {
 inline void ExpectReliefCounts(const std::string& bytes, std::initializer_list<TCellCount> cells) {
   for (const TCellCount& c : cells)
     EXPECT_EQ(ReliefCountAt(bytes, c.x, c.y), c.count) << "at " << c.x << " " << c.y;
+}
+
+// Start-up to the relief module at 1280 x 800, as every relief run does:
+// the start key, Escape on the start window, the module's button.
+inline std::string IntoReliefModule() {
+  return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("1204 109", 300);
 }
 
 // Script steps of a dome made by values at 1280 x 800: VTR 2, "Dome",

@@ -49,6 +49,8 @@ constexpr int32_t kAcceptEntry = 13;
 constexpr int32_t kModeOptions = 3 | kCombineInvert | kCombineScale | kCombineAndClear;
 constexpr int16_t kNestingText = 9693;
 constexpr int16_t kNoToolText = 9694;
+// A copy from a layer without relief objects, two lines.
+constexpr int16_t kNothingToCopyText = 8961;
 
 void WarnTwo(const int16_t (&texts)[2]) {
   ShowWarning(GetText(texts[0], -39) + "\r\n" + GetText(texts[1], -39));
@@ -58,8 +60,8 @@ void SetLayer(int16_t layer, uint8_t redraw) {
   if (ReliefLayerHooks().SetCurrentLayer) ReliefLayerHooks().SetCurrentLayer(layer, redraw);
 }
 
-// False when the emptied relief could not be written (the error shown, the
-// relief as it was).
+// False when the backup or the emptied relief could not be written (the
+// error shown, the relief as it was).
 bool EmptyRelief(const TReliefHeader& h) {
   return !ReliefLayerHooks().FillNewRelief || ReliefLayerHooks().FillNewRelief(h, 0);
 }
@@ -174,9 +176,24 @@ void ChooseInsertLayer(int16_t& layer) {
   layer = chosen;
 }
 
+bool LayerFileHoldsReliefObjects(int16_t layer) {
+  std::string name;
+  LayerFileName(layer, name);
+  const std::vector<TElementRec> records = ReadWholeElementFile(name);
+  return std::any_of(records.begin(), records.end(), IsTaggedMove);
+}
+
 void CopyFromLayer(int16_t layer) {
-  // Emptied before the switch: when that cannot be written, the layer and
-  // the relief stay as they were.
+  // A layer without objects has no relief to copy: an emptied relief would
+  // be all the copy made of the user's.
+  if (!LayerFileHoldsReliefObjects(layer)) {
+    ShowWarning(GetText(kLayerText, -10) + " " + std::to_string(layer) + " " +
+                GetText(kNothingToCopyText, -39) + "\r\n" + GetText(kNothingToCopyText + 1, -39));
+    return;
+  }
+  // Emptied before the switch, the relief as it was kept as the backup
+  // first (Undo relief): when either cannot be written, the layer and the
+  // relief stay as they were.
   TReliefHeader h{};
   ReadCurrentReliefHeader(h);
   if (!EmptyRelief(h)) return;

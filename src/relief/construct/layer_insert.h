@@ -27,9 +27,13 @@ bool ComputeLayerInsert(int16_t layer, uint8_t mode, uint8_t redraw, int32_t n);
 bool LayerUsable(int16_t layer);
 void ChooseInsertLayer(int16_t& layer);
 // The layer's relief computed into the current relief, that layer made
-// current; when the emptied relief cannot be written (error text 8), the
-// layer and the relief stay as they were.
+// current; the relief as it was becomes the one-step backup first (Undo
+// relief gives it back, the layer stays). When the backup or the emptied
+// relief cannot be written (error text 8), or the layer holds no relief
+// object (a box that says so), the layer and the relief stay as they were.
 void CopyFromLayer(int16_t layer);
+// Whether the layer's file holds a relief object anywhere.
+bool LayerFileHoldsReliefObjects(int16_t layer);
 bool ObjectRasterMatchesRelief(int32_t n);
 void RecomputeLayerInsert(int32_t n);
 

@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "relief/construct/relief_kinds.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/files/restore_copies.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
@@ -119,38 +120,54 @@ bool CheckRecomputeDiskRoom(int32_t total, bool fromEmpty) {
   return false;
 }
 
-TReliefBeforeRecompute::TReliefBeforeRecompute() : copy_(WorkFolder + kReliefBeforeRecompute) {}
+TReliefBeforeRecompute::TReliefBeforeRecompute() = default;
 
 TReliefBeforeRecompute::~TReliefBeforeRecompute() { Release(); }
 
 bool TReliefBeforeRecompute::Keep() {
   const std::string relief = CurrentReliefName();
   const bool present = FileExists(relief);
-  if (present && !KeepRestoreCopy(relief, copy_)) return false;
-  // Without a relief before, a close leaves none.
-  HoldAside(present ? copy_ : std::string(), relief);
+  // The relief as it was becomes the one-step backup, which stays behind a
+  // finished recompute for Undo relief; a command that has kept its backup
+  // already (New relief's) keeps that one, and the copy here only serves to
+  // put the relief back.
+  asBackup_ = present && ReliefFileHasData(relief) && !IsHeldAside(ReliefBackupName(), relief);
+  if (asBackup_) {
+    if (!HoldReliefRestoreCopy()) return false;
+    copy_ = ReliefBackupName();
+  } else {
+    copy_ = WorkFolder + kReliefBeforeRecompute;
+    if (present && !KeepRestoreCopy(relief, copy_)) return false;
+    // Without a relief before, a close leaves none.
+    HoldAside(present ? copy_ : std::string(), relief);
+  }
   held_ = true;
   kept_ = present;
   return true;
 }
 
 void TReliefBeforeRecompute::Release() {
-  if (held_) ReleaseHeldAside(CurrentReliefName());
+  if (held_) {
+    if (asBackup_)
+      ReleaseParkedRelief(copy_);
+    else
+      ReleaseHeldAside(CurrentReliefName());
+  }
   held_ = false;
 }
 
 void TReliefBeforeRecompute::PutBack() {
   if (!held_) return;
-  if (kept_ && FileExists(copy_))
-    RenameWorkFile(copy_, CurrentReliefName());
-  else
+  if (!kept_)
     DeleteFileIfExists(CurrentReliefName());
+  else if (FileExists(copy_))
+    RenameWorkFile(copy_, CurrentReliefName());
   Release();
 }
 
 void TReliefBeforeRecompute::Drop() {
   if (!held_) return;
-  if (kept_) DeleteFileIfExists(copy_);
+  if (kept_ && !asBackup_) DeleteFileIfExists(copy_);
   Release();
 }
 

@@ -21,8 +21,9 @@ namespace zarn {
 
 // The new relief's routines, installed by the texture layer.
 struct TReliefLayerHooks {
-  // False (after error text 8, the relief as it was) when the emptied
-  // relief could not be written whole.
+  // The relief as it was kept as the command's one-step backup, then
+  // emptied; false (after error text 8, the relief as it was) when the
+  // backup or the emptied relief could not be written whole.
   std::function<bool(const TReliefHeader& header, int16_t value)> FillNewRelief;
   std::function<void(int16_t layer, uint8_t redraw)> SetCurrentLayer;
   std::function<void()> NewReliefCommand;
@@ -68,10 +69,12 @@ int32_t CountReliefObjects();
 // relief, for the emptied relief written beside the old one; false: stop.
 bool CheckRecomputeDiskRoom(int32_t total, bool fromEmpty);
 // The relief as it was before a recompute from an empty relief: a whole
-// copy (RELAR03.BAK) kept before the relief is emptied and held for a
-// close, so that a close, a confirmed Escape or a failure half way leaves
-// the relief byte for byte as it was. Without a relief before, it is
-// deleted again.
+// copy kept before the relief is emptied and held for a close, so that a
+// close, a confirmed Escape or a failure half way leaves the relief byte
+// for byte as it was. The copy is the one-step backup RELAR0.BAK, which a
+// finished recompute leaves as the Undo copy; within a command that has
+// kept that backup already (New relief) it is RELAR03.BAK, which goes
+// again. Without a relief before, the relief is deleted again.
 class TReliefBeforeRecompute {
  public:
   TReliefBeforeRecompute();
@@ -82,14 +85,15 @@ class TReliefBeforeRecompute {
   bool Keep();
   // The relief as it was comes back; the copy is used up.
   void PutBack();
-  // The recompute stands: the copy goes.
+  // The recompute stands: the backup stays as the Undo copy, a copy of
+  // its own goes.
   void Drop();
 
  private:
   void Release();
 
   std::string copy_;
-  bool held_ = false, kept_ = false;
+  bool held_ = false, kept_ = false, asBackup_ = false;
 };
 // The relief kept in `before`, then the current relief emptied (every cell
 // 0), or the new-relief command when there is none; false, with pending

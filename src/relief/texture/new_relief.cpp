@@ -13,6 +13,7 @@
 #include "foundation/texts.h"
 #include "platform/files.h"
 #include "relief/model/files/relief_files.h"
+#include "relief/model/files/relief_parking.h"
 #include "relief/model/files/relief_views.h"
 #include "relief/model/raster/raster_helpers.h"
 #include "ui/element_drawing.h"
@@ -40,7 +41,6 @@ constexpr int16_t kDisplaySection = 3;
 constexpr uint16_t kDisplaySectionSize = 122;
 constexpr size_t kReliefLayerByte = 88;
 constexpr float kLimit = 9999.999f;
-constexpr uint16_t kWriteErrorText = 8;
 // The limits of a relief the module takes: the Z offset, the height range,
 // the origin and the size.
 constexpr uint16_t kZLimitText = 8947, kRangeLimitText = 8948, kSizeLimitText = 8949;
@@ -155,8 +155,10 @@ float ProposedCellSize(const TBoxRec& area, int16_t proposalKind) {
 }
 
 bool FillNewRelief(const TReliefHeader& header, int16_t value) {
-  if (WriteFilledRelief(CurrentReliefName(), header, value)) return true;
-  ShowError(kWriteErrorText);
+  // A relief no object rebuilds (a photo, an import) would otherwise be gone
+  // for good: it becomes the backup first, for Undo relief.
+  if (ReplaceCurrentRelief([&] { return WriteFilledRelief(CurrentReliefName(), header, value); }))
+    return true;
   PendingErrorCode = 1;
   return false;
 }

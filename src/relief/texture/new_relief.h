@@ -53,8 +53,10 @@ void NewReliefOverWorkArea(float zValue, float range, float cellX, float cellY);
 void MakeNewRelief(int32_t rows, int32_t columns, int32_t fill, int32_t max, float cellX,
                    float cellY, float step, float originX, float originY, float zOffset);
 // Rewrites the current relief with the header and every cell the value,
-// through a temporary file that replaces it only when written whole.
-// Otherwise error text 8, pending error code 1, the relief as it was, false.
+// through a temporary file that replaces it only when written whole. The
+// relief as it was becomes the command's one-step backup first
+// (ReplaceCurrentRelief). Otherwise error text 8, pending error code
+// 1, the relief as it was, false.
 bool FillNewRelief(const TReliefHeader& header, int16_t value);
 // Makes the layer current (nothing for the current one): the old layer's
 // record count kept, section 3 byte 88, the drawing colour, the relief

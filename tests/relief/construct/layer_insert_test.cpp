@@ -14,6 +14,7 @@
 #include "foundation/texts.h"
 #include "machining/surface_properties.h"
 #include "platform/window.h"
+#include "relief/model/files/relief_header.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "ui/picture_menus.h"
@@ -184,12 +185,38 @@ TEST_F(LayerInsertTest, CopyEntryLeavesTheChosenLayerAndStoresNothing) {
   WriteObjectRaster(6, 6);
   const std::string layer2 = ReadFile(LayerFile(2));
   const std::string properties = ReadFile(kPropertyStoreName);
+  const std::string relief = ReadFile(CurrentReliefName());
   ObjectCommandRoutines().RunMenu = [](TMenuRec& m) { m.Selected = 2; };
-  LayerInsertCommand(1);
+  {
+    const THoldsOfCommand command;
+    LayerInsertCommand(1);
+  }
   EXPECT_EQ(CurrentLayer, 1);
   EXPECT_TRUE(ReliefIs(6));
   EXPECT_EQ(ReadFile(LayerFile(2)), layer2);
   EXPECT_EQ(ReadFile(kPropertyStoreName), properties);
+  // The relief as it was is the Undo copy, and the command's end left no
+  // hold that a close would put back.
+  EXPECT_EQ(ReadFile(ReliefBackupName()), relief);
+  EXPECT_EQ(HeldAsideCount(), 0u);
+}
+
+// The copy entry on a layer that holds contours but no relief object: the
+// box says so and that the relief stays; relief, backup and layer stay.
+TEST_F(LayerInsertTest, CopyEntryOnALayerWithoutObjectsSaysTheReliefStays) {
+  PutRecords(LayerFile(1), Outline(0, 1, 1));
+  WriteRelief(CurrentReliefName(), Flat(100), Cells(9));
+  WriteRelief(ReliefBackupName(), Flat(100), Cells(2));
+  const std::string relief = ReadFile(CurrentReliefName());
+  const std::string backup = ReadFile(ReliefBackupName());
+  ObjectCommandRoutines().RunMenu = [](TMenuRec& m) { m.Selected = 2; };
+  EXPECT_EQ(testing::CountBoxesAnsweringEach([] { LayerInsertCommand(1); }), 1u);
+  EXPECT_EQ(LastMessageBox().text,
+            "Layer 1 holds no relief objects to copy:\r\nthe relief stays as it was.");
+  EXPECT_EQ(CurrentLayer, 2);
+  EXPECT_EQ(ReadFile(CurrentReliefName()), relief);
+  EXPECT_EQ(ReadFile(ReliefBackupName()), backup);
+  EXPECT_TRUE(recomputed.empty());
 }
 
 TEST_F(LayerInsertTest, AcceptedNewInsertIsStoredWithItsRaster) {

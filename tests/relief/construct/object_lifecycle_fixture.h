@@ -50,6 +50,7 @@ class ObjectLifecycleFixture : public ReliefFixture {
                                            {58, "Invalid values or data!"},
                                            {82, "Click or frame the elements to work on."},
                                            {787, "OK"},
+                                           {1511, "Layer"},
                                            {1460, "New relief"},
                                            {1930, "The cell size does not divide the area."},
                                            {1931, "Points"},
@@ -62,8 +63,10 @@ class ObjectLifecycleFixture : public ReliefFixture {
                                            {2277, "This layer holds no relief"},
                                            {2278, "objects in its first 500 records!"},
                                            {3178, "There is no relief yet!"},
-                                           {4105, "The relief is too large!"}},
-                                          7100));
+                                           {4105, "The relief is too large!"},
+                                           {8961, "holds no relief objects to copy:"},
+                                           {8962, "the relief stays as it was."}},
+                                          9000));
     OpenTextFile();
     kept_.workArea = WorkArea;
     kept_.currentLayer = CurrentLayer;

@@ -44,12 +44,6 @@ void WriteToolTip(const std::filesystem::path& file) {
   });
 }
 
-// A photo's heights, which no object rebuilds, on `side` x `side` cells.
-void WritePhotoRelief(const std::filesystem::path& file, int side) {
-  testing::WriteReliefFrom(file.string(), side, side, 0.5f, "Photo",
-                           [](int row, int column) { return (row * 7 + column * 13) % 400; });
-}
-
 // As in the first test: the file, "Values", X 30, Y 20, OK, a click on
 // "Calculate".
 std::string ToolTipStampedAtThirtyTwenty() {
@@ -162,7 +156,7 @@ TEST(ReliefInsertRun, ATypedPlacementStampsTheToolTipIntoTheRelief) {
 // byte, and the view loses the stamped cone.
 TEST(ReliefInsertRun, UndoReliefGivesBackTheReliefAsItWasBeforeTheStamp) {
   testing::ScriptedRun run("relief-insert-undo");
-  WritePhotoRelief(run.home / "RELAR0.TMR", 200);
+  testing::WritePhotoRelief(run.home / "RELAR0.TMR", 200);
   WriteToolTip(run.home / "TOOL.ZRL");
   const std::string photo = ReadWholeFile(run.home / "RELAR0.TMR");
   const std::string script = ToolTipStampedAtThirtyTwenty() + "settle\n" + Idle(60) +
@@ -183,13 +177,41 @@ TEST(ReliefInsertRun, UndoReliefGivesBackTheReliefAsItWasBeforeTheStamp) {
   EXPECT_GT(testing::DifferingPixels(stamped, undone, 265, 586, 310, 630), 100);
 }
 
+// The photo stamped, the stamp undone, then "Recompute objects" (Objects,
+// its entry at (110, 164)): the recompute starts from an empty relief and
+// stamps the cone again; "Undo relief" after it (now from the Objects
+// menu, whose page the side menu shows) gives back the photo byte for
+// byte.
+TEST(ReliefInsertRun, UndoReliefAfterARecomputeGivesBackTheReliefBeforeIt) {
+  testing::ScriptedRun run("relief-insert-recompute");
+  testing::WritePhotoRelief(run.home / "RELAR0.TMR", 200);
+  WriteToolTip(run.home / "TOOL.ZRL");
+  const std::string photo = ReadWholeFile(run.home / "RELAR0.TMR");
+  const std::string undo = Click("1178 238", 20) + "settle\n" + "key J\n" + "settle\n" + Idle(40);
+  const std::string script = ToolTipStampedAtThirtyTwenty() + "settle\n" + Idle(60) + undo +
+                             "key Alt+O\n" + Idle(20) + Click("110 164", 30) + "settle\n" + Idle(60) +
+                             run.Shot("recomputed.bmp") + "key Alt+O\n" + Idle(20) +
+                             Click("110 368", 30) + "key J\nsettle\n" + Idle(40) +
+                             run.Shot("undone.bmp");
+  ASSERT_EQ(run.Run(script, "1280x800"), 0);
+  EXPECT_TRUE(ReadWholeFile(run.home / "RELAR0.TMR") == photo);
+  platform::Surface recomputed, undone;
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "recomputed.bmp").string(), recomputed),
+            platform::BmpError::None);
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "undone.bmp").string(), undone),
+            platform::BmpError::None);
+  // The cone around its tip at (287, 608) on the emptied relief, then the
+  // photo without it.
+  EXPECT_GT(testing::DifferingPixels(recomputed, undone, 265, 586, 310, 630), 100);
+}
+
 // The same stamp on a disk too full for the relief's backup (every file is
 // held below the photo's size, which the window's pictures stay under):
 // the write error is shown, and neither the relief nor the object list
 // changes, at the end and after a second start.
 TEST(ReliefInsertRun, WithNoRoomForTheBackupNothingIsStamped) {
   testing::ScriptedRun run("relief-insert-full");
-  WritePhotoRelief(run.home / "RELAR0.TMR", 1300);
+  testing::WritePhotoRelief(run.home / "RELAR0.TMR", 1300);
   WriteToolTip(run.home / "TOOL.ZRL");
   const std::string photo = ReadWholeFile(run.home / "RELAR0.TMR");
   const std::string objects = ReadWholeFile(run.home / "EIGENSCH.TMP");

@@ -23,11 +23,6 @@ using testing::Click;
 using testing::Idle;
 using testing::ReadWholeFile;
 
-// Start-up to the relief module, as every relief run does.
-std::string IntoReliefModule() {
-  return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("1204 109", 300);
-}
-
 // Objects, Object list, one row down.
 std::string SecondRowOfTheList() {
   return "key Alt+O\n" + Idle(20) + Click("100 181", 60) + "key Down\n" + Idle(20);
@@ -66,7 +61,7 @@ TEST(ReliefObjectUndoRun, UndoRightAfterADeleteFromTheListBringsTheObjectBackWho
     // The bin under the list, the answer (the view is drawn again), Escape
     // (it closes the list where the answer left it open), the undo arrow;
     // then the list again.
-    ASSERT_EQ(run.Run(IntoReliefModule() + dome + dome + SecondRowOfTheList() +
+    ASSERT_EQ(run.Run(testing::IntoReliefModule() + dome + dome + SecondRowOfTheList() +
                           Click("1007 403", 40) + Click(c.button, 0) + "settle\n" + Idle(20) + "key Esc\n" + Idle(40) +
                           Click("693 39", 40) + "settle\n" + Idle(20) + SecondRowOfTheList() +
                           run.Shot("list.bmp"),

@@ -9,6 +9,7 @@
 
 #include "foundation/held_aside.h"
 #include "foundation/texts.h"
+#include "relief/model/files/relief_parking.h"
 #include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/paced_input.h"
@@ -197,6 +198,34 @@ TEST_F(ReliefRecomputeTest, AStoppedOrClosedRecomputeLeavesTheReliefAsItWas) {
     EXPECT_EQ(HeldAsideCount(), 0u);
     SetReliefKindRoutines(testing::kProbeKind, probe);
     PendingErrorCode = 0;
+  }
+}
+
+// A finished recompute from an empty relief leaves the relief as it was as
+// the one-step backup, for Undo relief. Inside a command that has kept its
+// backup already (as New relief does before its recompute), that backup
+// stays as it is: here the relief of 9s either way, the recompute's result
+// 5s, and nothing else kept.
+TEST_F(ReliefRecomputeTest, AFinishedRecomputeLeavesOneBackupACommand) {
+  for (const bool keptBefore : {false, true}) {
+    SCOPED_TRACE(keptBefore ? "inside a command with its backup" : "alone");
+    WriteRelief(CurrentReliefName(), Flat(9), Cells(9));
+    const std::string nines = ReadFile(CurrentReliefName());
+    WriteObjectRaster(1, 5);
+    WriteFile(kPropertyStoreName, ProbeLine(1, 4));
+    PutRecords(ReliefDrawingLayerFile, Outline(1, 1, 1));
+    {
+      const THoldsOfCommand command;
+      if (keptBefore) {
+        ASSERT_TRUE(HoldReliefRestoreCopy());
+        WriteRelief(CurrentReliefName(), Flat(9), Cells(3));
+      }
+      RecomputeReliefObjects(1);
+    }
+    EXPECT_TRUE(AllAre(AllCells(), 5));
+    EXPECT_EQ(ReadFile(ReliefBackupName()), nines);
+    EXPECT_FALSE(Exists("RELAR03.BAK"));
+    EXPECT_EQ(HeldAsideCount(), 0u);
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/checked_files.h"
+#include "foundation/held_aside.h"
 #include "support/file_size_limit.h"
 #include "support/folder_listing.h"
 #include "support/message_boxes.h"
@@ -237,6 +238,41 @@ TEST_F(NewReliefTest, ANewReliefTheDiskCannotHoldKeepsTheOldReliefAndItsObjects)
   EXPECT_FLOAT_EQ(WorkArea.Max.X, 400.0f);
   EXPECT_EQ(testing::FilesBeginning(".", "RELAR0"), (std::vector<std::string>{"RELAR0.TMR"}));
   PendingErrorCode = 0;
+}
+
+// A new relief in place of the current one keeps the relief before it as
+// the one-step backup (Undo relief), once a command: a second within the
+// same command leaves that backup. One the disk cannot hold leaves the
+// relief and the older backup as they were, and no copy beside them.
+TEST_F(NewReliefTest, ANewReliefKeepsTheReliefBeforeItAsTheBackupOnceACommand) {
+  WriteRelief(CurrentReliefName(), Flat(50), Cells(7));
+  WriteRelief(ReliefBackupName(), Flat(50), Cells(2));
+  const std::string sevens = ReadFile(CurrentReliefName());
+  const std::string older = ReadFile(ReliefBackupName());
+  TReliefHeader big{};
+  FillReliefHeader(big, 200, 200, 0, 50, 1.0f, 1.0f, 0.01f, 0.0f, 0.0f, 0.0f, "Big");
+  uint32_t boxes = 0;
+  {
+    // The old relief (288 bytes) fits, 200 x 200 cells (80 128 bytes) do not.
+    const testing::FileSizeLimit limit(1000);
+    const THoldsOfCommand command;
+    boxes = testing::CountMessageBoxes([&] { EXPECT_FALSE(FillNewRelief(big, 0)); });
+  }
+  EXPECT_EQ(boxes, 1u);
+  EXPECT_EQ(LastMessageBox().text, "Write error");
+  EXPECT_EQ(ReadFile(CurrentReliefName()), sevens);
+  EXPECT_EQ(ReadFile(ReliefBackupName()), older);
+  EXPECT_EQ(testing::FilesBeginning(".", "RELAR0"),
+            (std::vector<std::string>{"RELAR0.BAK", "RELAR0.TMR"}));
+  PendingErrorCode = 0;
+  {
+    const THoldsOfCommand command;
+    EXPECT_TRUE(FillNewRelief(Flat(50), 0));
+    EXPECT_TRUE(FillNewRelief(Flat(50), 3));
+  }
+  EXPECT_EQ(ReadFile(ReliefBackupName()), sevens);
+  EXPECT_EQ(RowsOf(CurrentReliefName(), kColumns), Cells(3));
+  EXPECT_EQ(HeldAsideCount(), 0u);
 }
 
 // A cell of 0.0000001 mm over 400 mm is 4 000 000 001 columns: past the

@@ -19,6 +19,7 @@ namespace zarn {
 namespace {
 
 constexpr int16_t kNoReliefText = 3178;
+constexpr uint16_t kWriteErrorText = 8;
 constexpr uint16_t kHeaderUnits = 64;        // 2-byte units
 constexpr uint32_t kHeaderRecords = 32;      // 4-byte records
 constexpr int64_t kMinUnitsWithData = 128;   // a header and more
@@ -154,6 +155,35 @@ bool HoldReliefRestoreCopy() {
   ForgetHeldFrom(copy);
   if (!KeepRestoreCopy(home, copy)) return false;
   HoldAside(copy, home);
+  return true;
+}
+
+bool ReplaceCurrentRelief(const std::function<bool()>& write) {
+  const std::string home = CurrentReliefName(), backup = ReliefBackupName();
+  const bool keep = ReliefFileHasData(home) && !IsHeldAside(backup, home);
+  // The copy waits beside the backup until the new relief stands, so that
+  // a failed write leaves the older backup as it was.
+  const std::string copy = backup.substr(0, backup.size() - 3) + "NEU";
+  if (keep) {
+    ForgetHeldFrom(copy);
+    if (!KeepRestoreCopy(home, copy)) return false;
+    HoldAside(copy, home);
+  }
+  if (!write()) {
+    if (keep) {
+      ReleaseHeldAside(copy, home);
+      DeleteFileIfExists(copy);
+    }
+    ShowError(kWriteErrorText);
+    return false;
+  }
+  if (keep) {
+    ReleaseHeldAside(copy, home);
+    ForgetHeldFrom(backup);
+    RenameWorkFile(copy, backup);
+    // Held for the rest of the command, which keeps this backup.
+    HoldAside(backup, home);
+  }
   return true;
 }
 

@@ -39,5 +39,16 @@ void EndReliefCopy(const std::string& copy, bool putBack);
 // and false when it cannot be made whole) while the command changes the
 // relief in place; held until the command's runner ends it.
 bool HoldReliefRestoreCopy();
+// The current relief replaced as a whole (emptied, or a new relief in its
+// place) by `write`, which writes it through a temporary file and says
+// whether the new relief stands. A checked copy of the relief as it was is
+// kept and held first, and becomes the one-step backup, held until the
+// command's runner ends it, once the new relief stands: Undo relief gives
+// it back. Once a command: while the command's backup is held (kept or
+// parked by the same command), it stays as it is, and with no relief with
+// cells there is nothing to keep. False, text 8 shown, when no whole copy
+// could be written (nothing is written) or `write` failed (the relief and
+// the older backup as they were).
+[[nodiscard]] bool ReplaceCurrentRelief(const std::function<bool()>& write);
 
 }  // namespace zarn
