@@ -122,7 +122,9 @@ constexpr int64_t kReliefHeaderBytes = 64;
 
 // The question of the session's end, asked by the other routes that empty
 // the relief too.
-std::string WorkDataQuestion(uint8_t what) { return WorkDataSubject(what) + "\r\n" + GetText(40, -39); }
+std::string WorkDataQuestion(uint8_t what) {
+  return WorkDataSubject(what) + "\r\n" + GetText(40, -39);
+}
 
 void AfterOpen() {
   UpdateAllLayerCounts();

@@ -262,16 +262,20 @@ void EnsureLayerCount(int16_t n) {
 bool WriteDrawingLayers(std::vector<uint8_t>& out, const std::string& joined) {
   // The files themselves count, not the kept counts, which a command may
   // not have refreshed yet.
+  // A file's whole records; false when one that holds some cannot be read.
+  const auto read = [](const std::string& name, std::vector<uint8_t>& bytes) {
+    if (name.empty() || GetFileSize(name) < kRecordSize) return true;
+    const std::vector<uint8_t> whole = WholeFile(name);
+    const size_t records = whole.size() / size_t(kRecordSize);
+    bytes.insert(bytes.end(), whole.begin(), whole.begin() + ptrdiff_t(records * size_t(kRecordSize)));
+    return whole.size() >= size_t(kRecordSize);
+  };
   const auto bytesOf = [&](int16_t layer) {
     std::string name;
     LayerFileName(layer, name);
-    std::vector<uint8_t> bytes = GetFileSize(name) >= kRecordSize ? WholeFile(name) : std::vector<uint8_t>();
-    bool whole = GetFileSize(name) < kRecordSize || bytes.size() >= size_t(kRecordSize);
-    if (layer == CurrentLayer && !joined.empty() && GetFileSize(joined) >= kRecordSize) {
-      const std::vector<uint8_t> more = WholeFile(joined);
-      if (more.size() < size_t(kRecordSize)) whole = false;
-      bytes.insert(bytes.end(), more.begin(), more.begin() + more.size() / kRecordSize * kRecordSize);
-    }
+    std::vector<uint8_t> bytes;
+    bool whole = read(name, bytes);
+    if (layer == CurrentLayer) whole = read(joined, bytes) && whole;
     return std::make_pair(std::move(bytes), whole);
   };
   int64_t total = 0;
