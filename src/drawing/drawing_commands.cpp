@@ -5,6 +5,8 @@
 
 #include "drawing/drawing_file.h"
 #include "drawing/element_import.h"
+#include "drawing/drawing_layers.h"
+#include "drawing/left_selection.h"
 #include "drawing/selection.h"
 #include "fonts/text_line_file.h"
 #include "foundation/drawing_device.h"
@@ -16,6 +18,7 @@
 #include "foundation/short_strings.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
+#include "foundation/yes_no_answer.h"
 #include "ui/buttons.h"
 #include "ui/dialog_frames.h"
 #include "ui/drawing_frame.h"
@@ -97,10 +100,30 @@ std::string RecentLabel(std::string name) {
   return name;
 }
 
-void CurrentLayerBack() {
+// False when the selection stayed selected (text 8 shown by the copy).
+[[nodiscard]] bool CurrentLayerBack() {
   std::string layer;
   CurrentLayerFileName(layer);
-  ReturnSelectionTo(layer);
+  return GiveSelectionBack(layer, kCopyDraw);
+}
+
+// The parked selection's records, which the drawing file holds too; empty
+// when nothing of the user's is parked.
+std::string ParkedSelectionFile() {
+  return SelectionParked() ? WorkFolder + kIntermediateFile : std::string();
+}
+
+bool HoldsRecords(const std::string& name) {
+  return !name.empty() && FileExists(name) && CountElementRecords(name) > 0;
+}
+
+// The relief work file holds a relief once it is larger than its header.
+constexpr int64_t kReliefHeaderBytes = 64;
+
+// The question of the session's end, asked by the other routes that empty
+// the relief too.
+std::string WorkDataQuestion(uint8_t what) {
+  return WorkDataSubject(what) + "\r\n" + GetText(40, -39);
 }
 
 void AfterOpen() {
@@ -148,37 +171,116 @@ void AddRecentFile(const std::string& name, bool checkExists) {
   WriteRecentFiles(names);
 }
 
+std::function<bool()> SaveReliefHook;
+
 bool DrawingHasContent() {
-  CurrentLayerBack();
+  // A selection that cannot go back is the user's work all the same.
+  (void)CurrentLayerBack();
   // Counted afresh: a stale count must never make a drawing look empty.
   UpdateAllLayerCounts();
   bool layers = false, texts = false;
   DrawingHasContent(layers, texts);
-  return layers || texts;
+  return layers || texts || (SelectionActive != 0 && HoldsRecords(SelectionFilePath())) ||
+         HoldsRecords(ParkedSelectionFile());
 }
 
-bool AskSaveDrawing() {
-  if (!DrawingHasContent()) return false;
-  return AskYesNo(GetText(605, -39) + "\r\n" + GetText(40, -39));
+bool ReliefHoldsData() { return GetFileSize(WorkFolder + "RELAR0.TMR") > kReliefHeaderBytes; }
+
+std::string WorkDataSubject(uint8_t what) {
+  const std::string drawing = GetText(738, -12);
+  const std::string texts = GetText(2885, -19);
+  const std::string relief = GetText(697, -19);
+  switch (what) {
+    case 1: return drawing;
+    case 2: return texts;
+    case 3: return drawing + " + " + texts;
+    case 4: return relief;
+    case 5: return drawing + " + " + relief;
+    case 6: return texts + " + " + relief;
+    default: return drawing + ", " + texts + " + " + relief;
+  }
 }
+
+uint8_t WorkDataPresent(bool withRelief) {
+  uint8_t what = 0;
+  if (DrawingHasContent()) {
+    bool layers = false, texts = false;
+    DrawingHasContent(layers, texts);
+    // A selection left selected or parked counts as the drawing's.
+    what = uint8_t((layers || !texts ? 1 : 0) | (texts ? 2 : 0));
+  }
+  if (withRelief && ReliefHoldsData()) what |= 4;
+  return what;
+}
+
+bool TakeSelectionHome() {
+  if (SelectionParked() && !TakeBackParkedSelection()) return false;
+  return CurrentLayerBack();
+}
+
+bool SaveWorkData(uint8_t what) {
+  bool saved = (what & 3) == 0 || SaveDrawing(1);
+  if (saved && (what & 4) != 0) {
+    WriteStatusLine(1, GetText(1042, -39), kStatusWhite, kStatusBlack);
+    saved = SaveReliefHook && SaveReliefHook();
+    ResetStatusLine();
+  }
+  return saved;
+}
+
+TClearAnswer ReadyToClearDrawing(TClearQuestion question, bool reliefGoes, uint8_t* found) {
+  if (found != nullptr) *found = 0;
+  // Nothing is cleared while the user's selection stands outside its layer.
+  if (!TakeSelectionHome()) return TClearAnswer::kCancel;
+  uint8_t what = WorkDataPresent(reliefGoes);
+  if (question == TClearQuestion::kProject) what &= 4;
+  if (found != nullptr) *found = what;
+  if (what == 0) return TClearAnswer::kNothing;
+  TClearAnswer answer = TClearAnswer::kCancel;
+  if (question == TClearQuestion::kSaveBox) {
+    WaitMouseRelease();
+    int16_t box = 0;
+    ButtonMessageBox("", WorkDataQuestion(what), GetText(100, -39), "SpeichUnter",
+                     GetText(101, -39), "LOESCHEN", GetText(609, -39), "Abbruch", 0, 0, box);
+    if (box == 1) answer = TClearAnswer::kSaved;
+    else if (box == 2) answer = TClearAnswer::kDiscard;
+  } else {
+    // A drawing alone is asked about as ever; once the relief goes too the
+    // question names it, as the one at the session's end does. A close or
+    // Escape cancels.
+    const std::string text = (what & 4) != 0 || question == TClearQuestion::kExitYesNo
+                                 ? WorkDataQuestion(what)
+                                 : GetText(605, -39) + "\r\n" + GetText(40, -39);
+    switch (AskYesNoOrLeave(text)) {
+      case TYesNoAnswer::kYes: answer = TClearAnswer::kSaved; break;
+      case TYesNoAnswer::kNo: answer = TClearAnswer::kDiscard; break;
+      case TYesNoAnswer::kLeft: answer = TClearAnswer::kCancel; break;
+    }
+  }
+  if (answer != TClearAnswer::kSaved) return answer;
+  // Only what reached its file may go: a save that failed or was
+  // cancelled keeps every work file and counts as a cancel.
+  if (question == TClearQuestion::kStartNew) {
+    ClearStatusLine();
+    OutTextXY(8, 32, GetText(606, -39));
+  }
+  const bool saved = SaveWorkData(what);
+  ResetStatusLine();
+  return saved ? TClearAnswer::kSaved : TClearAnswer::kCancel;
+}
+
+bool GoesOn(TClearAnswer answer) { return answer != TClearAnswer::kCancel; }
 
 bool ConfirmSaveBeforeOpen() {
-  if (!DrawingHasContent()) return false;
-  UpdateAllLayerCounts();
-  ZoomToExtents("", 2);
-  ResetWriteMode();
-  return AskSaveDrawing() && !SaveDrawing(1);
-}
-
-void OfferSaveDrawing() {
-  if (!DrawingHasContent()) return;
-  bool yes = false;
-  AskYesNoTwoLines(GetText(605, -39), GetText(40, -39), yes);
-  if (!yes) return;
-  ClearStatusLine();
-  OutTextXY(8, 32, GetText(606, -39));
-  SaveDrawing(1);
-  ResetStatusLine();
+  bool layers = false, texts = false;
+  DrawingHasContent(layers, texts);
+  if (layers) {
+    // The drawing the question is about, shown whole.
+    UpdateAllLayerCounts();
+    ZoomToExtents("", 2);
+    ResetWriteMode();
+  }
+  return !GoesOn(ReadyToClearDrawing(TClearQuestion::kOpen, true));
 }
 
 bool LoadDrawing(const std::string& fileName) {
@@ -224,7 +326,7 @@ void OpenDrawingDialog(uint8_t mode) {
 }
 
 void OpenWithDialog() {
-  if (AskSaveDrawing() && !SaveDrawing(1)) return;
+  if (!GoesOn(ReadyToClearDrawing(TClearQuestion::kOpen, true))) return;
   OpenDrawingDialog(0);
   QueueSelectLayer();
   ResetStatusLine();
@@ -254,7 +356,7 @@ void OpenCommand() {
     return;
   }
   // A wanted save that did not happen keeps the drawing as it is.
-  if (AskSaveDrawing() && !SaveDrawing(1)) return;
+  if (!GoesOn(ReadyToClearDrawing(TClearQuestion::kOpen, true))) return;
   if (!LoadDrawing(name)) return;
   AfterOpen();
   QueueSelectLayer();
@@ -262,6 +364,9 @@ void OpenCommand() {
 }
 
 bool SaveDrawing(uint8_t mode) {
+  // The selection goes back before anything is written; when it cannot,
+  // nothing is (text 8 shown), as a drawing without it is not the user's.
+  if (!CurrentLayerBack()) return false;
   if (!DrawingHasContent()) return false;
   std::string name = CurrentDrawingName();
   bool written = false;
@@ -275,11 +380,13 @@ bool SaveDrawing(uint8_t mode) {
     name = proposed;
     chosen = !name.empty();
   }
-  if (chosen) {
-    CurrentLayerBack();
+  // The dialog has moved nothing into the selection; checked all the same.
+  if (chosen && CurrentLayerBack()) {
     UpdateCurrentLayerCount();
     if (mode == 0) WriteStatusLine(1, GetText(739, -12), kStatusWhite, kStatusBlack);
-    written = WriteDrawingFile("", name, 255);
+    // A selection parked by a module stays parked and is written with its
+    // layer.
+    written = WriteDrawingFile(ParkedSelectionFile(), name, 255);
     // Only a drawing that reached the disk becomes the current one.
     if (written) {
       AddRecentFile(name, false);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,55 @@ void ExportDrawingFile(const std::string& elementFile, uint16_t mode);
 void EditFileNote();
 
 // The selection back to its layer; true when a text line or a layer record
-// exists.
+// exists, or records of the user's stand in the selection (one that could
+// not go back) or parked in the intermediate.
 bool DrawingHasContent();
-// The yes/no question "save the drawing first?" when it holds data; false
-// for an empty drawing.
-bool AskSaveDrawing();
-// True when opening must be abandoned: the user wanted to save and then
-// cancelled (or failed) the save as.
-bool ConfirmSaveBeforeOpen();
-void OfferSaveDrawing();
+// The relief work file holds a relief.
+bool ReliefHoldsData();
+// What the work data questions name: bit 0 the drawing, bit 1 the text
+// lines, bit 2 the relief.
+std::string WorkDataSubject(uint8_t what);
+// Those bits for the work data there is (the relief only `withRelief`); the
+// selection goes back first.
+uint8_t WorkDataPresent(bool withRelief);
+// A selection parked by a module taken back, then the selection given back
+// to the current layer; false when either stayed where it was (text 8
+// shown).
+[[nodiscard]] bool TakeSelectionHome();
+// Saves what the bits name: the drawing through the save-as dialog, the
+// relief through SaveReliefHook. True only when every wanted file was
+// written.
+[[nodiscard]] bool SaveWorkData(uint8_t what);
+// Saves the current relief (installed by the shell); true when written.
+extern std::function<bool()> SaveReliefHook;
+
+// The question each route asks before the drawing is cleared or replaced.
+enum class TClearQuestion : uint8_t {
+  kSaveBox,    // save, discard or cancel (New drawing, Clear work data)
+  kExitYesNo,  // yes or no, worded by what there is (the session's end)
+  kOpen,       // yes or no: another drawing replaces this one
+  kStartNew,   // yes or no: the start window's new drawing
+  kProject,    // yes or no about the relief alone: the drawing is saved
+               // with the project
+};
+enum class TClearAnswer : uint8_t {
+  kNothing,  // no work data: nothing asked
+  kSaved,    // every wanted file written
+  kDiscard,  // the user chose not to save
+  kCancel,   // a close, Escape or Cancel, a failed or cancelled save, or a
+             // selection that could not go back: nothing may be cleared
+};
+// The one way before any route clears the work files or loads another
+// drawing: the user's selection home first (a cancel when it cannot come),
+// then the route's question whenever the drawing (and, where the route
+// empties it, `reliefGoes`, the relief) holds data, and the save of all of
+// it on yes. `found` receives WorkDataPresent's bits.
+[[nodiscard]] TClearAnswer ReadyToClearDrawing(TClearQuestion question, bool reliefGoes,
+                                               uint8_t* found = nullptr);
+// The route may go on.
+[[nodiscard]] bool GoesOn(TClearAnswer answer);
+// True when opening must be abandoned (ReadyToClearDrawing with the open
+// question cancelled); the drawing is shown whole first.
+[[nodiscard]] bool ConfirmSaveBeforeOpen();
 
 }  // namespace zarn

@@ -261,26 +261,38 @@ void EnsureLayerCount(int16_t n) {
   WriteSection(3, section3, sizeof section3);
 }
 
-bool WriteDrawingLayers(std::vector<uint8_t>& out) {
+bool WriteDrawingLayers(std::vector<uint8_t>& out, const std::string& joined) {
   // The files themselves count, not the kept counts, which a command may
   // not have refreshed yet.
+  // A file's whole records; false when one that holds some cannot be read.
+  const auto read = [](const std::string& name, std::vector<uint8_t>& bytes) {
+    if (name.empty() || GetFileSize(name) < kRecordSize) return true;
+    const std::vector<uint8_t> whole = WholeFile(name);
+    const size_t records = whole.size() / size_t(kRecordSize);
+    bytes.insert(bytes.end(), whole.begin(), whole.begin() + ptrdiff_t(records * size_t(kRecordSize)));
+    return whole.size() >= size_t(kRecordSize);
+  };
+  const auto bytesOf = [&](int16_t layer) {
+    std::string name;
+    LayerFileName(layer, name);
+    std::vector<uint8_t> bytes;
+    bool whole = read(name, bytes);
+    if (layer == CurrentLayer) whole = read(joined, bytes) && whole;
+    return std::make_pair(std::move(bytes), whole);
+  };
   int64_t total = 0;
   for (int16_t layer = 0; layer <= HighestLayer; ++layer) {
     std::string name;
     LayerFileName(layer, name);
     total += std::max<int64_t>(GetFileSize(name), 0) / kRecordSize;
   }
+  if (!joined.empty()) total += std::max<int64_t>(GetFileSize(joined), 0) / kRecordSize;
   if (total < 2) return true;
   bool ok = true;
   for (int16_t layer = 0; layer <= HighestLayer; ++layer) {
-    std::string name;
-    LayerFileName(layer, name);
-    if (GetFileSize(name) < kRecordSize) continue;
-    const std::vector<uint8_t> bytes = WholeFile(name);
-    if (bytes.size() < size_t(kRecordSize)) {
-      ok = false;
-      continue;
-    }
+    const auto [bytes, whole] = bytesOf(layer);
+    ok = ok && whole;
+    if (bytes.size() < size_t(kRecordSize)) continue;
     const TElementRec layerSwitch{128, float(layer), 0, 0};
     Append(out, &layerSwitch, sizeof layerSwitch);
     for (size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
@@ -338,7 +350,7 @@ bool WriteDrawingFile(const std::string& elementFile, const std::string& fileNam
   // The layer data by mode.
   header.SectionOffsets[0] = int32_t(out.size());
   if (mode == 255) {
-    ok = WriteDrawingLayers(out) && ok;
+    ok = WriteDrawingLayers(out, elementFile) && ok;
   } else if (mode == 1 || mode == 2) {
     const std::vector<uint8_t> bytes = WholeFile(elementFile);
     if (bytes.size() > 1) Append(out, bytes.data(), bytes.size());

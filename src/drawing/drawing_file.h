@@ -40,16 +40,19 @@ enum DrawingFileDamage : int16_t {
   kDamageWriteCheck = 4947,   // the written file did not read back the same
 };
 
-// Writes the drawing file. Mode 255 the whole drawing; modes 1 and 2 the
+// Writes the drawing file. Mode 255 the whole drawing, with the records of
+// the element file (when named: a parked selection) after those of the
+// current layer; modes 1 and 2 the
 // element file as the layer section, mode 1 without any further section,
 // mode 2 with the help lines, layer tools, frame, properties and layer
 // machining. False when nothing was written (error box text 8 shown): the
 // file under that name is then exactly as it was.
 bool WriteDrawingFile(const std::string& elementFile, const std::string& fileName, uint16_t mode);
-// The layer section of the whole drawing appended to `out`; the tagged
-// objects of the move-to records join the used-object list. False when a
-// layer file could not be read.
-bool WriteDrawingLayers(std::vector<uint8_t>& out);
+// The layer section of the whole drawing appended to `out`, the records of
+// `joined` (when named) after the current layer's; the tagged objects of
+// the move-to records join the used-object list. False when a file could
+// not be read.
+bool WriteDrawingLayers(std::vector<uint8_t>& out, const std::string& joined = "");
 
 // Reads the drawing file: mode 0 in place of the current drawing, mode 1
 // into it (text lines and layers appended). False when the file was refused

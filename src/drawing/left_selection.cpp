@@ -140,6 +140,8 @@ bool TakeBackParkedSelection() {
   return whole;
 }
 
+bool SelectionParked() { return IntermediateIsTheUsers(ReadPhase()); }
+
 LeftSelection RecoverLeftSelection() {
   SettleParkedSelection();
   const std::string selection = SelectionFilePath();

@@ -34,6 +34,9 @@ enum class LeftSelection {
 // False when it could not be taken whole: it stays parked under the mark
 // (text 8 shown).
 [[nodiscard]] bool TakeBackParkedSelection();
+// The mark says the intermediate holds the user's selection, whichever
+// module parked it.
+bool SelectionParked();
 
 // At start-up, before anything uses the selection: a selection left in the
 // selection file, or in the intermediate under the mark (the module's own

@@ -13,7 +13,6 @@
 #include "foundation/settings_file.h"
 #include "foundation/folders.h"
 #include "foundation/texts.h"
-#include "foundation/yes_no_answer.h"
 #include "shell/main_loop.h"
 #include "shell/command_note.h"
 #include "construct/layer_transforms.h"
@@ -21,7 +20,6 @@
 #include "machining/layout_menu.h"
 #include "shell/startup.h"
 #include "machining/tool_table.h"
-#include "relief/model/files/relief_commands.h"
 #include "ui/field_dialogs.h"
 #include "ui/info_panel.h"
 #include "ui/view_content.h"
@@ -34,26 +32,7 @@ namespace zarn {
 
 namespace {
 
-// The relief work file holds a relief once it is larger than its header.
-constexpr int64_t kReliefHeaderBytes = 64;
 constexpr uint16_t kKeepRelief = 0x0800;
-
-bool ReliefPresent() { return GetFileSize(WorkFolder + "RELAR0.TMR") > kReliefHeaderBytes; }
-
-std::string Subject(uint8_t what) {
-  const std::string drawing = GetText(738, -12);
-  const std::string texts = GetText(2885, -19);
-  const std::string relief = GetText(697, -19);
-  switch (what) {
-    case 1: return drawing;
-    case 2: return texts;
-    case 3: return drawing + " + " + texts;
-    case 4: return relief;
-    case 5: return drawing + " + " + relief;
-    case 6: return texts + " + " + relief;
-    default: return drawing + ", " + texts + " + " + relief;
-  }
-}
 
 bool FileEmpty(const char* name) { return GetFileSize(WorkFolder + name) <= 0; }
 
@@ -106,7 +85,7 @@ uint16_t ClearMask(int16_t kind) {
   if (!AnyLayerHasData(1)) mask &= uint16_t(~0x0100);
   if (!AnyLayerHasData(2)) mask &= uint16_t(~0x0200);
   if (FileEmpty("LG_LDP.TMP")) mask &= uint16_t(~0x0400);
-  if (ReliefPresent()) mask |= kKeepRelief;
+  if (ReliefHoldsData()) mask |= kKeepRelief;
   if (FileEmpty("Scan0.TMP")) mask &= uint16_t(~0x1000);
   if (!AnyToolDefined(49)) mask &= uint16_t(~0x2000);
   std::vector<const ClearChoice*> shown;
@@ -149,49 +128,24 @@ uint8_t ExistingWorkData(int16_t kind) {
   uint8_t what = 0;
   if (layers) what |= 1;
   if (texts) what |= 2;
-  if (kind == -1 && ReliefPresent()) what |= 4;
+  if (kind == -1 && ReliefHoldsData()) what |= 4;
   return what;
 }
 
 int16_t ExitCheck(int16_t kind, uint16_t flags) {
-  std::string layer;
-  CurrentLayerFileName(layer);
-  ReturnSelectionTo(layer);
-  const uint8_t what = ExistingWorkData(kind);
+  // No answer is no "No": a close or Escape keeps every work file. The
+  // yes/no question waits for the buttons itself, so that a close coming
+  // meanwhile (the second click of a double click) reaches it.
+  const TClearAnswer answer = ReadyToClearDrawing(
+      (flags & 2) ? TClearQuestion::kExitYesNo : TClearQuestion::kSaveBox, kind == -1);
   int16_t result = 2;
-  if (what != 0) {
-    const std::string question = Subject(what) + "\r\n" + GetText(40, -39);
-    if (flags & 2) {
-      // No answer is no "No": a close or Escape keeps every work file. The
-      // question waits for the buttons itself, so that a close coming
-      // meanwhile (the second click of a double click) reaches it.
-      switch (AskYesNoOrLeave(question)) {
-        case TYesNoAnswer::kYes: result = 1; break;
-        case TYesNoAnswer::kNo: result = 2; break;
-        case TYesNoAnswer::kLeft: result = 0; break;
-      }
-    } else {
-      WaitMouseRelease();
-      int16_t answer = 0;
-      ButtonMessageBox("", question, GetText(100, -39), "SpeichUnter", GetText(101, -39),
-                       "LOESCHEN", GetText(609, -39), "Abbruch", 0, 0, answer);
-      result = answer;
-    }
-    if (result == 1) {
-      // Only what reached its file may go: a save that failed or was
-      // cancelled keeps every work file and counts as a cancel.
-      bool saved = (what & 3) == 0 || SaveDrawing(1);
-      if (kind == -1) {
-        WriteStatusLine(1, GetText(1042, -39), kStatusWhite, kStatusBlack);
-        const bool relief = SaveReliefCommand();
-        if (what & 4) saved = saved && relief;
-      }
-      if (saved) ClearWorkData(kind, flags);
-      else result = 0;
-    } else if (result == 2) {
-      ClearWorkData(kind, flags);
-    }
+  switch (answer) {
+    case TClearAnswer::kNothing: break;
+    case TClearAnswer::kSaved: result = 1; break;
+    case TClearAnswer::kDiscard: result = 2; break;
+    case TClearAnswer::kCancel: result = 0; break;
   }
+  if (answer == TClearAnswer::kSaved || answer == TClearAnswer::kDiscard) ClearWorkData(kind, flags);
   ResetStatusLine();
   return result;
 }

@@ -273,17 +273,24 @@ void OpenProjectDrawing(const std::string& fileName) {
   AfterProjectDrawing();
 }
 
-void SaveProjectDrawing() {
-  if (!DrawingHasContent()) return;
+bool SaveProjectDrawing() {
+  if (!DrawingHasContent()) return true;
   const std::string name = CurrentDrawingName();
   if (!(UpperExt(name) == ".SLD" && InProjectFolder(name)))
     SetCurrentDrawingName(ProjectFolderPath() + kProjectDrawingName);
-  SaveDrawing(0);
+  if (SaveDrawing(0)) return true;
+  // The drawing keeps the name of the file that holds it.
+  SetCurrentDrawingName(name);
+  return false;
 }
 
-void SaveProjectArchive() {
-  SaveProjectDrawing();
-  if (!ProjectFolderHasFiles()) return;
+namespace {
+
+// The project drawing saved and the project folder packed into a .PRO;
+// false when either was wanted and did not happen.
+bool PackProject() {
+  if (!SaveProjectDrawing()) return false;
+  if (!ProjectFolderHasFiles()) return true;
   WriteStatusLine(0, CurrentNotes()[0], kStatusWhite, kStatusBlack);
   WriteStatusLine(1, GetText(9895, -39) + ": " + GetText(606, -39), kStatusWhite, kStatusBlack);
   OpenProjectFolderPanel();
@@ -292,7 +299,7 @@ void SaveProjectArchive() {
   if (name.empty()) {
     CloseProjectFolderPanel();
     ResetStatusLine();
-    return;
+    return false;
   }
   std::error_code ec;
   if (InProjectFolder(name)) {
@@ -301,26 +308,47 @@ void SaveProjectArchive() {
     fs::remove(name, ec);
     ResetStatusLine();
     CloseProjectFolderPanel();
-    return;
+    return false;
   }
   WriteShortSection(kLastProjectFolderSection, FolderOf(name));
   const std::string archive = ProjectFolderPath() + kWorkArchiveName;
   fs::remove(archive, ec);
-  if (RunArchiver({"A", archive, ProjectFolderPath()}) == kArchiverOk &&
-      !WriteProjectFile(archive, name, 2))
+  bool packed = RunArchiver({"A", archive, ProjectFolderPath()}) == kArchiverOk;
+  if (packed && !WriteProjectFile(archive, name, 2)) {
     ShowError(8);
+    packed = false;
+  }
   fs::remove(archive, ec);
   ResetStatusLine();
   CloseProjectFolderPanel();
+  return packed;
 }
 
+// Before a project replaces the work files: the user's selection home, the
+// relief asked about when it `clears` them (the project's drawing is saved
+// with it), the drawing
+// saved, and the project question answered; false when any of them stops
+// the command.
+bool ReadyToReplaceProject(bool withPanel, bool clears) {
+  if (clears ? !GoesOn(ReadyToClearDrawing(TClearQuestion::kProject, true)) : !TakeSelectionHome())
+    return false;
+  if (!SaveProjectDrawing()) return false;
+  if (!ProjectFolderHasFiles()) return true;
+  if (withPanel) OpenProjectFolderPanel();
+  const int16_t answer = AskProjectReplace();
+  if (withPanel) CloseProjectFolderPanel();
+  // A close, Escape or Cancel keeps the project; so does a wanted archive
+  // that was not written.
+  if (answer == 1) return PackProject();
+  return answer == 2;
+}
+
+}  // namespace
+
+void SaveProjectArchive() { (void)PackProject(); }
+
 void OpenProject() {
-  SaveProjectDrawing();
-  if (ProjectFolderHasFiles()) {
-    const int16_t answer = AskProjectReplace();
-    if (answer == 0) return;
-    if (answer == 1) SaveProjectArchive();
-  }
+  if (!ReadyToReplaceProject(false, true)) return;
   WriteStatusLine(1, GetText(9895, -39) + ": " + GetText(598, -39), kStatusWhite, kStatusBlack);
   std::string name;
   SelectFileName(ReadShortSection(kLastProjectFolderSection), "", 14, 0, name);
@@ -332,9 +360,7 @@ void OpenProject() {
   std::string ext;
   GetPathPart(name, 'E', ext);
   if (ext != ".PRO" && ext != ".pro") {
-    // The selection goes back into the drawing that is left, or nothing is
-    // opened (text 8 shown).
-    if (Deselect() && LoadDrawing(name)) AfterProjectDrawing();
+    if (LoadDrawing(name)) AfterProjectDrawing();
     ResetStatusLine();
     return;
   }
@@ -360,15 +386,9 @@ void OpenProject() {
 }
 
 void NewProject() {
-  SaveProjectDrawing();
-  if (ProjectFolderHasFiles()) {
-    OpenProjectFolderPanel();
-    const int16_t answer = AskProjectReplace();
-    CloseProjectFolderPanel();
-    if (answer == 0) return;
-    if (answer == 1) SaveProjectArchive();
-    ClearWorkFiles(kClearEverything);
-  }
+  const bool replaces = ProjectFolderHasFiles();
+  if (!ReadyToReplaceProject(true, replaces)) return;
+  if (replaces) ClearWorkFiles(kClearEverything);
   DeleteProjectFiles();
 }
 

@@ -70,8 +70,9 @@ bool UnpackProjectFile(const std::string& proName);
 // counts refreshed and the view zoomed to it.
 void OpenProjectDrawing(const std::string& fileName);
 // Saves the drawing, under the project drawing's name unless it already is
-// a drawing in the project folder, when it holds data.
-void SaveProjectDrawing();
+// a drawing in the project folder, when it holds data. False when that
+// save did not happen (the drawing name is then as before).
+[[nodiscard]] bool SaveProjectDrawing();
 
 void SaveProjectArchive();  // code 3195
 void OpenProject();         // code 3194

@@ -352,10 +352,10 @@ bool OpenSample(const std::string& fileName) {
   const std::string local = SamplesFolder() + fileName;
   if (!IsFilePresent(local)) return false;
   const std::string ext = Ext(fileName);
+  // A sample replaces the drawing or the relief: the user's work is asked
+  // about first, as before any open.
+  if (!GoesOn(ReadyToClearDrawing(TClearQuestion::kOpen, true))) return false;
   if (ext == ".SLD" || ext == ".LG1" || ext == ".Z2R") {
-    // The selection goes back into the drawing that is left, or nothing
-    // is opened (text 8 shown).
-    if (!Deselect()) return false;
     if (!LoadDrawing(local)) return false;
     QueueSelectLayer();
     ResetStatusLine();

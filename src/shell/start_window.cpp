@@ -74,12 +74,13 @@ int StartChoiceAt(const TStartWindowLayout& l, int32_t x, int32_t y) {
 void RunStartChoice(int choice) {
   switch (choice) {
     case 1:
-      OfferSaveDrawing();
-      ClearWorkFiles(kClearEverything);
+      // A new drawing, as the menu's: the relief stays.
+      if (!GoesOn(ReadyToClearDrawing(TClearQuestion::kStartNew, false))) break;
+      ClearWorkFiles(uint16_t(kClearEverything & ~kClearRelief));
       WorkAreaCommand();
       break;
     case 2:
-      OfferSaveDrawing();
+      if (!GoesOn(ReadyToClearDrawing(TClearQuestion::kOpen, true))) break;
       OpenDrawingDialog(0);
       ClearStatusLine();
       break;

@@ -12,6 +12,7 @@
 #include "construct/view_3d.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
+#include "drawing/drawing_commands.h"
 #include "drawing/left_selection.h"
 #include "drawing/point_markers.h"
 #include "drawing/section_spline.h"
@@ -394,6 +395,7 @@ void StartUpInit() {
   WriteHelixPathHook = WriteHelixPath;
   LoadProfileHeightsHook = LoadProfileHeights;
   CurrentReliefCellSizeHook = CurrentReliefCellSizes;
+  SaveReliefHook = SaveReliefCommand;
   HatchContoursHook = HatchInsideContours;
   CorrectOutlineHook = CorrectOutlineCommand;
   ObjectNumberOverlayHook = DrawObjectNumberOverlay;
@@ -629,7 +631,11 @@ void EndSession() {
     // shown) for the next start, and the module's picks stay out of the
     // layer; a selection the layer cannot take (text 8) stays in its file,
     // where the next start gives it back.
-    const bool parked = ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1;
+    // Whatever module parked the selection (the mark says so), it comes
+    // back before the question, so that a save writes it and a clearing
+    // does not empty it unread.
+    const bool parked = SelectionParked() ||
+                        (ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1);
     const bool takenBack = !parked || TakeBackParkedSelection();
     std::string layer;
     CurrentLayerFileName(layer);

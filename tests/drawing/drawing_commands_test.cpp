@@ -8,9 +8,12 @@
 #include <string>
 
 #include "drawing/drawing_file_fixture.h"
+#include "drawing/left_selection.h"
+#include "drawing/selection.h"
 #include "exchange/startup_document.h"
 #include "shell/exit_check.h"
 #include "support/file_size_limit.h"
+#include "support/message_boxes.h"
 
 namespace zarn {
 namespace {
@@ -138,6 +141,146 @@ TEST_F(DrawingCommandsTest, StartupDocumentOpensAnyCaseOfTheKnownExtensions) {
   OpenStartupDocument({Path("none.SLD")});
   OpenStartupDocument({});
   EXPECT_EQ(Layer(0), RecordBytes({Move(3, 3), Draw(4, 4)}));
+}
+
+// The user's selection for a test: `records` selected (cut out of their
+// layer), parked by a module when `parked`; the state goes back at the end.
+class SelectionState {
+ public:
+  SelectionState() : marks_(CurrentSelectionMarks()), active_(SelectionActive) {}
+  ~SelectionState() {
+    SelectionActive = active_;
+    RestoreSelectionMarks(marks_);
+  }
+  static void Select(const testing::Records& records) {
+    testing::PutRecords(kSelectionFileName, records);
+    SelectionActive = 1;
+    MarkSelectionUserRecords();
+  }
+
+ private:
+  TSelectionMarks marks_;
+  uint8_t active_;
+};
+
+const testing::Records kSquare = {Move(1, 1), Draw(5, 1), Draw(5, 5), Draw(1, 1)};
+const testing::Records kLine = {Move(7, 7), Draw(9, 9)};
+
+TEST_F(DrawingCommandsTest, SaveWritesAParkedSelectionWithItsLayerAndLeavesItParked) {
+  const SelectionState guard;
+  PutLayer(0, kSquare);
+  SelectionState::Select(kLine);
+  ASSERT_TRUE(ParkSelectionForModule());
+  const std::string parked = ReadFile("VekArZw.TMP");
+  ASSERT_EQ(parked, RecordBytes(kLine));
+  Keys("job\r");
+  ASSERT_TRUE(SaveDrawing(1));
+  // The module runs on: the parked records stay where they are.
+  EXPECT_EQ(ReadFile("VekArZw.TMP"), parked);
+  EXPECT_TRUE(SelectionParked());
+  EXPECT_EQ(Layer(0), RecordBytes(kSquare));
+  // The file holds them after the layer's own.
+  PutLayer(0, {});
+  ASSERT_TRUE(LoadDrawing(Path("job.SLD")));
+  EXPECT_EQ(Layer(0), RecordBytes(testing::Joined({kSquare, kLine})));
+}
+
+TEST_F(DrawingCommandsTest, ASaveWhoseSelectionCannotGoBackWritesNothing) {
+  const SelectionState guard;
+  PutLayer(0, kSquare);
+  Keys("job\r");
+  ASSERT_TRUE(SaveDrawing(1));
+  const std::string old = ReadFile("job.SLD");
+  const std::vector<std::string> recent = ReadRecentFiles();
+  SetCurrentDrawingName(Path("job.SLD"));
+  // Everything selected; the layer cannot take it back on the full disk.
+  const testing::Records many(3000, Draw(2, 2));
+  PutLayer(0, {});
+  SelectionState::Select(testing::Joined({kSquare, many}));
+  {
+    testing::FileSizeLimit limit(1000);
+    EXPECT_EQ(testing::CountMessageBoxes([] { EXPECT_FALSE(SaveDrawing(0)); }), 1u);
+  }
+  EXPECT_EQ(ReadFile("job.SLD"), old);
+  EXPECT_EQ(CurrentDrawingName(), Path("job.SLD"));
+  EXPECT_EQ(ReadRecentFiles(), recent);
+  // The selection stays the user's, counted as the drawing's content.
+  EXPECT_EQ(ReadFile(kSelectionFileName), RecordBytes(testing::Joined({kSquare, many})));
+  EXPECT_TRUE(SelectionHoldsUserRecords());
+  {
+    testing::FileSizeLimit limit(1000);
+    // The layers are empty, the drawing is not.
+    EXPECT_EQ(testing::CountMessageBoxes([] { EXPECT_TRUE(DrawingHasContent()); }), 1u);
+    // Nothing is cleared or replaced while it stands outside its layer: no
+    // question comes.
+    ClearKeyQueue();
+    PushKey(13);
+    const uint32_t shown = LastMessageBox().shownCount;
+    EXPECT_EQ(ReadyToClearDrawing(TClearQuestion::kOpen, true), TClearAnswer::kCancel);
+    EXPECT_EQ(LastMessageBox().shownCount, shown + 1);  // the write error only
+    ClearKeyQueue();
+  }
+  EXPECT_EQ(ReadFile(kSelectionFileName), RecordBytes(testing::Joined({kSquare, many})));
+}
+
+// The route's question, and what its answers do: a close or Escape and a
+// wanted save that did not happen cancel; the relief the route empties is
+// asked about and saved with the drawing.
+TEST_F(DrawingCommandsTest, TheQuestionBeforeAClearingCancelsOnEscapeAndOnAFailedSave) {
+  const SelectionState guard;
+  int reliefSaves = 0;
+  bool reliefWritten = true;
+  const std::function<bool()> keptHook = SaveReliefHook;
+  SaveReliefHook = [&] {
+    ++reliefSaves;
+    return reliefWritten;
+  };
+  struct Case {
+    const char* name;
+    bool drawing, relief;
+    TClearQuestion question;
+    bool reliefGoes;
+    const char* keys;
+    bool reliefSaved;
+    TClearAnswer want;
+    uint32_t boxes;
+  };
+  const Case cases[] = {
+      {"empty", false, false, TClearQuestion::kOpen, true, "", true, TClearAnswer::kNothing, 0},
+      {"relief kept", false, true, TClearQuestion::kStartNew, false, "", true,
+       TClearAnswer::kNothing, 0},
+      {"escape", true, false, TClearQuestion::kStartNew, false, "\x1b", true,
+       TClearAnswer::kCancel, 1},
+      {"no", true, false, TClearQuestion::kStartNew, false, "N", true, TClearAnswer::kDiscard, 1},
+      {"save as escaped", true, false, TClearQuestion::kStartNew, false, "Y\x1b", true,
+       TClearAnswer::kCancel, 1},
+      {"saved", true, false, TClearQuestion::kOpen, true, "Ya\r", true, TClearAnswer::kSaved, 1},
+      {"relief only", false, true, TClearQuestion::kOpen, true, "\x1b", true,
+       TClearAnswer::kCancel, 1},
+      {"relief saved", true, true, TClearQuestion::kOpen, true, "Yb\r", true,
+       TClearAnswer::kSaved, 1},
+      {"relief not saved", false, true, TClearQuestion::kOpen, true, "Y", false,
+       TClearAnswer::kCancel, 1},
+      {"project", true, false, TClearQuestion::kProject, true, "", true, TClearAnswer::kNothing,
+       0},
+  };
+  for (const Case& c : cases) {
+    PutLayer(0, c.drawing ? kSquare : testing::Records{});
+    WriteFile("RELAR0.TMR", c.relief ? std::string(200, 'r') : "");
+    reliefWritten = c.reliefSaved;
+    reliefSaves = 0;
+    Keys(c.keys);
+    const uint32_t shown = LastMessageBox().shownCount;
+    EXPECT_EQ(ReadyToClearDrawing(c.question, c.reliefGoes), c.want) << c.name;
+    EXPECT_EQ(LastMessageBox().shownCount - shown, c.boxes) << c.name;
+    // The relief is saved only when Yes was answered over one.
+    EXPECT_EQ(reliefSaves, c.relief && c.keys[0] == 'Y' ? 1 : 0) << c.name;
+    // Nothing here clears anything.
+    EXPECT_EQ(Layer(0), c.drawing ? RecordBytes(kSquare) : "") << c.name;
+  }
+  EXPECT_TRUE(Exists("a.SLD"));
+  EXPECT_TRUE(Exists("b.SLD"));
+  SaveReliefHook = keptHook;
 }
 
 TEST_F(DrawingCommandsTest, FileNoteEditsTheHeaderOrLeavesItExactly) {

@@ -437,6 +437,13 @@ TEST_F(SignEditor, SignTextJobStopsOnACancelledQuestionOrToolList) {
   EXPECT_EQ(ModuleMode, 0);
 }
 
+TEST_F(SignEditor, SerialSignJobStopsOnACancelledQuestion) {
+  // The new drawing's question cancelled (or its save not done): no work
+  // area, no dialog, no output.
+  SerialSignJob();
+  EXPECT_EQ(recorder.Joined(), "ExitCheck(0,1)");
+}
+
 TEST_F(SignEditor, SignModuleCommandAnswersForItsCodes) {
   // The layout menu of 1384 waits for a choice: the scripted input cancels it.
   UseScriptedInput({});

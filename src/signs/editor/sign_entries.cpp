@@ -92,7 +92,8 @@ void SignTextJob(uint8_t outputTarget) {
 }
 
 void SerialSignJob() {
-  R().ExitCheck(0, 1);
+  const int16_t answer = R().ExitCheck(0, 1);
+  if (answer == 0 || answer == 3) return;
   R().WorkAreaCommand();
   SerialSignDialog();
   int16_t tool = CurrentLayer;

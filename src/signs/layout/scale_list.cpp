@@ -124,11 +124,14 @@ bool EditScaleTextSizes(TSignSettingsRec& settings) {
 
 namespace {
 
-void KeepToolTableOverNewDrawing() {
+// False when the new drawing was cancelled: nothing was cleared.
+bool KeepToolTableOverNewDrawing() {
   std::vector<uint8_t> tools(kToolTableBytes);
   ReadSection(kToolTableSection, tools.data(), uint16_t(tools.size()));
-  DispatchRoutines().ExitCheck(0, 1);
+  const int16_t answer = DispatchRoutines().ExitCheck(0, 1);
+  if (answer == 0 || answer == 3) return false;
   WriteSection(kToolTableSection, tools.data(), uint16_t(tools.size()));
+  return true;
 }
 
 }  // namespace
@@ -271,7 +274,7 @@ void ImportScaleList() {
   std::vector<TScaleListEntryRec> entries =
       ReadScaleList(SerialDataLines(std::string(raw.begin(), raw.end())));
   SplitScaleLabels(entries);
-  KeepToolTableOverNewDrawing();
+  if (!KeepToolTableOverNewDrawing()) return;
   TSignSettingsRec settings = ReadSignSettings();
   if (!EditScaleTextSizes(settings)) return;
   SaveUndo(8);

@@ -1,0 +1,238 @@
+// The routes that clear or replace the drawing, tried by a user in the whole
+// program: the start window's "Start a new drawing" keeps the work when its
+// question is left (Escape, the close box) or the wanted save does not
+// happen, and keeps the relief as the menu's New drawing does; with the
+// user's selection left outside its layer on a full disk, neither a new
+// drawing, an open nor a save goes on without it; a close inside the font
+// editor saves the selection it parked.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "foundation/settings_file.h"
+#include "support/close_box_run.h"
+#include "support/contour_disk_fixture.h"
+#include "support/element_file_io.h"
+#include "support/file_size_limit.h"
+#include "support/relief_run_files.h"
+#include "support/scripted_run.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+namespace fs = std::filesystem;
+
+using testing::Click;
+using testing::ExpectSameFiles;
+using testing::Idle;
+using testing::ScriptedRun;
+using testing::Started;
+using testing::UserFiles;
+
+using TFiles = std::map<std::string, std::string>;
+
+// At 800 x 600: the start window's first two choices, File's Save and
+// Recent drawings, Modules' Font editor.
+constexpr const char* kStartNew = "450 178";
+constexpr const char* kFileSave = "60 62";
+constexpr const char* kFileRecent = "70 351";
+constexpr const char* kFontEditor = "255 215";
+// The first drawing of the recent list's menu, as it stands after a click
+// on Recent drawings.
+constexpr const char* kFirstRecent = "180 357";
+
+// From the start key to the start window, waiting for a choice.
+const std::string kStartWindow = Idle(60) + "key Space\n" + Idle(10);
+
+std::string Home(const ScriptedRun& run) { return run.home.string() + "/"; }
+
+// A string setting (a length byte and the text) of the settings file.
+void WriteSettingText(const fs::path& home, int16_t section, const std::string& text) {
+  std::fstream par(home / "ZARN.PAR", std::ios::in | std::ios::out | std::ios::binary);
+  par.seekp(GetSectionOffset(section));
+  par.put(char(text.size()));
+  par.write(text.data(), std::streamsize(text.size()));
+}
+
+std::string ReadSettingText(const fs::path& home, int16_t section) {
+  std::ifstream par(home / "ZARN.PAR", std::ios::binary);
+  par.seekg(GetSectionOffset(section));
+  const int n = par.get();
+  std::string text(size_t(n < 0 ? 0 : n), '\0');
+  par.read(text.data(), std::streamsize(text.size()));
+  return text;
+}
+
+// A first session lays out the program folder; then the work: a relief
+// with a raised block and, unless `reliefOnly`, a rectangle in layer 0.
+// The user's files as they then are.
+TFiles LaidOutWithWork(const ScriptedRun& run, bool reliefOnly) {
+  EXPECT_EQ(run.Run(Started() + "close\n"), 0);
+  testing::WriteBlockRelief((run.home / "RELAR0.TMR").string(), 100, 0.5f, 20, 60, 300);
+  if (!reliefOnly) testing::WriteClosedRectangle((run.home / "Layer0.TMP").string(), 20, 20, 60, 40);
+  return UserFiles(run.home);
+}
+
+// The start window's New drawing answered with `answer` (its question
+// looked at first), then the window closed: every file of the work as it
+// was, at the close and after a second start.
+void ExpectStartNewKeepsTheWork(const char* tag, const std::string& answer, bool reliefOnly) {
+  const ScriptedRun run(tag);
+  const TFiles kept = LaidOutWithWork(run, reliefOnly);
+  // The save-as dialog starts in the program folder.
+  WriteSettingText(run.home, 9, Home(run));
+  ASSERT_EQ(run.Run(kStartWindow + Click(kStartNew, 20) + answer + Idle(20) + "close\n" + Idle(20)),
+            0);
+  ExpectSameFiles(kept, UserFiles(run.home), "at the close");
+  EXPECT_FALSE(fs::exists(run.home / "A.SLD"));
+  ASSERT_EQ(run.Run(Started() + "close\n" + Idle(20)), 0);
+  ExpectSameFiles(kept, UserFiles(run.home), "after a second start");
+}
+
+TEST(ClearDrawingRun, StartNewWithYesAndEscapeInSaveAsKeepsTheDrawing) {
+  ExpectStartNewKeepsTheWork("startnew-saveas-esc", "key Y\n" + Idle(30) + "key Esc\n", false);
+}
+
+TEST(ClearDrawingRun, EscapeOnStartNewsQuestionKeepsTheDrawing) {
+  ExpectStartNewKeepsTheWork("startnew-esc", "key Esc\n", false);
+}
+
+TEST(ClearDrawingRun, TheCloseBoxOnStartNewsQuestionKeepsTheDrawing) {
+  ExpectStartNewKeepsTheWork("startnew-close", "close\n", false);
+}
+
+// A folder holding only a relief: the new drawing asks nothing (there is
+// no drawing to save) and keeps the relief, as the menu's New drawing does.
+TEST(ClearDrawingRun, StartNewKeepsTheRelief) {
+  ExpectStartNewKeepsTheWork("startnew-relief", "", true);
+}
+
+// Control: "No" on the menu's New drawing box still empties the drawing
+// and keeps the relief.
+TEST(ClearDrawingRun, NoOnTheMenusNewDrawingStillEmptiesTheDrawingAndKeepsTheRelief) {
+  const ScriptedRun run("newdrawing-no");
+  const TFiles kept = LaidOutWithWork(run, false);
+  // File, New drawing; the box's "No"; the work area dialog that follows
+  // left.
+  ASSERT_EQ(run.Run(Started() + "key Alt+F\n" + Idle(20) + Click("60 28", 20) +
+                    Click("330 373", 30) + "key Esc\n" + Idle(20) + "close\n" + Idle(20)),
+            0);
+  EXPECT_EQ(fs::file_size(run.home / "Layer0.TMP"), 0u);
+  EXPECT_EQ(testing::ReadWholeFile(run.home / "RELAR0.TMR"), kept.at("RELAR0.TMR"));
+}
+
+// What a kill with Ctrl+A on layer 0 leaves (layer 0 all in the
+// selection file, the layer empty), after a first session laid out the
+// folder; the full disk's limit, on which layer 0 cannot take it back.
+rlim_t LeftSelectedAfterAKill(const ScriptedRun& run) {
+  EXPECT_EQ(run.Run(Started() + "close\n"), 0);
+  testing::WriteContourDrawing(Home(run));
+  const testing::Records layer0 = testing::UserContours().Layer0();
+  testing::PutRecords(Home(run) + "VekAR1.TMP", layer0);
+  testing::PutRecords(Home(run) + "Layer0.TMP", {});
+  return testing::FullDiskLimits(0, testing::BytesOf(layer0))[1];
+}
+
+// The start on the full disk: the write error of its give-back and its
+// message answered.
+const std::string kStartOnFullDisk = Idle(60) + "key Enter\n" + Idle(20) + "key Enter\n" + Idle(20);
+
+// Runs the script on the full disk; afterwards every contour stands whole,
+// layer 0's still selected byte for byte, and nothing else in layer 0.
+void ExpectSelectionKeptOnTheFullDisk(const ScriptedRun& run, rlim_t limit,
+                                      const std::string& script) {
+  int code = -1;
+  {
+    const testing::FileSizeLimit full(limit);
+    code = run.Run(script);
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(testing::UserContoursStandWhole(true, Home(run)));
+  EXPECT_EQ(testing::ReadWholeFile(run.home / "VekAR1.TMP"),
+            testing::RecordBytes(testing::UserContours().Layer0()));
+  EXPECT_EQ(fs::file_size(run.home / "Layer0.TMP"), 0u);
+}
+
+// The recent list's first drawing is another one; File, Recent drawings,
+// the first one: the selection cannot go back (its write error answered),
+// so nothing is opened. (Had the question come, "No" would have answered
+// it; had the drawing been opened, the selection would be gone.)
+TEST(ClearDrawingRun, OpeningARecentDrawingStopsWhileTheSelectionCannotGoBack) {
+  const ScriptedRun run("recent-fulldisk");
+  const rlim_t limit = LeftSelectedAfterAKill(run);
+  testing::PutRecords(Home(run) + "B.LG1", {testing::Move(1, 1), testing::Draw(5, 5)});
+  WriteSettingText(run.home, 64, Home(run) + "B.LG1");
+  ExpectSelectionKeptOnTheFullDisk(
+      run, limit,
+      kStartOnFullDisk + Started() + "key Alt+F\n" + Idle(20) + Click(kFileRecent, 20) +
+          Click(kFirstRecent, 30) + "key Enter\n" + Idle(20) + "key N\n" + Idle(20) +
+          "close\n" + Idle(20) + "key Enter\n" + Idle(20));
+  EXPECT_NE(testing::ReadWholeFile(run.home / "MENUREC.TXT").find("#3012 : "), std::string::npos);
+}
+
+// The start window's New drawing in the same state: nothing is cleared.
+TEST(ClearDrawingRun, StartNewStopsWhileTheSelectionCannotGoBack) {
+  const ScriptedRun run("startnew-fulldisk");
+  const rlim_t limit = LeftSelectedAfterAKill(run);
+  ExpectSelectionKeptOnTheFullDisk(
+      run, limit,
+      kStartOnFullDisk + kStartWindow + Click(kStartNew, 20) + "key Enter\n" + Idle(20) +
+          "key Esc\n" + Idle(20) + "key Esc\n" + Idle(20) + "close\n" + Idle(20) + "key Enter\n" +
+          Idle(20));
+}
+
+// Save under the drawing's name in the same state: A.SLD stays as it was,
+// the write error shows, the drawing keeps its name.
+TEST(ClearDrawingRun, SaveWritesNothingWhileTheSelectionCannotGoBack) {
+  const ScriptedRun run("save-fulldisk");
+  const rlim_t limit = LeftSelectedAfterAKill(run);
+  const std::string name = Home(run) + "A.SLD";
+  const std::string old = "an earlier save of the drawing";
+  std::ofstream(name, std::ios::binary) << old;
+  WriteSettingText(run.home, 26, name);
+  ExpectSelectionKeptOnTheFullDisk(
+      run, limit,
+      kStartOnFullDisk + Started() + "key Alt+F\n" + Idle(20) + Click(kFileSave, 20) +
+          "key Enter\n" + Idle(20) + "close\n" + Idle(20) + "key Enter\n" + Idle(20));
+  EXPECT_EQ(testing::ReadWholeFile(name), old);
+  EXPECT_EQ(ReadSettingText(run.home, 26), name);
+  // The save was chosen, and its write error reported.
+  const std::string log = testing::ReadWholeFile(run.home / "MENUREC.TXT");
+  const size_t save = log.find("#3113 : ");
+  ASSERT_NE(save, std::string::npos) << log;
+  EXPECT_NE(log.find("IOFehler", save), std::string::npos) << log.substr(save);
+}
+
+// Everything selected, the font editor entered (it parks the selection),
+// the window closed there with the question at the end on, and "Yes": the
+// save as writes A.SLD with every contour, the selection's among them.
+TEST(ClearDrawingRun, ACloseInsideTheFontEditorSavesTheParkedSelection) {
+  const ScriptedRun run("fonteditor-close");
+  ASSERT_EQ(run.Run(Started() + "close\n"), 0);
+  testing::WriteContourDrawing(Home(run));
+  WriteSettingText(run.home, 9, Home(run));
+  // The question at the end switched on.
+  {
+    std::fstream par(run.home / "ZARN.PAR", std::ios::in | std::ios::out | std::ios::binary);
+    par.seekp(GetSectionOffset(3) + 87);
+    par.put(0);
+  }
+  ASSERT_EQ(run.Run(Started() + "key Ctrl+A\n" + Idle(20) + Click("216 10", 20) +
+                    Click(kFontEditor, 60) + "close\n" + Idle(30) + "key Y\n" + Idle(30) +
+                    "text \"A\"\n" + Idle(5) + "key Enter\n" + Idle(60)),
+            0);
+  EXPECT_NE(testing::ReadWholeFile(run.home / "MENUREC.TXT").find("#9911 : "), std::string::npos);
+  const std::string saved = testing::ReadWholeFile(run.home / "A.SLD");
+  const testing::DiskContours& c = testing::UserContours();
+  EXPECT_NE(saved.find(testing::RecordBytes(c.Layer0())), std::string::npos)
+      << "layer 0's contours are not in A.SLD (" << saved.size() << " bytes)";
+  EXPECT_NE(saved.find(testing::RecordBytes(c.Square2)), std::string::npos);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
