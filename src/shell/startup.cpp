@@ -204,6 +204,20 @@ void CloseIfOpen(TFileVar& f) {
 
 bool SetWorkingFolder() { return SetUpProgramFolder(); }
 
+namespace {
+
+// The message of the start: work a killed session held aside is back.
+constexpr int16_t kTextHoldsBack = 10190;
+constexpr int16_t kTextHoldsBackWhere = 10191;
+
+}  // namespace
+
+void PutBackLeftHolds() {
+  if (PutBackRecordedHolds() <= 0) return;
+  AppendLogLine(0, "Beiseite gelegte Dateien der letzten Sitzung zurueck");
+  ShowWarning(GetText(kTextHoldsBack, -39) + "\r\n" + GetText(kTextHoldsBackWhere, -39));
+}
+
 void RunProgram(int argc, char** argv) {
   std::srand(unsigned(std::time(nullptr)));
   CommandLineArguments.clear();
@@ -443,6 +457,9 @@ void StartUpInit() {
 
   ResetWorkFileAttributes(WorkFolder);
   ResetWorkFileAttributes(WorkFolder + kProjectFolderName + "/");
+  // What the last session held aside when it was killed goes back before
+  // any work file is checked, emptied or deleted.
+  PutBackLeftHolds();
 
   PreviousCloseHook = CloseHook;
   CloseHook = [] { EndSession(); };
@@ -614,12 +631,15 @@ void DataErrorMenu() {
 void EndSession() {
   // A close request during a command lands here inside it: the files it
   // holds aside come back first, so that nothing below deletes the user's
-  // relief and a save on the way out saves it, not the working copy.
-  PutBackHeldAside();
+  // relief and a save on the way out saves it, not the working copy. A
+  // hold that could not go back stays recorded, and the relief scratch it
+  // may name with it, for the next start.
+  const bool allPutBack = PutBackHeldAside();
   PlaySoundEvent(30);
   Delay(600);
-  for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
-    if (IsFilePresent(WorkFolder + name)) DeleteFileIfExists(WorkFolder + name);
+  if (allPutBack)
+    for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
+      if (IsFilePresent(WorkFolder + name)) DeleteFileIfExists(WorkFolder + name);
   CloseHook = PreviousCloseHook;
 
   if (DataErrorFlag) {
@@ -661,7 +681,7 @@ void EndSession() {
   FreeMachineStateAtExit();
   FreeLayoutState();
   AppendLogLineStamped("Ende: ");
-  CreateEmptyFile(WorkFolder + "RELAR0.BAK");
+  if (allPutBack) CreateEmptyFile(WorkFolder + "RELAR0.BAK");
   CloseOpenElementFiles();
   FreeFontData();
   DeletePathLayerFiles(0);
