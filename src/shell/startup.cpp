@@ -85,6 +85,7 @@
 #include "ui/calculator.h"
 #include "ui/file_selection.h"
 #include "ui/help_viewer.h"
+#include "ui/work_file_cleanup.h"
 #include "ui/layer_panel.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
@@ -490,6 +491,9 @@ void StartUpInit() {
   }
   ResetCurrentFont();
   EnsureWorkFiles();
+  // The exit's clearing a kill cut short is finished first: what is left
+  // of the drawing is no drawing of the user's.
+  FinishInterruptedClearing();
   // What the last session left selected is the user's work: it goes back
   // to its layer, or stays selected when it cannot.
   RecoverLeftSelection();
