@@ -90,11 +90,11 @@ std::string Field(const std::string& path) {
 }
 
 // The record replaced whole; with nothing recordable left it goes.
-void WriteRecord() {
+void WriteRecordOf(const std::vector<THold>& holds, const std::vector<TStandingHold>& standing) {
   std::ostringstream text;
   bool any = false;
   text << kRecordTitle << '\n';
-  for (const THold& h : Holds()) {
+  for (const THold& h : holds) {
     if (!Recordable(h)) continue;
     any = true;
     text << "H\t" << int(h.Files.Kind) << '\t' << h.Files.Value << '\t' << (h.Stamped ? 1 : 0)
@@ -102,7 +102,7 @@ void WriteRecord() {
          << Field(h.Files.Aside) << '\t' << Field(h.Files.Home) << '\t' << Field(h.Files.Extra)
          << '\n';
   }
-  for (const TStandingHold& h : StandingHolds()) {
+  for (const TStandingHold& h : standing) {
     std::string aside, home;
     if (!RecordedName(h.Aside, aside) || !RecordedName(h.Home, home)) continue;
     any = true;
@@ -122,6 +122,8 @@ void WriteRecord() {
     return bool(out);
   });
 }
+
+void WriteRecord() { WriteRecordOf(Holds(), StandingHolds()); }
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -372,24 +374,31 @@ int32_t PutBackRecordedHolds() {
       }
     }
   }
+  // Each put-back done leaves the record, so that a start cut short in
+  // turn does not run it twice.
   int32_t putBack = 0;
-  for (auto h = holds.rbegin(); h != holds.rend(); ++h) {
-    if (!h->Files.Aside.empty()) {
+  while (!holds.empty()) {
+    const THold h = std::move(holds.back());
+    holds.pop_back();
+    bool stands = true;
+    if (!h.Files.Aside.empty()) {
       // Killed before the move, or the file has been replaced since: the
       // aside file is not what the hold would put back.
       platform::TFileStamp now;
-      if (!platform::GetFileStamp(h->Files.Aside, now)) continue;
-      if (h->Stamped && !(now == h->AsideStamp)) continue;
+      stands = platform::GetFileStamp(h.Files.Aside, now) && (!h.Stamped || now == h.AsideStamp);
     }
-    RunPutBack(*h, true);
-    ++putBack;
+    if (stands) {
+      RunPutBack(h, true);
+      ++putBack;
+      WriteRecordOf(holds, standing);
+    }
   }
   for (auto h = standing.rbegin(); h != standing.rend(); ++h)
     if (StandingStillMatches(*h)) {
       RenameWorkFile(h->Aside, h->Home);
       ++putBack;
     }
-  DeleteFileIfExists(path);
+  if (FileExists(path)) DeleteFileIfExists(path);
   return putBack;
 }
 

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <string>
 
+#include "support/source_scan.h"
 #include "support/temp_program_folder.h"
 
 namespace zarn {
@@ -201,6 +204,18 @@ TEST_F(RecordedHoldTest, AHostileOrTornRecordMovesNoFileOutsideTheFolder) {
     EXPECT_TRUE(Exists("BAK"));
     EXPECT_FALSE(Exists(kHeldAsideRecordName));
   }
+}
+
+// A put-back in code is lost with the process; only a merge that keeps its
+// own journal on disk, which the start reads, may hold with one.
+TEST(HeldAsideSources, OnlyJournalledMergesHoldWithAPutBackThatIsNotRecorded) {
+  const std::regex unrecorded(R"(HoldAsideJournalled\s*\(|TScopedHold\s+\w+\s*\([^;]*\[)");
+  const std::set<std::string> allowed = {"src/foundation/held_aside.h",
+                                         "src/foundation/held_aside.cpp",
+                                         "src/relief/model/raster/relief_raster.cpp"};
+  for (const testing::source::SourceFile& f : testing::source::ProgramSources())
+    if (!allowed.count(f.path))
+      EXPECT_FALSE(std::regex_search(f.text, unrecorded)) << f.path;
 }
 
 }  // namespace ZARN_UNITY_ID

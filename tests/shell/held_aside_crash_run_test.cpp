@@ -98,11 +98,12 @@ TEST(HeldAsideCrashRun, SmoothOnARelief) {
                       true);
 }
 
-// A flat relief of 100 x 100 cells and in layer 0 a rectangle from (10, 10)
+// A flat relief of 44 x 44 cells of 0.75 mm (few rows, so few writes of its
+// copies) and in layer 0 a rectangle from (10, 10)
 // to (30, 20) with a smaller one in it; both selected, the relief tab: they
 // are the free contours, parked under the mark.
 void TwoRectangles(const fs::path& home) {
-  testing::WriteFlatRelief((home / "RELAR0.TMR").string(), 100, 0.5f);
+  testing::WriteFlatRelief((home / "RELAR0.TMR").string(), 44, 0.75f);
   const std::string layer = (home / "Layer0.TMP").string();
   testing::WriteClosedRectangle(layer, 10, 10, 30, 20);
   testing::WriteClosedRectangle(layer, 15, 12, 20, 16, true);
