@@ -133,22 +133,42 @@ void TruncateBytes(const std::string& name, int64_t bytes) {
 
 std::string SelectionFilePath() { return WorkFolder + kSelectionFileName; }
 
+namespace {
+
+// At a close there is no one left to tell, nor at the next start. The
+// parked selection goes back over the working one only once that stands
+// elsewhere too: behind the parked one, or else in the current layer (at
+// the start: the layer current at the parking). Otherwise the parked one
+// goes to the layer, and when neither fits both stay where they are.
+void PutBackParkedSelection(const THeldFiles& held, bool atStart) {
+  const std::string layer = atStart ? held.Extra : CurrentLayerFile();
+  if (held.Value != 0 && !CopyComplete(held.Home, held.Aside, 0, 0) &&
+      !CopyComplete(held.Home, layer, 0, 0)) {
+    (void)CopyComplete(held.Aside, layer, 0, 0);
+    return;
+  }
+  RenameWorkFile(held.Aside, held.Home);
+}
+
+// The selection held a copy of records that stayed where they were.
+void DropHeldSelection(const THeldFiles&, bool) { DropSelection(); }
+
+[[maybe_unused]] const bool kSelectionPutBacks =
+    (SetPutBackRoutine(TPutBack::ParkedSelection, PutBackParkedSelection),
+     SetPutBackRoutine(TPutBack::DropSelection, DropHeldSelection), true);
+
+}  // namespace
+
 bool ParkSelection(const std::string& aside, bool keepWorking) {
   const std::string home = SelectionFilePath();
+  // The hold stands on disk before the selection moves.
+  HoldBeforeMoving(
+      THeldFiles{TPutBack::ParkedSelection, aside, home, CurrentLayerFile(), keepWorking ? 1 : 0});
   RenameWorkFile(home, aside);
-  if (FileExists(home) || !FileExists(aside)) return false;
-  HoldAside(aside, home, [aside, home, keepWorking] {
-    // At a close there is no one left to tell. The parked selection goes
-    // back over the working one only once that stands elsewhere too: behind
-    // the parked one, or else in the current layer. Otherwise the parked one
-    // goes to the layer, and when neither fits both stay where they are.
-    if (keepWorking && !CopyComplete(home, aside, 0, 0) &&
-        !CopyComplete(home, CurrentLayerFile(), 0, 0)) {
-      (void)CopyComplete(aside, CurrentLayerFile(), 0, 0);
-      return;
-    }
-    RenameWorkFile(aside, home);
-  });
+  if (FileExists(home) || !FileExists(aside)) {
+    ReleaseHeldAside(aside, home);
+    return false;
+  }
   return true;
 }
 

@@ -1,9 +1,15 @@
 #include "foundation/held_aside.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <utility>
 #include <vector>
 
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
 #include "platform/files.h"
 
 namespace zarn {
@@ -12,10 +18,12 @@ namespace {
 
 struct THold {
   THoldMark Serial;
-  std::string Home;
-  std::string Aside;  // empty for a put-back of its own
-  std::function<void()> PutBack;
+  THeldFiles Files;
+  std::function<void()> Journal;  // the unrecorded put-back of a journalled change
   bool ForSession = false;
+  // What the aside file holds once the file stands there (recorded holds).
+  bool Stamped = false;
+  platform::TFileStamp AsideStamp;
 };
 
 std::vector<THold>& Holds() {
@@ -38,47 +46,214 @@ THoldMark& NextSerial() {
   return serial;
 }
 
-void Push(const std::string& home, const std::string& aside, std::function<void()> putBack) {
-  Holds().push_back({NextSerial()++, home, aside, std::move(putBack)});
+std::array<TPutBackRoutine, 8>& Routines() {
+  static std::array<TPutBackRoutine, 8> routines{};
+  return routines;
 }
 
-template <typename Match>
-void EraseLast(Match match) {
-  auto& holds = Holds();
-  for (auto h = holds.rbegin(); h != holds.rend(); ++h)
-    if (match(*h)) {
-      holds.erase(std::next(h).base());
-      return;
+// --- The record on disk -----------------------------------------------------
+
+constexpr const char* kRecordTitle = "ZARN HOLDS 1";
+
+std::string RecordPath() { return WorkFolder + kHeldAsideRecordName; }
+
+// A plain name in the working folder: what a record read back may name.
+bool SafeRecordedName(const std::string& name) {
+  if (name.size() > 64) return false;
+  if (name == "." || name == "..") return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return c > ' ' && c < 127 && c != '/' && c != '\\' && c != ':';
+  });
+}
+
+
+// The name a file of the working folder has in the record; empty when it
+// lies elsewhere (such a hold stays in memory only).
+bool RecordedName(const std::string& path, std::string& name) {
+  name = path;
+  if (!WorkFolder.empty() && name.compare(0, WorkFolder.size(), WorkFolder) == 0)
+    name.erase(0, WorkFolder.size());
+  if (name.size() > 2 && name[0] == '.' && name[1] == '/') name.erase(0, 2);
+  return SafeRecordedName(name);
+}
+
+bool Recordable(const THold& h) {
+  std::string name;
+  return !h.Journal && RecordedName(h.Files.Home, name) && !name.empty() &&
+         RecordedName(h.Files.Aside, name) && RecordedName(h.Files.Extra, name);
+}
+
+std::string Field(const std::string& path) {
+  std::string name;
+  RecordedName(path, name);
+  return name;
+}
+
+// The record replaced whole; with nothing recordable left it goes.
+void WriteRecordOf(const std::vector<THold>& holds, const std::vector<TStandingHold>& standing) {
+  std::ostringstream text;
+  bool any = false;
+  text << kRecordTitle << '\n';
+  for (const THold& h : holds) {
+    if (!Recordable(h)) continue;
+    any = true;
+    text << "H\t" << int(h.Files.Kind) << '\t' << h.Files.Value << '\t' << (h.Stamped ? 1 : 0)
+         << '\t' << h.AsideStamp.Size << '\t' << h.AsideStamp.Digest << '\t'
+         << Field(h.Files.Aside) << '\t' << Field(h.Files.Home) << '\t' << Field(h.Files.Extra)
+         << '\n';
+  }
+  for (const TStandingHold& h : standing) {
+    std::string aside, home;
+    if (!RecordedName(h.Aside, aside) || !RecordedName(h.Home, home)) continue;
+    any = true;
+    text << "S\t" << h.AsideStamp.Size << '\t' << h.AsideStamp.Digest << '\t' << h.HomeStamp.Size
+         << '\t' << h.HomeStamp.Digest << '\t' << aside << '\t' << home << '\n';
+  }
+  if (!any) {
+    if (FileExists(RecordPath())) DeleteFileIfExists(RecordPath());
+    return;
+  }
+  const std::string bytes = text.str();
+  // Without room the hold stays in memory: a close still puts it back.
+  (void)platform::WriteThroughTemporary(RecordPath(), [&bytes](const std::string& temporary) {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    return bool(out);
+  });
+}
+
+void WriteRecord() { WriteRecordOf(Holds(), StandingHolds()); }
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+std::vector<std::string> SplitTabs(const std::string& line) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', from);
+    parts.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) return parts;
+    from = tab + 1;
+  }
+}
+
+std::string InFolder(const std::string& name) { return name.empty() ? name : WorkFolder + name; }
+
+// A hold line of the record; false for anything else.
+bool ParseHold(const std::vector<std::string>& f, THold& h) {
+  int kind = 0, stamped = 0;
+  if (f.size() != 9 || f[0] != "H" || !ParseNumber(f[1], kind) ||
+      !ParseNumber(f[2], h.Files.Value) || !ParseNumber(f[3], stamped) ||
+      !ParseNumber(f[4], h.AsideStamp.Size) || !ParseNumber(f[5], h.AsideStamp.Digest))
+    return false;
+  if (kind < int(TPutBack::Rename) || kind > int(TPutBack::LayerRelief)) return false;
+  if (!SafeRecordedName(f[6]) || !SafeRecordedName(f[7]) || f[7].empty() ||
+      !SafeRecordedName(f[8]))
+    return false;
+  h.Files.Kind = TPutBack(kind);
+  h.Stamped = stamped != 0;
+  h.Files.Aside = InFolder(f[6]);
+  h.Files.Home = InFolder(f[7]);
+  h.Files.Extra = InFolder(f[8]);
+  return true;
+}
+
+bool ParseStanding(const std::vector<std::string>& f, TStandingHold& h) {
+  if (f.size() != 7 || f[0] != "S" || !ParseNumber(f[1], h.AsideStamp.Size) ||
+      !ParseNumber(f[2], h.AsideStamp.Digest) || !ParseNumber(f[3], h.HomeStamp.Size) ||
+      !ParseNumber(f[4], h.HomeStamp.Digest) || !SafeRecordedName(f[5]) || f[5].empty() ||
+      !SafeRecordedName(f[6]) || f[6].empty())
+    return false;
+  h.Aside = InFolder(f[5]);
+  h.Home = InFolder(f[6]);
+  return true;
+}
+
+// --- Holds in memory ----------------------------------------------------------
+
+void Push(THold hold) {
+  hold.Serial = NextSerial()++;
+  const bool recorded = Recordable(hold);
+  Holds().push_back(std::move(hold));
+  if (recorded) WriteRecord();
+}
+
+bool StandingStillMatches(const TStandingHold& h) {
+  platform::TFileStamp aside, home;
+  return platform::GetFileStamp(h.Aside, aside) && aside == h.AsideStamp &&
+         platform::GetFileStamp(h.Home, home) && home == h.HomeStamp;
+}
+
+// Runs one put-back; false when its file could not be moved (the hold then
+// stays recorded).
+bool RunPutBack(const THold& h, bool atStart) {
+  if (h.Journal) {
+    h.Journal();
+    return true;
+  }
+  const THeldFiles& f = h.Files;
+  if (f.Kind == TPutBack::Rename) {
+    if (f.Aside.empty()) {
+      DeleteFileIfExists(f.Home);
+      return !FileExists(f.Home);
     }
+    if (!FileExists(f.Aside)) return true;  // a move that never happened leaves home alone
+    RenameWorkFile(f.Aside, f.Home);
+    return !FileExists(f.Aside);
+  }
+  const TPutBackRoutine routine = Routines()[size_t(f.Kind)];
+  if (routine) routine(f, atStart);
+  return true;
 }
 
 }  // namespace
 
+TPutBackRoutine SetPutBackRoutine(TPutBack kind, TPutBackRoutine routine) {
+  return std::exchange(Routines()[size_t(kind)], routine);
+}
+
 void HoldAside(const std::string& aside, const std::string& home) {
-  Push(home, aside, [aside, home] {
-    if (aside.empty())
-      DeleteFileIfExists(home);
-    else if (FileExists(aside))  // a move that never happened leaves home alone
-      RenameWorkFile(aside, home);
-  });
+  HoldAside(THeldFiles{TPutBack::Rename, aside, home, {}, 0});
 }
 
-void HoldAside(const std::string& home, std::function<void()> putBack) {
-  Push(home, std::string(), std::move(putBack));
+void HoldAside(const THeldFiles& held) {
+  THold h{0, held};
+  h.Stamped = !held.Aside.empty() && platform::GetFileStamp(held.Aside, h.AsideStamp);
+  Push(std::move(h));
 }
 
-void HoldAside(const std::string& aside, const std::string& home, std::function<void()> putBack) {
-  Push(home, aside, std::move(putBack));
+void HoldBeforeMoving(const THeldFiles& held) {
+  THold h{0, held};
+  h.Stamped = platform::GetFileStamp(held.Home, h.AsideStamp);
+  Push(std::move(h));
+}
+
+void HoldAsideJournalled(const std::string& home, std::function<void()> putBack) {
+  THold h{0, THeldFiles{TPutBack::Rename, {}, home, {}, 0}};
+  h.Journal = std::move(putBack);
+  Push(std::move(h));
 }
 
 void ReleaseHeldAside(const std::string& home) {
-  EraseLast([&](const THold& h) { return h.Home == home; });
+  auto& holds = Holds();
+  for (auto h = holds.rbegin(); h != holds.rend(); ++h)
+    if (h->Files.Home == home) {
+      const bool recorded = Recordable(*h);
+      holds.erase(std::next(h).base());
+      if (recorded) WriteRecord();
+      return;
+    }
 }
 
 void ReleaseHeldAside(const std::string& aside, const std::string& home) {
   const auto& holds = Holds();
   for (auto h = holds.rbegin(); h != holds.rend(); ++h)
-    if (h->Home == home && h->Aside == aside && !h->ForSession) {
+    if (h->Files.Home == home && h->Files.Aside == aside && !h->ForSession) {
       // The holds taken after it were taken inside the command that ends it.
       ReleaseHeldAsideDownTo(h->Serial);
       return;
@@ -89,15 +264,21 @@ THoldMark HeldAsideMark() { return NextSerial(); }
 
 void ReleaseHeldAsideDownTo(THoldMark mark) {
   auto& holds = Holds();
+  bool recorded = false;
   holds.erase(std::remove_if(holds.begin(), holds.end(),
-                             [&](const THold& h) { return h.Serial >= mark && !h.ForSession; }),
+                             [&](const THold& h) {
+                               const bool goes = h.Serial >= mark && !h.ForSession;
+                               if (goes && Recordable(h)) recorded = true;
+                               return goes;
+                             }),
               holds.end());
+  if (recorded) WriteRecord();
 }
 
 void KeepHeldAsideForSession(const std::string& home) {
   auto& holds = Holds();
   for (auto h = holds.rbegin(); h != holds.rend(); ++h)
-    if (h->Home == home) {
+    if (h->Files.Home == home) {
       h->ForSession = true;
       return;
     }
@@ -106,56 +287,119 @@ void KeepHeldAsideForSession(const std::string& home) {
 void KeepHeldAsideForSession(const std::string& aside, const std::string& home) {
   auto& holds = Holds();
   for (auto h = holds.rbegin(); h != holds.rend(); ++h)
-    if (h->Home == home && h->Aside == aside) {
+    if (h->Files.Home == home && h->Files.Aside == aside) {
       h->ForSession = true;
       return;
     }
 }
 
 bool IsHeldAside(const std::string& aside, const std::string& home) {
-  return std::any_of(Holds().begin(), Holds().end(),
-                     [&](const THold& h) { return h.Home == home && h.Aside == aside; });
+  return std::any_of(Holds().begin(), Holds().end(), [&](const THold& h) {
+    return h.Files.Home == home && h.Files.Aside == aside;
+  });
 }
 
 void HoldAsideWhileUnchanged(const std::string& aside, const std::string& home) {
   auto& holds = StandingHolds();
+  const size_t before = holds.size();
   std::erase_if(holds, [&home](const TStandingHold& h) { return h.Home == home; });
   TStandingHold h{aside, home, {}, {}};
   if (platform::GetFileStamp(aside, h.AsideStamp) && platform::GetFileStamp(home, h.HomeStamp))
     holds.push_back(std::move(h));
+  if (before != 0 || !holds.empty()) WriteRecord();
 }
 
 size_t StandingHoldCount() { return StandingHolds().size(); }
 
-void ForgetHeldFrom(const std::string& aside) {
+void ForgetHeldFrom(const std::string& aside, THoldMark below) {
   auto& holds = Holds();
+  bool recorded = false;
   holds.erase(std::remove_if(holds.begin(), holds.end(),
-                             [&](const THold& h) { return h.Aside == aside; }),
+                             [&](const THold& h) {
+                               const bool goes = h.Files.Aside == aside && h.Serial < below;
+                               if (goes && Recordable(h)) recorded = true;
+                               return goes;
+                             }),
               holds.end());
+  if (recorded) WriteRecord();
 }
 
 size_t HeldAsideCount() { return Holds().size(); }
 void ForgetHeldAside() {
+  const bool any = !Holds().empty() || !StandingHolds().empty();
   Holds().clear();
   StandingHolds().clear();
+  if (any || FileExists(RecordPath())) WriteRecord();
 }
 
-void PutBackHeldAside() {
+bool PutBackHeldAside() {
   auto& holds = Holds();
+  std::vector<THold> kept;
   while (!holds.empty()) {
-    const std::function<void()> putBack = std::move(holds.back().PutBack);
+    THold h = std::move(holds.back());
     holds.pop_back();
-    if (putBack) putBack();
+    if (!RunPutBack(h, false)) kept.push_back(std::move(h));
+    WriteRecord();
   }
   auto& standing = StandingHolds();
   while (!standing.empty()) {
     const TStandingHold h = std::move(standing.back());
     standing.pop_back();
-    platform::TFileStamp aside, home;
-    if (platform::GetFileStamp(h.Aside, aside) && aside == h.AsideStamp &&
-        platform::GetFileStamp(h.Home, home) && home == h.HomeStamp)
-      RenameWorkFile(h.Aside, h.Home);
+    if (StandingStillMatches(h)) RenameWorkFile(h.Aside, h.Home);
+    WriteRecord();
   }
+  // What could not go back stays recorded for the next start.
+  std::reverse(kept.begin(), kept.end());
+  holds = std::move(kept);
+  WriteRecord();
+  return std::none_of(holds.begin(), holds.end(), [](const THold& h) { return Recordable(h); });
+}
+
+int32_t PutBackRecordedHolds() {
+  const std::string path = RecordPath();
+  if (!FileExists(path)) return 0;
+  std::vector<THold> holds;
+  std::vector<TStandingHold> standing;
+  {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    // A record cut short or of another kind is read as far as it is whole.
+    if (std::getline(in, line) && line == kRecordTitle) {
+      while (std::getline(in, line) && line.size() < 1024) {
+        const std::vector<std::string> fields = SplitTabs(line);
+        THold h{};
+        TStandingHold s{};
+        if (ParseHold(fields, h)) holds.push_back(std::move(h));
+        else if (ParseStanding(fields, s)) standing.push_back(std::move(s));
+      }
+    }
+  }
+  // Each put-back done leaves the record, so that a start cut short in
+  // turn does not run it twice.
+  int32_t putBack = 0;
+  while (!holds.empty()) {
+    const THold h = std::move(holds.back());
+    holds.pop_back();
+    bool stands = true;
+    if (!h.Files.Aside.empty()) {
+      // Killed before the move, or the file has been replaced since: the
+      // aside file is not what the hold would put back.
+      platform::TFileStamp now;
+      stands = platform::GetFileStamp(h.Files.Aside, now) && (!h.Stamped || now == h.AsideStamp);
+    }
+    if (stands) {
+      RunPutBack(h, true);
+      ++putBack;
+      WriteRecordOf(holds, standing);
+    }
+  }
+  for (auto h = standing.rbegin(); h != standing.rend(); ++h)
+    if (StandingStillMatches(*h)) {
+      RenameWorkFile(h->Aside, h->Home);
+      ++putBack;
+    }
+  if (FileExists(path)) DeleteFileIfExists(path);
+  return putBack;
 }
 
 }  // namespace zarn

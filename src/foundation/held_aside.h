@@ -5,6 +5,14 @@
 // of the session therefore puts every held file back, the last held first,
 // before it deletes anything or asks its exit question.
 //
+// A kill or a power loss ends the session without any end at all, so every
+// hold stands on disk as well: a small record in the working folder,
+// replaced whole (written beside and renamed) before the file moves and
+// rewritten when the hold ends. The next start carries out what the record
+// names before it touches any work file (PutBackRecordedHolds). A put-back
+// is therefore a kind with its files, never code: the higher rooms give the
+// routine of each kind (SetPutBackRoutine), which both ends run.
+//
 // The routines that park a file take its hold themselves, so no command has
 // to remember one. A hold ends when its command has kept or put back its
 // result; at the latest whoever runs the command (the main dispatcher, the
@@ -19,13 +27,51 @@
 
 namespace zarn {
 
+// How a hold is put back.
+enum class TPutBack : uint8_t {
+  // `Aside` renamed over `Home`; an empty `Aside`: `Home` deleted.
+  Rename = 1,
+  // A selection parked by ParkSelection (`Extra`: the layer file it would
+  // go to, `Value` 1: the working selection is kept).
+  ParkedSelection = 2,
+  // The free contours' kept copy (`Aside`) over the intermediate (`Home`),
+  // and the selection, which holds contours taken from them, dropped.
+  FreeContoursCopy = 3,
+  // The selection file (`Home`) holds a copy of records that stayed in
+  // their layer: dropped.
+  DropSelection = 4,
+  // A layer's relief parked while another layer's computes: the kept
+  // layer (`Value`) made current again, `Aside` renamed over `Home`.
+  LayerRelief = 5,
+};
+struct THeldFiles {
+  TPutBack Kind = TPutBack::Rename;
+  std::string Aside, Home, Extra;
+  int32_t Value = 0;
+};
+// The routine of a kind other than Rename (a plain rename needs none).
+// `atStart`: run by the next start, where no command and no screen state of
+// the ended session exist.
+using TPutBackRoutine = void (*)(const THeldFiles& held, bool atStart);
+// The routine given before is the answer.
+TPutBackRoutine SetPutBackRoutine(TPutBack kind, TPutBackRoutine routine);
+
 // `aside` goes back over `home` at the session's end; an empty `aside`
 // means nothing stood at `home` before, and the working copy there goes.
+// Called once the file stands at `aside` (a copy kept before the command
+// changes `home`).
 void HoldAside(const std::string& aside, const std::string& home);
-// A put-back of its own (a half-done change undone from its journal).
-void HoldAside(const std::string& home, std::function<void()> putBack);
-// A put-back of its own for a file parked at `aside` (released by name).
-void HoldAside(const std::string& aside, const std::string& home, std::function<void()> putBack);
+// The same for a hold of another kind.
+void HoldAside(const THeldFiles& held);
+// Called before `home` is moved to `aside`: the record says what `aside`
+// will hold once moved (the bytes of `home` now), so that a start after a
+// kill before the move finds a different `aside` (or none) and leaves
+// `home` alone. A move that did not happen releases the hold
+// (ReleaseHeldAside(aside, home)).
+void HoldBeforeMoving(const THeldFiles& held);
+// A put-back of its own that runs at a close but is not recorded: only for
+// a change that keeps its own journal on disk, which the start reads.
+void HoldAsideJournalled(const std::string& home, std::function<void()> putBack);
 // Releases the last hold on `home`.
 void ReleaseHeldAside(const std::string& home);
 // Releases the last hold of `aside` over `home` (a parked file kept or put
@@ -51,7 +97,8 @@ bool IsHeldAside(const std::string& aside, const std::string& home);
 // there (kept for the session, or left by a command that kept its result
 // without saying so) is dropped; putting it back would now bring the wrong
 // file.
-void ForgetHeldFrom(const std::string& aside);
+// Only the holds taken before `below` go when it is given.
+void ForgetHeldFrom(const std::string& aside, THoldMark below = ~THoldMark(0));
 
 // The number of holds taken and not released, and all of them dropped
 // without a put-back (tests).
@@ -70,8 +117,17 @@ size_t StandingHoldCount();
 
 // Runs every put-back, the last held first, then the standing holds whose
 // files are unchanged, and forgets them; each runs once even when a
-// put-back ends the session again.
-void PutBackHeldAside();
+// put-back ends the session again. True when no hold stays recorded (a
+// put-back whose file could not be moved keeps its record).
+bool PutBackHeldAside();
+
+// The start: every hold a session ended by a kill left recorded is put
+// back, the last held first (one whose aside file is missing or holds other
+// bytes than recorded is dropped unread), then the standing holds whose
+// files both still match; the record goes. The number put back.
+int32_t PutBackRecordedHolds();
+// The record's name in the working folder.
+inline constexpr const char* kHeldAsideRecordName = "VekHold.LST";
 
 // A hold for the time of a scope.
 class TScopedHold {
@@ -80,7 +136,7 @@ class TScopedHold {
     HoldAside(aside, home);
   }
   TScopedHold(const std::string& home, std::function<void()> putBack) : home_(home) {
-    HoldAside(home, std::move(putBack));
+    HoldAsideJournalled(home, std::move(putBack));
   }
   ~TScopedHold() { ReleaseHeldAside(home_); }
   TScopedHold(const TScopedHold&) = delete;

@@ -86,6 +86,7 @@
 #include "ui/calculator.h"
 #include "ui/file_selection.h"
 #include "ui/help_viewer.h"
+#include "ui/work_file_cleanup.h"
 #include "ui/layer_panel.h"
 #include "ui/own_windows.h"
 #include "ui/picture_menus.h"
@@ -204,6 +205,20 @@ void CloseIfOpen(TFileVar& f) {
 // --- Start ------------------------------------------------------------------
 
 bool SetWorkingFolder() { return SetUpProgramFolder(); }
+
+namespace {
+
+// The message of the start: work a killed session held aside is back.
+constexpr int16_t kTextHoldsBack = 10190;
+constexpr int16_t kTextHoldsBackWhere = 10191;
+
+}  // namespace
+
+void PutBackLeftHolds() {
+  if (PutBackRecordedHolds() <= 0) return;
+  AppendLogLine(0, "Beiseite gelegte Dateien der letzten Sitzung zurueck");
+  ShowWarning(GetText(kTextHoldsBack, -39) + "\r\n" + GetText(kTextHoldsBackWhere, -39));
+}
 
 void RunProgram(int argc, char** argv) {
   std::srand(unsigned(std::time(nullptr)));
@@ -445,6 +460,9 @@ void StartUpInit() {
 
   ResetWorkFileAttributes(WorkFolder);
   ResetWorkFileAttributes(WorkFolder + kProjectFolderName + "/");
+  // What the last session held aside when it was killed goes back before
+  // any work file is checked, emptied or deleted.
+  PutBackLeftHolds();
 
   PreviousCloseHook = CloseHook;
   CloseHook = [] { EndSession(); };
@@ -475,6 +493,9 @@ void StartUpInit() {
   }
   ResetCurrentFont();
   EnsureWorkFiles();
+  // The exit's clearing a kill cut short is finished first: what is left
+  // of the drawing is no drawing of the user's.
+  FinishInterruptedClearing();
   // What the last session left selected is the user's work: it goes back
   // to its layer, or stays selected when it cannot.
   RecoverLeftSelection();
@@ -616,12 +637,15 @@ void DataErrorMenu() {
 void EndSession() {
   // A close request during a command lands here inside it: the files it
   // holds aside come back first, so that nothing below deletes the user's
-  // relief and a save on the way out saves it, not the working copy.
-  PutBackHeldAside();
+  // relief and a save on the way out saves it, not the working copy. A
+  // hold that could not go back stays recorded, and the relief scratch it
+  // may name with it, for the next start.
+  const bool allPutBack = PutBackHeldAside();
   PlaySoundEvent(30);
   Delay(600);
-  for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
-    if (IsFilePresent(WorkFolder + name)) DeleteFileIfExists(WorkFolder + name);
+  if (allPutBack)
+    for (const char* name : {"RELAR0.BAK", "RELAR1.TMR", "RELAR1.BAK", "RELAR2.TMR", "RELAR2.BAK"})
+      if (IsFilePresent(WorkFolder + name)) DeleteFileIfExists(WorkFolder + name);
   CloseHook = PreviousCloseHook;
 
   if (DataErrorFlag) {
@@ -667,7 +691,7 @@ void EndSession() {
   FreeMachineStateAtExit();
   FreeLayoutState();
   AppendLogLineStamped("Ende: ");
-  CreateEmptyFile(WorkFolder + "RELAR0.BAK");
+  if (allPutBack) CreateEmptyFile(WorkFolder + "RELAR0.BAK");
   CloseOpenElementFiles();
   FreeFontData();
   DeletePathLayerFiles(0);

@@ -54,6 +54,9 @@ bool SetWorkingFolder();
 
 // The start-up sequence. A failed write test ends the program inside it.
 void StartUpInit();
+// At the start, before any work file is touched: the holds a killed session
+// left recorded are put back (PutBackRecordedHolds) and the user is told once.
+void PutBackLeftHolds();
 
 // True when the program file lies in the system's folder for installed
 // programs. Both paths are cut to their first folder and compared

@@ -1,5 +1,6 @@
 #include "ui/work_file_cleanup.h"
 
+#include <fstream>
 #include <string>
 
 #include "drawing/selection.h"
@@ -13,6 +14,7 @@
 #include "foundation/settings_file.h"
 #include "machining/cam_edit_database.h"
 #include "machining/tool_table.h"
+#include "platform/files.h"
 #include "raster/scan/scan_view.h"
 #include "ui/element_display.h"
 #include "ui/view_content.h"
@@ -83,6 +85,20 @@ void ClearRelief(bool reliefTempsDeleted) {
   WriteSection(58, image.data(), uint16_t(image.size()));
 }
 
+std::string ClearingMark() { return WorkFolder + kClearingMarkName; }
+
+// Written beside and renamed: the mark is whole or absent.
+void MarkClearing(uint16_t flags) {
+  const char bytes[2] = {char(flags & 0xFF), char(flags >> 8)};
+  // Without room the clearing goes on unmarked, as it always did.
+  (void)platform::WriteThroughTemporary(ClearingMark(), [&bytes](const std::string& temporary) {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes, sizeof bytes);
+    out.close();
+    return bool(out);
+  });
+}
+
 void ClearScan() {
   EmptyWorkFile("Scan0.TMP");
   WriteDefaultSection(8);
@@ -108,6 +124,7 @@ void ClearWorkFiles(uint16_t flags) {
   // Resetting the tools is an option of the general settings.
   if (!(GetSectionByte(0, 107) & 1)) flags &= uint16_t(~kClearTools);
   if (flags == 0) return;
+  MarkClearing(flags);
 
   if (flags & kClearCrossingMarks) WriteDefaultSection(37);
   if (flags & kClearDrawing) ClearDrawingLayers();
@@ -143,6 +160,21 @@ void ClearWorkFiles(uint16_t flags) {
   CheckTextDefaults();
   SaveSettings();
   CheckIOResult();
+  DeleteFileIfExists(ClearingMark());
+}
+
+bool FinishInterruptedClearing() {
+  const std::string mark = ClearingMark();
+  if (!FileExists(mark)) return false;
+  uint8_t bytes[2] = {0, 0};
+  const bool whole = GetFileSize(mark) == 2 && ReadFileHead(mark, bytes, 2);
+  const uint16_t flags = uint16_t(bytes[0] | bytes[1] << 8);
+  if (!whole || flags == 0) {
+    DeleteFileIfExists(mark);
+    return false;
+  }
+  ClearWorkFiles(flags);
+  return true;
 }
 
 }  // namespace zarn

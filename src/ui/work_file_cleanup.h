@@ -44,6 +44,16 @@ void ClearToolpathLayerFiles();
 // work area is shown with the current layer's file, the drawing name is
 // emptied, the caption rebuilt, the text-line defaults checked and the
 // settings saved.
+// Its groups are marked on disk (kClearingMarkName) before the first file
+// goes and the mark removed once all have gone, so that a kill in between
+// leaves the mark.
 void ClearWorkFiles(uint16_t flags);
+
+// The mark of a clearing under way: its flag word, two bytes.
+inline constexpr const char* kClearingMarkName = "VekClear.MRK";
+// At the start: a clearing a kill cut short is finished, the same groups,
+// and with it the drawing's name dropped, so that no save writes the
+// half-cleared drawing over the saved one. True when there was one.
+bool FinishInterruptedClearing();
 
 }  // namespace zarn

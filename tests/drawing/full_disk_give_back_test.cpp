@@ -5,6 +5,7 @@
 // selection, no torn piece of one is left, and a message said so.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -278,6 +279,28 @@ TEST_F(FullDiskGiveBackTest, AClosePutsAParkedSelectionBackOverNoContourOfTheUse
       EXPECT_EQ(RecordBytes(LayerRecords(0)), RecordBytes(c.Triangle));
     }
   }
+}
+
+// The same parking when the session is killed instead: the next start finds
+// the hold on disk and puts it back as the close would, the working
+// selection kept behind the parked one.
+TEST_F(FullDiskGiveBackTest, AKillLeavesTheParkedSelectionForTheStartToPutBack) {
+  const testing::DiskContours& c = UserContours();
+  const std::string parked = WorkFolder + kDeselectRestFileName;
+  Reset();
+  PutLayer(0, c.Triangle);
+  Select(c.Polygon);
+  ASSERT_TRUE(ParkSelection(parked, true));
+  Select(c.Square0);
+  // The kill: the holds in memory go, the record on disk stays.
+  const std::string record = WorkFolder + kHeldAsideRecordName;
+  std::filesystem::copy_file(record, record + ".kept");
+  ForgetHeldAside();
+  std::filesystem::rename(record + ".kept", record);
+  EXPECT_EQ(PutBackRecordedHolds(), 1);
+  EXPECT_TRUE(RecordBytes(Selection()) == RecordBytes(testing::Joined({c.Polygon, c.Square0})));
+  EXPECT_FALSE(FileExists(parked));
+  EXPECT_EQ(RecordBytes(LayerRecords(0)), RecordBytes(c.Triangle));
 }
 
 }  // namespace ZARN_UNITY_ID

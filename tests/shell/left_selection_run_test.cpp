@@ -144,9 +144,11 @@ TEST(LeftSelectionRun, AKillInsideTheReliefModuleGivesBackTheParkedSelectionNotT
   ASSERT_TRUE(run.RunKilledWhen(
       kStarted + "key Ctrl+A\n" + Idle(20) + Click("723 108", 100) + "settle\n" + kWaitForTheKill,
       [&] {
+        // The mark reads "M" (parked) once the intermediate is whole.
         return fs::file_size(run.home / "Layer0.TMP") == 0 &&
                fs::file_size(run.home / "VekAR1.TMP") == 0 &&
-               Holds(run.home / "VekArZw.TMP", layer0);
+               Holds(run.home / "VekArZw.TMP", layer0) &&
+               testing::ReadWholeFile(run.home / "VekArZwM.TMP") == "M";
       }));
   // What a pick of the module's own leaves in the selection file: an
   // object's outline, no contour of the user's.

@@ -186,6 +186,37 @@ TEST_F(WorkFileCleanupTest, ReliefClearsItsFilesAndResetsItsFirstValue) {
   EXPECT_FLOAT_EQ(first, 10.0f);
 }
 
+// A kill in the middle of a clearing: layer 0 already emptied, layer 1 not
+// yet. The mark left on disk finishes the same groups at the next start and
+// drops the drawing's name; what the groups leave alone stays.
+TEST_F(WorkFileCleanupTest, AClearingAKillCutShortIsFinishedAtTheStart) {
+  WriteFile(LayerFile(1), kSomeRecords);
+  WriteFile("RELAR0.TMR", "xyz");
+  const uint16_t groups = kClearDrawing | kClearSelection;
+  WriteFile(kClearingMarkName, std::string{char(groups & 0xFF), char(groups >> 8)});
+  EXPECT_TRUE(FinishInterruptedClearing());
+  EXPECT_EQ(ReadFile(LayerFile(1)), "");
+  EXPECT_EQ(DrawingName(), "");
+  EXPECT_EQ(ReadFile("RELAR0.TMR"), "xyz");
+  EXPECT_FALSE(Exists(kClearingMarkName));
+  EXPECT_FALSE(FinishInterruptedClearing());
+}
+
+// A whole clearing leaves no mark; a torn or empty one clears nothing.
+TEST_F(WorkFileCleanupTest, OnlyAWholeMarkFinishesAClearing) {
+  WriteFile(LayerFile(0), kSomeRecords);
+  ClearWorkFiles(kClearHelpLines);
+  EXPECT_FALSE(Exists(kClearingMarkName));
+  SetDrawingName("OLD.LG1");
+  for (const std::string& mark : {std::string("\x02"), std::string(2, '\0'), std::string("\x02\0\0", 3)}) {
+    WriteFile(kClearingMarkName, mark);
+    EXPECT_FALSE(FinishInterruptedClearing());
+    EXPECT_FALSE(Exists(kClearingMarkName));
+  }
+  EXPECT_EQ(ReadFile(LayerFile(0)), kSomeRecords);
+  EXPECT_EQ(DrawingName(), "OLD.LG1");
+}
+
 TEST(TransformDialogStateTest, ResetPutsBackTheStartChoices) {
   TransformDialogChoices = {9, 9, 9, 9};
   TransformDialogOffsets = {1, 2, 3};

@@ -9,6 +9,20 @@
 
 namespace zarn {
 
+namespace {
+
+// The kept copy comes back over the free contours; the selection held
+// contours taken from them.
+void PutBackFreeContours(const THeldFiles& held, bool) {
+  if (FileExists(held.Aside)) RenameWorkFile(held.Aside, held.Home);
+  DropSelection();
+}
+
+[[maybe_unused]] const bool kFreeContoursPutBack =
+    (SetPutBackRoutine(TPutBack::FreeContoursCopy, PutBackFreeContours), true);
+
+}  // namespace
+
 TFreeContoursCopy::TFreeContoursCopy() { MakeBakName(kIntermediateFile, copy_); }
 
 TFreeContoursCopy::~TFreeContoursCopy() { Release(); }
@@ -19,10 +33,7 @@ bool TFreeContoursCopy::Keep() {
   Release();
   // The taken contours are in the copy as well: the selection goes, or the
   // session's end would hand them to the layer file beside the free ones.
-  HoldAside(kIntermediateFile, [copy = copy_] {
-    if (FileExists(copy)) RenameWorkFile(copy, kIntermediateFile);
-    DropSelection();
-  });
+  HoldAside(THeldFiles{TPutBack::FreeContoursCopy, copy_, kIntermediateFile, SelectionFilePath(), 0});
   held_ = true;
   return true;
 }
@@ -58,7 +69,7 @@ TOutlineCopyHold::~TOutlineCopyHold() {
 
 void TOutlineCopyHold::Take() {
   if (held_) return;
-  HoldAside(SelectionFilePath(), [] { DropSelection(); });
+  HoldAside(THeldFiles{TPutBack::DropSelection, {}, SelectionFilePath(), {}, 0});
   held_ = true;
 }
 

@@ -60,6 +60,21 @@ void SetLayer(int16_t layer, uint8_t redraw) {
   if (ReliefLayerHooks().SetCurrentLayer) ReliefLayerHooks().SetCurrentLayer(layer, redraw);
 }
 
+namespace {
+
+// A session ended while another layer's relief computes: the kept layer
+// and its relief come back first (at the next start only the relief).
+void PutBackLayerRelief(const THeldFiles& held, bool atStart) {
+  if (!atStart) SetLayer(int16_t(held.Value), 0);
+  DeleteFileQuiet(held.Home);
+  RenameWorkFile(held.Aside, held.Home);
+}
+
+[[maybe_unused]] const bool kLayerReliefPutBack =
+    (SetPutBackRoutine(TPutBack::LayerRelief, PutBackLayerRelief), true);
+
+}  // namespace
+
 // False when the backup or the emptied relief could not be written (the
 // error shown, the relief as it was).
 bool EmptyRelief(const TReliefHeader& h) {
@@ -235,11 +250,7 @@ bool ComputeLayerRaster(int16_t layer, uint8_t redraw, int32_t n, bool& complete
   ReliefLayerFileName(kept, aside);
   // A session ended while the other layer computes gives the kept layer
   // and its relief back first.
-  const bool parked = ParkCurrentRelief(aside, RenameWorkFile, [kept, current, aside] {
-    SetLayer(kept, 0);
-    DeleteFileQuiet(current);
-    RenameWorkFile(aside, current);
-  });
+  const bool parked = ParkCurrentRelief(aside, RenameWorkFile, TPutBack::LayerRelief, kept);
   if (!parked || !FileExists(aside)) {
     // The rename failed: the relief stays where it was, nothing is inserted.
     ReleaseParkedRelief(aside);

@@ -21,6 +21,7 @@
 #include "relief/construct/construction_frame.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_info.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_parking.h"
 #include "relief/model/raster/relief_command_support.h"
 #include "relief/model/raster/relief_raster.h"
@@ -49,6 +50,7 @@ constexpr int32_t kNameLength = 255;
 // The stamp's heights were cut at the limit of the relief's cells (two
 // lines).
 constexpr int16_t kHeightsCutText = 8943;
+constexpr uint16_t kTextWriteError = 8;
 
 double Degrees(float radians) { return double(radians) * 180.0 / std::numbers::pi; }
 float Radians(double degrees) { return float(degrees * std::numbers::pi / 180.0); }
@@ -324,7 +326,10 @@ float WriteObjectRectangle(const std::vector<TElementRec>& outline) {
 
 // The rectangle into the relief layer file: over the object's old one when
 // its tag is found, else appended.
-void PutRectangleIntoLayer(float tag) {
+// The layer file is the object list: replaced whole (written beside and
+// renamed), so that a kill leaves the list as before or as after. False
+// when it could not be written (the list as before).
+bool PutRectangleIntoLayer(float tag) {
   const std::vector<TElementRec> rect = LoadRecordList(kSelection);
   std::vector<TElementRec> layer = LoadRecordList(ReliefDrawingLayerFile);
   size_t at = layer.size();
@@ -336,8 +341,9 @@ void PutRectangleIntoLayer(float tag) {
       }
   if (layer.size() < at + rect.size()) layer.resize(at + rect.size());
   std::copy(rect.begin(), rect.end(), layer.begin() + std::ptrdiff_t(at));
-  SaveRecordList(ReliefDrawingLayerFile, layer);
+  if (!ReplaceRecordList(ReliefDrawingLayerFile, layer)) return false;
   DrawElementFile(kSelection, 0, kOutlineColour, 0);
+  return true;
 }
 
 void StoreInsertLine(const TReliefPlacement& p, std::string storedName) {
@@ -447,7 +453,18 @@ bool RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedNam
   const bool cut = stamps && StampOutline(p.P, p.S, p.Mode, r.outline, 1, workingName, p.Theta);
   const float tag = WriteObjectRectangle(r.outline);
   StoreInsertLine(p, storedName);
-  PutRectangleIntoLayer(tag);
+  const bool listed = PutRectangleIntoLayer(tag);
+  if (stamps) {
+    // Until the object stands in the list the relief before the stamp is
+    // held (on disk too): a kill in between gets it back at the next start.
+    // Listed, the stamped relief is the object's; without the list the
+    // relief goes back as it was.
+    if (listed)
+      ReleaseParkedRelief(ReliefBackupName());
+    else
+      RestoreReliefBackup();
+  }
+  if (!listed) ShowError(kTextWriteError);
   DropSelection();
   RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
   return cut;

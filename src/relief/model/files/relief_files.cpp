@@ -134,19 +134,23 @@ void MoveReliefToBackup() {
 
 bool ParkCurrentRelief(
     const std::string& aside,
-    const std::function<void(const std::string&, const std::string&)>& move,
-    std::function<void()> putBack) {
+    const std::function<void(const std::string&, const std::string&)>& move, TPutBack kind,
+    int32_t value) {
   const std::string home = CurrentReliefName();
   // With no relief the move still runs: its failure is reported as before.
-  const bool hadRelief = FileExists(home);
+  if (!FileExists(home)) {
+    move(home, aside);
+    return true;
+  }
+  // The hold stands on disk before the relief moves.
+  const THoldMark older = HeldAsideMark();
+  HoldBeforeMoving(THeldFiles{kind, aside, home, {}, value});
   move(home, aside);
-  if (!hadRelief) return true;
-  if (FileExists(home)) return false;
-  ForgetHeldFrom(aside);
-  if (putBack)
-    HoldAside(aside, home, std::move(putBack));
-  else
-    HoldAside(aside, home);
+  if (FileExists(home)) {
+    ReleaseHeldAside(aside, home);
+    return false;
+  }
+  ForgetHeldFrom(aside, older);
   return true;
 }
 

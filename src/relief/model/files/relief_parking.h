@@ -6,18 +6,22 @@
 // back its result, so a close request in between gives it back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
+
+#include "foundation/held_aside.h"
 
 namespace zarn {
 
 // `move` renames the relief to `aside`; the relief is then held there. A
 // hold that would put back another file from `aside` is dropped first. With no current relief nothing is held (the move runs
 // and fails as it always did). False when the relief is still in its place.
-// `putBack`, when given, replaces the plain rename back at a close.
+// `kind` and `value`, when given, replace the plain rename back at a close
+// and at the next start.
 bool ParkCurrentRelief(const std::string& aside,
                        const std::function<void(const std::string&, const std::string&)>& move,
-                       std::function<void()> putBack = {});
+                       TPutBack kind = TPutBack::Rename, int32_t value = 0);
 // The command has kept its result (or put the relief back) from `aside`:
 // the hold ends, with every hold taken inside it.
 void ReleaseParkedRelief(const std::string& aside);

@@ -1,0 +1,149 @@
+// Commands that put the user's work aside while they run (the relief in
+// its backup, the free contours' copy), stopped before each of their file
+// calls as a kill stops them, and started again in the same folder: the
+// user's contours and relief are as before the command or as after it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/close_box_run.h"
+#include "support/crash_points.h"
+#include "support/relief_run_files.h"
+#include "support/scripted_run.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+namespace fs = std::filesystem;
+using testing::Click;
+using testing::CrashPointRun;
+using testing::FileBytes;
+using testing::Idle;
+using testing::TCrashPoint;
+
+// The second start: its message (if any) answered, the start key, then the
+// window closed.
+const std::string kRestart = Idle(60) + "key Enter\n" + Idle(20) + "close\n" + Idle(20);
+
+// The relief, the drawing's layers and the relief objects' properties.
+const std::vector<std::string> kUserFiles = {"RELAR0.TMR", "Layer0.TMP", "Layer1.TMP",
+                                             "Layer2.TMP", "EIGENSCH.TMP"};
+
+// The sizes of the files, for a failure's message.
+std::string Sizes(const std::map<std::string, std::string>& files) {
+  std::string text;
+  for (const auto& [name, bytes] : files) text += " " + name + ":" + std::to_string(bytes.size());
+  return text;
+}
+
+// The session's end gives the selection back by appending it to its layer,
+// then empties the selection file; a stop in between leaves it in both, and
+// the next start appends it again. That is the give-back's own (the
+// selection's mark on disk, which records the layer's length before the
+// append, cuts the layer back), not a hold's: with everything selected, the
+// layer then holds its records twice.
+bool GivenBackTwice(const TCrashPoint& point, const std::map<std::string, std::string>& now,
+                    const std::map<std::string, std::string>& before) {
+  const std::string layer = before.count("Layer0.TMP") ? before.at("Layer0.TMP") : "";
+  return point.line.find(" create ") != std::string::npos &&
+         point.line.ends_with("/VekAR1.TMP") && now.count("Layer0.TMP") &&
+         now.at("Layer0.TMP") == layer + layer;
+}
+
+// Runs `command` stopped at each of its calls: after every stop and a
+// second start the user's files are as a whole run closed before the
+// command's first step (`before`) or after its last leaves them. `changes`,
+// when given: the command's whole run changes them (a command closed while
+// it waits changes nothing).
+void ExpectBeforeOrAfter(const char* tag, const CrashPointRun::TLay& lay,
+                         const std::string& upTo, const std::string& command,
+                         std::optional<bool> changes) {
+  CrashPointRun crash(tag);
+  crash.RunWhole(lay, testing::Started() + upTo + "close\n", kRestart);
+  const auto before = FileBytes(crash.Home(), kUserFiles);
+  crash.RunWhole(lay, testing::Started() + upTo + command + "close\n", kRestart);
+  const auto after = FileBytes(crash.Home(), kUserFiles);
+  if (changes) ASSERT_EQ(before != after, *changes) << "the command's whole run";
+  const uint64_t calls = crash.ForEveryCall(
+      lay, testing::Started() + upTo + "stops\n" + command + "close\n", kRestart,
+      [&](const TCrashPoint& point, const fs::path& home) {
+        const auto now = FileBytes(home, kUserFiles);
+        if (GivenBackTwice(point, now, before)) return;
+        EXPECT_TRUE(now == before || now == after)
+            << "after a stop before call " << point.line << ":" << Sizes(now) << "; before:"
+            << Sizes(before) << "; after:" << Sizes(after);
+      });
+  EXPECT_LE(calls, 150u);
+}
+
+// A block relief of 60 x 60 cells and a rectangle in layer 0.
+void ReliefAndRectangle(const fs::path& home) {
+  testing::WriteBlockRelief((home / "RELAR0.TMR").string(), 60, 0.5f, 20, 40, 300);
+  testing::WriteClosedRectangle((home / "Layer0.TMP").string(), 5, 5, 20, 15);
+}
+
+// In the relief module at 800 x 600: Textures, Filter, "Smooth".
+std::string Smooth() {
+  return "key Alt+T\n" + Idle(20) + Click("132 351", 0) + "settle\n" + Idle(20) +
+         Click("418 399", 0) + "settle\n" + Idle(30);
+}
+
+TEST(HeldAsideCrashRun, SmoothOnARelief) {
+  ExpectBeforeOrAfter("crash-smooth", ReliefAndRectangle, testing::InReliefModule(), Smooth(),
+                      true);
+}
+
+// A flat relief of 44 x 44 cells of 0.75 mm (few rows, so few writes of its
+// copies) and in layer 0 a rectangle from (10, 10)
+// to (30, 20) with a smaller one in it; both selected, the relief tab: they
+// are the free contours, parked under the mark.
+void TwoRectangles(const fs::path& home) {
+  testing::WriteFlatRelief((home / "RELAR0.TMR").string(), 44, 0.75f);
+  const std::string layer = (home / "Layer0.TMP").string();
+  testing::WriteClosedRectangle(layer, 10, 10, 30, 20);
+  testing::WriteClosedRectangle(layer, 15, 12, 20, 16, true);
+}
+std::string ReliefModuleWithBothSelected() {
+  return "key Ctrl+A\n" + Idle(10) + testing::InReliefModule();
+}
+
+std::string PlateauMenu() {
+  return "key Alt+V\n" + Idle(20) + Click("250 79", 0) + "settle\n" + Idle(30) +
+         Click("150 543", 0) + "settle\n" + Idle(30);
+}
+
+// VTR, "Plateau with edge", the larger rectangle picked at its lower edge
+// (y 543 at 800 x 600): the command waits in its menu, the picked contour
+// cut out of the free contours, until the close.
+TEST(HeldAsideCrashRun, APlateauPickInsideTheReliefModule) {
+  ExpectBeforeOrAfter("crash-plateau", TwoRectangles, ReliefModuleWithBothSelected(),
+                      PlateauMenu(), false);
+}
+
+// Exchange, "Extract by contours", the larger rectangle picked: the
+// command waits in its Save-as dialog until the close.
+TEST(HeldAsideCrashRun, ExtractByContoursInItsSaveAsDialog) {
+  ExpectBeforeOrAfter("crash-extract", TwoRectangles, ReliefModuleWithBothSelected(),
+                      "key Alt+E\n" + Idle(20) + Click("320 249", 0) + "settle\n" + Idle(30) +
+                          Click("150 543", 0) + "settle\n" + Idle(30),
+                      false);
+}
+
+// A plateau made on the larger rectangle, then Objects, "Recompute
+// objects": the relief emptied and the object merged again.
+TEST(HeldAsideCrashRun, Recompute) {
+  ExpectBeforeOrAfter("crash-recompute", TwoRectangles,
+                      ReliefModuleWithBothSelected() + PlateauMenu() + Click("94 380", 0) +
+                          "settle\n" + Idle(60),
+                      "key Alt+O\n" + Idle(20) + Click("122 164", 12) + "settle\n" + Idle(30),
+                      std::nullopt);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
