@@ -364,7 +364,9 @@ void AlignSelectionToContour() {
     if (dx != 0 || dy != 0) {
       HideCursor();
       DrawElementFile(kMoved, platform::kRop2CopyPen, BackgroundColour, 0);
-      TransformElementFile(kMoved, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
+      // Not moved (text 8 shown): the selection comes back where it was.
+      if (!TransformElementFile(kMoved, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1))
+        dx = dy = 0;
     }
   }
   CurrentLayer = layer;

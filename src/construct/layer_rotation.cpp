@@ -181,12 +181,15 @@ void RotateInteractive(uint8_t flags) {
   }
   if (scope == 2) {
     SaveUndo(kUndoSelection);
-    RotateElementFile(kSelectionFileName, centre, angle);
+    // Not turned (text 8 shown): the selection stands as it was.
+    (void)RotateElementFile(kSelectionFileName, centre, angle);
   } else {
     SaveUndo(scope == 1 ? uint16_t(kUndoAllLayers | kUndoTextLines)
                         : uint16_t(kUndoCurrentLayer | kUndoTextLines));
-    for (const std::string& name : ScopeLayerFiles(scope == 1))
-      if (FileExists(name)) RotateElementFile(name, centre, angle);
+    // The layers that could not be turned (text 8 shown) stand as they were.
+    (void)ChangeEachFile(ScopeLayerFiles(scope == 1), [&](const std::string& name) {
+      return RotateElementFile(name, centre, angle);
+    });
   }
   RequestRedraw(2);
   ClearStatusLine();
@@ -273,12 +276,12 @@ void MoveLayersInteractive(bool allLayers) {
   const float angle = std::fabs(turned) < kLeastAngle ? 0.0f : turned;
   const TProfilePointRec moved = MakeProfilePointRec(0, CentreOf(box).X + dx, CentreOf(box).Y + dy);
   if (angle != 0 && HasTextLines() && !AskConvertTexts()) return;
-  for (const std::string& name : files) {
-    if (!FileExists(name)) continue;
-    TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
-    if (angle != 0) RotateElementFile(name, moved, angle);
-  }
-  TransformTextLines(allLayers ? int16_t(-1) : CurrentLayer, TFramePoint{dx, dy}, TFramePoint{0, 0}, 1);
+  const bool whole = ChangeEachFile(files, [&](const std::string& name) {
+    return TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1) &&
+           (angle == 0 || RotateElementFile(name, moved, angle));
+  });
+  if (whole)
+    TransformTextLines(allLayers ? int16_t(-1) : CurrentLayer, TFramePoint{dx, dy}, TFramePoint{0, 0}, 1);
   RequestRedraw(2);
 }
 

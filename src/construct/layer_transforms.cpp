@@ -126,9 +126,10 @@ int16_t TextLayer(bool all) { return all ? int16_t(-1) : CurrentLayer; }
 
 bool TextsMayBeLost() { return HasTextLines() && !AskConvertTexts(); }
 
-void ScaleLayersAbout(bool all, const TProfilePointRec& centre, float fx, float fy) {
-  for (const std::string& name : ScopeLayerFiles(all))
-    TransformElementFile(name, centre, MakeProfilePointRec(0, fx, fy), 4);
+[[nodiscard]] bool ScaleLayersAbout(bool all, const TProfilePointRec& centre, float fx, float fy) {
+  return ChangeEachFile(ScopeLayerFiles(all), [&](const std::string& name) {
+    return TransformElementFile(name, centre, MakeProfilePointRec(0, fx, fy), 4);
+  });
 }
 
 }  // namespace
@@ -178,6 +179,13 @@ std::vector<std::string> ScopeLayerFiles(bool allLayers) {
     names.push_back(name);
   }
   return names;
+}
+
+bool ChangeEachFile(const std::vector<std::string>& files,
+                    const std::function<bool(const std::string&)>& change) {
+  for (const std::string& name : files)
+    if (FileExists(name) && !change(name)) return false;
+  return true;
 }
 
 // --- Contour reversal ------------------------------------------------------------------------
@@ -318,7 +326,12 @@ void MirrorLayers(uint8_t flags) {
   const TProfilePointRec sums =
       MakeProfilePointRec(0, box.Min.X + box.Max.X, box.Min.Y + box.Max.Y);
   const std::vector<std::string> files = ScopeLayerFiles(all);
-  for (const std::string& name : files) TransformElementFile(name, sums, sums, uint8_t(flags & 3));
+  if (!ChangeEachFile(files, [&](const std::string& name) {
+        return TransformElementFile(name, sums, sums, uint8_t(flags & 3));
+      })) {
+    RequestRedraw(2);
+    return;
+  }
   if ((flags & 16) != 0) {
     bool refused = false;
     for (const std::string& name : files) {
@@ -409,8 +422,7 @@ void ScaleLayersByMeasure(uint8_t mode) {
       TooSmall(box) ? MakeProfilePointRec(0, 0, 0) : MakeProfilePointRec(0, box.Min.X, box.Min.Y);
   // A distortion in Y has an X factor of 1: either factor counts.
   if (fx != 1 || fy != 1) {
-    ScaleLayersAbout(all, corner, fx, fy);
-    if (kind == 1 || kind == 2)
+    if (ScaleLayersAbout(all, corner, fx, fy) && (kind == 1 || kind == 2))
       TransformTextLines(TextLayer(all), TFramePoint{fx, fy}, TFramePoint{corner.X, corner.Y}, 4);
     RequestRedraw(2);
   }
@@ -561,9 +573,10 @@ void ShiftLayers(uint8_t mode) {
   const float y = kind == 2 ? box.Min.Y + shift.Y : shift.Y;
   Log(GetText(kind == 2 ? 113 : 112, -39) + " X: " + Number(x) + "; Y: " + Number(y));
   const float dx = shift.X, dy = shift.Y;
-  for (const std::string& name : ScopeLayerFiles(all))
-    TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
-  TransformTextLines(TextLayer(all), TFramePoint{dx, dy}, TFramePoint{0, 0}, 1);
+  if (ChangeEachFile(ScopeLayerFiles(all), [&](const std::string& name) {
+        return TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
+      }))
+    TransformTextLines(TextLayer(all), TFramePoint{dx, dy}, TFramePoint{0, 0}, 1);
   RequestRedraw(2);
   ClearStatusLine();
 }

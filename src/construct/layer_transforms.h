@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ void CurrentLayerExtents(bool withTextLines, TBoxRec& box);
 void AllLayersExtents(bool withTextLines, TBoxRec& box);
 // The drawing layer files the layer commands work on.
 std::vector<std::string> ScopeLayerFiles(bool allLayers);
+// `change` (a whole-file change of element_file_utils.h) on each existing
+// file in turn. Stops at the first that fails (text 8 shown): that file
+// and those after it stand as they were, and the result is false.
+[[nodiscard]] bool ChangeEachFile(const std::vector<std::string>& files,
+                                  const std::function<bool(const std::string&)>& change);
 
 // Makes every contour of the file run the other way; records other than
 // contour points stay where they are. False when the file could not be

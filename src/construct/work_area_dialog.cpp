@@ -232,11 +232,15 @@ void WriteBoxToSection() {
 
 void ViewWorkArea() { SetViewAndRedraw("", WorkArea, 2); }
 
-void ShiftScope(bool all, float dx, float dy) {
-  for (const std::string& name : ScopeLayerFiles(all))
-    if (FileExists(name))
-      TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
+// False when a layer could not be moved (text 8 shown): it and the layers
+// after it stand as they were, and so do the text lines.
+[[nodiscard]] bool ShiftScope(bool all, float dx, float dy) {
+  if (!ChangeEachFile(ScopeLayerFiles(all), [&](const std::string& name) {
+        return TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
+      }))
+    return false;
   TransformTextLines(all ? int16_t(-1) : CurrentLayer, TFramePoint{dx, dy}, TFramePoint{0, 0}, 1);
+  return true;
 }
 
 // The extents the work-area actions refer to.
@@ -340,7 +344,7 @@ void CentreDrawingInWorkArea(bool allLayers) {
   if (box.Max.X - box.Min.X > kLeastBox && box.Max.Y - box.Min.Y > kLeastBox) {
     const float dx = (WorkArea.Min.X + WorkArea.Max.X) / 2 - (box.Min.X + box.Max.X) / 2;
     const float dy = (WorkArea.Min.Y + WorkArea.Max.Y) / 2 - (box.Min.Y + box.Max.Y) / 2;
-    ShiftScope(allLayers, dx, dy);
+    (void)ShiftScope(allLayers, dx, dy);  // a failure is shown; the view shows what stands
   }
   ViewWorkArea();
 }
@@ -351,7 +355,10 @@ void CentreWorkAreaOnOrigin() {
   const float a = (WorkArea.Max.X - WorkArea.Min.X) / 2, b = (WorkArea.Max.Y - WorkArea.Min.Y) / 2;
   const float dx = -(WorkArea.Min.X + WorkArea.Max.X) / 2, dy = -(WorkArea.Min.Y + WorkArea.Max.Y) / 2;
   SaveUndo(all ? uint16_t(kUndoAllLayers | kUndoTextLines) : uint16_t(kUndoCurrentLayer | kUndoTextLines));
-  ShiftScope(all, dx, dy);
+  if (!ShiftScope(all, dx, dy)) {
+    ViewWorkArea();
+    return;
+  }
   WorkArea.Min.X = -a;
   WorkArea.Min.Y = -b;
   WorkArea.Max.X = a;

@@ -507,7 +507,9 @@ void WriteSelectionWithReference(const std::string& target, float refX, float re
     ShowError(kTextShortWrite);
     return;
   }
-  TransformElementFile(scratch, TProfilePointRec{0, 0, 0}, TProfilePointRec{0, -refX, -refY}, 1);
+  // Not moved (text 8 shown): the user's file is left as it was.
+  if (!TransformElementFile(scratch, TProfilePointRec{0, 0, 0}, TProfilePointRec{0, -refX, -refY}, 1))
+    return;
   // The user's file is replaced only by a whole copy: written beside it
   // under a name of the same kind (its extension), then renamed over it.
   const size_t slash = target.find_last_of('/') + 1;

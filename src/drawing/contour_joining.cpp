@@ -1,5 +1,6 @@
 #include "drawing/contour_joining.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "construct/help_lines.h"
@@ -290,10 +291,11 @@ void JoinAtEndPoints() {
   if (!ClickedPoint(GetTextRaw(kTextPickPoint), p)) return;
   SaveUndo(kUndoCurrentLayer);
   const std::string layer = CurrentLayerPath();
-  const std::string work = WorkFilePath(kSelectionFileName), second = WorkFilePath("VekAR2.TMP");
+  const std::string work = WorkFilePath(kSelectionFileName);
   uint8_t k1 = 0, k2 = 0;
-  // The first contour goes to the selection file and waits there until the
-  // joined one stands in the layer; the second beside it.
+  // Both contours wait in the selection file, where a later start finds
+  // them, until the joined one stands in the layer: the first, then the
+  // second behind it.
   TakeContourByEndPoint(layer, work, p, kAnyDistance, kPickCut, k1);
   if (k1 == 0) {
     EmptyPickedContour();
@@ -302,7 +304,7 @@ void JoinAtEndPoints() {
   TRecordList picked = ReadRecordFile(work);
   const TRecordList one = picked;
   const bool others = HoldsContour(layer);
-  TakeContourByEndPoint(layer, second, p, kAnyDistance, kPickCut, k2);
+  TakeContourByEndPoint(layer, work, p, kAnyDistance, kPickCut | kPickAppend, k2);
   // A take at any distance finds a contour while the layer holds one: none
   // taken then means its write failed (shown).
   if (k2 == 0 && others) {
@@ -312,7 +314,8 @@ void JoinAtEndPoints() {
   bool bridge = false;
   TRecordList result;
   if (k2 != 0) {
-    const TRecordList taken = ReadRecordFile(second);
+    const TRecordList both = ReadRecordFile(work);
+    const TRecordList taken(both.begin() + int64_t(std::min(one.size(), both.size())), both.end());
     picked.insert(picked.end(), taken.begin(), taken.end());
     bool secondAtStart = k2 == kOpMove;
     const bool turn = (k1 == kOpMove) == secondAtStart;

@@ -2,8 +2,9 @@
 // picked by one of their end points or by their nearest segment. An edited
 // contour is written back at the end of the layer file, drawn in the
 // layer's colour; the work files "VekAR1.TMP" (emptied at the end of every
-// command) and "VekAR2.TMP" hold the picked contours meanwhile, and they go
-// back to the layer when the edited one cannot be written whole.
+// command) and "VekAR2.TMP" hold the picked contours meanwhile (Join end
+// points keeps both in the selection file), and they go back to the layer
+// when the edited one cannot be written whole.
 #pragma once
 
 #include <cstdint>

@@ -552,13 +552,16 @@ void TakeContourByEndPoint(const std::string& sourceFile, const std::string& tar
   if (kind == 0) return;
 
   RecordFile target;
-  if (!target.Create(targetFile)) {
+  const bool append = (flags & kPickAppend) != 0;
+  if (append ? !target.OpenExisting(targetFile, true) : !target.Create(targetFile)) {
     ShowError(kTextWriteError);
     return;
   }
+  const int32_t held = append ? target.Size() : 0;
+  target.SeekTo(held);
   int32_t end = size;
   if (!CopyContourAt(source, size, result, target, DrawSetting{}, end)) {
-    target.TruncateAt(0);
+    target.TruncateAt(held);
     ShowError(kTextWriteError);
     return;
   }

@@ -25,6 +25,7 @@ enum PickFlags : uint8_t {
   kPickDraw = 0x02,         // draw the records moved in colour 12
   kPickCut = 0x04,          // remove the contour from its file
   kPickDrawErase = 0x08,    // draw in BackgroundColour instead (drawing on)
+  kPickAppend = 0x10,       // TakeContourByEndPoint: add to the target, do not replace it
 };
 
 // Flags of SelectInRectangle.
@@ -91,8 +92,8 @@ void NearestSegmentDistance(const std::string& fileName, const TProfilePointRec&
                             int32_t& index, float& distance);
 
 // The contour whose start or end point is nearest by |dx| + |dy| (strictly
-// below maxDistance) becomes the whole content of targetFile; kPickCut
-// removes it from sourceFile. found: 11 start point, the op of the last
+// below maxDistance) becomes the whole content of targetFile (kPickAppend:
+// is added behind what it holds); kPickCut removes it from sourceFile. found: 11 start point, the op of the last
 // draw record for its end point, 0 none.
 void TakeContourByEndPoint(const std::string& sourceFile, const std::string& targetFile,
                            const TProfilePointRec& point, float maxDistance, uint8_t flags,

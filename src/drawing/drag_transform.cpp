@@ -268,10 +268,19 @@ void ApplyStep(DragState& s, uint8_t modeByte, uint8_t& placement, const std::st
       break;
   }
   if (moved) map = [dx, dy](double& x, double& y) { x += dx, y += dy; };
-  MapPointRecords(s.array, map);
-  if (moved) s.refX += dx, s.refY += dy;
-  uint32_t written = 0;
-  SaveElementArray(selection, s.array, written);
+  // The step stands in the selection only once the whole changed copy
+  // does; otherwise (text 8 shown) the selection and the step's state stay
+  // as they were.
+  TElementArray changed;
+  changed.Count = s.array.Count;
+  AllocElementArray(changed);
+  if (changed.Count == s.array.Count && changed.Records)
+    std::copy(s.array.Records.get(), s.array.Records.get() + s.array.Count, changed.Records.get());
+  MapPointRecords(changed, map);
+  if (changed.Count == s.array.Count && ReplaceElementArray(selection, changed)) {
+    s.array = std::move(changed);
+    if (moved) s.refX += dx, s.refY += dy;
+  }
   DrawElementFile(selection, platform::kRop2CopyPen, 12, kIgnoreLayerColours | kIgnoreToolColours);
   FlushPolylineBuffer();
   ArrayBox(s.array, s.box);

@@ -55,6 +55,10 @@ inline constexpr const char* kReadoutScratchFile = "VekAR2.TMP";   // position r
 inline constexpr const char* kCollectorSpillFile = "VekAR4.TMP";   // contour collector spill
 inline constexpr const char* kDepthBackdropFile = "VekARH0.TMP";   // backdrop of the depth bands
 inline constexpr const char* kIntermediateFile = "VekArZw.TMP";    // the parked selection
+// Contours a command works on before they join the intermediate, or its
+// oriented copy of the selection: never the intermediate, which may hold
+// the user's parked selection.
+inline constexpr const char* kContourScratchFile = "VekArZs.TMP";
 inline constexpr const char* kClipboardFile = "VekArZwC.TMP";      // the clipboard
 inline constexpr const char* kFrameFile = "RAHMEN.TMP";            // sign blank or material outline
 inline constexpr const char* kTextLineFile = "ZS01.TMP";           // text lines of the sign

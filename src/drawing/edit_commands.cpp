@@ -141,26 +141,31 @@ void DrawMirrorPreview(const TElementArray& records, const TBoxRec& box,
   SetWriteMode(kCopy);
 }
 
-// Reverses each contour of the selection in place, drawing it in the colour;
-// records of other ops (a selected toolpath block's header, tool and layer
-// records) keep their places, so that a mirror does not corrupt the block.
-void ReverseSelectionContours(int16_t colour) {
-  const std::string name = SelectionFilePath();
-  std::vector<TElementRec> records = LoadRecordList(name);
+// Reverses each contour of the records, drawing it in the colour; records
+// of other ops (a selected toolpath block's header, tool and layer records)
+// keep their places, so that a mirror does not corrupt the block.
+void ReverseContoursOf(TElementRec* records, size_t count, int16_t colour) {
   HideCursor();
   size_t k = 0;
-  while (k < records.size()) {
+  while (k < count) {
     if (records[k].Op != kOpMove) {
       ++k;
       continue;
     }
     size_t end = k + 1;
-    while (end < records.size() && (records[end].Op == kOpDraw || records[end].Op == kOpDraw3D))
+    while (end < count && (records[end].Op == kOpDraw || records[end].Op == kOpDraw3D))
       ++end;
     if (end - k <= kLongestReversed) ReverseContourArray(&records[k], int32_t(end - k), colour);
     k = end;
   }
-  SaveRecordList(name, records);
+}
+
+// The selection's contours reversed; false when the selection could not be
+// replaced whole (text 8 shown): it stands as it was.
+[[nodiscard]] bool ReverseSelectionContours(int16_t colour) {
+  std::vector<TElementRec> records = LoadRecordList(SelectionFilePath());
+  ReverseContoursOf(records.data(), records.size(), colour);
+  return ReplaceElementRecords(SelectionFilePath(), records.data(), records.size());
 }
 
 void SaveInsertFolder(const std::string& fileName) {
@@ -248,7 +253,8 @@ void RotateQuarter(uint8_t direction) {
     SelectionBox(box);
     centre = Centre(box);
   }
-  RotateElementFile(SelectionFilePath(), centre, angle);
+  // Not turned (text 8 shown): the selection is drawn where it stands.
+  (void)RotateElementFile(SelectionFilePath(), centre, angle);
   DrawSelection(kSelectedColour);
 }
 
@@ -270,11 +276,17 @@ void MirrorAboutBox(int item) {
   HideCursor();
   // The reversal keeps the direction of travel as it was before the mirror.
   if (LeaveOldPlace()) {
-    ReverseSelectionContours(BackgroundColour);
+    if (!ReverseSelectionContours(BackgroundColour)) {
+      DrawSelection(kSelectedColour);
+      return;
+    }
   } else {
     // Without its copy the mirror would not be what was asked for.
     if (!KeepCopyInLayer(false)) return;
-    ReverseSelectionContours(CurrentLayerColour());
+    if (!ReverseSelectionContours(CurrentLayerColour())) {
+      DrawSelection(kSelectedColour);
+      return;
+    }
   }
   float at = 0;
   uint8_t kind = 2;
@@ -286,8 +298,11 @@ void MirrorAboutBox(int item) {
     case 5: at = (box.Min.Y + box.Max.Y) / 2, kind = 3; break;
     default: at = box.Max.Y, kind = 3; break;
   }
-  TransformElementFile(SelectionFilePath(), MakeProfilePointRec(0, 0, 0),
-                       MakeProfilePointRec(0, 2 * at, 2 * at), kind);
+  // Not mirrored (text 8 shown): the reversal is taken back, so the
+  // selection runs as it did.
+  if (!TransformElementFile(SelectionFilePath(), MakeProfilePointRec(0, 0, 0),
+                            MakeProfilePointRec(0, 2 * at, 2 * at), kind))
+    (void)ReverseSelectionContours(-1);
   DrawSelection(kSelectedColour);
 }
 
@@ -297,10 +312,12 @@ void MirrorSelectionAboutLine(const TProfilePointRec& a, const TProfilePointRec&
   TElementArray records;
   LoadElementArray(name, records);
   if (records.Count <= 0) return;
+  // Mirrored and reversed in one replacement: the selection is never left
+  // mirrored but running the other way.
   MapPointRecords(records, [&](double& x, double& y) { MirrorAbout(a, b, x, y); });
-  uint32_t written = 0;
-  SaveElementArray(name, records, written);
-  ReverseSelectionContours(kSelectedColour);
+  ReverseContoursOf(records.Records.get(), size_t(records.Count), kSelectedColour);
+  // Not replaced (text 8 shown): the selection stands unmirrored.
+  if (!ReplaceElementArray(name, records)) DrawSelection(kSelectedColour);
 }
 
 void MirrorAboutLine() {
@@ -415,7 +432,8 @@ void ScaleToLength(uint8_t kind) {
   DrawMarker(2, a.X, a.Y);
   DrawMarker(2, b.X, b.Y);
   ResetWriteMode();
-  TransformElementFile(SelectionFilePath(), centre, MakeProfilePointRec(0, factor, factor), 4);
+  // Not scaled (text 8 shown): the selection is drawn where it stands.
+  (void)TransformElementFile(SelectionFilePath(), centre, MakeProfilePointRec(0, factor, factor), 4);
   DrawSelection(kSelectedColour);
 }
 

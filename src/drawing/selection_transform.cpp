@@ -54,8 +54,8 @@ void MapSelectionFile(const TPointMap& map, bool erase) {
   HideCursor();
   if (erase) DrawElementFile(name, kCopy, BackgroundColour, kIgnoreLayerColours | kIgnoreToolColours);
   MapPointRecords(a, map);
-  uint32_t written = 0;
-  SaveElementArray(name, a, written);
+  // Not replaced (text 8 shown): the selection is drawn where it stands.
+  (void)ReplaceElementArray(name, a);
   DrawElementFile(name, kCopy, 12, kIgnoreLayerColours | kIgnoreToolColours);
 }
 

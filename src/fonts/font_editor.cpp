@@ -365,6 +365,18 @@ void ContourToolsMenu() {
   }
 }
 
+// The character joins the intermediate behind what it holds, which may be
+// the user's parked selection: expanded in a file of its own first.
+void CharacterToDrawing() {
+  const std::string expanded = EditorFile(kContourScratchFile);
+  // An expansion that is not whole writes nothing: no older scratch joins.
+  DeleteFileIfExists(expanded);
+  ExpandCurveRecords(EditorFile(kCharacterFile), expanded, kExpandColour, 2);
+  const bool joined = AppendRecordList(EditorFile(kIntermediateFile), LoadRecordList(expanded));
+  DeleteFileIfExists(expanded);
+  if (!joined) ShowError(8);
+}
+
 void CharacterFileMenu() {
   TMenuRec menu;
   InitMenuAtPointer(menu, kTextCharFileTitle);
@@ -381,10 +393,7 @@ void CharacterFileMenu() {
       ShowEditorView();
       break;
     case 2: TakeIntermediateContours(); break;
-    case 3:
-      ExpandCurveRecords(EditorFile(kCharacterFile), EditorFile(kIntermediateFile), kExpandColour,
-                         2);
-      break;
+    case 3: CharacterToDrawing(); break;
     default: break;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -11,9 +12,12 @@
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
 #include "foundation/platform_helpers.h"
+#include "foundation/ram_file.h"
+#include "foundation/silent_files.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "platform/canvas.h"
+#include "platform/files.h"
 // The copy draws and shows progress through the screen toolkit.
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
@@ -298,122 +302,155 @@ bool CopyElementFile(const std::string& source, const std::string& target, uint8
   return !shortWrite && (total <= 0 || buffers);
 }
 
-void TransformElementFile(const std::string& name, const TProfilePointRec& centre,
-                          const TProfilePointRec& parameter, uint8_t kind) {
-  const uint8_t fileKind = FileKindByExtension(name);
-  if (!IsPointKind(fileKind)) return;
-  const bool wide = fileKind == 1;
-  const TransformParams t{kind, centre.X, centre.Y, parameter.X, parameter.Y};
+namespace {
 
-  AllocRecordBuffer(fileKind, 1);
-  int16_t h = 0;
-  OpenElementFile(name, fileKind, h, 2);
-  if (h == 0 || !BufferReady(fileKind)) {
-    if (h != 0) CloseFile(h);
-    AllocRecordBuffer(fileKind, 0);
-    return;
-  }
-  OpenProgressBar(FileSize(ElementFiles[h]));
-  int32_t position = 0;
-  uint16_t n = 0;
-  bool shortWrite = false;
-  do {
-    SeekElementFile(h, position);
-    ReadElementRecords(h, kElementBlock, n);
-    // A full block that ends in the first record of an extents pair leaves
-    // that record for the next block, so the pair is changed together.
-    uint16_t done = n;
-    if (n == kElementBlock && RecordAt(fileKind, n - 1).Op == kOpBoxMin) done = n - 1;
-    for (uint16_t i = 0; i < done; ++i) {
-      TElementRec r = RecordAt(fileKind, i);
-      if (r.Op == kOpBoxMin && i + 1 < done && RecordAt(fileKind, i + 1).Op == kOpBoxMax) {
-        TElementRec hi = RecordAt(fileKind, i + 1);
-        TransformBoxPair(t, r, hi);
-        StoreRecord(fileKind, i, r);
-        StoreRecord(fileKind, i + 1, hi);
-        ++i;
-        continue;
-      }
-      const bool lonelyCorner =
-          (r.Op == kOpBoxMin || r.Op == kOpBoxMax) && (kind == 1 || kind == 4);
-      if (!IsTransformedOp(r.Op, wide) && !lonelyCorner) continue;
-      float x = r.X, y = r.Y;
-      TransformPoint(t, x, y);
-      r.X = x;
-      r.Y = y;
-      StoreRecord(fileKind, i, r);
-    }
-    SeekElementFile(h, position);
-    uint16_t written = 0;
-    WriteElementRecords(h, done, written);
-    shortWrite = written < done;
-    position += done;
-    AdvanceProgressBar(position);
-  } while (n == kElementBlock && !shortWrite);
-  if (shortWrite) ShowError(8);
-  CloseFile(h);
-  AllocRecordBuffer(fileKind, 0);
+// The shared way every whole-file change of an element file goes: the
+// changed records are written to a new file beside it, which replaces it
+// only once `change` has copied every record (the file's buffer is
+// allocated and both handles are of its kind). The file itself is only
+// read: a power loss or a full disk in between leaves it as it was, and a
+// copy that is not whole shows text 8.
+[[nodiscard]] bool RewriteBeside(const std::string& name, uint8_t fileKind,
+                                 const std::function<bool(int16_t from, int16_t to)>& change) {
+  BufferLease lease(fileKind);
+  if (!BufferReady(fileKind)) return false;
+  int16_t from = 0;
+  OpenElementFile(name, fileKind, from, 0);
+  if (from == 0) return false;
+  bool opened = true;
+  const bool whole = platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+    int16_t to = 0;
+    OpenElementFile(temporary, uint8_t(fileKind + 1), to, 2);
+    if (to == 0) return opened = false;
+    const bool copied = change(from, to);
+    CloseFile(to);
+    return copied;
+  });
+  CloseFile(from);
+  if (!whole && opened) ShowError(8);
+  return whole;
 }
 
-void RotateElementFile(const std::string& name, const TProfilePointRec& centre, float angle) {
-  const uint8_t fileKind = FileKindByExtension(name);
-  if (!IsPointKind(fileKind)) return;
-  const bool wide = fileKind == 1;
+}  // namespace
 
-  AllocRecordBuffer(fileKind, 1);
-  int16_t h = 0;
-  OpenElementFile(name, fileKind, h, 2);
-  if (h == 0 || !BufferReady(fileKind)) {
-    if (h != 0) CloseFile(h);
-    AllocRecordBuffer(fileKind, 0);
-    return;
-  }
-  const double cx = centre.X, cy = centre.Y;
-  TBox3DRec running;
-  InitBox3D(running);
-  bool hasHeader = false;
-  int32_t position = 0;
-  uint16_t n = 0;
-  uint16_t written = 0;
-  do {
-    SeekElementFile(h, position);
-    ReadElementRecords(h, kElementBlock, n);
-    if (position == 0)
-      hasHeader =
-          n >= 2 && RecordAt(fileKind, 0).Op == kOpBoxMin && RecordAt(fileKind, 1).Op == kOpBoxMax;
-    for (uint16_t i = 0; i < n; ++i) {
-      TElementRec r = RecordAt(fileKind, i);
-      const bool rotated =
-          r.Op == kOpDraw || r.Op == kOpMove || (wide && (r.Op == kOpDraw3D || r.Op == kOpMove3D));
-      if (!rotated) continue;
-      const double dx = double(r.X) - cx;
-      const double dy = double(r.Y) - cy;
-      const float radius = float(std::sqrt(dx * dx + dy * dy));
-      double a;
-      if (dx == 0.0) {
-        a = dy > 0.0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
-      } else {
-        a = std::atan(dy / dx);
-        if (dx < 0.0) a += std::numbers::pi;
+bool TransformElementFile(const std::string& name, const TProfilePointRec& centre,
+                          const TProfilePointRec& parameter, uint8_t kind) {
+  const uint8_t fileKind = FileKindByExtension(name);
+  if (!IsPointKind(fileKind)) return false;
+  const bool wide = fileKind == 1;
+  const TransformParams t{kind, centre.X, centre.Y, parameter.X, parameter.Y};
+  return RewriteBeside(name, fileKind, [&](int16_t from, int16_t to) {
+    OpenProgressBar(FileSize(ElementFiles[from]));
+    int32_t position = 0;
+    uint16_t n = 0;
+    do {
+      SeekElementFile(from, position);
+      ReadElementRecords(from, kElementBlock, n);
+      // A full block that ends in the first record of an extents pair leaves
+      // that record for the next block, so the pair is changed together.
+      uint16_t done = n;
+      if (n == kElementBlock && RecordAt(fileKind, n - 1).Op == kOpBoxMin) done = n - 1;
+      for (uint16_t i = 0; i < done; ++i) {
+        TElementRec r = RecordAt(fileKind, i);
+        if (r.Op == kOpBoxMin && i + 1 < done && RecordAt(fileKind, i + 1).Op == kOpBoxMax) {
+          TElementRec hi = RecordAt(fileKind, i + 1);
+          TransformBoxPair(t, r, hi);
+          StoreRecord(fileKind, i, r);
+          StoreRecord(fileKind, i + 1, hi);
+          ++i;
+          continue;
+        }
+        const bool lonelyCorner =
+            (r.Op == kOpBoxMin || r.Op == kOpBoxMax) && (kind == 1 || kind == 4);
+        if (!IsTransformedOp(r.Op, wide) && !lonelyCorner) continue;
+        float x = r.X, y = r.Y;
+        TransformPoint(t, x, y);
+        r.X = x;
+        r.Y = y;
+        StoreRecord(fileKind, i, r);
       }
-      const float turned = float(a + double(angle));
-      r.X = float(cx + double(radius) * std::cos(double(turned)));
-      r.Y = float(cy + double(radius) * std::sin(double(turned)));
-      StoreRecord(fileKind, i, r);
-      WidenBox(running, r.X, r.Y);
+      uint16_t written = 0;
+      WriteElementRecords(to, done, written);
+      if (written < done) return false;
+      position += done;
+      AdvanceProgressBar(position);
+    } while (n == kElementBlock);
+    return true;
+  });
+}
+
+bool RotateElementFile(const std::string& name, const TProfilePointRec& centre, float angle) {
+  const uint8_t fileKind = FileKindByExtension(name);
+  if (!IsPointKind(fileKind)) return false;
+  const bool wide = fileKind == 1;
+  const double cx = centre.X, cy = centre.Y;
+  return RewriteBeside(name, fileKind, [&](int16_t from, int16_t to) {
+    TBox3DRec running;
+    InitBox3D(running);
+    bool hasHeader = false;
+    int32_t position = 0;
+    uint16_t n = 0;
+    uint16_t written = 0;
+    do {
+      SeekElementFile(from, position);
+      ReadElementRecords(from, kElementBlock, n);
+      if (position == 0)
+        hasHeader = n >= 2 && RecordAt(fileKind, 0).Op == kOpBoxMin &&
+                    RecordAt(fileKind, 1).Op == kOpBoxMax;
+      for (uint16_t i = 0; i < n; ++i) {
+        TElementRec r = RecordAt(fileKind, i);
+        const bool rotated = r.Op == kOpDraw || r.Op == kOpMove ||
+                             (wide && (r.Op == kOpDraw3D || r.Op == kOpMove3D));
+        if (!rotated) continue;
+        const double dx = double(r.X) - cx;
+        const double dy = double(r.Y) - cy;
+        const float radius = float(std::sqrt(dx * dx + dy * dy));
+        double a;
+        if (dx == 0.0) {
+          a = dy > 0.0 ? std::numbers::pi / 2 : -std::numbers::pi / 2;
+        } else {
+          a = std::atan(dy / dx);
+          if (dx < 0.0) a += std::numbers::pi;
+        }
+        const float turned = float(a + double(angle));
+        r.X = float(cx + double(radius) * std::cos(double(turned)));
+        r.Y = float(cy + double(radius) * std::sin(double(turned)));
+        StoreRecord(fileKind, i, r);
+        WidenBox(running, r.X, r.Y);
+      }
+      WriteElementRecords(to, n, written);
+      if (written < n) return false;
+      position += n;
+    } while (n == kElementBlock);
+    if (hasHeader) {
+      StoreRecord(fileKind, 0, TElementRec{kOpBoxMin, running.Min.X, running.Min.Y, 0.0f});
+      StoreRecord(fileKind, 1, TElementRec{kOpBoxMax, running.Max.X, running.Max.Y, 0.0f});
+      SeekElementFile(to, 0);
+      WriteElementRecords(to, 2, written);
+      if (written < 2) return false;
     }
-    SeekElementFile(h, position);
-    WriteElementRecords(h, n, written);
-    position += n;
-  } while (n == kElementBlock && written == n);
-  if (hasHeader) {
-    StoreRecord(fileKind, 0, TElementRec{kOpBoxMin, running.Min.X, running.Min.Y, 0.0f});
-    StoreRecord(fileKind, 1, TElementRec{kOpBoxMax, running.Max.X, running.Max.Y, 0.0f});
-    SeekElementFile(h, 0);
-    WriteElementRecords(h, 2, written);
-  }
-  CloseFile(h);
-  AllocRecordBuffer(fileKind, 0);
+    return true;
+  });
+}
+
+bool ReplaceElementRecords(const std::string& name, const TElementRec* records, size_t count) {
+  const bool whole = platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+    TFileVar f;
+    f.name = temporary;
+    RewriteFileQuiet(f, sizeof(TElementRec));
+    if (!f.IsOpen()) return false;
+    uint32_t written = 0;
+    if (count > 0) BlockWriteQuiet(f, records, uint32_t(count), written);
+    CloseFileQuiet(f);
+    return written == count;
+  });
+  if (!whole) ShowError(8);
+  return whole;
+}
+
+bool ReplaceElementArray(const std::string& name, const TElementArray& a) {
+  const int32_t n = a.Records ? std::clamp(a.Count, 0, a.Capacity) : 0;
+  return ReplaceElementRecords(name, a.Records.get(), size_t(n));
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 // Whole-file operations on element files and the small file helpers every
 // command uses: extents, copying and appending with conversion between 13-
 // and 9-byte records, moving, mirroring, scaling and rotating all points of
-// a file in place, the names of the layer work files and their record counts,
-// and existence, size, creation, deletion and renaming of files.
+// a file (each through a new file beside it), the names of the layer work
+// files and their record counts, and existence, size, creation, deletion and
+// renaming of files.
 //
 // All of them work through the handles and shared buffers of element_files.h,
 // one block of 5000 records at a time. The whole-file operations allocate
@@ -10,10 +11,12 @@
 // not hold those buffers across a call.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "foundation/element_records.h"
+#include "foundation/ram_file.h"
 #include "platform/file_primitives.h"
 
 namespace zarn {
@@ -61,18 +64,31 @@ enum CopyFlags : uint8_t {
 [[nodiscard]] bool CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
                      int16_t colour);
 
-// Changes the points of a file in place. kind 1 shifts by P, 2 mirrors in X
+// The whole-file changes below never change the file in place: the changed
+// records go to a new file beside it, which replaces it only when it is
+// whole. A copy that is not whole (a full disk) shows text 8 and leaves the
+// file as it was; the result is false then, and when the file is not one of
+// point records or cannot be opened.
+
+// Changes the points of a file. kind 1 shifts by P, 2 mirrors in X
 // (x becomes P.x - x), 3 mirrors in Y, 4 scales about C by P.x and P.y.
 // Changed are ops 10, 11, 12 and 27 (27 only in 13-byte files); a stored
 // extents pair (op 1 followed by op 5) goes with the points for every kind
 // and keeps its minimum below its maximum; the empty box stays empty.
-void TransformElementFile(const std::string& name, const TProfilePointRec& centre,
-                          const TProfilePointRec& parameter, uint8_t kind);
+[[nodiscard]] bool TransformElementFile(const std::string& name, const TProfilePointRec& centre,
+                                        const TProfilePointRec& parameter, uint8_t kind);
 
 // Rotates the points (ops 10, 11 and, in 13-byte files, 12 and 27) about the
-// centre by the angle in radians, in place. A file that starts with an
-// extents pair gets it rewritten from the rotated points.
-void RotateElementFile(const std::string& name, const TProfilePointRec& centre, float angle);
+// centre by the angle in radians. A file that starts with an extents pair
+// gets it rewritten from the rotated points.
+[[nodiscard]] bool RotateElementFile(const std::string& name, const TProfilePointRec& centre,
+                                     float angle);
+
+// Replaces a 13-byte element file by the records (the Count records of the
+// array).
+[[nodiscard]] bool ReplaceElementRecords(const std::string& name, const TElementRec* records,
+                                         size_t count);
+[[nodiscard]] bool ReplaceElementArray(const std::string& name, const TElementArray& a);
 
 // --- Layer files --------------------------------------------------------------
 

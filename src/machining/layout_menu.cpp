@@ -58,9 +58,14 @@ void WorkAreaReferenceCommand() {
   const bool all = AllLayersMode == 1;
   if (!Deselect()) return;
   SaveUndo(ScopeUndo(all));
-  for (const std::string& name : ScopeLayerFiles(all))
-    if (FileExists(name))
-      TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
+  // A layer that cannot be moved (text 8 shown) keeps the work area where
+  // it was.
+  if (!ChangeEachFile(ScopeLayerFiles(all), [&](const std::string& name) {
+        return TransformElementFile(name, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1);
+      })) {
+    ShowNormalView(WorkArea, 2);
+    return;
+  }
   TransformTextLines(all ? int16_t(-1) : CurrentLayer, TFramePoint{dx, dy}, TFramePoint{0, 0}, 1);
   WorkArea.Min.X = WorkArea.Min.X + dx;
   WorkArea.Min.Y = WorkArea.Min.Y + dy;

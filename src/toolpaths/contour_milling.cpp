@@ -122,8 +122,8 @@ void WarnTargetLayer() {
 [[nodiscard]] bool MillIntoTarget(TContourMillParamRec& rec, TToolRec& tool,
                                   TMillingBlock& block) {
   SaveUndo(14);
-  CreateEmptyFile(kIntermediateFile);
-  if (!AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0)) {
+  CreateEmptyFile(kClearingContoursFile);
+  if (!AppendOrientedContours(kSelectionFile, kClearingContoursFile, false, true, 0)) {
     ShowError(8);
     PendingErrorCode = 0;
     return false;

@@ -281,17 +281,19 @@ bool PrepareInlayContours(bool clearing, const TToolRec& tool1, const TToolRec* 
     PendingErrorCode = 0;
     return false;
   }
-  // The source contours wait in the intermediate file now.
-  DropSelection();
-  ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, tool1.TipRadius, -1.0f, 1.0f,
-                      clearing ? 0.00002f : 0.0001f);
-  if ((Run.Direction == 1) == (Run.Side == 2)) ReverseContours(kSelectionFile, 12);
+  // The warnings wait while the source contours are still the selection,
+  // where a close or the next start finds them.
   auto warn = [](const TToolRec& t) {
     if (t.BallRadius >= 0.001f) ShowWarning(GetText(1105, -39));
     if (t.FlankAngle >= 0.001f) ShowWarning(GetText(1505, -39) + "\r\n" + GetText(1263, -39));
   };
   warn(tool1);
   if (tool2 != nullptr) warn(*tool2);
+  // The source contours wait in the intermediate file now.
+  DropSelection();
+  ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, tool1.TipRadius, -1.0f, 1.0f,
+                      clearing ? 0.00002f : 0.0001f);
+  if ((Run.Direction == 1) == (Run.Side == 2)) ReverseContours(kSelectionFile, 12);
   if (tool1.TipRadius + Run.Allowance <= 0.001f) {
     PendingErrorCode = kNoRadius;
     return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "drawing/drawing_layers.h"
 #include "foundation/element_records.h"
 #include "foundation/record_defaults.h"
 
@@ -62,14 +63,14 @@ constexpr int16_t kLayerMachiningSection = 80;
 constexpr int32_t kClearingNoFlankAngle = 52;
 constexpr int32_t kClearingNoRadius = 51;
 
-inline constexpr const char* kClearingContoursFile = "VekArZw.TMP";
+inline constexpr const char* kClearingContoursFile = kContourScratchFile;
 inline constexpr const char* kFinishingPathFile = "VekAR3.TMP";
 
 // The hatch line step and the ring step of a tip radius at an overlap.
 float ClearingLineStep(float overlap, float tipRadius);
 float ClearingRingStep(float overlap, float tipRadius);
 
-// The finishing path and the clearing of the contours in VekArZw.TMP,
+// The finishing path and the clearing of the contours in VekArZs.TMP,
 // appended to the target layer's file; the box of the contours is
 // returned. Errors are shown at the end and stay pending.
 void ClearLayerContours(TContourMillParamRec& params, TToolRec& tool, TBoxRec& box);

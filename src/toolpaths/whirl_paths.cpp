@@ -31,7 +31,7 @@ namespace zarn {
 
 namespace {
 
-inline constexpr const char* kOrientedFile = "VekArZw.TMP";
+inline constexpr const char* kOrientedFile = kContourScratchFile;
 inline constexpr const char* kOffsetResultFile = "VekAR8.TMP";
 inline constexpr const char* kRegionFile = "VekAR9.TMP";
 inline constexpr const char* kRingsFile = "VekAR10.TMP";

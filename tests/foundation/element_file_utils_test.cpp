@@ -15,6 +15,8 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
+#include "foundation/ram_file.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/headless_window.h"
 #include "support/temp_program_folder.h"
@@ -316,26 +318,26 @@ TEST_F(ElementFileUtilsTest, TransformsMoveThePointsAndTheExtentsWithThem) {
   };
   for (const Case& c : cases) {
     WriteFile("T.TMP", Bytes13(source));
-    TransformElementFile("T.TMP", c.centre, c.parameter, c.kind);
+    EXPECT_TRUE(TransformElementFile("T.TMP", c.centre, c.parameter, c.kind));
     EXPECT_EQ(Show(Decode13(ReadFile("T.TMP"))), Show(c.expected)) << int(c.kind);
     EXPECT_TRUE(NoHandlesOpen());
   }
   // The extents read back from the mirrored file are right.
   WriteFile("T.TMP", Bytes13(source));
-  TransformElementFile("T.TMP", {0, 0, 0}, {0, 20, 0}, 2);
+  EXPECT_TRUE(TransformElementFile("T.TMP", {0, 0, 0}, {0, 20, 0}, 2));
   ExpectBox(Box("T.TMP"), 12, 1, 0, 18, 4, 0, "mirrored");
 }
 
 TEST_F(ElementFileUtilsTest, TransformOfPointFilesAndOfTheEmptyBox) {
   // Mirroring in X with P.x = 20 maps x = 5 to 15.
   WriteFile("P.PLI", Bytes9({{11, 5, 1}, {12, 6, 2}, {27, 7, 3}}));
-  TransformElementFile("P.PLI", {0, 0, 0}, {0, 20, 0}, 2);
+  EXPECT_TRUE(TransformElementFile("P.PLI", {0, 0, 0}, {0, 20, 0}, 2));
   EXPECT_EQ(ReadFile("P.PLI"), Bytes9({{11, 15, 1}, {12, 14, 2}, {27, 7, 3}}));
 
   // The empty box stays empty.
   const Recs empty{{1, 100000, 100000, 0}, {5, -100000, -100000, 0}, {10, 1, 1, 0}};
   WriteFile("E.TMP", Bytes13(empty));
-  TransformElementFile("E.TMP", {0, 0, 0}, {0, 5, 5}, 1);
+  EXPECT_TRUE(TransformElementFile("E.TMP", {0, 0, 0}, {0, 5, 5}, 1));
   EXPECT_EQ(Show(Decode13(ReadFile("E.TMP"))),
             Show({{1, 100000, 100000, 0}, {5, -100000, -100000, 0}, {10, 6, 6, 0}}));
 }
@@ -346,7 +348,7 @@ TEST_F(ElementFileUtilsTest, AnExtentsPairAcrossABlockBoundaryStaysTogether) {
   source.push_back({5, 3, 3, 0});
   source.push_back({10, 2, 2, 0});
   WriteFile("B.TMP", Bytes13(source));
-  TransformElementFile("B.TMP", {0, 0, 0}, {0, 0, 0}, 2);
+  EXPECT_TRUE(TransformElementFile("B.TMP", {0, 0, 0}, {0, 0, 0}, 2));
   const Recs out = Decode13(ReadFile("B.TMP"));
   ASSERT_EQ(out.size(), 5002u);
   EXPECT_EQ(Show({out[4998], out[4999], out[5000], out[5001]}),
@@ -356,7 +358,7 @@ TEST_F(ElementFileUtilsTest, AnExtentsPairAcrossABlockBoundaryStaysTogether) {
 TEST_F(ElementFileUtilsTest, RotationTurnsThePointsAndRebuildsTheStoredExtents) {
   WriteFile("R.TMP", Bytes13({{1, 0, 0, 0}, {5, 1, 1, 0}, {11, 1, 0, 7}, {10, 0, 2, 0},
                               {27, -1, 0, 0}, {128, 3, 0, 0}}));
-  RotateElementFile("R.TMP", {0, 0, 0}, float(std::numbers::pi / 2));
+  EXPECT_TRUE(RotateElementFile("R.TMP", {0, 0, 0}, float(std::numbers::pi / 2)));
   const Recs out = Decode13(ReadFile("R.TMP"));
   ASSERT_EQ(out.size(), 6u);
   const float expected[][2] = {{0, 1}, {-2, 0}, {0, -1}};
@@ -376,12 +378,45 @@ TEST_F(ElementFileUtilsTest, RotationTurnsThePointsAndRebuildsTheStoredExtents) 
 
   // A header without points becomes the empty box; a point at the centre stays.
   WriteFile("H.TMP", Bytes13({{1, 0, 0, 0}, {5, 1, 1, 0}, {128, 1, 0, 0}}));
-  RotateElementFile("H.TMP", {0, 0, 0}, 1.0f);
+  EXPECT_TRUE(RotateElementFile("H.TMP", {0, 0, 0}, 1.0f));
   EXPECT_EQ(Show(Decode13(ReadFile("H.TMP"))),
             Show({{1, 100000, 100000, 0}, {5, -100000, -100000, 0}, {128, 1, 0, 0}}));
   WriteFile("C.PLI", Bytes9({{10, 1, 1}, {12, 5, 0}}));
-  RotateElementFile("C.PLI", {0, 1, 1}, 1.0f);
+  EXPECT_TRUE(RotateElementFile("C.PLI", {0, 1, 1}, 1.0f));
   EXPECT_EQ(ReadFile("C.PLI"), Bytes9({{10, 1, 1}, {12, 5, 0}}));
+}
+
+// A disk that fills up during a whole-file change leaves the file as it
+// was, since its only copy is never written over: the change says so and
+// shows text 8, and no part-written file stays beside it.
+TEST_F(ElementFileUtilsTest, AWholeFileChangeWithoutRoomLeavesTheFileAsItWas) {
+  Recs source;
+  for (int i = 0; i < 6000; ++i) source.push_back({uint8_t(i == 0 ? 11 : 10), float(i), 1, 0});
+  const std::string before = Bytes13(source);
+  TElementArray moved;
+  AllocElementArrayN(moved, int32_t(source.size()));
+  ASSERT_EQ(moved.Count, 6000);
+  for (int32_t i = 0; i < moved.Count; ++i) moved.Records[size_t(i)] = {10, 0, 0, 0};
+  const char* const changes[] = {"shift", "rotation", "replacement"};
+  for (int change = 0; change < 3; ++change) {
+    WriteFile("F.TMP", before);
+    bool changed = true;
+    const uint32_t boxes = Boxes([&] {
+      // Room for the first block of 5000 records, not for the second.
+      const zarn::testing::FileSizeLimit full(13 * 5500);
+      if (change == 0) changed = TransformElementFile("F.TMP", {0, 0, 0}, {0, 5, 5}, 1);
+      if (change == 1) changed = RotateElementFile("F.TMP", {0, 0, 0}, 1.0f);
+      if (change == 2) changed = ReplaceElementArray("F.TMP", moved);
+    });
+    EXPECT_FALSE(changed) << changes[change];
+    EXPECT_EQ(ReadFile("F.TMP"), before) << changes[change];
+    EXPECT_EQ(boxes, 1u) << changes[change];
+    EXPECT_EQ(LastMessageBox().text, ErrorText(8)) << changes[change];
+    for (const auto& entry : fs::directory_iterator(Path("")))
+      EXPECT_EQ(entry.path().filename().string().rfind("F.TMP.", 0), std::string::npos)
+          << changes[change] << ": " << entry.path();
+    EXPECT_TRUE(NoHandlesOpen());
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -403,7 +403,8 @@ void ApplyZeroPoint() {
   float dx = 0, dy = 0;
   ZeroPointShift(c.Frame, c.Code, TypedX, TypedY, dx, dy);
   if (std::fabs(dx) < kAtOrigin && std::fabs(dy) < kAtOrigin) return;
-  TransformElementFile(c.FileName, TProfilePointRec{0, 0, 0}, TProfilePointRec{0, dx, dy}, 1);
+  // Not moved (text 8 shown): the file stands where it was.
+  (void)TransformElementFile(c.FileName, TProfilePointRec{0, 0, 0}, TProfilePointRec{0, dx, dy}, 1);
 }
 
 void RunZeroPointFormLoop() {

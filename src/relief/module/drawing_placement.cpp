@@ -100,8 +100,10 @@ bool Refuse(bool needPaths) {
   return false;
 }
 
-void ShiftDrawingFile(float dx, float dy) {
-  TransformElementFile(Drawing(), TProfilePointRec{0, 0, 0}, TProfilePointRec{0, dx, dy}, 1);
+// False when the drawing could not be moved (text 8 shown): it stands as it
+// was, and so do the paths made from it.
+[[nodiscard]] bool ShiftDrawingFile(float dx, float dy) {
+  return TransformElementFile(Drawing(), TProfilePointRec{0, 0, 0}, TProfilePointRec{0, dx, dy}, 1);
 }
 
 // Rewrites the drawing with each record changed by the function.
@@ -190,8 +192,7 @@ void CentreDrawingOnRelief() {
   const float dx = (frame[0].X + frame[1].X) / 2 - (box.Min.X + box.Max.X) / 2;
   const float dy = (frame[0].Y + frame[1].Y) / 2 - (box.Min.Y + box.Max.Y) / 2;
   if (std::fabs(dx) >= kSmallestShift || std::fabs(dy) >= kSmallestShift) {
-    ShiftDrawingFile(dx, dy);
-    ClearPathLayerFiles();
+    if (ShiftDrawingFile(dx, dy)) ClearPathLayerFiles();
   }
   FitAndRedrawWithPlacementDrawing();
 }
@@ -267,8 +268,7 @@ void ShiftDrawingXY() {
                                     unused4, 2, exitCode);
   if (exitCode == 3) return;
   if (std::fabs(x) >= kSmallestShift || std::fabs(y) >= kSmallestShift) {
-    ShiftDrawingFile(x, y);
-    ClearPathLayerFiles();
+    if (ShiftDrawingFile(x, y)) ClearPathLayerFiles();
   }
   RedrawWithPlacementDrawing();
 }

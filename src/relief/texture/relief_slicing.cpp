@@ -7,9 +7,11 @@
 #include <numbers>
 #include <vector>
 
+#include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "geometry/arc_fitting.h"
@@ -301,7 +303,6 @@ void SliceToContours(const std::string& reliefName, const std::string& contourFi
 
 namespace {
 
-constexpr const char* kFreeContours = "VekArZw.TMP";
 constexpr const char* kSelection = "VekAR1.TMP";
 constexpr const char* kSlopeKeep = "RELAR2.TMR";
 
@@ -315,8 +316,17 @@ void ChooseAndTrace(int16_t kind, const TReliefHeader& h, float level, float wid
   if (makeAbsolute) level += h.ZOffset;
   const int32_t thicken =
       int32_t(std::clamp(std::nearbyint(double(width) / double(h.CellX)), 0.0, 1000.0));
-  if (ReliefLevelToContours(CurrentReliefName(), h, level, thicken, kind, kFreeContours))
-    DropSelection();
+  // Traced and thinned in a file of its own, the outline joins the free
+  // contours behind them: the file holds the user's parked selection too.
+  const std::string traced = WorkFolder + kContourScratchFile;
+  if (!ReliefLevelToContours(CurrentReliefName(), h, level, thicken, kind, traced)) return;
+  const bool joined = AppendRecordList(WorkFolder + kIntermediateFile, LoadRecordList(traced));
+  DeleteFileIfExists(traced);
+  if (!joined) {
+    ShowError(8);
+    return;
+  }
+  DropSelection();
 }
 
 }  // namespace

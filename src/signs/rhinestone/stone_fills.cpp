@@ -38,7 +38,7 @@ namespace {
 
 constexpr uint16_t kWriteErrorText = 8;
 constexpr const char* kSourceFile = "VekAR1.TMP";
-constexpr const char* kOrientedFile = "VekArZw.TMP";
+constexpr const char* kOrientedFile = kContourScratchFile;
 // The source reduced and turned, which the guides are computed from: the
 // source itself is only read.
 constexpr const char* kOutlineFile = "VekAR13.TMP";

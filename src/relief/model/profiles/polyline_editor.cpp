@@ -569,7 +569,8 @@ void ExportPolyline() {
   if (std::fabs(box.Min.X) > 0.001f || std::fabs(box.Min.Y) > 0.001f) {
     if (AskYesNo(GetText(1813, -39) + "\r\n" + GetText(kTextMoveToOrigin, -39))) {
       const TProfilePointRec shift{0, -box.Min.X, -box.Min.Y};
-      TransformElementFile(kSelectionFileName, TProfilePointRec{}, shift, 1);
+      // Not moved (text 8 shown): nothing is saved that was not asked for.
+      if (!TransformElementFile(kSelectionFileName, TProfilePointRec{}, shift, 1)) return;
       GetFileBox(kSelectionFileName, true, box);
       SetViewAndRedraw("", box, 2);
     }
