@@ -17,5 +17,8 @@ bool ParkSelection(const std::string& aside, bool keepWorking);
 // The parked selection back in its place over the working one (checked
 // rename); the hold ends.
 void ReturnParkedSelection(const std::string& aside);
+// The put-back of a parked selection at a close, as its hold runs it:
+// `users` when it was the user's selection.
+void PutParkedSelectionBack(const std::string& aside, bool keepWorking, bool users);
 
 }  // namespace zarn
