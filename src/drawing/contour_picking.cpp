@@ -564,7 +564,7 @@ void TakeContourByEndPoint(const std::string& sourceFile, const std::string& tar
   found = 0;
   const bool cut = (flags & kPickCut) != 0;
   RecordFile source;
-  if (!source.OpenExisting(sourceFile, cut)) return;
+  if (!source.OpenExisting(sourceFile, cut && targetFile != SelectionFilePath())) return;
   const int32_t size = source.Size();
   if (size <= 0) return;
   const float px = point.X, py = point.Y;
@@ -609,7 +609,15 @@ void TakeContourByEndPoint(const std::string& sourceFile, const std::string& tar
     return;
   }
   target.CloseFile();
-  if (cut) CloseGap(source, result, end, size);
+  if (cut && targetFile == SelectionFilePath()) {
+    // Into the selection file: a cut that marks the contour as the user's.
+    if (!CutOutBeside(source, sourceFile, result, end, size, 0)) {
+      TruncateBytes(targetFile, 0);
+      return;
+    }
+  } else if (cut) {
+    CloseGap(source, result, end, size);
+  }
   found = kind;
 }
 

@@ -1,0 +1,93 @@
+// A selection step stopped before each of its file-changing calls in turn,
+// as a kill stops it, then a second start in the same folder: every contour
+// of the user's stands whole in its layer, once, as before the step or as
+// after it, with no torn piece and no scratch records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "support/crash_points.h"
+#include "support/element_file_io.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+namespace fs = std::filesystem;
+using testing::Idle;
+using testing::Records;
+
+const std::string kStarted = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
+// The second start: whatever it tells is left unanswered, the window closed.
+const std::string kRestart = Idle(80) + "close\n" + Idle(20);
+
+// Layer 0: a square A, a closed polygon B of 201 records about (55, 55)
+// starting at (70, 55), a triangle C.
+struct TDrawing {
+  Records A = testing::Square(10, 10, 20, 20);
+  Records B;
+  Records C = {testing::Move(80, 10), testing::Draw(95, 10), testing::Draw(88, 25),
+               testing::Draw(80, 10)};
+  TDrawing() {
+    B.push_back(testing::Move(70, 55));
+    for (int i = 1; i < 200; ++i) {
+      const double a = 2 * 3.14159265358979323846 * i / 200;
+      B.push_back(testing::Draw(float(55 + 15 * std::cos(a)), float(55 + 15 * std::sin(a))));
+    }
+    B.push_back(testing::Draw(70, 55));
+  }
+  void Write(const fs::path& home) const {
+    testing::PutRecords((home / "Layer0.TMP").string(), testing::Joined({A, B, C}));
+    testing::PutRecords((home / "Layer1.TMP").string(), {});
+    testing::PutRecords((home / "VekAR1.TMP").string(), {});
+  }
+};
+
+size_t Count(const std::string& bytes, const Records& contour) {
+  const std::string c = testing::RecordBytes(contour);
+  size_t n = 0;
+  for (size_t at = bytes.find(c); at != std::string::npos; at = bytes.find(c, at + 1)) ++n;
+  return n;
+}
+
+// Layer 0 holds A, B and C once each and nothing else; nothing waits
+// selected.
+void ExpectLayer0Whole(const fs::path& home, const TDrawing& d) {
+  const std::string layer = testing::ReadWholeFile(home / "Layer0.TMP");
+  EXPECT_EQ(Count(layer, d.A), 1u);
+  EXPECT_EQ(Count(layer, d.B), 1u);
+  EXPECT_EQ(Count(layer, d.C), 1u);
+  EXPECT_EQ(layer.size(), testing::RecordBytes(testing::Joined({d.A, d.B, d.C})).size());
+  EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+}
+
+std::string At(float x, float y) {
+  return std::to_string(std::lround(40 + 5.25 * x)) + " " + std::to_string(std::lround(595 - 5.25 * y));
+}
+
+TEST(SelectionMarkCrashRun, AGiveBackByEscapeAfterAPick) {
+  const TDrawing d;
+  testing::CrashPointRun run("mark-crash-giveback");
+  const std::string script = kStarted + "click " + At(70, 55) + "\n" + Idle(20) + "stops\n" +
+                             "key Esc\n" + Idle(20) + "close\n" + Idle(20);
+  const uint64_t calls = run.ForEveryCall(
+      [&](const fs::path& home) { d.Write(home); }, script, kRestart,
+      [&](const testing::TCrashPoint&, const fs::path& home) { ExpectLayer0Whole(home, d); });
+  EXPECT_GT(calls, 0u);
+}
+
+TEST(SelectionMarkCrashRun, SelectAll) {
+  const TDrawing d;
+  testing::CrashPointRun run("mark-crash-selectall");
+  const std::string script = kStarted + "stops\n" + "key Ctrl+A\n" + Idle(20) + "close\n" + Idle(20);
+  const uint64_t calls = run.ForEveryCall(
+      [&](const fs::path& home) { d.Write(home); }, script, kRestart,
+      [&](const testing::TCrashPoint&, const fs::path& home) { ExpectLayer0Whole(home, d); });
+  EXPECT_GT(calls, 0u);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
