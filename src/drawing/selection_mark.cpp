@@ -13,22 +13,30 @@ namespace zarn {
 
 namespace {
 
-constexpr const char* kHead = "ZARN-SELECTION-MARK 1";
+// Short, so that the mark fits where little room is left.
+constexpr const char* kHead = "ZSM1";
 // A mark is a few short lines; anything longer is not one.
 constexpr std::streamsize kMostBytes = 4096;
 
 void PutStamp(std::ostream& out, const TBytesStamp& stamp) {
-  out << stamp.Size << ' ' << stamp.Digest;
+  out << stamp.Size << ' ' << std::hex << stamp.Digest << std::dec;
 }
 
 bool TakeStamp(std::istream& in, TBytesStamp& stamp) {
-  return bool(in >> stamp.Size >> stamp.Digest) && stamp.Size >= 0;
+  return bool(in >> stamp.Size >> std::hex >> stamp.Digest >> std::dec) && stamp.Size >= 0;
+}
+
+// A file of the working folder by its bare name.
+void PutName(std::ostream& out, const std::string& name) {
+  const bool inWork = !WorkFolder.empty() && name.compare(0, WorkFolder.size(), WorkFolder) == 0;
+  out << (inWork ? name.substr(WorkFolder.size()) : name);
 }
 
 // The rest of the line after one blank: a file name, spaces and all.
 bool TakeName(std::istream& in, std::string& name) {
   if (in.get() != ' ') return false;
   std::getline(in, name);
+  if (!name.empty() && name[0] != '/') name = WorkFolder + name;
   return !name.empty();
 }
 
@@ -116,9 +124,15 @@ bool WriteSelectionMark(const TSelectionMark& mark) {
     if (!mark.CutSource.empty()) {
       out << "cut " << mark.CutBefore << ' ' << mark.CutAfter << ' ';
       PutStamp(out, mark.Prior);
-      out << ' ' << mark.CutSource << '\n';
+      out << ' ';
+      PutName(out, mark.CutSource);
+      out << '\n';
     }
-    if (!mark.AppendTarget.empty()) out << "append " << mark.AppendFrom << ' ' << mark.AppendTarget << '\n';
+    if (!mark.AppendTarget.empty()) {
+      out << "append " << mark.AppendFrom << ' ';
+      PutName(out, mark.AppendTarget);
+      out << '\n';
+    }
     if (mark.Rewritten.Size > 0) {
       out << "rewritten ";
       PutStamp(out, mark.Rewritten);
