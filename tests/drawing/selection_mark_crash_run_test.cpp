@@ -4,13 +4,13 @@
 // after it, with no torn piece and no scratch records.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
+#include "support/small_contour_drawing.h"
 
 namespace zarn {
 namespace {
@@ -18,58 +18,29 @@ namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 using testing::Idle;
-using testing::Records;
 
 const std::string kStarted = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
 // The second start: whatever it tells is left unanswered, the window closed.
 const std::string kRestart = Idle(80) + "close\n" + Idle(20);
 
-// Layer 0: a square A, a closed polygon B of 201 records about (55, 55)
-// starting at (70, 55), a triangle C.
-struct TDrawing {
-  Records A = testing::Square(10, 10, 20, 20);
-  Records B;
-  Records C = {testing::Move(80, 10), testing::Draw(95, 10), testing::Draw(88, 25),
-               testing::Draw(80, 10)};
-  TDrawing() {
-    B.push_back(testing::Move(70, 55));
-    for (int i = 1; i < 200; ++i) {
-      const double a = 2 * 3.14159265358979323846 * i / 200;
-      B.push_back(testing::Draw(float(55 + 15 * std::cos(a)), float(55 + 15 * std::sin(a))));
-    }
-    B.push_back(testing::Draw(70, 55));
-  }
-  void Write(const fs::path& home) const {
-    testing::PutRecords((home / "Layer0.TMP").string(), testing::Joined({A, B, C}));
-    testing::PutRecords((home / "Layer1.TMP").string(), {});
-    testing::PutRecords((home / "VekAR1.TMP").string(), {});
-  }
-};
-
-size_t Count(const std::string& bytes, const Records& contour) {
-  const std::string c = testing::RecordBytes(contour);
-  size_t n = 0;
-  for (size_t at = bytes.find(c); at != std::string::npos; at = bytes.find(c, at + 1)) ++n;
-  return n;
-}
+using TDrawing = testing::SmallContourDrawing;
+using testing::TimesIn;
 
 // Layer 0 holds A, B and C once each and nothing else; nothing waits
 // selected.
 void ExpectLayer0Whole(const fs::path& home, const TDrawing& d) {
   const std::string layer = testing::ReadWholeFile(home / "Layer0.TMP");
-  EXPECT_EQ(Count(layer, d.A), 1u);
-  EXPECT_EQ(Count(layer, d.B), 1u);
-  EXPECT_EQ(Count(layer, d.C), 1u);
-  EXPECT_EQ(layer.size(), testing::RecordBytes(testing::Joined({d.A, d.B, d.C})).size());
+  EXPECT_EQ(TimesIn(layer, d.A), 1u);
+  EXPECT_EQ(TimesIn(layer, d.B), 1u);
+  EXPECT_EQ(TimesIn(layer, d.C), 1u);
+  EXPECT_EQ(layer.size(), testing::RecordBytes(d.Layer0()).size());
   EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
 }
 
-std::string At(float x, float y) {
-  return std::to_string(std::lround(40 + 5.25 * x)) + " " + std::to_string(std::lround(595 - 5.25 * y));
-}
+std::string At(float x, float y) { return testing::PixelAt(x, y); }
 
 TEST(SelectionMarkCrashRun, AGiveBackByEscapeAfterAPick) {
-  const TDrawing d;
+  const TDrawing d(201);
   testing::CrashPointRun run("mark-crash-giveback");
   const std::string script = kStarted + "click " + At(70, 55) + "\n" + Idle(20) + "stops\n" +
                              "key Esc\n" + Idle(20) + "close\n" + Idle(20);
@@ -80,7 +51,7 @@ TEST(SelectionMarkCrashRun, AGiveBackByEscapeAfterAPick) {
 }
 
 TEST(SelectionMarkCrashRun, SelectAll) {
-  const TDrawing d;
+  const TDrawing d(201);
   testing::CrashPointRun run("mark-crash-selectall");
   const std::string script = kStarted + "stops\n" + "key Ctrl+A\n" + Idle(20) + "close\n" + Idle(20);
   const uint64_t calls = run.ForEveryCall(
@@ -101,7 +72,7 @@ void ExpectLayer0BeforeOrAfter(const fs::path& home, const std::string& before,
 }
 
 TEST(SelectionMarkCrashRun, MachiningOutputCollectsItsJobInTheSelectionFile) {
-  const TDrawing d;
+  const TDrawing d(201);
   testing::CrashPointRun run("mark-crash-output");
   const auto lay = [&](const fs::path& home) { d.Write(home); };
   // Output, "Machining output" (code 3198): the job is collected, "Export"
@@ -111,7 +82,7 @@ TEST(SelectionMarkCrashRun, MachiningOutputCollectsItsJobInTheSelectionFile) {
                              "key Esc\n" + Idle(30) + "close\n" + Idle(20);
   run.RunWhole(lay, script, kRestart);
   const std::string after = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
-  const std::string before = testing::RecordBytes(testing::Joined({d.A, d.B, d.C}));
+  const std::string before = testing::RecordBytes(d.Layer0());
   const uint64_t calls = run.ForEveryCall(lay, script, kRestart,
                                           [&](const testing::TCrashPoint&, const fs::path& home) {
                                             ExpectLayer0BeforeOrAfter(home, before, after);
@@ -120,7 +91,7 @@ TEST(SelectionMarkCrashRun, MachiningOutputCollectsItsJobInTheSelectionFile) {
 }
 
 TEST(SelectionMarkCrashRun, TheDxfImportWorksInTheSelectionFile) {
-  const TDrawing d;
+  const TDrawing d(201);
   testing::CrashPointRun run("mark-crash-dxf");
   const auto lay = [&](const fs::path& home) {
     d.Write(home);
@@ -139,7 +110,7 @@ TEST(SelectionMarkCrashRun, TheDxfImportWorksInTheSelectionFile) {
                              Idle(30) + "close\n" + Idle(20);
   run.RunWhole(lay, script, kRestart);
   const std::string after = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
-  const std::string before = testing::RecordBytes(testing::Joined({d.A, d.B, d.C}));
+  const std::string before = testing::RecordBytes(d.Layer0());
   ASSERT_GT(after.size(), before.size()) << "the import added nothing";
   const uint64_t calls = run.ForEveryCall(lay, script, kRestart,
                                           [&](const testing::TCrashPoint&, const fs::path& home) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/element_file_io.h"
+#include "support/small_contour_drawing.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -17,62 +18,28 @@ namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
 using testing::Idle;
-using testing::Records;
 
 const std::string kStarted = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
 const std::string kWaitForTheKill = "idle 1000000\n";
 
-// Layer 0: a square A, a closed polygon B of 301 records (a circle of
-// radius 15 about (55, 55), starting at (70, 55)) and a triangle C; layer 2
-// a square.
-struct TDrawing {
-  Records A = testing::Square(10, 10, 20, 20);
-  Records B;
-  Records C = {testing::Move(80, 10), testing::Draw(95, 10), testing::Draw(88, 25),
-               testing::Draw(80, 10)};
-  Records Square2 = testing::Square(30, 70, 40, 80);
-  TDrawing() {
-    B.push_back(testing::Move(70, 55));
-    for (int i = 1; i < 300; ++i) {
-      const double a = 2 * 3.14159265358979323846 * i / 300;
-      B.push_back(testing::Draw(float(55 + 15 * std::cos(a)), float(55 + 15 * std::sin(a))));
-    }
-    B.push_back(testing::Draw(70, 55));
-  }
-  void Write(const fs::path& home) const {
-    testing::PutRecords((home / "Layer0.TMP").string(), testing::Joined({A, B, C}));
-    testing::PutRecords((home / "Layer1.TMP").string(), {});
-    testing::PutRecords((home / "Layer2.TMP").string(), Square2);
-    testing::PutRecords((home / "VekAR1.TMP").string(), {});
-  }
-};
-
-// How often the contour's bytes stand in the file.
-size_t Count(const std::string& bytes, const Records& contour) {
-  const std::string c = testing::RecordBytes(contour);
-  size_t n = 0;
-  for (size_t at = bytes.find(c); at != std::string::npos; at = bytes.find(c, at + 1)) ++n;
-  return n;
-}
+using TDrawing = testing::SmallContourDrawing;
+using testing::TimesIn;
 
 // Every contour of layer 0 stands there once, whole, and nothing else.
 ::testing::AssertionResult Layer0Whole(const fs::path& home, const TDrawing& d) {
   const std::string layer = testing::ReadWholeFile(home / "Layer0.TMP");
   const std::string selection = testing::ReadWholeFile(home / "VekAR1.TMP");
-  for (const Records* c : {&d.A, &d.B, &d.C})
-    if (Count(layer, *c) != 1)
+  for (const testing::Records* c : {&d.A, &d.B, &d.C})
+    if (TimesIn(layer, *c) != 1)
       return ::testing::AssertionFailure()
-             << "a contour stands " << Count(layer, *c) << " times in layer 0 ("
-             << Count(selection, *c) << " in the selection)";
-  if (layer.size() != testing::RecordBytes(testing::Joined({d.A, d.B, d.C})).size())
+             << "a contour stands " << TimesIn(layer, *c) << " times in layer 0 ("
+             << TimesIn(selection, *c) << " in the selection)";
+  if (layer.size() != testing::RecordBytes(d.Layer0()).size())
     return ::testing::AssertionFailure() << "layer 0 holds other records too";
   return ::testing::AssertionSuccess();
 }
 
-// A world point's client pixel at 800 x 600 after a fresh start.
-std::string At(float x, float y) {
-  return std::to_string(std::lround(40 + 5.25 * x)) + " " + std::to_string(std::lround(595 - 5.25 * y));
-}
+std::string At(float x, float y) { return testing::PixelAt(x, y); }
 
 // The Nodes menu's commands that wait after their first pick, by the row of
 // the menu (y pixel of its item).
@@ -83,7 +50,7 @@ struct TNodesCommand {
 class NodesPickRun : public ::testing::TestWithParam<TNodesCommand> {};
 
 TEST_P(NodesPickRun, AClosedWindowAfterTheFirstPickLeavesThePickedContourWhole) {
-  const TDrawing d;
+  const TDrawing d(301);
   const testing::ScriptedRun run("nodes-pick-" + std::to_string(GetParam().code));
   d.Write(run.home);
   // The Nodes menu, the command, one click on B's right-hand point, the
@@ -109,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(SelectionMarkRun, DeselectPickedAfterSelectAllAndAClosedWindowKeepsTheLayer) {
-  const TDrawing d;
+  const TDrawing d(301);
   const testing::ScriptedRun run("deselect-picked-close");
   d.Write(run.home);
   // Ctrl+A, the selection's menu at (400, 300), "Deselect picked", and the
@@ -123,7 +90,7 @@ TEST(SelectionMarkRun, DeselectPickedAfterSelectAllAndAClosedWindowKeepsTheLayer
 }
 
 TEST(SelectionMarkRun, ASelectionOfLayer2LeftByAKillGoesBackToLayer2) {
-  const TDrawing d;
+  const TDrawing d(301);
   const testing::ScriptedRun run("layer2-kill");
   d.Write(run.home);
   // Layer 2 made current with its button, its square framed with the mouse,
