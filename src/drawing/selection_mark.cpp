@@ -116,31 +116,38 @@ bool ReadSelectionMark(TSelectionMark& mark) {
 }
 
 bool WriteSelectionMark(const TSelectionMark& mark) {
-  return platform::WriteThroughTemporary(SelectionMarkPath(), [&mark](const std::string& temporary) {
+  const std::string text = SelectionMarkText(mark);
+  return platform::WriteThroughTemporary(SelectionMarkPath(), [&text](const std::string& temporary) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << kHead << "\nselection ";
-    PutStamp(out, mark.Selection);
-    out << "\nlayer " << mark.Layer << '\n';
-    if (!mark.CutSource.empty()) {
-      out << "cut " << mark.CutBefore << ' ' << mark.CutAfter << ' ';
-      PutStamp(out, mark.Prior);
-      out << ' ';
-      PutName(out, mark.CutSource);
-      out << '\n';
-    }
-    if (!mark.AppendTarget.empty()) {
-      out << "append " << mark.AppendFrom << ' ';
-      PutName(out, mark.AppendTarget);
-      out << '\n';
-    }
-    if (mark.Rewritten.Size > 0) {
-      out << "rewritten ";
-      PutStamp(out, mark.Rewritten);
-      out << '\n';
-    }
+    out << text;
     out.close();
     return bool(out);
   });
+}
+
+std::string SelectionMarkText(const TSelectionMark& mark) {
+  std::ostringstream out;
+  out << kHead << "\nselection ";
+  PutStamp(out, mark.Selection);
+  out << "\nlayer " << mark.Layer << '\n';
+  if (!mark.CutSource.empty()) {
+    out << "cut " << mark.CutBefore << ' ' << mark.CutAfter << ' ';
+    PutStamp(out, mark.Prior);
+    out << ' ';
+    PutName(out, mark.CutSource);
+    out << '\n';
+  }
+  if (!mark.AppendTarget.empty()) {
+    out << "append " << mark.AppendFrom << ' ';
+    PutName(out, mark.AppendTarget);
+    out << '\n';
+  }
+  if (mark.Rewritten.Size > 0) {
+    out << "rewritten ";
+    PutStamp(out, mark.Rewritten);
+    out << '\n';
+  }
+  return out.str();
 }
 
 void RemoveSelectionMark() {

@@ -56,6 +56,8 @@ bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp
 // read (a hostile or foreign file reads as none).
 bool ReadSelectionMark(TSelectionMark& mark);
 [[nodiscard]] bool WriteSelectionMark(const TSelectionMark& mark);
+// The bytes of the mark on disk.
+std::string SelectionMarkText(const TSelectionMark& mark);
 void RemoveSelectionMark();
 
 // The selection file's bytes are the user's as marked: it begins with the

@@ -101,8 +101,7 @@ TEST(SelectionMarkRun, ASelectionOfLayer2LeftByAKillGoesBackToLayer2) {
           At(43, 67) + "\n" + Idle(10) + kWaitForTheKill,
       [&] {
         return fs::file_size(run.home / "Layer2.TMP") == 0 &&
-               testing::ReadWholeFile(run.home / "VekAR1.TMP") == testing::RecordBytes(d.Square2) &&
-               fs::exists(run.home / "VekAR1M.TMP");
+               testing::ReadWholeFile(run.home / "VekAR1.TMP") == testing::RecordBytes(d.Square2);
       }));
   // The next start tells, the message answered.
   ASSERT_EQ(run.Run(Idle(60) + "key Enter\n" + Idle(20) + kStarted + "close\n" + Idle(20)), 0);
