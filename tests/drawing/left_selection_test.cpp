@@ -217,6 +217,28 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
   }
 }
 
+// A transform rewrites the user's selection in place, record for record:
+// the marked size still says whose it is; other content is scratch.
+TEST_F(LeftSelectionTest, ASelectionTransformedInPlaceIsStillTheUsers) {
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(CurrentLayer);
+  std::string moved = kUsers;
+  moved[5] = char(moved[5] ^ 1);  // a coordinate of the first record changed
+  WriteFile(kSelectionFileName, moved);
+  SelectionActive = 0;
+  EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + moved);
+
+  WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(CurrentLayer);
+  WriteFile(kSelectionFileName, kModulePick);
+  SelectionActive = 0;
+  EXPECT_EQ(Recover(), LeftSelection::None);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest);
+  EXPECT_EQ(ReadFile(kSelectionFileName), "");
+}
+
 TEST_F(LeftSelectionTest, TheSelectionGoesBackToItsOwnLayerAndAParkedOneBesideItToo) {
   // Selected in layer 2 while layer 1 is current at the start.
   WriteFile(kSelectionFileName, kUsers);
