@@ -174,7 +174,20 @@ bool CutContourByNearestEnd(const std::string& layerFile, const std::string& tar
   const TRecordList contour(records.begin() + result, records.begin() + end);
   if (!WriteWorkRecords(targetFile, contour)) return false;
   DrawRecordList(contour, kSelectedColour);
-  if (!RemoveRecordRange(layerFile, result, end)) {
+  if (targetFile == SelectionFilePath()) {
+    // A cut into the selection file: the layer is replaced whole once the
+    // selection's mark says so, and the contour is then the user's.
+    TRecordList rest(records.begin(), records.begin() + result);
+    rest.insert(rest.end(), records.begin() + end, records.end());
+    const int64_t bytes = int64_t(sizeof(TElementRec));
+    if (!BeginCutIntoSelection(layerFile, int64_t(records.size()) * bytes,
+                               int64_t(rest.size()) * bytes, 0) ||
+        !ReplaceRecordFile(layerFile, rest)) {
+      CreateEmptyFile(targetFile);
+      return false;
+    }
+    EndCutIntoSelection(layerFile);
+  } else if (!RemoveRecordRange(layerFile, result, end)) {
     CreateEmptyFile(targetFile);
     return false;
   }

@@ -233,6 +233,39 @@ std::vector<TElementRec> LoadRecords(const std::string& name) {
   return records;
 }
 
+// The records [from, to) cut out of the file, which is replaced whole by a
+// copy without them written beside it; the selection's mark says before the
+// replacement that the records appended to the selection since `selectionBefore`
+// are the cut ones. False (text 8 shown) leaves the file as it was.
+bool CutOutBeside(RecordFile& source, const std::string& fileName, int32_t from, int32_t to,
+                  int32_t size, int32_t selectionBefore) {
+  const std::string beside = fileName + ".CUT";
+  RecordFile rest;
+  bool ok = rest.Create(beside);
+  std::vector<TElementRec> block(static_cast<size_t>(kBlock));
+  for (const auto& [first, last] : {std::pair{0, from}, std::pair{to, size}}) {
+    for (int32_t at = first; ok && at < last;) {
+      source.SeekTo(at);
+      const uint32_t got = source.Read(block.data(), uint32_t(std::min(kBlock, last - at)));
+      ok = got > 0 && rest.Write(block.data(), got);
+      at += int32_t(got);
+    }
+  }
+  rest.CloseFile();
+  source.CloseFile();
+  const int64_t bytes = int64_t(kRecordBytes);
+  ok = ok && BeginCutIntoSelection(fileName, size * bytes, (size - (to - from)) * bytes,
+                                   selectionBefore * bytes);
+  if (ok) RenameWorkFile(beside, fileName);
+  if (!ok || FileExists(beside)) {
+    DeleteFileIfExists(beside);
+    ShowError(kTextWriteError);
+    return false;
+  }
+  EndCutIntoSelection(fileName);
+  return true;
+}
+
 void MarkFound(const TProfilePointRec& point) {
   if (!DeviceDraws()) return;
   SetColorMode(platform::kRop2CopyPen, kMarkColour);
@@ -285,7 +318,7 @@ void PickContour(const std::string& fileName, const TProfilePointRec& point, uin
   const DrawSetting draw = DrawingFor(flags);
   const bool cut = (flags & kPickCut) != 0;
   RecordFile source;
-  if (!source.OpenExisting(fileName, cut)) return;
+  if (!source.OpenExisting(fileName, false)) return;
   const int32_t size = source.Size();
   if (size <= 0) return;
   int32_t result = 0;
@@ -309,7 +342,10 @@ void PickContour(const std::string& fileName, const TProfilePointRec& point, uin
     return;
   }
   selection.CloseFile();
-  if (cut) CloseGap(source, result, end, size);
+  if (cut && !CutOutBeside(source, fileName, result, end, size, before)) {
+    TruncateBytes(SelectionFilePath(), int64_t(before) * kRecordBytes);
+    return;
+  }
   found = 1;
 }
 
@@ -386,8 +422,18 @@ void SelectInRectangle(const std::string& fileName, const TBoxRec& box, uint8_t 
   selection.CloseFile();
   found = any ? 1 : 0;
   if ((flags & kRectKeepSource) == 0) {
+    const int64_t after = GetFileSize(restName);
+    if (any && !BeginCutIntoSelection(fileName, int64_t(size) * kRecordBytes, after,
+                                      int64_t(before) * kRecordBytes)) {
+      TruncateBytes(SelectionFilePath(), int64_t(before) * kRecordBytes);
+      CreateEmptyFile(restName);
+      ShowError(kTextWriteError);
+      found = 0;
+      return;
+    }
     RenameWorkFile(restName, fileName);
     CreateEmptyFile(restName);
+    if (any) EndCutIntoSelection(fileName);
   }
 }
 
@@ -518,7 +564,7 @@ void TakeContourByEndPoint(const std::string& sourceFile, const std::string& tar
   found = 0;
   const bool cut = (flags & kPickCut) != 0;
   RecordFile source;
-  if (!source.OpenExisting(sourceFile, cut)) return;
+  if (!source.OpenExisting(sourceFile, cut && targetFile != SelectionFilePath())) return;
   const int32_t size = source.Size();
   if (size <= 0) return;
   const float px = point.X, py = point.Y;
@@ -566,7 +612,15 @@ void TakeContourByEndPoint(const std::string& sourceFile, const std::string& tar
     return;
   }
   target.CloseFile();
-  if (cut) CloseGap(source, result, end, size);
+  if (cut && targetFile == SelectionFilePath()) {
+    // Into the selection file: a cut that marks the contour as the user's.
+    if (!CutOutBeside(source, sourceFile, result, end, size, 0)) {
+      TruncateBytes(targetFile, 0);
+      return;
+    }
+  } else if (cut) {
+    CloseGap(source, result, end, size);
+  }
   found = kind;
 }
 

@@ -1,9 +1,12 @@
 #include "drawing/left_selection.h"
 
+#include <algorithm>
 #include <fstream>
+#include <vector>
 
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
@@ -35,6 +38,21 @@ int32_t RecordsIn(const std::string& name) {
   return FileExists(name) ? CountElementRecords(name) : 0;
 }
 
+// The layer the parked selection belongs to, written behind the phase.
+int16_t ReadParkLayer() {
+  char head[8] = {};
+  const int64_t size = FileExists(Work(kParkMarkFileName)) ? GetFileSize(Work(kParkMarkFileName)) : 0;
+  if (size < 2 || size > int64_t(sizeof head) ||
+      !ReadFileHead(Work(kParkMarkFileName), head, uint16_t(size)))
+    return CurrentLayer;
+  int layer = 0;
+  for (int64_t i = 1; i < size; ++i) {
+    if (head[i] < '0' || head[i] > '9') return CurrentLayer;
+    layer = layer * 10 + (head[i] - '0');
+  }
+  return layer <= HighestLayer && layer < kLayerTableSize ? int16_t(layer) : CurrentLayer;
+}
+
 ParkPhase ReadPhase() {
   char phase = 0;
   if (!FileExists(Work(kParkMarkFileName))) return kNoMark;
@@ -48,6 +66,7 @@ ParkPhase ReadPhase() {
   return platform::WriteThroughTemporary(Work(kParkMarkFileName), [phase](const std::string& temporary) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.put(char(phase));
+    out << CurrentLayer;
     out.close();
     return bool(out);
   });
@@ -69,45 +88,151 @@ bool IntermediateIsTheUsers(ParkPhase phase) {
   return false;
 }
 
-// What the mark says, made the state of the selection file: the user's
-// parked selection replaces the module's picks (a rename, which needs no
-// room on the disk), and the intermediate is left empty.
-void SettleParkedSelection() {
+// A parked selection of the user's waits in the intermediate.
+bool ParkedSelectionWaits() {
+  const ParkPhase phase = ReadPhase();
+  return phase != kNoMark && IntermediateIsTheUsers(phase) &&
+         RecordsIn(Work(kIntermediateFile)) > 0;
+}
+
+// Marks the selection file's first `bytes` bytes (all with -1) as the
+// user's, in the layer.
+bool MarkAsUsers(const std::string& file, int16_t layer) {
+  TSelectionMark mark;
+  mark.Layer = layer;
+  return StampLeadingBytes(file, -1, mark.Selection) && mark.Selection.Size > 0 &&
+         WriteSelectionMark(mark);
+}
+
+// What the park mark says, made the state of the selection file: the
+// user's parked selection replaces the module's picks (a rename, which
+// needs no room on the disk), marked as the user's in its layer before the
+// rename, and the intermediate is left empty. True when the selection file
+// holds the user's parked selection now; `marked` when its mark is written.
+// Without room for that mark the park mark stays, in the phase that reads
+// the selection file as the whole one.
+bool SettleParkedSelection(bool& marked) {
+  marked = false;
   const ParkPhase phase = ReadPhase();
   if (phase == kNoMark) {
     RemoveMark();
-    return;
+    return false;
   }
   const std::string intermediate = Work(kIntermediateFile);
+  const std::string selection = SelectionFilePath();
+  const int16_t layer = ReadParkLayer();
   if (IntermediateIsTheUsers(phase)) {
-    if (RecordsIn(intermediate) > 0) {
-      RenameWorkFile(intermediate, SelectionFilePath());
-      // A rename that failed has been shown; the parked records keep their
-      // mark for the next start, and the module's picks go no further.
-      if (FileExists(intermediate) && RecordsIn(intermediate) > 0) {
-        DropSelection();
-        return;
-      }
-    } else {
+    if (RecordsIn(intermediate) <= 0) {
       DropSelection();
+      CreateEmptyFile(intermediate);
+      RemoveMark();
+      return false;
     }
+    marked = MarkAsUsers(intermediate, layer);
+    RenameWorkFile(intermediate, selection);
+    // A rename that failed has been shown; the parked records keep their
+    // mark for the next start, and the module's picks go no further.
+    if (FileExists(intermediate) && RecordsIn(intermediate) > 0) {
+      DropSelection();
+      marked = false;
+      return false;
+    }
+    if (!marked) {
+      (void)WritePhase(kTakingBack);
+      return true;
+    }
+  } else if (RecordsIn(selection) > 0) {
+    // The selection file is the whole one and the intermediate at most a
+    // copy of it.
+    marked = MarkAsUsers(selection, layer);
+    if (!marked) return true;
+  } else {
+    CreateEmptyFile(intermediate);
+    RemoveMark();
+    return false;
   }
-  // Otherwise the selection file is the whole one and the intermediate at
-  // most a copy of it.
   CreateEmptyFile(intermediate);
   RemoveMark();
+  return true;
 }
 
-void TellUser(bool givenBack) {
+// Whether the file's bytes from `from` on begin the selection file: the
+// piece an append of the selection left before it was cut short or dropped.
+bool HoldsSelectionPiece(const std::string& target, int64_t from) {
+  const int64_t size = FileExists(target) ? GetFileSize(target) : 0;
+  if (size <= from) return false;
+  std::ifstream tail(target, std::ios::binary), head(SelectionFilePath(), std::ios::binary);
+  tail.seekg(from);
+  std::vector<char> a(1 << 16), b(1 << 16);
+  for (int64_t left = size - from; left > 0;) {
+    const std::streamsize want = std::streamsize(std::min<int64_t>(left, int64_t(a.size())));
+    tail.read(a.data(), want);
+    head.read(b.data(), want);
+    if (tail.gcount() != want || head.gcount() != want ||
+        !std::equal(a.begin(), a.begin() + want, b.begin()))
+      return false;
+    left -= want;
+  }
+  return true;
+}
+
+// The user's selection as its mark leaves it after an end at any instant:
+// a cut the end came before taken back, a torn append cut off its target,
+// bytes behind the marked ones dropped. False when the selection file
+// holds nothing of the user's; `layer` is the one it belongs to.
+bool SettleMarkedSelection(int16_t& layer) {
+  TSelectionMark mark;
+  if (!ReadSelectionMark(mark) || !SelectionMatchesMark(mark)) return false;
+  const std::string selection = SelectionFilePath();
+  TBytesStamp found;
+  TBytesStamp users = mark.Rewritten.Size > 0 &&
+                              StampLeadingBytes(selection, mark.Rewritten.Size, found) &&
+                              found == mark.Rewritten
+                          ? mark.Rewritten
+                          : mark.Selection;
+  if (!mark.CutSource.empty() && FileExists(mark.CutSource) &&
+      GetFileSize(mark.CutSource) == mark.CutBefore && mark.CutBefore != mark.CutAfter) {
+    // The source is whole: what was appended is a copy.
+    users = mark.Prior.Size > 0 && StampLeadingBytes(selection, mark.Prior.Size, found) &&
+                    found == mark.Prior
+                ? mark.Prior
+                : TBytesStamp{};
+  }
+  if (users.Size <= 0) return false;
+  TruncateBytes(selection, users.Size);
+  if (!mark.AppendTarget.empty() && HoldsSelectionPiece(mark.AppendTarget, mark.AppendFrom))
+    TruncateBytes(mark.AppendTarget, mark.AppendFrom);
+  layer = mark.Layer <= HighestLayer ? mark.Layer : CurrentLayer;
+  TSelectionMark settled;
+  settled.Selection = users;
+  settled.Layer = layer;
+  (void)WriteSelectionMark(settled);
+  return true;
+}
+
+void TellUser(bool givenBack, int16_t layer) {
   std::string text = GetText(kTextLeftSelection, -39) + "\r\n";
   if (givenBack)
-    text += GetText(kTextBackInLayer, -39) + " " + std::to_string(CurrentLayer) + ".";
+    text += GetText(kTextBackInLayer, -39) + " " + std::to_string(layer) + ".";
   else
     text += GetText(kTextNotGivenBack, -39) + "\r\n" + GetText(kTextStaysSelected, -39) + "\r\n" +
             GetText(kTextMakeRoom, -39);
-  AppendLogLine(0, givenBack ? "Auswahl der letzten Sitzung in Layer " + std::to_string(CurrentLayer)
+  AppendLogLine(0, givenBack ? "Auswahl der letzten Sitzung in Layer " + std::to_string(layer)
                              : "Auswahl der letzten Sitzung bleibt ausgewaehlt");
   ShowWarning(text);
+}
+
+// The settled, marked selection back to its layer through the checked
+// give-back, the user told.
+LeftSelection GiveLeftBack(int16_t layer) {
+  SelectionActive = 1;
+  MarkSelectionUserRecords();
+  std::string name;
+  LayerFileName(layer, name);
+  const bool givenBack = GiveSelectionBack(name, 0);
+  if (givenBack) UpdateCurrentLayerCount();
+  TellUser(givenBack, layer);
+  return givenBack ? LeftSelection::GivenBack : LeftSelection::KeptSelected;
 }
 
 }  // namespace
@@ -143,21 +268,33 @@ bool TakeBackParkedSelection() {
 bool SelectionParked() { return IntermediateIsTheUsers(ReadPhase()); }
 
 LeftSelection RecoverLeftSelection() {
-  SettleParkedSelection();
-  const std::string selection = SelectionFilePath();
-  if (RecordsIn(selection) <= 0) {
-    CreateEmptyFile(selection);
-    SelectionActive = 0;
+  int16_t layer = CurrentLayer;
+  bool users = SettleMarkedSelection(layer);
+  if (users && ParkedSelectionWaits()) {
+    // Both the selection and a parked one are the user's: the selection
+    // goes back first, so that neither is renamed over the other. When the
+    // layer cannot take it, the parked one waits for a later start.
+    const LeftSelection first = GiveLeftBack(layer);
+    if (first != LeftSelection::GivenBack) return first;
+    users = false;
+  }
+  bool marked = false;
+  if (SettleParkedSelection(marked)) {
+    layer = ReadParkLayer();
+    users = !marked || SettleMarkedSelection(layer);
+  }
+  if (!users) {
+    // Whatever else the selection file holds is a command's scratch.
+    DropSelection();
     return LeftSelection::None;
   }
-  SelectionActive = 1;
-  MarkSelectionUserRecords();
-  std::string layer;
-  CurrentLayerFileName(layer);
-  const bool givenBack = GiveSelectionBack(layer, 0);
-  if (givenBack) UpdateCurrentLayerCount();
-  TellUser(givenBack);
-  return givenBack ? LeftSelection::GivenBack : LeftSelection::KeptSelected;
+  const LeftSelection result = GiveLeftBack(layer);
+  if (result == LeftSelection::GivenBack && ReadPhase() != kNoMark) {
+    // The parked selection that could not be marked is back in its layer.
+    CreateEmptyFile(Work(kIntermediateFile));
+    RemoveMark();
+  }
+  return result;
 }
 
 }  // namespace zarn

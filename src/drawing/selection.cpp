@@ -7,6 +7,7 @@
 #include "drawing/contour_picking.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/machining_records.h"
+#include "drawing/selection_mark.h"
 #include "drawing/selection_parking.h"
 #include "drawing/undo.h"
 #include "foundation/checked_files.h"
@@ -60,7 +61,31 @@ bool DeviceDraws() { return DrawingState == 2; }
 void StartSelectionIfNone() {
   if (SelectionActive) return;
   CreateEmptyFile(SelectionFilePath());
+  RemoveSelectionMark();
   UserRecordsSelected = false;
+}
+
+// The mark on disk for the selection file as it stands, in the current
+// layer; an empty selection needs none. False when it could not be written.
+bool MarkSelectionFileNow() {
+  TSelectionMark mark;
+  if (!StampLeadingBytes(SelectionFilePath(), -1, mark.Selection) || mark.Selection.Size == 0) {
+    RemoveSelectionMark();
+    return true;
+  }
+  // Records added to a marked selection join its layer.
+  TSelectionMark before;
+  mark.Layer = ReadSelectionMark(before) && SelectionMatchesMark(before) ? before.Layer : CurrentLayer;
+  return WriteSelectionMark(mark);
+}
+
+// The user's selection as the mark on disk has it, re-marked first when a
+// command rewrote the file of a selection this session holds as the user's.
+// False when the selection file holds nothing of the user's.
+bool UsersSelectionMark(TSelectionMark& mark) {
+  if (ReadSelectionMark(mark) && SelectionMatchesMark(mark)) return true;
+  if (!SelectionHoldsUserRecords() || !MarkSelectionFileNow()) return false;
+  return ReadSelectionMark(mark) && SelectionMatchesMark(mark);
 }
 
 // Picks from the parked selection are a module's own; picks from any other
@@ -141,13 +166,8 @@ namespace {
 // the start: the layer current at the parking). Otherwise the parked one
 // goes to the layer, and when neither fits both stay where they are.
 void PutBackParkedSelection(const THeldFiles& held, bool atStart) {
-  const std::string layer = atStart ? held.Extra : CurrentLayerFile();
-  if (held.Value != 0 && !CopyComplete(held.Home, held.Aside, 0, 0) &&
-      !CopyComplete(held.Home, layer, 0, 0)) {
-    (void)CopyComplete(held.Aside, layer, 0, 0);
-    return;
-  }
-  RenameWorkFile(held.Aside, held.Home);
+  PutParkedSelectionBack(held.Aside, (held.Value & 1) != 0, (held.Value & 2) != 0,
+                         atStart ? held.Extra : CurrentLayerFile());
 }
 
 // The selection held a copy of records that stayed where they were.
@@ -161,15 +181,35 @@ void DropHeldSelection(const THeldFiles&, bool) { DropSelection(); }
 
 bool ParkSelection(const std::string& aside, bool keepWorking) {
   const std::string home = SelectionFilePath();
+  TSelectionMark mark;
+  const bool users = UsersSelectionMark(mark);
   // The hold stands on disk before the selection moves.
-  HoldBeforeMoving(
-      THeldFiles{TPutBack::ParkedSelection, aside, home, CurrentLayerFile(), keepWorking ? 1 : 0});
+  HoldBeforeMoving(THeldFiles{TPutBack::ParkedSelection, aside, home, CurrentLayerFile(),
+                              (keepWorking ? 1 : 0) | (users ? 2 : 0)});
   RenameWorkFile(home, aside);
   if (FileExists(home) || !FileExists(aside)) {
     ReleaseHeldAside(aside, home);
     return false;
   }
   return true;
+}
+
+void PutParkedSelectionBack(const std::string& aside, bool keepWorking, bool users,
+                            const std::string& layer) {
+  const std::string home = SelectionFilePath();
+  if (keepWorking && !CopyComplete(home, aside, 0, 0) && !CopyComplete(home, layer, 0, 0)) {
+    (void)CopyComplete(aside, layer, 0, 0);
+    return;
+  }
+  if (users || keepWorking) (void)NoteSelectionRewrite(aside);
+  RenameWorkFile(aside, home);
+  if (FileExists(aside)) return;
+  // It is the selection again, and the user's when it was or when the
+  // working one joined it as the user's.
+  SelectionActive = RecordsIn(home) > 0 ? 1 : 0;
+  UserRecordsSelected = SelectionActive && (users || keepWorking);
+  if (UserRecordsSelected) (void)MarkSelectionFileNow();
+  else RemoveSelectionMark();
 }
 
 void ReturnParkedSelection(const std::string& aside) {
@@ -199,7 +239,61 @@ bool ReplaceWhole(const std::string& source, const std::string& target) {
 bool SelectionHoldsUserRecords() { return SelectionActive != 0 && UserRecordsSelected; }
 
 void MarkSelectionUserRecords() {
-  if (SelectionActive) UserRecordsSelected = true;
+  if (!SelectionActive) return;
+  UserRecordsSelected = true;
+  // Without room for the mark the session still holds the selection as the
+  // user's; the next marking step writes it.
+  (void)MarkSelectionFileNow();
+}
+
+void KeepSelectionMarkCurrent() {
+  if (!SelectionHoldsUserRecords()) return;
+  TSelectionMark mark;
+  TBytesStamp now;
+  if (ReadSelectionMark(mark) && mark.CutSource.empty() && mark.AppendTarget.empty() &&
+      mark.Rewritten.Size == 0 && StampLeadingBytes(SelectionFilePath(), -1, now) &&
+      now == mark.Selection)
+    return;
+  (void)MarkSelectionFileNow();
+}
+
+bool NoteSelectionRewrite(const std::string& incoming) {
+  TSelectionMark mark;
+  if (!UsersSelectionMark(mark)) {
+    // Nothing of the user's stands there: the incoming bytes alone are.
+    mark = TSelectionMark{};
+    mark.Layer = CurrentLayer;
+  }
+  mark.CutSource.clear();
+  mark.AppendTarget.clear();
+  if (!StampLeadingBytes(incoming, -1, mark.Rewritten)) return false;
+  if (mark.Selection.Size == 0) mark.Selection = mark.Rewritten;
+  return WriteSelectionMark(mark);
+}
+
+bool BeginCutIntoSelection(const std::string& source, int64_t sourceBefore, int64_t sourceAfter,
+                           int64_t selectionBefore) {
+  if (!PickedFromUserFile(source)) return true;
+  TSelectionMark mark;
+  if (!StampLeadingBytes(SelectionFilePath(), -1, mark.Selection)) return false;
+  // What the selection held before stays the user's only when it was.
+  TSelectionMark prior;
+  if (selectionBefore > 0 && UsersSelectionMark(prior) &&
+      prior.Selection.Size == selectionBefore)
+    mark.Prior = prior.Selection;
+  mark.Layer = CurrentLayer;
+  mark.CutSource = source;
+  mark.CutBefore = sourceBefore;
+  mark.CutAfter = sourceAfter;
+  return WriteSelectionMark(mark);
+}
+
+void EndCutIntoSelection(const std::string& source) {
+  if (!PickedFromUserFile(source)) return;
+  UserRecordsSelected = true;
+  // Should this fail, the mark of the cut stays, which a start reads the
+  // same way: the source has its size after the cut.
+  (void)MarkSelectionFileNow();
 }
 
 TSelectionMarks CurrentSelectionMarks() { return {UserRecordsSelected, ParkedSelectionKept}; }
@@ -211,6 +305,7 @@ void RestoreSelectionMarks(const TSelectionMarks& marks) {
 
 void DropSelection() {
   CreateEmptyFile(SelectionFilePath());
+  RemoveSelectionMark();
   SelectionActive = 0;
   UserRecordsSelected = false;
 }
@@ -229,10 +324,27 @@ namespace {
 
 // GiveSelectionBack for both its names.
 bool GiveBack(const std::string& fileName, uint8_t flags) {
-  if (SelectionActive && !CopyComplete(SelectionFilePath(), fileName, flags, CurrentLayerColour())) {
+  // A selection of the user's goes back even where no one made it active
+  // (a tool waiting with its pick): the mark on disk says what it is.
+  TSelectionMark mark;
+  const bool users = UsersSelectionMark(mark);
+  if (!SelectionActive && !users) {
+    DropSelection();
+    return true;
+  }
+  if (users) {
+    // The length before the append, so that a start after an end inside it
+    // cuts the torn piece off before it gives the selection back again.
+    mark.AppendTarget = fileName;
+    mark.AppendFrom = FileExists(fileName) ? GetFileSize(fileName) : 0;
+    (void)WriteSelectionMark(mark);
+  }
+  if (!CopyComplete(SelectionFilePath(), fileName, flags, CurrentLayerColour())) {
     // The elements stay selected rather than being lost; now they stand
     // nowhere else, whoever put them there.
+    SelectionActive = 1;
     UserRecordsSelected = true;
+    (void)MarkSelectionFileNow();
     return false;
   }
   DropSelection();
@@ -299,7 +411,7 @@ bool IntermediateToSelection() {
     return false;
   }
   SelectionActive = 1;
-  UserRecordsSelected = true;
+  MarkSelectionUserRecords();
   ParkedSelectionKept = false;
   CreateEmptyFile(intermediate);
   return true;
@@ -331,7 +443,7 @@ void PasteClipboard() {
   // Inside a module the pasted records are the module's own: they still
   // stand in the clipboard, so a module's command may replace them and its
   // end may drop them. A mark already set stays.
-  if (ModuleMode == 0) UserRecordsSelected = true;
+  if (ModuleMode == 0) MarkSelectionUserRecords();
 }
 
 void SelectAll() {
@@ -341,10 +453,18 @@ void SelectAll() {
     ShowError(kTextNothingToWorkOn);
     return;
   }
+  const int64_t selectionBefore = GetFileSize(SelectionFilePath());
   if (!CopyComplete(layer, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
+  // The mark of the cut first: until the layer is emptied the copy is not
+  // the user's, after it the selection is.
+  if (!BeginCutIntoSelection(layer, GetFileSize(layer), 0, selectionBefore)) {
+    TruncateBytes(SelectionFilePath(), selectionBefore);
+    ShowError(kTextShortWrite);
+    return;
+  }
   CreateEmptyFile(layer);
   SelectionActive = 1;
-  UserRecordsSelected = true;
+  EndCutIntoSelection(layer);
 }
 
 void DeselectPicked() {
@@ -365,6 +485,7 @@ void DeselectPicked() {
   const bool picksBack = CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour());
   if (picksBack || CopyComplete(SelectionFilePath(), rest, 0, 0)) {
     // What could not reach the layer stays selected with the rest.
+    if (restMarked || !picksBack) (void)NoteSelectionRewrite(rest);
     ReturnParkedSelection(rest);
   } else if (CopyComplete(rest, SelectionFilePath(), 0, 0)) {
     DeleteFileIfExists(rest);
@@ -374,6 +495,8 @@ void DeselectPicked() {
   // stay selected) rather than being written over.
   SelectionActive = RecordsIn(SelectionFilePath()) > 0 ? 1 : 0;
   UserRecordsSelected = SelectionActive && (restMarked || !picksBack);
+  if (UserRecordsSelected) (void)MarkSelectionFileNow();
+  else if (!SelectionActive) RemoveSelectionMark();
   UpdateCurrentLayerCount();
 }
 
@@ -438,10 +561,8 @@ void SelectInteractive(const std::string& fileName, uint8_t flags) {
     if (flags & kSelectKeep) pick |= kPickDrawErase;
     PickContour(fileName, box.Min, pick, found);
   }
-  if (found) {
-    SelectionActive = 1;
-    if ((flags & kSelectCopy) == 0 && PickedFromUserFile(fileName)) UserRecordsSelected = true;
-  }
+  // A cut has marked the records as the user's itself.
+  if (found) SelectionActive = 1;
   if (DeviceDraws()) {
     FlushPolylineBuffer();
     DrawRubberBox(drawn);
@@ -503,7 +624,6 @@ void PickContourAllLayers(uint8_t flags) {
   std::string name;
   LayerFileName(bestLayer, name);
   PickContour(name, point, uint8_t(flags & 127), SelectionActive);
-  if (SelectionActive && (flags & kPickCut) != 0) UserRecordsSelected = true;
   if (DeviceDraws()) {
     SetColorMode(platform::kRop2CopyPen, kSelectedColour);
     SetFillStyle(8, kSelectedColour);

@@ -50,8 +50,28 @@ void TruncateBytes(const std::string& name, int64_t bytes);
 // off. Such a selection is never emptied unread.
 bool SelectionHoldsUserRecords();
 // Sets that mark on the active selection, for the routines outside this
-// file that move the user's records into it.
+// file that move the user's records into it; the mark on disk
+// (drawing/selection_mark.h) then records the selection file as it stands.
 void MarkSelectionUserRecords();
+// The cut of the pickers: the records appended to the selection file since
+// `selectionBefore` bytes leave `source`, which is replaced whole and goes
+// from `sourceBefore` to `sourceAfter` bytes. Before the replacement the
+// mark on disk says so (false, nothing marked: the caller takes the appended
+// records back and leaves the source); after it the selection is marked as
+// the user's, whether or not a caller makes it active. Records cut out of
+// the parked intermediate are a module's own and stay unmarked.
+[[nodiscard]] bool BeginCutIntoSelection(const std::string& source, int64_t sourceBefore,
+                                         int64_t sourceAfter, int64_t selectionBefore);
+void EndCutIntoSelection(const std::string& source);
+// Before `incoming` is renamed over the selection file (a rewrite of the
+// user's selection, a parked one put back): the mark accepts its bytes too,
+// so that an end on either side of the rename finds the user's records
+// marked. The caller marks the selection (MarkSelectionUserRecords) once
+// the rename is done. False when the mark could not be written.
+[[nodiscard]] bool NoteSelectionRewrite(const std::string& incoming);
+// After a command: a selection held as the user's whose file a command
+// rewrote in place is marked as it stands now.
+void KeepSelectionMarkCurrent();
 // The marks of the selection and of the intermediate, taken and put back
 // whole (a test's guard of the program's state).
 struct TSelectionMarks {

@@ -17,5 +17,11 @@ bool ParkSelection(const std::string& aside, bool keepWorking);
 // The parked selection back in its place over the working one (checked
 // rename); the hold ends.
 void ReturnParkedSelection(const std::string& aside);
+// The put-back of a parked selection at a close or the next start, as its
+// hold runs it: `users` when it was the user's selection; records that fit
+// nowhere else go to `layer` (the current layer, or at the start the layer
+// current at the parking).
+void PutParkedSelectionBack(const std::string& aside, bool keepWorking, bool users,
+                            const std::string& layer);
 
 }  // namespace zarn

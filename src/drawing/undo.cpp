@@ -9,6 +9,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "fonts/text_line_file.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
@@ -560,6 +561,9 @@ bool RestoreFromUndoStore(TUndoStore& store) {
   }
   for (const TRestoredFile& f : files) RenameWorkFile(f.scratch, f.target);
   SelectionActive = selectionActive;
+  // A selection brought back is the user's; one undone is not any more.
+  if (selectionActive && selectionLayer >= 0) MarkSelectionUserRecords();
+  else if (!selectionActive) RemoveSelectionMark();
   if (selectionLayer >= 0) {
     CurrentLayer = selectionLayer;
     DrawLayerButton(CurrentLayer, false);

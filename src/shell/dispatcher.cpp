@@ -575,6 +575,7 @@ void DispatchCommand(uint8_t& drawingCursorMode) {
   const THoldsOfCommand holds;
   NotAvailableNoted = 0;
   RunRow(drawingCursorMode);
+  KeepSelectionMarkCurrent();
   // A module row redraws the screen after its module, which clears the
   // status line: the note of a module not in this version must stay.
   if (NotAvailableNoted != 0 && (StatusState & kStatusLineWritten) == 0) ShowNotAvailableNote();

@@ -8,6 +8,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
 #include "foundation/folders.h"
@@ -80,26 +81,37 @@ class LeftSelectionTest : public testing::TempProgramFolder {
   uint32_t shown_ = 0;
 };
 
+// The mark a marking routine leaves: the selection file's first `bytes`
+// bytes (all of them with -1) are the user's, of the layer.
+void MarkSelectionAsUsers(int16_t layer, int64_t bytes = -1) {
+  TSelectionMark mark;
+  ASSERT_TRUE(StampLeadingBytes(SelectionFilePath(), bytes, mark.Selection));
+  mark.Layer = layer;
+  ASSERT_TRUE(WriteSelectionMark(mark));
+}
+
 // Where the program ended, what the selection file, the intermediate and the
 // mark held then, and which records are the user's selection.
 TEST_F(LeftSelectionTest, TheStartGivesTheUsersSelectionBackFromWhereverItWasLeft) {
   struct Case {
     const char* where;
     const char* mark;  // nullptr: none
+    bool marked;       // the selection file carries the user's mark
     std::string selection, intermediate;
     std::string users;  // what must go back to the layer
   };
   const std::string torn = kUsers.substr(0, 13 * 2 + 5);
   const Case cases[] = {
-      {"anything selected, no module", nullptr, kUsers, "", kUsers},
-      {"scratch left in the intermediate by a command", nullptr, kUsers, kModulePick, kUsers},
-      {"only scratch in the intermediate", nullptr, "", kModulePick, ""},
-      {"inside a module, its own pick selected", "M", kModulePick, kUsers, kUsers},
-      {"inside a module entered without a selection", "M", kModulePick, "", ""},
-      {"parking, the intermediate torn", "P", kUsers, torn, kUsers},
-      {"parking, the selection already dropped", "P", "", kUsers, kUsers},
-      {"taking back, the selection torn", "U", torn, kUsers, kUsers},
-      {"taking back, the intermediate already emptied", "U", kUsers, "", kUsers},
+      {"anything selected, no module", nullptr, true, kUsers, "", kUsers},
+      {"a command's scratch in the selection file", nullptr, false, kUsers, "", ""},
+      {"scratch left in the intermediate by a command", nullptr, true, kUsers, kModulePick, kUsers},
+      {"only scratch in the intermediate", nullptr, false, "", kModulePick, ""},
+      {"inside a module, its own pick selected", "M", false, kModulePick, kUsers, kUsers},
+      {"inside a module entered without a selection", "M", false, kModulePick, "", ""},
+      {"parking, the intermediate torn", "P", true, kUsers, torn, kUsers},
+      {"parking, the selection already dropped", "P", false, "", kUsers, kUsers},
+      {"taking back, the selection torn", "U", false, torn, kUsers, kUsers},
+      {"taking back, the intermediate already emptied", "U", true, kUsers, "", kUsers},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -107,12 +119,15 @@ TEST_F(LeftSelectionTest, TheStartGivesTheUsersSelectionBackFromWhereverItWasLef
     WriteFile(kSelectionFileName, c.selection);
     WriteFile(kIntermediateFile, c.intermediate);
     if (c.mark) WriteFile(kParkMarkFileName, c.mark);
+    RemoveSelectionMark();
+    if (c.marked) MarkSelectionAsUsers(CurrentLayer);
     SelectionActive = 0;
     const LeftSelection result = Recover();
     EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + c.users);
     EXPECT_EQ(ReadFile(kSelectionFileName), "");
     EXPECT_EQ(SelectionActive, 0);
     EXPECT_FALSE(FileExists(kParkMarkFileName));
+    EXPECT_FALSE(FileExists(kSelectionMarkFileName));
     if (c.users.empty()) {
       EXPECT_EQ(result, LeftSelection::None);
       EXPECT_EQ(shown_, 0u);
@@ -133,6 +148,8 @@ TEST_F(LeftSelectionTest, ASelectionTheLayerCannotTakeStaysSelectedWholeAndTheUs
     WriteFile(kSelectionFileName, mark ? kModulePick : kUsers);
     WriteFile(kIntermediateFile, mark ? kUsers : "");
     if (mark) WriteFile(kParkMarkFileName, mark);
+    RemoveSelectionMark();
+    if (!mark) MarkSelectionAsUsers(CurrentLayer);
     SelectionActive = 0;
     LeftSelection result{};
     {
@@ -148,6 +165,105 @@ TEST_F(LeftSelectionTest, ASelectionTheLayerCannotTakeStaysSelectedWholeAndTheUs
     EXPECT_EQ(shown_, 2u);
     EXPECT_EQ(LastMessageBox().text.rfind("Left behind\r\ncould not go back", 0), 0u);
   }
+}
+
+// An end inside a step of the selection: the mark on disk says which step
+// and how far, and the start leaves every contour once, in its layer.
+TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
+  const std::string layerFile = LayerFileNameBare(CurrentLayer);
+  const int64_t rest = int64_t(kLayerRest.size()), users = int64_t(kUsers.size());
+  struct Case {
+    const char* where;
+    std::string layer, selection;
+    std::function<void(TSelectionMark&)> step;  // what the mark says beyond the selection
+    std::string layerAfter;
+  };
+  const auto cut = [&](TSelectionMark& m) {
+    m.CutSource = WorkFolder + layerFile;
+    m.CutBefore = rest + users;
+    m.CutAfter = rest;
+  };
+  const auto append = [&](TSelectionMark& m) {
+    m.AppendTarget = WorkFolder + layerFile;
+    m.AppendFrom = rest;
+  };
+  const auto none = [](TSelectionMark&) {};
+  const Case cases[] = {
+      {"a pick, ended before its source was cut", kLayerRest + kUsers, kUsers, cut, kLayerRest + kUsers},
+      {"a pick, ended after its source was cut", kLayerRest, kUsers, cut, kLayerRest + kUsers},
+      {"a give-back torn inside its append", kLayerRest + kUsers.substr(0, 13 * 2), kUsers, append,
+       kLayerRest + kUsers},
+      {"a give-back ended before the selection was dropped", kLayerRest + kUsers, kUsers, append,
+       kLayerRest + kUsers},
+      {"a give-back's note, the layer grown since by other records", kLayerRest + kModulePick,
+       kUsers, append, kLayerRest + kModulePick + kUsers},
+      {"records behind the marked ones", kLayerRest, kUsers + kModulePick, none,
+       kLayerRest + kUsers},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    WriteFile(layerFile, c.layer);
+    WriteFile(kSelectionFileName, c.selection);
+    TSelectionMark mark;
+    ASSERT_TRUE(StampLeadingBytes(SelectionFilePath(), users, mark.Selection));
+    mark.Layer = CurrentLayer;
+    c.step(mark);
+    ASSERT_TRUE(WriteSelectionMark(mark));
+    SelectionActive = 0;
+    Recover();
+    EXPECT_EQ(ReadFile(layerFile), c.layerAfter);
+    EXPECT_EQ(ReadFile(kSelectionFileName), "");
+    EXPECT_FALSE(FileExists(kSelectionMarkFileName));
+  }
+}
+
+// A transform rewrites the user's selection in place, record for record:
+// the marked size still says whose it is; other content is scratch.
+TEST_F(LeftSelectionTest, ASelectionTransformedInPlaceIsStillTheUsers) {
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(CurrentLayer);
+  std::string moved = kUsers;
+  moved[5] = char(moved[5] ^ 1);  // a coordinate of the first record changed
+  WriteFile(kSelectionFileName, moved);
+  SelectionActive = 0;
+  EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + moved);
+
+  WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(CurrentLayer);
+  WriteFile(kSelectionFileName, kModulePick);
+  SelectionActive = 0;
+  EXPECT_EQ(Recover(), LeftSelection::None);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest);
+  EXPECT_EQ(ReadFile(kSelectionFileName), "");
+}
+
+TEST_F(LeftSelectionTest, TheSelectionGoesBackToItsOwnLayerAndAParkedOneBesideItToo) {
+  // Selected in layer 2 while layer 1 is current at the start.
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(2);
+  SelectionActive = 0;
+  EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(2)), kUsers);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest);
+  EXPECT_EQ(LastMessageBox().text, "Left behind\r\nis back in layer 2.");
+
+  // A selection made in layer 2 while a selection of layer 0 waited parked
+  // (a module's exit could not take it back): both go back, each to its layer.
+  WriteFile(LayerFileNameBare(2), "");
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(2);
+  WriteFile(kIntermediateFile, kModulePick);
+  WriteFile(kParkMarkFileName, "M0");
+  SelectionActive = 0;
+  EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(2)), kUsers);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(0)), kModulePick);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest);
+  EXPECT_EQ(ReadFile(kSelectionFileName), "");
+  EXPECT_EQ(ReadFile(kIntermediateFile), "");
+  EXPECT_FALSE(FileExists(kParkMarkFileName));
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -14,6 +14,7 @@
 
 #include "drawing/contour_picking.h"
 #include "drawing/drawing_layers.h"
+#include "drawing/selection_mark.h"
 #include "drawing/undo.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
@@ -23,6 +24,7 @@
 #include "foundation/texts.h"
 #include "platform/window.h"
 #include "shell/command_note.h"
+#include "shell/context_menu.h"
 #include "signs/editor/sign_entries.h"
 #include "support/text_file.h"
 #include "support/headless_window.h"
@@ -564,6 +566,60 @@ TEST_F(InteractiveSelectionTest, ClickPicksAndUndoBringsTheLayerBack) {
   ASSERT_TRUE(UndoRedo(0));
   EXPECT_EQ(Layer(), layer);
   EXPECT_EQ(SelectionActive, 0);
+}
+
+// The click's cut marks what it took as the user's on disk, so that a
+// give-back at a close or the next start brings it back even where the
+// command made nothing active; a copy taken by a click is no cut.
+TEST_F(InteractiveSelectionTest, AClickPickMarksThePickedContourAsTheUsersOnDisk) {
+  SetLayer(kSquare + kLine);
+  const auto [x, y] = PixelOf(50, 51);
+  Run({testing::MoveTo(x, y), testing::LeftDown(x, y), testing::LeftUp(x, y)},
+      [] { SelectInteractive(CurrentLayerPath(), 0); });
+  ASSERT_EQ(Selection(), kLine);
+  EXPECT_TRUE(SelectionMarkedOnDisk());
+  TSelectionMark mark;
+  ASSERT_TRUE(ReadSelectionMark(mark));
+  EXPECT_EQ(mark.Layer, CurrentLayer);
+  EXPECT_EQ(mark.Selection.Size, int64_t(kLine.size()));
+  // A command that waits with the pick and nothing active, then the close.
+  SelectionActive = 0;
+  ASSERT_TRUE(GiveSelectionBack(CurrentLayerPath(), 0));
+  EXPECT_EQ(Layer(), kSquare + kLine);
+  EXPECT_FALSE(Exists(kSelectionMarkFileName));
+
+  SetLayer(kSquare + kLine);
+  Run({testing::MoveTo(x, y), testing::LeftDown(x, y), testing::LeftUp(x, y)},
+      [] { SelectInteractive(CurrentLayerPath(), kSelectCopy); });
+  ASSERT_EQ(Selection(), kLine);
+  EXPECT_EQ(Layer(), kSquare + kLine);
+  EXPECT_FALSE(SelectionMarkedOnDisk());
+}
+
+// Deselect all gives the user's selection back to the layer; one the layer
+// cannot take stays selected and marked on disk, for the close and the
+// next start to give back.
+TEST_F(SelectionTest, DeselectAllGivesBackOrKeepsTheUsersSelectionMarked) {
+  SetLayer(kSquare);
+  WriteFile(kSelectionFileName, kLine);
+  SelectionActive = 1;
+  MarkSelectionUserRecords();
+  ASSERT_TRUE(SelectionMarkedOnDisk());
+  {
+    const FileSizeLimit full(kSquare.size() + 13);
+    EXPECT_EQ(BoxShownBy([] { DeselectAllCommand(); }), kWriteError);
+  }
+  EXPECT_EQ(Layer(), kSquare);
+  EXPECT_EQ(Selection(), kLine);
+  EXPECT_EQ(SelectionActive, 1);
+  EXPECT_TRUE(SelectionHoldsUserRecords());
+  EXPECT_TRUE(SelectionMarkedOnDisk());
+
+  DeselectAllCommand();
+  EXPECT_EQ(Layer(), kSquare + kLine);
+  EXPECT_EQ(Selection(), "");
+  EXPECT_EQ(SelectionActive, 0);
+  EXPECT_FALSE(Exists(kSelectionMarkFileName));
 }
 
 TEST_F(InteractiveSelectionTest, TheClickCommandSelectsInTheCurrentLayer) {

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "drawing/selection_mark.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/contour_disk_fixture.h"
@@ -88,6 +90,10 @@ TEST(LeftSelectionRun, ALeftSelectionThatTheFullLayerCannotTakeStaysSelectedAndT
   const testing::Records layer0 = testing::UserContours().Layer0();
   testing::PutRecords(Home(run) + "VekAR1.TMP", layer0);
   testing::PutRecords(Home(run) + "Layer0.TMP", {});
+  // Select all's mark: the selection file is the user's, of layer 0.
+  TSelectionMark mark;
+  ASSERT_TRUE(StampLeadingBytes((run.home / "VekAR1.TMP").string(), -1, mark.Selection));
+  std::ofstream(run.home / kSelectionMarkFileName, std::ios::binary) << SelectionMarkText(mark);
   const std::string before = testing::ReadWholeFile(run.home / "VekAR1.TMP");
   // The layer takes the selection up to the middle of its second block.
   const rlim_t limit = testing::FullDiskLimits(0, testing::BytesOf(layer0))[1];

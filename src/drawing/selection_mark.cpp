@@ -1,0 +1,172 @@
+#include "drawing/selection_mark.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "drawing/selection.h"
+#include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
+#include "platform/files.h"
+
+namespace zarn {
+
+namespace {
+
+// Short, so that the mark fits where little room is left.
+constexpr const char* kHead = "ZSM1";
+// A mark is a few short lines; anything longer is not one.
+constexpr std::streamsize kMostBytes = 4096;
+
+void PutStamp(std::ostream& out, const TBytesStamp& stamp) {
+  out << stamp.Size << ' ' << std::hex << stamp.Digest << std::dec;
+}
+
+bool TakeStamp(std::istream& in, TBytesStamp& stamp) {
+  return bool(in >> stamp.Size >> std::hex >> stamp.Digest >> std::dec) && stamp.Size >= 0;
+}
+
+// A file of the working folder by its bare name.
+void PutName(std::ostream& out, const std::string& name) {
+  const bool inWork = !WorkFolder.empty() && name.compare(0, WorkFolder.size(), WorkFolder) == 0;
+  out << (inWork ? name.substr(WorkFolder.size()) : name);
+}
+
+// The rest of the line after one blank: a file name, spaces and all.
+bool TakeName(std::istream& in, std::string& name) {
+  if (in.get() != ' ') return false;
+  std::getline(in, name);
+  if (!name.empty() && name[0] != '/') name = WorkFolder + name;
+  return !name.empty();
+}
+
+bool Matches(const std::string& file, const TBytesStamp& stamp) {
+  if (stamp.Size <= 0) return false;
+  TBytesStamp found;
+  return StampLeadingBytes(file, stamp.Size, found) && found == stamp;
+}
+
+}  // namespace
+
+std::string SelectionMarkPath() { return WorkFolder + kSelectionMarkFileName; }
+
+bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return false;
+  uint64_t digest = 14695981039346656037ull;
+  int64_t taken = 0;
+  std::vector<char> block(1 << 16);
+  while (size < 0 || taken < size) {
+    const int64_t want = size < 0 ? int64_t(block.size())
+                                  : std::min<int64_t>(int64_t(block.size()), size - taken);
+    in.read(block.data(), std::streamsize(want));
+    const std::streamsize got = in.gcount();
+    for (std::streamsize i = 0; i < got; ++i) {
+      digest ^= uint8_t(block[size_t(i)]);
+      digest *= 1099511628211ull;
+    }
+    taken += got;
+    if (got < want) break;
+  }
+  if (size >= 0 && taken < size) return false;
+  stamp = {taken, digest};
+  return true;
+}
+
+bool ReadSelectionMark(TSelectionMark& mark) {
+  std::ifstream in(SelectionMarkPath(), std::ios::binary);
+  if (!in) return false;
+  std::string text(size_t(kMostBytes), '\0');
+  in.read(text.data(), kMostBytes);
+  if (in.gcount() >= kMostBytes) return false;
+  text.resize(size_t(in.gcount()));
+  std::istringstream lines(text);
+  std::string line;
+  if (!std::getline(lines, line) || line != kHead) return false;
+  TSelectionMark read;
+  bool selection = false;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    fields >> key;
+    if (key == "selection") {
+      selection = TakeStamp(fields, read.Selection);
+      if (!selection) return false;
+    } else if (key == "layer") {
+      int layer = -1;
+      if (!(fields >> layer) || layer < 0 || layer >= kLayerTableSize) return false;
+      read.Layer = int16_t(layer);
+    } else if (key == "cut") {
+      if (!(fields >> read.CutBefore >> read.CutAfter) || !TakeStamp(fields, read.Prior) ||
+          !TakeName(fields, read.CutSource) || read.CutBefore < 0 || read.CutAfter < 0)
+        return false;
+    } else if (key == "append") {
+      if (!(fields >> read.AppendFrom) || !TakeName(fields, read.AppendTarget) ||
+          read.AppendFrom < 0)
+        return false;
+    } else if (key == "rewritten") {
+      if (!TakeStamp(fields, read.Rewritten)) return false;
+    } else if (!key.empty()) {
+      return false;
+    }
+  }
+  if (!selection) return false;
+  mark = read;
+  return true;
+}
+
+bool WriteSelectionMark(const TSelectionMark& mark) {
+  const std::string text = SelectionMarkText(mark);
+  return platform::WriteThroughTemporary(SelectionMarkPath(), [&text](const std::string& temporary) {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return bool(out);
+  });
+}
+
+std::string SelectionMarkText(const TSelectionMark& mark) {
+  std::ostringstream out;
+  out << kHead << "\nselection ";
+  PutStamp(out, mark.Selection);
+  out << "\nlayer " << mark.Layer << '\n';
+  if (!mark.CutSource.empty()) {
+    out << "cut " << mark.CutBefore << ' ' << mark.CutAfter << ' ';
+    PutStamp(out, mark.Prior);
+    out << ' ';
+    PutName(out, mark.CutSource);
+    out << '\n';
+  }
+  if (!mark.AppendTarget.empty()) {
+    out << "append " << mark.AppendFrom << ' ';
+    PutName(out, mark.AppendTarget);
+    out << '\n';
+  }
+  if (mark.Rewritten.Size > 0) {
+    out << "rewritten ";
+    PutStamp(out, mark.Rewritten);
+    out << '\n';
+  }
+  return out.str();
+}
+
+void RemoveSelectionMark() {
+  if (FileExists(SelectionMarkPath())) DeleteFileIfExists(SelectionMarkPath());
+}
+
+bool SelectionMatchesMark(const TSelectionMark& mark) {
+  if (Matches(SelectionFilePath(), mark.Selection) || Matches(SelectionFilePath(), mark.Rewritten))
+    return true;
+  // The transforms rewrite the user's selection in place, record for
+  // record: while no step is under way, the marked size alone says it is
+  // still the user's.
+  return mark.CutSource.empty() && mark.AppendTarget.empty() && mark.Selection.Size > 0 &&
+         FileExists(SelectionFilePath()) && GetFileSize(SelectionFilePath()) == mark.Selection.Size;
+}
+
+bool SelectionMarkedOnDisk() {
+  TSelectionMark mark;
+  return ReadSelectionMark(mark) && SelectionMatchesMark(mark);
+}
+
+}  // namespace zarn

@@ -1,0 +1,69 @@
+// The selection's user mark on disk. The selection file is written directly
+// in many places (a job, an import, a rendered copy use it as scratch), so a
+// start after a kill cannot tell from the file alone whether it holds the
+// user's contours. The mark beside it says so: the selection file's size and
+// digest as the routine that moved the user's records into it left it, and
+// the layer it belongs to. Only a selection whose bytes still match are the
+// user's; anything else is scratch.
+//
+// The mark also carries the step under way, so that an end at any instant
+// leaves the work as before the step or as after it:
+//  - a cut (records appended to the selection, then cut out of their file,
+//    which is replaced whole): the source's size before and after says
+//    which side of the cut the end came; before it, the appended records go;
+//  - a give-back (the selection appended to a file): the file's size before
+//    the append, to which the start cuts it back before giving back again.
+// The mark is written beside and renamed, never torn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace zarn {
+
+inline constexpr const char* kSelectionMarkFileName = "VekAR1M.TMP";
+
+// The leading bytes of a file: their count and a 64-bit digest (FNV-1a).
+struct TBytesStamp {
+  int64_t Size = 0;
+  uint64_t Digest = 0;
+  bool operator==(const TBytesStamp&) const = default;
+};
+
+struct TSelectionMark {
+  TBytesStamp Selection;  // the user's records, from the file's start
+  int16_t Layer = 0;      // the layer they belong to
+  // A cut under way: the source file, its byte size before and after the
+  // cut, and the selection before the append (Prior: its mark then, Size 0
+  // when the selection held nothing of the user's).
+  std::string CutSource;
+  int64_t CutBefore = -1, CutAfter = -1;
+  TBytesStamp Prior;
+  // A give-back under way: the target and its byte size before the append.
+  std::string AppendTarget;
+  int64_t AppendFrom = -1;
+  // A rewrite of the selection under way: its new bytes, also the user's.
+  TBytesStamp Rewritten;
+};
+
+std::string SelectionMarkPath();
+
+// The stamp of the first `size` bytes of the file (the whole file with -1);
+// false when the file is missing or shorter.
+bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp);
+
+// The mark as it stands on disk; false when there is none or it cannot be
+// read (a hostile or foreign file reads as none).
+bool ReadSelectionMark(TSelectionMark& mark);
+[[nodiscard]] bool WriteSelectionMark(const TSelectionMark& mark);
+// The bytes of the mark on disk.
+std::string SelectionMarkText(const TSelectionMark& mark);
+void RemoveSelectionMark();
+
+// The selection file's bytes are the user's as marked: it begins with the
+// marked bytes (or the rewritten ones). Anything behind them was appended
+// by no marking routine.
+bool SelectionMatchesMark(const TSelectionMark& mark);
+bool SelectionMarkedOnDisk();
+
+}  // namespace zarn

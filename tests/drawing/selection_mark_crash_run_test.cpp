@@ -1,0 +1,124 @@
+// A selection step stopped before each of its file-changing calls in turn,
+// as a kill stops it, then a second start in the same folder: every contour
+// of the user's stands whole in its layer, once, as before the step or as
+// after it, with no torn piece and no scratch records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/crash_points.h"
+#include "support/element_file_io.h"
+#include "support/small_contour_drawing.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+namespace fs = std::filesystem;
+using testing::Idle;
+
+const std::string kStarted = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
+// The second start: whatever it tells is left unanswered, the window closed.
+const std::string kRestart = Idle(80) + "close\n" + Idle(20);
+
+using TDrawing = testing::SmallContourDrawing;
+using testing::TimesIn;
+
+// Layer 0 holds A, B and C once each and nothing else; nothing waits
+// selected.
+void ExpectLayer0Whole(const fs::path& home, const TDrawing& d) {
+  const std::string layer = testing::ReadWholeFile(home / "Layer0.TMP");
+  EXPECT_EQ(TimesIn(layer, d.A), 1u);
+  EXPECT_EQ(TimesIn(layer, d.B), 1u);
+  EXPECT_EQ(TimesIn(layer, d.C), 1u);
+  EXPECT_EQ(layer.size(), testing::RecordBytes(d.Layer0()).size());
+  EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+}
+
+std::string At(float x, float y) { return testing::PixelAt(x, y); }
+
+TEST(SelectionMarkCrashRun, AGiveBackByEscapeAfterAPick) {
+  const TDrawing d(201);
+  testing::CrashPointRun run("mark-crash-giveback");
+  const std::string script = kStarted + "click " + At(70, 55) + "\n" + Idle(20) + "stops\n" +
+                             "key Esc\n" + Idle(20) + "close\n" + Idle(20);
+  const uint64_t calls = run.ForEveryCall(
+      [&](const fs::path& home) { d.Write(home); }, script, kRestart,
+      [&](const testing::TCrashPoint&, const fs::path& home) { ExpectLayer0Whole(home, d); });
+  EXPECT_GT(calls, 0u);
+}
+
+TEST(SelectionMarkCrashRun, SelectAll) {
+  const TDrawing d(201);
+  testing::CrashPointRun run("mark-crash-selectall");
+  const std::string script = kStarted + "stops\n" + "key Ctrl+A\n" + Idle(20) + "close\n" + Idle(20);
+  const uint64_t calls = run.ForEveryCall(
+      [&](const fs::path& home) { d.Write(home); }, script, kRestart,
+      [&](const testing::TCrashPoint&, const fs::path& home) { ExpectLayer0Whole(home, d); });
+  EXPECT_GT(calls, 0u);
+}
+
+// Each stop leaves layer 0 as before the command or as after it, and no
+// record of the command's scratch waits selected.
+void ExpectLayer0BeforeOrAfter(const fs::path& home, const std::string& before,
+                               const std::string& after) {
+  const std::string layer = testing::ReadWholeFile(home / "Layer0.TMP");
+  EXPECT_TRUE(layer == before || layer == after)
+      << "layer 0 holds " << layer.size() << " bytes, before " << before.size() << ", after "
+      << after.size();
+  EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+}
+
+TEST(SelectionMarkCrashRun, MachiningOutputCollectsItsJobInTheSelectionFile) {
+  const TDrawing d(201);
+  testing::CrashPointRun run("mark-crash-output");
+  const auto lay = [&](const fs::path& home) { d.Write(home); };
+  // Output, "Machining output" (code 3198): the job is collected, "Export"
+  // in its layer list, its target menu left.
+  const std::string script = kStarted + "stops\n" + testing::Click("310 10", 10) +
+                             testing::Click("368 96", 30) + testing::Click("598 25", 60) +
+                             "key Esc\n" + Idle(30) + "close\n" + Idle(20);
+  run.RunWhole(lay, script, kRestart);
+  const std::string after = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
+  const std::string before = testing::RecordBytes(d.Layer0());
+  const uint64_t calls = run.ForEveryCall(lay, script, kRestart,
+                                          [&](const testing::TCrashPoint&, const fs::path& home) {
+                                            ExpectLayer0BeforeOrAfter(home, before, after);
+                                          });
+  EXPECT_GT(calls, 0u);
+}
+
+TEST(SelectionMarkCrashRun, TheDxfImportWorksInTheSelectionFile) {
+  const TDrawing d(201);
+  testing::CrashPointRun run("mark-crash-dxf");
+  const auto lay = [&](const fs::path& home) {
+    d.Write(home);
+    // A line from (60, 80) to (90, 90) on layer 0.
+    std::ofstream(home / "A.DXF")
+        << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n60.0\n20\n80.0\n30\n0.0\n11\n90.0\n"
+           "21\n90.0\n31\n0.0\n0\nENDSEC\n0\nEOF\n";
+  };
+  // File, "Import...", "DXF" (code 9925); A.DXF below the four folders of
+  // the file list, opened, and its questions answered.
+  std::string open;
+  for (int i = 0; i < 4; ++i) open += "key Down\n" + Idle(3);
+  const std::string script = kStarted + "stops\n" + testing::Click("16 10", 10) +
+                             testing::Click("62 130", 30) + testing::Click("195 178", 30) + open +
+                             "key Enter\n" + Idle(60) + "key Enter\n" + Idle(30) + "key Enter\n" +
+                             Idle(30) + "close\n" + Idle(20);
+  run.RunWhole(lay, script, kRestart);
+  const std::string after = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
+  const std::string before = testing::RecordBytes(d.Layer0());
+  ASSERT_GT(after.size(), before.size()) << "the import added nothing";
+  const uint64_t calls = run.ForEveryCall(lay, script, kRestart,
+                                          [&](const testing::TCrashPoint&, const fs::path& home) {
+                                            ExpectLayer0BeforeOrAfter(home, before, after);
+                                          });
+  EXPECT_GT(calls, 0u);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
