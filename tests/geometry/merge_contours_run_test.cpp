@@ -18,8 +18,7 @@ namespace ZARN_UNITY_ID {
 
 using testing::Click;
 using testing::Idle;
-
-const std::string kStarted = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
+using testing::ToTheMainScreen;
 
 // The right button at the point, held three rounds, then let go.
 std::string RightButtonAsAHand(const char* at) {
@@ -50,7 +49,7 @@ bool IsClosedRing(const testing::Records& contour, std::vector<std::pair<float, 
 TEST(MergeContoursRun, UnionOfTwoOverlappingSquaresPickedAsAHandPicks) {
   const testing::ScriptedRun run("mergeunion");
   // A first run lays out the program folder and its view of the work area.
-  ASSERT_EQ(run.Run(kStarted + "close\n"), 0);
+  ASSERT_EQ(run.Run(ToTheMainScreen() + "close\n"), 0);
   const std::string home = run.home.string() + "/";
   testing::PutRecords(home + "Layer0.TMP", testing::Joined({testing::Square(20, 20, 50, 50),
                                                             testing::Square(35, 35, 65, 65)}));
@@ -58,7 +57,7 @@ TEST(MergeContoursRun, UnionOfTwoOverlappingSquaresPickedAsAHandPicks) {
   // Edit, "Merge contours", "Union"; set A picked on the left edge of the
   // first square (20, 30), set B on the right edge of the second (65, 56);
   // each ended with the right button.
-  const std::string script = kStarted + Click("40 10", 10) + Click("100 351", 30) +
+  const std::string script = ToTheMainScreen() + Click("40 10", 10) + Click("100 351", 30) +
                              Click("447 270", 30) + Click("145 440", 20) +
                              RightButtonAsAHand("145 440") + Click("382 300", 20) +
                              RightButtonAsAHand("382 300") + "close\n" + Idle(20);
