@@ -124,7 +124,10 @@ void BM_RasterizeStlFacets(benchmark::State& state) {
   std::FILE* f = std::fopen(s.WorkName.c_str(), "wb");
   std::fwrite(facets.data(), sizeof(TFacetRec), facets.size(), f);
   std::fclose(f);
-  for (auto _ : state) RasterizeStlFacets(s);
+  // The work area shown again should the size form be cancelled.
+  const TBoxRec areaBefore = WorkArea;
+  for (auto _ : state)
+    if (!RasterizeStlFacets(s, areaBefore)) state.SkipWithError("no relief made of the facets");
   state.counters["facets/s"] =
       benchmark::Counter(1e5 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
