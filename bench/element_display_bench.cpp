@@ -102,6 +102,8 @@ Drawing& TheDrawing() {
 void Run(benchmark::State& state, const TBoxRec& view, uint8_t flags) {
   const std::string& name = TheDrawing().name();
   FitViewToBox(view);
+  // An error a benchmark before left is not the drawing's.
+  PendingErrorCode = 0;
   for (auto _ : state) {
     // The headless window rests 2 ms in a poll once 200 polls in a row found
     // nothing, as if the program were idle; a real window always has some
