@@ -17,10 +17,11 @@ run: build-release
 
 # -g1 keeps the functions and the line tables (every sanitizer report names
 # file and line) but not the local variables, whose debug information cost
-# about as much compile time as the rest of the test build.
+# about as much compile time as the rest of the test build. The benchmarks
+# are built too (not run), so that a changed routine cannot break them unseen.
 build-test: bootstrap
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZARN_SANITIZE=ON
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DZARN_SANITIZE=ON -DZARN_BUILD_BENCH=ON
 	cmake --build build/test -j $(JOBS)
 
 test: build-test

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_window.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -46,11 +47,8 @@ class Drawing {
     fs::current_path(folder_);
     ProgramFolder = WorkFolder = folder_.string() + "/";
 
-    platform::SetAudioSilent(true);
-    platform::UseHeadlessBackend(800, 600);
-    InitGreyImageHeader();
-    CreateMainWindow(0, 2);
-    BeginDrawing();
+    // One main window a process, whichever benchmark opens it first.
+    bench::EnsureMainWindow();
     GetClientSize(ScreenLastColumn, ScreenLastRow);
     SetFullViewPort();
     LayerListArea = TScreenAreaRec{0, 0, 51, 0, 51};
@@ -104,6 +102,8 @@ Drawing& TheDrawing() {
 void Run(benchmark::State& state, const TBoxRec& view, uint8_t flags) {
   const std::string& name = TheDrawing().name();
   FitViewToBox(view);
+  // An error a benchmark before left is not the drawing's.
+  PendingErrorCode = 0;
   for (auto _ : state) {
     // The headless window rests 2 ms in a poll once 200 polls in a row found
     // nothing, as if the program were idle; a real window always has some

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "bench_window.h"
 #include "fonts/auto_kerning.h"
 #include "fonts/font_editor.h"
 #include "fonts/font_file.h"
@@ -35,9 +36,8 @@ fs::path BenchFolder() {
     fs::create_directories(f);
     fs::current_path(f);
     ProgramFolder = WorkFolder = f.string() + "/";
-    platform::SetAudioSilent(true);
-    platform::UseHeadlessBackend(800, 600);
-    CreateMainWindow(0, 2);
+    // One main window a process, whichever benchmark opens it first.
+    bench::EnsureMainWindow();
     WriteDefaultSettings();
     return f;
   }();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_window.h"
 #include "fonts/font_file.h"
 #include "fonts/text_line_file.h"
 #include "fonts/text_records.h"
@@ -39,9 +40,8 @@ class Sign {
     fs::create_directories(folder_);
     fs::current_path(folder_);
     ProgramFolder = WorkFolder = folder_.string() + "/";
-    platform::SetAudioSilent(true);
-    platform::UseHeadlessBackend(800, 600);
-    CreateMainWindow(0, 2);
+    // One main window a process, whichever benchmark opens it first.
+    bench::EnsureMainWindow();
     WriteDefaultSettings();
     // The texts (the status line shows them) and the default font.
     for (const char* name : {"ZARN.TX0", "G1500010.ZZE"})

@@ -99,15 +99,16 @@ struct WorkFolder {
 };
 void EnsureFiles() { static WorkFolder folder; }
 
-void RunUnion() {
+// False when the merge could not write its result.
+bool RunUnion() {
   PendingErrorCode = 0;
-  MergeContourSets("CIRCLESA.TMP", "CIRCLESB.TMP", "UNION.TMP", false, kMergeKeepOutside,
+  return MergeContourSets("CIRCLESA.TMP", "CIRCLESB.TMP", "UNION.TMP", false, kMergeKeepOutside,
                    kMergeKeepOutside);
 }
 
-void RunPlateLessLetters() {
+bool RunPlateLessLetters() {
   PendingErrorCode = 0;
-  MergeContourSets("PLATE.TMP", "LETTERS.TMP", "PLATE-LESS.TMP", false, kMergeKeepInside,
+  return MergeContourSets("PLATE.TMP", "LETTERS.TMP", "PLATE-LESS.TMP", false, kMergeKeepInside,
                    kMergeKeepOutside);
 }
 
@@ -138,14 +139,22 @@ const Geos& GeosContext() {
 
 void BM_MergeUnionOfCircleSets(benchmark::State& state) {
   EnsureFiles();
-  for (auto _ : state) RunUnion();
+  for (auto _ : state)
+    if (!RunUnion()) {
+      state.SkipWithError("the union was not written");
+      break;
+    }
   state.counters["result_records"] = double(LoadRecordList("UNION.TMP").size());
 }
 BENCHMARK(BM_MergeUnionOfCircleSets)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_MergePlateLessLetters(benchmark::State& state) {
   EnsureFiles();
-  for (auto _ : state) RunPlateLessLetters();
+  for (auto _ : state)
+    if (!RunPlateLessLetters()) {
+      state.SkipWithError("the difference was not written");
+      break;
+    }
   state.counters["result_records"] = double(LoadRecordList("PLATE-LESS.TMP").size());
 }
 BENCHMARK(BM_MergePlateLessLetters)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -190,7 +199,10 @@ void BM_MergeUnionOverGeos(benchmark::State& state) {
   for (auto _ : state) {
     const auto t0 = std::chrono::steady_clock::now();
     const double c0 = zarn::bench::ProcessCpuSeconds();
-    RunUnion();
+    if (!RunUnion()) {
+      state.SkipWithError("the union was not written");
+      break;
+    }
     const auto t1 = std::chrono::steady_clock::now();
     const double c1 = zarn::bench::ProcessCpuSeconds();
     GEOSGeometry* u = GEOSUnion_r(g.h, a, b);

@@ -17,8 +17,19 @@
 #include "foundation/folders.h"
 #include "foundation/texts.h"
 #include "relief/model/files/relief_header.h"
+#include "relief/texture/new_relief.h"
+#include "ui/field_dialogs.h"
 
 namespace zarn::bench {
+
+// The new-relief form of an import and its fit question, the user's part,
+// answered as proposed.
+inline void AcceptNewReliefForms() {
+  NewReliefRoutines().RunForm = [](const std::string&, TFieldDescArray& f, uint16_t) {
+    f[kFieldRecordCount - 1].Decimals = 2;  // OK
+  };
+  NewReliefRoutines().AskFit = [](const std::string&, const std::string&) { return int16_t(1); };
+}
 
 // The folder goes again when the benchmarks end: its relief files take
 // tens of MB a run.

@@ -26,9 +26,11 @@
 #include "relief/exchange/dxf_faces.h"
 #include "relief/exchange/relief_tessellation.h"
 #include "relief/exchange/stl_relief.h"
+#include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_header.h"
 #include "relief/model/raster/facet_raster.h"
 #include "relief/model/raster/raster_helpers.h"
+#include "relief_bench_files.h"
 
 namespace {
 
@@ -124,7 +126,13 @@ void BM_RasterizeStlFacets(benchmark::State& state) {
   std::FILE* f = std::fopen(s.WorkName.c_str(), "wb");
   std::fwrite(facets.data(), sizeof(TFacetRec), facets.size(), f);
   std::fclose(f);
-  for (auto _ : state) RasterizeStlFacets(s);
+  // The size form is the user's part; the import's redraw has no screen.
+  bench::AcceptNewReliefForms();
+  ReliefFileRoutines().RedrawDrawing = [](const std::string&, uint8_t) {};
+  // The work area shown again should the size form be cancelled.
+  const TBoxRec areaBefore = WorkArea;
+  for (auto _ : state)
+    if (!RasterizeStlFacets(s, areaBefore)) state.SkipWithError("no relief made of the facets");
   state.counters["facets/s"] =
       benchmark::Counter(1e5 * double(state.iterations()), benchmark::Counter::kIsRate);
 }

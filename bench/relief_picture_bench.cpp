@@ -141,10 +141,7 @@ void Prepare() {
     // The import's redraw and the new-relief form are the user's part.
     ReliefFileRoutines().SetViewAndRedraw = [](const std::string&, const TBoxRec&, uint8_t) {};
     ReliefFileRoutines().RedrawDrawing = [](const std::string&, uint8_t) {};
-    NewReliefRoutines().RunForm = [](const std::string&, TFieldDescArray& f, uint16_t) {
-      f[kFieldRecordCount - 1].Decimals = 2;  // OK
-    };
-    NewReliefRoutines().AskFit = [](const std::string&, const std::string&) { return int16_t(1); };
+    bench::AcceptNewReliefForms();
     return true;
   }();
   (void)done;

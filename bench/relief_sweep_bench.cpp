@@ -462,16 +462,18 @@ void WriteRingRelief() {
 }
 
 // The outlines as the command leaves them: reduced and oriented, outer
-// contours counter-clockwise, so the rings grow outward.
-void PrepareRings() {
-  static bool ready = false;
-  if (ready) return;
-  ready = true;
-  Prepare();
-  WriteRingRelief();
-  SaveWorkRecords(kSelectionFileName, LetterRecords());
-  PrepareOffsetOutline(1);
-  SaveWorkRecords("RINGOUTLINE.TMP", LoadWorkRecords<TElementRec>(kSelectionFileName));
+// contours counter-clockwise, so the rings grow outward. False when the
+// outline could not be prepared.
+bool PrepareRings() {
+  static const bool ready = [] {
+    Prepare();
+    WriteRingRelief();
+    SaveWorkRecords(kSelectionFileName, LetterRecords());
+    if (!PrepareOffsetOutline(1)) return false;
+    SaveWorkRecords("RINGOUTLINE.TMP", LoadWorkRecords<TElementRec>(kSelectionFileName));
+    return true;
+  }();
+  return ready;
 }
 
 void RunRings() {
@@ -535,7 +537,7 @@ size_t RaisedReliefCells() {
 }
 
 void BM_ContourOffsetReliefLetters(benchmark::State& state) {
-  PrepareRings();
+  if (!PrepareRings()) return state.SkipWithError("the outline was not prepared");
   if (RingDistances().size() != size_t(kRings)) return state.SkipWithError("not 20 rings");
   for (auto _ : state) RunRings();
   state.counters["rings"] = double(RingDistances().size());
@@ -546,7 +548,7 @@ BENCHMARK(BM_ContourOffsetReliefLetters)->Unit(benchmark::kMillisecond)->UseReal
 
 #ifdef ZARN_HAVE_POLYCLIPPING
 void BM_ContourOffsetReliefOverClipper(benchmark::State& state) {
-  PrepareRings();
+  if (!PrepareRings()) return state.SkipWithError("the outline was not prepared");
   const ClipperLib::Paths paths = ClipperLetters();
   Times relief, clipper;
   size_t points = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_window.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "fonts/font_file.h"
@@ -42,9 +43,8 @@ class Letters {
     fs::create_directories(folder_);
     fs::current_path(folder_);
     ProgramFolder = WorkFolder = folder_.string() + "/";
-    platform::SetAudioSilent(true);
-    platform::UseHeadlessBackend(800, 600);
-    CreateMainWindow(0, 2);
+    // One main window a process, whichever benchmark opens it first.
+    bench::EnsureMainWindow();
     WriteDefaultSettings();
     for (const char* name : {"ZARN.TX0", "G1500010.ZZE"})
       fs::copy_file(fs::path(ZARN_BENCH_SHIPPED) / name, folder_ / name);

@@ -477,9 +477,7 @@ void CopyFromLayer() {
   const std::string chosenFile = LayerFile(chosen);
   if (AskRemoveMachiningData(chosenFile, CurrentLayerColour(), kAskToolRecords | kAskDepthPoints)) {
     ShowInputPrompt(GetText(384, -39));
-    do {
-      SelectInteractive(chosenFile, 0);
-    } while (MouseButtonState != kButtonRight);
+    SelectUntilRightButton(chosenFile, 0);
     ClearStatusLine();
   }
   CurrentLayer = remembered;

@@ -570,6 +570,13 @@ void SelectInteractive(const std::string& fileName, uint8_t flags) {
   }
 }
 
+void SelectUntilRightButton(const std::string& fileName, uint8_t flags) {
+  do {
+    SelectInteractive(fileName, flags);
+  } while (MouseButtonState != kButtonRight);
+  WaitMouseRelease();
+}
+
 void SelectCommand(const std::string& fileName, uint8_t flags) {
   if (IsCtrlUp()) {
     const int16_t answer = AskRemoveToolRecords(CurrentLayerFile());

@@ -138,6 +138,10 @@ enum SelectFlags : uint8_t {
 };
 // One mouse selection on the file: a click picks a contour, a drag frames.
 void SelectInteractive(const std::string& fileName, uint8_t flags);
+// Selections on the file one after another until the right button ends
+// them; returns only once that button is up again, so that a selection
+// that follows does not take the still held button for its own end.
+void SelectUntilRightButton(const std::string& fileName, uint8_t flags);
 // Code 41/411: the select command (with Ctrl: pick over all layers).
 void SelectCommand(const std::string& fileName, uint8_t flags);
 // The layer (the current one first, ties to it) holding the contour

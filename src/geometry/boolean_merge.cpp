@@ -675,12 +675,6 @@ constexpr MergeOperation kOperations[kMergeOperationCount] = {
     {kMergeKeepOutside, kMergeKeepInside},   // A less B
 };
 
-void PickUntilRightButton(const std::string& layer) {
-  do {
-    SelectInteractive(layer, kSelectNoUndo);
-  } while (MouseButtonState != kButtonRight);
-}
-
 bool SelectionHasRecords() {
   return SelectionActive && RecordCountQuiet(SelectionFilePath()) > 0;
 }
@@ -751,10 +745,10 @@ void BooleanMerge() {
   const int16_t colour = CurrentLayerColour();
   WriteStatusLine(1, GetText(kTextPickFirst, -39), kStatusWhite, kStatusBlack);
   WriteStatusLine(2, GetText(kTextPickHow, -39), kStatusWhite, kStatusBlack);
-  PickUntilRightButton(layer);
+  SelectUntilRightButton(layer, kSelectNoUndo);
   if (SelectionHasRecords() && HoldSelectionAs(kSetAFile, kSetAColour)) {
     WriteStatusLine(1, GetText(kTextPickSecond, -39), kStatusWhite, kStatusBlack);
-    PickUntilRightButton(layer);
+    SelectUntilRightButton(layer, kSelectNoUndo);
     if (!SelectionHasRecords() || !HoldSelectionAs(kSetBFile, kSetBColour)) {
       // The second set stays selected when it could not be moved aside.
       GiveBackSet(kSetAFile, layer, colour);

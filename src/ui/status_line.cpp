@@ -80,6 +80,15 @@ int16_t LineZeroColour = 0;
 // Line 1 stands over both rows (its start in row 1): written again, as a
 // loop does on every pass, it takes both rows again.
 bool LineOneSpans = false;
+// Line 1 in the UI font stands in row 2 (alone or going on from row 1),
+// with its text and colour: a line 2 written next takes row 2, and line 1
+// goes up to row 1.
+bool LineOneInRowTwo = false;
+std::string LineOneText;
+int16_t LineOneColour = 0;
+// Line 2 holds row 2 (line 1 keeps to row 1 meanwhile), or over both rows.
+bool LineTwoShown = false;
+bool LineTwoSpans = false;
 
 void ForgetRowTexts() {
   RowTextRight[0] = RowTextRight[1] = 0;
@@ -88,6 +97,9 @@ void ForgetRowTexts() {
   InputRight = 0;
   LineZeroContinued = false;
   LineOneSpans = false;
+  LineOneInRowTwo = false;
+  LineTwoShown = false;
+  LineTwoSpans = false;
 }
 
 // The pixels between the band's frame and the text rows: row 1's text
@@ -164,18 +176,45 @@ void EmptyBothRows() {
   }
 }
 
-// Line 0 gives row 2 back to the line 1 its caller writes: the two rows
-// are emptied and line 0 stands in row 1 alone, as far as it fits.
-void KeepLineZeroToRowOne() {
-  LineZeroContinued = false;
+// The text of one row is wiped (an information text right of it stays)
+// and forgotten.
+void EmptyRow(int row) {
+  HideCursor();
+  if (RowTextRight[row] > 0)
+    FillBarRGB(2, kRowTop[row], std::min<int32_t>(RowTextRight[row] + 1, StatusLineWidth - 3),
+               kRowBottom[row], 0x00FFFFFF);
+  RowTextRight[row] = 0;
+}
+
+// A line gives row 2 back to the line its caller writes next: the two rows
+// are emptied and the line stands in row 1 alone, as far as it fits.
+void KeepToRowOne(const std::string& text, int16_t colour) {
   EmptyBothRows();
   int32_t room = StatusLineWidth - 10;
   if (InfoWidth > 0 && InfoRow == 0) room = StatusLineWidth - 2 - InfoWidth - 4 - 8;
-  const std::string shown = FitToRoom(LineZeroText, room);
-  SetColor(LineZeroColour);
+  const std::string shown = FitToRoom(text, room);
+  SetColor(colour);
   OutTextArial(8, kStatusTextY, shown);
   RowTextRight[0] = 8 + TextWidthArial(shown);
   RowTextRight[1] = 0;
+}
+
+void KeepLineZeroToRowOne() {
+  LineZeroContinued = false;
+  KeepToRowOne(LineZeroText, LineZeroColour);
+}
+
+// Line 2 takes row 2: a line 0 going on there keeps to row 1, and so does a
+// line 1 standing there when row 1 is free or its own; else line 1 goes.
+void GiveRowTwoToLineTwo() {
+  if (LineZeroContinued) {
+    KeepLineZeroToRowOne();
+  } else if (LineOneInRowTwo && (RowTextRight[0] == 0 || LineOneSpans)) {
+    KeepToRowOne(LineOneText, LineOneColour);
+  } else if (LineOneInRowTwo) {
+    EmptyRow(1);
+  }
+  LineOneInRowTwo = LineOneSpans = false;
 }
 
 // Cursor line columns: before cell sc, 2 pixels further left beyond the field.
@@ -283,22 +322,29 @@ void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int
     ClearStatusLine();
     n = int16_t(std::abs(int32_t(n)));
   }
+  n = std::min<int16_t>(n, 2);
+  const bool cellLine = n == 1 && background != kStatusWhite;
   if (n == 1 && LineZeroContinued) KeepLineZeroToRowOne();
+  if (n == 2 && !LineTwoShown) GiveRowTwoToLineTwo();
   // A line written again over both rows it took: the other row is its own,
   // so both are emptied and it takes them again, not the one row it would
   // otherwise be cut to.
-  if ((n == 0 && LineZeroContinued) || (n == 1 && LineOneSpans)) {
+  if ((n == 0 && LineZeroContinued) || (n == 1 && LineOneSpans) || (n == 2 && LineTwoSpans)) {
     EmptyBothRows();
-    LineZeroContinued = LineOneSpans = false;
+    LineZeroContinued = LineOneSpans = LineTwoSpans = false;
   }
-  // Line 0 written over row 1 leaves line 1 that row alone.
-  if (n == 0) LineOneSpans = false;
+  // The band's row of the line: line 0 in row 1, line 1 and line 2 in row
+  // 2, and line 1 in row 1 while line 2 holds row 2.
+  const int row = n == 0 || (n == 1 && LineTwoShown && !cellLine) ? 0 : 1;
+  // A line written over a row that another line went on into leaves that
+  // line the row it started in.
+  if (row == 0) LineOneSpans = LineTwoSpans = false;
+  if (cellLine) LineTwoShown = LineOneInRowTwo = false;
   // A line of the band too long for its row takes both rows when the
   // other one is free.
-  const bool otherFree = n == 0   ? RowTextRight[1] == 0 && !InputShown
-                         : n == 1 ? RowTextRight[0] == 0 && InfoWidth == 0
-                                  : false;
-  if (n == 1 && background != kStatusWhite) {
+  const bool otherFree = row == 0 ? RowTextRight[1] == 0 && !InputShown
+                                  : RowTextRight[0] == 0 && InfoWidth == 0;
+  if (cellLine) {
     if (otherFree && text.size() > cells) {
       const auto [head, tail] =
           SplitForTwoRows(text, [&](const std::string& t) { return t.size() <= cells; });
@@ -312,10 +358,18 @@ void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int
       WriteTextCell(1, kStatusEditRow, shown, false, textColour, background);
       RowTextRight[1] = 8 + 8 * int32_t(shown.size());
     }
-  } else if (otherFree && TextWidthArial(text) > room) {
+    ResetWriteMode();
+    MovePending = 1;
+    StatusState |= 2;
+    return;
+  }
+  // What the row showed before goes first, so that a shorter text leaves
+  // nothing of a longer one.
+  EmptyRow(row);
+  SetColor(textColour);
+  if (otherFree && TextWidthArial(text) > room) {
     const auto [head, tail] = SplitForTwoRows(
         text, [&](const std::string& t) { return TextWidthArial(t) <= room; });
-    SetColor(textColour);
     OutTextArial(8, kStatusTextY, head);
     OutTextArial(8, 16 + kStatusTextY, tail);
     RowTextRight[0] = 8 + TextWidthArial(head);
@@ -324,15 +378,22 @@ void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int
       LineZeroContinued = true;
       LineZeroText = text;
       LineZeroColour = textColour;
-    } else {
+    } else if (n == 1) {
       LineOneSpans = true;
+    } else {
+      LineTwoSpans = true;
     }
   } else {
     const std::string shown = FitToRoom(text, room);
-    SetColor(textColour);
-    OutTextArial(8, 16 * int32_t(n) + kStatusTextY, shown);
-    if (n <= 1) RowTextRight[n] = 8 + TextWidthArial(shown);
+    OutTextArial(8, 16 * row + kStatusTextY, shown);
+    RowTextRight[row] = 8 + TextWidthArial(shown);
   }
+  if (n == 1 && row == 1) {
+    LineOneInRowTwo = true;
+    LineOneText = text;
+    LineOneColour = textColour;
+  }
+  if (n == 2) LineTwoShown = true;
   ResetWriteMode();
   MovePending = 1;
   StatusState |= 2;

@@ -85,11 +85,15 @@ void RefreshStatusLine();
 
 // Line n of the band (n <= 0: clear first and use |n|). Line 1 on a
 // background other than white is a text-cell line at column 1, row 2; every
-// other line is drawn in the UI font at (8, 16 n + 21) without a background.
-// A line too long for its row goes on in the other row while that one is
-// free (a coloured line 1 in the cells of rows 1 and 2); a line 1 written
-// after a line 0 that went on in row 2 takes row 2 back, and line 0 keeps
-// to row 1. What still finds no room is cut at the band's edge.
+// other line is drawn in the UI font from x 8 without a background, in its
+// row of the band: line 0 in row 1 (y 21), lines 1 and 2 in row 2 (y 37).
+// What the row showed before is wiped first. A line too long for its row
+// goes on in the other row while that one is free (a coloured line 1 in the
+// cells of rows 1 and 2); a line 1 or 2 written after a line that went on
+// in row 2 takes row 2 back, and that line keeps to row 1. Line 2 written
+// after a line 1 in row 2 takes row 2 and line 1 moves up to row 1 (while
+// row 1 is free), where it is written again while line 2 stands. What still
+// finds no room is cut at the band's edge.
 void WriteStatusLine(int16_t n, const std::string& text, int16_t background, int16_t textColour);
 // A right-aligned information text in row 1, with a 16 x 16 icon at the
 // right end when iconName is not empty. It overwrites the last one entirely.

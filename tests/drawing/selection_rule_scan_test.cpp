@@ -179,6 +179,54 @@ TEST(SelectionRuleScanTest, NoResultOfTheSelectionsMovesIsDropped) {
   EXPECT_EQ(found, std::vector<std::string>{});
 }
 
+// Loops that run selections until the right button ends them, outside the
+// one routine that waits for that button's release, as file:line. A loop of
+// its own would hand the next selection the held button, which ends it
+// before the user picks anything.
+std::vector<std::string> RightButtonSelectionLoops(const SourceFile& f) {
+  std::vector<std::string> found;
+  const std::string& t = f.text;
+  for (const char* loop : {"do", "while", "for"}) {
+    for (size_t at : WordsNamed(t, loop)) {
+      const size_t open = testing::source::SkipSpace(t, at + std::strlen(loop));
+      if (open >= t.size() || (t[open] != '{' && t[open] != '(')) continue;
+      // The loop's head and body: a do's body and its condition, a while's
+      // or for's head and the statement after it.
+      size_t end = open;
+      testing::source::ListAt(t, open, &end);
+      size_t last = testing::source::SkipSpace(t, end + 1);
+      if (last < t.size() && t[last] == '{')
+        testing::source::ListAt(t, last, &last);
+      else if (last < t.size())
+        last = testing::source::ExpressionEnd(t, last, ";");
+      const std::string piece = t.substr(at, std::min(last, t.size()) - at + 1);
+      if (!WordsNamed(piece, "SelectInteractive").empty() &&
+          !WordsNamed(piece, "kButtonRight").empty())
+        found.push_back(f.path + ":" + std::to_string(LineAt(t, at)));
+    }
+  }
+  return found;
+}
+
+TEST(SelectionRuleScanTest, OnlyTheSelectionRunsSelectionsUntilTheRightButton) {
+  const SourceFile sample{"sample.cpp",
+                          "void A() {\n"
+                          "  do {\n"
+                          "    SelectInteractive(layer, 0);\n"
+                          "  } while (MouseButtonState != kButtonRight);\n"
+                          "  while (MouseButtonState != kButtonRight) SelectInteractive(b, 0);\n"
+                          "  while (more) { SelectInteractive(c, 0); }\n"
+                          "}\n"};
+  EXPECT_EQ(RightButtonSelectionLoops(sample),
+            (std::vector<std::string>{"sample.cpp:2", "sample.cpp:5"}));
+
+  std::vector<std::string> found;
+  for (const SourceFile& f : ProgramSources())
+    if (f.path != kSelectionFileOwner)
+      for (const std::string& at : RightButtonSelectionLoops(f)) found.push_back(at);
+  EXPECT_EQ(found, std::vector<std::string>{});
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn

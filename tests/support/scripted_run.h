@@ -34,6 +34,12 @@ inline std::string Click(const char* at, int idle) {
   return std::string("click ") + at + "\n" + Idle(idle);
 }
 
+// The steps from the start to the main screen: the start key, then the
+// start window closed with Escape.
+inline std::string ToTheMainScreen() {
+  return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
+}
+
 // A whole file's bytes (empty when it cannot be read).
 inline std::string ReadWholeFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

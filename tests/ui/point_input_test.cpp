@@ -526,10 +526,11 @@ TEST_F(PointInputTest, CancellingEitherCornerGivesNoRectangle) {
 }
 
 // The measuring of the relief commands: the first point as a point input,
-// then a rubber line whose distance text stands in text cell (1, 2) until
-// a button is pressed.
+// then a rubber line whose distance text stands in the band's text cells
+// until a button is pressed. The band left of the top buttons holds 23
+// cells at this width: the text is broken over its two rows at a blank.
 TEST_F(PointInputTest, MeasuringTwoClickedPoints) {
-  const std::string wanted = "dx=30.0000 dy=40.0000 R=50.0000 Wi=53.1301";
+  const std::string wanted[2] = {"dx=30.0000 dy=40.0000", "R=50.0000 Wi=53.1301"};
   struct Case {
     uint32_t down, up, keys;
     double distance;
@@ -545,21 +546,25 @@ TEST_F(PointInputTest, MeasuringTwoClickedPoints) {
     std::vector<TDrawCall> log;
     RecordDrawing(&log);
     const double distance = MeasureDistance();
+    WriteTextCell(1, 1, "|", false, 0, 15);
     WriteTextCell(1, 2, "|", false, 0, 15);
     RecordDrawing(nullptr);
     EXPECT_NEAR(distance, c.distance, 1e-4);
-    // The characters written at the cell's row, from its first column on.
-    const TDrawCall* probe = nullptr;
+    // The characters last written in each row, from its first column on.
+    std::vector<const TDrawCall*> probes;
     for (const TDrawCall& d : log)
-      if (d.op == "OutTextXY" && d.text == "|") probe = &d;
-    ASSERT_NE(probe, nullptr);
-    std::string shown;
-    for (const TDrawCall& d : log)
-      if (d.op == "OutTextXY" && d.args.size() == 2 && d.args[1] == probe->args[1] && &d != probe) {
-        if (d.args[0] == probe->args[0]) shown += '\n';
-        shown += d.text;
-      }
-    EXPECT_NE(shown.find("\n" + wanted), std::string::npos) << shown;
+      if (d.op == "OutTextXY" && d.text == "|") probes.push_back(&d);
+    ASSERT_EQ(probes.size(), 2u);
+    for (size_t row = 0; row < 2; ++row) {
+      std::string last;
+      for (const TDrawCall& d : log)
+        if (d.op == "OutTextXY" && d.args.size() == 2 && d.args[1] == probes[row]->args[1] &&
+            &d != probes[0] && &d != probes[1]) {
+          if (d.args[0] == probes[row]->args[0]) last.clear();
+          last += d.text;
+        }
+      EXPECT_EQ(last, wanted[row]) << "row " << row + 1;
+    }
     WaitMouseRelease();
   }
 }

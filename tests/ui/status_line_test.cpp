@@ -246,8 +246,8 @@ TEST_F(StatusLineTest, WriteStatusLinePlacesItsLines) {
     int32_t arialY;  // -1: a text-cell line instead
     bool clears;
   } cases[] = {
-      {-2, 261, 53, true}, {0, 261, 21, true}, {1, 261, 37, false},
-      {2, 7, 53, false},   {1, 7, -1, false},
+      {-2, 261, 37, true}, {0, 261, 21, true}, {1, 261, 37, false},
+      {2, 7, 37, false},   {1, 7, -1, false},
   };
   for (const Case& c : cases) {
     ClearStatusLine();
@@ -502,6 +502,35 @@ TEST_F(NarrowStatusLineTest, AColouredLineOneTooLongForItsRowTakesBothRowsOfCell
     }
     EXPECT_TRUE(found) << text;
   }
+}
+
+// A pick's prompt in line 1 and how to end it in line 2: line 2 takes row
+// 2 and line 1 goes up to row 1, where the next prompt replaces it whole;
+// line 2 written again leaves nothing of a longer one before it.
+TEST_F(NarrowStatusLineTest, ALineTwoTakesRowTwoAndLineOneKeepsToRowOneMeanwhile) {
+  const std::string setA = GetText(2161, -39), setB = GetText(2162, -39);
+  const std::string how = GetText(2156, -39);
+  ASSERT_EQ(setA, "Pick the contours of set A.");
+  ASSERT_EQ(how, "Right mouse button: done");
+  auto rows = [](const std::string& first, const std::string& second) {
+    return Alone([&] {
+      SetColor(kStatusBlack);
+      OutTextArial(8, 21, first);
+      OutTextArial(8, 37, second);
+    });
+  };
+  ClearStatusLine();
+  WriteStatusLine(1, setA, kStatusWhite, kStatusBlack);
+  WriteStatusLine(2, how, kStatusWhite, kStatusBlack);
+  const Surface picking = Framebuffer();
+  EXPECT_EQ(zarn::testing::DifferingPixels(picking, rows(setA, how), 0, 17, 799, 63), 0);
+  ClearStatusLine();
+  WriteStatusLine(1, setA, kStatusWhite, kStatusBlack);
+  WriteStatusLine(2, how, kStatusWhite, kStatusBlack);
+  WriteStatusLine(1, setB, kStatusWhite, kStatusBlack);
+  WriteStatusLine(2, "done", kStatusWhite, kStatusBlack);
+  const Surface next = Framebuffer();
+  EXPECT_EQ(zarn::testing::DifferingPixels(next, rows(setB, "done"), 0, 17, 799, 63), 0);
 }
 
 TEST_F(NarrowStatusLineTest, ALongInputPromptReadsWholeWithItsInputAfterIt) {

@@ -419,7 +419,9 @@ double MeasureDistance() {
     const size_t length = text.size();
     if (text.size() < shownLength) text.append(shownLength - text.size(), ' ');
     shownLength = length;
-    WriteTextCell(1, 2, text, false, 0, 15);
+    // In the band, over both its rows when one is too short, never over
+    // the buttons right of it.
+    WriteStatusLine(1, text, 15, 0);
   } while (buttons == 0);
   if (lineShown) rubber();
   if (buttons != 2) return 0.0;
