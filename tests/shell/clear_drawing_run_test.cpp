@@ -18,6 +18,7 @@
 #include "support/contour_disk_fixture.h"
 #include "support/element_file_io.h"
 #include "support/file_size_limit.h"
+#include "support/local_http_server.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -292,9 +293,8 @@ TEST(ClearDrawingRun, NoOnOpensQuestionOpensWithoutSaving) {
 void ExpectOpenLeft(const char* tag, const std::string& route, const char* command,
                     const std::string& answer) {
   const ScriptedRun run(tag);
-  LaidOutWithWork(run, false);
+  const TFiles kept = LaidOutWithWork(run, false);
   WithAnotherDrawing(run);
-  const TFiles kept = UserFiles(run.home);
   ASSERT_EQ(run.Run(route + answer + Idle(30) + "close\n" + Idle(20)), 0);
   ExpectSameFiles(kept, UserFiles(run.home), "at the close");
   EXPECT_FALSE(fs::exists(run.home / "A.SLD"));
@@ -334,6 +334,32 @@ TEST(ClearDrawingRun, YesOnOpensQuestionSavesTheReliefToo) {
       << "the rectangle is not in A.SLD (" << saved.size() << " bytes)";
   EXPECT_TRUE(testing::ReadWholeFile(run.home / "R.ZRL") == kept.at("RELAR0.TMR"))
       << "R.ZRL is not the relief";
+}
+
+// A sample opened over a drawing and a relief asks Open's question first;
+// Escape there keeps the work, "No" opens it. The sample, the other
+// drawing's line, lies in the samples folder already, so only the list comes
+// from the server.
+TEST(ClearDrawingRun, EscapeOnASamplesQuestionKeepsTheWork) {
+  const ScriptedRun run("sample-esc");
+  const TFiles kept = LaidOutWithWork(run, false);
+  testing::LocalHttpServer server;
+  server.Set("/Muster/MusterListe_de.txt", "B.LG1; the other drawing\n");
+  std::ofstream(run.home / "settings-store.txt")
+      << "samples-address=" << server.Url("/Muster") << "\n";
+  fs::create_directories(run.home / "Muster");
+  testing::PutRecords(Home(run) + "Muster/B.LG1", kOther);
+  // File, Samples, the connection's question "Yes"; the first panel,
+  // Start, and the answer.
+  const auto sample = [&](const std::string& answer) {
+    return Started() + "key Alt+F\n" + Idle(20) + Click("60 266", 30) + "key Y\n" + Idle(30) +
+           Click("180 190", 20) + Click("140 519", 30) + answer + Idle(30) + "close\n" + Idle(20);
+  };
+  ASSERT_EQ(run.Run(sample("key Esc\n")), 0);
+  ExpectSameFiles(kept, UserFiles(run.home), "at the close");
+  // "No" then opens the sample: the route led to the question.
+  ASSERT_EQ(run.Run(sample("key N\n")), 0);
+  EXPECT_EQ(testing::ReadWholeFile(run.home / "Layer0.TMP"), testing::RecordBytes(kOther));
 }
 
 }  // namespace ZARN_UNITY_ID
