@@ -289,26 +289,29 @@ TEST(ClearDrawingRun, NoOnOpensQuestionOpensWithoutSaving) {
 
 // A close or Escape on Open's question cancels the open: nothing saved,
 // the drawing and the relief as they were, at the close. `command` is the
-// logged code of the open the route chose.
+// logged code of the open the route chose; `then` what the user does next
+// (had the open gone on, it would open the other drawing).
 void ExpectOpenLeft(const char* tag, const std::string& route, const char* command,
-                    const std::string& answer) {
+                    const std::string& answer, const std::string& then = "") {
   const ScriptedRun run(tag);
   const TFiles kept = LaidOutWithWork(run, false);
   WithAnotherDrawing(run);
-  ASSERT_EQ(run.Run(route + answer + Idle(30) + "close\n" + Idle(20)), 0);
+  ASSERT_EQ(run.Run(route + answer + Idle(30) + then + "close\n" + Idle(20)), 0);
   ExpectSameFiles(kept, UserFiles(run.home), "at the close");
   EXPECT_FALSE(fs::exists(run.home / "A.SLD"));
   EXPECT_NE(testing::ReadWholeFile(run.home / "MENUREC.TXT").find(command), std::string::npos);
 }
 
 const std::string kOpenDialog = Started() + "key Alt+F\n" + Idle(20) + Click(kFileOpen, 30);
+// The other drawing's name typed into the open dialog, had it come.
+const std::string kTypeTheOther = "text \"B.LG1\"\n" + Idle(5) + "key Enter\n" + Idle(30);
 
 TEST(ClearDrawingRun, EscapeOnOpensQuestionKeepsTheWork) {
-  ExpectOpenLeft("open-dialog-esc", kOpenDialog, "#3011 : ", "key Esc\n");
+  ExpectOpenLeft("open-dialog-esc", kOpenDialog, "#3011 : ", "key Esc\n", kTypeTheOther);
 }
 
 TEST(ClearDrawingRun, TheCloseBoxOnOpensQuestionKeepsTheWork) {
-  ExpectOpenLeft("open-dialog-close", kOpenDialog, "#3011 : ", "close\n");
+  ExpectOpenLeft("open-dialog-close", kOpenDialog, "#3011 : ", "close\n", kTypeTheOther);
 }
 
 TEST(ClearDrawingRun, EscapeOnARecentDrawingsQuestionKeepsTheWork) {
