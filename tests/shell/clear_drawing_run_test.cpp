@@ -288,7 +288,8 @@ TEST(ClearDrawingRun, NoOnOpensQuestionOpensWithoutSaving) {
 }
 
 // A close or Escape on Open's question cancels the open: nothing saved,
-// the drawing and the relief as they were, at the close. `command` is the
+// the drawing and the relief as they were, at the close (a close goes on to
+// the window, which then ends the session). `command` is the
 // logged code of the open the route chose; `then` what the user does next
 // (had the open gone on, it would open the other drawing).
 void ExpectOpenLeft(const char* tag, const std::string& route, const char* command,
