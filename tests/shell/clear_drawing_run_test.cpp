@@ -4,7 +4,8 @@
 // happen, and keeps the relief as the menu's New drawing does; with the
 // user's selection left outside its layer on a full disk, neither a new
 // drawing, an open nor a save goes on without it; a close inside the font
-// editor saves the selection it parked.
+// editor saves the selection it parked. Open's question: "Yes" and "No" as
+// ever, a close or Escape cancels, and with a relief it saves that too.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "support/contour_disk_fixture.h"
 #include "support/element_file_io.h"
 #include "support/file_size_limit.h"
+#include "support/local_http_server.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -38,6 +40,7 @@ using TFiles = std::map<std::string, std::string>;
 // At 800 x 600: the start window's first two choices, File's Save and
 // Recent drawings, Modules' Font editor.
 constexpr const char* kStartNew = "450 178";
+constexpr const char* kFileOpen = "60 45";
 constexpr const char* kFileSave = "60 62";
 constexpr const char* kFileRecent = "70 351";
 constexpr const char* kFontEditor = "255 215";
@@ -68,11 +71,12 @@ std::string ReadSettingText(const fs::path& home, int16_t section) {
 }
 
 // A first session lays out the program folder; then the work: a relief
-// with a raised block and, unless `reliefOnly`, a rectangle in layer 0.
-// The user's files as they then are.
-TFiles LaidOutWithWork(const ScriptedRun& run, bool reliefOnly) {
+// with a raised block (unless `withRelief` is false) and, unless
+// `reliefOnly`, a rectangle in layer 0. The user's files as they then are.
+TFiles LaidOutWithWork(const ScriptedRun& run, bool reliefOnly, bool withRelief = true) {
   EXPECT_EQ(run.Run(Started() + "close\n"), 0);
-  testing::WriteBlockRelief((run.home / "RELAR0.TMR").string(), 100, 0.5f, 20, 60, 300);
+  if (withRelief)
+    testing::WriteBlockRelief((run.home / "RELAR0.TMR").string(), 100, 0.5f, 20, 60, 300);
   if (!reliefOnly) testing::WriteClosedRectangle((run.home / "Layer0.TMP").string(), 20, 20, 60, 40);
   return UserFiles(run.home);
 }
@@ -231,6 +235,135 @@ TEST(ClearDrawingRun, ACloseInsideTheFontEditorSavesTheParkedSelection) {
   EXPECT_NE(saved.find(testing::RecordBytes(c.Layer0())), std::string::npos)
       << "layer 0's contours are not in A.SLD (" << saved.size() << " bytes)";
   EXPECT_NE(saved.find(testing::RecordBytes(c.Square2)), std::string::npos);
+}
+
+// The other drawing of the open runs: a line, in B.LG1 beside the
+// drawing, first in the recent list; the drawing the work is named A.SLD
+// there, not yet saved, and the save-as dialogs start in the folder.
+const testing::Records kOther = {testing::Move(1, 1), testing::Draw(5, 5)};
+
+void WithAnotherDrawing(const ScriptedRun& run) {
+  testing::PutRecords(Home(run) + "B.LG1", kOther);
+  WriteSettingText(run.home, 64, Home(run) + "B.LG1");
+  WriteSettingText(run.home, 26, Home(run) + "A.SLD");
+  WriteSettingText(run.home, 9, Home(run));
+}
+
+// File, Recent drawings, the first one.
+const std::string kOpenRecent =
+    Started() + "key Alt+F\n" + Idle(20) + Click(kFileRecent, 20) + Click(kFirstRecent, 30);
+
+// After the open: B.LG1 as it was, and layer 0 holds its line alone.
+void ExpectTheOtherOpened(const ScriptedRun& run) {
+  EXPECT_EQ(testing::ReadWholeFile(run.home / "B.LG1"), testing::RecordBytes(kOther));
+  EXPECT_EQ(testing::ReadWholeFile(run.home / "Layer0.TMP"), testing::RecordBytes(kOther));
+}
+
+// Control: with room on disk, opening a recent drawing over a drawing (no
+// relief) asks as ever; "Yes" saves the drawing under its name through the
+// save-as dialog, then opens the other; "No" opens it with nothing saved.
+void ExpectOpenAnswered(const char* tag, bool yes) {
+  const ScriptedRun run(tag);
+  const TFiles kept = LaidOutWithWork(run, false, false);
+  WithAnotherDrawing(run);
+  ASSERT_EQ(run.Run(kOpenRecent + (yes ? "key Y\n" + Idle(30) + "key Enter\n" : "key N\n") +
+                    Idle(30) + "close\n" + Idle(20)),
+            0);
+  ExpectTheOtherOpened(run);
+  if (!yes) {
+    EXPECT_FALSE(fs::exists(run.home / "A.SLD"));
+    return;
+  }
+  const std::string saved = testing::ReadWholeFile(run.home / "A.SLD");
+  EXPECT_NE(saved.find(kept.at("Layer0.TMP")), std::string::npos)
+      << "the rectangle is not in A.SLD (" << saved.size() << " bytes)";
+}
+
+TEST(ClearDrawingRun, YesOnOpensQuestionSavesTheDrawingThenOpens) {
+  ExpectOpenAnswered("open-yes", true);
+}
+
+TEST(ClearDrawingRun, NoOnOpensQuestionOpensWithoutSaving) {
+  ExpectOpenAnswered("open-no", false);
+}
+
+// A close or Escape on Open's question cancels the open: nothing saved,
+// the drawing and the relief as they were, at the close (a close goes on to
+// the window, which then ends the session). `command` is the
+// logged code of the open the route chose; `then` what the user does next
+// (had the open gone on, it would open the other drawing).
+void ExpectOpenLeft(const char* tag, const std::string& route, const char* command,
+                    const std::string& answer, const std::string& then = "") {
+  const ScriptedRun run(tag);
+  const TFiles kept = LaidOutWithWork(run, false);
+  WithAnotherDrawing(run);
+  ASSERT_EQ(run.Run(route + answer + Idle(30) + then + "close\n" + Idle(20)), 0);
+  ExpectSameFiles(kept, UserFiles(run.home), "at the close");
+  EXPECT_FALSE(fs::exists(run.home / "A.SLD"));
+  EXPECT_NE(testing::ReadWholeFile(run.home / "MENUREC.TXT").find(command), std::string::npos);
+}
+
+const std::string kOpenDialog = Started() + "key Alt+F\n" + Idle(20) + Click(kFileOpen, 30);
+// The other drawing's name typed into the open dialog, had it come.
+const std::string kTypeTheOther = "text \"B.LG1\"\n" + Idle(5) + "key Enter\n" + Idle(30);
+
+TEST(ClearDrawingRun, EscapeOnOpensQuestionKeepsTheWork) {
+  ExpectOpenLeft("open-dialog-esc", kOpenDialog, "#3011 : ", "key Esc\n", kTypeTheOther);
+}
+
+TEST(ClearDrawingRun, TheCloseBoxOnOpensQuestionKeepsTheWork) {
+  ExpectOpenLeft("open-dialog-close", kOpenDialog, "#3011 : ", "close\n", kTypeTheOther);
+}
+
+TEST(ClearDrawingRun, EscapeOnARecentDrawingsQuestionKeepsTheWork) {
+  ExpectOpenLeft("open-recent-esc", kOpenRecent, "#3012 : ", "key Esc\n");
+}
+
+// Opening a drawing empties the relief: with a relief and a drawing, the
+// question names both and "Yes" saves both, the drawing under its name, the
+// relief through its own save dialog (which only a relief in the question
+// brings) as R.ZRL, a plain copy of it; then the other drawing is opened.
+TEST(ClearDrawingRun, YesOnOpensQuestionSavesTheReliefToo) {
+  const ScriptedRun run("open-yes-relief");
+  const TFiles kept = LaidOutWithWork(run, false);
+  WithAnotherDrawing(run);
+  WriteSettingText(run.home, 13, Home(run));
+  ASSERT_EQ(run.Run(kOpenRecent + "key Y\n" + Idle(30) + "key Enter\n" + Idle(30) +
+                    "text \"R.ZRL\"\n" + Idle(5) + "key Enter\n" + "settle\n" + "close\n" +
+                    Idle(20)),
+            0);
+  ExpectTheOtherOpened(run);
+  const std::string saved = testing::ReadWholeFile(run.home / "A.SLD");
+  EXPECT_NE(saved.find(kept.at("Layer0.TMP")), std::string::npos)
+      << "the rectangle is not in A.SLD (" << saved.size() << " bytes)";
+  EXPECT_TRUE(testing::ReadWholeFile(run.home / "R.ZRL") == kept.at("RELAR0.TMR"))
+      << "R.ZRL is not the relief";
+}
+
+// A sample opened over a drawing and a relief asks Open's question first;
+// Escape there keeps the work, "No" opens it. The sample, the other
+// drawing's line, lies in the samples folder already, so only the list comes
+// from the server.
+TEST(ClearDrawingRun, EscapeOnASamplesQuestionKeepsTheWork) {
+  const ScriptedRun run("sample-esc");
+  const TFiles kept = LaidOutWithWork(run, false);
+  testing::LocalHttpServer server;
+  server.Set("/Muster/MusterListe_de.txt", "B.LG1; the other drawing\n");
+  std::ofstream(run.home / "settings-store.txt")
+      << "samples-address=" << server.Url("/Muster") << "\n";
+  fs::create_directories(run.home / "Muster");
+  testing::PutRecords(Home(run) + "Muster/B.LG1", kOther);
+  // File, Samples, the connection's question "Yes"; the first panel,
+  // Start, and the answer.
+  const auto sample = [&](const std::string& answer) {
+    return Started() + "key Alt+F\n" + Idle(20) + Click("60 266", 30) + "key Y\n" + Idle(30) +
+           Click("180 190", 20) + Click("140 519", 30) + answer + Idle(30) + "close\n" + Idle(20);
+  };
+  ASSERT_EQ(run.Run(sample("key Esc\n")), 0);
+  ExpectSameFiles(kept, UserFiles(run.home), "at the close");
+  // "No" then opens the sample: the route led to the question.
+  ASSERT_EQ(run.Run(sample("key N\n")), 0);
+  EXPECT_EQ(testing::ReadWholeFile(run.home / "Layer0.TMP"), testing::RecordBytes(kOther));
 }
 
 }  // namespace ZARN_UNITY_ID
