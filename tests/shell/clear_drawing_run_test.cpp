@@ -138,6 +138,7 @@ rlim_t LeftSelectedAfterAKill(const ScriptedRun& run) {
   const testing::Records layer0 = testing::UserContours().Layer0();
   testing::PutRecords(Home(run) + "VekAR1.TMP", layer0);
   testing::PutRecords(Home(run) + "Layer0.TMP", {});
+  testing::MarkSelectionAsTheUsers(Home(run));
   return testing::FullDiskLimits(0, testing::BytesOf(layer0))[1];
 }
 

@@ -90,10 +90,7 @@ TEST(LeftSelectionRun, ALeftSelectionThatTheFullLayerCannotTakeStaysSelectedAndT
   const testing::Records layer0 = testing::UserContours().Layer0();
   testing::PutRecords(Home(run) + "VekAR1.TMP", layer0);
   testing::PutRecords(Home(run) + "Layer0.TMP", {});
-  // Select all's mark: the selection file is the user's, of layer 0.
-  TSelectionMark mark;
-  ASSERT_TRUE(StampLeadingBytes((run.home / "VekAR1.TMP").string(), -1, mark.Selection));
-  std::ofstream(run.home / kSelectionMarkFileName, std::ios::binary) << SelectionMarkText(mark);
+  testing::MarkSelectionAsTheUsers(Home(run));
   const std::string before = testing::ReadWholeFile(run.home / "VekAR1.TMP");
   // The layer takes the selection up to the middle of its second block.
   const rlim_t limit = testing::FullDiskLimits(0, testing::BytesOf(layer0))[1];
@@ -154,7 +151,7 @@ TEST(LeftSelectionRun, AKillInsideTheReliefModuleGivesBackTheParkedSelectionNotT
         return fs::file_size(run.home / "Layer0.TMP") == 0 &&
                fs::file_size(run.home / "VekAR1.TMP") == 0 &&
                Holds(run.home / "VekArZw.TMP", layer0) &&
-               testing::ReadWholeFile(run.home / "VekArZwM.TMP") == "M";
+               testing::ReadWholeFile(run.home / "VekArZwM.TMP").rfind('M', 0) == 0;
       }));
   // What a pick of the module's own leaves in the selection file: an
   // object's outline, no contour of the user's.

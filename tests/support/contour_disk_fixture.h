@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/selection_mark.h"
 #include "foundation/element_files.h"
 #include "foundation/element_records.h"
 #include "support/element_file_io.h"
@@ -67,6 +68,16 @@ inline void WriteContourDrawing(const std::string& folder = "") {
   PutRecords(folder + "Layer1.TMP", {});
   PutRecords(folder + "Layer2.TMP", UserContours().Layer2());
   PutRecords(folder + "VekAR1.TMP", {});
+}
+
+// What Select all leaves on disk beside the selection file of the program
+// folder (ending in a separator): the mark that says its records are the
+// user's, of `layer`.
+inline void MarkSelectionAsTheUsers(const std::string& folder, int16_t layer = 0) {
+  TSelectionMark mark;
+  ASSERT_TRUE(StampLeadingBytes(folder + "VekAR1.TMP", -1, mark.Selection));
+  mark.Layer = layer;
+  std::ofstream(folder + kSelectionMarkFileName, std::ios::binary) << SelectionMarkText(mark);
 }
 
 // The file-size limits for a command's write of `bytes` bytes behind a file
