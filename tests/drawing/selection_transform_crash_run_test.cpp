@@ -94,13 +94,20 @@ void TurnedLeft(double& x, double& y) {
 }
 // Mirrored about the vertical line through x = 50: x becomes 100 - x.
 void MirroredAtFifty(double& x, double& y) { x = 100 - x; }
+// Dragged 10 units to the right (52 pixel columns: 5.26 a unit).
+void MovedTenRight(double& x, double& y) { x += 10; }
 
 TEST(SelectionTransformCrashRun, EveryContourStandsWholeAfterAStopAtAnyCallOfTheTransform) {
   // Edit (41, 10); its Rotate (80, 300) and the menu's +90 (125, 306); its
   // Mirror (79, 317), which takes two points of the line (x = 50 is pixel
   // column 301 in the 800 x 600 window) and asks whether the old place is
-  // left ("J").
+  // left ("J"); its Move (78, 215) and "Move freely" (140, 242) in the menu
+  // that opens, then a drag from the selection's centre.
   const Row rows[] = {
+      {"Move (a drag)",
+       Click("41 10", 20) + Click("78 215", 30) + Click("140 242", 30) + Click("301 300", 20) +
+           "move 330 300\n" + Idle(5) + "move 353 300\n" + Idle(20) + Click("353 300", 30),
+       MovedTenRight},
       {"Rotate +90", Click("41 10", 20) + Click("80 300", 30) + Click("125 306", 30), TurnedLeft},
       {"Mirror about a line",
        Click("41 10", 20) + Click("79 317", 30) + Click("301 200", 30) + Click("301 400", 30) +

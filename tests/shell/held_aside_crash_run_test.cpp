@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/close_box_run.h"
+#include "support/element_file_io.h"
 #include "support/crash_points.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
@@ -46,13 +47,19 @@ std::string Sizes(const std::map<std::string, std::string>& files) {
 // the next start appends it again. That is the give-back's own (the
 // selection's mark on disk, which records the layer's length before the
 // append, cuts the layer back), not a hold's: with everything selected, the
-// layer then holds its records twice.
+// layer then holds its records twice, as before the command or as after it.
 bool GivenBackTwice(const TCrashPoint& point, const std::map<std::string, std::string>& now,
-                    const std::map<std::string, std::string>& before) {
-  const std::string layer = before.count("Layer0.TMP") ? before.at("Layer0.TMP") : "";
-  return point.line.find(" create ") != std::string::npos &&
-         point.line.ends_with("/VekAR1.TMP") && now.count("Layer0.TMP") &&
-         now.at("Layer0.TMP") == layer + layer;
+                    const std::map<std::string, std::string>& before,
+                    const std::map<std::string, std::string>& after) {
+  if (point.line.find(" create ") == std::string::npos || !point.line.ends_with("/VekAR1.TMP") ||
+      !now.count("Layer0.TMP"))
+    return false;
+  const std::string& found = now.at("Layer0.TMP");
+  for (const auto* files : {&before, &after}) {
+    const std::string layer = files->count("Layer0.TMP") ? files->at("Layer0.TMP") : "";
+    if (found == layer + layer) return true;
+  }
+  return false;
 }
 
 // Runs `command` stopped at each of its calls: after every stop and a
@@ -73,7 +80,7 @@ void ExpectBeforeOrAfter(const char* tag, const CrashPointRun::TLay& lay,
       lay, testing::Started() + upTo + "stops\n" + command + "close\n", kRestart,
       [&](const TCrashPoint& point, const fs::path& home) {
         const auto now = FileBytes(home, kUserFiles);
-        if (GivenBackTwice(point, now, before)) return;
+        if (GivenBackTwice(point, now, before, after)) return;
         EXPECT_TRUE(now == before || now == after)
             << "after a stop before call " << point.line << ":" << Sizes(now) << "; before:"
             << Sizes(before) << "; after:" << Sizes(after);
@@ -142,6 +149,32 @@ TEST(HeldAsideCrashRun, Recompute) {
                           "settle\n" + Idle(60),
                       "key Alt+O\n" + Idle(20) + Click("122 164", 12) + "settle\n" + Idle(30),
                       std::nullopt);
+}
+
+// A block relief of 80 x 80 cells of 0.5 mm raised 5 mm on its middle
+// half, and in layer 0 a square, a pentagon and a triangle (few records, so
+// that the close's give-back is one write: a give-back cut short is a row
+// of its own).
+void BlockReliefAndDrawing(const fs::path& home) {
+  testing::WriteBlockRelief((home / "RELAR0.TMR").string(), 80, 0.5f, 20, 60, 500);
+  testing::PutRecords((home / "Layer0.TMP").string(),
+                      testing::Joined({testing::Square(10, 10, 20, 20),
+                                       {testing::Move(75, 55), testing::Draw(62, 74),
+                                        testing::Draw(40, 67), testing::Draw(40, 43),
+                                        testing::Draw(62, 36), testing::Draw(75, 55)},
+                                       {testing::Move(70, 10), testing::Draw(90, 10),
+                                        testing::Draw(80, 25), testing::Draw(70, 10)}}));
+}
+
+// With A, B and C selected and parked in the relief module: Textures,
+// "Magic wand", "absolute", the floor picked beside the block and the level
+// chooser's OK; the traced outline goes behind the parked contours.
+TEST(HeldAsideCrashRun, MagicWandAfterSelectAll) {
+  ExpectBeforeOrAfter("crash-wand", BlockReliefAndDrawing, ReliefModuleWithBothSelected(),
+                      "key Alt+T\n" + Idle(20) + testing::Settled("148 249") +
+                          testing::Settled("178 255") + testing::Settled("60 575") +
+                          testing::Settled("761 94"),
+                      true);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/element_records.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
+#include "support/close_box_run.h"
+#include "support/contour_disk_fixture.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -72,6 +75,71 @@ TEST(MagicWandRun, PickedLevelGivesTheBlocksContourInTheLayer) {
   EXPECT_GE(lowY, 9.5f);
   EXPECT_GE(highY, 29.5f);
   EXPECT_LE(highY, 30.0f);
+}
+
+// Layer 0's square A, polygon B and triangle C all selected with Ctrl+A and
+// the relief tab opened: they wait parked in the module's intermediate.
+// Then, at 800 x 600, Textures, "Magic wand", "absolute", the floor picked
+// beside the block (level 0.01 mm) and the level chooser's OK: the traced
+// outline joins them behind, it does not take their place.
+std::string TracedWithEverythingParked() {
+  return testing::Started() + "key Ctrl+A\n" + Idle(20) + testing::InReliefModule() +
+         "key Alt+T\n" + Idle(20) + testing::Settled("148 249") + testing::Settled("178 255") +
+         testing::Settled("60 575") + testing::Settled("761 94");
+}
+
+// The second start: its message (if any) answered, then the window closed.
+const std::string kRestart = Idle(60) + "key Enter\n" + Idle(20) + "close\n" + Idle(20);
+
+// After the trace the session ends: the relief module left by the File tab,
+// the window's close box, or a kill. Then a second start and a close: A, B
+// and C whole, each once, together in layer 0 (layer 2's square in its
+// own), and behind them the traced outline, one closed contour.
+void ExpectParkedContoursAndOutline(const testing::ScriptedRun& run) {
+  ASSERT_EQ(run.Run(kRestart), 0);
+  EXPECT_TRUE(testing::UserContoursStandWhole(false, run.home.string() + "/"));
+  const testing::Records layer = testing::GetRecords((run.home / "Layer0.TMP").string());
+  const testing::Records abc = testing::UserContours().Layer0();
+  ASSERT_GT(layer.size(), abc.size());
+  const auto at = std::search(layer.begin(), layer.end(), abc.begin(), abc.end(),
+                              [](const TElementRec& a, const TElementRec& b) {
+                                return std::memcmp(&a, &b, sizeof a) == 0;
+                              });
+  EXPECT_TRUE(at != layer.end()) << "A, B and C do not stand together in layer 0";
+  int moves = 0;
+  for (const TElementRec& r : layer) moves += r.Op == kOpMove;
+  EXPECT_EQ(moves, 4);
+  EXPECT_EQ(std::filesystem::file_size(run.home / "VekAR1.TMP"), 0u);
+}
+
+void LayOut(const testing::ScriptedRun& run) {
+  testing::WriteBlockRelief((run.home / "RELAR0.TMR").string(), kSide, 0.5f, 20, 60, 500);
+  testing::WriteContourDrawing(run.home.string() + "/");
+}
+
+TEST(MagicWandRun, AfterSelectAllALeftModuleGivesBackTheParkedContoursAndTheOutline) {
+  const testing::ScriptedRun run("magic-wand-leave");
+  LayOut(run);
+  ASSERT_EQ(run.Run(TracedWithEverythingParked() + Click("670 109", 30) + "close\n" + Idle(20)),
+            0);
+  ExpectParkedContoursAndOutline(run);
+}
+
+TEST(MagicWandRun, AfterSelectAllACloseGivesBackTheParkedContoursAndTheOutline) {
+  const testing::ScriptedRun run("magic-wand-close");
+  LayOut(run);
+  ASSERT_EQ(run.Run(TracedWithEverythingParked() + "close\n" + Idle(20)), 0);
+  ExpectParkedContoursAndOutline(run);
+}
+
+TEST(MagicWandRun, AfterSelectAllAKillLeavesTheParkedContoursAndTheOutlineToTheNextStart) {
+  const testing::ScriptedRun run("magic-wand-kill");
+  LayOut(run);
+  const std::filesystem::path traced = run.base / "traced.bmp";
+  ASSERT_TRUE(run.RunKilledWhen(
+      TracedWithEverythingParked() + Idle(20) + run.Shot("traced.bmp") + "idle 1000000\n",
+      [&] { return std::filesystem::exists(traced); }));
+  ExpectParkedContoursAndOutline(run);
 }
 
 }  // namespace ZARN_UNITY_ID
