@@ -77,12 +77,38 @@ void RemoveMark() {
   if (FileExists(mark)) DeleteFileIfExists(mark);
 }
 
+// Whether the selection file ends in every byte of the intermediate: a
+// take-back that copied the parked records but was stopped before it
+// emptied the intermediate.
+bool SelectionEndsInIntermediate() {
+  const std::string intermediate = Work(kIntermediateFile);
+  const int64_t parked = FileExists(intermediate) ? GetFileSize(intermediate) : 0;
+  const std::string selection = SelectionFilePath();
+  const int64_t size = FileExists(selection) ? GetFileSize(selection) : 0;
+  if (parked <= 0 || size < parked) return false;
+  std::ifstream tail(selection, std::ios::binary), whole(intermediate, std::ios::binary);
+  tail.seekg(size - parked);
+  std::vector<char> a(1 << 16), b(1 << 16);
+  for (int64_t left = parked; left > 0;) {
+    const std::streamsize want = std::streamsize(std::min<int64_t>(left, int64_t(a.size())));
+    tail.read(a.data(), want);
+    whole.read(b.data(), want);
+    if (tail.gcount() != want || whole.gcount() != want ||
+        !std::equal(a.begin(), a.begin() + want, b.begin()))
+      return false;
+    left -= want;
+  }
+  return true;
+}
+
 // The user's selection is in the intermediate, judged by the mark's phase.
+// A take-back that copied it into the selection file has taken it.
 bool IntermediateIsTheUsers(ParkPhase phase) {
   switch (phase) {
     case kParked: return true;
     case kParking: return RecordsIn(SelectionFilePath()) <= 0;
-    case kTakingBack: return RecordsIn(Work(kIntermediateFile)) > 0;
+    case kTakingBack:
+      return RecordsIn(Work(kIntermediateFile)) > 0 && !SelectionEndsInIntermediate();
     case kNoMark: return false;
   }
   return false;
