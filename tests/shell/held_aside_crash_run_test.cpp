@@ -13,6 +13,7 @@
 
 #include "support/close_box_run.h"
 #include "support/crash_points.h"
+#include "support/relief_insert_steps.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -145,6 +146,20 @@ TEST(HeldAsideCrashRun, Recompute) {
                           "settle\n" + Idle(60),
                       "key Alt+O\n" + Idle(20) + Click("122 164", 12) + "settle\n" + Idle(30),
                       std::nullopt);
+}
+
+// Insert relief at 1280 x 800 on a flat relief of 80 x 80 cells: the tool
+// tip placed at (30, 20) and stamped by "Calculate". The stamp and the
+// object that records it in the list come together or not at all.
+TEST(HeldAsideCrashRun, InsertRelief) {
+  ExpectBeforeOrAfter(
+      "crash-insert",
+      [](const fs::path& home) {
+        testing::WriteFlatRelief((home / "RELAR0.TMR").string(), 80, 0.5f);
+        testing::WriteToolTip(home / "TOOL.ZRL");
+      },
+      testing::ReliefTabAt1280(),
+      testing::ToolTipInsertedAtThirtyTwenty() + "settle\n" + Idle(60), true, "1280x800");
 }
 
 // The session's end with the save question on: "Yes", the drawing (a
