@@ -150,7 +150,8 @@ TEST(HeldAsideCrashRun, Recompute) {
 
 // Insert relief at 1280 x 800 on a flat relief of 80 x 80 cells: the tool
 // tip placed at (30, 20) and stamped by "Calculate". The stamp and the
-// object that records it in the list come together or not at all.
+// object that records it (its property record, its rectangle in the
+// relief's drawing layer, 15) come together or not at all.
 TEST(HeldAsideCrashRun, InsertRelief) {
   ExpectBeforeOrAfter(
       "crash-insert",
@@ -159,7 +160,8 @@ TEST(HeldAsideCrashRun, InsertRelief) {
         testing::WriteToolTip(home / "TOOL.ZRL");
       },
       testing::ReliefTabAt1280(),
-      testing::ToolTipInsertedAtThirtyTwenty() + "settle\n" + Idle(60), true, "1280x800");
+      testing::ToolTipInsertedAtThirtyTwenty() + "settle\n" + Idle(60), true, "1280x800",
+      {"RELAR0.TMR", "EIGENSCH.TMP", "Layer15.TMP"});
 }
 
 // The session's end with the save question on: "Yes", the drawing (a
