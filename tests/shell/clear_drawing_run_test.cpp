@@ -53,22 +53,8 @@ const std::string kStartWindow = Idle(60) + "key Space\n" + Idle(10);
 
 std::string Home(const ScriptedRun& run) { return run.home.string() + "/"; }
 
-// A string setting (a length byte and the text) of the settings file.
-void WriteSettingText(const fs::path& home, int16_t section, const std::string& text) {
-  std::fstream par(home / "ZARN.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetSectionOffset(section));
-  par.put(char(text.size()));
-  par.write(text.data(), std::streamsize(text.size()));
-}
-
-std::string ReadSettingText(const fs::path& home, int16_t section) {
-  std::ifstream par(home / "ZARN.PAR", std::ios::binary);
-  par.seekg(GetSectionOffset(section));
-  const int n = par.get();
-  std::string text(size_t(n < 0 ? 0 : n), '\0');
-  par.read(text.data(), std::streamsize(text.size()));
-  return text;
-}
+using testing::ReadSettingText;
+using testing::WriteSettingText;
 
 // A first session lays out the program folder; then the work: a relief
 // with a raised block (unless `withRelief` is false) and, unless
@@ -221,11 +207,7 @@ TEST(ClearDrawingRun, ACloseInsideTheFontEditorSavesTheParkedSelection) {
   testing::WriteContourDrawing(Home(run));
   WriteSettingText(run.home, 9, Home(run));
   // The question at the end switched on.
-  {
-    std::fstream par(run.home / "ZARN.PAR", std::ios::in | std::ios::out | std::ios::binary);
-    par.seekp(GetSectionOffset(3) + 87);
-    par.put(0);
-  }
+  testing::AskAtTheEnd(run.home);
   ASSERT_EQ(run.Run(Started() + "key Ctrl+A\n" + Idle(20) + Click("216 10", 20) +
                     Click(kFontEditor, 60) + "close\n" + Idle(30) + "key Y\n" + Idle(30) +
                     "text \"A\"\n" + Idle(5) + "key Enter\n" + Idle(60)),

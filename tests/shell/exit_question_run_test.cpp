@@ -61,13 +61,7 @@ TFiles FirstSession(const ScriptedRun& run) {
   return kept;
 }
 
-// Switches the question at the end on in the settings the first session
-// wrote.
-void AskAtTheEnd(const fs::path& home) {
-  std::fstream par(home / "ZARN.PAR", std::ios::in | std::ios::out | std::ios::binary);
-  par.seekp(GetSectionOffset(3) + 87);
-  par.put(0);
-}
+using testing::AskAtTheEnd;
 
 // The screen at the close shows the question: its box's blue caption bar.
 void ExpectQuestionShown(const ScriptedRun& run) {

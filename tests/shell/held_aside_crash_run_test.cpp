@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/close_box_run.h"
 #include "support/element_file_io.h"
 #include "support/crash_points.h"
+#include "support/relief_insert_steps.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -66,20 +68,22 @@ bool GivenBackTwice(const TCrashPoint& point, const std::map<std::string, std::s
 // second start the user's files are as a whole run closed before the
 // command's first step (`before`) or after its last leaves them. `changes`,
 // when given: the command's whole run changes them (a command closed while
-// it waits changes nothing).
+// it waits changes nothing). `size`: the window's, for the command's
+// clicks; `files`: the ones compared.
 void ExpectBeforeOrAfter(const char* tag, const CrashPointRun::TLay& lay,
                          const std::string& upTo, const std::string& command,
-                         std::optional<bool> changes) {
-  CrashPointRun crash(tag);
+                         std::optional<bool> changes, const std::string& size = "800x600",
+                         const std::vector<std::string>& files = kUserFiles) {
+  CrashPointRun crash(tag, size);
   crash.RunWhole(lay, testing::Started() + upTo + "close\n", kRestart);
-  const auto before = FileBytes(crash.Home(), kUserFiles);
+  const auto before = FileBytes(crash.Home(), files);
   crash.RunWhole(lay, testing::Started() + upTo + command + "close\n", kRestart);
-  const auto after = FileBytes(crash.Home(), kUserFiles);
+  const auto after = FileBytes(crash.Home(), files);
   if (changes) ASSERT_EQ(before != after, *changes) << "the command's whole run";
   const uint64_t calls = crash.ForEveryCall(
       lay, testing::Started() + upTo + "stops\n" + command + "close\n", kRestart,
       [&](const TCrashPoint& point, const fs::path& home) {
-        const auto now = FileBytes(home, kUserFiles);
+        const auto now = FileBytes(home, files);
         if (GivenBackTwice(point, now, before, after)) return;
         EXPECT_TRUE(now == before || now == after)
             << "after a stop before call " << point.line << ":" << Sizes(now) << "; before:"
@@ -175,6 +179,65 @@ TEST(HeldAsideCrashRun, MagicWandAfterSelectAll) {
                           testing::Settled("178 255") + testing::Settled("60 575") +
                           testing::Settled("761 94"),
                       true);
+}
+
+// Insert relief at 1280 x 800 on a flat relief of 80 x 80 cells: the tool
+// tip placed at (30, 20) and stamped by "Calculate". The stamp and the
+// object that records it (its property record, its rectangle in the
+// relief's drawing layer, 15) come together or not at all.
+TEST(HeldAsideCrashRun, InsertRelief) {
+  ExpectBeforeOrAfter(
+      "crash-insert",
+      [](const fs::path& home) {
+        testing::WriteFlatRelief((home / "RELAR0.TMR").string(), 80, 0.5f);
+        testing::WriteToolTip(home / "TOOL.ZRL");
+      },
+      testing::ReliefTabAt1280(),
+      testing::ToolTipInsertedAtThirtyTwenty() + "settle\n" + Idle(60), true, "1280x800",
+      {"RELAR0.TMR", "EIGENSCH.TMP", "Layer15.TMP"});
+}
+
+// The session's end with the save question on: "Yes", the drawing (a
+// rectangle in layer 0, one in layer 2) saved as A.SLD, then the work files cleared. After a stop anywhere and a second
+// start (its own question at the end left with Escape) the drawing is
+// whole or cleared, never half cleared under the name A.SLD, and A.SLD,
+// once there, is the whole save byte for byte.
+TEST(HeldAsideCrashRun, TheExitsClearingAfterASave) {
+  const testing::ScriptedRun first("crash-exit-first");
+  ASSERT_EQ(first.Run(testing::Started() + "close\n"), 0);
+  testing::AskAtTheEnd(first.home);
+  const auto lay = [&](const fs::path& home) {
+    fs::copy(first.home, home, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    testing::WriteClosedRectangle((home / "Layer0.TMP").string(), 10, 10, 30, 20);
+    testing::WriteClosedRectangle((home / "Layer2.TMP").string(), 40, 10, 60, 20);
+  };
+  const std::string restart = kRestart + "key Esc\n" + Idle(5);
+  CrashPointRun crash("crash-exit");
+  // The save as dialog opens in the first session's folder: the name typed
+  // with its folder.
+  const std::string yes = "close\n" + Idle(30) + "key Y\n" + Idle(30) + "text \"" +
+                          (crash.Home() / "A").string() + "\"\n" + Idle(5) + "key Enter\n" +
+                          Idle(60);
+  crash.RunWhole(lay, testing::Started() + "close\n" + Idle(20) + "key Esc\n" + Idle(5), restart);
+  const auto before = testing::UserFiles(crash.Home());
+  ASSERT_FALSE(fs::exists(crash.Home() / "A.SLD"));
+  crash.RunWhole(lay, testing::Started() + yes, restart);
+  const auto after = testing::UserFiles(crash.Home());
+  ASSERT_NE(before, after) << "the whole run cleared nothing";
+  const std::string saved = testing::ReadWholeFile(crash.Home() / "A.SLD");
+  ASSERT_GT(saved.size(), 0u);
+  const uint64_t calls = crash.ForEveryCall(
+      lay, testing::Started() + "stops\n" + yes, restart,
+      [&](const TCrashPoint& point, const fs::path& home) {
+        const auto now = testing::UserFiles(home);
+        EXPECT_TRUE(now == before || now == after)
+            << "half cleared after a stop before call " << point.line << ":" << Sizes(now)
+            << "; before:" << Sizes(before) << "; after:" << Sizes(after);
+        if (fs::exists(home / "A.SLD"))
+          EXPECT_TRUE(testing::ReadWholeFile(home / "A.SLD") == saved)
+              << "A.SLD is not the whole save: " << fs::file_size(home / "A.SLD") << " bytes";
+      });
+  EXPECT_LE(calls, 150u);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <regex>
 #include <string>
 #include <utility>
 
+#include "foundation/settings_file.h"
 #include "platform/bitmap_store.h"
 #include "platform/canvas.h"
 #include "support/pixel_checks.h"
@@ -128,6 +130,32 @@ inline void ExpectReliefKeptOverCloseAndRestart(
   EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "at the close";
   ASSERT_EQ(run.Run(Started() + "close\n"), 0);
   EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "after a restart";
+}
+
+// A string setting (a length byte and the text) of the settings file a
+// first session wrote, and reading it back.
+inline void WriteSettingText(const std::filesystem::path& home, int16_t section,
+                             const std::string& text) {
+  std::fstream par(home / "ZARN.PAR", std::ios::in | std::ios::out | std::ios::binary);
+  par.seekp(GetSectionOffset(section));
+  par.put(char(text.size()));
+  par.write(text.data(), std::streamsize(text.size()));
+}
+inline std::string ReadSettingText(const std::filesystem::path& home, int16_t section) {
+  std::ifstream par(home / "ZARN.PAR", std::ios::binary);
+  par.seekg(GetSectionOffset(section));
+  const int n = par.get();
+  std::string text(size_t(n < 0 ? 0 : n), '\0');
+  par.read(text.data(), std::streamsize(text.size()));
+  return text;
+}
+
+// Switches the save question at the session's end on (settings section 3,
+// byte 87 = 0) in the settings a first session wrote.
+inline void AskAtTheEnd(const std::filesystem::path& home) {
+  std::fstream par(home / "ZARN.PAR", std::ios::in | std::ios::out | std::ios::binary);
+  par.seekp(GetSectionOffset(3) + 87);
+  par.put(0);
 }
 
 // The user's files in a program folder, by name: the relief, the layer

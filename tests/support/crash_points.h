@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/scripted_run.h"
@@ -29,7 +30,9 @@ struct TCrashPoint {
 
 class CrashPointRun {
  public:
-  explicit CrashPointRun(const std::string& tag) : run_(tag) {}
+  // `size`: the window's, for the command's clicks.
+  explicit CrashPointRun(const std::string& tag, std::string size = "800x600")
+      : run_(tag), size_(std::move(size)) {}
 
   using TLay = std::function<void(const std::filesystem::path& home)>;
   using TCheck = std::function<void(const TCrashPoint&, const std::filesystem::path& home)>;
@@ -46,7 +49,7 @@ class CrashPointRun {
     for (uint64_t n = 1; n <= calls.size(); ++n) {
       Fresh(lay);
       std::filesystem::remove(Log());
-      const int code = run_.Run(script, "800x600",
+      const int code = run_.Run(script, size_,
                                 {"ZARN_STOP_AT_FILE_CALL=" + std::to_string(n),
                                  "ZARN_FILE_CALL_LOG=" + Log().string()});
       TCrashPoint point;
@@ -66,7 +69,7 @@ class CrashPointRun {
   // leaves it for the next start.
   void RunWhole(const TLay& lay, const std::string& script, const std::string& restart) {
     Fresh(lay);
-    run_.Run(script);
+    run_.Run(script, size_);
     run_.Run(restart);
   }
 
@@ -89,11 +92,12 @@ class CrashPointRun {
   std::vector<std::string> CountCalls(const TLay& lay, const std::string& script) {
     Fresh(lay);
     std::filesystem::remove(Log());
-    run_.Run(script, "800x600", {"ZARN_FILE_CALL_LOG=" + Log().string()});
+    run_.Run(script, size_, {"ZARN_FILE_CALL_LOG=" + Log().string()});
     return LogLines();
   }
 
   ScriptedRun run_;
+  std::string size_;
 };
 
 // The bytes of the named files of a folder (a missing file: absent from

@@ -12,6 +12,8 @@
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/main_window.h"
 #include "foundation/short_strings.h"
 #include "foundation/texts.h"
@@ -346,6 +348,39 @@ bool PutRectangleIntoLayer(float tag) {
   return true;
 }
 
+// The object's property record and its rectangle in the list go into two
+// files one after the other; until both stand, copies of both are held (on
+// disk too), so that a kill in between puts back the list as before the
+// command along with the relief. False when a copy could not be made.
+std::string ListFile(size_t i) {
+  const std::string name = i == 0 ? kPropertiesFile : ReliefDrawingLayerFile;
+  return !name.empty() && name[0] == '/' ? name : WorkFolder + name;
+}
+std::string ListCopy(size_t i) {
+  const std::string file = ListFile(i);
+  return file.substr(0, file.rfind('.')) + ".INS";
+}
+bool HoldObjectList() {
+  for (size_t i = 0; i < 2; ++i) {
+    if (!FileExists(ListFile(i))) {
+      HoldAside("", ListFile(i));
+      continue;
+    }
+    ForgetHeldFrom(ListCopy(i));
+    if (!CopyFileAtomically(ListFile(i), ListCopy(i))) return false;
+    HoldAside(ListCopy(i), ListFile(i));
+  }
+  return true;
+}
+// The list as before the command (the object could not be listed).
+void PutBackObjectList() {
+  for (size_t i = 0; i < 2; ++i)
+    if (FileExists(ListCopy(i))) (void)CopyFileAtomically(ListCopy(i), ListFile(i));
+}
+void DropObjectListCopies() {
+  for (size_t i = 0; i < 2; ++i) DeleteFileIfExists(ListCopy(i));
+}
+
 void StoreInsertLine(const TReliefPlacement& p, std::string storedName) {
   ReliefNameInProject(storedName, kNameLength);
   TReliefInsertProps props;
@@ -452,8 +487,18 @@ bool RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedNam
   }
   const bool cut = stamps && StampOutline(p.P, p.S, p.Mode, r.outline, 1, workingName, p.Theta);
   const float tag = WriteObjectRectangle(r.outline);
+  const bool held = stamps && HoldObjectList();
+  if (stamps && !held) {
+    RestoreReliefBackup();
+    DropObjectListCopies();
+    ShowError(kTextWriteError);
+    DropSelection();
+    RedrawDrawing(ReliefDrawingLayerFile, kReliefView);
+    return false;
+  }
   StoreInsertLine(p, storedName);
   const bool listed = PutRectangleIntoLayer(tag);
+  if (stamps && !listed) PutBackObjectList();
   if (stamps) {
     // Until the object stands in the list the relief before the stamp is
     // held (on disk too): a kill in between gets it back at the next start.
@@ -463,6 +508,7 @@ bool RunReliefInsert(TReliefPlacement& p, uint8_t reEdit, std::string& storedNam
       ReleaseParkedRelief(ReliefBackupName());
     else
       RestoreReliefBackup();
+    DropObjectListCopies();
   }
   if (!listed) ShowError(kTextWriteError);
   DropSelection();

@@ -23,6 +23,7 @@
 #include "support/close_box_run.h"
 #include "support/file_size_limit.h"
 #include "support/pixel_checks.h"
+#include "support/relief_insert_steps.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
@@ -34,24 +35,13 @@ using testing::Click;
 using testing::Idle;
 using testing::ReadWholeFile;
 
-// A tool's conical tip: 21 x 21 cells of 0.5 mm, 5 mm high with its tip
-// over column 8 and row 12 from the bottom, falling 1 mm a millimetre (row
-// 0 of the file is the top, row 20 from the bottom).
-void WriteToolTip(const std::filesystem::path& file) {
-  testing::WriteReliefFrom(file.string(), 21, 21, 0.5f, "Tool", [](int row, int column) {
-    const double d = 0.5 * std::hypot(column - 8, 20 - row - 12);
-    return std::max(0L, std::lround(100 * (5 - d)));
-  });
-}
+using testing::WriteToolTip;
 
 // As in the first test: the file, "Values", X 30, Y 20, OK, a click on
 // "Calculate".
 std::string ToolTipStampedAtThirtyTwenty() {
-  return Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10) + Click("1204 109", 300) +
-         "settle\nkey Alt+W\n" + Idle(20) + Click("264 249", 0) + "settle\n" + Idle(30) +
-         "text \"TOOL.ZRL\"\nkey Enter\nsettle\n" + Idle(30) + Click("1128 431", 30) +
-         "settle\n" + "text \"30\"\nkey Enter\n" + Idle(3) + "text \"20\"\nkey Enter\n" +
-         Idle(3) + Click("698 302", 30) + "settle\n" + Idle(10) + Click("1134 599", 0);
+  return testing::Started() + testing::ReliefTabAt1280() +
+         testing::ToolTipInsertedAtThirtyTwenty();
 }
 
 TEST(ReliefInsertRun, ATypedPlacementStampsTheToolTipIntoTheRelief) {
