@@ -44,26 +44,6 @@ std::string Sizes(const std::map<std::string, std::string>& files) {
   return text;
 }
 
-// The session's end gives the selection back by appending it to its layer,
-// then empties the selection file; a stop in between leaves it in both, and
-// the next start appends it again. That is the give-back's own (the
-// selection's mark on disk, which records the layer's length before the
-// append, cuts the layer back), not a hold's: with everything selected, the
-// layer then holds its records twice, as before the command or as after it.
-bool GivenBackTwice(const TCrashPoint& point, const std::map<std::string, std::string>& now,
-                    const std::map<std::string, std::string>& before,
-                    const std::map<std::string, std::string>& after) {
-  if (point.line.find(" create ") == std::string::npos || !point.line.ends_with("/VekAR1.TMP") ||
-      !now.count("Layer0.TMP"))
-    return false;
-  const std::string& found = now.at("Layer0.TMP");
-  for (const auto* files : {&before, &after}) {
-    const std::string layer = files->count("Layer0.TMP") ? files->at("Layer0.TMP") : "";
-    if (found == layer + layer) return true;
-  }
-  return false;
-}
-
 // Runs `command` stopped at each of its calls: after every stop and a
 // second start the user's files are as a whole run closed before the
 // command's first step (`before`) or after its last leaves them. `changes`,
@@ -84,7 +64,6 @@ void ExpectBeforeOrAfter(const char* tag, const CrashPointRun::TLay& lay,
       lay, testing::Started() + upTo + "stops\n" + command + "close\n", kRestart,
       [&](const TCrashPoint& point, const fs::path& home) {
         const auto now = FileBytes(home, files);
-        if (GivenBackTwice(point, now, before, after)) return;
         EXPECT_TRUE(now == before || now == after)
             << "after a stop before call " << point.line << ":" << Sizes(now) << "; before:"
             << Sizes(before) << "; after:" << Sizes(after);
