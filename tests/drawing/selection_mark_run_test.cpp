@@ -89,6 +89,26 @@ TEST(SelectionMarkRun, DeselectPickedAfterSelectAllAndAClosedWindowKeepsTheLayer
   EXPECT_TRUE(Layer0Whole(run.home, d)) << "after a second start";
 }
 
+// The same killed while it waits: the layer's records wait parked, their
+// hold recorded on disk, and the next start puts them back.
+TEST(SelectionMarkRun, DeselectPickedAfterSelectAllAndAKillKeepsTheLayer) {
+  const TDrawing d(301);
+  const testing::ScriptedRun run("deselect-picked-kill");
+  d.Write(run.home);
+  const size_t bytes = testing::RecordBytes(d.Layer0()).size();
+  ASSERT_TRUE(run.RunKilledWhen(
+      kStarted + "key Ctrl+A\n" + Idle(10) + "click 400 300 right\n" + Idle(10) +
+          "click 470 369\n" + Idle(20) + kWaitForTheKill,
+      [&] {
+        return fs::exists(run.home / "VekARH0.TMP") && fs::exists(run.home / "VekHold.LST") &&
+               fs::file_size(run.home / "VekARH0.TMP") == bytes &&
+               fs::file_size(run.home / "Layer0.TMP") == 0;
+      }));
+  // The next start tells, the message answered.
+  ASSERT_EQ(run.Run(Idle(60) + "key Enter\n" + Idle(20) + kStarted + "close\n" + Idle(20)), 0);
+  EXPECT_TRUE(Layer0Whole(run.home, d)) << "after a second start";
+}
+
 TEST(SelectionMarkRun, ASelectionOfLayer2LeftByAKillGoesBackToLayer2) {
   const TDrawing d(301);
   const testing::ScriptedRun run("layer2-kill");
