@@ -135,7 +135,7 @@ void FlashGap(const TElementRec& e, const TElementRec& s) {
 
 bool CutContourByNearestEnd(const std::string& layerFile, const std::string& targetFile,
                             const TProfilePointRec& point, bool& isStart, bool& found,
-                            float maximum) {
+                            float maximum, bool behind) {
   found = false;
   isStart = true;
   const TRecordList records = ReadRecordFile(layerFile);
@@ -172,23 +172,25 @@ bool CutContourByNearestEnd(const std::string& layerFile, const std::string& tar
   int32_t end = result + 1;
   while (end < int32_t(records.size()) && records[size_t(end)].Op != kOpMove) ++end;
   const TRecordList contour(records.begin() + result, records.begin() + end);
-  if (!WriteWorkRecords(targetFile, contour)) return false;
+  const int64_t bytes = int64_t(sizeof(TElementRec));
+  const int64_t held = behind && FileExists(targetFile) ? GetFileSize(targetFile) : 0;
+  if (behind ? !AppendRecordFile(targetFile, contour) : !WriteWorkRecords(targetFile, contour))
+    return false;
   DrawRecordList(contour, kSelectedColour);
   if (targetFile == SelectionFilePath()) {
     // A cut into the selection file: the layer is replaced whole once the
     // selection's mark says so, and the contour is then the user's.
     TRecordList rest(records.begin(), records.begin() + result);
     rest.insert(rest.end(), records.begin() + end, records.end());
-    const int64_t bytes = int64_t(sizeof(TElementRec));
     if (!BeginCutIntoSelection(layerFile, int64_t(records.size()) * bytes,
-                               int64_t(rest.size()) * bytes, 0) ||
+                               int64_t(rest.size()) * bytes, held) ||
         !ReplaceRecordFile(layerFile, rest)) {
-      CreateEmptyFile(targetFile);
+      TruncateBytes(targetFile, held);
       return false;
     }
     EndCutIntoSelection(layerFile);
   } else if (!RemoveRecordRange(layerFile, result, end)) {
-    CreateEmptyFile(targetFile);
+    TruncateBytes(targetFile, held);
     return false;
   }
   found = true;
@@ -253,7 +255,7 @@ int32_t NearestSegmentContourStart(const TRecordList& records, float x, float y)
 }
 
 void JoinTwoLines() {
-  const std::string layer = CurrentLayerPath(), other = WorkFilePath("VekAR2.TMP");
+  const std::string layer = CurrentLayerPath(), work = WorkFilePath(kSelectionFileName);
   const int16_t colour = CurrentLayerColour();
   TRecordList picked, path;
   if (!TakeLineByPickedEnd(picked, path)) return;
@@ -261,16 +263,19 @@ void JoinTwoLines() {
   TProfilePointRec c{};
   bool typed = false;
   if (RubberBandPoint(path.back(), c, typed)) {
-    // The second line waits beside the first, which stays in the selection
-    // file until the joined one stands in the layer.
+    // The second line joins the first in the selection file, behind it,
+    // where a close or a later start finds both until the joined one stands
+    // in the layer.
     const float r = RecordDistance(s1, TElementRec{kOpDraw, c.X, c.Y, 0});
     bool secondIsStart = false, second = false;
-    if (!CutContourByNearestEnd(layer, other, c, secondIsStart, second, r)) {
+    if (!CutContourByNearestEnd(layer, work, c, secondIsStart, second, r, true)) {
       HandPickedContoursBack(picked);
       return;
     }
     if (second) {
-      const TRecordList taken = ReadRecordFile(other);
+      const TRecordList both = ReadRecordFile(work);
+      const TRecordList taken(both.begin() + int64_t(std::min(picked.size(), both.size())),
+                              both.end());
       picked.insert(picked.end(), taken.begin(), taken.end());
       const TRecordList turned = secondIsStart ? taken : Reversed(taken, colour);
       if (!turned.empty()) {

@@ -1,10 +1,10 @@
 // Joining, continuing, closing and deleting contours of the current layer,
 // picked by one of their end points or by their nearest segment. An edited
 // contour is written back at the end of the layer file, drawn in the
-// layer's colour; the work files "VekAR1.TMP" (emptied at the end of every
-// command) and "VekAR2.TMP" hold the picked contours meanwhile (Join end
-// points keeps both in the selection file), and they go back to the layer
-// when the edited one cannot be written whole.
+// layer's colour; the selection file "VekAR1.TMP" (emptied at the end of
+// every command) holds the picked contours meanwhile, the second behind the
+// first, where a close or a later start finds them, and they go back to the
+// layer when the edited one cannot be written whole.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +25,13 @@ constexpr uint16_t kTextPickPoint = 32;
 
 // The contour whose start or end point lies nearest the point (XY distance
 // strictly below maximum; at equal distance the earlier candidate) is cut
-// out of layerFile and becomes the whole content of targetFile, drawn in
-// colour 12. isStart: its start point was the nearer end. A short write
-// shows text 8, leaves layerFile as it was (found false) and gives false.
+// out of layerFile and becomes the whole content of targetFile (behind: is
+// added behind what targetFile holds), drawn in colour 12. isStart: its
+// start point was the nearer end. A short write shows text 8, leaves
+// layerFile and targetFile as they were (found false) and gives false.
 [[nodiscard]] bool CutContourByNearestEnd(const std::string& layerFile, const std::string& targetFile,
                             const TProfilePointRec& point, bool& isStart, bool& found,
-                            float maximum);
+                            float maximum, bool behind = false);
 
 // The first record of the file for kind 11, otherwise its last record;
 // a record of op 0 when the file holds none.

@@ -613,9 +613,10 @@ void TakeContourByEndPoint(const std::string& sourceFile, const std::string& tar
   }
   target.CloseFile();
   if (cut && targetFile == SelectionFilePath()) {
-    // Into the selection file: a cut that marks the contour as the user's.
-    if (!CutOutBeside(source, sourceFile, result, end, size, 0)) {
-      TruncateBytes(targetFile, 0);
+    // Into the selection file: a cut that marks the contour as the user's,
+    // behind what the selection held (the user's too when it was marked so).
+    if (!CutOutBeside(source, sourceFile, result, end, size, held)) {
+      TruncateBytes(targetFile, int64_t(held) * kRecordBytes);
       return;
     }
   } else if (cut) {

@@ -14,6 +14,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
+#include "support/small_contour_drawing.h"
 
 namespace zarn {
 namespace {
@@ -163,6 +164,69 @@ TEST(SelectionTransformCrashRun, EveryContourStandsWholeAfterAStopAtAnyCallOfThe
     EXPECT_GE(judged, 2u);
     EXPECT_LE(calls, 150u);
   }
+}
+
+// The joins of two contours of the layer at their nearby ends, stopped in
+// the same way: the two lines come back as they stood or stand joined
+// once, and the other contours stay as they are. Layer 0: the square A,
+// the lines L1 (30, 40)-(45, 40) and L2 (46, 40)-(60, 40), whose ends lie
+// one unit apart, and the triangle C.
+const Records kLineOne = {testing::Move(30, 40), testing::Draw(45, 40)};
+const Records kLineTwo = {testing::Move(46, 40), testing::Draw(60, 40)};
+const Records kTriangle = {testing::Move(70, 10), testing::Draw(90, 10), testing::Draw(80, 25),
+                           testing::Draw(70, 10)};
+Records JoinDrawing() {
+  return testing::Joined({testing::Square(10, 10, 20, 20), kLineOne, kLineTwo, kTriangle});
+}
+
+void LayJoin(const fs::path& home) {
+  Lay(home);
+  testing::PutRecords((home / "Layer0.TMP").string(), JoinDrawing());
+}
+
+// `steps` (from the `stops` step on) join L1's end to L2's start: a gap of
+// one unit, so L1 runs on over a bridge to L2's start.
+void ExpectTheLinesJoinedOnceOrNotAtAll(const std::string& tag, const std::string& steps) {
+  const Records joined = {testing::Move(30, 40), testing::Draw(45, 40), testing::Draw(46, 40),
+                          testing::Draw(60, 40)};
+  const std::vector<std::string> before = Contours(JoinDrawing());
+  const std::vector<std::string> after =
+      Contours(testing::Joined({testing::Square(10, 10, 20, 20), kTriangle, joined}));
+  testing::CrashPointRun crash(tag);
+  const std::string script = kStarted + "stops\n" + steps + "close\n" + Idle(20);
+  crash.RunWhole(LayJoin, script, kRestart);
+  ASSERT_EQ(UsersContours(crash.Home()), after) << "the command did not run whole";
+  const uint64_t calls = crash.ForEveryCall(
+      LayJoin, script, kRestart, [&](const testing::TCrashPoint& point, const fs::path& home) {
+        EXPECT_TRUE(WholeRecords(home / "Layer0.TMP"));
+        EXPECT_TRUE(WholeRecords(home / "VekAR1.TMP"));
+        const std::vector<std::string> found = UsersContours(home);
+        EXPECT_TRUE(found == before || found == after)
+            << (point.stopped ? "" : "(ran to its end) ") << found.size()
+            << " contours, not the drawing as before or as after the join";
+      });
+  EXPECT_LE(calls, 150u);
+}
+
+std::string At(float x, float y) { return testing::PixelAt(x, y); }
+
+// The Nodes menu (105, 10) and its item, by its row.
+std::string NodesCommand(int row) {
+  return Click("105 10", 5) + "click 150 " + std::to_string(row) + "\n" + Idle(10);
+}
+
+TEST(SelectionTransformCrashRun, JoinEndPointsJoinsTheTwoLinesOnceOrLeavesThemAsTheyStood) {
+  // Join end points, one click at L1's end: L2's start is the nearest end
+  // left.
+  ExpectTheLinesJoinedOnceOrNotAtAll(
+      "join-end-points-crash", NodesCommand(300) + "click " + At(45, 40) + "\n" + Idle(20));
+}
+
+TEST(SelectionTransformCrashRun, JoinTwoLinesJoinsTheTwoLinesOnceOrLeavesThemAsTheyStood) {
+  // Join two lines: L1 picked at its end, the band's point at L2's start.
+  ExpectTheLinesJoinedOnceOrNotAtAll(
+      "join-two-lines-crash", NodesCommand(317) + "click " + At(45, 40) + "\n" + Idle(20) +
+                                  "click " + At(46, 40) + "\n" + Idle(20));
 }
 
 }  // namespace ZARN_UNITY_ID
