@@ -90,6 +90,12 @@ bool HoldsContour(const std::string& fileName) {
   return false;
 }
 
+// The records of the file behind its first `count`: what a take appended.
+TRecordList RecordsBehind(const std::string& fileName, size_t count) {
+  const TRecordList all = ReadRecordFile(fileName);
+  return TRecordList(all.begin() + int64_t(std::min(count, all.size())), all.end());
+}
+
 // The common start of JoinTwoLines and ContinueContour: the contour picked
 // near one of its ends leaves the layer for the selection file (picked, as
 // it stood there); path is the same contour turned so that the picked end is
@@ -273,9 +279,7 @@ void JoinTwoLines() {
       return;
     }
     if (second) {
-      const TRecordList both = ReadRecordFile(work);
-      const TRecordList taken(both.begin() + int64_t(std::min(picked.size(), both.size())),
-                              both.end());
+      const TRecordList taken = RecordsBehind(work, picked.size());
       picked.insert(picked.end(), taken.begin(), taken.end());
       const TRecordList turned = secondIsStart ? taken : Reversed(taken, colour);
       if (!turned.empty()) {
@@ -332,8 +336,7 @@ void JoinAtEndPoints() {
   bool bridge = false;
   TRecordList result;
   if (k2 != 0) {
-    const TRecordList both = ReadRecordFile(work);
-    const TRecordList taken(both.begin() + int64_t(std::min(one.size(), both.size())), both.end());
+    const TRecordList taken = RecordsBehind(work, one.size());
     picked.insert(picked.end(), taken.begin(), taken.end());
     bool secondAtStart = k2 == kOpMove;
     const bool turn = (k1 == kOpMove) == secondAtStart;
