@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/contour_disk_fixture.h"
 #include "support/element_file_io.h"
@@ -23,8 +24,6 @@ namespace fs = std::filesystem;
 using testing::Idle;
 using testing::ReadWholeFile;
 using testing::RecordBytes;
-
-const std::string kStarted = Idle(60) + "key Space\n" + Idle(10) + "key Esc\n" + Idle(10);
 
 // The file holds the contours, each once, and nothing else.
 ::testing::AssertionResult HoldsEachOnce(const fs::path& file,
@@ -58,11 +57,11 @@ TEST(ParkedSelectionFullDiskRun, AFailedExitASelectionIn2DAndAKillLeaveBothToThe
   // full disk takes no picture), and the program waits for the kill.
   const testing::HeldScriptStep held(run.base / "parked.bmp");
   const fs::path picked = run.base / "picked.bmp";
-  const std::string script = kStarted + "key Ctrl+A\n" + Idle(20) + "click 723 109\nsettle\n" +
-                             Idle(20) + held.Step() + "click 670 109\n" + Idle(30) +
-                             "key Enter\n" + Idle(20) + "click 10 100\n" + Idle(20) + "click " +
-                             testing::PixelAt(30, 75) + "\n" + Idle(20) + run.Shot("picked.bmp") +
-                             "idle 1000000\n";
+  const std::string script =
+      testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(20) + "click 723 109\nsettle\n" +
+      Idle(20) + held.Step() + "click 670 109\n" + Idle(30) + "key Enter\n" + Idle(20) +
+      "click 10 100\n" + Idle(20) + "click " + testing::PixelAt(30, 75) + "\n" + Idle(20) +
+      run.Shot("picked.bmp") + "idle 1000000\n";
   const rlim_t limit = testing::FullDiskLimits(0, int64_t(layer0.size()))[2];
   bool parked = false, limited = false, released = false, killed = false;
   {
@@ -94,8 +93,8 @@ TEST(ParkedSelectionFullDiskRun, AFailedExitASelectionIn2DAndAKillLeaveBothToThe
   EXPECT_NE(session.find("IOResult", module), std::string::npos) << "no write failed";
 
   // A start with room: its messages answered, then the window closed.
-  ASSERT_EQ(run.Run(Idle(60) + "key Enter\n" + Idle(20) + "key Enter\n" + Idle(20) + kStarted +
-                    "close\n" + Idle(20)),
+  ASSERT_EQ(run.Run(Idle(60) + "key Enter\n" + Idle(20) + "key Enter\n" + Idle(20) +
+                    testing::ToTheMainScreen() + "close\n" + Idle(20)),
             0);
   EXPECT_TRUE(HoldsEachOnce(home / "Layer0.TMP", {d.A, d.B, d.C}));
   EXPECT_TRUE(HoldsEachOnce(home / "Layer2.TMP", {d.Square2}));
