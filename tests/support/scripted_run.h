@@ -89,17 +89,30 @@ class ScriptedRun {
   // did not hold within `patience`.
   bool RunKilledWhen(const std::string& script, const std::function<bool()>& ready,
                      std::chrono::seconds patience = std::chrono::seconds(300)) const {
-    const TStartedProgram started = StartProgram(Arguments(script, "800x600", {}), Scratch(), true);
-    bool killed = false;
+    return KillWhen(Start(script), ready, patience);
+  }
+  // The same in steps, for a test that acts on the running program before
+  // the kill: the program started on the script (not waited for) ...
+  TStartedProgram Start(const std::string& script) const {
+    return StartProgram(Arguments(script, "800x600", {}), Scratch(), true);
+  }
+  // ... whether `ready` comes to hold while it runs (asked between short
+  // waits; false when it ended first or `patience` ran out) ...
+  static bool HoldsWhileRunning(const TStartedProgram& started, const std::function<bool()>& ready,
+                                std::chrono::seconds patience = std::chrono::seconds(300)) {
     const auto until = std::chrono::steady_clock::now() + patience;
     while (started.pid > 0 && std::chrono::steady_clock::now() < until) {
-      if (::waitpid(started.pid, nullptr, WNOHANG) != 0) break;  // ended on its own
-      if (ready()) {
-        killed = ::kill(started.pid, SIGKILL) == 0;
-        break;
-      }
+      if (::waitpid(started.pid, nullptr, WNOHANG) != 0) return false;  // ended on its own
+      if (ready()) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return false;
+  }
+  // ... and its end by SIGKILL once `ready` holds (as RunKilledWhen).
+  bool KillWhen(const TStartedProgram& started, const std::function<bool()>& ready,
+                std::chrono::seconds patience = std::chrono::seconds(300)) const {
+    const bool killed =
+        HoldsWhileRunning(started, ready, patience) && ::kill(started.pid, SIGKILL) == 0;
     if (!killed && started.pid > 0) ::kill(started.pid, SIGKILL);
     int status = 0;
     std::string output, errors;
