@@ -41,6 +41,11 @@ namespace zarn {
 namespace {
 
 constexpr float kFixedCornerLimit = 0.6283185f;
+// The source contours oriented, and then prepared for the offset: the
+// selection itself is never rewritten, nor the intermediate, which may hold
+// the user's parked selection.
+inline constexpr const char* kOrientedFile = kContourScratchFile;
+inline constexpr const char* kPrepared = kPreparedContoursFile;
 constexpr int kMaxDirections = 6;
 
 enum LaserField : int {
@@ -145,24 +150,24 @@ void LaserContourOffset(const TContourMillParamRec& milling, const TToolRec& too
   const float d = milling.Allowance;
   if (!(d >= 0.001f)) {
     // A short copy leaves its file error pending, which stops the hatching.
-    (void)CopyFileBytes(kIntermediateFile, kLaserContoursFile, false);
+    (void)CopyFileBytes(kOrientedFile, kLaserContoursFile, false);
     return;
   }
   PendingErrorCode = 0;
   const float tol = OffsetTolerance(WorkArea, d);
-  ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, 0.0001f, -1.0f, tol, tool.TipRadius);
-  if (milling.Side == milling.FrameMode) ReverseContours(kSelectionFile, 12);
+  ReduceContourPoints(kOrientedFile, kPrepared, 12, 0.0001f, -1.0f, tol, tool.TipRadius);
+  if (milling.Side == milling.FrameMode) ReverseContours(kPrepared, 12);
   const uint8_t side = milling.Side == 2 ? 1 : 0;
   if (PendingErrorCode <= 0) {
     PendingErrorCode = 0;
-    PrepareContourOffset(kSelectionFile, side, tol,
+    PrepareContourOffset(kPrepared, side, tol,
                          float(double(milling.CornerAngle) * std::numbers::pi / 180.0),
                          kFixedCornerLimit);
     if (PendingErrorCode < 0) PendingErrorCode = 0;
   }
   if (PendingErrorCode == 0) {
     InitBox(box);
-    GetFileBox(kSelectionFile, false, box);
+    GetFileBox(kPrepared, false, box);
   }
   ClearStatusLine();
   CreateEmptyFile(kLaserContoursFile);
@@ -192,9 +197,11 @@ void LaserHatchDirections(const std::string& file, TLaserJob& job) {
   WriteSection(kHatchSection, &job.Hatch, sizeof job.Hatch);
   const THatchParamRec kept = h;
 
+  // Into the target layer, whichever layer is current.
+  const int16_t target = std::clamp<int16_t>(int16_t(job.Milling.TargetLayer), 0, HighestLayer);
   std::string layerFile;
-  CurrentLayerFileName(layerFile);
-  const int16_t colour = CurrentLayerColour();
+  LayerFileName(target, layerFile);
+  const int16_t colour = LayerColour(target);
   for (int k = 0; k < n && n <= kMaxDirections; ++k) {
     h.Angle = LaserDirectionAngle(k, n);
     // No direction is hatched from a part of the contours.
@@ -242,12 +249,13 @@ void LaserDirections() {
   if (exit != kExitCancel) {
     PendingErrorCode = 0;
     SaveUndo(6);
-    CreateEmptyFile(kIntermediateFile);
-    const bool appended = AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0);
-    // The orientation appends all or nothing: the selection goes only once
-    // its oriented copy stands whole in the intermediate file.
+    CreateEmptyFile(kOrientedFile);
+    const bool appended = AppendOrientedContours(kSelectionFile, kOrientedFile, false, true, 0);
+    // The orientation appends all or nothing: nothing is hatched from a
+    // part of the contours. The source contours stay the selection, as the
+    // user made it, all along, where a close or the next start finds them.
     const bool writeFailed = !appended || (ReliefState >= kErrReset && ReliefState <= kErrBlock) ||
-                             (ReliefState == 0 && RecordCountQuiet(kIntermediateFile) == 0);
+                             (ReliefState == 0 && RecordCountQuiet(kOrientedFile) == 0);
     if (writeFailed || ReliefState != 0) {
       if (writeFailed) ShowError(8);
       ClearStatusLine();
@@ -255,12 +263,13 @@ void LaserDirections() {
       RequestRedraw(2);
       return;
     }
-    // The source stands whole in the intermediate file.
-    DropSelection();
+    // The copy of the sign texts rendered without a selection is used up;
+    // the texts stay in their layer.
+    if (!hadSelection) DropSelection();
 
-    const int16_t layer = CurrentLayer;
+    // The current layer stays the source's: a close inside the command
+    // gives the selection back there.
     const int16_t target = std::clamp<int16_t>(int16_t(job.Milling.TargetLayer), 0, HighestLayer);
-    CurrentLayer = target;
     TMillingBlock block;
     BeginMillingBlock(target, job.Tool, kKindHatching,
                       job.Milling.SaveWithTool == 'J' && job.Milling.Tool >= 0, block);
@@ -297,18 +306,15 @@ void LaserDirections() {
       FreeElementArray(contours);
     }
     EndMillingBlock(job.PathBox, block);
-    CurrentLayer = layer;
     if (job.Milling.DeleteSource == 'N') {
       // Sign texts taken without a selection are still in the layer: their
-      // outlines would stand there twice.
-      if (hadSelection) {
-        // What cannot go back whole stays parked or selected (text 8 shown).
-        if (IntermediateToSelection() && !Deselect()) RequestRedraw(kViewDrawing);
-      } else {
-        CreateEmptyFile(kIntermediateFile);
-      }
-    } else if (!outline) {
-      DrawElementFile(kIntermediateFile, platform::kRop2CopyPen, BackgroundColour, 0);
+      // outlines would stand there twice. What cannot go back whole stays
+      // selected (text 8 shown).
+      if (hadSelection && !Deselect()) RequestRedraw(kViewDrawing);
+    } else {
+      // Consumed: the paths stand in their layer.
+      if (hadSelection) DropSelection();
+      if (!outline) DrawElementFile(kOrientedFile, platform::kRop2CopyPen, BackgroundColour, 0);
     }
     UpdateCurrentLayerCount();
     if (PendingErrorCode > 0) ShowEngineError();
