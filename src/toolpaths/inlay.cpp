@@ -365,6 +365,7 @@ void InlayShoulderCommand() {
     const float w1 = ToolWidthAtDepth(tool1);
     const float w2 = ToolWidthAtDepth(tool2);
     const float a = v.Allowance, s = v.ShoulderWidth, d = v.ShoulderDepth, p = v.Finishing;
+    const TBlockLayersHold held({v.Layer1, v.Layer2});
     CreateEmptyFileQuiet(kCollected);
     Header h1;
     WriteInlayHeader(kCollected, v.Layer1, tool1, v.Tool1, h1);
@@ -477,6 +478,7 @@ void InlayClearingCommand() {
     const float r = tool.TipRadius;
     const std::string target = LayerPath(v.Layer1);
     const int16_t colour = LayerColour(v.Layer1);
+    const TBlockLayersHold held({v.Layer1});
     BeginMillingBlock(v.Layer1, tool, kKindContour, v.SaveWithTool == 'J' && v.Tool1 >= 0, block);
     const float h = v.Allowance - w;
     const float q = (2.0f - v.Overlap / 50.0f) * r;

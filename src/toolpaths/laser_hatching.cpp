@@ -270,42 +270,45 @@ void LaserDirections() {
     // The current layer stays the source's: a close inside the command
     // gives the selection back there.
     const int16_t target = std::clamp<int16_t>(int16_t(job.Milling.TargetLayer), 0, HighestLayer);
-    TMillingBlock block;
-    BeginMillingBlock(target, job.Tool, kKindHatching,
-                      job.Milling.SaveWithTool == 'J' && job.Milling.Tool >= 0, block);
-    InitBox(job.PathBox);
-    InitBox(job.ContourBox);
-    LaserContourOffset(job.Milling, job.Tool, job.PathBox);
     const bool outline = job.Hatch.ContoursFlag == 'J';
-    TElementArray contours;
-    if (outline) {
-      LoadElementArray(kLaserContoursFile, contours);
-      for (int32_t i = 0; i < contours.Count; ++i) {
-        const TElementRec& r = contours.Records[size_t(i)];
-        if (r.Op != 10 && r.Op != 11 && r.Op != 12 && r.Op != 27) continue;
-        job.ContourBox.Min.X = std::min(float(job.ContourBox.Min.X), float(r.X));
-        job.ContourBox.Min.Y = std::min(float(job.ContourBox.Min.Y), float(r.Y));
-        job.ContourBox.Max.X = std::max(float(job.ContourBox.Max.X), float(r.X));
-        job.ContourBox.Max.Y = std::max(float(job.ContourBox.Max.Y), float(r.Y));
+    {
+      const TBlockLayersHold held({target});
+      TMillingBlock block;
+      BeginMillingBlock(target, job.Tool, kKindHatching,
+                        job.Milling.SaveWithTool == 'J' && job.Milling.Tool >= 0, block);
+      InitBox(job.PathBox);
+      InitBox(job.ContourBox);
+      LaserContourOffset(job.Milling, job.Tool, job.PathBox);
+      TElementArray contours;
+      if (outline) {
+        LoadElementArray(kLaserContoursFile, contours);
+        for (int32_t i = 0; i < contours.Count; ++i) {
+          const TElementRec& r = contours.Records[size_t(i)];
+          if (r.Op != 10 && r.Op != 11 && r.Op != 12 && r.Op != 27) continue;
+          job.ContourBox.Min.X = std::min(float(job.ContourBox.Min.X), float(r.X));
+          job.ContourBox.Min.Y = std::min(float(job.ContourBox.Min.Y), float(r.Y));
+          job.ContourBox.Max.X = std::max(float(job.ContourBox.Max.X), float(r.X));
+          job.ContourBox.Max.Y = std::max(float(job.ContourBox.Max.Y), float(r.Y));
+        }
+        UnionBox(job.PathBox, job.ContourBox, job.PathBox);
       }
-      UnionBox(job.PathBox, job.ContourBox, job.PathBox);
+      const int32_t pending = PendingErrorCode;
+      PendingErrorCode = 0;
+      LaserHatchDirections(kLaserContoursFile, job);
+      if (PendingErrorCode == 0) PendingErrorCode = pending;
+      if (outline) {
+        std::string layerFile;
+        LayerFileName(target, layerFile);
+        uint32_t written = 0;
+        // The outline is a copy; all or nothing, a failure shown.
+        if (AppendElementArray(layerFile, contours, written))
+          DrawElementFile(kLaserContoursFile, platform::kRop2CopyPen, LayerColour(target), 0);
+        else
+          ShowError(8);
+        FreeElementArray(contours);
+      }
+      EndMillingBlock(job.PathBox, block);
     }
-    const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
-    LaserHatchDirections(kLaserContoursFile, job);
-    if (PendingErrorCode == 0) PendingErrorCode = pending;
-    if (outline) {
-      std::string layerFile;
-      LayerFileName(target, layerFile);
-      uint32_t written = 0;
-      // The outline is a copy; all or nothing, a failure shown.
-      if (AppendElementArray(layerFile, contours, written))
-        DrawElementFile(kLaserContoursFile, platform::kRop2CopyPen, LayerColour(target), 0);
-      else
-        ShowError(8);
-      FreeElementArray(contours);
-    }
-    EndMillingBlock(job.PathBox, block);
     if (job.Milling.DeleteSource == 'N') {
       // Sign texts taken without a selection are still in the layer: their
       // outlines would stand there twice. What cannot go back whole stays
