@@ -35,10 +35,10 @@ TEST(InlayCrashRun, TheSourceAndTheTargetLayerStandWholeAfterAStopAtAnyCall) {
   // At 800 x 600: both selected; Toolpath, "Inlay", "Inlay clearing" into
   // the stored target layer 16 with the shipped tool 0, a V-cutter; OK,
   // and the warning about its flank answered.
-  const std::string script = testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(10) + Click("264 10", 5) +
-                             Click("297 266", 30) + Click("360 293", 30) + "stops\n" +
-                             "key F1\n" + Idle(30) + "key Enter\n" + Idle(30) + "settle\n" +
-                             Idle(20) + "close\n" + Idle(20);
+  const std::string script = testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(10) +
+                             Click("264 10", 5) + Click("297 266", 30) + Click("360 293", 30) +
+                             "stops\n" + "key F1\n" + Idle(30) + "key Enter\n" + Idle(30) +
+                             "settle\n" + Idle(20) + "close\n" + Idle(20);
   const std::string restart = testing::RestartAnswered();
   testing::CrashPointRun crash("inlay-crash");
   crash.RunWhole(Lay, script, restart);
