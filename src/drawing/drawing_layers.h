@@ -59,6 +59,9 @@ inline constexpr const char* kIntermediateFile = "VekArZw.TMP";    // the parked
 // oriented copy of the selection: never the intermediate, which may hold
 // the user's parked selection.
 inline constexpr const char* kContourScratchFile = "VekArZs.TMP";
+// A command's prepared copy of the selection (thinned, set in direction)
+// that its engine works from, while the selection stays as the user made it.
+inline constexpr const char* kPreparedContoursFile = "VekArZp.TMP";
 inline constexpr const char* kClipboardFile = "VekArZwC.TMP";      // the clipboard
 inline constexpr const char* kFrameFile = "RAHMEN.TMP";            // sign blank or material outline
 inline constexpr const char* kTextLineFile = "ZS01.TMP";           // text lines of the sign

@@ -10,7 +10,6 @@
 #include "drawing/machining_records.h"
 #include "drawing/orientation.h"
 #include "drawing/selection.h"
-#include "drawing/selection_parking.h"
 #include "drawing/undo.h"
 #include "fonts/text_line_file.h"
 #include "foundation/element_file_utils.h"
@@ -67,6 +66,11 @@ inline constexpr const char* kReduced = "VekAR9.TMP";
 inline constexpr const char* kFirstOffset = "VekAR10.TMP";
 inline constexpr const char* kSecondOffset = "VekAR11.TMP";
 inline constexpr const char* kCollected = "VekAR12.TMP";
+// The source contours oriented, and then prepared for the engine: the
+// selection itself is never rewritten, nor the intermediate, which may hold
+// the user's parked selection.
+inline constexpr const char* kOrientedFile = kContourScratchFile;
+inline constexpr const char* kPrepared = kPreparedContoursFile;
 
 constexpr int32_t kNothingToOffset = 100;
 constexpr int32_t kRetriesFailed = 103;
@@ -192,11 +196,11 @@ void InlayOffset(const std::string& source, const std::string& target,
 
 namespace {
 
-// The two offsets of a ring path into VekAR11.TMP; false when it holds
-// fewer than two records.
+// The two offsets of a ring path around the prepared contours into
+// VekAR11.TMP; false when it holds fewer than two records.
 bool RingOffsets(float b, float c) {
   if (std::fabs(b) <= 0.01f) {
-    return CopyScratch(kSelectionFile, kSecondOffset, false) &&
+    return CopyScratch(kPrepared, kSecondOffset, false) &&
            CountElementRecordsQuiet(kSecondOffset) >= 2;
   }
   TCorrectionSettingsRec s = Correction();
@@ -206,12 +210,12 @@ bool RingOffsets(float b, float c) {
   PendingErrorCode = 0;
   if (c < 0) {
     s.Side = s0;
-    InlayOffset(kSelectionFile, kFirstOffset, s, -c);
+    InlayOffset(kPrepared, kFirstOffset, s, -c);
   } else if (c > 0) {
     s.Side = uint8_t(1 - s0);
-    InlayOffset(kSelectionFile, kFirstOffset, s, c);
+    InlayOffset(kPrepared, kFirstOffset, s, c);
   } else {
-    CopyScratch(kSelectionFile, kFirstOffset, false);
+    CopyScratch(kPrepared, kFirstOffset, false);
   }
   if (PendingErrorCode <= 0 && CountElementRecordsQuiet(kFirstOffset) >= 2) {
     PendingErrorCode = 0;
@@ -270,30 +274,37 @@ void PatchInlayHeader(const std::string& file, const TBoxRec& box, Header& heade
 }
 
 // Steps 1 to 6 of the preparation; false when nothing is to be computed.
+// The source contours stay the selection, as the user made it, all along:
+// the sort, the orientation and the prepared contours are copies, so a
+// close or the next start finds the selection whole and marked.
 bool PrepareInlayContours(bool clearing, const TToolRec& tool1, const TToolRec* tool2) {
   HideCursor();
   SaveUndo(6);
-  if (clearing) ContourTreeSort(kSelectionFile, 0);
-  CreateEmptyFileQuiet(kIntermediateFile);
-  // The selection stays selected until its oriented copy stands whole.
-  if (!AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0)) {
+  std::string source = kSelectionFile;
+  if (clearing) {
+    if (!CopyScratch(kSelectionFile, kReduced, false)) {
+      ShowError(8);
+      PendingErrorCode = 0;
+      return false;
+    }
+    ContourTreeSort(kReduced, 0);
+    source = kReduced;
+  }
+  CreateEmptyFileQuiet(kOrientedFile);
+  if (!AppendOrientedContours(source, kOrientedFile, false, true, 0)) {
     ShowError(8);
     PendingErrorCode = 0;
     return false;
   }
-  // The warnings wait while the source contours are still the selection,
-  // where a close or the next start finds them.
   auto warn = [](const TToolRec& t) {
     if (t.BallRadius >= 0.001f) ShowWarning(GetText(1105, -39));
     if (t.FlankAngle >= 0.001f) ShowWarning(GetText(1505, -39) + "\r\n" + GetText(1263, -39));
   };
   warn(tool1);
   if (tool2 != nullptr) warn(*tool2);
-  // The source contours wait in the intermediate file now.
-  DropSelection();
-  ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, tool1.TipRadius, -1.0f, 1.0f,
+  ReduceContourPoints(kOrientedFile, kPrepared, 12, tool1.TipRadius, -1.0f, 1.0f,
                       clearing ? 0.00002f : 0.0001f);
-  if ((Run.Direction == 1) == (Run.Side == 2)) ReverseContours(kSelectionFile, 12);
+  if ((Run.Direction == 1) == (Run.Side == 2)) ReverseContours(kPrepared, 12);
   if (tool1.TipRadius + Run.Allowance <= 0.001f) {
     PendingErrorCode = kNoRadius;
     return false;
@@ -348,12 +359,13 @@ void InlayShoulderCommand() {
   if (!InlayShoulderDialog(v, tool1, tool2)) return;
   Run = v;
   PendingErrorCode = 0;
-  const int16_t current = CurrentLayer;
+  // The current layer stays the source's: a close inside the command gives
+  // the selection back there.
   if (PrepareInlayContours(false, tool1, &tool2)) {
     const float w1 = ToolWidthAtDepth(tool1);
     const float w2 = ToolWidthAtDepth(tool2);
     const float a = v.Allowance, s = v.ShoulderWidth, d = v.ShoulderDepth, p = v.Finishing;
-    CurrentLayer = v.Layer1;
+    const TBlockLayersHold held({v.Layer1, v.Layer2});
     CreateEmptyFileQuiet(kCollected);
     Header h1;
     WriteInlayHeader(kCollected, v.Layer1, tool1, v.Tool1, h1);
@@ -364,7 +376,6 @@ void InlayShoulderCommand() {
     CopyScratch(kSecondOffset, kRingsFile, false);
     PatchInlayHeader(kCollected, WorkArea, h1);
     if (s > 0 && d > 0) {
-      CurrentLayer = v.Layer2;
       tool2.PlungeDepth = d;
       const std::string layer2 = LayerPath(v.Layer2);
       Header h2;
@@ -379,11 +390,9 @@ void InlayShoulderCommand() {
     AppendDrawn(kCollected, LayerPath(v.Layer1), colour1);
     UpdateLayerCount(v.Layer1);
   }
-  CurrentLayer = current;
-  // The source contours back to their layer (a source still selected never
-  // left for the intermediate file); what cannot come back whole stays
-  // parked or selected (text 8 shown), and its error is not cleared.
-  if ((SelectionActive || IntermediateToSelection()) && Deselect()) PendingErrorCode = 0;
+  // The source contours back to their layer; what cannot come back whole
+  // stays selected (text 8 shown), and its error is not cleared.
+  if (Deselect()) PendingErrorCode = 0;
   RequestRedraw(2);
 }
 
@@ -414,7 +423,6 @@ void ClearInsideRing(float v, float r, const TBoxRec& contours, const std::strin
     case 3: {
       const float h = (1.0f - Run.Overlap / 100.0f) * r;
       const float m = OffsetTolerance(WorkArea, h);
-      CopyScratch(kRingFile, kSelectionFile, false);
       CreateEmptyFileQuiet(kFirstOffset);
       TCorrectionSettingsRec c = Correction();
       c.Side = uint8_t(Run.Direction == 2 ? 0 : 1);
@@ -458,18 +466,19 @@ void InlayClearingCommand() {
     return;
   }
   Run = v;
-  const int16_t current = CurrentLayer;
+  // The current layer stays the source's: a close inside the command gives
+  // the selection back there.
   const bool prepared = PrepareInlayContours(true, tool, nullptr);
   TMillingBlock block;
   if (prepared) {
     TBoxRec contours;
     InitBox(contours);
-    GetFileBox(kSelectionFile, false, contours);
+    GetFileBox(kPrepared, false, contours);
     const float w = ToolWidthAtDepth(tool);
     const float r = tool.TipRadius;
-    CurrentLayer = v.Layer1;
     const std::string target = LayerPath(v.Layer1);
     const int16_t colour = LayerColour(v.Layer1);
+    const TBlockLayersHold held({v.Layer1});
     BeginMillingBlock(v.Layer1, tool, kKindContour, v.SaveWithTool == 'J' && v.Tool1 >= 0, block);
     const float h = v.Allowance - w;
     const float q = (2.0f - v.Overlap / 50.0f) * r;
@@ -483,15 +492,7 @@ void InlayClearingCommand() {
     const float extra = v.Finishing > 0.99f ? w * v.Finishing / 100.0f : 0.0f;
     BuildRingPath(w, h + extra);
     boundary = LoadWorkRecords<TElementRec>(kRingFile);
-    const bool method3 = v.Method == 3;
-    std::string bak;
-    MakeBakNameQuiet(SelectionFilePath(), bak);
-    const bool parked = method3 && ParkSelection(bak, false);
     ClearInsideRing(w + v.Allowance + extra, r, contours, target, colour);
-    if (parked) {
-      DeleteFileQuiet(kSelectionFile);
-      ReturnParkedSelection(bak);
-    }
     CreateEmptyFileQuiet(kCollected);
     if (v.Method >= 1 && v.Method <= 3) link(kCollected, 0);
     SaveWorkRecords("VekAR2.TMP", boundary);
@@ -505,16 +506,16 @@ void InlayClearingCommand() {
     link(target, 1);
     PendingErrorCode = 0;
     EndMillingBlock(contours, block);
-    CurrentLayer = current;
   }
+  // The copy of the sign texts rendered without a selection is used up;
+  // the texts stay in their layer.
+  if (!hadSelection) DropSelection();
   if (prepared) {
     DisposeSourceContours(v.Delete, hadSelection, block);
-  } else {
-    // A refusal keeps the source contours either way (a source still
-    // selected never left for the intermediate file): what cannot go back
-    // whole stays parked or selected (text 8 shown).
-    if ((SelectionActive || IntermediateToSelection()) && hadSelection && !Deselect())
-      RequestRedraw(kViewDrawing);
+  } else if (hadSelection && !Deselect()) {
+    // A refusal keeps the source contours either way: what cannot go back
+    // whole stays selected (text 8 shown).
+    RequestRedraw(kViewDrawing);
   }
   ClearStatusLine();
   PendingErrorCode = 0;

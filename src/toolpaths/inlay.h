@@ -49,7 +49,7 @@ bool InlayClearingDialog(TInlayValues& v, TToolRec& tool);
 void InlayOffset(const std::string& source, const std::string& target,
                  TCorrectionSettingsRec& settings, float distance);
 // The ring path of width b at first distance c around the prepared
-// contours (VekAR1.TMP): appended to the target drawn in the colour, or
+// contours (VekArZp.TMP): appended to the target drawn in the colour, or
 // written into VekAR3.TMP.
 void AppendRingPath(const std::string& target, int16_t colour, float b, float c);
 void BuildRingPath(float b, float c);

@@ -41,6 +41,11 @@ namespace zarn {
 namespace {
 
 constexpr float kFixedCornerLimit = 0.6283185f;
+// The source contours oriented, and then prepared for the offset: the
+// selection itself is never rewritten, nor the intermediate, which may hold
+// the user's parked selection.
+inline constexpr const char* kOrientedFile = kContourScratchFile;
+inline constexpr const char* kPrepared = kPreparedContoursFile;
 constexpr int kMaxDirections = 6;
 
 enum LaserField : int {
@@ -145,24 +150,24 @@ void LaserContourOffset(const TContourMillParamRec& milling, const TToolRec& too
   const float d = milling.Allowance;
   if (!(d >= 0.001f)) {
     // A short copy leaves its file error pending, which stops the hatching.
-    (void)CopyFileBytes(kIntermediateFile, kLaserContoursFile, false);
+    (void)CopyFileBytes(kOrientedFile, kLaserContoursFile, false);
     return;
   }
   PendingErrorCode = 0;
   const float tol = OffsetTolerance(WorkArea, d);
-  ReduceContourPoints(kIntermediateFile, kSelectionFile, 12, 0.0001f, -1.0f, tol, tool.TipRadius);
-  if (milling.Side == milling.FrameMode) ReverseContours(kSelectionFile, 12);
+  ReduceContourPoints(kOrientedFile, kPrepared, 12, 0.0001f, -1.0f, tol, tool.TipRadius);
+  if (milling.Side == milling.FrameMode) ReverseContours(kPrepared, 12);
   const uint8_t side = milling.Side == 2 ? 1 : 0;
   if (PendingErrorCode <= 0) {
     PendingErrorCode = 0;
-    PrepareContourOffset(kSelectionFile, side, tol,
+    PrepareContourOffset(kPrepared, side, tol,
                          float(double(milling.CornerAngle) * std::numbers::pi / 180.0),
                          kFixedCornerLimit);
     if (PendingErrorCode < 0) PendingErrorCode = 0;
   }
   if (PendingErrorCode == 0) {
     InitBox(box);
-    GetFileBox(kSelectionFile, false, box);
+    GetFileBox(kPrepared, false, box);
   }
   ClearStatusLine();
   CreateEmptyFile(kLaserContoursFile);
@@ -192,9 +197,11 @@ void LaserHatchDirections(const std::string& file, TLaserJob& job) {
   WriteSection(kHatchSection, &job.Hatch, sizeof job.Hatch);
   const THatchParamRec kept = h;
 
+  // Into the target layer, whichever layer is current.
+  const int16_t target = std::clamp<int16_t>(int16_t(job.Milling.TargetLayer), 0, HighestLayer);
   std::string layerFile;
-  CurrentLayerFileName(layerFile);
-  const int16_t colour = CurrentLayerColour();
+  LayerFileName(target, layerFile);
+  const int16_t colour = LayerColour(target);
   for (int k = 0; k < n && n <= kMaxDirections; ++k) {
     h.Angle = LaserDirectionAngle(k, n);
     // No direction is hatched from a part of the contours.
@@ -242,12 +249,13 @@ void LaserDirections() {
   if (exit != kExitCancel) {
     PendingErrorCode = 0;
     SaveUndo(6);
-    CreateEmptyFile(kIntermediateFile);
-    const bool appended = AppendOrientedContours(kSelectionFile, kIntermediateFile, false, true, 0);
-    // The orientation appends all or nothing: the selection goes only once
-    // its oriented copy stands whole in the intermediate file.
+    CreateEmptyFile(kOrientedFile);
+    const bool appended = AppendOrientedContours(kSelectionFile, kOrientedFile, false, true, 0);
+    // The orientation appends all or nothing: nothing is hatched from a
+    // part of the contours. The source contours stay the selection, as the
+    // user made it, all along, where a close or the next start finds them.
     const bool writeFailed = !appended || (ReliefState >= kErrReset && ReliefState <= kErrBlock) ||
-                             (ReliefState == 0 && RecordCountQuiet(kIntermediateFile) == 0);
+                             (ReliefState == 0 && RecordCountQuiet(kOrientedFile) == 0);
     if (writeFailed || ReliefState != 0) {
       if (writeFailed) ShowError(8);
       ClearStatusLine();
@@ -255,60 +263,61 @@ void LaserDirections() {
       RequestRedraw(2);
       return;
     }
-    // The source stands whole in the intermediate file.
-    DropSelection();
+    // The copy of the sign texts rendered without a selection is used up;
+    // the texts stay in their layer.
+    if (!hadSelection) DropSelection();
 
-    const int16_t layer = CurrentLayer;
+    // The current layer stays the source's: a close inside the command
+    // gives the selection back there.
     const int16_t target = std::clamp<int16_t>(int16_t(job.Milling.TargetLayer), 0, HighestLayer);
-    CurrentLayer = target;
-    TMillingBlock block;
-    BeginMillingBlock(target, job.Tool, kKindHatching,
-                      job.Milling.SaveWithTool == 'J' && job.Milling.Tool >= 0, block);
-    InitBox(job.PathBox);
-    InitBox(job.ContourBox);
-    LaserContourOffset(job.Milling, job.Tool, job.PathBox);
     const bool outline = job.Hatch.ContoursFlag == 'J';
-    TElementArray contours;
-    if (outline) {
-      LoadElementArray(kLaserContoursFile, contours);
-      for (int32_t i = 0; i < contours.Count; ++i) {
-        const TElementRec& r = contours.Records[size_t(i)];
-        if (r.Op != 10 && r.Op != 11 && r.Op != 12 && r.Op != 27) continue;
-        job.ContourBox.Min.X = std::min(float(job.ContourBox.Min.X), float(r.X));
-        job.ContourBox.Min.Y = std::min(float(job.ContourBox.Min.Y), float(r.Y));
-        job.ContourBox.Max.X = std::max(float(job.ContourBox.Max.X), float(r.X));
-        job.ContourBox.Max.Y = std::max(float(job.ContourBox.Max.Y), float(r.Y));
+    {
+      const TBlockLayersHold held({target});
+      TMillingBlock block;
+      BeginMillingBlock(target, job.Tool, kKindHatching,
+                        job.Milling.SaveWithTool == 'J' && job.Milling.Tool >= 0, block);
+      InitBox(job.PathBox);
+      InitBox(job.ContourBox);
+      LaserContourOffset(job.Milling, job.Tool, job.PathBox);
+      TElementArray contours;
+      if (outline) {
+        LoadElementArray(kLaserContoursFile, contours);
+        for (int32_t i = 0; i < contours.Count; ++i) {
+          const TElementRec& r = contours.Records[size_t(i)];
+          if (r.Op != 10 && r.Op != 11 && r.Op != 12 && r.Op != 27) continue;
+          job.ContourBox.Min.X = std::min(float(job.ContourBox.Min.X), float(r.X));
+          job.ContourBox.Min.Y = std::min(float(job.ContourBox.Min.Y), float(r.Y));
+          job.ContourBox.Max.X = std::max(float(job.ContourBox.Max.X), float(r.X));
+          job.ContourBox.Max.Y = std::max(float(job.ContourBox.Max.Y), float(r.Y));
+        }
+        UnionBox(job.PathBox, job.ContourBox, job.PathBox);
       }
-      UnionBox(job.PathBox, job.ContourBox, job.PathBox);
+      const int32_t pending = PendingErrorCode;
+      PendingErrorCode = 0;
+      LaserHatchDirections(kLaserContoursFile, job);
+      if (PendingErrorCode == 0) PendingErrorCode = pending;
+      if (outline) {
+        std::string layerFile;
+        LayerFileName(target, layerFile);
+        uint32_t written = 0;
+        // The outline is a copy; all or nothing, a failure shown.
+        if (AppendElementArray(layerFile, contours, written))
+          DrawElementFile(kLaserContoursFile, platform::kRop2CopyPen, LayerColour(target), 0);
+        else
+          ShowError(8);
+        FreeElementArray(contours);
+      }
+      EndMillingBlock(job.PathBox, block);
     }
-    const int32_t pending = PendingErrorCode;
-    PendingErrorCode = 0;
-    LaserHatchDirections(kLaserContoursFile, job);
-    if (PendingErrorCode == 0) PendingErrorCode = pending;
-    if (outline) {
-      std::string layerFile;
-      LayerFileName(target, layerFile);
-      uint32_t written = 0;
-      // The outline is a copy; all or nothing, a failure shown.
-      if (AppendElementArray(layerFile, contours, written))
-        DrawElementFile(kLaserContoursFile, platform::kRop2CopyPen, LayerColour(target), 0);
-      else
-        ShowError(8);
-      FreeElementArray(contours);
-    }
-    EndMillingBlock(job.PathBox, block);
-    CurrentLayer = layer;
     if (job.Milling.DeleteSource == 'N') {
       // Sign texts taken without a selection are still in the layer: their
-      // outlines would stand there twice.
-      if (hadSelection) {
-        // What cannot go back whole stays parked or selected (text 8 shown).
-        if (IntermediateToSelection() && !Deselect()) RequestRedraw(kViewDrawing);
-      } else {
-        CreateEmptyFile(kIntermediateFile);
-      }
-    } else if (!outline) {
-      DrawElementFile(kIntermediateFile, platform::kRop2CopyPen, BackgroundColour, 0);
+      // outlines would stand there twice. What cannot go back whole stays
+      // selected (text 8 shown).
+      if (hadSelection && !Deselect()) RequestRedraw(kViewDrawing);
+    } else {
+      // Consumed: the paths stand in their layer.
+      if (hadSelection) DropSelection();
+      if (!outline) DrawElementFile(kOrientedFile, platform::kRop2CopyPen, BackgroundColour, 0);
     }
     UpdateCurrentLayerCount();
     if (PendingErrorCode > 0) ShowEngineError();

@@ -53,7 +53,7 @@ void LaserSettingsDialog(THatchSettingsRec& hatch, TContourMillParamRec& milling
 // Fills VekAR3.TMP with the contours to hatch: the oriented source as it
 // is, or offset by the contour offset of section 32.
 void LaserContourOffset(const TContourMillParamRec& milling, const TToolRec& tool, TBoxRec& box);
-// Hatches the file in the job's directions into the current layer's file;
+// Hatches the file in the job's directions into its target layer's file;
 // a direction whose hatch fails is reported and the others still hatched.
 void LaserHatchDirections(const std::string& file, TLaserJob& job);
 

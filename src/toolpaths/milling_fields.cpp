@@ -1,5 +1,6 @@
 #include "toolpaths/milling_fields.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -11,7 +12,9 @@
 #include "foundation/element_file_utils.h"
 #include "foundation/element_files.h"
 #include "foundation/folders.h"
+#include "foundation/held_aside.h"
 #include "foundation/short_strings.h"
+#include "foundation/silent_files.h"
 #include "foundation/texts.h"
 #include "geometry/record_appends.h"
 #include "machining/toolpath_header.h"
@@ -192,6 +195,36 @@ void DropLeadingRecords(int16_t layer, int32_t records) {
 }
 
 }  // namespace
+
+TBlockLayersHold::TBlockLayersHold(std::initializer_list<int16_t> layers) {
+  for (const int16_t layer : layers) {
+    std::string home;
+    LayerFileName(layer, home);
+    if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.second == home; }))
+      continue;
+    if (!FileExists(home)) {
+      // Nothing stood there: a put-back removes what the command began.
+      HoldAside(std::string(), home);
+      held_.emplace_back(std::string(), home);
+      continue;
+    }
+    std::string copy;
+    ChangeExtension(home, ".HLD", copy);
+    if (!CopyFileBytesQuiet(home, copy, false)) {
+      DeleteFileQuiet(copy);
+      continue;
+    }
+    HoldAside(copy, home);
+    held_.emplace_back(copy, home);
+  }
+}
+
+TBlockLayersHold::~TBlockLayersHold() {
+  for (auto h = held_.rbegin(); h != held_.rend(); ++h) {
+    ReleaseHeldAside(h->second);
+    if (!h->first.empty()) DeleteFileQuiet(h->first);
+  }
+}
 
 void DisposeSourceContours(uint8_t deleteFlag, bool hadSelection, const TMillingBlock& block) {
   if (deleteFlag != 'J') {

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/element_records.h"
@@ -93,6 +95,22 @@ void EndMillingBlock(const TBoxRec& box, TMillingBlock& block);
 // Takes the block out of the layer again, header and all, when its path
 // could not be written whole: the layer as it was before the block.
 void DropMillingBlock(const TMillingBlock& block);
+
+// The layers a command writes its blocks into, each copied beside itself
+// and held (foundation/held_aside.h) until its blocks stand whole: a close
+// or a kill in between puts every one back as it was, so that no block is
+// left half written. A layer that cannot be copied is written unheld.
+class TBlockLayersHold {
+ public:
+  explicit TBlockLayersHold(std::initializer_list<int16_t> layers);
+  // The blocks stand: the holds end and the copies go.
+  ~TBlockLayersHold();
+  TBlockLayersHold(const TBlockLayersHold&) = delete;
+  TBlockLayersHold& operator=(const TBlockLayersHold&) = delete;
+
+ private:
+  std::vector<std::pair<std::string, std::string>> held_;  // copy, layer file
+};
 
 // What becomes of the source contours after a command wrote its block:
 // keep ("N") returns an active selection to the current layer; delete ("J")

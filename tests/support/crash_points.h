@@ -22,6 +22,12 @@
 
 namespace zarn::testing {
 
+// The second start after a stop: the message about a left selection (when
+// there is one) answered, the window closed and a box at the end answered.
+inline std::string RestartAnswered() {
+  return Idle(60) + "key Enter\n" + Idle(20) + "close\n" + Idle(20) + "key Enter\n" + Idle(20);
+}
+
 struct TCrashPoint {
   uint64_t call = 0;  // from 1
   std::string line;   // as the program logged it: the number, the deed, the file

@@ -5,6 +5,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
+#include "foundation/held_aside.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/settings_file.h"
 #include "machining/tool_table.h"
@@ -12,6 +13,7 @@
 #include "support/command_state.h"
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
+#include "support/left_parked_selection.h"
 #include "support/tool_fixture.h"
 #include "toolpaths/inlay.h"
 
@@ -139,6 +141,37 @@ TEST_F(Inlay, ClearingIntoTheCurrentLayerRemovesOnlyTheSourceRecords) {
   EXPECT_EQ(ElementRecRawZ(out[0]), int32_t(out.size()));
   EXPECT_EQ(V(out.back().Op), kOpBlockEnd);
   EXPECT_EQ(Moves(out), 1u);
+}
+
+// A selection that a module's exit could not take back waits in the
+// intermediate under the park mark while the user inlays other contours:
+// both commands leave it there whole, and put their source contours back
+// into their layer as they were, though the clearing works on them sorted
+// inner before outer and both on them oriented.
+TEST_F(Inlay, ASelectionLeftParkedStaysAndTheSourceGoesBackAsItWas) {
+  const Records parked = Square(60, 5, 90, 45);
+  const Records source = Joined({Square(10, 10, 30, 30, false), Square(15, 15, 25, 25)});
+  for (const bool clearing : {false, true}) {
+    SCOPED_TRACE(clearing);
+    for (int16_t n = 0; n <= HighestLayer; ++n) PutRecords(Layer(n), {});
+    Values(0.0f, 0.0f, 0.0f);
+    const LeftParkedSelection left(parked);
+    PutRecords(kSelectionFileName, source);
+    SelectionActive = 1;
+    MarkSelectionUserRecords();
+    Confirm();
+    if (clearing) {
+      InlayClearingCommand();
+    } else {
+      InlayShoulderCommand();
+    }
+    left.ExpectStillParked();
+    EXPECT_EQ(RecordBytes(GetRecords(Layer(0))), RecordBytes(source));
+    EXPECT_EQ(SelectionActive, 0);
+    EXPECT_EQ(HeldAsideCount(), 0u);
+    // The rings were computed: one around each contour.
+    EXPECT_EQ(Moves(GetRecords(Layer(3))), 2u);
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -21,6 +21,7 @@
 #include "support/command_state.h"
 #include "support/dialog_fixture.h"
 #include "support/element_file_io.h"
+#include "support/left_parked_selection.h"
 #include "support/tool_fixture.h"
 #include "toolpaths/contour_milling.h"
 #include "toolpaths/hatch_command.h"
@@ -608,6 +609,40 @@ TEST_F(MillingCommands, AFailingLaserDirectionIsReportedAndTheOthersAreHatched) 
   EXPECT_EQ(LastMessageBox().text.substr(0, 10), "Hatching: ");
   const Records block = Block(GetRecords(LayerName(kTarget)));
   EXPECT_EQ(Directions(block), (std::set<int>{0, 300, 900, 1200, 1500}));
+}
+
+// A selection that a module's exit could not take back waits in the
+// intermediate under the park mark while the user laser-hatches other
+// contours, as they are and offset: it stays there whole, and the source
+// goes back into its layer as it was, though the hatching works on it
+// oriented.
+TEST_F(MillingCommands, LaserHatchingLeavesASelectionLeftParkedAndTheSourceAsItWas) {
+  const Records source = Square(10, 10, 30, 20, false);
+  for (const float offset : {0.0f, 0.05f}) {
+    SCOPED_TRACE(offset);
+    Milling([offset](TContourMillParamRec& r) {
+      r.FrameMode = 2;
+      r.DeleteSource = 'N';
+      r.Allowance = offset;
+      const float spacing = 0.5f;
+      std::memcpy(reinterpret_cast<uint8_t*>(&r) + 66, &spacing, 4);
+    });
+    Hatch([](THatchSettingsRec& h) {
+      h.Directions = 2;
+      h.ContoursFlag = 'N';
+    });
+    PutRecords(LayerName(0), {});
+    PutRecords(LayerName(kTarget), {});
+    const LeftParkedSelection left(Square(60, 5, 90, 45));
+    Select(source);
+    MarkSelectionUserRecords();
+    Keys({"F1"});
+    LaserDirections();
+    left.ExpectStillParked();
+    EXPECT_EQ(RecordBytes(GetRecords(LayerName(0))), RecordBytes(source));
+    EXPECT_EQ(SelectionActive, 0);
+    EXPECT_EQ(Directions(Block(GetRecords(LayerName(kTarget)))), (std::set<int>{0, 900}));
+  }
 }
 
 }  // namespace ZARN_UNITY_ID
