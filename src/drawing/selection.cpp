@@ -257,6 +257,21 @@ void KeepSelectionMarkCurrent() {
   (void)MarkSelectionFileNow();
 }
 
+int16_t SelectionHomeLayer() {
+  TSelectionMark mark;
+  if (!UsersSelectionMark(mark)) return -1;
+  return mark.Layer <= HighestLayer ? mark.Layer : CurrentLayer;
+}
+
+void HandSelectionToLayer(int16_t layer) {
+  TSelectionMark mark;
+  if (!UsersSelectionMark(mark) || !mark.CutSource.empty() || !mark.AppendTarget.empty()) return;
+  mark.Layer = layer;
+  // Without room the mark keeps the old layer, where a start after a kill
+  // gives the selection back whole.
+  (void)WriteSelectionMark(mark);
+}
+
 bool NoteSelectionRewrite(const std::string& incoming) {
   TSelectionMark mark;
   if (!UsersSelectionMark(mark)) {

@@ -72,6 +72,14 @@ void EndCutIntoSelection(const std::string& source);
 // After a command: a selection held as the user's whose file a command
 // rewrote in place is marked as it stands now.
 void KeepSelectionMarkCurrent();
+// The layer the user's selection goes back to: the layer its mark on disk
+// names (-1 when the selection file holds nothing of the user's). A
+// command may make another layer current for a while; the selection still
+// belongs where it was made, or where the layer list handed it.
+int16_t SelectionHomeLayer();
+// The layer list made `layer` current with the selection kept: the
+// selection now belongs there, after a close as after a kill.
+void HandSelectionToLayer(int16_t layer);
 // The marks of the selection and of the intermediate, taken and put back
 // whole (a test's guard of the program's state).
 struct TSelectionMarks {

@@ -661,8 +661,14 @@ void EndSession() {
     const bool parked = SelectionParked() ||
                         (ReliefModuleActive && GetFileSize(WorkFolder + kIntermediateFile) > 1);
     const bool takenBack = !parked || TakeBackParkedSelection();
+    // To the layer the selection belongs to, not one a command interrupted
+    // by the close had made current for its output.
     std::string layer;
-    CurrentLayerFileName(layer);
+    const int16_t home = SelectionHomeLayer();
+    if (home >= 0)
+      LayerFileName(home, layer);
+    else
+      CurrentLayerFileName(layer);
     const bool givenBack = takenBack && GiveSelectionBack(layer, kCopyDraw);
 
     uint8_t display[122];

@@ -161,6 +161,7 @@ void LayerListClick() {
   }
   SaveUndo(kUndoSelection);
   CurrentLayer = int16_t(row);
+  HandSelectionToLayer(CurrentLayer);
   DrawLayerButton(CurrentLayer, false);
   UpdateWindowTitle(kProgramVersion);
   LogCurrentLayer();

@@ -131,6 +131,45 @@ TEST(SelectionMarkRun, ASelectionOfLayer2LeftByAKillGoesBackToLayer2) {
   EXPECT_NE(log.find("Auswahl der letzten Sitzung in Layer 2"), std::string::npos);
 }
 
+
+// Layer 2's square framed while layer 2 is current, then layer 0 clicked in
+// the layer list: the selection is handed to layer 0 and goes back there,
+// after a close as after a kill.
+std::string FrameSquare2ThenLayer0() {
+  return kStarted + "click 10 100\n" + Idle(10) + "press " + At(27, 83) + "\n" + Idle(3) +
+         "move " + At(35, 76) + "\n" + Idle(3) + "move " + At(43, 67) + "\n" + Idle(3) +
+         "release " + At(43, 67) + "\n" + Idle(10) + "click 10 60\n" + Idle(10);
+}
+
+// Layer 0 holds A, B, C and behind them the square; layer 2 is empty.
+void ExpectSquareInLayer0(const fs::path& home, const TDrawing& d) {
+  EXPECT_EQ(fs::file_size(home / "Layer2.TMP"), 0u);
+  EXPECT_TRUE(testing::ReadWholeFile(home / "Layer0.TMP") ==
+              testing::RecordBytes(d.Layer0()) + testing::RecordBytes(d.Square2))
+      << "layer 0 is not A, B, C and the square";
+}
+
+TEST(SelectionMarkRun, ASelectionHandedToLayer0GoesThereAtACloseAndAfterAKill) {
+  const TDrawing d(301);
+  {
+    const testing::ScriptedRun run("handed-close");
+    d.Write(run.home);
+    ASSERT_EQ(run.Run(FrameSquare2ThenLayer0() + "close\n" + Idle(20) + "key Esc\n" + Idle(10)), 0);
+    ExpectSquareInLayer0(run.home, d);
+  }
+  const testing::ScriptedRun run("handed-kill");
+  d.Write(run.home);
+  const fs::path shot = run.base / "handed.bmp";
+  ASSERT_TRUE(run.RunKilledWhen(FrameSquare2ThenLayer0() + run.Shot("handed.bmp") + kWaitForTheKill,
+                                [&] { return fs::exists(shot); }));
+  ASSERT_EQ(testing::ReadWholeFile(run.home / "VekAR1.TMP"), testing::RecordBytes(d.Square2));
+  // The next start tells, the message answered.
+  ASSERT_EQ(run.Run(Idle(60) + "key Enter\n" + Idle(20) + kStarted + "close\n" + Idle(20)), 0);
+  ExpectSquareInLayer0(run.home, d);
+  const std::string log = testing::ReadWholeFile(run.home / "MENUREC.TXT");
+  EXPECT_NE(log.find("Auswahl der letzten Sitzung in Layer 0"), std::string::npos);
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
