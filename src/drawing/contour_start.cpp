@@ -187,7 +187,7 @@ void SetContourStart() {
     marked = PointXY(click);
     MarkStartSquare(marked, true);
   }
-  if (k > 0) (void)ReplacePickedContour(RestartedContour(c, k));
+  if (k > 0) ReplacePickedContour(RestartedContour(c, k));
   else PutPickedContourBack();
   MarkStartSquare(marked, false);
   UpdateCurrentLayerCount();

@@ -116,7 +116,7 @@ void PutPickedContourBack() {
   // Through the give-back, whose mark lets a start cut a torn append off;
   // a contour that cannot go back stays selected rather than being lost.
   SelectionActive = 1;
-  (void)GiveSelectionBack(CurrentLayerPath(), kCopyDraw);
+  ReturnSelectionTo(CurrentLayerPath());
 }
 
 bool ReplacePickedContour(const TRecordList& records) {
