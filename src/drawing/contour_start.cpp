@@ -101,17 +101,6 @@ TRecordList RestartedContour(const TRecordList& c, int32_t k) {
   return out;
 }
 
-bool RestartContourAt(const std::string& source, const std::string& target, int32_t k) {
-  const std::string scratch = WorkFilePath(kRebuiltContourFile);
-  if (!WriteRecordFile(scratch, RestartedContour(ReadRecordFile(source), k))) {
-    CreateEmptyFile(scratch);
-    return false;
-  }
-  const bool ok = CopyComplete(scratch, target, kCopyDraw, CurrentLayerColour());
-  CreateEmptyFile(scratch);
-  return ok;
-}
-
 void MarkStartSquare(PointXY point, bool show) {
   if (DrawingState != 2) return;
   if (!(point.X > ViewLeft && point.X < ViewRight && point.Y > ViewBottom && point.Y < ViewTop))
@@ -198,12 +187,8 @@ void SetContourStart() {
     marked = PointXY(click);
     MarkStartSquare(marked, true);
   }
-  bool done = false;
-  if (k > 0) {
-    done = RestartContourAt(picked, CurrentLayerPath(), k);
-    if (done) EmptyPickedContour();
-  }
-  if (!done) PutPickedContourBack();
+  if (k > 0) ReplacePickedContour(RestartedContour(c, k));
+  else PutPickedContourBack();
   MarkStartSquare(marked, false);
   UpdateCurrentLayerCount();
 }

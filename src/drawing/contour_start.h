@@ -16,11 +16,6 @@ void SetContourStart();
 void DeleteSegment();
 void AlignVertices();
 
-// Appends the closed contour held in the source file to the end of the
-// target file so that it starts at record k (0 < k); drawn in the layer
-// colour. False when it could not be appended whole (the target is as it
-// was).
-bool RestartContourAt(const std::string& source, const std::string& target, int32_t k);
 // Draws (show) or erases a 7 by 7 pixel square outline around the point
 // when it lies strictly inside the view.
 void MarkStartSquare(PointXY point, bool show);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "foundation/checked_files.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -102,12 +103,18 @@ bool AppendToCurrentLayer(const TRecordList& records) {
   return true;
 }
 
+bool ReplaceSelectionInCurrentLayer(const TRecordList& result) {
+  const std::string layer = CurrentLayerPath();
+  // The bytes the append writes: the records as they stand in memory.
+  const TBytesStamp stamp = StampOfBytes(result.data(), result.size() * kElementRecSize);
+  if (!ReplaceSelectionBy(layer, stamp, [&] { return AppendRecordFile(layer, result); }))
+    return false;
+  DrawRecordList(result, CurrentLayerColour());
+  return true;
+}
+
 bool ReplacePickedContours(const TRecordList& result, const TRecordList& picked) {
-  if (AppendToCurrentLayer(result)) {
-    // The picked contours live on in the result.
-    DropSelection();
-    return true;
-  }
+  if (ReplaceSelectionInCurrentLayer(result)) return true;
   HandPickedContoursBack(picked);
   return false;
 }

@@ -46,11 +46,18 @@ bool ReplaceRecordFile(const std::string& name, const TRecordList& records);
 // layer's colour.
 [[nodiscard]] bool AppendToCurrentLayer(const TRecordList& records);
 
+// The result appended to the current layer (drawn) in place of the
+// selection, which is dropped: one step that a start after an end at any
+// instant finds before or after (ReplaceSelectionBy). False when it could
+// not be written whole (text 8 shown): the layer and the selection are as
+// they were.
+[[nodiscard]] bool ReplaceSelectionInCurrentLayer(const TRecordList& result);
 // The end of a contour tool that took contours out of the current layer into
 // the work files: the result is appended to the layer (drawn) and the picked
-// contours, which it replaces, are dropped from the selection file. When the
-// result cannot be written whole (text 8 shown) the picked contours go back
-// instead (HandPickedContoursBack); false then.
+// contours, which it replaces, are dropped from the selection file
+// (ReplaceSelectionInCurrentLayer). When the result cannot be written whole
+// (text 8 shown) the picked contours go back instead
+// (HandPickedContoursBack); false then.
 bool ReplacePickedContours(const TRecordList& result, const TRecordList& picked);
 // The picked contours, as they stood in the layer, back at its end through
 // the selection file; when the layer cannot take them (text 8 shown) they

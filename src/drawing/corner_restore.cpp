@@ -390,7 +390,7 @@ void ReplaceByShape(uint8_t mode) {
     if (turn != kTurnCancelled) {
       const TRecordList shape = ShapeRecords(mode, box, turn);
       DrawRecordList(contours, BackgroundColour);
-      replaced = AppendToCurrentLayer(shape);
+      replaced = ReplaceSelectionInCurrentLayer(shape);
     }
   }
   EndReplacing(replaced);
@@ -433,7 +433,7 @@ void ContoursToDrillPoints() {
   bool replaced = false;
   if (contours.size() > 1) {
     DrawRecordList(contours, BackgroundColour);
-    replaced = AppendToCurrentLayer(DrillPointRecords(contours));
+    replaced = ReplaceSelectionInCurrentLayer(DrillPointRecords(contours));
   }
   EndReplacing(replaced);
 }

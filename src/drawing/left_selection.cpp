@@ -202,13 +202,34 @@ bool HoldsSelectionPiece(const std::string& target, int64_t from) {
   return true;
 }
 
+// How much of a replacement's result its target holds behind the recorded
+// size: all of it (the selection lives on in it), a piece an end cut short,
+// or nothing, or the step is no replacement.
+enum class Replaced { None, Whole, Torn };
+
+Replaced ReplacementFound(const TSelectionMark& mark) {
+  if (mark.AppendTarget.empty() || mark.Replacement.Size <= 0) return Replaced::None;
+  const int64_t size = FileExists(mark.AppendTarget) ? GetFileSize(mark.AppendTarget) : 0;
+  const int64_t piece = size - mark.AppendFrom;
+  TBytesStamp found;
+  if (piece == mark.Replacement.Size &&
+      StampBytesAt(mark.AppendTarget, mark.AppendFrom, piece, found) && found == mark.Replacement)
+    return Replaced::Whole;
+  // An append only ever stops short; a longer file grew by other records.
+  return piece > 0 && piece < mark.Replacement.Size ? Replaced::Torn : Replaced::None;
+}
+
 // The user's selection as its mark leaves it after an end at any instant:
-// a cut the end came before taken back, a torn append cut off its target,
+// a cut the end came before taken back, a torn append cut off its target
+// (a replacement that stands whole drops the selection instead),
 // bytes behind the marked ones dropped. False when the selection file
 // holds nothing of the user's; `layer` is the one it belongs to.
 bool SettleMarkedSelection(int16_t& layer) {
   TSelectionMark mark;
   if (!ReadSelectionMark(mark) || !SelectionMatchesMark(mark)) return false;
+  const Replaced replaced = ReplacementFound(mark);
+  // The replacement stands whole: the selection is the command's leftover.
+  if (replaced == Replaced::Whole) return false;
   const std::string selection = SelectionFilePath();
   TBytesStamp found;
   TBytesStamp users = mark.Rewritten.Size > 0 &&
@@ -226,7 +247,9 @@ bool SettleMarkedSelection(int16_t& layer) {
   }
   if (users.Size <= 0) return false;
   TruncateBytes(selection, users.Size);
-  if (!mark.AppendTarget.empty() && HoldsSelectionPiece(mark.AppendTarget, mark.AppendFrom))
+  if (replaced == Replaced::Torn ||
+      (!mark.AppendTarget.empty() && mark.Replacement.Size <= 0 &&
+       HoldsSelectionPiece(mark.AppendTarget, mark.AppendFrom)))
     TruncateBytes(mark.AppendTarget, mark.AppendFrom);
   layer = mark.Layer <= HighestLayer ? mark.Layer : CurrentLayer;
   TSelectionMark settled;

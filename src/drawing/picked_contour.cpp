@@ -8,6 +8,7 @@
 #include "drawing/contour_picking.h"
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "drawing/undo.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -112,31 +113,34 @@ uint8_t FollowWithBand(PointXY a, PointXY b, PointXY& v, std::string& text, bool
 void EmptyPickedContour() { DropSelection(); }
 
 void PutPickedContourBack() {
-  if (CopyComplete(SelectionFilePath(), CurrentLayerPath(), kCopyDraw, CurrentLayerColour()))
-    EmptyPickedContour();
-  else
-    SelectionActive = 1;  // the contour stays selected rather than being lost
+  // Through the give-back, whose mark lets a start cut a torn append off;
+  // a contour that cannot go back stays selected rather than being lost.
+  SelectionActive = 1;
+  ReturnSelectionTo(CurrentLayerPath());
 }
 
 bool ReplacePickedContour(const TRecordList& records) {
   const std::string rebuilt = WorkFilePath(kRebuiltContourFile);
-  if (!WriteRecordFile(rebuilt, records)) {
+  TBytesStamp stamp;
+  if (!WriteRecordFile(rebuilt, records) || !StampLeadingBytes(rebuilt, -1, stamp)) {
     CreateEmptyFile(rebuilt);
     PutPickedContourBack();
     return false;
   }
-  if (!CopyComplete(rebuilt, CurrentLayerPath(), kCopyDraw, CurrentLayerColour())) {
-    CreateEmptyFile(rebuilt);
-    PutPickedContourBack();
-    return false;
-  }
+  // The old contour erased first: the new one, which may share points with
+  // it, is drawn by the append.
   HideCursor();
   DrawElementFile(SelectionFilePath(), platform::kRop2CopyPen, BackgroundColour, 0);
-  // The new contour may share points with the old one: draw it again.
-  DrawElementFile(rebuilt, platform::kRop2CopyPen, CurrentLayerColour(), 0);
   ResetWriteMode();
+  const std::string layer = CurrentLayerPath();
+  const bool replaced = ReplaceSelectionBy(layer, stamp, [&] {
+    return CopyComplete(rebuilt, layer, kCopyDraw, CurrentLayerColour());
+  });
   CreateEmptyFile(rebuilt);
-  EmptyPickedContour();
+  if (!replaced) {
+    PutPickedContourBack();
+    return false;
+  }
   return true;
 }
 

@@ -58,12 +58,13 @@ uint8_t FollowWithBand(PointXY a, PointXY b, PointXY& v, std::string& text, bool
 
 // Empties the selection file and clears SelectionActive.
 void EmptyPickedContour();
-// Appends the picked contour to the current layer file (drawn in the layer
-// colour) and empties the selection file.
+// Gives the picked contour back to the end of the current layer file
+// (drawn in the layer colour) and empties the selection file; when the
+// layer cannot take it (text 8) it stays selected.
 void PutPickedContourBack();
 // Erases the picked contour on the screen and appends the records in its
-// place (drawn); false, with the picked contour put back, when they could
-// not be written whole. The selection file is emptied either way.
+// place (drawn) through ReplaceSelectionBy; false, with the picked contour
+// put back, when they could not be written whole.
 bool ReplacePickedContour(const TRecordList& records);
 
 // Draws the polyline in XOR in the colour (a second draw erases it).

@@ -281,6 +281,7 @@ bool NoteSelectionRewrite(const std::string& incoming) {
   }
   mark.CutSource.clear();
   mark.AppendTarget.clear();
+  mark.Replacement = {};
   if (!StampLeadingBytes(incoming, -1, mark.Rewritten)) return false;
   if (mark.Selection.Size == 0) mark.Selection = mark.Rewritten;
   return WriteSelectionMark(mark);
@@ -352,6 +353,7 @@ bool GiveBack(const std::string& fileName, uint8_t flags) {
     // cuts the torn piece off before it gives the selection back again.
     mark.AppendTarget = fileName;
     mark.AppendFrom = FileExists(fileName) ? GetFileSize(fileName) : 0;
+    mark.Replacement = {};
     (void)WriteSelectionMark(mark);
   }
   if (!CopyComplete(SelectionFilePath(), fileName, flags, CurrentLayerColour())) {
@@ -370,6 +372,34 @@ bool GiveBack(const std::string& fileName, uint8_t flags) {
 
 bool GiveSelectionBack(const std::string& fileName, uint8_t flags) {
   return GiveBack(fileName, flags);
+}
+
+bool ReplaceSelectionBy(const std::string& target, const TBytesStamp& result,
+                        const std::function<bool()>& append) {
+  TSelectionMark mark;
+  const bool users = result.Size > 0 && UsersSelectionMark(mark);
+  if (users) {
+    // The pick that filled the selection is over: the step under way is the
+    // replacement alone.
+    TSelectionMark step = mark;
+    step.CutSource.clear();
+    step.CutBefore = step.CutAfter = -1;
+    step.Prior = {};
+    step.AppendTarget = target;
+    step.AppendFrom = FileExists(target) ? GetFileSize(target) : 0;
+    step.Replacement = result;
+    if (!WriteSelectionMark(step)) {
+      ShowError(kTextShortWrite);
+      return false;
+    }
+  }
+  if (!append()) {
+    if (users) (void)WriteSelectionMark(mark);
+    return false;
+  }
+  // The selection lives on in the result.
+  DropSelection();
+  return true;
 }
 
 // A failure keeps the elements selected and marked; the copy has said why.

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "foundation/element_file_utils.h"
@@ -18,6 +19,8 @@
 #include "platform/file_primitives.h"
 
 namespace zarn {
+
+struct TBytesStamp;
 
 inline constexpr const char* kSelectionFileName = "VekAR1.TMP";
 // The rest of the selection while the user picks elements to deselect.
@@ -107,6 +110,17 @@ void ReturnSelectionTo(const std::string& fileName);
 // The same with the copy flags (kCopyDraw, kCopyDropHeaders); false when
 // the elements stayed selected.
 [[nodiscard]] bool GiveSelectionBack(const std::string& fileName, uint8_t flags);
+// The selection replaced by the result a command built from it: `append`
+// appends the result, whose bytes `result` stamps, to the target (a short
+// write cut back and shown), and the selection is dropped once it stands
+// there whole. A selection of the user's has the replacement recorded in
+// its mark first, so that a start after an end at any instant finds the
+// selection given back or the result whole in the target, never both and
+// never a torn piece of the result. False when the mark or the result could
+// not be written (text 8 shown): the target and the selection are as they
+// were, for the caller to give back.
+[[nodiscard]] bool ReplaceSelectionBy(const std::string& target, const TBytesStamp& result,
+                                      const std::function<bool()>& append);
 // ReturnSelectionTo the current layer file and a fresh layer count; true
 // when the selection went back whole or there was none, false when it
 // stayed selected (text 8 shown): the caller then leaves the selection file

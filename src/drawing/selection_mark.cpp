@@ -40,6 +40,15 @@ bool TakeName(std::istream& in, std::string& name) {
   return !name.empty();
 }
 
+// FNV-1a over the bytes.
+constexpr uint64_t kDigestBasis = 14695981039346656037ull;
+void AddToDigest(uint64_t& digest, const char* bytes, size_t size) {
+  for (size_t i = 0; i < size; ++i) {
+    digest ^= uint8_t(bytes[i]);
+    digest *= 1099511628211ull;
+  }
+}
+
 bool Matches(const std::string& file, const TBytesStamp& stamp) {
   if (stamp.Size <= 0) return false;
   TBytesStamp found;
@@ -51,9 +60,13 @@ bool Matches(const std::string& file, const TBytesStamp& stamp) {
 std::string SelectionMarkPath() { return WorkFolder + kSelectionMarkFileName; }
 
 bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp) {
+  return StampBytesAt(name, 0, size, stamp);
+}
+
+bool StampBytesAt(const std::string& name, int64_t from, int64_t size, TBytesStamp& stamp) {
   std::ifstream in(name, std::ios::binary);
-  if (!in) return false;
-  uint64_t digest = 14695981039346656037ull;
+  if (!in || from < 0 || !in.seekg(from)) return false;
+  uint64_t digest = kDigestBasis;
   int64_t taken = 0;
   std::vector<char> block(1 << 16);
   while (size < 0 || taken < size) {
@@ -61,16 +74,19 @@ bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp
                                   : std::min<int64_t>(int64_t(block.size()), size - taken);
     in.read(block.data(), std::streamsize(want));
     const std::streamsize got = in.gcount();
-    for (std::streamsize i = 0; i < got; ++i) {
-      digest ^= uint8_t(block[size_t(i)]);
-      digest *= 1099511628211ull;
-    }
+    AddToDigest(digest, block.data(), size_t(got));
     taken += got;
     if (got < want) break;
   }
   if (size >= 0 && taken < size) return false;
   stamp = {taken, digest};
   return true;
+}
+
+TBytesStamp StampOfBytes(const void* bytes, size_t size) {
+  uint64_t digest = kDigestBasis;
+  AddToDigest(digest, static_cast<const char*>(bytes), size);
+  return {int64_t(size), digest};
 }
 
 bool ReadSelectionMark(TSelectionMark& mark) {
@@ -104,6 +120,8 @@ bool ReadSelectionMark(TSelectionMark& mark) {
       if (!(fields >> read.AppendFrom) || !TakeName(fields, read.AppendTarget) ||
           read.AppendFrom < 0)
         return false;
+    } else if (key == "replace") {
+      if (!TakeStamp(fields, read.Replacement)) return false;
     } else if (key == "rewritten") {
       if (!TakeStamp(fields, read.Rewritten)) return false;
     } else if (!key.empty()) {
@@ -141,6 +159,11 @@ std::string SelectionMarkText(const TSelectionMark& mark) {
     out << "append " << mark.AppendFrom << ' ';
     PutName(out, mark.AppendTarget);
     out << '\n';
+    if (mark.Replacement.Size > 0) {
+      out << "replace ";
+      PutStamp(out, mark.Replacement);
+      out << '\n';
+    }
   }
   if (mark.Rewritten.Size > 0) {
     out << "rewritten ";

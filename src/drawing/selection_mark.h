@@ -12,7 +12,12 @@
 //    which is replaced whole): the source's size before and after says
 //    which side of the cut the end came; before it, the appended records go;
 //  - a give-back (the selection appended to a file): the file's size before
-//    the append, to which the start cuts it back before giving back again.
+//    the append, to which the start cuts it back before giving back again;
+//  - a replacement (a result built from the selection appended to a file in
+//    its place, then the selection dropped): also the stamp of the result's
+//    bytes. The file holding all of them behind its recorded size says the
+//    selection lives on in them; anything shorter is cut off, and the
+//    selection goes back as before the command.
 // The mark is written beside and renamed, never torn.
 #pragma once
 
@@ -42,6 +47,9 @@ struct TSelectionMark {
   // A give-back under way: the target and its byte size before the append.
   std::string AppendTarget;
   int64_t AppendFrom = -1;
+  // The append is a replacement: the stamp of the result it appends (Size 0
+  // for a give-back).
+  TBytesStamp Replacement;
   // A rewrite of the selection under way: its new bytes, also the user's.
   TBytesStamp Rewritten;
 };
@@ -51,6 +59,11 @@ std::string SelectionMarkPath();
 // The stamp of the first `size` bytes of the file (the whole file with -1);
 // false when the file is missing or shorter.
 bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp);
+// The stamp of the `size` bytes from `from` on; false when the file is
+// missing or ends before them.
+bool StampBytesAt(const std::string& name, int64_t from, int64_t size, TBytesStamp& stamp);
+// The stamp of bytes in memory, as StampLeadingBytes has them in a file.
+TBytesStamp StampOfBytes(const void* bytes, size_t size);
 
 // The mark as it stands on disk; false when there is none or it cannot be
 // read (a hostile or foreign file reads as none).

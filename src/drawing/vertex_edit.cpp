@@ -10,6 +10,7 @@
 #include "drawing/contour_tool_files.h"
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "drawing/undo.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -67,14 +68,18 @@ std::string LayerPath() {
 }
 
 // The edited records go through a work file to the end of the current
-// layer, drawn in the layer's colour when asked. The picked originals wait
-// in the selection file meanwhile: when the edit cannot be written whole
-// (text 8 shown, the layer as it was) they stay selected, not dropped.
+// layer, drawn in the layer's colour when asked, in place of the picked
+// originals (ReplaceSelectionBy), which wait in the selection file
+// meanwhile: when the edit cannot be written whole (text 8 shown, the
+// layer as it was) they stay selected, not dropped.
 void AppendToLayer(const TContourRecords& records, bool draw) {
-  const std::string edited = NumberedWorkFile(4);
+  const std::string edited = NumberedWorkFile(4), layer = LayerPath();
   HideCursor();
-  if (!WriteWorkRecords(edited, records) ||
-      !CopyComplete(edited, LayerPath(), draw ? kCopyDraw : 0, CurrentLayerColour()))
+  TBytesStamp stamp;
+  if (!WriteWorkRecords(edited, records) || !StampLeadingBytes(edited, -1, stamp) ||
+      !ReplaceSelectionBy(layer, stamp, [&] {
+        return CopyComplete(edited, layer, draw ? kCopyDraw : 0, CurrentLayerColour());
+      }))
     SelectionActive = 1;
 }
 

@@ -187,6 +187,13 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
     m.AppendTarget = WorkFolder + layerFile;
     m.AppendFrom = rest;
   };
+  // What a command built from the selection to replace it: a vertex more.
+  const std::string result = RecordBytes(
+      {Move(0, 0), Draw(5, -1), Draw(10, 0), Draw(10, 10), Draw(0, 0), Move(20, 0), Draw(30, 0)});
+  const auto replace = [&](TSelectionMark& m) {
+    append(m);
+    m.Replacement = StampOfBytes(result.data(), result.size());
+  };
   const auto none = [](TSelectionMark&) {};
   const Case cases[] = {
       {"a pick, ended before its source was cut", kLayerRest + kUsers, kUsers, cut, kLayerRest + kUsers},
@@ -199,6 +206,11 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
        kUsers, append, kLayerRest + kModulePick + kUsers},
       {"records behind the marked ones", kLayerRest, kUsers + kModulePick, none,
        kLayerRest + kUsers},
+      {"a replacement ended before its append", kLayerRest, kUsers, replace, kLayerRest + kUsers},
+      {"a replacement torn inside its append", kLayerRest + result.substr(0, 13 * 3 + 5), kUsers,
+       replace, kLayerRest + kUsers},
+      {"a replacement ended before the selection was dropped", kLayerRest + result, kUsers,
+       replace, kLayerRest + result},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
@@ -215,6 +227,41 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
     EXPECT_EQ(ReadFile(kSelectionFileName), "");
     EXPECT_FALSE(FileExists(kSelectionMarkFileName));
   }
+}
+
+// The session's half of a replacement: the step stands in the mark on disk
+// while the result is appended, and goes with the selection once it stands
+// whole; a short write leaves the selection and its mark as they were.
+TEST_F(LeftSelectionTest, AReplacementStandsInTheMarkWhileItsResultIsAppended) {
+  std::string layer;
+  LayerFileName(CurrentLayer, layer);
+  const std::string result = RecordBytes({Move(1, 1), Draw(2, 2)});
+  const TBytesStamp stamp = StampOfBytes(result.data(), result.size());
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(CurrentLayer);
+  TSelectionMark before;
+  ASSERT_TRUE(ReadSelectionMark(before));
+  const auto appendIf = [&](bool whole) {
+    return [&, whole] {
+      TSelectionMark step;
+      EXPECT_TRUE(ReadSelectionMark(step));
+      EXPECT_EQ(step.AppendTarget, layer);
+      EXPECT_EQ(step.AppendFrom, int64_t(kLayerRest.size()));
+      EXPECT_EQ(step.Replacement, stamp);
+      if (whole) WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest + result);
+      return whole;
+    };
+  };
+  EXPECT_FALSE(ReplaceSelectionBy(layer, stamp, appendIf(false)));
+  EXPECT_EQ(ReadFile(kSelectionFileName), kUsers);
+  TSelectionMark after;
+  ASSERT_TRUE(ReadSelectionMark(after));
+  EXPECT_EQ(SelectionMarkText(after), SelectionMarkText(before));
+
+  EXPECT_TRUE(ReplaceSelectionBy(layer, stamp, appendIf(true)));
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + result);
+  EXPECT_EQ(ReadFile(kSelectionFileName), "");
+  EXPECT_FALSE(FileExists(kSelectionMarkFileName));
 }
 
 // A transform rewrites the user's selection in place, record for record:

@@ -37,11 +37,14 @@ struct SmallContourDrawing {
   }
 };
 
-inline size_t TimesIn(const std::string& bytes, const Records& contour) {
-  const std::string c = RecordBytes(contour);
+inline size_t TimesIn(const std::string& bytes, const std::string& piece) {
   size_t n = 0;
-  for (size_t at = bytes.find(c); at != std::string::npos; at = bytes.find(c, at + 1)) ++n;
+  for (size_t at = bytes.find(piece); at != std::string::npos; at = bytes.find(piece, at + 1)) ++n;
   return n;
+}
+
+inline size_t TimesIn(const std::string& bytes, const Records& contour) {
+  return TimesIn(bytes, RecordBytes(contour));
 }
 
 inline std::string PixelAt(float x, float y) {
