@@ -197,24 +197,12 @@ void ExpectTheLinesJoinedOnceOrNotAtAll(const std::string& tag, const std::strin
   const std::string script = kStarted + "stops\n" + steps + "close\n" + Idle(20);
   crash.RunWhole(LayJoin, script, kRestart);
   ASSERT_EQ(UsersContours(crash.Home()), after) << "the command did not run whole";
-  // Known fault, mended elsewhere (the end shared by the contour tools):
-  // stopped after the joined contour was appended to the layer and before
-  // the selection file is emptied, the next start gives the two lines back
-  // beside it. Until that mend is in, this one stop may find them twice.
-  const std::vector<std::string> duplicated = Contours(testing::Joined(
-      {testing::Square(10, 10, 20, 20), kTriangle, joined, kLineOne, kLineTwo}));
-  std::string previous;
   const uint64_t calls = crash.ForEveryCall(
       LayJoin, script, kRestart, [&](const testing::TCrashPoint& point, const fs::path& home) {
-        const bool dropAfterAppend =
-            previous.find("write ") != std::string::npos &&
-            previous.ends_with("/Layer0.TMP") && point.line.find("create ") != std::string::npos &&
-            point.line.ends_with("/VekAR1.TMP");
-        previous = point.line;
         EXPECT_TRUE(WholeRecords(home / "Layer0.TMP"));
         EXPECT_TRUE(WholeRecords(home / "VekAR1.TMP"));
         const std::vector<std::string> found = UsersContours(home);
-        EXPECT_TRUE(found == before || found == after || (dropAfterAppend && found == duplicated))
+        EXPECT_TRUE(found == before || found == after)
             << (point.stopped ? "" : "(ran to its end) ") << found.size()
             << " contours, not the drawing as before or as after the join";
       });
