@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "drawing/contour_picking.h"
@@ -270,6 +271,42 @@ bool NoteSelectionRewrite(const std::string& incoming) {
   if (mark.Selection.Size == 0) mark.Selection = mark.Rewritten;
   return WriteSelectionMark(mark);
 }
+
+namespace {
+
+bool IsSelectionFile(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(name, error).lexically_normal();
+  return !error && file == std::filesystem::absolute(SelectionFilePath(), error).lexically_normal();
+}
+
+// Set while a whole-file change of the user's selection is noted in its
+// mark and not yet renamed into place.
+bool SelectionRewriteNoted = false;
+
+// The whole-file changes (the transforms) replace the selection file by a
+// copy beside it: a selection of the user's has the copy's bytes noted in
+// its mark first, so that an end on either side of the rename finds them
+// marked, and is marked as it stands after it. Without room for the note
+// the change is not made.
+bool BeforeReplacing(const std::string& name, const std::string& beside) {
+  if (!IsSelectionFile(name)) return true;
+  TSelectionMark mark;
+  if (!UsersSelectionMark(mark)) return true;
+  SelectionRewriteNoted = NoteSelectionRewrite(beside);
+  return SelectionRewriteNoted;
+}
+
+void AfterReplacing(const std::string&) {
+  if (!SelectionRewriteNoted) return;
+  SelectionRewriteNoted = false;
+  (void)MarkSelectionFileNow();
+}
+
+[[maybe_unused]] const bool kSelectionReplaceWatch =
+    (void(SetReplaceWatch({BeforeReplacing, AfterReplacing})), true);
+
+}  // namespace
 
 bool BeginCutIntoSelection(const std::string& source, int64_t sourceBefore, int64_t sourceAfter,
                            int64_t selectionBefore) {

@@ -19,6 +19,7 @@ namespace ZARN_UNITY_ID {
 using testing::source::BodyOpen;
 using testing::source::IsWordChar;
 using testing::source::LineAt;
+using testing::source::ListAt;
 using testing::source::ProgramSources;
 using testing::source::SourceFile;
 
@@ -63,6 +64,11 @@ std::vector<Body> FunctionBodies(const std::string& t) {
   return bodies;
 }
 
+std::string Trimmed(const std::string& s) {
+  const size_t b = s.find_first_not_of(" \n\t"), e = s.find_last_not_of(" \n\t");
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
 bool Calls(const std::string& t, const Body& body, const std::string& routine) {
   for (size_t at = t.find(routine, body.begin); at != std::string::npos && at < body.end;
        at = t.find(routine, at + 1)) {
@@ -78,7 +84,7 @@ bool Calls(const std::string& t, const Body& body, const std::string& routine) {
 bool IsTransform(const std::string& t, const Body& body) {
   static const std::vector<std::string> named = {"TransformElementFile", "RotateElementFile",
                                                   "MirrorSelectionAboutLine",
-                                                  "ReverseSelectionContours", "MapSelectionFile",
+                                                  "MirrorAboutBox", "MapSelectionFile",
                                                   "ApplyStep"};
   for (const std::string& n : named)
     if (body.name == n) return true;
@@ -108,6 +114,32 @@ TEST(TransformRewriteScan, NoTransformWritesOverTheFileItChanges) {
   // The scan found the transforms it is about (the named ones and the
   // drag's and the mirror's maps).
   EXPECT_GE(transforms, 6);
+}
+
+// The pickers take records out of a file that may be the user's only copy
+// (a layer); the file left behind is written beside and renamed
+// (CutOutBeside), never closed up in place. The one way that breaks it: a
+// handle opened for writing on the file the records come from. The
+// pickers write only into the selection and the file they take to.
+TEST(TransformRewriteScan, NoPickWritesIntoTheFileItTakesRecordsOutOf) {
+  int opened = 0;
+  for (const SourceFile& f : ProgramSources()) {
+    if (f.path.rfind("src/", 0) != 0) continue;
+    const std::string& t = f.text;
+    const std::string call = ".OpenExisting(";
+    for (size_t at = t.find(call); at != std::string::npos; at = t.find(call, at + 1)) {
+      const std::vector<std::string> args = ListAt(t, at + call.size() - 1);
+      if (args.size() != 2) continue;
+      ++opened;
+      const std::string name = Trimmed(args[0]), write = Trimmed(args[1]);
+      if (write == "false") continue;
+      EXPECT_TRUE(name == "SelectionFilePath()" || name == "targetFile")
+          << f.path << ":" << LineAt(t, at) << " opens " << name << " for writing (" << write
+          << "): the file the records come from is replaced by a copy beside it";
+    }
+  }
+  // The scan found the pickers' files.
+  EXPECT_GE(opened, 6);
 }
 
 }  // namespace ZARN_UNITY_ID
