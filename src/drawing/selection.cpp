@@ -719,43 +719,33 @@ void ConvertPenUpMarks(const std::string& fileName, uint8_t mode) {
   if (!FileExists(fileName)) return;
   TFileVar f;
   Assign(f, fileName);
-  Reset(f, uint32_t(kElementRecSize), 2);
+  Reset(f, uint32_t(kElementRecSize), 0);
   if (!f.IsOpen()) return;
-  const int32_t size = FileSize(f);
-  std::vector<TElementRec> block(static_cast<size_t>(kBlock));
-  bool firstMoveSeen = false;
-  for (int32_t at = 0; at < size;) {
-    const uint32_t want = uint32_t(std::min(kBlock, size - at));
-    Seek(f, at);
-    uint32_t got = 0;
-    BlockRdL(f, block.data(), want, got);
-    if (got == 0) break;
-    bool changed = false;
-    for (uint32_t i = 0; i < got; ++i) {
-      TElementRec& r = block[i];
-      const float z = r.Z;
-      if (mode == 0) {
-        if (r.Op == kOpDraw && z <= -10000.0f) {
-          r = TElementRec{kOpMove, r.X, r.Y, 0.0f};
-          changed = true;
-        }
-      } else if (mode == 1 && r.Op == kOpMove) {
-        if (firstMoveSeen) {
-          r = TElementRec{kOpDraw, r.X, r.Y, -10000.0f};
-          changed = true;
-        }
-        firstMoveSeen = true;
-      }
-    }
-    if (changed) {
-      Seek(f, at);
-      uint32_t put = 0;
-      BlockWrL(f, block.data(), got, put);
-      if (put < got) break;
-    }
-    at += int32_t(got);
-  }
+  std::vector<TElementRec> records(static_cast<size_t>(std::max(FileSize(f), 0)));
+  uint32_t got = 0;
+  if (!records.empty()) BlockRdL(f, records.data(), uint32_t(records.size()), got);
   Close(f);
+  if (got < records.size()) return;
+  bool changed = false;
+  bool firstMoveSeen = false;
+  for (TElementRec& r : records) {
+    const float z = r.Z;
+    if (mode == 0) {
+      if (r.Op == kOpDraw && z <= -10000.0f) {
+        r = TElementRec{kOpMove, r.X, r.Y, 0.0f};
+        changed = true;
+      }
+    } else if (mode == 1 && r.Op == kOpMove) {
+      if (firstMoveSeen) {
+        r = TElementRec{kOpDraw, r.X, r.Y, -10000.0f};
+        changed = true;
+      }
+      firstMoveSeen = true;
+    }
+  }
+  // The file may be the user's only copy: it is replaced by a whole copy
+  // beside it, never changed in place (text 8 shown: it stays as it was).
+  if (changed) (void)ReplaceElementRecords(fileName, records.data(), records.size());
 }
 
 TSelectionStatistics GatherSelectionStatistics(const std::string& fileName) {

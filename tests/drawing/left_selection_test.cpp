@@ -217,17 +217,36 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
   }
 }
 
-// A transform rewrites the user's selection in place, record for record:
-// the marked size still says whose it is; other content is scratch.
-TEST_F(LeftSelectionTest, ASelectionTransformedInPlaceIsStillTheUsers) {
-  WriteFile(kSelectionFileName, kUsers);
-  MarkSelectionAsUsers(CurrentLayer);
+// A transform replaces the user's selection by a copy beside it and notes
+// the copy's bytes in the mark first: the start gives back the selection
+// whether the end came before the rename or after it. Bytes of the marked
+// size written over it without a note are no longer the user's: scratch.
+TEST_F(LeftSelectionTest, ATransformedSelectionIsStillTheUsersAndOtherBytesAreScratch) {
   std::string moved = kUsers;
   moved[5] = char(moved[5] ^ 1);  // a coordinate of the first record changed
+  const std::string beside = WorkFolder + "VekAR1.NEW";
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "after the rename" : "before the rename");
+    WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+    WriteFile(kSelectionFileName, kUsers);
+    MarkSelectionAsUsers(CurrentLayer);
+    WriteFile("VekAR1.NEW", moved);
+    ASSERT_TRUE(NoteSelectionRewrite(beside));
+    if (renamed) RenameWorkFile(beside, SelectionFilePath());
+    SelectionActive = 0;
+    EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+    EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + (renamed ? moved : kUsers));
+    DeleteFileIfExists(beside);
+  }
+
+  WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(CurrentLayer);
   WriteFile(kSelectionFileName, moved);
   SelectionActive = 0;
-  EXPECT_EQ(Recover(), LeftSelection::GivenBack);
-  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + moved);
+  EXPECT_EQ(Recover(), LeftSelection::None);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest);
+  EXPECT_EQ(ReadFile(kSelectionFileName), "");
 
   WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
   WriteFile(kSelectionFileName, kUsers);

@@ -16,6 +16,7 @@
 
 #include "drawing/contour_picking.h"
 #include "drawing/drawing_layers.h"
+#include "drawing/orientation.h"
 #include "drawing/selection_mark.h"
 #include "drawing/undo.h"
 #include "foundation/element_file_utils.h"
@@ -624,21 +625,6 @@ TEST_F(SelectionTest, DeselectAllGivesBackOrKeepsTheUsersSelectionMarked) {
   EXPECT_FALSE(Exists(kSelectionMarkFileName));
 }
 
-// Only the marked bytes are the user's: a selection file of the marked
-// size that holds other records is scratch (a program wrote it).
-TEST_F(SelectionTest, ASelectionOfTheMarkedSizeButOtherBytesIsNotTheUsers) {
-  SetLayer(kTriangle);
-  SelectAll();
-  ASSERT_TRUE(SelectionMarkedOnDisk());
-  const std::string other = Bytes({M(1, 1), D(2, 2), D(3, 1), D(1, 1)});
-  ASSERT_EQ(other.size(), kTriangle.size());
-  WriteFile(kSelectionFileName, other);
-  EXPECT_FALSE(SelectionMarkedOnDisk());
-  // The marked bytes with more behind them are still the user's.
-  WriteFile(kSelectionFileName, kTriangle + kLine);
-  EXPECT_TRUE(SelectionMarkedOnDisk());
-}
-
 // The whole-file changes of the selection (the transforms) replace it by a
 // copy beside it; the user's selection is marked as it stands after each,
 // whether the change keeps its size or not. Scratch in the selection file
@@ -656,23 +642,29 @@ TEST_F(SelectionTest, ATransformOfTheUsersSelectionLeavesItMarkedAsItStands) {
          return TransformElementFile(SelectionFilePath(), TProfilePointRec{0, 0, 0},
                                      TProfilePointRec{0, 10, 0}, 1);
        },
-       Bytes({M(50, 0), D(70, 0), D(60, 20), D(50, 0)})},
+       Bytes({M(50, 0), D(70, 0), D(60, 20), D(50, 0), M(10, 50), D(110, 50)})},
       {"a quarter turn",
        [] { return RotateElementFile(SelectionFilePath(), TProfilePointRec{0, 50, 0}, 1.5707964f); },
        ""},
       {"a replacement by fewer records",
        [&] { return ReplaceElementRecords(SelectionFilePath(), shorter.data(), shorter.size()); },
        Bytes(shorter)},
+      {"the contours reversed",
+       [] { return ReverseContours(SelectionFilePath(), -1), true; },
+       Bytes({M(40, 0), D(50, 20), D(60, 0), D(40, 0), M(100, 50), D(0, 50)})},
+      {"the moves made pen-up draws",
+       [] { return ConvertPenUpMarks(SelectionFilePath(), 1), true; },
+       kTriangle + Bytes({D(0, 50, -10000), D(100, 50)})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DropSelection();
-    SetLayer(kTriangle);
+    SetLayer(kTriangle + kLine);
     SelectAll();
     ASSERT_TRUE(SelectionMarkedOnDisk());
     ASSERT_TRUE(c.change());
     if (!c.after.empty()) EXPECT_EQ(Selection(), c.after);
-    EXPECT_NE(Selection(), kTriangle);
+    EXPECT_NE(Selection(), kTriangle + kLine);
     TSelectionMark mark;
     ASSERT_TRUE(ReadSelectionMark(mark));
     TBytesStamp now;
@@ -682,7 +674,7 @@ TEST_F(SelectionTest, ATransformOfTheUsersSelectionLeavesItMarkedAsItStands) {
     EXPECT_EQ(mark.Layer, CurrentLayer);
     // The same change of scratch marks nothing.
     DropSelection();
-    WriteFile(kSelectionFileName, kTriangle);
+    WriteFile(kSelectionFileName, kTriangle + kLine);
     SelectionActive = 1;
     ASSERT_TRUE(c.change());
     EXPECT_FALSE(Exists(kSelectionMarkFileName));

@@ -84,7 +84,8 @@ bool Calls(const std::string& t, const Body& body, const std::string& routine) {
 bool IsTransform(const std::string& t, const Body& body) {
   static const std::vector<std::string> named = {"TransformElementFile", "RotateElementFile",
                                                   "MirrorSelectionAboutLine",
-                                                  "MirrorAboutBox", "MapSelectionFile",
+                                                  "MirrorAboutBox", "ReverseContours",
+                                                  "ConvertPenUpMarks", "MapSelectionFile",
                                                   "ApplyStep"};
   for (const std::string& n : named)
     if (body.name == n) return true;

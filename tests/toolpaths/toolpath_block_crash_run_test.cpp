@@ -83,13 +83,15 @@ TEST(ToolpathBlockCrashRun, TheLayerHoldsNoTornPieceAfterAStopAtAnyCallOfTheTake
   ASSERT_NE(std::find(whole.begin(), whole.end(), before[1]), whole.end());
   ASSERT_EQ(std::find(whole.begin(), whole.end(), before[0]), whole.end())
       << "block A came back unchanged: the command did not run";
-  // The take's calls: up to the pick of the contour out of the taken block
-  // into the selection; the give-back that follows is a step of its own.
-  bool taken = false;
+  // The take's calls (the block into VekAR3.TMP, the layer without it), up
+  // to the pick of the contour out of the taken block into the selection;
+  // the give-back that follows is a step of its own.
+  bool taking = false, taken = false;
   uint64_t judged = 0;
   crash.ForEveryCall(Lay, script, kRestart,
                      [&](const testing::TCrashPoint& point, const fs::path& home) {
-                       if (point.line.find("VekAR1.TMP") != std::string::npos) taken = true;
+                       if (point.line.find("VekAR3.TMP") != std::string::npos) taking = true;
+                       if (taking && point.line.find("VekAR1.TMP") != std::string::npos) taken = true;
                        if (taken) return;
                        ++judged;
                        const Records layer = testing::GetRecords((home / "Layer0.TMP").string());
@@ -107,7 +109,7 @@ TEST(ToolpathBlockCrashRun, TheLayerHoldsNoTornPieceAfterAStopAtAnyCallOfTheTake
                        for (const std::string& b : blocks) inBlocks += b.size() / sizeof(TElementRec);
                        EXPECT_EQ(inBlocks, layer.size()) << "records outside the blocks";
                      });
-  EXPECT_GE(judged, 2u);
+  EXPECT_GE(judged, 4u);
 }
 
 }  // namespace ZARN_UNITY_ID
