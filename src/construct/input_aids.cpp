@@ -340,7 +340,8 @@ void AlignSelectionToContour() {
   const std::string moved = WorkFolder + "VekAR1.ALN";
   const bool users = SelectionHoldsUserRecords();
   if (!ParkSelection(moved, false)) return;
-  CreateEmptyFile(SelectionFilePath());
+  // The pick's copy is no selection of the user's.
+  DropSelection();
   const int16_t layer = CurrentLayer;
   uint8_t found = 0;
   if ((MouseKeyFlags & platform::kKeyStateCtrl) == 0) {
