@@ -218,11 +218,19 @@ void CutLastContour(TConstructionState& s) {
   TElementArray selection;
   AllocElementArrayN(selection, int32_t(tail.size()));
   for (size_t i = 0; i < tail.size(); ++i) selection.Records[i] = tail[i];
-  uint32_t written = 0;
-  SaveElementArray(kSelectionFileName, selection, written);
-  // The layer loses the contour only once the selection holds all of it.
-  if (written == tail.size()) {
+  // The layer loses the contour only once the selection holds all of it
+  // and its mark on disk says the contour is leaving the layer (a cut).
+  const int64_t before = GetFileSize(s.FileName),
+                after = int64_t(s.ContourStartIndex) * int64_t(kElementRecSize);
+  const bool copied = ReplaceElementArray(SelectionFilePath(), selection);
+  if (copied && !BeginCutIntoSelection(s.FileName, before, after, 0)) {
+    // No room for the mark: the contour stays in the layer, the copy goes.
+    ShowError(8);
+    DropSelection();
+  } else if (copied) {
     TruncateTarget(s, s.ContourStartIndex);
+    CloseTarget(s);
+    EndCutIntoSelection(s.FileName);
     SelectionActive = 1;
     uint8_t display[122];
     ReadSection(0, display, sizeof display);

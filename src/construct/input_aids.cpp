@@ -12,8 +12,10 @@
 #include "drawing/element_ops.h"
 #include "drawing/element_utils.h"
 #include "drawing/selection.h"
+#include "drawing/selection_parking.h"
 #include "drawing/undo.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/platform_helpers.h"
 #include "foundation/ram_file.h"
@@ -332,14 +334,14 @@ void AlignSelectionToContour() {
   InputPoint(GetTextRaw(kTextAlignPick), p);
   if (p.Op != kPointGiven) return;
   SaveUndo(kUndoSelection);
-  constexpr const char* kMoved = "VekAR2.TMP";
-  TElementArray selection;
-  LoadElementArrayQuiet(kSelectionFileName, selection);
-  uint32_t written = 0;
-  SaveElementArray(kMoved, selection, written);
-  if (written != uint32_t(std::max(0, selection.Count))) return;
-  TElementArray empty;
-  SaveElementArray(kSelectionFileName, empty, written);
+  // The selection waits parked beside while the pick copies the contour
+  // into an empty selection: its put-back is held on disk, so a close or a
+  // kill before it is back gives it back whole.
+  const std::string moved = WorkFolder + "VekAR1.ALN";
+  const bool users = SelectionHoldsUserRecords();
+  if (!ParkSelection(moved, false)) return;
+  // The pick's copy is no selection of the user's.
+  DropSelection();
   const int16_t layer = CurrentLayer;
   uint8_t found = 0;
   if ((MouseKeyFlags & platform::kKeyStateCtrl) == 0) {
@@ -351,32 +353,35 @@ void AlignSelectionToContour() {
     found = CountElementRecords(kSelectionFileName) > 0 ? 1 : 0;
   }
   if (found != 0) {
-    TBoxRec picked, moved;
+    TBoxRec picked, box;
     GetFileBox(kSelectionFileName, true, picked);
-    GetFileBox(kMoved, true, moved);
+    GetFileBox(moved, true, box);
     const float cx = (picked.Min.X + picked.Max.X) / 2, cy = (picked.Min.Y + picked.Max.Y) / 2;
     HideCursor();
     SetColorMode(platform::kRop2CopyPen, kMarkColour);
     DrawMarker(2, cx, cy);
     ResetWriteMode();
-    float dx = cx - (moved.Min.X + moved.Max.X) / 2, dy = cy - (moved.Min.Y + moved.Max.Y) / 2;
+    float dx = cx - (box.Min.X + box.Max.X) / 2, dy = cy - (box.Min.Y + box.Max.Y) / 2;
     ChooseMoveAxes(dx, dy);
     if (dx != 0 || dy != 0) {
       HideCursor();
-      DrawElementFile(kMoved, platform::kRop2CopyPen, BackgroundColour, 0);
+      DrawElementFile(moved, platform::kRop2CopyPen, BackgroundColour, 0);
       // Not moved (text 8 shown): the selection comes back where it was.
-      if (!TransformElementFile(kMoved, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1))
+      if (!TransformElementFile(moved, MakeProfilePointRec(0, 0, 0), MakeProfilePointRec(0, dx, dy), 1))
         dx = dy = 0;
     }
   }
   CurrentLayer = layer;
   DrawLayerButton(layer, true);
-  TElementArray back;
-  LoadElementArrayQuiet(kMoved, back);
-  SaveElementArray(kSelectionFileName, back, written);
+  // The picked copy goes; the moved selection is renamed over it, its
+  // bytes noted in the mark first when it is the user's.
+  DropSelection();
+  if (users) (void)NoteSelectionRewrite(moved);
+  ReturnParkedSelection(moved);
+  SelectionActive = 1;
+  if (users) MarkSelectionUserRecords();
   HideCursor();
   DrawElementFile(kSelectionFileName, platform::kRop2CopyPen, kMarkColour, 0);
-  SelectionActive = 1;
 }
 
 void StraightSlotOutline(std::span<TElementRec> records, uint16_t& count, float angle,

@@ -203,24 +203,6 @@ bool CopyContourAt(RecordFile& source, int32_t size, int32_t start, RecordFile& 
   return ok;
 }
 
-// Copies the records from `to` to the end of the file down to `from` and
-// cuts the file there: the records [from, to) leave it.
-void CloseGap(RecordFile& file, int32_t from, int32_t to, int32_t size) {
-  std::vector<TElementRec> block(static_cast<size_t>(kBlock));
-  int32_t readAt = to, writeAt = from;
-  while (readAt < size) {
-    file.SeekTo(readAt);
-    const uint32_t got = file.Read(block.data(), uint32_t(std::min(kBlock, size - readAt)));
-    if (got == 0) break;
-    file.SeekTo(writeAt);
-    // The file only shrinks here, so a write cannot run out of room.
-    if (!file.Write(block.data(), got)) break;
-    readAt += int32_t(got);
-    writeAt += int32_t(got);
-  }
-  file.TruncateAt(writeAt);
-}
-
 // Loads a whole 13-byte file.
 std::vector<TElementRec> LoadRecords(const std::string& name) {
   std::vector<TElementRec> records;
@@ -233,12 +215,18 @@ std::vector<TElementRec> LoadRecords(const std::string& name) {
   return records;
 }
 
+// CutOutBeside's `selectionBefore` for records that went elsewhere.
+constexpr int32_t kNotIntoSelection = -1;
+
 // The records [from, to) cut out of the file, which is replaced whole by a
-// copy without them written beside it; the selection's mark says before the
-// replacement that the records appended to the selection since `selectionBefore`
-// are the cut ones. False (text 8 shown) leaves the file as it was.
+// copy without them written beside it, never changed in place (it may be the
+// user's only copy). When they went into the selection, the selection's mark
+// says before the replacement that the records appended to it since
+// `selectionBefore` are the cut ones. False (text 8 shown) leaves the file
+// as it was.
 bool CutOutBeside(RecordFile& source, const std::string& fileName, int32_t from, int32_t to,
                   int32_t size, int32_t selectionBefore) {
+  const bool intoSelection = selectionBefore != kNotIntoSelection;
   const std::string beside = fileName + ".CUT";
   RecordFile rest;
   bool ok = rest.Create(beside);
@@ -254,15 +242,16 @@ bool CutOutBeside(RecordFile& source, const std::string& fileName, int32_t from,
   rest.CloseFile();
   source.CloseFile();
   const int64_t bytes = int64_t(kRecordBytes);
-  ok = ok && BeginCutIntoSelection(fileName, size * bytes, (size - (to - from)) * bytes,
-                                   selectionBefore * bytes);
+  ok = ok && (!intoSelection ||
+               BeginCutIntoSelection(fileName, size * bytes, (size - (to - from)) * bytes,
+                                     selectionBefore * bytes));
   if (ok) RenameWorkFile(beside, fileName);
   if (!ok || FileExists(beside)) {
     DeleteFileIfExists(beside);
     ShowError(kTextWriteError);
     return false;
   }
-  EndCutIntoSelection(fileName);
+  if (intoSelection) EndCutIntoSelection(fileName);
   return true;
 }
 
@@ -564,7 +553,7 @@ void TakeContourByEndPoint(const std::string& sourceFile, const std::string& tar
   found = 0;
   const bool cut = (flags & kPickCut) != 0;
   RecordFile source;
-  if (!source.OpenExisting(sourceFile, cut && targetFile != SelectionFilePath())) return;
+  if (!source.OpenExisting(sourceFile, false)) return;
   const int32_t size = source.Size();
   if (size <= 0) return;
   const float px = point.X, py = point.Y;
@@ -612,15 +601,12 @@ void TakeContourByEndPoint(const std::string& sourceFile, const std::string& tar
     return;
   }
   target.CloseFile();
-  if (cut && targetFile == SelectionFilePath()) {
-    // Into the selection file: a cut that marks the contour as the user's,
-    // behind what the selection held (the user's too when it was marked so).
-    if (!CutOutBeside(source, sourceFile, result, end, size, held)) {
-      TruncateBytes(targetFile, int64_t(held) * kRecordBytes);
-      return;
-    }
-  } else if (cut) {
-    CloseGap(source, result, end, size);
+  // Into the selection file: a cut that marks the contour as the user's
+  // behind what the selection held.
+  const int32_t selectionBefore = targetFile == SelectionFilePath() ? held : kNotIntoSelection;
+  if (cut && !CutOutBeside(source, sourceFile, result, end, size, selectionBefore)) {
+    TruncateBytes(targetFile, int64_t(held) * kRecordBytes);
+    return;
   }
   found = kind;
 }
@@ -633,7 +619,7 @@ void TakeToolpathBlock(const std::string& sourceFile, const std::string& targetF
   const DrawSetting draw = DrawingFor(flags);
   const bool cut = (flags & kPickCut) != 0;
   RecordFile source;
-  if (!source.OpenExisting(sourceFile, cut)) return;
+  if (!source.OpenExisting(sourceFile, false)) return;
   const int32_t size = source.Size();
   if (size <= 0) return;
   int32_t blockStart = 0;
@@ -678,7 +664,11 @@ void TakeToolpathBlock(const std::string& sourceFile, const std::string& targetF
     return;
   }
   target.CloseFile();
-  if (cut) CloseGap(source, blockStart, std::min(stop + 1, size), size);
+  if (cut && !CutOutBeside(source, sourceFile, blockStart, std::min(stop + 1, size), size,
+                           kNotIntoSelection)) {
+    TruncateBytes(targetFile, 0);
+    return;
+  }
   found = 1;
 }
 

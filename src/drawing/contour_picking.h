@@ -8,8 +8,10 @@
 // the file whole. Record indexes are 0-based positions in the file.
 //
 // Everything that moves records out of a file changes that file only after
-// the copy is complete: a short write shows error text 8, takes back what
-// was appended to the target and leaves the source as it was.
+// the copy is complete, and then replaces it by a copy without them written
+// beside it (it may be the user's only copy): a short write shows error
+// text 8, takes back what was appended to the target and leaves the source
+// as it was.
 #pragma once
 
 #include <cstdint>

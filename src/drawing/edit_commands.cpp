@@ -22,7 +22,6 @@
 #include "foundation/settings_file.h"
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
-#include "geometry/record_lists.h"
 #include "platform/canvas.h"
 #include "ui/element_display.h"
 #include "ui/field_dialogs.h"
@@ -160,14 +159,6 @@ void ReverseContoursOf(TElementRec* records, size_t count, int16_t colour) {
   }
 }
 
-// The selection's contours reversed; false when the selection could not be
-// replaced whole (text 8 shown): it stands as it was.
-[[nodiscard]] bool ReverseSelectionContours(int16_t colour) {
-  std::vector<TElementRec> records = LoadRecordList(SelectionFilePath());
-  ReverseContoursOf(records.data(), records.size(), colour);
-  return ReplaceElementRecords(SelectionFilePath(), records.data(), records.size());
-}
-
 void SaveInsertFolder(const std::string& fileName) {
   uint8_t folder[256] = {};
   const std::string dir = fileName.substr(0, fileName.find_last_of('/') + 1);
@@ -274,35 +265,32 @@ void MirrorAboutBox(int item) {
   SelectionBox(box);
   if (box.Max.X - box.Min.X <= 0.01f && box.Max.Y - box.Min.Y <= 0.01f) return;
   HideCursor();
-  // The reversal keeps the direction of travel as it was before the mirror.
-  if (LeaveOldPlace()) {
-    if (!ReverseSelectionContours(BackgroundColour)) {
-      DrawSelection(kSelectedColour);
-      return;
-    }
-  } else {
-    // Without its copy the mirror would not be what was asked for.
-    if (!KeepCopyInLayer(false)) return;
-    if (!ReverseSelectionContours(CurrentLayerColour())) {
-      DrawSelection(kSelectedColour);
-      return;
-    }
-  }
+  const bool leave = LeaveOldPlace();
+  // Without its copy the mirror would not be what was asked for.
+  if (!leave && !KeepCopyInLayer(false)) return;
   float at = 0;
-  uint8_t kind = 2;
+  bool inX = true;
   switch (item) {
     case 1: at = box.Min.X; break;
     case 2: at = (box.Min.X + box.Max.X) / 2; break;
     case 3: at = box.Max.X; break;
-    case 4: at = box.Min.Y, kind = 3; break;
-    case 5: at = (box.Min.Y + box.Max.Y) / 2, kind = 3; break;
-    default: at = box.Max.Y, kind = 3; break;
+    case 4: at = box.Min.Y, inX = false; break;
+    case 5: at = (box.Min.Y + box.Max.Y) / 2, inX = false; break;
+    default: at = box.Max.Y, inX = false; break;
   }
-  // Not mirrored (text 8 shown): the reversal is taken back, so the
-  // selection runs as it did.
-  if (!TransformElementFile(SelectionFilePath(), MakeProfilePointRec(0, 0, 0),
-                            MakeProfilePointRec(0, 2 * at, 2 * at), kind))
-    (void)ReverseSelectionContours(-1);
+  const std::string name = SelectionFilePath();
+  TElementArray records;
+  LoadElementArray(name, records);
+  if (records.Count <= 0) return;
+  // Reversed, so that the direction of travel stays as it was, and
+  // mirrored in one replacement: the selection is never left reversed but
+  // unmirrored. The reversal draws the old place over.
+  ReverseContoursOf(records.Records.get(), size_t(records.Count),
+                    leave ? BackgroundColour : CurrentLayerColour());
+  const float twice = 2 * at;
+  MapPointRecords(records, [&](double& x, double& y) { (inX ? x : y) = twice - (inX ? x : y); });
+  // Not replaced (text 8 shown): the selection stands unmirrored.
+  (void)ReplaceElementArray(name, records);
   DrawSelection(kSelectedColour);
 }
 

@@ -378,7 +378,9 @@ void RemoveDuplicateContours(const std::string& name) {
   for (const Contour& c : contours) {
     if (!c.Duplicate) out.insert(out.end(), in.begin() + long(c.First), in.begin() + long(c.Last) + 1);
   }
-  SaveRecordList(name, out);
+  // The file may be the user's selection or a layer: replaced whole or left
+  // as it was (text 8).
+  if (!ReplaceElementRecords(name, out.data(), out.size())) return;
   if (removed > 0) {
     std::string count;
     RealToText(8, 0, count, float(removed));

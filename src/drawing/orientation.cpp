@@ -7,6 +7,7 @@
 
 #include "drawing/drawing_layers.h"
 #include "drawing/element_ops.h"
+#include "foundation/element_file_utils.h"
 #include "foundation/checked_files.h"
 #include "foundation/ram_file.h"
 #include "foundation/silent_files.h"
@@ -382,15 +383,9 @@ void ReverseContours(const std::string& name, int16_t colour) {
     }
   }
   flush();
-  TElementArray result;
-  result.Count = int32_t(out.size());
-  if (result.Count > 0) {
-    AllocElementArrayQuiet(result);
-    if (!result.Records) return;
-    std::copy(out.begin(), out.end(), result.Records.get());
-  }
-  uint32_t written = 0;
-  SaveElementArrayQuiet(name, result, written);
+  // The file may be the user's only copy: replaced by a whole copy beside
+  // it (text 8 shown when there is no room: it stays as it was).
+  (void)ReplaceElementRecords(name, out.data(), out.size());
 }
 
 bool AppendOrientedContours(const std::string& source, const std::string& target, bool mark,

@@ -29,7 +29,7 @@ bool ContoursSameDirection(const std::string& name);
 // the first record op 11, all others op 10, X, Y and Z kept.
 void ReverseElementFile(const std::string& name);
 
-// Reverses each contour of the file in place (records of other ops are
+// Reverses each contour of the file (records of other ops are
 // dropped), drawing each reversed contour in the colour when it is not
 // negative. ReliefState is 0 first and 1101 when a contour reached 200,000
 // records (its first 200,000 are kept).

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 #include "drawing/contour_picking.h"
@@ -286,6 +287,42 @@ bool NoteSelectionRewrite(const std::string& incoming) {
   if (mark.Selection.Size == 0) mark.Selection = mark.Rewritten;
   return WriteSelectionMark(mark);
 }
+
+namespace {
+
+bool IsSelectionFile(const std::string& name) {
+  std::error_code error;
+  const std::filesystem::path file = std::filesystem::absolute(name, error).lexically_normal();
+  return !error && file == std::filesystem::absolute(SelectionFilePath(), error).lexically_normal();
+}
+
+// Set while a whole-file change of the user's selection is noted in its
+// mark and not yet renamed into place.
+bool SelectionRewriteNoted = false;
+
+// The whole-file changes (the transforms) replace the selection file by a
+// copy beside it: a selection of the user's has the copy's bytes noted in
+// its mark first, so that an end on either side of the rename finds them
+// marked, and is marked as it stands after it. Without room for the note
+// the change is not made.
+bool BeforeReplacing(const std::string& name, const std::string& beside) {
+  if (!IsSelectionFile(name)) return true;
+  TSelectionMark mark;
+  if (!UsersSelectionMark(mark)) return true;
+  SelectionRewriteNoted = NoteSelectionRewrite(beside);
+  return SelectionRewriteNoted;
+}
+
+void AfterReplacing(const std::string&) {
+  if (!SelectionRewriteNoted) return;
+  SelectionRewriteNoted = false;
+  (void)MarkSelectionFileNow();
+}
+
+[[maybe_unused]] const bool kSelectionReplaceWatch =
+    (void(SetReplaceWatch({BeforeReplacing, AfterReplacing})), true);
+
+}  // namespace
 
 bool BeginCutIntoSelection(const std::string& source, int64_t sourceBefore, int64_t sourceAfter,
                            int64_t selectionBefore) {
@@ -727,43 +764,33 @@ void ConvertPenUpMarks(const std::string& fileName, uint8_t mode) {
   if (!FileExists(fileName)) return;
   TFileVar f;
   Assign(f, fileName);
-  Reset(f, uint32_t(kElementRecSize), 2);
+  Reset(f, uint32_t(kElementRecSize), 0);
   if (!f.IsOpen()) return;
-  const int32_t size = FileSize(f);
-  std::vector<TElementRec> block(static_cast<size_t>(kBlock));
-  bool firstMoveSeen = false;
-  for (int32_t at = 0; at < size;) {
-    const uint32_t want = uint32_t(std::min(kBlock, size - at));
-    Seek(f, at);
-    uint32_t got = 0;
-    BlockRdL(f, block.data(), want, got);
-    if (got == 0) break;
-    bool changed = false;
-    for (uint32_t i = 0; i < got; ++i) {
-      TElementRec& r = block[i];
-      const float z = r.Z;
-      if (mode == 0) {
-        if (r.Op == kOpDraw && z <= -10000.0f) {
-          r = TElementRec{kOpMove, r.X, r.Y, 0.0f};
-          changed = true;
-        }
-      } else if (mode == 1 && r.Op == kOpMove) {
-        if (firstMoveSeen) {
-          r = TElementRec{kOpDraw, r.X, r.Y, -10000.0f};
-          changed = true;
-        }
-        firstMoveSeen = true;
-      }
-    }
-    if (changed) {
-      Seek(f, at);
-      uint32_t put = 0;
-      BlockWrL(f, block.data(), got, put);
-      if (put < got) break;
-    }
-    at += int32_t(got);
-  }
+  std::vector<TElementRec> records(static_cast<size_t>(std::max(FileSize(f), 0)));
+  uint32_t got = 0;
+  if (!records.empty()) BlockRdL(f, records.data(), uint32_t(records.size()), got);
   Close(f);
+  if (got < records.size()) return;
+  bool changed = false;
+  bool firstMoveSeen = false;
+  for (TElementRec& r : records) {
+    const float z = r.Z;
+    if (mode == 0) {
+      if (r.Op == kOpDraw && z <= -10000.0f) {
+        r = TElementRec{kOpMove, r.X, r.Y, 0.0f};
+        changed = true;
+      }
+    } else if (mode == 1 && r.Op == kOpMove) {
+      if (firstMoveSeen) {
+        r = TElementRec{kOpDraw, r.X, r.Y, -10000.0f};
+        changed = true;
+      }
+      firstMoveSeen = true;
+    }
+  }
+  // The file may be the user's only copy: it is replaced by a whole copy
+  // beside it, never changed in place (text 8 shown: it stays as it was).
+  if (changed) (void)ReplaceElementRecords(fileName, records.data(), records.size());
 }
 
 TSelectionStatistics GatherSelectionStatistics(const std::string& fileName) {

@@ -178,13 +178,7 @@ void RemoveSelectionMark() {
 }
 
 bool SelectionMatchesMark(const TSelectionMark& mark) {
-  if (Matches(SelectionFilePath(), mark.Selection) || Matches(SelectionFilePath(), mark.Rewritten))
-    return true;
-  // The transforms rewrite the user's selection in place, record for
-  // record: while no step is under way, the marked size alone says it is
-  // still the user's.
-  return mark.CutSource.empty() && mark.AppendTarget.empty() && mark.Selection.Size > 0 &&
-         FileExists(SelectionFilePath()) && GetFileSize(SelectionFilePath()) == mark.Selection.Size;
+  return Matches(SelectionFilePath(), mark.Selection) || Matches(SelectionFilePath(), mark.Rewritten);
 }
 
 bool SelectionMarkedOnDisk() {

@@ -304,6 +304,22 @@ bool CopyElementFile(const std::string& source, const std::string& target, uint8
 
 namespace {
 
+TReplaceWatch ReplaceWatch;
+
+// The file replaced by what `write` puts in a file beside it, once the
+// watch has allowed it.
+bool ReplaceThroughTemporary(const std::string& name,
+                             const std::function<bool(const std::string& temporary)>& write) {
+  bool allowed = false;
+  const bool whole = platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+    if (!write(temporary)) return false;
+    allowed = ReplaceWatch.Before == nullptr || ReplaceWatch.Before(name, temporary);
+    return allowed;
+  });
+  if (allowed && ReplaceWatch.After != nullptr) ReplaceWatch.After(name);
+  return whole;
+}
+
 // The shared way every whole-file change of an element file goes: the
 // changed records are written to a new file beside it, which replaces it
 // only once `change` has copied every record (the file's buffer is
@@ -318,7 +334,7 @@ namespace {
   OpenElementFile(name, fileKind, from, 0);
   if (from == 0) return false;
   bool opened = true;
-  const bool whole = platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+  const bool whole = ReplaceThroughTemporary(name, [&](const std::string& temporary) {
     int16_t to = 0;
     OpenElementFile(temporary, uint8_t(fileKind + 1), to, 2);
     if (to == 0) return opened = false;
@@ -433,8 +449,14 @@ bool RotateElementFile(const std::string& name, const TProfilePointRec& centre, 
   });
 }
 
+TReplaceWatch SetReplaceWatch(const TReplaceWatch& watch) {
+  const TReplaceWatch before = ReplaceWatch;
+  ReplaceWatch = watch;
+  return before;
+}
+
 bool ReplaceElementRecords(const std::string& name, const TElementRec* records, size_t count) {
-  const bool whole = platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
+  const bool whole = ReplaceThroughTemporary(name, [&](const std::string& temporary) {
     TFileVar f;
     f.name = temporary;
     RewriteFileQuiet(f, sizeof(TElementRec));

@@ -90,6 +90,18 @@ enum CopyFlags : uint8_t {
                                          size_t count);
 [[nodiscard]] bool ReplaceElementArray(const std::string& name, const TElementArray& a);
 
+// The watch on the files the whole-file changes above replace, for a room
+// that keeps a record of a file's bytes (the selection's mark): `Before` is
+// told the file and its whole new copy beside it just before the rename and
+// may refuse it (false: the change fails, text 8, the file as it was);
+// `After` follows every rename `Before` allowed, done or not.
+struct TReplaceWatch {
+  bool (*Before)(const std::string& name, const std::string& beside) = nullptr;
+  void (*After)(const std::string& name) = nullptr;
+};
+// Sets the watch; the one set before.
+TReplaceWatch SetReplaceWatch(const TReplaceWatch& watch);
+
 // --- Layer files --------------------------------------------------------------
 
 // WorkFolder + "Layer" n ".TMP" (a negative n is 0), "WLayer" n ".TMP",

@@ -231,7 +231,7 @@ void ApplyLinePattern(const TElementRec* records, int32_t n, std::vector<TElemen
   count = int32_t(result.size());
 }
 
-void ApplyLinePatternToFile(const std::string& source, const std::string& target,
+bool ApplyLinePatternToFile(const std::string& source, const std::string& target,
                             const TLinePatternRec& pattern, uint8_t fit) {
   const std::vector<TElementRec> in = LoadRecordList(source);
   DrawFile(in, BackgroundColour);
@@ -239,7 +239,9 @@ void ApplyLinePatternToFile(const std::string& source, const std::string& target
   int32_t count = int32_t(2 * in.size() + 5000);
   ApplyLinePattern(in.data(), int32_t(in.size()), out, count, pattern, fit);
   DrawFile(out, kSelectedColour);
-  SaveRecordList(target, out);
+  // The target is often the user's selection: replaced whole or not at all
+  // (text 8), its mark following the new bytes.
+  return ReplaceElementRecords(target, out.data(), out.size());
 }
 
 void ThinDots(float minimumDistance) {
@@ -280,7 +282,7 @@ void ThinDots(float minimumDistance) {
     out.push_back(TElementRec{kOpDraw, dots[i].X, dots[i].Y, 0});
   }
   DrawFile(out, kSelectedColour);
-  SaveRecordList(kSelectionFileName, out);
+  if (!ReplaceElementRecords(kSelectionFileName, out.data(), out.size())) return;
 }
 
 std::vector<TElementRec> SymbolRecords(uint8_t kind, float w, float h) {
@@ -480,7 +482,7 @@ void LinePatternCommand() {
   TLinePatternRec pattern{};
   if (!ChooseLinePattern(pattern)) return;
   SaveUndo(3);
-  ApplyLinePatternToFile(kSelectionFileName, kSelectionFileName, pattern, 1);
+  (void)ApplyLinePatternToFile(kSelectionFileName, kSelectionFileName, pattern, 1);
 }
 
 bool DottedLineCommand() {
@@ -498,8 +500,7 @@ bool DottedLineCommand() {
   dots.Total = s;
   dots.Dashes[0] = 0;
   dots.Dashes[1] = -s;
-  ApplyLinePatternToFile(kSelectionFileName, kSelectionFileName, dots, 1);
-  ThinDots(0.55f * s);
+  if (ApplyLinePatternToFile(kSelectionFileName, kSelectionFileName, dots, 1)) ThinDots(0.55f * s);
   return true;
 }
 

@@ -40,8 +40,9 @@ void ApplyLinePattern(const TElementRec* records, int32_t n, std::vector<TElemen
                       int32_t& count, const TLinePatternRec& pattern, uint8_t fit);
 
 // Reads the source, wipes it from the screen, runs the engine (capacity
-// 2n + 5000), draws the result in colour 12 and writes it as the target.
-void ApplyLinePatternToFile(const std::string& source, const std::string& target,
+// 2n + 5000), draws the result in colour 12 and writes it as the target,
+// replaced whole; false (text 8 shown, the target as it was) when it is not.
+[[nodiscard]] bool ApplyLinePatternToFile(const std::string& source, const std::string& target,
                             const TLinePatternRec& pattern, uint8_t fit);
 
 // Removes dots of the selection file that lie closer than the distance to

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "drawing/drawing_layers.h"
+#include "foundation/element_file_utils.h"
 
 namespace zarn {
 
@@ -87,8 +88,9 @@ void SnapVectorFileToGrid(const std::string& name, uint8_t flags, float step) {
   flush();
   std::copy(out.begin(), out.end(), a.Records.get());
   a.Count = int32_t(out.size());
-  uint32_t written = 0;
-  SaveElementArrayQuiet(name, a, written);
+  // The file may be the user's selection or a layer: replaced whole or left
+  // as it was (text 8).
+  (void)ReplaceElementArray(name, a);
 }
 
 }  // namespace zarn

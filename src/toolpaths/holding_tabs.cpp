@@ -430,8 +430,7 @@ void HoldingTabsCommand(uint8_t variant) {
         DropPassEntryRamp(c);
         FlattenFullDepth(c, tool.PlungeDepth);
         // The pick is measured on the file: it changes whole or not at all.
-        if (!ReplaceRecordList(kSelectionFile, c)) {
-          ShowError(8);
+        if (!ReplaceElementRecords(kSelectionFile, c.data(), c.size())) {
           SelectionActive = 1;
           CloseReturnedBlock(layer, header, blockStart);
           break;

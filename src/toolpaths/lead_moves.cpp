@@ -336,10 +336,9 @@ bool ContoursClosed(const std::vector<TElementRec>& r) {
 bool PrepareLeadContour(TLeadPick& pick, const TProfilePointRec& point) {
   pick.Contour = LoadRecordList(kSelectionFile);
   // The pick is measured on the file: it changes whole or not at all.
-  if (DropPassEntryRamp(pick.Contour) && !ReplaceRecordList(kSelectionFile, pick.Contour)) {
-    ShowError(8);
+  if (DropPassEntryRamp(pick.Contour) &&
+      !ReplaceElementRecords(kSelectionFile, pick.Contour.data(), pick.Contour.size()))
     return false;
-  }
   if (!ContoursClosed(pick.Contour)) {
     ShowWarning(GetText(kTextNotClosed, -39));
     return false;

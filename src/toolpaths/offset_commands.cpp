@@ -354,10 +354,7 @@ void CentreLine3D(uint8_t side, float d, float angleLimit) {
   SaveWorkRecords(kOrientedFile, out);
   // The source is in its layer again; a line that cannot be written whole
   // is no selection.
-  if (!ReplaceRecordList(kSelectionFile, out)) {
-    ShowError(8);
-    return;
-  }
+  if (!ReplaceElementRecords(kSelectionFile, out.data(), out.size())) return;
   Draw(out, 12);
   SelectionActive = 1;
 }

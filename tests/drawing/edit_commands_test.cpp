@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "drawing/transform_fixture.h"
+#include "foundation/element_file_utils.h"
 #include "support/message_boxes.h"
 #include "ui/layer_chooser.h"
 
@@ -76,6 +80,37 @@ TEST_F(EditCommandsTest, MirrorAboutTheBoxKeepsTheDirectionOfTravel) {
   Select(dot);
   MirrorAboutBox(2);
   EXPECT_EQ(RecordBytes(Selection()), RecordBytes(dot));
+}
+
+// The selection as each replacement of it finds it just before its rename:
+// what a kill there leaves.
+std::vector<Records> SeenBeforeRenames;
+TReplaceWatch KeptWatch;
+
+bool SeeBeforeRename(const std::string& name, const std::string& beside) {
+  SeenBeforeRenames.push_back(testing::GetRecords(name));
+  return KeptWatch.Before == nullptr || KeptWatch.Before(name, beside);
+}
+
+// The box mirror reverses and mirrors the selection in one replacement: a
+// kill at any instant leaves it as before or as after, never reversed but
+// unmirrored.
+TEST_F(EditCommandsTest, MirrorAboutTheBoxReplacesTheSelectionOnce) {
+  for (const char* leave : {"J", "N"}) {
+    SCOPED_TRACE(leave);
+    const Records before = Square(0, 0, 10, 5);
+    Select(before);
+    Feed({Key(leave)});
+    SeenBeforeRenames.clear();
+    KeptWatch = SetReplaceWatch({SeeBeforeRename, nullptr});
+    SetReplaceWatch({SeeBeforeRename, KeptWatch.After});
+    MirrorAboutBox(3);
+    SetReplaceWatch(KeptWatch);
+    ASSERT_EQ(SeenBeforeRenames.size(), 1u);
+    EXPECT_EQ(RecordBytes(SeenBeforeRenames[0]), RecordBytes(before));
+    // About the right edge X = 10, still counter-clockwise.
+    ExpectNear(Selection(), {Move(20, 0), Draw(20, 5), Draw(10, 5), Draw(10, 0), Draw(20, 0)});
+  }
 }
 
 TEST_F(EditCommandsTest, MirrorAboutALine) {

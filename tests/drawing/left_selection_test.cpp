@@ -14,6 +14,7 @@
 #include "foundation/folders.h"
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
+#include "geometry/line_patterns.h"
 #include "platform/window.h"
 #include "support/element_file_io.h"
 #include "support/file_size_limit.h"
@@ -264,17 +265,36 @@ TEST_F(LeftSelectionTest, AReplacementStandsInTheMarkWhileItsResultIsAppended) {
   EXPECT_FALSE(FileExists(kSelectionMarkFileName));
 }
 
-// A transform rewrites the user's selection in place, record for record:
-// the marked size still says whose it is; other content is scratch.
-TEST_F(LeftSelectionTest, ASelectionTransformedInPlaceIsStillTheUsers) {
-  WriteFile(kSelectionFileName, kUsers);
-  MarkSelectionAsUsers(CurrentLayer);
+// A transform replaces the user's selection by a copy beside it and notes
+// the copy's bytes in the mark first: the start gives back the selection
+// whether the end came before the rename or after it. Bytes of the marked
+// size written over it without a note are no longer the user's: scratch.
+TEST_F(LeftSelectionTest, ATransformedSelectionIsStillTheUsersAndOtherBytesAreScratch) {
   std::string moved = kUsers;
   moved[5] = char(moved[5] ^ 1);  // a coordinate of the first record changed
+  const std::string beside = WorkFolder + "VekAR1.NEW";
+  for (const bool renamed : {false, true}) {
+    SCOPED_TRACE(renamed ? "after the rename" : "before the rename");
+    WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+    WriteFile(kSelectionFileName, kUsers);
+    MarkSelectionAsUsers(CurrentLayer);
+    WriteFile("VekAR1.NEW", moved);
+    ASSERT_TRUE(NoteSelectionRewrite(beside));
+    if (renamed) RenameWorkFile(beside, SelectionFilePath());
+    SelectionActive = 0;
+    EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+    EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + (renamed ? moved : kUsers));
+    DeleteFileIfExists(beside);
+  }
+
+  WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+  WriteFile(kSelectionFileName, kUsers);
+  MarkSelectionAsUsers(CurrentLayer);
   WriteFile(kSelectionFileName, moved);
   SelectionActive = 0;
-  EXPECT_EQ(Recover(), LeftSelection::GivenBack);
-  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + moved);
+  EXPECT_EQ(Recover(), LeftSelection::None);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest);
+  EXPECT_EQ(ReadFile(kSelectionFileName), "");
 
   WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
   WriteFile(kSelectionFileName, kUsers);
@@ -311,6 +331,52 @@ TEST_F(LeftSelectionTest, TheSelectionGoesBackToItsOwnLayerAndAParkedOneBesideIt
   EXPECT_EQ(ReadFile(kSelectionFileName), "");
   EXPECT_EQ(ReadFile(kIntermediateFile), "");
   EXPECT_FALSE(FileExists(kParkMarkFileName));
+}
+
+// A command that gives the user's selection new bytes replaces it so that
+// its mark follows them: an end right after the write, before the command
+// closes, finds the new selection the user's, and the start gives it back
+// whole to its layer (written in place, it was taken for scratch and lost).
+TEST_F(LeftSelectionTest, ASelectionACommandRewroteGoesBackWholeAfterAnEndRightAfterTheWrite) {
+  TLinePatternRec dashes{};
+  dashes.Count = 2;
+  dashes.Dashes[0] = 2;
+  dashes.Dashes[1] = -2;
+  dashes.Total = 4;
+  struct Case {
+    const char* what;
+    testing::Records selection;
+    std::function<void()> run;
+    testing::Records after;
+  };
+  const Case cases[] = {
+      // Dashes of 2 and gaps of 2 along 9 units: the last dash cut short.
+      {"a line pattern",
+       {Move(0, 0), Draw(9, 0)},
+       [&] { EXPECT_TRUE(ApplyLinePatternToFile(kSelectionFileName, kSelectionFileName, dashes, 0)); },
+       {Move(0, 0), Draw(2, 0), Move(4, 0), Draw(6, 0), Move(8, 0), Draw(9, 0)}},
+      // The dot at 1 lies within 2 of the one at 0.
+      {"the dots thinned",
+       {Move(0, 0), Draw(0, 0), Move(1, 0), Draw(1, 0), Move(5, 0), Draw(5, 0)},
+       [] { ThinDots(2.0f); },
+       {Move(0, 0), Draw(0, 0), Move(5, 0), Draw(5, 0)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+    WriteFile(kSelectionFileName, RecordBytes(c.selection));
+    RemoveSelectionMark();
+    SelectionActive = 1;
+    MarkSelectionUserRecords();
+    c.run();
+    EXPECT_EQ(ReadFile(kSelectionFileName), RecordBytes(c.after));
+    // The end: nothing the session held in memory reaches the start.
+    SelectionActive = 0;
+    RestoreSelectionMarks({});
+    EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+    EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + RecordBytes(c.after));
+    EXPECT_EQ(ReadFile(kSelectionFileName), "");
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +16,7 @@
 
 #include "drawing/contour_picking.h"
 #include "drawing/drawing_layers.h"
+#include "drawing/orientation.h"
 #include "drawing/selection_mark.h"
 #include "drawing/undo.h"
 #include "foundation/element_file_utils.h"
@@ -620,6 +623,89 @@ TEST_F(SelectionTest, DeselectAllGivesBackOrKeepsTheUsersSelectionMarked) {
   EXPECT_EQ(Selection(), "");
   EXPECT_EQ(SelectionActive, 0);
   EXPECT_FALSE(Exists(kSelectionMarkFileName));
+}
+
+// The whole-file changes of the selection (the transforms) replace it by a
+// copy beside it; the user's selection is marked as it stands after each,
+// whether the change keeps its size or not. Scratch in the selection file
+// stays unmarked.
+TEST_F(SelectionTest, ATransformOfTheUsersSelectionLeavesItMarkedAsItStands) {
+  const std::vector<TElementRec> shorter = {M(5, 5), D(6, 6)};
+  struct Case {
+    const char* what;
+    std::function<bool()> change;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"a move",
+       [] {
+         return TransformElementFile(SelectionFilePath(), TProfilePointRec{0, 0, 0},
+                                     TProfilePointRec{0, 10, 0}, 1);
+       },
+       Bytes({M(50, 0), D(70, 0), D(60, 20), D(50, 0), M(10, 50), D(110, 50)})},
+      {"a quarter turn",
+       [] { return RotateElementFile(SelectionFilePath(), TProfilePointRec{0, 50, 0}, 1.5707964f); },
+       ""},
+      {"a replacement by fewer records",
+       [&] { return ReplaceElementRecords(SelectionFilePath(), shorter.data(), shorter.size()); },
+       Bytes(shorter)},
+      {"the contours reversed",
+       [] { return ReverseContours(SelectionFilePath(), -1), true; },
+       Bytes({M(40, 0), D(50, 20), D(60, 0), D(40, 0), M(100, 50), D(0, 50)})},
+      {"the moves made pen-up draws",
+       [] { return ConvertPenUpMarks(SelectionFilePath(), 1), true; },
+       kTriangle + Bytes({D(0, 50, -10000), D(100, 50)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DropSelection();
+    SetLayer(kTriangle + kLine);
+    SelectAll();
+    ASSERT_TRUE(SelectionMarkedOnDisk());
+    ASSERT_TRUE(c.change());
+    if (!c.after.empty()) EXPECT_EQ(Selection(), c.after);
+    EXPECT_NE(Selection(), kTriangle + kLine);
+    TSelectionMark mark;
+    ASSERT_TRUE(ReadSelectionMark(mark));
+    TBytesStamp now;
+    ASSERT_TRUE(StampLeadingBytes(SelectionFilePath(), -1, now));
+    EXPECT_EQ(mark.Selection, now);
+    EXPECT_EQ(mark.Rewritten.Size, 0);
+    EXPECT_EQ(mark.Layer, CurrentLayer);
+    // The same change of scratch marks nothing.
+    DropSelection();
+    WriteFile(kSelectionFileName, kTriangle + kLine);
+    SelectionActive = 1;
+    ASSERT_TRUE(c.change());
+    EXPECT_FALSE(Exists(kSelectionMarkFileName));
+  }
+  DropSelection();
+}
+
+// Without room for the note of the new bytes the user's selection is not
+// replaced: text 8, the selection and its mark as they were.
+TEST_F(SelectionTest, ATransformWhoseNoteCannotBeWrittenLeavesTheSelection) {
+  SetLayer(kTriangle);
+  SelectAll();
+  TSelectionMark before;
+  ASSERT_TRUE(ReadSelectionMark(before));
+  // The mark's file beside it cannot be made: a folder stands in its way.
+  const std::string blocked = SelectionMarkPath() + ".~" + std::to_string(::getpid());
+  ASSERT_TRUE(std::filesystem::create_directory(blocked));
+  bool moved = true;
+  const std::string box = BoxShownBy([&] {
+    moved = TransformElementFile(SelectionFilePath(), TProfilePointRec{0, 0, 0},
+                                 TProfilePointRec{0, 10, 0}, 1);
+  });
+  std::filesystem::remove(blocked);
+  EXPECT_FALSE(moved);
+  EXPECT_NE(box.find(kWriteError), std::string::npos);
+  EXPECT_EQ(Selection(), kTriangle);
+  TSelectionMark after;
+  ASSERT_TRUE(ReadSelectionMark(after));
+  EXPECT_EQ(after.Selection, before.Selection);
+  EXPECT_TRUE(SelectionMarkedOnDisk());
+  DropSelection();
 }
 
 TEST_F(InteractiveSelectionTest, TheClickCommandSelectsInTheCurrentLayer) {

@@ -9,6 +9,7 @@
 #include "geometry/record_lists.h"
 #include "machining/toolpath_header.h"
 #include "support/element_file_io.h"
+#include "support/file_size_limit.h"
 #include "support/message_boxes.h"
 #include "support/tool_fixture.h"
 #include "toolpaths/contour_machining.h"
@@ -243,6 +244,34 @@ TEST_F(LeadTabsTest, ABlockGivenBackIsClosedWithItsNewCountAndBox) {
   EXPECT_FLOAT_EQ(r[2].X, -5);  // lower-left
   EXPECT_FLOAT_EQ(r[3].X, 15);  // upper-right
   EXPECT_FLOAT_EQ(r[3].Y, 10);
+}
+
+// The take writes the layer without the block beside it and renames it
+// over the layer; a write that cannot be whole shows text 8 and leaves the
+// layer as it was and nothing taken.
+TEST_F(LeadTabsTest, ABlockThatCannotBeTakenWholeLeavesTheLayerAsItWas) {
+  const std::string layer = "Layer6.TMP";
+  PutRecords(layer, {});
+  testing::AppendHeaderBlock(layer, Tool(1, 1), testing::Square(0, 0, 10, 10));
+  Records longPath = {Move(100, 0)};
+  for (int i = 1; i <= 300; ++i) longPath.push_back(Draw(100 + float(i), 0));
+  testing::AppendHeaderBlock(layer, Tool(1, 1), longPath);
+  const Records before = GetRecords(layer);
+  TElementFileHeader header{};
+  bool taken = true;
+  {
+    // Room for the taken block, none for the rest of the layer beside it.
+    const testing::FileSizeLimit full(100 * kElementRecSize);
+    EXPECT_EQ(testing::CountMessageBoxes([&] { taken = TakePickedBlock(layer, {kOpDraw, 10, 5}, header); }),
+              1u);
+  }
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(testing::RecordBytes(GetRecords(layer)), testing::RecordBytes(before));
+  EXPECT_TRUE(GetRecords(kPickedBlockFile).empty());
+  // With room the block leaves the layer whole.
+  ASSERT_TRUE(TakePickedBlock(layer, {kOpDraw, 10, 5}, header));
+  EXPECT_EQ(GetRecords(layer).size(), before.size() - 18);
+  EXPECT_EQ(GetRecords(kPickedBlockFile).size(), 5u);
 }
 
 }  // namespace ZARN_UNITY_ID
