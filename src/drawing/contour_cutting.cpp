@@ -8,6 +8,7 @@
 #include "drawing/machining_records.h"
 #include "drawing/orientation.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "drawing/undo.h"
 #include "foundation/drawing_device.h"
 #include "foundation/element_file_utils.h"
@@ -355,9 +356,18 @@ void SplitContoursAtPoints() {
   bool hit = false;
   if (PickSplitPoints(layer, pick, records, hit) && hit) {
     const TRecordList split = SplitRecordsAtPoints(records, pick);
-    if (ReplaceRecordFile(layer, split)) {
+    // The layer is rewritten by one rename. What the pick left in it is
+    // shorter than the split layer, so the split layer's bytes behind that
+    // length are the result the selection's replacement records: a start
+    // after an end at any instant finds the pick given back or the split
+    // layer, never the picked contours twice.
+    const size_t left = size_t(FileExists(layer) ? GetFileSize(layer) : 0);
+    const size_t bytes = split.size() * kElementRecSize;
+    const TBytesStamp stamp =
+        bytes > left ? StampOfBytes(reinterpret_cast<const char*>(split.data()) + left, bytes - left)
+                     : TBytesStamp{};
+    if (ReplaceSelectionBy(layer, stamp, [&] { return ReplaceRecordFile(layer, split); })) {
       DrawRecordList(split, CurrentLayerColour());
-      DropSelection();
     } else {
       // The picked contours must not be lost with the rewrite.
       SelectionActive = 1;

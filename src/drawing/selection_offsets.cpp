@@ -8,6 +8,7 @@
 
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "drawing/undo.h"
 #include "drawing/z_course.h"
 #include "foundation/checked_files.h"
@@ -34,6 +35,7 @@ namespace zarn {
 namespace {
 
 constexpr const char* kOffsetResult = "VekAR2.TMP";
+constexpr uint16_t kTextShortWrite = 8;
 constexpr const char* kOffsetSource = "VekAR3.TMP";
 constexpr float kLeastDistance = 0.001f;
 constexpr float kLeastMenuDistance = 0.0005f;
@@ -248,16 +250,32 @@ void OffsetSelectionToSide(float distance, bool right, bool keepSource) {
   SnapVectorFileToGrid(kOffsetSource, 0, kMergeStep);
   if (!OffsetWhole(kParallelDraw | kParallelCleanUp, right ? -distance : distance)) return;
   HideCursor();
-  if (!CopyComplete(kOffsetResult, CurrentLayerPath(), kCopyDraw, CurrentLayerColour())) {
-    UpdateCurrentLayerCount();
-    return;
-  }
+  const std::string layer = CurrentLayerPath();
+  const auto appendResult = [&] {
+    return CopyComplete(kOffsetResult, layer, kCopyDraw, CurrentLayerColour());
+  };
   if (keepSource) {
+    if (!appendResult()) {
+      UpdateCurrentLayerCount();
+      return;
+    }
     // One that cannot go back whole stays selected (text 8 shown).
     if (!Deselect()) return;
   } else {
+    // The parallel takes the source's place in one recorded step, so that an
+    // end at any instant leaves the source or its parallel, never both.
+    TBytesStamp stamp;
+    if (!StampLeadingBytes(kOffsetResult, -1, stamp)) {
+      ShowError(kTextShortWrite);
+      return;
+    }
     DrawElementFile(kSelectionFileName, platform::kRop2CopyPen, BackgroundColour, 0);
-    DropSelection();
+    if (!ReplaceSelectionBy(layer, stamp, appendResult)) {
+      // The source stays selected: shown again.
+      RequestRedraw(kViewDrawing);
+      UpdateCurrentLayerCount();
+      return;
+    }
   }
   UpdateCurrentLayerCount();
 }

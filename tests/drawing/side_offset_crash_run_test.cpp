@@ -1,0 +1,81 @@
+// "Offset to one side" with the source removed appends the parallel of the
+// selection to the layer and drops the selection. Stopped before each of its
+// file-changing calls in turn, as a kill stops it, and started again in the
+// same folder, the layer holds the source (given back) or its parallel,
+// never both.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/crash_points.h"
+#include "support/element_file_io.h"
+#include "support/small_contour_drawing.h"
+
+namespace zarn {
+namespace {
+namespace ZARN_UNITY_ID {
+
+namespace fs = std::filesystem;
+using testing::Idle;
+
+TEST(SideOffsetCrashRun, TheSourceOrItsParallelStandsNeverBoth) {
+  // An open line: the offset asks nothing about closed contours.
+  const testing::Records line = {testing::Move(10, 10), testing::Draw(40, 10),
+                                 testing::Draw(40, 40)};
+  const std::string source = testing::RecordBytes(line);
+  testing::CrashPointRun run("side-offset");
+  const auto layDrawing = [&](const fs::path& home) {
+    testing::PutRecords((home / "Layer0.TMP").string(), line);
+    testing::PutRecords((home / "VekAR1.TMP").string(), {});
+  };
+  // The shipped menus have no row for the command: a first start lays out
+  // the program folder, kept aside, whose menu file's "Split contours" row
+  // then runs it, as a menu file of the user's own may have it (42 bytes a
+  // row, the code right-aligned in bytes 36 to 39). A later start keeps the
+  // menu file: the shipped data's stamp is laid out with it.
+  run.RunWhole(layDrawing, testing::ToTheMainScreen() + "close\n", Idle(5));
+  const fs::path laid = run.Scripted().base / "laid";
+  fs::remove_all(laid);
+  fs::copy(run.Home(), laid, fs::copy_options::recursive);
+  std::string menu = testing::ReadWholeFile(laid / "ZARN.TXT");
+  const size_t row = menu.find("Split contours ");
+  ASSERT_NE(row, std::string::npos);
+  ASSERT_EQ(menu.compare(row + 36, 4, " 639"), 0);
+  menu.replace(row + 36, 4, " 711");
+  std::ofstream(laid / "ZARN.TXT", std::ios::binary | std::ios::trunc) << menu;
+  const auto lay = [&](const fs::path& home) {
+    fs::copy(laid, home, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    layDrawing(home);
+  };
+  // Ctrl+A, the command; its menu opens beside the pointer: 2 mm, the source
+  // removed (each click opens the menu again beside it), OK.
+  const std::string script = testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(10) +
+                             "click 105 10\n" + Idle(5) + "click 150 351\n" + Idle(20) +
+                             "click 230 357\n" + Idle(20) + "text \"2\"\nkey Enter\n" +
+                             Idle(20) + "click 320 405\n" + Idle(20) + "stops\n" +
+                             "click 360 474\n" + Idle(30) + "close\n" + Idle(20);
+  const std::string restart = Idle(80) + "close\n" + Idle(20);
+  run.RunWhole(lay, script, restart);
+  const std::string parallel = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
+  // Three records 2 mm to the left of the line's course.
+  ASSERT_EQ(parallel.size(), source.size());
+  ASSERT_NE(parallel, source) << "the offset did not run or kept the source";
+  bool parallelSeen = false;
+  const uint64_t calls = run.ForEveryCall(
+      lay, script, restart, [&](const testing::TCrashPoint& point, const fs::path& home) {
+        const std::string layer = testing::ReadWholeFile(home / "Layer0.TMP");
+        EXPECT_TRUE(layer == source || layer == parallel)
+            << (point.stopped ? "" : "(ran to its end) ") << "layer 0 of " << layer.size()
+            << " bytes: the source " << testing::TimesIn(layer, source) << " times";
+        EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+        if (layer == parallel) parallelSeen = true;
+      });
+  EXPECT_GT(calls, 0u);
+  EXPECT_TRUE(parallelSeen);
+}
+
+}  // namespace ZARN_UNITY_ID
+}  // namespace
+}  // namespace zarn
