@@ -13,6 +13,7 @@
 #include "drawing/machining_records.h"
 #include "drawing/orientation.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "drawing/selection_transform.h"
 #include "drawing/undo.h"
 #include "foundation/drawing_device.h"
@@ -440,7 +441,14 @@ void SelectionToLayer(bool copy) {
   // whole; a failed copy (text 8 shown) leaves the layers as they were.
   const std::string target = LayerFile(chosen);
   const int64_t before = GetFileSize(target);
-  bool whole = CopyComplete(SelectionFilePath(), target, kCopyDraw, CurrentLayerColour());
+  const auto copyInto = [&] {
+    return CopyComplete(SelectionFilePath(), target, kCopyDraw, CurrentLayerColour());
+  };
+  // A move is the selection replaced by its own bytes in the chosen layer:
+  // one step on disk, so an end at any instant leaves it in one layer, whole.
+  TBytesStamp moved;
+  const bool move = !copy && StampLeadingBytes(SelectionFilePath(), -1, moved) && moved.Size > 0;
+  bool whole = move ? ReplaceSelectionBy(target, moved, copyInto) : copyInto();
   if (whole && copy) {
     CurrentLayer = remembered;
     whole = CopyComplete(SelectionFilePath(), LayerFile(remembered), kCopyDraw,
