@@ -317,6 +317,9 @@ bool TakeBackParkedSelection() {
 bool SelectionParked() { return IntermediateIsTheUsers(ReadPhase()); }
 
 LeftSelection RecoverLeftSelection() {
+  // A change no step recorded, cut short or never marked: the selection
+  // as before the command.
+  (void)PutBackKeptSelection();
   int16_t layer = CurrentLayer;
   bool users = SettleMarkedSelection(layer);
   if (users && ParkedSelectionWaits()) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "drawing/contour_picking.h"
@@ -22,6 +23,8 @@
 #include "foundation/software_cursor.h"
 #include "foundation/texts.h"
 #include "geometry/basic_geometry.h"
+#include "platform/file_stops.h"
+#include "platform/files.h"
 #include "ui/buttons.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_display.h"
@@ -61,8 +64,9 @@ bool DeviceDraws() { return DrawingState == 2; }
 // which holds nothing of the user's yet.
 void StartSelectionIfNone() {
   if (SelectionActive) return;
-  CreateEmptyFile(SelectionFilePath());
+  // The mark first: an emptied file needs no copy of what it held.
   RemoveSelectionMark();
+  CreateEmptyFile(SelectionFilePath());
   UserRecordsSelected = false;
 }
 
@@ -76,7 +80,9 @@ bool MarkSelectionFileNow() {
   }
   // Records added to a marked selection join its layer.
   TSelectionMark before;
-  mark.Layer = ReadSelectionMark(before) && SelectionMatchesMark(before) ? before.Layer : CurrentLayer;
+  mark.Layer = ReadSelectionMark(before) && (SelectionMatchesMark(before) || before.Kept)
+                   ? before.Layer
+                   : CurrentLayer;
   return WriteSelectionMark(mark);
 }
 
@@ -252,7 +258,7 @@ void KeepSelectionMarkCurrent() {
   TSelectionMark mark;
   TBytesStamp now;
   if (ReadSelectionMark(mark) && mark.CutSource.empty() && mark.AppendTarget.empty() &&
-      mark.Rewritten.Size == 0 && StampLeadingBytes(SelectionFilePath(), -1, now) &&
+      mark.Rewritten.Size == 0 && !mark.Kept && StampLeadingBytes(SelectionFilePath(), -1, now) &&
       now == mark.Selection)
     return;
   (void)MarkSelectionFileNow();
@@ -322,6 +328,31 @@ void AfterReplacing(const std::string&) {
 [[maybe_unused]] const bool kSelectionReplaceWatch =
     (void(SetReplaceWatch({BeforeReplacing, AfterReplacing})), true);
 
+// Whether a changed file is the selection file: the bare name first, as
+// every file change passes here.
+bool NamesSelectionFile(const char* name) {
+  const std::string_view changed = name == nullptr ? std::string_view() : std::string_view(name);
+  const std::string_view bare = kSelectionFileName;
+  if (changed.size() < bare.size() ||
+      !platform::EqualsIgnoringCase(changed.substr(changed.size() - bare.size()), bare))
+    return false;
+  return IsSelectionFile(std::string(changed));
+}
+
+// Every change of the selection file, from whatever routine, passes here:
+// one no step records finds the user's bytes kept first (a rename of bytes
+// noted as rewritten needs none).
+void BeforeChangingAFile(const char* deed, const char* name, int64_t at) {
+  static bool inside = false;
+  if (inside || WorkFolder.empty() || !NamesSelectionFile(name)) return;
+  inside = true;
+  KeepSelectionBeforeChange(at, std::string_view(deed) == "rename");
+  inside = false;
+}
+
+[[maybe_unused]] const bool kSelectionChangeWatch =
+    (void(platform::SetFileChangeWatch(BeforeChangingAFile)), true);
+
 }  // namespace
 
 bool BeginCutIntoSelection(const std::string& source, int64_t sourceBefore, int64_t sourceAfter,
@@ -357,8 +388,9 @@ void RestoreSelectionMarks(const TSelectionMarks& marks) {
 }
 
 void DropSelection() {
-  CreateEmptyFile(SelectionFilePath());
+  // The mark first: an emptied file needs no copy of what it held.
   RemoveSelectionMark();
+  CreateEmptyFile(SelectionFilePath());
   SelectionActive = 0;
   UserRecordsSelected = false;
 }

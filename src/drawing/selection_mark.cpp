@@ -1,5 +1,6 @@
 #include "drawing/selection_mark.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -53,6 +54,12 @@ bool Matches(const std::string& file, const TBytesStamp& stamp) {
   if (stamp.Size <= 0) return false;
   TBytesStamp found;
   return StampLeadingBytes(file, stamp.Size, found) && found == stamp;
+}
+
+std::string KeptCopyPath() { return WorkFolder + kSelectionKeptFileName; }
+
+void DropKeptCopy() {
+  if (FileExists(KeptCopyPath())) DeleteFileIfExists(KeptCopyPath());
 }
 
 }  // namespace
@@ -124,6 +131,8 @@ bool ReadSelectionMark(TSelectionMark& mark) {
       if (!TakeStamp(fields, read.Replacement)) return false;
     } else if (key == "rewritten") {
       if (!TakeStamp(fields, read.Rewritten)) return false;
+    } else if (key == "kept") {
+      read.Kept = true;
     } else if (!key.empty()) {
       return false;
     }
@@ -135,12 +144,16 @@ bool ReadSelectionMark(TSelectionMark& mark) {
 
 bool WriteSelectionMark(const TSelectionMark& mark) {
   const std::string text = SelectionMarkText(mark);
-  return platform::WriteThroughTemporary(SelectionMarkPath(), [&text](const std::string& temporary) {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return bool(out);
-  });
+  const bool written =
+      platform::WriteThroughTemporary(SelectionMarkPath(), [&text](const std::string& temporary) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        return bool(out);
+      });
+  // Only once no mark names the copy.
+  if (written && !mark.Kept) DropKeptCopy();
+  return written;
 }
 
 std::string SelectionMarkText(const TSelectionMark& mark) {
@@ -170,11 +183,13 @@ std::string SelectionMarkText(const TSelectionMark& mark) {
     PutStamp(out, mark.Rewritten);
     out << '\n';
   }
+  if (mark.Kept) out << "kept\n";
   return out.str();
 }
 
 void RemoveSelectionMark() {
   if (FileExists(SelectionMarkPath())) DeleteFileIfExists(SelectionMarkPath());
+  DropKeptCopy();
 }
 
 bool SelectionMatchesMark(const TSelectionMark& mark) {
@@ -184,6 +199,59 @@ bool SelectionMatchesMark(const TSelectionMark& mark) {
 bool SelectionMarkedOnDisk() {
   TSelectionMark mark;
   return ReadSelectionMark(mark) && SelectionMatchesMark(mark);
+}
+
+void KeepSelectionBeforeChange(int64_t at, bool rename) {
+  TSelectionMark mark;
+  // A recorded step says itself what an end leaves; a copy kept already
+  // holds the bytes before the command.
+  if (!ReadSelectionMark(mark) || mark.Kept || !mark.CutSource.empty() ||
+      !mark.AppendTarget.empty() || (rename && mark.Rewritten.Size > 0))
+    return;
+  const std::string selection = SelectionFilePath();
+  const TBytesStamp users = Matches(selection, mark.Rewritten)  ? mark.Rewritten
+                            : Matches(selection, mark.Selection) ? mark.Selection
+                                                                 : TBytesStamp{};
+  if (users.Size <= 0 || (at >= 0 && at >= users.Size)) return;
+  const bool copied =
+      platform::WriteThroughTemporary(KeptCopyPath(), [&](const std::string& temporary) {
+        std::ifstream in(selection, std::ios::binary);
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        std::vector<char> block(1 << 16);
+        for (int64_t left = users.Size; left > 0 && in && out;) {
+          const std::streamsize want =
+              std::streamsize(std::min<int64_t>(left, int64_t(block.size())));
+          in.read(block.data(), want);
+          if (in.gcount() != want) return false;
+          out.write(block.data(), want);
+          left -= want;
+        }
+        out.close();
+        return bool(out);
+      });
+  if (!copied) return;
+  mark.Selection = users;
+  mark.Rewritten = {};
+  mark.Kept = true;
+  if (!WriteSelectionMark(mark)) DropKeptCopy();
+}
+
+bool PutBackKeptSelection() {
+  TSelectionMark mark;
+  if (!ReadSelectionMark(mark) || !mark.Kept) {
+    DropKeptCopy();
+    return false;
+  }
+  mark.Kept = false;
+  if (SelectionMatchesMark(mark) || !Matches(KeptCopyPath(), mark.Selection)) {
+    // Nothing changed, or no whole copy to put back: the mark decides alone.
+    (void)WriteSelectionMark(mark);
+    return false;
+  }
+  RenameWorkFile(KeptCopyPath(), SelectionFilePath());
+  if (!SelectionMatchesMark(mark)) return false;
+  (void)WriteSelectionMark(mark);
+  return true;
 }
 
 }  // namespace zarn

@@ -18,6 +18,12 @@
 //    bytes. The file holding all of them behind its recorded size says the
 //    selection lives on in them; anything shorter is cut off, and the
 //    selection goes back as before the command.
+// A change of the selection file that no step records (a general routine
+// handed the selection rewrites it in place, or renames its result over
+// it) finds the user's bytes kept whole beside it first, the mark naming
+// the copy; the next marking drops the copy, and a start (or a close) that
+// finds the selection changed and never marked puts the copy back: the
+// selection as before the command.
 // The mark is written beside and renamed, never torn.
 #pragma once
 
@@ -27,6 +33,7 @@
 namespace zarn {
 
 inline constexpr const char* kSelectionMarkFileName = "VekAR1M.TMP";
+inline constexpr const char* kSelectionKeptFileName = "VekAR1K.TMP";
 
 // The leading bytes of a file: their count and a 64-bit digest (FNV-1a).
 struct TBytesStamp {
@@ -52,6 +59,8 @@ struct TSelectionMark {
   TBytesStamp Replacement;
   // A rewrite of the selection under way: its new bytes, also the user's.
   TBytesStamp Rewritten;
+  // The bytes `Selection` stamps stand whole in the kept copy.
+  bool Kept = false;
 };
 
 std::string SelectionMarkPath();
@@ -68,6 +77,7 @@ TBytesStamp StampOfBytes(const void* bytes, size_t size);
 // The mark as it stands on disk; false when there is none or it cannot be
 // read (a hostile or foreign file reads as none).
 bool ReadSelectionMark(TSelectionMark& mark);
+// A mark that keeps no copy drops the one an earlier mark kept.
 [[nodiscard]] bool WriteSelectionMark(const TSelectionMark& mark);
 // The bytes of the mark on disk.
 std::string SelectionMarkText(const TSelectionMark& mark);
@@ -78,5 +88,17 @@ void RemoveSelectionMark();
 // by no marking routine.
 bool SelectionMatchesMark(const TSelectionMark& mark);
 bool SelectionMarkedOnDisk();
+
+// Before a change of the selection file from byte `at` on (-1: all of it)
+// that no step records: when the file holds the user's bytes as marked and
+// the change reaches into them, they are copied whole beside it and the
+// mark names the copy. Changes behind the user's bytes need none (a start
+// drops what stands behind them), nor does a `rename` of bytes the mark
+// has noted as rewritten. Without room the change goes on as before,
+// unguarded.
+void KeepSelectionBeforeChange(int64_t at, bool rename);
+// The kept copy put back over a selection changed since and never marked
+// (true then); a selection that matches its mark drops the copy.
+bool PutBackKeptSelection();
 
 }  // namespace zarn

@@ -505,7 +505,8 @@ uint32_t BlockWriteAt(TFileVar& f, int64_t record, const void* buffer, uint32_t 
     return 0;
   }
   if (count == 0) return 0;
-  platform::BeforeFileChange("write", f.name.c_str());
+  platform::BeforeFileChange("write", f.name.c_str(),
+                             record < 0 ? BytePosition(f) : record * int64_t(f.recordSize));
   int err = 0;
   const int64_t bytes =
       WriteFully(f.fd, static_cast<const uint8_t*>(buffer), uint64_t(count) * f.recordSize, err,
@@ -536,7 +537,7 @@ uint64_t BlockWritePieces(TFileVar& f, const void* const* parts, uint32_t partCo
     SetIo(f.text ? kIoInvalidHandle : kIoAccessDenied);
     return 0;
   }
-  platform::BeforeFileChange("write", f.name.c_str());
+  platform::BeforeFileChange("write", f.name.c_str(), BytePosition(f));
   int err = 0;
   const int64_t bytes = TransferPieces(f.fd, parts, partCount,
                                        uint64_t(recordsEach) * f.recordSize, err, true,
@@ -586,7 +587,7 @@ void Truncate(TFileVar& f) {
   }
   const int64_t pos = BytePosition(f);
   if (pos < 0) return;
-  platform::BeforeFileChange("truncate", f.name.c_str());
+  platform::BeforeFileChange("truncate", f.name.c_str(), pos);
   if (::ftruncate(f.fd, off_t(pos)) != 0) SetIoErrno(errno);
 }
 

@@ -38,9 +38,18 @@ void LogCall(const char* log, uint64_t n, const char* deed, const char* name) {
   ::close(fd);
 }
 
+FileChangeWatch Watch = nullptr;
+
 }  // namespace
 
-void BeforeFileChange(const char* deed, const char* name) {
+FileChangeWatch SetFileChangeWatch(FileChangeWatch watch) {
+  const FileChangeWatch before = Watch;
+  Watch = watch;
+  return before;
+}
+
+void BeforeFileChange(const char* deed, const char* name, int64_t at) {
+  if (Watch != nullptr) Watch(deed, name, at);
   TStops& s = Stops();
   if (!s.armed) return;
   ++s.count;

@@ -12,8 +12,15 @@
 
 namespace zarn::platform {
 
-// Every routine that changes a file calls this first.
-void BeforeFileChange(const char* deed, const char* name);
+// Every routine that changes a file calls this first. `at` is the byte the
+// change begins at: a write's position, a truncation's new length; -1 where
+// the whole file may change (a create, a rename over it, an erase).
+void BeforeFileChange(const char* deed, const char* name, int64_t at = -1);
+// A watch every file change passes before it is counted or made, so that a
+// file whose state lives on disk (the user's selection) can be guarded
+// wherever it is changed from. The watch's own file changes pass it too.
+using FileChangeWatch = void (*)(const char* deed, const char* name, int64_t at);
+FileChangeWatch SetFileChangeWatch(FileChangeWatch watch);
 // From now on the calls are counted (the script step `stops`).
 void ArmFileStops();
 // The calls counted so far.

@@ -17,6 +17,7 @@
 #include "drawing/point_markers.h"
 #include "drawing/section_spline.h"
 #include "drawing/selection.h"
+#include "drawing/selection_mark.h"
 #include "drawing/undo.h"
 #include "exchange/output/export_help.h"
 #include "exchange/startup_document.h"
@@ -655,6 +656,10 @@ void EndSession() {
     // shown) for the next start, and the module's picks stay out of the
     // layer; a selection the layer cannot take (text 8) stays in its file,
     // where the next start gives it back.
+    // A selection a command changed unrecorded and left unmarked goes back
+    // as it was before the command; one the session holds as the user's is
+    // the user's as it stands.
+    if (!SelectionHoldsUserRecords()) (void)PutBackKeptSelection();
     // Whatever module parked the selection (the mark says so), it comes
     // back before the question, so that a save writes it and a clearing
     // does not empty it unread.

@@ -15,6 +15,7 @@
 #include "foundation/main_window.h"
 #include "foundation/texts.h"
 #include "geometry/line_patterns.h"
+#include "geometry/record_lists.h"
 #include "platform/window.h"
 #include "support/element_file_io.h"
 #include "support/file_size_limit.h"
@@ -377,6 +378,81 @@ TEST_F(LeftSelectionTest, ASelectionACommandRewroteGoesBackWholeAfterAnEndRightA
     EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + RecordBytes(c.after));
     EXPECT_EQ(ReadFile(kSelectionFileName), "");
   }
+}
+
+// A routine handed the selection file may change it by any file call (a
+// truncating write, a rename of its result over it, an erase) with no step
+// recorded. Whatever the call, the user's bytes are kept first: an end
+// before the command marks the new selection finds it given back as it was
+// before the command; an append behind the user's bytes needs no copy; a
+// command that marks its result leaves that result the user's.
+TEST_F(LeftSelectionTest, AnUnrecordedChangeOfTheUsersSelectionIsUndoneByTheNextStart) {
+  const testing::Records result = {Move(100, 100), Draw(110, 100)};
+  const std::string kept = WorkFolder + kSelectionKeptFileName;
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"rewritten in place", [&] { SaveRecordList(SelectionFilePath(), result); }},
+      {"a result renamed over it",
+       [&] {
+         SaveRecordList(WorkFolder + "VekAR9.TMP", result);
+         RenameWorkFile(WorkFolder + "VekAR9.TMP", SelectionFilePath());
+       }},
+      {"erased", [] { DeleteFileIfExists(SelectionFilePath()); }},
+      {"cut short", [] { TruncateBytes(SelectionFilePath(), 3 * int64_t(sizeof(TElementRec))); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+    WriteFile(kSelectionFileName, kUsers);
+    RemoveSelectionMark();
+    SelectionActive = 1;
+    MarkSelectionUserRecords();
+    c.change();
+    EXPECT_TRUE(FileExists(kept));
+    // The end: nothing the session held in memory reaches the start.
+    SelectionActive = 0;
+    RestoreSelectionMarks({});
+    EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+    EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + kUsers);
+    EXPECT_EQ(ReadFile(kSelectionFileName), "");
+    EXPECT_FALSE(FileExists(kept));
+  }
+
+  // Records appended behind the user's: no copy; the start drops them.
+  WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+  WriteFile(kSelectionFileName, kUsers);
+  RemoveSelectionMark();
+  SelectionActive = 1;
+  MarkSelectionUserRecords();
+  WriteFile(LayerFileNameBare(2), RecordBytes(result));
+  std::string layer2;
+  LayerFileName(2, layer2);
+  ASSERT_TRUE(CopyComplete(layer2, SelectionFilePath(), 0, 0));
+  EXPECT_EQ(ReadFile(kSelectionFileName), kUsers + RecordBytes(result));
+  EXPECT_FALSE(FileExists(kept));
+  SelectionActive = 0;
+  RestoreSelectionMarks({});
+  EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + kUsers);
+  WriteFile(LayerFileNameBare(2), "");
+
+  // The command ends and marks what it made: that is the user's now.
+  WriteFile(LayerFileNameBare(CurrentLayer), kLayerRest);
+  WriteFile(kSelectionFileName, kUsers);
+  RemoveSelectionMark();
+  SelectionActive = 1;
+  MarkSelectionUserRecords();
+  SaveRecordList(SelectionFilePath(), result);
+  ASSERT_TRUE(FileExists(kept));
+  KeepSelectionMarkCurrent();
+  EXPECT_FALSE(FileExists(kept));
+  SelectionActive = 0;
+  RestoreSelectionMarks({});
+  EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + RecordBytes(result));
 }
 
 }  // namespace ZARN_UNITY_ID
