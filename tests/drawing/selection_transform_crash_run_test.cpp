@@ -6,7 +6,6 @@
 // joins of two contours of the layer, which hold both while they work.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -58,27 +57,9 @@ void Lay(const fs::path& home) {
   testing::PutRecords(h + "VekAR1.TMP", {});
 }
 
-// The contours of the records, each as its bytes, sorted.
-std::vector<std::string> Contours(const Records& records) {
-  std::vector<std::string> contours;
-  for (const TElementRec& r : records) {
-    if (r.Op == kOpMove || contours.empty()) contours.emplace_back();
-    contours.back().append(reinterpret_cast<const char*>(&r), sizeof r);
-  }
-  std::sort(contours.begin(), contours.end());
-  return contours;
-}
-
-// Every contour the user finds in the layer and the selection.
+// Every contour the user finds in the layer and the selection, sorted.
 std::vector<std::string> UsersContours(const fs::path& home) {
-  Records all = testing::GetRecords((home / "Layer0.TMP").string());
-  const Records selected = testing::GetRecords((home / "VekAR1.TMP").string());
-  all.insert(all.end(), selected.begin(), selected.end());
-  return Contours(all);
-}
-
-bool WholeRecords(const fs::path& file) {
-  return !fs::exists(file) || fs::file_size(file) % sizeof(TElementRec) == 0;
+  return testing::SortedContourBytes(testing::Layer0AndSelection(home));
 }
 
 struct Row {
@@ -121,7 +102,7 @@ TEST(SelectionTransformCrashRun, EveryContourStandsWholeAfterAStopAtAnyCallOfThe
     testing::CrashPointRun crash(std::string("transform-crash-") + std::to_string(&row - rows));
     const std::string script = kStarted + "key Ctrl+A\n" + Idle(20) + "stops\n" + row.steps +
                                "close\n" + Idle(20);
-    const std::vector<std::string> before = Contours(Drawing());
+    const std::vector<std::string> before = testing::SortedContourBytes(Drawing());
     // The command run whole: every point where the command takes it.
     crash.RunWhole(Lay, script, kRestart);
     const std::vector<std::string> after = UsersContours(crash.Home());
@@ -155,8 +136,8 @@ TEST(SelectionTransformCrashRun, EveryContourStandsWholeAfterAStopAtAnyCallOfThe
           if (point.line.find("Layer0.TMP") != std::string::npos) closing = true;
           if (closing) return;
           ++judged;
-          EXPECT_TRUE(WholeRecords(home / "Layer0.TMP"));
-          EXPECT_TRUE(WholeRecords(home / "VekAR1.TMP"));
+          EXPECT_TRUE(testing::HoldsWholeRecords(home / "Layer0.TMP"));
+          EXPECT_TRUE(testing::HoldsWholeRecords(home / "VekAR1.TMP"));
           const std::vector<std::string> found = UsersContours(home);
           EXPECT_TRUE(found == before || found == after)
               << (point.stopped ? "" : "(ran to its end) ") << found.size()
@@ -190,17 +171,17 @@ void LayJoin(const fs::path& home) {
 void ExpectTheLinesJoinedOnceOrNotAtAll(const std::string& tag, const std::string& steps) {
   const Records joined = {testing::Move(30, 40), testing::Draw(45, 40), testing::Draw(46, 40),
                           testing::Draw(60, 40)};
-  const std::vector<std::string> before = Contours(JoinDrawing());
-  const std::vector<std::string> after =
-      Contours(testing::Joined({testing::Square(10, 10, 20, 20), kTriangle, joined}));
+  const std::vector<std::string> before = testing::SortedContourBytes(JoinDrawing());
+  const std::vector<std::string> after = testing::SortedContourBytes(
+      testing::Joined({testing::Square(10, 10, 20, 20), kTriangle, joined}));
   testing::CrashPointRun crash(tag);
   const std::string script = kStarted + "stops\n" + steps + "close\n" + Idle(20);
   crash.RunWhole(LayJoin, script, kRestart);
   ASSERT_EQ(UsersContours(crash.Home()), after) << "the command did not run whole";
   const uint64_t calls = crash.ForEveryCall(
       LayJoin, script, kRestart, [&](const testing::TCrashPoint& point, const fs::path& home) {
-        EXPECT_TRUE(WholeRecords(home / "Layer0.TMP"));
-        EXPECT_TRUE(WholeRecords(home / "VekAR1.TMP"));
+        EXPECT_TRUE(testing::HoldsWholeRecords(home / "Layer0.TMP"));
+        EXPECT_TRUE(testing::HoldsWholeRecords(home / "VekAR1.TMP"));
         const std::vector<std::string> found = UsersContours(home);
         EXPECT_TRUE(found == before || found == after)
             << (point.stopped ? "" : "(ran to its end) ") << found.size()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <fstream>
 #include <iterator>
@@ -73,6 +74,24 @@ inline std::vector<Records> SplitContours(const Records& records) {
     out.back().push_back(r);
   }
   return out;
+}
+
+// The contours of the records, each as its bytes, sorted: what a drawing
+// holds whatever the order of its contours.
+inline std::vector<std::string> SortedContourBytes(const Records& records) {
+  std::vector<std::string> contours;
+  for (const TElementRec& r : records) {
+    if (r.Op == kOpMove || contours.empty()) contours.emplace_back();
+    contours.back().append(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  std::sort(contours.begin(), contours.end());
+  return contours;
+}
+
+// The file holds whole records only (a missing file holds none).
+inline bool HoldsWholeRecords(const std::filesystem::path& file) {
+  return !std::filesystem::exists(file) ||
+         std::filesystem::file_size(file) % sizeof(TElementRec) == 0;
 }
 
 // An element array holding the records, and the records of an array.
