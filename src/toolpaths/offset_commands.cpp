@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "drawing/contour_tool_files.h"
 #include "drawing/drawing_layers.h"
 #include "drawing/element_utils.h"
 #include "drawing/orientation.h"
@@ -93,14 +94,29 @@ bool AppendToLayer(const std::vector<TElementRec>& records) {
   return done;
 }
 
-// The result of a correction into the layer, behind the source when it is
-// kept, in one write: a full disk then leaves the layer as it was.
-bool AppendCorrection(bool keepSource) {
+// The result of a correction, behind the source when it is kept.
+std::vector<TElementRec> CorrectionRecords(bool keepSource) {
   std::vector<TElementRec> records;
   if (keepSource) records = LoadWorkRecords<TElementRec>(kSelectionFile);
   const std::vector<TElementRec> result = LoadWorkRecords<TElementRec>(kPocketBoundaryFile);
   records.insert(records.end(), result.begin(), result.end());
-  return AppendToLayer(records);
+  return records;
+}
+
+// The correction into the layer in one write: a full disk then leaves the
+// layer as it was.
+bool AppendCorrection(bool keepSource) { return AppendToLayer(CorrectionRecords(keepSource)); }
+
+// The correction in place of the selection, which is dropped, in one
+// recorded step (ReplaceSelectionInCurrentLayer): an end at any instant
+// leaves the selection to go back or the whole correction in the layer,
+// never both and never a torn piece, also when the source is kept (it is
+// then part of the correction's bytes). False (text 8 shown) leaves the
+// layer and the selection as they were.
+bool ReplaceSelectionByCorrection(bool keepSource) {
+  const bool replaced = ReplaceSelectionInCurrentLayer(CorrectionRecords(keepSource));
+  UpdateCurrentLayerCount();
+  return replaced;
 }
 
 void ShowPending() {
@@ -309,7 +325,7 @@ bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSo
     return false;
   }
   PendingErrorCode = 0;
-  return AppendCorrection(keepSource != 0);
+  return ReplaceSelectionByCorrection(keepSource != 0);
 }
 
 void CentreLine3D(uint8_t side, float d, float angleLimit) {

@@ -32,6 +32,12 @@ bool OffsetPathCommand(uint8_t flags);
 // The centre line stopped x short of the contour; true when the user keeps
 // it.
 bool CentreLinePath(float stopDistance);
+// The loop-free outline of the selection's closed contours at the distance,
+// outside or inside, with round or sharp corners: it takes the selection's
+// place in the current layer (behind the source when that is kept), and the
+// selection is dropped, in one step an end at any instant finds before or
+// after. False with nothing done, or when it could not be written whole
+// (text 8 shown; the layer and the selection as they were).
 bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSource,
                            float distance);
 // Replaces the selection by the 3D centre line (depth = the distance ratio,

@@ -88,16 +88,25 @@ TEST_F(OffsetCommands, OutlineCornersFollowTheRoundFlagNotTheSettings) {
     for (const TElementRec& e : GetRecords(layer_)) far = std::max(far, BoundaryDistance({e.X, e.Y}, square_));
     return far;
   };
+  // The outline takes the selection's place: the square is selected again
+  // before each run.
+  auto reselect = [&] {
+    PutRecords(layer_, {});
+    PutRecords(SelectionFilePath(), ToRecords(square_));
+    SelectionActive = 1;
+  };
   ASSERT_TRUE(CorrectOutlineCommand(1, 1, 0, 1.0f));
   EXPECT_NEAR(farthest(), 1.0, 0.02);  // round corners keep the distance
-  PutRecords(layer_, {});
+  EXPECT_EQ(SelectionActive, 0);
+  EXPECT_TRUE(GetRecords(SelectionFilePath()).empty());
+  reselect();
   ASSERT_TRUE(CorrectOutlineCommand(1, 0, 0, 1.0f));
   EXPECT_NEAR(farthest(), std::sqrt(2.0), 0.02);  // sharp corners reach out
   TCorrectionSettingsRec after{};
   ReadSection(kCorrectionSection, &after, kCorrectionSectionSize);
   EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
   // Inside: the contours are reversed first, the outline runs inside.
-  PutRecords(layer_, {});
+  reselect();
   ASSERT_TRUE(CorrectOutlineCommand(0, 1, 1, 1.0f));
   const std::vector<Records> c = LayerContours();
   ASSERT_EQ(c.size(), 2u);
