@@ -47,6 +47,8 @@ constexpr float kCentreAngleLimit = 0.6283f;
 constexpr int16_t kPreviewPen = 13;
 inline constexpr const char* kPathFile = "VekAR2.TMP";
 inline constexpr const char* kOrientedFile = "VekAR3.TMP";
+// The rings in their milling order, before they take the selection's place.
+inline constexpr const char* kOrderedRingsFile = "VekAR4.TMP";
 
 TCorrectionSettingsRec ReadSettings() {
   TCorrectionSettingsRec c{};
@@ -94,6 +96,17 @@ bool AppendToLayer(const std::vector<TElementRec>& records) {
   return done;
 }
 
+// The result in place of the selection, which is dropped, in one recorded
+// step (ReplaceSelectionInCurrentLayer): an end at any instant leaves the
+// selection to go back or the whole result in the layer, never both and
+// never a torn piece. False (text 8 shown) leaves the layer and the
+// selection as they were.
+bool ReplaceSelectionByRecords(const std::vector<TElementRec>& result) {
+  const bool replaced = ReplaceSelectionInCurrentLayer(result);
+  UpdateCurrentLayerCount();
+  return replaced;
+}
+
 // The result of a correction, behind the source when it is kept.
 std::vector<TElementRec> CorrectionRecords(bool keepSource) {
   std::vector<TElementRec> records;
@@ -107,16 +120,10 @@ std::vector<TElementRec> CorrectionRecords(bool keepSource) {
 // layer as it was.
 bool AppendCorrection(bool keepSource) { return AppendToLayer(CorrectionRecords(keepSource)); }
 
-// The correction in place of the selection, which is dropped, in one
-// recorded step (ReplaceSelectionInCurrentLayer): an end at any instant
-// leaves the selection to go back or the whole correction in the layer,
-// never both and never a torn piece, also when the source is kept (it is
-// then part of the correction's bytes). False (text 8 shown) leaves the
-// layer and the selection as they were.
+// The correction in place of the selection (ReplaceSelectionByRecords),
+// also when the source is kept: it is then part of the correction's bytes.
 bool ReplaceSelectionByCorrection(bool keepSource) {
-  const bool replaced = ReplaceSelectionInCurrentLayer(CorrectionRecords(keepSource));
-  UpdateCurrentLayerCount();
-  return replaced;
+  return ReplaceSelectionByRecords(CorrectionRecords(keepSource));
 }
 
 void ShowPending() {
@@ -196,7 +203,12 @@ void AskOffsetDistance(float& distance) {
   if (exit != 2) distance = kCancelledDistance;
 }
 
-bool CorrectSelection(uint8_t flags, float d) {
+namespace {
+
+// The correction of the selection, appended to the layer (the caller then
+// settles the selection) or, inPlace, in place of the selection as one
+// recorded step.
+bool Correct(uint8_t flags, float d, bool inPlace) {
   HideCursor();
   TCorrectionSettingsRec c = ReadSettings();
   c.Side = 1;
@@ -219,13 +231,20 @@ bool CorrectSelection(uint8_t flags, float d) {
                     d, 2, box, colour);
     const bool ok = PendingErrorCode <= 0 || PendingErrorCode == kRingsNothingLeft;
     if (ok) {
-      OrderContoursNearest(kPocketBoundaryFile, LayerPath(), kSelectionFile, d, colour,
-                           c.AlwaysLinkRings, 0);
-      UpdateCurrentLayerCount();
+      // In place, the same order goes into a work file first: the layer
+      // then takes the rings whole or not at all.
+      if (inPlace) CreateEmptyFileQuiet(kOrderedRingsFile);
+      OrderContoursNearest(kPocketBoundaryFile, inPlace ? kOrderedRingsFile : LayerPath(),
+                           kSelectionFile, d, colour, c.AlwaysLinkRings, 0);
+      if (!inPlace) UpdateCurrentLayerCount();
     }
     if (PendingErrorCode == kRingsNothingLeft) PendingErrorCode = 0;
     ShowPending();
-    return ok;
+    if (!ok || !inPlace) return ok;
+    const std::vector<TElementRec> rings = LoadWorkRecords<TElementRec>(kOrderedRingsFile);
+    // Nothing ordered (the index could not be built): the selection stays.
+    if (rings.empty()) return false;
+    return ReplaceSelectionByRecords(rings);
   }
   CreateEmptyFileQuiet(kPocketBoundaryFile);
   CorrectToolRadius(kSelectionFile, kPocketBoundaryFile, 8, d, 0.0f, c);
@@ -234,17 +253,26 @@ bool CorrectSelection(uint8_t flags, float d) {
     return false;
   }
   PendingErrorCode = 0;
-  return AppendCorrection((flags & kCorrectionKeepSource) != 0);
+  const bool keepSource = (flags & kCorrectionKeepSource) != 0;
+  return inPlace ? ReplaceSelectionByCorrection(keepSource) : AppendCorrection(keepSource);
 }
+
+}  // namespace
+
+bool CorrectSelection(uint8_t flags, float d) { return Correct(flags, d, false); }
 
 bool ToolCorrectionCommand(uint8_t flags) {
   float d = CurrentToolWidthAtDepth();
   if (flags & kCorrectionAskDistance) AskOffsetDistance(d);
   if (!SelectionPresent() || d < kSmallestDistance) return false;
-  return CorrectSelection(flags, d);
+  return Correct(flags, d, true);
 }
 
-bool OffsetPathSelection(float d) {
+namespace {
+
+// The offset path of the selection at d on side 1; false (nothing to
+// offset, or the engine's error shown) with nothing written to the layer.
+bool OffsetPathRecords(float d, std::vector<TElementRec>& out) {
   HideCursor();
   TCorrectionSettingsRec c = ReadSettings();
   c.Side = 1;
@@ -257,7 +285,7 @@ bool OffsetPathSelection(float d) {
     ShowPending();
     return false;
   }
-  std::vector<TElementRec> out;
+  out.clear();
   for (const TElementRec& r : LoadWorkRecords<TElementRec>(kPathFile)) {
     if (r.Op == kOpMove) {
       out.push_back({kOpMove, r.X, r.Y, 0.0f});
@@ -268,14 +296,22 @@ bool OffsetPathSelection(float d) {
       out.push_back({kOpDraw, r.X, r.Y, 0.0f});
     }
   }
-  return AppendToLayer(out);
+  return true;
+}
+
+}  // namespace
+
+bool OffsetPathSelection(float d) {
+  std::vector<TElementRec> out;
+  return OffsetPathRecords(d, out) && AppendToLayer(out);
 }
 
 bool OffsetPathCommand(uint8_t flags) {
   float d = CurrentToolWidthAtDepth();
   if (flags & kCorrectionAskDistance) AskOffsetDistance(d);
   if (!SelectionPresent() || d < kSmallestDistance) return false;
-  return OffsetPathSelection(d);
+  std::vector<TElementRec> out;
+  return OffsetPathRecords(d, out) && ReplaceSelectionByRecords(out);
 }
 
 bool CentreLinePath(float x) {

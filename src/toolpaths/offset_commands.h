@@ -23,11 +23,20 @@ enum CorrectionFlags : uint8_t {
 // value; cancel gives 0.0001.
 void AskOffsetDistance(float& distance);
 
+// The correction appended to the current layer; the caller settles the
+// selection.
 bool CorrectSelection(uint8_t flags, float distance);
-// CorrectSelection at the current tool's radius (flag 1 asks first); false
-// without a selection file or below 0.001.
+// The correction at the current tool's radius (flag 1 asks first): it takes
+// the selection's place in the current layer, and the selection is dropped,
+// in one step an end at any instant finds before or after. False without a
+// selection file or below 0.001, or when it could not be written whole
+// (text 8 shown; the layer and the selection as they were).
 bool ToolCorrectionCommand(uint8_t flags);
+// The offset path appended to the current layer; the caller settles the
+// selection.
 bool OffsetPathSelection(float distance);
+// The offset path at the current tool's radius (flag 1 asks first), in
+// place of the selection as ToolCorrectionCommand puts its result.
 bool OffsetPathCommand(uint8_t flags);
 // The centre line stopped x short of the contour; true when the user keeps
 // it.

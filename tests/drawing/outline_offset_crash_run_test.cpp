@@ -1,9 +1,10 @@
-// "Outline offset" puts the outline of the selection's closed contours into
-// the layer in place of the selection: alone when the source is removed,
-// behind the source when it is kept. Stopped before each of its
-// file-changing calls in turn, as a kill stops it, and started again in the
-// same folder, the layer holds the source (given back) or the whole result,
-// never both and never a torn piece of the result.
+// The offset commands of the Output menu put their result into the layer in
+// place of the selection: "Outline offset" the outline of the selection's
+// closed contours (behind the source when it is kept), "Radius correction"
+// and "Offset path" the path at the distance. Stopped before each of its file-changing calls in
+// turn, as a kill stops it, and started again in the same folder, the layer
+// holds the source (given back) or the whole result, never both and never a
+// torn piece of the result.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -31,53 +32,53 @@ double FromSquare(float x, float y, float lo, float hi) {
   return std::hypot(std::fmax(dx, 0.0), std::fmax(dy, 0.0));
 }
 
-struct OutlineCase {
-  const char* name;
-  bool keepSource;
-};
-void PrintTo(const OutlineCase& c, std::ostream* os) { *os << c.name; }
+// Round corners are chords of at most 20 degrees that never come nearer
+// than the distance: their ends lie at most d / cos(10 degrees) out; a
+// sharp corner outside reaches d sqrt 2.
+const double kRoundFar = 2 / std::cos(10 * std::numbers::pi / 180) + 0.001;
+const double kSharpFar = 2 * std::sqrt(2.0) + 0.001;
 
-class OutlineOffsetCrashRun : public ::testing::TestWithParam<OutlineCase> {};
+struct OffsetCase {
+  const char* name;
+  // After Ctrl+A: the clicks up to the last step, then that step (which the
+  // stops count from).
+  std::string clicks;
+  std::string last;
+  bool keepSource;  // the result starts with the source's bytes
+  // Every point of the result's one contour (behind the kept source) lies
+  // 2 mm outside the square, and no farther out than this.
+  double farthest;
+};
+void PrintTo(const OffsetCase& c, std::ostream* os) { *os << c.name; }
+
+class OutlineOffsetCrashRun : public ::testing::TestWithParam<OffsetCase> {};
 
 TEST_P(OutlineOffsetCrashRun, TheSourceOrItsResultStandsNeverBoth) {
-  const bool keep = GetParam().keepSource;
+  const OffsetCase& c = GetParam();
   const testing::Records square = testing::Square(10, 10, 30, 30);
   const std::string source = testing::RecordBytes(square);
-  testing::CrashPointRun run(std::string("outline-offset-") + GetParam().name);
+  testing::CrashPointRun run(std::string("outline-offset-") + c.name);
   const auto lay = [&](const fs::path& home) {
     testing::PutRecords((home / "Layer0.TMP").string(), square);
     testing::PutRecords((home / "VekAR1.TMP").string(), {});
   };
-  // Ctrl+A; the Output tab's "Outline offset". Its menu opens beside the
-  // pointer and again beside each click, an item k at 6 + 21 (k - 1)
-  // pixels below it: 2 mm; outside and round as they come; the source kept
-  // or removed (item 4 toggles it); OK (item 5).
-  const std::string keepToggle = keep ? "" : "click 500 460\n" + Idle(20);
-  const std::string ok = keep ? "click 500 481\n" : "click 570 550\n";
   const std::string script = testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(10) +
-                             "click 310 10\n" + Idle(5) + "click 368 385\n" + Idle(20) +
-                             "click 430 391\n" + Idle(25) + "text \"2\"\n" + Idle(5) +
-                             "key Enter\n" + Idle(20) + keepToggle + "stops\n" + ok + Idle(30) +
-                             "close\n" + Idle(20);
+                             "click 310 10\n" + Idle(5) + c.clicks + "stops\n" + c.last +
+                             Idle(30) + "close\n" + Idle(20);
   const std::string restart = Idle(80) + "close\n" + Idle(20);
   run.RunWhole(lay, script, restart);
   const std::string whole = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
-  // The result: the source first when it is kept, then one closed contour
-  // running 2 mm outside the square all round. Round corners are chords of
-  // at most 20 degrees that never come nearer than the distance: their ends
-  // lie at most 2 / cos(10 degrees) out.
-  ASSERT_EQ(whole.compare(0, source.size(), source) == 0, keep)
+  ASSERT_EQ(whole.compare(0, source.size(), source) == 0, c.keepSource)
       << "the layer of " << whole.size() << " bytes";
   const testing::Records all = testing::GetRecords((run.Home() / "Layer0.TMP").string());
-  const testing::Records outline(all.begin() + (keep ? long(square.size()) : 0), all.end());
-  ASSERT_EQ(testing::SplitContours(outline).size(), 1u);
-  ASSERT_GT(outline.size(), square.size());
-  EXPECT_EQ(float(outline.front().X), float(outline.back().X));
-  EXPECT_EQ(float(outline.front().Y), float(outline.back().Y));
-  const double farthest = 2 / std::cos(10 * std::numbers::pi / 180) + 0.001;
-  for (const TElementRec& r : outline) {
+  const testing::Records result(all.begin() + (c.keepSource ? long(square.size()) : 0), all.end());
+  ASSERT_EQ(testing::SplitContours(result).size(), 1u);
+  ASSERT_GT(result.size(), square.size());
+  EXPECT_EQ(float(result.front().X), float(result.back().X));
+  EXPECT_EQ(float(result.front().Y), float(result.back().Y));
+  for (const TElementRec& r : result) {
     const double d = FromSquare(r.X, r.Y, 10, 30);
-    EXPECT_TRUE(d > 2 - 0.01 && d < farthest) << float(r.X) << " " << float(r.Y) << ": " << d;
+    EXPECT_TRUE(d > 2 - 0.01 && d < c.farthest) << float(r.X) << " " << float(r.Y) << ": " << d;
   }
   bool resultSeen = false;
   const uint64_t calls = run.ForEveryCall(
@@ -94,10 +95,31 @@ TEST_P(OutlineOffsetCrashRun, TheSourceOrItsResultStandsNeverBoth) {
   EXPECT_TRUE(resultSeen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Branches, OutlineOffsetCrashRun,
-                         ::testing::Values(OutlineCase{"SourceRemoved", false},
-                                           OutlineCase{"SourceKept", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// The Output menu opens below its tab, its rows 17 pixels apart ("Radius
+// correction" at 334, "Offset path" at 368, "Outline offset" at 385). The
+// outline's own menu opens beside the pointer and again beside each click,
+// an item k at 6 + 21 (k - 1) pixels below it. The distance is 2 mm
+// throughout.
+const std::string kOutlineMenu = "click 368 385\n" + Idle(20) + "click 430 391\n" + Idle(25) +
+                                 "text \"2\"\n" + Idle(5) + "key Enter\n" + Idle(20);
+// "Radius correction" and "Offset path" ask the distance alone.
+std::string AskedDistance(int row) {
+  return "click 368 " + std::to_string(row) + "\n" + Idle(20) + "text \"2\"\n" + Idle(5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OutlineOffsetCrashRun,
+    ::testing::Values(
+        // Outside and round as they come; the source kept or removed (item 4
+        // toggles it); OK (item 5).
+        OffsetCase{"OutlineSourceRemoved", kOutlineMenu + "click 500 460\n" + Idle(20),
+                   "click 570 550\n", false, kRoundFar},
+        OffsetCase{"OutlineSourceKept", kOutlineMenu, "click 500 481\n", true, kRoundFar},
+        // The path 2 mm outside the square, its corners round or sharp as
+        // the settings have them.
+        OffsetCase{"RadiusCorrection", AskedDistance(334), "key Enter\n", false, kSharpFar},
+        OffsetCase{"OffsetPath", AskedDistance(368), "key Enter\n", false, kSharpFar}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace ZARN_UNITY_ID
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -180,6 +181,48 @@ TEST_F(OffsetCommands, RingsClearTheAreaBetweenTheContourAndTheFrame) {
     if (d > 0.5) nearest = std::min(nearest, d);
   }
   EXPECT_NEAR(nearest, 1.0, 0.05);
+}
+
+// The commands put their result in place of the selection, which is
+// dropped: the layer then holds what the milling path's own runs append at
+// the same distance (the rings with the source among them), nothing else.
+TEST_F(OffsetCommands, CommandsPutTheirResultInPlaceOfTheSelection) {
+  struct Case {
+    const char* name;
+    std::function<bool()> appended;
+    std::function<bool()> command;
+  };
+  const Case cases[] = {
+      {"radius correction", [] { return CorrectSelection(0, 1.0f); },
+       [] { return ToolCorrectionCommand(kCorrectionAskDistance); }},
+      {"rings", [] { return CorrectSelection(kCorrectionRingsFlag, 1.0f); },
+       [] { return ToolCorrectionCommand(kCorrectionAskDistance | kCorrectionRingsFlag); }},
+      {"offset path", [] { return OffsetPathSelection(1.0f); },
+       [] { return OffsetPathCommand(kCorrectionAskDistance); }},
+  };
+  auto reselect = [&] {
+    PutRecords(layer_, {});
+    PutRecords(SelectionFilePath(), ToRecords(square_));
+    SelectionActive = 1;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reselect();
+    ASSERT_TRUE(c.appended());
+    const Records appended = GetRecords(layer_);
+    ASSERT_GT(appended.size(), 4u);
+    reselect();
+    std::deque<platform::Message> steps{MoveTo(5, 5)};
+    AppendTyped(steps, "1\r");
+    UseFieldFeed(std::move(steps));
+    ASSERT_TRUE(c.command());
+    ClearKeyQueue();
+    const Records layer = GetRecords(layer_);
+    ASSERT_EQ(layer.size(), appended.size());
+    EXPECT_EQ(RecordBytes(layer), RecordBytes(appended));
+    EXPECT_TRUE(GetRecords(SelectionFilePath()).empty());
+    EXPECT_EQ(SelectionActive, 0);
+  }
 }
 
 TEST_F(OffsetCommands, PlainOffsetPathAndThe3DCentreLine) {
