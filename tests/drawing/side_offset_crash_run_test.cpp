@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/crash_points.h"
@@ -30,25 +29,10 @@ TEST(SideOffsetCrashRun, TheSourceOrItsParallelStandsNeverBoth) {
     testing::PutRecords((home / "Layer0.TMP").string(), line);
     testing::PutRecords((home / "VekAR1.TMP").string(), {});
   };
-  // The shipped menus have no row for the command: a first start lays out
-  // the program folder, kept aside, whose menu file's "Split contours" row
-  // then runs it, as a menu file of the user's own may have it (42 bytes a
-  // row, the code right-aligned in bytes 36 to 39). A later start keeps the
-  // menu file: the shipped data's stamp is laid out with it.
-  run.RunWhole(layDrawing, testing::ToTheMainScreen() + "close\n", Idle(5));
-  const fs::path laid = run.Scripted().base / "laid";
-  fs::remove_all(laid);
-  fs::copy(run.Home(), laid, fs::copy_options::recursive);
-  std::string menu = testing::ReadWholeFile(laid / "ZARN.TXT");
-  const size_t row = menu.find("Split contours ");
-  ASSERT_NE(row, std::string::npos);
-  ASSERT_EQ(menu.compare(row + 36, 4, " 639"), 0);
-  menu.replace(row + 36, 4, " 711");
-  std::ofstream(laid / "ZARN.TXT", std::ios::binary | std::ios::trunc) << menu;
-  const auto lay = [&](const fs::path& home) {
-    fs::copy(laid, home, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    layDrawing(home);
-  };
+  // The shipped menus have no row for the command: the "Split contours"
+  // row runs it.
+  const auto lay = run.WithMenuRow(layDrawing, "Split contours ", 639, 711);
+  ASSERT_TRUE(lay);
   // Ctrl+A, the command; its menu opens beside the pointer: 2 mm, the source
   // removed (each click opens the menu again beside it), OK.
   const std::string script = testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(10) +
