@@ -444,18 +444,28 @@ void SelectionToLayer(bool copy) {
   const auto copyInto = [&] {
     return CopyComplete(SelectionFilePath(), target, kCopyDraw, CurrentLayerColour());
   };
-  // A move is the selection replaced by its own bytes in the chosen layer:
-  // one step on disk, so an end at any instant leaves it in one layer, whole.
-  TBytesStamp moved;
-  const bool move = !copy && StampLeadingBytes(SelectionFilePath(), -1, moved) && moved.Size > 0;
-  bool whole = move ? ReplaceSelectionBy(target, moved, copyInto) : copyInto();
-  if (whole && copy) {
-    CurrentLayer = remembered;
-    whole = CopyComplete(SelectionFilePath(), LayerFile(remembered), kCopyDraw,
-                         CurrentLayerColour());
-    if (!whole) TruncateBytes(target, before);
+  bool whole = false;
+  if (copy) {
+    // Each append is a step recorded in the selection's mark before it
+    // starts: the copy into the chosen layer, which a start after an end
+    // cuts off again, then the selection given back home, which drops it.
+    // An end at any instant leaves the selection once in its layer and the
+    // chosen layer with no copy or a whole one.
+    whole = AppendSelectionCopy(target, copyInto);
+    if (whole) {
+      CurrentLayer = remembered;
+      whole = GiveSelectionBack(LayerFile(remembered), kCopyDraw);
+      if (!whole) TruncateBytes(target, before);
+    }
+  } else {
+    // A move is the selection replaced by its own bytes in the chosen
+    // layer: one step on disk, so an end at any instant leaves it in one
+    // layer, whole.
+    TBytesStamp moved;
+    const bool move = StampLeadingBytes(SelectionFilePath(), -1, moved) && moved.Size > 0;
+    whole = move ? ReplaceSelectionBy(target, moved, copyInto) : copyInto();
+    if (whole) DropSelection();
   }
-  if (whole) DropSelection();
   CurrentLayer = remembered;
   UpdateLayerCount(chosen);
   UpdateCurrentLayerCount();

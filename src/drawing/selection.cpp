@@ -443,13 +443,21 @@ bool GiveSelectionBack(const std::string& fileName, uint8_t flags) {
   return GiveBack(fileName, flags);
 }
 
-bool ReplaceSelectionBy(const std::string& target, const TBytesStamp& result,
-                        const std::function<bool()>& append) {
+namespace {
+
+// Runs `append` on `target` with the step recorded in the mark of a
+// selection of the user's first (when `record`): a replacement whose result
+// `result` stamps, or with an empty stamp the selection's own bytes, which
+// a start cuts off the target again before it gives the selection home. An
+// append that is not whole puts the mark back. False when the mark (text 8
+// shown) or the append failed.
+bool AppendAsRecordedStep(const std::string& target, const TBytesStamp& result, bool record,
+                          const std::function<bool()>& append) {
   TSelectionMark mark;
-  const bool users = result.Size > 0 && UsersSelectionMark(mark);
+  const bool users = record && UsersSelectionMark(mark);
   if (users) {
     // The pick that filled the selection is over: the step under way is the
-    // replacement alone.
+    // append alone.
     TSelectionMark step = mark;
     step.CutSource.clear();
     step.CutBefore = step.CutAfter = -1;
@@ -466,9 +474,21 @@ bool ReplaceSelectionBy(const std::string& target, const TBytesStamp& result,
     if (users) (void)WriteSelectionMark(mark);
     return false;
   }
+  return true;
+}
+
+}  // namespace
+
+bool ReplaceSelectionBy(const std::string& target, const TBytesStamp& result,
+                        const std::function<bool()>& append) {
+  if (!AppendAsRecordedStep(target, result, result.Size > 0, append)) return false;
   // The selection lives on in the result.
   DropSelection();
   return true;
+}
+
+bool AppendSelectionCopy(const std::string& target, const std::function<bool()>& append) {
+  return AppendAsRecordedStep(target, TBytesStamp{}, true, append);
 }
 
 // A failure keeps the elements selected and marked; the copy has said why.

@@ -121,6 +121,17 @@ void ReturnSelectionTo(const std::string& fileName);
 // were, for the caller to give back.
 [[nodiscard]] bool ReplaceSelectionBy(const std::string& target, const TBytesStamp& result,
                                       const std::function<bool()>& append);
+// A copy of the selection appended to `target` by `append` (a short write
+// cut back and shown), the selection kept. A selection of the user's has
+// the append recorded in its mark first, as a give-back to the target, so
+// that a start after an end at any instant cuts the target back to its
+// length before and gives the selection home: the target then holds no
+// copy, never a torn piece. The mark stays so until the selection's next
+// step (a give-back, a drop) rewrites it. False when the mark or the copy
+// could not be written (text 8 shown): the target and the mark are as they
+// were.
+[[nodiscard]] bool AppendSelectionCopy(const std::string& target,
+                                       const std::function<bool()>& append);
 // ReturnSelectionTo the current layer file and a fresh layer count; true
 // when the selection went back whole or there was none, false when it
 // stayed selected (text 8 shown): the caller then leaves the selection file

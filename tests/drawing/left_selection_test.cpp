@@ -179,6 +179,7 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
     std::string layer, selection;
     std::function<void(TSelectionMark&)> step;  // what the mark says beyond the selection
     std::string layerAfter;
+    std::string other = "", otherAfter = "";  // layer 0 (not the selection's) before, after
   };
   const auto cut = [&](TSelectionMark& m) {
     m.CutSource = WorkFolder + layerFile;
@@ -197,6 +198,12 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
     m.Replacement = StampOfBytes(result.data(), result.size());
   };
   const auto none = [](TSelectionMark&) {};
+  // A copy of the selection appended to another layer, the selection kept.
+  const std::string otherFile = LayerFileNameBare(0);
+  const auto copyToOther = [&](TSelectionMark& m) {
+    m.AppendTarget = WorkFolder + otherFile;
+    m.AppendFrom = int64_t(kModulePick.size());
+  };
   const Case cases[] = {
       {"a pick, ended before its source was cut", kLayerRest + kUsers, kUsers, cut, kLayerRest + kUsers},
       {"a pick, ended after its source was cut", kLayerRest, kUsers, cut, kLayerRest + kUsers},
@@ -213,10 +220,13 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
        replace, kLayerRest + kUsers},
       {"a replacement ended before the selection was dropped", kLayerRest + result, kUsers,
        replace, kLayerRest + result},
+      {"a copy into another layer torn inside its append", kLayerRest, kUsers, copyToOther,
+       kLayerRest + kUsers, kModulePick + kUsers.substr(0, 13 * 2 + 4), kModulePick},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.where);
     WriteFile(layerFile, c.layer);
+    WriteFile(otherFile, c.other);
     WriteFile(kSelectionFileName, c.selection);
     TSelectionMark mark;
     ASSERT_TRUE(StampLeadingBytes(SelectionFilePath(), users, mark.Selection));
@@ -226,6 +236,7 @@ TEST_F(LeftSelectionTest, TheStartSettlesTheMarkedStepAnEndCameInside) {
     SelectionActive = 0;
     Recover();
     EXPECT_EQ(ReadFile(layerFile), c.layerAfter);
+    EXPECT_EQ(ReadFile(otherFile), c.otherAfter);
     EXPECT_EQ(ReadFile(kSelectionFileName), "");
     EXPECT_FALSE(FileExists(kSelectionMarkFileName));
   }

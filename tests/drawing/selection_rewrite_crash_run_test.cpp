@@ -100,9 +100,9 @@ TEST(SelectionRewriteCrashRun, StrokesToOutlinesGivesTheStrokesOrTheirOutlines) 
   const Records drawing = {testing::Move(10, 10), testing::Draw(40, 10), testing::Move(10, 30),
                            testing::Draw(40, 30)};
   testing::CrashPointRun run("rewrite-crash-strokes");
-  const auto lay = testing::WithMenuRowRunning(
-      run, [&](const fs::path& home) { LayDrawing(home, drawing); }, "Split contours ", 639, 56);
-  ASSERT_FALSE(::testing::Test::HasFailure());
+  const auto lay = run.WithMenuRow(
+      [&](const fs::path& home) { LayDrawing(home, drawing); }, "Split contours ", 639, 56);
+  ASSERT_TRUE(lay);
   ExpectTheSelectionAsBeforeOrAsTheResult(
       run, lay, drawing, kSplitContoursRow + "text \"2\"\n" + Idle(5) + "key Enter\n" + Idle(60),
       [](const Records& result) {
@@ -122,9 +122,9 @@ const Records kSquare = testing::Square(10, 10, 20, 20);
 
 TEST(SelectionRewriteCrashRun, OutlineGivesTheSquareOrItsOutlineTwoAway) {
   testing::CrashPointRun run("rewrite-crash-outline");
-  const auto lay = testing::WithMenuRowRunning(
-      run, [&](const fs::path& home) { LayDrawing(home, kSquare); }, "Split contours ", 639, 712);
-  ASSERT_FALSE(::testing::Test::HasFailure());
+  const auto lay = run.WithMenuRow(
+      [&](const fs::path& home) { LayDrawing(home, kSquare); }, "Split contours ", 639, 712);
+  ASSERT_TRUE(lay);
   // The outline takes the square's place: each side moved 2 outwards, its
   // corners kept sharp, the same sense and start corner.
   const Records outline = testing::Square(8, 8, 22, 22);
@@ -138,9 +138,9 @@ TEST(SelectionRewriteCrashRun, ZCourseGivesTheLineFlatOrRisingFromOneToFour) {
   // A line 60 long: (10, 10), (40, 10), (40, 40).
   const Records line = {testing::Move(10, 10), testing::Draw(40, 10), testing::Draw(40, 40)};
   testing::CrashPointRun run("rewrite-crash-zcourse");
-  const auto lay = testing::WithMenuRowRunning(
-      run, [&](const fs::path& home) { LayDrawing(home, line); }, "Split contours ", 639, 708);
-  ASSERT_FALSE(::testing::Test::HasFailure());
+  const auto lay = run.WithMenuRow(
+      [&](const fs::path& home) { LayDrawing(home, line); }, "Split contours ", 639, 708);
+  ASSERT_TRUE(lay);
   // Depth 1 at the start and 4 at the end: the start point gets a 3D draw
   // of its own, and the depth grows with the length run, 2.5 at the corner
   // (30 of 60: half the rise).

@@ -29,11 +29,10 @@ TEST(SideOffsetCrashRun, TheSourceOrItsParallelStandsNeverBoth) {
     testing::PutRecords((home / "Layer0.TMP").string(), line);
     testing::PutRecords((home / "VekAR1.TMP").string(), {});
   };
-  // The shipped menus have no row for the command: the menu file's "Split
-  // contours" row runs it.
-  const auto lay =
-      testing::WithMenuRowRunning(run, layDrawing, "Split contours ", 639, 711);
-  ASSERT_FALSE(::testing::Test::HasFailure());
+  // The shipped menus have no row for the command: the "Split contours"
+  // row runs it.
+  const auto lay = run.WithMenuRow(layDrawing, "Split contours ", 639, 711);
+  ASSERT_TRUE(lay);
   // Ctrl+A, the command; its menu opens beside the pointer: 2 mm, the source
   // removed (each click opens the menu again beside it), OK.
   const std::string script = testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(10) +

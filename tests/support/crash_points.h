@@ -80,6 +80,38 @@ class CrashPointRun {
     run_.Run(restart);
   }
 
+  // For a command the shipped menus have no row for: a first start lays out
+  // the program folder over `lay`'s files, kept aside, whose menu file's row
+  // `row` then runs `code` in place of `shipped`, as a menu file of the
+  // user's own may have it (42 bytes a row, the code right-aligned in bytes
+  // 36 to 39). A later start keeps the menu file: the shipped data's stamp
+  // is laid out with it. The layout returned copies that folder, then runs
+  // `lay`; an empty one (with a failure) when the row is not there.
+  TLay WithMenuRow(const TLay& lay, const std::string& row, int shipped, int code) {
+    RunWhole(lay, ToTheMainScreen() + "close\n", Idle(5));
+    const std::filesystem::path laid = run_.base / "laid";
+    std::filesystem::remove_all(laid);
+    std::filesystem::copy(run_.home, laid, std::filesystem::copy_options::recursive);
+    std::string menu = ReadWholeFile(laid / "ZARN.TXT");
+    const size_t at = menu.find(row);
+    const auto codeText = [](int n) {
+      const std::string digits = std::to_string(n);
+      return std::string(digits.size() < 4 ? 4 - digits.size() : 0, ' ') + digits;
+    };
+    if (at == std::string::npos || menu.compare(at + 36, 4, codeText(shipped)) != 0) {
+      ADD_FAILURE() << "no menu row \"" << row << "\" with the code " << shipped;
+      return {};
+    }
+    menu.replace(at + 36, 4, codeText(code));
+    std::ofstream(laid / "ZARN.TXT", std::ios::binary | std::ios::trunc) << menu;
+    return [laid, lay](const std::filesystem::path& home) {
+      std::filesystem::copy(laid, home,
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing);
+      lay(home);
+    };
+  }
+
   const std::filesystem::path& Home() const { return run_.home; }
   const ScriptedRun& Scripted() const { return run_; }
 
@@ -106,39 +138,6 @@ class CrashPointRun {
   ScriptedRun run_;
   std::string size_;
 };
-
-// A program folder for a command that the shipped menus have no row for: a
-// first start lays it out (with `lay`'s drawing) and it is kept aside; its
-// menu file's row `label` (42 bytes a row, the code right-aligned in bytes 36
-// to 39), shipped with `shipped`, then runs `code`, as a menu file of the
-// user's own may have it. A later start keeps the menu file: the shipped
-// data's stamp is laid out with it. The routine returned lays out the kept
-// folder and then `lay`'s drawing again.
-inline CrashPointRun::TLay WithMenuRowRunning(CrashPointRun& run, const CrashPointRun::TLay& lay,
-                                              const std::string& label, int shipped, int code) {
-  const auto rightAligned = [](int n) {
-    std::string text = std::to_string(n);
-    return std::string(text.size() < 4 ? 4 - text.size() : 0, ' ') + text;
-  };
-  run.RunWhole(lay, ToTheMainScreen() + "close\n", Idle(5));
-  const std::filesystem::path laid = run.Scripted().base / "laid";
-  std::filesystem::remove_all(laid);
-  std::filesystem::copy(run.Home(), laid, std::filesystem::copy_options::recursive);
-  std::string menu = ReadWholeFile(laid / "ZARN.TXT");
-  const size_t row = menu.find(label);
-  EXPECT_NE(row, std::string::npos) << "no menu row " << label;
-  if (row != std::string::npos) {
-    EXPECT_EQ(menu.substr(row + 36, 4), rightAligned(shipped));
-    menu.replace(row + 36, 4, rightAligned(code));
-  }
-  std::ofstream(laid / "ZARN.TXT", std::ios::binary | std::ios::trunc) << menu;
-  return [laid, lay](const std::filesystem::path& home) {
-    std::filesystem::copy(laid, home,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
-    lay(home);
-  };
-}
 
 // Every record the user finds in layer 0 and the selection of a folder.
 inline Records Layer0AndSelection(const std::filesystem::path& home) {
