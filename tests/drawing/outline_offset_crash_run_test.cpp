@@ -16,6 +16,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/small_contour_drawing.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -66,7 +67,9 @@ TEST_P(OutlineOffsetCrashRun, TheSourceOrItsResultStandsNeverBoth) {
                              "click 310 10\n" + Idle(5) + c.clicks + "stops\n" + c.last +
                              Idle(30) + "close\n" + Idle(20);
   const std::string restart = Idle(80) + "close\n" + Idle(20);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, script, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   const std::string whole = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
   ASSERT_EQ(whole.compare(0, source.size(), source) == 0, c.keepSource)
       << "the layer of " << whole.size() << " bytes";
@@ -89,6 +92,7 @@ TEST_P(OutlineOffsetCrashRun, TheSourceOrItsResultStandsNeverBoth) {
             << " bytes (the result has " << whole.size() << "): the source "
             << testing::TimesIn(layer, source) << " times";
         EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (layer == whole) resultSeen = true;
       });
   EXPECT_GT(calls, 0u);

@@ -12,6 +12,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/small_contour_drawing.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -52,7 +53,9 @@ TEST_P(PickReplacementCrashRun, ThePickedContourStandsOnceAsBeforeOrAsReplaced) 
                              "click 150 " + std::to_string(tool.menuRow) + "\n" + Idle(10) +
                              "stops\n" + tool.steps() + Idle(30) + "close\n" + Idle(20);
   // Run whole, the command leaves A, C and what replaced B behind them.
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, script, kRestart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   const std::string whole = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
   ASSERT_EQ(whole.substr(0, a.size() + c.size()), a + c) << "B was not picked";
   const std::string result = whole.substr(a.size() + c.size());
@@ -71,6 +74,7 @@ TEST_P(PickReplacementCrashRun, ThePickedContourStandsOnceAsBeforeOrAsReplaced) 
         EXPECT_EQ(layer.size(), a.size() + c.size() + (after ? result.size() : b.size()))
             << "a torn piece or other records in layer 0";
         EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (after == 1) replacedSeen = true;
       });
   EXPECT_GT(calls, 0u);

@@ -11,6 +11,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/small_contour_drawing.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -44,9 +45,14 @@ TEST(SelectionMarkCrashRun, AGiveBackByEscapeAfterAPick) {
   testing::CrashPointRun run("mark-crash-giveback");
   const std::string script = kStarted + "click " + At(70, 55) + "\n" + Idle(20) + "stops\n" +
                              "key Esc\n" + Idle(20) + "close\n" + Idle(20);
+  const auto lay = [&](const fs::path& home) { d.Write(home); };
+  // A give-back changes no record: the drawing as laid is before and after.
+  const testing::TUserRecords laid = testing::UserRecordsLaid(run, lay);
   const uint64_t calls = run.ForEveryCall(
-      [&](const fs::path& home) { d.Write(home); }, script, kRestart,
-      [&](const testing::TCrashPoint&, const fs::path& home) { ExpectLayer0Whole(home, d); });
+      lay, script, kRestart, [&](const testing::TCrashPoint&, const fs::path& home) {
+        ExpectLayer0Whole(home, d);
+        testing::ExpectUserRecordsOnce(laid, laid, home);
+      });
   EXPECT_GT(calls, 0u);
 }
 
@@ -54,9 +60,13 @@ TEST(SelectionMarkCrashRun, SelectAll) {
   const TDrawing d(201);
   testing::CrashPointRun run("mark-crash-selectall");
   const std::string script = kStarted + "stops\n" + "key Ctrl+A\n" + Idle(20) + "close\n" + Idle(20);
+  const auto lay = [&](const fs::path& home) { d.Write(home); };
+  const testing::TUserRecords laid = testing::UserRecordsLaid(run, lay);
   const uint64_t calls = run.ForEveryCall(
-      [&](const fs::path& home) { d.Write(home); }, script, kRestart,
-      [&](const testing::TCrashPoint&, const fs::path& home) { ExpectLayer0Whole(home, d); });
+      lay, script, kRestart, [&](const testing::TCrashPoint&, const fs::path& home) {
+        ExpectLayer0Whole(home, d);
+        testing::ExpectUserRecordsOnce(laid, laid, home);
+      });
   EXPECT_GT(calls, 0u);
 }
 
@@ -80,12 +90,16 @@ TEST(SelectionMarkCrashRun, MachiningOutputCollectsItsJobInTheSelectionFile) {
   const std::string script = kStarted + "stops\n" + testing::Click("310 10", 10) +
                              testing::Click("368 96", 30) + testing::Click("598 25", 60) +
                              "key Esc\n" + Idle(30) + "close\n" + Idle(20);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, script, kRestart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   const std::string after = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
   const std::string before = testing::RecordBytes(d.Layer0());
   const uint64_t calls = run.ForEveryCall(lay, script, kRestart,
                                           [&](const testing::TCrashPoint&, const fs::path& home) {
                                             ExpectLayer0BeforeOrAfter(home, before, after);
+                                            testing::ExpectUserRecordsOnce(usersBefore,
+                                                                           usersAfter, home);
                                           });
   EXPECT_GT(calls, 0u);
 }
@@ -108,13 +122,17 @@ TEST(SelectionMarkCrashRun, TheDxfImportWorksInTheSelectionFile) {
                              testing::Click("62 130", 30) + testing::Click("195 178", 30) + open +
                              "key Enter\n" + Idle(60) + "key Enter\n" + Idle(30) + "key Enter\n" +
                              Idle(30) + "close\n" + Idle(20);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, script, kRestart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   const std::string after = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
   const std::string before = testing::RecordBytes(d.Layer0());
   ASSERT_GT(after.size(), before.size()) << "the import added nothing";
   const uint64_t calls = run.ForEveryCall(lay, script, kRestart,
                                           [&](const testing::TCrashPoint&, const fs::path& home) {
                                             ExpectLayer0BeforeOrAfter(home, before, after);
+                                            testing::ExpectUserRecordsOnce(usersBefore,
+                                                                           usersAfter, home);
                                           });
   EXPECT_GT(calls, 0u);
 }

@@ -17,6 +17,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -49,7 +50,9 @@ void ExpectTheSelectionAsBeforeOrAsTheResult(testing::CrashPointRun& run,
                              command + "close\n" + Idle(20);
   const std::string restart = testing::RestartAnswered();
   const std::vector<std::string> before = testing::SortedContourBytes(drawing);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, script, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   const Records whole = testing::Layer0AndSelection(run.Home());
   const std::vector<std::string> after = testing::SortedContourBytes(whole);
   ASSERT_NE(after, before) << "the command did not run";
@@ -67,6 +70,7 @@ void ExpectTheSelectionAsBeforeOrAsTheResult(testing::CrashPointRun& run,
             << found.size() << " records, not the " << before.size() << " before the command ("
             << drawing.size() << " records) nor the " << after.size() << " of its result ("
             << whole.size() << " records)";
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (contours == after) resultSeen = true;
       });
   EXPECT_LE(calls, 150u);

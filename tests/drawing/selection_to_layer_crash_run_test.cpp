@@ -12,6 +12,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/small_contour_drawing.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -39,7 +40,9 @@ TEST(SelectionToLayerCrashRun, TheCopyStandsWholeOrNotAtAllAndLayer0Once) {
                              "click 105 10\n" + Idle(5) + "stops\n" + "click 150 351\n" +
                              Idle(20) + "click 300 98\n" + Idle(30) + "close\n" + Idle(20);
   const std::string restart = Idle(80) + "close\n" + Idle(20);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, script, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   // Run to its end: the copy behind layer 2's square, the selection back in
   // layer 0 as it stood.
   ASSERT_EQ(testing::ReadWholeFile(run.Home() / "Layer2.TMP"), square2 + layer0)
@@ -61,6 +64,7 @@ TEST(SelectionToLayerCrashRun, TheCopyStandsWholeOrNotAtAllAndLayer0Once) {
             << ran << "layer 2 of " << two.size() << " bytes, its square " << square2.size()
             << ", a whole copy " << layer0.size();
         EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (two == square2) noCopySeen = true;
         if (two == square2 + layer0) copySeen = true;
       });

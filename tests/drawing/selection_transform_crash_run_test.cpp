@@ -15,6 +15,7 @@
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
 #include "support/small_contour_drawing.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -103,8 +104,10 @@ TEST(SelectionTransformCrashRun, EveryContourStandsWholeAfterAStopAtAnyCallOfThe
     const std::string script = kStarted + "key Ctrl+A\n" + Idle(20) + "stops\n" + row.steps +
                                "close\n" + Idle(20);
     const std::vector<std::string> before = testing::SortedContourBytes(Drawing());
+    const testing::TUserRecords usersBefore = testing::UserRecordsLaid(crash, Lay);
     // The command run whole: every point where the command takes it.
     crash.RunWhole(Lay, script, kRestart);
+    const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home());
     const std::vector<std::string> after = UsersContours(crash.Home());
     {
       Records expected = Drawing();
@@ -134,6 +137,9 @@ TEST(SelectionTransformCrashRun, EveryContourStandsWholeAfterAStopAtAnyCallOfThe
     const uint64_t calls = crash.ForEveryCall(
         Lay, script, kRestart, [&](const testing::TCrashPoint& point, const fs::path& home) {
           if (point.line.find("Layer0.TMP") != std::string::npos) closing = true;
+          // The whole selection is rewritten at once: all before or all
+          // after, the close's give-back included.
+          testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
           if (closing) return;
           ++judged;
           EXPECT_TRUE(testing::HoldsWholeRecords(home / "Layer0.TMP"));
@@ -176,8 +182,10 @@ void ExpectTheLinesJoinedOnceOrNotAtAll(const std::string& tag, const std::strin
       testing::Joined({testing::Square(10, 10, 20, 20), kTriangle, joined}));
   testing::CrashPointRun crash(tag);
   const std::string script = kStarted + "stops\n" + steps + "close\n" + Idle(20);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(crash, LayJoin);
   crash.RunWhole(LayJoin, script, kRestart);
   ASSERT_EQ(UsersContours(crash.Home()), after) << "the command did not run whole";
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home());
   const uint64_t calls = crash.ForEveryCall(
       LayJoin, script, kRestart, [&](const testing::TCrashPoint& point, const fs::path& home) {
         EXPECT_TRUE(testing::HoldsWholeRecords(home / "Layer0.TMP"));
@@ -186,6 +194,7 @@ void ExpectTheLinesJoinedOnceOrNotAtAll(const std::string& tag, const std::strin
         EXPECT_TRUE(found == before || found == after)
             << (point.stopped ? "" : "(ran to its end) ") << found.size()
             << " contours, not the drawing as before or as after the join";
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
       });
   EXPECT_LE(calls, 150u);
 }

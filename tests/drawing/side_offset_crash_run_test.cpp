@@ -11,6 +11,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/small_contour_drawing.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -41,7 +42,9 @@ TEST(SideOffsetCrashRun, TheSourceOrItsParallelStandsNeverBoth) {
                              Idle(20) + "click 320 405\n" + Idle(20) + "stops\n" +
                              "click 360 474\n" + Idle(30) + "close\n" + Idle(20);
   const std::string restart = Idle(80) + "close\n" + Idle(20);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, script, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   const std::string parallel = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
   // Three records 2 mm to the left of the line's course.
   ASSERT_EQ(parallel.size(), source.size());
@@ -54,6 +57,7 @@ TEST(SideOffsetCrashRun, TheSourceOrItsParallelStandsNeverBoth) {
             << (point.stopped ? "" : "(ran to its end) ") << "layer 0 of " << layer.size()
             << " bytes: the source " << testing::TimesIn(layer, source) << " times";
         EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (layer == parallel) parallelSeen = true;
       });
   EXPECT_GT(calls, 0u);

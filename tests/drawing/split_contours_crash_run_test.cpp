@@ -12,6 +12,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/small_contour_drawing.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -33,7 +34,9 @@ TEST(SplitContoursCrashRun, ThePickedContourStandsOnceAsBeforeOrSplit) {
                              "click 150 351\n" + Idle(10) + "stops\n" + "click " +
                              testing::PixelAt(55, 70) + "\n" + Idle(30) + "close\n" + Idle(20);
   const std::string restart = Idle(80) + "close\n" + Idle(20);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, script, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   const std::string split = testing::ReadWholeFile(run.Home() / "Layer0.TMP");
   // Split where it stood: A first, C last, B's records and one more move
   // between them.
@@ -49,6 +52,7 @@ TEST(SplitContoursCrashRun, ThePickedContourStandsOnceAsBeforeOrSplit) {
             << (point.stopped ? "" : "(ran to its end) ") << "layer 0 of " << layer.size()
             << " bytes: B " << testing::TimesIn(layer, d.B) << " times";
         EXPECT_EQ(fs::file_size(home / "VekAR1.TMP"), 0u);
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (layer == split) splitSeen = true;
       });
   EXPECT_GT(calls, 0u);

@@ -17,6 +17,7 @@
 #include "support/relief_insert_steps.h"
 #include "support/relief_run_files.h"
 #include "support/scripted_run.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -57,8 +58,10 @@ void ExpectBeforeOrAfter(const char* tag, const CrashPointRun::TLay& lay,
   CrashPointRun crash(tag, size);
   crash.RunWhole(lay, testing::Started() + upTo + "close\n", kRestart);
   const auto before = FileBytes(crash.Home(), files);
+  const testing::TUserRecords usersBefore = testing::UserRecordsOf(crash.Home());
   crash.RunWhole(lay, testing::Started() + upTo + command + "close\n", kRestart);
   const auto after = FileBytes(crash.Home(), files);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home());
   if (changes) ASSERT_EQ(before != after, *changes) << "the command's whole run";
   const uint64_t calls = crash.ForEveryCall(
       lay, testing::Started() + upTo + "stops\n" + command + "close\n", kRestart,
@@ -67,6 +70,7 @@ void ExpectBeforeOrAfter(const char* tag, const CrashPointRun::TLay& lay,
         EXPECT_TRUE(now == before || now == after)
             << "after a stop before call " << point.line << ":" << Sizes(now) << "; before:"
             << Sizes(before) << "; after:" << Sizes(after);
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
       });
   EXPECT_LE(calls, 150u);
 }
@@ -199,9 +203,11 @@ TEST(HeldAsideCrashRun, TheExitsClearingAfterASave) {
                           Idle(60);
   crash.RunWhole(lay, testing::Started() + "close\n" + Idle(20) + "key Esc\n" + Idle(5), restart);
   const auto before = testing::UserFiles(crash.Home());
+  const testing::TUserRecords usersBefore = testing::UserRecordsOf(crash.Home(), {"A.SLD"});
   ASSERT_FALSE(fs::exists(crash.Home() / "A.SLD"));
   crash.RunWhole(lay, testing::Started() + yes, restart);
   const auto after = testing::UserFiles(crash.Home());
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home(), {"A.SLD"});
   ASSERT_NE(before, after) << "the whole run cleared nothing";
   const std::string saved = testing::ReadWholeFile(crash.Home() / "A.SLD");
   ASSERT_GT(saved.size(), 0u);
@@ -215,6 +221,8 @@ TEST(HeldAsideCrashRun, TheExitsClearingAfterASave) {
         if (fs::exists(home / "A.SLD"))
           EXPECT_TRUE(testing::ReadWholeFile(home / "A.SLD") == saved)
               << "A.SLD is not the whole save: " << fs::file_size(home / "A.SLD") << " bytes";
+        // The drawing in the layers, in A.SLD or in both, never in neither.
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
       });
   EXPECT_LE(calls, 150u);
 }

@@ -18,8 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "drawing/left_selection.h"
+#include "drawing/selection_mark.h"
+#include "foundation/held_aside.h"
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
+#include "ui/work_file_cleanup.h"
 
 namespace zarn::testing {
 
@@ -44,6 +48,15 @@ class CrashPointRun {
   using TLay = std::function<void(const std::filesystem::path& home)>;
   using TCheck = std::function<void(const TCrashPoint&, const std::filesystem::path& home)>;
 
+  // For a command of hundreds of calls: ForEveryCall stops only at the
+  // calls on the files named (the file the call logged, without its folder;
+  // one `*` in a name stands for any run of characters). Name the files a
+  // start reads: the user's files the command changes, the records that
+  // describe them (StartRecordNames) and the asides they name. A stop at a
+  // call left out leaves those files as the stop at the next listed call
+  // does, so it tells nothing more.
+  void StopOnlyAt(std::vector<std::string> names) { stopsOnlyAt_ = std::move(names); }
+
   // Counts the command's calls in one run of `script`, then stops it before
   // each of them; after each stop `restart` runs in the same folder (it
   // answers what the start asks and closes) and `check` looks. `lay` lays
@@ -54,6 +67,7 @@ class CrashPointRun {
     const std::vector<std::string> calls = CountCalls(lay, script);
     EXPECT_FALSE(calls.empty()) << "the command changed no file after the `stops` step";
     for (uint64_t n = 1; n <= calls.size(); ++n) {
+      if (!StopsAt(calls[n - 1])) continue;
       Fresh(lay);
       std::filesystem::remove(Log());
       const int code = run_.Run(script, size_,
@@ -123,6 +137,25 @@ class CrashPointRun {
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
   }
+  // Whether ForEveryCall stops at the call the log line names.
+  bool StopsAt(const std::string& line) const {
+    if (stopsOnlyAt_.empty()) return true;
+    const size_t deed = line.find(' ');
+    const size_t file = deed == std::string::npos ? deed : line.find(' ', deed + 1);
+    std::string name = file == std::string::npos ? std::string() : line.substr(file + 1);
+    if (const size_t slash = name.rfind('/'); slash != std::string::npos) name.erase(0, slash + 1);
+    for (const std::string& listed : stopsOnlyAt_)
+      if (NameMatches(listed, name)) return true;
+    return false;
+  }
+  // One `*` at most.
+  static bool NameMatches(const std::string& pattern, const std::string& name) {
+    const size_t star = pattern.find('*');
+    if (star == std::string::npos) return pattern == name;
+    const size_t tail = pattern.size() - star - 1;
+    return name.size() >= star + tail && name.compare(0, star, pattern, 0, star) == 0 &&
+           name.compare(name.size() - tail, tail, pattern, star + 1, tail) == 0;
+  }
   void Fresh(const TLay& lay) {
     std::filesystem::remove_all(run_.home);
     std::filesystem::create_directories(run_.home);
@@ -137,7 +170,16 @@ class CrashPointRun {
 
   ScriptedRun run_;
   std::string size_;
+  std::vector<std::string> stopsOnlyAt_;  // empty: every call
 };
+
+// The records a start reads to settle what a command left: the holds (the
+// asides they name are the row's to list), the selection's mark and its
+// kept copy, the park mark and the mark of a clearing under way.
+inline std::vector<std::string> StartRecordNames() {
+  return {kHeldAsideRecordName, kSelectionMarkFileName, kSelectionKeptFileName, kParkMarkFileName,
+          kClearingMarkName};
+}
 
 // Every record the user finds in layer 0 and the selection of a folder.
 inline Records Layer0AndSelection(const std::filesystem::path& home) {

@@ -11,6 +11,7 @@
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -41,7 +42,9 @@ TEST(InlayCrashRun, TheSourceAndTheTargetLayerStandWholeAfterAStopAtAnyCall) {
                              "settle\n" + Idle(20) + "close\n" + Idle(20);
   const std::string restart = testing::RestartAnswered();
   testing::CrashPointRun crash("inlay-crash");
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(crash, Lay);
   crash.RunWhole(Lay, script, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home());
   const std::string source = testing::RecordBytes(Drawing());
   ASSERT_EQ(testing::ReadWholeFile(crash.Home() / "Layer0.TMP"), source);
   const std::string block = testing::ReadWholeFile(crash.Home() / "Layer16.TMP");
@@ -52,6 +55,7 @@ TEST(InlayCrashRun, TheSourceAndTheTargetLayerStandWholeAfterAStopAtAnyCall) {
         const std::string target = testing::ReadWholeFile(home / "Layer16.TMP");
         EXPECT_TRUE(target.empty() || target == block)
             << target.size() << " bytes in the target layer, neither none nor the whole block";
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
       });
   EXPECT_LE(calls, 150u);
 }

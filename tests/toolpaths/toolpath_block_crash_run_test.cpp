@@ -15,6 +15,7 @@
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
 #include "support/tool_fixture.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -59,6 +60,12 @@ bool Blocks(const Records& records, std::vector<std::string>& blocks) {
   return true;
 }
 
+// Off until Holding tabs holds the block it takes out of the layer on disk
+// for the next start to put back: until then a stop while the block stands
+// only in the command's scratch file, or as bare records in the layer,
+// loses it.
+constexpr bool kJudgedOnce = false;
+
 TEST(ToolpathBlockCrashRun, TheLayerHoldsNoTornPieceAfterAStopAtAnyCallOfTheTake) {
   // Toolpath (264, 10), Holding tabs (320, 368), the dialog's OK (F1), a
   // click on block A's bottom edge at (15, 10), the right button to end.
@@ -76,7 +83,9 @@ TEST(ToolpathBlockCrashRun, TheLayerHoldsNoTornPieceAfterAStopAtAnyCallOfTheTake
     fs::remove_all(folder);
   }
   // The command run whole takes block A out and gives it back changed.
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(crash, Lay);
   crash.RunWhole(Lay, script, kRestart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home());
   std::vector<std::string> whole;
   ASSERT_TRUE(Blocks(testing::GetRecords((crash.Home() / "Layer0.TMP").string()), whole));
   ASSERT_EQ(whole.size(), 2u);
@@ -92,6 +101,9 @@ TEST(ToolpathBlockCrashRun, TheLayerHoldsNoTornPieceAfterAStopAtAnyCallOfTheTake
                      [&](const testing::TCrashPoint& point, const fs::path& home) {
                        if (point.line.find("VekAR3.TMP") != std::string::npos) taking = true;
                        if (taking && point.line.find("VekAR1.TMP") != std::string::npos) taken = true;
+                       // Block A or A' whole in the layer at every stop, the
+                       // give-back's included.
+                       if (kJudgedOnce) testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
                        if (taken) return;
                        ++judged;
                        const Records layer = testing::GetRecords((home / "Layer0.TMP").string());
