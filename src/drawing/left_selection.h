@@ -13,10 +13,9 @@
 
 #include <string>
 
-namespace zarn {
+#include "foundation/record_names.h"  // the mark beside the intermediate, kParkMarkFileName
 
-// The mark beside the intermediate.
-inline constexpr const char* kParkMarkFileName = "VekArZwM.TMP";
+namespace zarn {
 
 // What the start found, for the caller's tests and the session log.
 enum class LeftSelection {

@@ -341,13 +341,16 @@ bool NamesSelectionFile(const char* name) {
 
 // Every change of the selection file, from whatever routine, passes here:
 // one no step records finds the user's bytes kept first (a rename of bytes
-// noted as rewritten needs none).
+// noted as rewritten needs none). What was known of any changed file's
+// bytes goes once that is done.
 void BeforeChangingAFile(const char* deed, const char* name, int64_t at) {
   static bool inside = false;
-  if (inside || WorkFolder.empty() || !NamesSelectionFile(name)) return;
-  inside = true;
-  KeepSelectionBeforeChange(at, std::string_view(deed) == "rename");
-  inside = false;
+  if (!inside && !WorkFolder.empty() && NamesSelectionFile(name)) {
+    inside = true;
+    KeepSelectionBeforeChange(at, std::string_view(deed) == "rename");
+    inside = false;
+  }
+  if (name != nullptr) ForgetWhatIsKnownOf(name);
 }
 
 [[maybe_unused]] const bool kSelectionChangeWatch =

@@ -33,12 +33,57 @@ void PutName(std::ostream& out, const std::string& name) {
   out << (inWork ? name.substr(WorkFolder.size()) : name);
 }
 
-// The rest of the line after one blank: a file name, spaces and all.
+// The rest of the line after one blank: a file name, spaces and all; false
+// when there is none. A name the mark may not hold (another folder's file,
+// the saved drawing, a record) is read as empty, which drops its step.
 bool TakeName(std::istream& in, std::string& name) {
   if (in.get() != ' ') return false;
   std::getline(in, name);
-  if (!name.empty() && name[0] != '/') name = WorkFolder + name;
-  return !name.empty();
+  if (name.empty()) return false;
+  name = SafeRecordedName(name) ? WorkFolder + name : std::string();
+  return true;
+}
+
+// What the session knows of files' bytes without reading them: stamps of
+// leading bytes it took or wrote, and the mark as it last read or wrote
+// it, each with the identity of the file it was taken of. The identity
+// alone tells a changed file; besides, every change the file layer makes
+// drops what is known of its file first (ForgetWhatIsKnownOf), so a stamp
+// outlives no change the program made, however coarse the disk's clock.
+// A rename carries the identity, and with it the stamp, to the new name.
+struct TKnownStamp {
+  platform::TFileIdentity File;
+  TBytesStamp Bytes;
+};
+constexpr size_t kMostKnownStamps = 8;
+std::vector<TKnownStamp> KnownStamps;
+struct TKnownMark {
+  bool Known = false;
+  platform::TFileIdentity File;
+  TSelectionMark Mark;
+};
+TKnownMark KnownMark;
+uint64_t DigestsMade = 0;
+
+bool SameFile(const platform::TFileIdentity& a, const platform::TFileIdentity& b) {
+  return a.Device == b.Device && a.Inode == b.Inode;
+}
+
+bool KnownStampOf(const platform::TFileIdentity& file, int64_t size, TBytesStamp& stamp) {
+  for (const TKnownStamp& k : KnownStamps)
+    if (k.File == file && k.Bytes.Size == size) {
+      stamp = k.Bytes;
+      return true;
+    }
+  return false;
+}
+
+void RememberStamp(const platform::TFileIdentity& file, const TBytesStamp& stamp) {
+  std::erase_if(KnownStamps, [&](const TKnownStamp& k) {
+    return SameFile(k.File, file) && (k.File != file || k.Bytes.Size == stamp.Size);
+  });
+  if (KnownStamps.size() >= kMostKnownStamps) KnownStamps.erase(KnownStamps.begin());
+  KnownStamps.push_back({file, stamp});
 }
 
 // FNV-1a over the bytes.
@@ -71,24 +116,35 @@ bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp
 }
 
 bool StampBytesAt(const std::string& name, int64_t from, int64_t size, TBytesStamp& stamp) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in || from < 0 || !in.seekg(from)) return false;
-  uint64_t digest = kDigestBasis;
-  int64_t taken = 0;
-  std::vector<char> block(1 << 16);
-  while (size < 0 || taken < size) {
-    const int64_t want = size < 0 ? int64_t(block.size())
-                                  : std::min<int64_t>(int64_t(block.size()), size - taken);
-    in.read(block.data(), std::streamsize(want));
-    const std::streamsize got = in.gcount();
-    AddToDigest(digest, block.data(), size_t(got));
-    taken += got;
-    if (got < want) break;
+  if (from < 0) return false;
+  // Leading bytes whose stamp is known are not read again.
+  platform::TFileIdentity file;
+  const bool identified = from == 0 && platform::GetFileIdentity(name, file);
+  if (identified) {
+    const int64_t leading = size < 0 ? file.Size : size;
+    if (leading > file.Size) return false;
+    if (KnownStampOf(file, leading, stamp)) return true;
   }
-  if (size >= 0 && taken < size) return false;
-  stamp = {taken, digest};
+  platform::TFileStamp read;
+  ++DigestsMade;
+  if (!platform::StampFileBytes(name, from, size, read)) return false;
+  stamp = {read.Size, read.Digest};
+  // Only bytes that stood still while they were read.
+  platform::TFileIdentity after;
+  if (identified && platform::GetFileIdentity(name, after) && after == file)
+    RememberStamp(file, stamp);
   return true;
 }
+
+void ForgetWhatIsKnownOf(const std::string& name) {
+  if (KnownStamps.empty() && !KnownMark.Known) return;
+  platform::TFileIdentity file;
+  if (!platform::GetFileIdentity(name, file)) return;
+  std::erase_if(KnownStamps, [&](const TKnownStamp& k) { return SameFile(k.File, file); });
+  if (KnownMark.Known && SameFile(KnownMark.File, file)) KnownMark.Known = false;
+}
+
+uint64_t FileDigestsMade() { return DigestsMade; }
 
 TBytesStamp StampOfBytes(const void* bytes, size_t size) {
   uint64_t digest = kDigestBasis;
@@ -96,13 +152,9 @@ TBytesStamp StampOfBytes(const void* bytes, size_t size) {
   return {int64_t(size), digest};
 }
 
-bool ReadSelectionMark(TSelectionMark& mark) {
-  std::ifstream in(SelectionMarkPath(), std::ios::binary);
-  if (!in) return false;
-  std::string text(size_t(kMostBytes), '\0');
-  in.read(text.data(), kMostBytes);
-  if (in.gcount() >= kMostBytes) return false;
-  text.resize(size_t(in.gcount()));
+namespace {
+
+bool ParseSelectionMark(const std::string& text, TSelectionMark& mark) {
   std::istringstream lines(text);
   std::string line;
   if (!std::getline(lines, line) || line != kHead) return false;
@@ -138,7 +190,38 @@ bool ReadSelectionMark(TSelectionMark& mark) {
     }
   }
   if (!selection) return false;
+  // A step whose file was refused goes; the selection it was taken from stays.
+  if (read.CutSource.empty()) {
+    read.CutBefore = read.CutAfter = -1;
+    read.Prior = {};
+  }
+  if (read.AppendTarget.empty()) {
+    read.AppendFrom = -1;
+    read.Replacement = {};
+  }
   mark = read;
+  return true;
+}
+
+}  // namespace
+
+bool ReadSelectionMark(TSelectionMark& mark) {
+  platform::TFileIdentity file;
+  if (!platform::GetFileIdentity(SelectionMarkPath(), file)) return false;
+  if (KnownMark.Known && KnownMark.File == file) {
+    mark = KnownMark.Mark;
+    return true;
+  }
+  std::ifstream in(SelectionMarkPath(), std::ios::binary);
+  if (!in) return false;
+  std::string text(size_t(kMostBytes), '\0');
+  in.read(text.data(), kMostBytes);
+  if (in.gcount() >= kMostBytes) return false;
+  text.resize(size_t(in.gcount()));
+  if (!ParseSelectionMark(text, mark)) return false;
+  platform::TFileIdentity after;
+  if (platform::GetFileIdentity(SelectionMarkPath(), after) && after == file)
+    KnownMark = {true, file, mark};
   return true;
 }
 
@@ -151,6 +234,12 @@ bool WriteSelectionMark(const TSelectionMark& mark) {
         out.close();
         return bool(out);
       });
+  // The mark as a reader will have it.
+  platform::TFileIdentity file;
+  if (written && platform::GetFileIdentity(SelectionMarkPath(), file)) {
+    KnownMark.Known = ParseSelectionMark(text, KnownMark.Mark);
+    KnownMark.File = file;
+  }
   // Only once no mark names the copy.
   if (written && !mark.Kept) DropKeptCopy();
   return written;
@@ -208,6 +297,8 @@ void KeepSelectionBeforeChange(int64_t at, bool rename) {
   if (!ReadSelectionMark(mark) || mark.Kept || !mark.CutSource.empty() ||
       !mark.AppendTarget.empty() || (rename && mark.Rewritten.Size > 0))
     return;
+  // A change behind both marked lengths (an append) reaches no user's byte.
+  if (at >= 0 && at >= std::max(mark.Selection.Size, mark.Rewritten.Size)) return;
   const std::string selection = SelectionFilePath();
   const TBytesStamp users = Matches(selection, mark.Rewritten)  ? mark.Rewritten
                             : Matches(selection, mark.Selection) ? mark.Selection

@@ -30,10 +30,9 @@
 #include <cstdint>
 #include <string>
 
-namespace zarn {
+#include "foundation/record_names.h"  // kSelectionMarkFileName, kSelectionKeptFileName
 
-inline constexpr const char* kSelectionMarkFileName = "VekAR1M.TMP";
-inline constexpr const char* kSelectionKeptFileName = "VekAR1K.TMP";
+namespace zarn {
 
 // The leading bytes of a file: their count and a 64-bit digest (FNV-1a).
 struct TBytesStamp {
@@ -66,16 +65,26 @@ struct TSelectionMark {
 std::string SelectionMarkPath();
 
 // The stamp of the first `size` bytes of the file (the whole file with -1);
-// false when the file is missing or shorter.
+// false when the file is missing or shorter. Leading bytes stamped once
+// (or as a mark was written) are not read again while their file stands
+// unchanged: a command digests the selection at most once.
 bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp);
 // The stamp of the `size` bytes from `from` on; false when the file is
 // missing or ends before them.
 bool StampBytesAt(const std::string& name, int64_t from, int64_t size, TBytesStamp& stamp);
 // The stamp of bytes in memory, as StampLeadingBytes has them in a file.
 TBytesStamp StampOfBytes(const void* bytes, size_t size);
+// Before the file layer changes the named file: what is known of its bytes
+// and of the mark it may hold goes.
+void ForgetWhatIsKnownOf(const std::string& name);
+// The reads of a file's bytes the stamps have made so far (the benchmark and
+// the tests count them per command).
+uint64_t FileDigestsMade();
 
 // The mark as it stands on disk; false when there is none or it cannot be
-// read (a hostile or foreign file reads as none).
+// read (a hostile or foreign file reads as none). A step naming a file a
+// record may not name (SafeRecordedName) is dropped; the selection's stamp
+// and layer stay. Read once while the file stands unchanged.
 bool ReadSelectionMark(TSelectionMark& mark);
 // A mark that keeps no copy drops the one an earlier mark kept.
 [[nodiscard]] bool WriteSelectionMark(const TSelectionMark& mark);

@@ -10,6 +10,7 @@
 
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
+#include "foundation/record_names.h"
 #include "platform/files.h"
 
 namespace zarn {
@@ -56,15 +57,6 @@ std::array<TPutBackRoutine, 8>& Routines() {
 constexpr const char* kRecordTitle = "ZARN HOLDS 1";
 
 std::string RecordPath() { return WorkFolder + kHeldAsideRecordName; }
-
-// A plain name in the working folder: what a record read back may name.
-bool SafeRecordedName(const std::string& name) {
-  if (name.size() > 64) return false;
-  if (name == "." || name == "..") return false;
-  return std::all_of(name.begin(), name.end(), [](char c) {
-    return c > ' ' && c < 127 && c != '/' && c != '\\' && c != ':';
-  });
-}
 
 
 // The name a file of the working folder has in the record; empty when it

@@ -25,6 +25,8 @@
 #include <functional>
 #include <string>
 
+#include "foundation/record_names.h"  // the record's name, kHeldAsideRecordName
+
 namespace zarn {
 
 // How a hold is put back.
@@ -126,8 +128,6 @@ bool PutBackHeldAside();
 // bytes than recorded is dropped unread), then the standing holds whose
 // files both still match; the record goes. The number put back.
 int32_t PutBackRecordedHolds();
-// The record's name in the working folder.
-inline constexpr const char* kHeldAsideRecordName = "VekHold.LST";
 
 // A hold for the time of a scope.
 class TScopedHold {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace zarn::platform {
@@ -223,26 +225,49 @@ bool SameFileOnDisk(const std::string& a, const std::string& b) {
 }
 
 bool GetFileStamp(const std::string& path, TFileStamp& stamp) {
+  return StampFileBytes(path, 0, -1, stamp);
+}
+
+bool StampFileBytes(const std::string& path, int64_t from, int64_t size, TFileStamp& stamp) {
+  if (from < 0) return false;
   const std::string found = FindFileCaseInsensitive(path);
   if (found.empty()) return false;
   const int fd = ::open(found.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Large reads straight into one buffer: the digest, one byte after the
+  // other, is all the work there is.
+  constexpr size_t kBlock = size_t(1) << 20;
+  const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
   uint64_t digest = 14695981039346656037ull;
-  int64_t size = 0;
-  std::vector<unsigned char> block(1 << 16);
-  for (;;) {
-    const ssize_t got = ::read(fd, block.data(), block.size());
+  int64_t taken = 0;
+  bool failed = false;
+  while (size < 0 || taken < size) {
+    const size_t want = size < 0 ? kBlock : size_t(std::min<int64_t>(int64_t(kBlock), size - taken));
+    const ssize_t got = ::pread(fd, block.get(), want, off_t(from + taken));
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
-      ::close(fd);
-      if (got < 0) return false;
+      failed = got < 0;
       break;
     }
-    for (ssize_t i = 0; i < got; ++i) digest = (digest ^ block[size_t(i)]) * 1099511628211ull;
-    size += got;
+    const unsigned char* b = block.get();
+    for (ssize_t i = 0; i < got; ++i) digest = (digest ^ b[i]) * 1099511628211ull;
+    taken += got;
   }
-  stamp.Size = size;
+  ::close(fd);
+  if (failed || (size >= 0 && taken < size)) return false;
+  stamp.Size = taken;
   stamp.Digest = digest;
+  return true;
+}
+
+bool GetFileIdentity(const std::string& path, TFileIdentity& identity) {
+  const std::string found = FindFileCaseInsensitive(path);
+  struct stat st;
+  if (found.empty() || ::stat(found.c_str(), &st) != 0) return false;
+  identity.Device = uint64_t(st.st_dev);
+  identity.Inode = uint64_t(st.st_ino);
+  identity.Size = int64_t(st.st_size);
+  identity.ChangedNs = int64_t(st.st_mtim.tv_sec) * 1000000000 + int64_t(st.st_mtim.tv_nsec);
   return true;
 }
 

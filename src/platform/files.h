@@ -34,6 +34,21 @@ struct TFileStamp {
 };
 // The stamp of an existing, readable file (found as above); false otherwise.
 bool GetFileStamp(const std::string& path, TFileStamp& stamp);
+// The stamp of `size` bytes of the file from byte `from` on (up to its end
+// with -1): false when the file is missing, unreadable or ends before them.
+bool StampFileBytes(const std::string& path, int64_t from, int64_t size, TFileStamp& stamp);
+
+// Which bytes a file holds now, without reading them: the file on its
+// device, its size and the time of its last write. Any write changes it (a
+// write after a look at that time gets a time of its own); a rename moves it
+// with the file.
+struct TFileIdentity {
+  uint64_t Device = 0, Inode = 0;
+  int64_t Size = 0;
+  int64_t ChangedNs = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+bool GetFileIdentity(const std::string& path, TFileIdentity& identity);
 
 // The path to open or create `path` under: an existing match as above, or the
 // folder part resolved case-insensitively followed by the exact final name.

@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/record_names.h"  // the clearing's mark, kClearingMarkName
+
 namespace zarn {
 
 // Groups of ClearWorkFiles, carried out in this order.
@@ -49,8 +51,8 @@ void ClearToolpathLayerFiles();
 // leaves the mark.
 void ClearWorkFiles(uint16_t flags);
 
-// The mark of a clearing under way: its flag word, two bytes.
-inline constexpr const char* kClearingMarkName = "VekClear.MRK";
+// The mark of a clearing under way (kClearingMarkName): its flag word, two
+// bytes.
 // At the start: a clearing a kill cut short is finished, the same groups,
 // and with it the drawing's name dropped, so that no save writes the
 // half-cleared drawing over the saved one. True when there was one.

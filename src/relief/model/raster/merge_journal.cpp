@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "foundation/folders.h"
+#include "foundation/record_names.h"
 #include "foundation/silent_files.h"
 #include "foundation/texts.h"
 
@@ -526,7 +527,7 @@ bool HeaderDiffers(const std::string& relief, const std::vector<uint8_t>& header
 
 }  // namespace
 
-std::string MergeJournalName() { return WorkFolder + "RELJOUR.TMP"; }
+std::string MergeJournalName() { return WorkFolder + kMergeJournalFileName; }
 
 TMergeJournal::TMergeJournal(TFileVar& relief, const std::string& name, const void* header,
                              uint32_t headerRecords)
