@@ -5,6 +5,7 @@
 
 #include "drawing/contour_joining.h"
 #include "drawing/contour_picking.h"
+#include "drawing/contour_tool_files.h"
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
@@ -33,6 +34,9 @@ namespace {
 
 constexpr int16_t kSelectedColour = 12;
 constexpr float kAnyDistance = 100000000.0f;
+// The segments of "Contour from segments" while they are chained (the
+// chaining itself works in VekAR2.TMP and VekAR3.TMP).
+constexpr int kChainedSegmentsFile = 4;
 
 double Cross(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
 
@@ -211,7 +215,7 @@ void ParallelSegment() {
   DrawSegment(s, BackgroundColour, true);
   DrawSegment(s, CurrentLayerColour(), false);
   DrawSegment(moved, kSelectedColour, false);
-  if (WriteWorkRecords(WorkFilePath(kSelectionFileName), AsRecords(moved))) SelectionActive = 1;
+  (void)SelectCommandResult(AsRecords(moved));
 }
 
 void CornerFromSegments() {
@@ -226,7 +230,7 @@ void CornerFromSegments() {
   if (!CornerPolyline(a, b, corner)) return;
   SaveUndo(kUndoCurrentLayer | kUndoSelection);
   DrawRecordList(corner, kSelectedColour);
-  if (WriteWorkRecords(WorkFilePath(kSelectionFileName), corner)) SelectionActive = 1;
+  (void)SelectCommandResult(corner);
 }
 
 void ContourFromSegments() {
@@ -238,12 +242,14 @@ void ContourFromSegments() {
     if (MouseButtonState == kButtonRight) break;
   }
   if (list.empty()) return;
-  const std::string work = WorkFilePath(kSelectionFileName);
+  // Chained in a work file of its own: only the whole contour becomes the
+  // selection.
+  const std::string work = NumberedWorkFile(kChainedSegmentsFile);
   if (!WriteWorkRecords(work, list)) return;
   ChainContours(work, kChainBridgeGaps, 1, 0);
-  SelectionActive = 1;
+  if (!SelectCommandResult(ReadRecordFile(work))) return;
   Delay(200);
-  DrawElementFile(work, platform::kRop2CopyPen, kSelectedColour, 0);
+  DrawElementFile(SelectionFilePath(), platform::kRop2CopyPen, kSelectedColour, 0);
 }
 
 void ShortenToLine() {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -222,6 +224,48 @@ void PutParkedSelectionBack(const std::string& aside, bool keepWorking, bool use
 void ReturnParkedSelection(const std::string& aside) {
   RenameWorkFile(aside, SelectionFilePath());
   ReleaseHeldAside(aside, SelectionFilePath());
+}
+
+bool TakeBackParkedSelections(const std::vector<std::string>& asides) {
+  const std::string home = SelectionFilePath();
+  // The copy takes the selection's place by a rename: a selection with
+  // records would be written over.
+  if (asides.empty() || RecordsIn(home) > 0) return false;
+  std::string joined;
+  for (const std::string& aside : asides) {
+    std::ifstream in(aside, std::ios::binary);
+    if (!in) return false;
+    joined.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+  }
+  const std::string kept = WorkFile(kSelectionKeptFileName);
+  TSelectionMark mark;
+  mark.Selection = StampOfBytes(joined.data(), joined.size());
+  mark.Layer = CurrentLayer;
+  mark.Kept = true;
+  // The mark names the copy only once it stands whole; a copy no mark
+  // names is dropped by the next marking.
+  const bool written =
+      platform::WriteThroughTemporary(kept, [&joined](const std::string& temporary) {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out.write(joined.data(), std::streamsize(joined.size()));
+        out.close();
+        return bool(out);
+      });
+  if (!written || !WriteSelectionMark(mark)) {
+    DeleteFileIfExists(kept);
+    ShowError(kTextShortWrite);
+    return false;
+  }
+  // The first hold and every one taken after it, in one record.
+  ReleaseHeldAside(asides.front(), home);
+  // Should the rename fail, the mark keeps the copy for the close or the
+  // next start, which put it in the selection's place; the caller leaves
+  // the selection alone then.
+  if (!PutBackKeptSelection()) return false;
+  SelectionActive = 1;
+  UserRecordsSelected = true;
+  return true;
 }
 
 namespace {
@@ -581,6 +625,21 @@ void PasteClipboard() {
   // stand in the clipboard, so a module's command may replace them and its
   // end may drop them. A mark already set stays.
   if (ModuleMode == 0) MarkSelectionUserRecords();
+}
+
+bool SelectCommandResult(const std::vector<TElementRec>& records) {
+  if (SelectionActive && !DiscardSelection()) return false;
+  // The file is replaced whole, so a torn result is never selected; no
+  // mark of an earlier selection may claim it.
+  if (!SelectionActive) RemoveSelectionMark();
+  if (!ReplaceElementRecords(SelectionFilePath(), records.data(), records.size())) {
+    ShowError(kTextShortWrite);
+    DropSelection();
+    return false;
+  }
+  SelectionActive = 1;
+  if (ModuleMode == 0) MarkSelectionUserRecords();
+  return true;
 }
 
 void SelectAll() {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
@@ -91,6 +92,15 @@ struct TSelectionMarks {
 };
 TSelectionMarks CurrentSelectionMarks();
 void RestoreSelectionMarks(const TSelectionMarks& marks);
+
+// A command's result made the selection: the records written whole as the
+// selection file and selected. In 2D (ModuleMode 0) they stand nowhere else
+// and are marked as the user's; inside a module they are the module's own,
+// as its picks are. A selection of the user's is never written over: false
+// (text 8 shown) then, and when the records could not be written (nothing
+// selected). The one way a command leaves records of its own making
+// selected.
+[[nodiscard]] bool SelectCommandResult(const std::vector<TElementRec>& records);
 
 // The deliberate drop: empties the selection file, clears SelectionActive
 // and the mark. Only for records that stand somewhere else by now (an undo

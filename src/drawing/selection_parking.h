@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zarn {
 
@@ -17,6 +18,18 @@ bool ParkSelection(const std::string& aside, bool keepWorking);
 // The parked selection back in its place over the working one (checked
 // rename); the hold ends.
 void ReturnParkedSelection(const std::string& aside);
+// Parked selections taken back as one selection of the user's, in the order
+// given (the order they were parked in), while the selection is empty: their
+// bytes joined are written whole as the copy the selection's mark keeps and
+// the mark names it, then the holds go, then the copy takes the selection's
+// place. An end at any instant finds the holds (each parked file put back
+// as it stands) or the mark with its whole copy (put back by the start or
+// the close), never both; the parked files are only read. True when the
+// selection holds them, marked. False (text 8 shown) when the copy or its
+// mark could not be written: nothing moved, the holds stand (IsHeldAside);
+// or when the copy could not be renamed in: it waits, named by the mark,
+// for the close or the next start.
+[[nodiscard]] bool TakeBackParkedSelections(const std::vector<std::string>& asides);
 // The put-back of a parked selection at a close or the next start, as its
 // hold runs it: `users` when it was the user's selection; records that fit
 // nowhere else go to `layer` (the current layer, or at the start the layer

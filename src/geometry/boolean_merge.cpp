@@ -5,6 +5,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "drawing/contour_tool_files.h"
 #include "drawing/element_utils.h"
 #include "drawing/machining_records.h"
 #include "drawing/selection.h"
@@ -45,7 +46,12 @@ constexpr const char* kPiecesFile = "VekAR2.TMP";
 // merge or the chaining uses these names.
 constexpr const char* kSetAFile = "VekARA.TMP";
 constexpr const char* kSetBFile = "VekARB.TMP";
-constexpr const char* kMergeResultFile = "VekAR1.TMP";
+// The merge reads copies of the sets, in which pen-up marks become moves:
+// the held set files stay as their holds recorded them. The result is built
+// in a work file of its own, not in the selection file.
+constexpr const char* kSetACopyFile = "VekAR4.TMP";
+constexpr const char* kSetBCopyFile = "VekAR5.TMP";
+constexpr const char* kMergeResultFile = "VekAR7.TMP";
 constexpr const char* kSpiralFile = "VekAR8.TMP";
 constexpr const char* kSpiralBoundsFile = "VekAR9.TMP";
 constexpr const char* kSpiralPiecesFile = "VekAR11.TMP";
@@ -720,6 +726,41 @@ void GiveBackSet(const std::string& set, const std::string& layer, int16_t colou
   KeepHeldAsideForSession(set, SelectionFilePath());
 }
 
+// A copy of the held set with its pen-up marks turned into moves; false
+// (text 8 shown) when it could not be written whole.
+bool CopyForMerge(const std::string& set, const std::string& copy) {
+  if (!CopyComplete(set, copy, kCopyOverwrite, 0)) return false;
+  ConvertPenUpMarks(copy, 0);
+  return true;
+}
+
+// Both sets held: the result takes their place in the layer as one
+// recorded step. The sets become the selection again, marked as the
+// user's (TakeBackParkedSelections), and the result replaces that
+// selection (ReplaceSelectionInCurrentLayer): an end at any instant leaves
+// the two sets or the whole result, never both and never a piece. What
+// cannot be written goes back as the sets.
+void MergeHeldSets(const MergeOperation& m, const std::string& layer, int16_t colour) {
+  const bool merged = CopyForMerge(kSetAFile, kSetACopyFile) &&
+                      CopyForMerge(kSetBFile, kSetBCopyFile) &&
+                      MergeContourSets(kSetACopyFile, kSetBCopyFile, kMergeResultFile, true,
+                                       m.ModeB, m.ModeA);
+  if (!merged) ShowError(8);
+  if (!merged || !TakeBackParkedSelections({kSetAFile, kSetBFile})) {
+    // Still held: each set back as it was. Otherwise the copy that holds
+    // both waits for the close.
+    if (IsHeldAside(kSetAFile, SelectionFilePath())) {
+      GiveBackSet(kSetBFile, layer, colour);
+      GiveBackSet(kSetAFile, layer, colour);
+    }
+    return;
+  }
+  // The sets, selected, go back to the layer when the result cannot take
+  // their place; when even that cannot be written they stay selected.
+  if (!ReplaceSelectionInCurrentLayer(LoadRecordList(kMergeResultFile)))
+    ReturnSelectionTo(layer);
+}
+
 // A set an earlier merge could not give back still waits in its file, which
 // the next pick of that set would overwrite.
 bool SetStillHeld() {
@@ -753,22 +794,7 @@ void BooleanMerge() {
       // The second set stays selected when it could not be moved aside.
       GiveBackSet(kSetAFile, layer, colour);
     } else {
-      ConvertPenUpMarks(kSetAFile, 0);
-      ConvertPenUpMarks(kSetBFile, 0);
-      // The result takes the selection file's place and then joins the
-      // layer; the sets go only when it stands there whole.
-      const bool merged =
-          MergeContourSets(kSetAFile, kSetBFile, kMergeResultFile, true, m.ModeB, m.ModeA);
-      if (!merged) ShowError(8);
-      const bool placed = merged && CopyComplete(kMergeResultFile, layer, kCopyDraw, colour);
-      DropSelection();  // the result: in the layer now, or not to be kept
-      if (placed) {
-        ReleaseSet(kSetBFile);
-        ReleaseSet(kSetAFile);
-      } else {
-        GiveBackSet(kSetBFile, layer, colour);
-        GiveBackSet(kSetAFile, layer, colour);
-      }
+      MergeHeldSets(m, layer, colour);
       RequestRedraw(1);
     }
     UpdateCurrentLayerCount();

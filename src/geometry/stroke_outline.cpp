@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "drawing/contour_tool_files.h"
 #include "drawing/selection.h"
 #include "drawing/undo.h"
 #include "foundation/settings_file.h"
@@ -20,7 +21,8 @@
 
 namespace zarn {
 
-std::function<bool(uint8_t, uint8_t, uint8_t, float)> CorrectOutlineHook;
+std::function<bool(const std::string&, uint8_t, uint8_t, float, std::vector<TElementRec>&)>
+    OutlineRecordsHook;
 
 namespace {
 
@@ -28,6 +30,9 @@ constexpr uint16_t kTextStrokeOutlineTitle = 734;
 constexpr uint16_t kTextOutlineWidth = 1435;
 constexpr float kMinWidth = 0.002f;
 constexpr float kMaxWidth = 100.0f;
+// The outline drawn around the strokes, built beside the selection (the
+// outline's own work files are VekAR2.TMP and VekAR3.TMP).
+constexpr const char* kThinOutlineFile = "VekAR12.TMP";
 
 void EraseSelectionDrawing() {
   ReliefSetColor(platform::kRop2CopyPen, BackgroundColour);
@@ -62,17 +67,24 @@ void StrokesToContours() {
 
   SaveUndo(2);
   EraseSelectionDrawing();
-  if (width <= kThinStrokeWidth || !CorrectOutlineHook) {
-    WideLineOutline(kSelectionFileName, kSelectionFileName, width);
-    // An outline that cannot go back whole stays selected (text 8 shown).
-    if (!Deselect()) RequestRedraw(kViewDrawing);
-    RedrawCurrentView();
-    return;
+  const bool direct = width <= kThinStrokeWidth || !OutlineRecordsHook;
+  // An outline that could not be drawn leaves no file: the strokes go back
+  // as they were.
+  DeleteFileIfExists(kThinOutlineFile);
+  WideLineOutline(kSelectionFileName, kThinOutlineFile, direct ? width : kThinStrokeWidth);
+  std::vector<TElementRec> outline;
+  bool built = FileExists(kThinOutlineFile);
+  if (built && direct) {
+    outline = LoadRecordList(kThinOutlineFile);
+  } else if (built) {
+    // Wider ones grow the thin outline by the rest.
+    built = OutlineRecordsHook(kThinOutlineFile, 1, 1, (width - kThinStrokeWidth) / 2, outline);
   }
-  WideLineOutline(kSelectionFileName, kSelectionFileName, kThinStrokeWidth);
-  // The correction puts the grown outline into the layer; the thin one it
-  // was grown from goes.
-  if (CorrectOutlineHook(1, 1, 0, (width - kThinStrokeWidth) / 2)) DropSelection();
+  // In the strokes' place; when that cannot be written (text 8 shown) the
+  // strokes go back, or stay selected when even that cannot be written.
+  if (!built || !ReplaceSelectionInCurrentLayer(outline)) {
+    if (!Deselect()) RequestRedraw(kViewDrawing);
+  }
   RedrawCurrentView();
 }
 

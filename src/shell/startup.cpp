@@ -413,7 +413,7 @@ void StartUpInit() {
   CurrentReliefCellSizeHook = CurrentReliefCellSizes;
   SaveReliefHook = SaveReliefCommand;
   HatchContoursHook = HatchInsideContours;
-  CorrectOutlineHook = CorrectOutlineCommand;
+  OutlineRecordsHook = OutlineRecordsOf;
   ObjectNumberOverlayHook = DrawObjectNumberOverlay;
   ContourMillForObjectHook = ContourMillForObject;
   PlanReliefRangeHook = [](int16_t& low, int16_t& high, float& step) {

@@ -340,15 +340,19 @@ bool CentreLinePath(float x) {
   return true;
 }
 
-bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSource, float d) {
-  if (!SelectionPresent() || !(d >= kSmallestDistance)) return false;
+namespace {
+
+// The loop-free outline of the source's closed contours into the pocket
+// boundary file; false with the engine's error shown.
+bool OutlineIntoBoundary(const std::string& source, uint8_t outside, uint8_t roundCorners,
+                         float d) {
   HideCursor();
   TCorrectionSettingsRec c = ReadSettings();
   c.Side = 1;
   c.CornerAngle = roundCorners != 0 ? 20.0f : 160.0f;
   PendingErrorCode = 0;
   CreateEmptyFileQuiet(kOrientedFile);
-  if (!AppendOrientedContours(kSelectionFile, kOrientedFile, false, true, 0)) {
+  if (!AppendOrientedContours(source, kOrientedFile, false, true, 0)) {
     PendingErrorCode = kWorkFileWriteFailed;
     ShowPending();
     return false;
@@ -361,26 +365,47 @@ bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSo
     return false;
   }
   PendingErrorCode = 0;
+  return true;
+}
+
+}  // namespace
+
+bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSource, float d) {
+  if (!SelectionPresent() || !(d >= kSmallestDistance)) return false;
+  if (!OutlineIntoBoundary(kSelectionFile, outside, roundCorners, d)) return false;
   return ReplaceSelectionByCorrection(keepSource != 0);
 }
 
-void CentreLine3D(uint8_t side, float d, float angleLimit) {
+bool OutlineRecordsOf(const std::string& source, uint8_t outside, uint8_t roundCorners, float d,
+                      std::vector<TElementRec>& outline) {
+  if (!FileExistsQuiet(source) || !(d >= kSmallestDistance)) return false;
+  if (!OutlineIntoBoundary(source, outside, roundCorners, d)) return false;
+  outline = LoadWorkRecords<TElementRec>(kPocketBoundaryFile);
+  return true;
+}
+
+namespace {
+
+// The 3D centre line of the selection, which goes back to its layer first;
+// false with nothing to do, the engine's error shown, or the selection
+// staying (the layer could not take it back).
+bool CentreLine3DRecords(uint8_t side, float d, float angleLimit, std::vector<TElementRec>& out) {
   PendingErrorCode = 0;
-  if (!SelectionPresent() || !(d >= kSmallestDistance)) return;
+  if (!SelectionPresent() || !(d >= kSmallestDistance)) return false;
   HideCursor();
   TCorrectionSettingsRec c = ReadSettings();
   ReduceContourPoints(kSelectionFile, kRingReducedFile, 7, kPointTolerance,
                       -float(c.PointReduction), d, 0.0f);
   ResetStatusLine();
-  if (CountElementRecordsQuiet(kRingReducedFile) == 0) return;
+  if (CountElementRecordsQuiet(kRingReducedFile) == 0) return false;
   Prepare(side, OffsetTolerance(WorkArea, d), c, angleLimit);
   if (PendingErrorCode != 0) {
     ShowPending();
-    return;
+    return false;
   }
   ReturnSelectionTo(LayerPath());
-  if (SelectionActive) return;  // the layer could not take it back: it stays selected
-  std::vector<TElementRec> out;
+  if (SelectionActive) return false;  // the layer could not take it back: it stays selected
+  out.clear();
   double deepest = 0.0;
   bool havePrev = false;
   float px = 0.0f, py = 0.0f;
@@ -404,8 +429,16 @@ void CentreLine3D(uint8_t side, float d, float angleLimit) {
   if (deepest > 0.0 && deepest < 1.0)
     for (TElementRec& r : out) r.Z = float(r.Z / deepest);
   SaveWorkRecords(kOrientedFile, out);
-  // The source is in its layer again; a line that cannot be written whole
-  // is no selection.
+  return true;
+}
+
+}  // namespace
+
+void CentreLine3D(uint8_t side, float d, float angleLimit) {
+  std::vector<TElementRec> out;
+  if (!CentreLine3DRecords(side, d, angleLimit, out)) return;
+  // The line is the caller's scratch (the path font's conversion reads and
+  // discards it); a line that cannot be written whole is no selection.
   if (!ReplaceElementRecords(kSelectionFile, out.data(), out.size())) return;
   Draw(out, 12);
   SelectionActive = 1;
@@ -414,7 +447,10 @@ void CentreLine3D(uint8_t side, float d, float angleLimit) {
 void CentreLine3DCommand(float angleLimit) {
   float d = 1.0f;
   AskOffsetDistance(d);
-  CentreLine3D(1, d, angleLimit);
+  std::vector<TElementRec> out;
+  // In 2D the line left selected is the user's.
+  if (!CentreLine3DRecords(1, d, angleLimit, out) || !SelectCommandResult(out)) return;
+  Draw(out, 12);
 }
 
 }  // namespace zarn

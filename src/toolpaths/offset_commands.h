@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "foundation/element_records.h"
 
 namespace zarn {
 
@@ -49,9 +52,17 @@ bool CentreLinePath(float stopDistance);
 // (text 8 shown; the layer and the selection as they were).
 bool CorrectOutlineCommand(uint8_t outside, uint8_t roundCorners, uint8_t keepSource,
                            float distance);
+// The same outline of the closed contours of a work file, as records; the
+// selection and the layer are left alone. False with nothing to outline or
+// the engine's error shown.
+bool OutlineRecordsOf(const std::string& source, uint8_t outside, uint8_t roundCorners,
+                      float distance, std::vector<TElementRec>& outline);
 // Replaces the selection by the 3D centre line (depth = the distance ratio,
-// stretched so that the deepest point has Z = 1).
+// stretched so that the deepest point has Z = 1), the selection given back
+// to its layer first; the line is the caller's scratch.
 void CentreLine3D(uint8_t side, float distance, float angleLimit);
+// The command: the line, on side 1 at the distance asked, left selected as
+// the user's (SelectCommandResult).
 void CentreLine3DCommand(float angleLimit);
 
 }  // namespace zarn

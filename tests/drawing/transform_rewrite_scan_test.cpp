@@ -198,9 +198,14 @@ std::vector<std::string> SelectionAliases(const std::vector<std::string>& known,
 
 // Every write of a source text that puts new bytes into the selection file
 // in place or past its mark.
-std::vector<SelectionWrite> SelectionWrites(const std::string& t) {
-  std::vector<std::string> writers(std::begin(kInPlaceWriters), std::end(kInPlaceWriters));
-  writers.insert(writers.end(), std::begin(kSelectionReplacers), std::end(kSelectionReplacers));
+// Also with other writers, and names the selection has beside its own.
+std::vector<SelectionWrite> SelectionWrites(const std::string& t,
+                                            std::vector<std::string> writers = {},
+                                            const std::vector<std::string>& names = {}) {
+  if (writers.empty()) {
+    writers.assign(std::begin(kInPlaceWriters), std::end(kInPlaceWriters));
+    writers.insert(writers.end(), std::begin(kSelectionReplacers), std::end(kSelectionReplacers));
+  }
   // A name set inside a function holds only there; one set outside every
   // function holds in the whole file.
   const std::vector<Body> bodies = FunctionBodies(t);
@@ -208,7 +213,8 @@ std::vector<SelectionWrite> SelectionWrites(const std::string& t) {
   for (const Body& body : bodies)
     for (size_t i = body.begin; i <= body.end && i < outside.size(); ++i)
       if (outside[i] != '\n') outside[i] = ' ';
-  const std::vector<std::string> fileAliases = SelectionAliases({}, outside);
+  std::vector<std::string> fileAliases = SelectionAliases(names, outside);
+  fileAliases.insert(fileAliases.end(), names.begin(), names.end());
   std::vector<SelectionWrite> found;
   for (const std::string& writer : writers) {
     for (size_t at = t.find(writer + "("); at != std::string::npos;
@@ -291,6 +297,92 @@ TEST(TransformRewriteScan, TheSelectionScanCatchesAPlantedWrite) {
   }
   std::sort(lines.begin(), lines.end());
   EXPECT_EQ(lines, (std::vector<int>{4, 5, 7}));
+}
+
+// A command's result left selected in 2D is the user's: the records a
+// command makes become the selection through SelectCommandResult, which
+// marks them (outside a module). The way that breaks it: records written
+// into the selection file and made the selection (SelectionActive = 1) in
+// the same function, which marks nothing.
+const std::vector<std::string> kResultWriters = {
+    "WriteWorkRecords", "WriteRecordFile",  "ReplaceElementRecords", "ReplaceElementArray",
+    "SaveElementArray", "SaveElementArrayQuiet", "SaveRecordList",  "SaveWorkRecords",
+    "ReplaceRecordFile", "ReplaceRecordList", "AppendRecordFile",  "AppendRecordList"};
+const std::vector<std::string> kOtherSelectionNames = {"WorkFilePath(kSelectionFileName)",
+                                                       "NumberedWorkFile(1)"};
+// The routines that mark what stands in the selection as the user's.
+const char* const kMarkingRoutines[] = {"MarkSelectionUserRecords", "EndCutIntoSelection"};
+
+// The functions of a source that write records into the selection file
+// and make it the selection without marking them.
+std::vector<SelectionWrite> UnmarkedResults(const std::string& t) {
+  std::vector<SelectionWrite> found;
+  for (const SelectionWrite& w : SelectionWrites(t, kResultWriters, kOtherSelectionNames)) {
+    for (const Body& body : FunctionBodies(t)) {
+      if (body.name != w.function) continue;
+      const std::string text = t.substr(body.begin, body.end - body.begin);
+      std::string squeezed;
+      for (char c : text)
+        if (c != ' ' && c != '\n') squeezed += c;
+      bool marks = false;
+      for (const char* routine : kMarkingRoutines) marks = marks || Calls(t, body, routine);
+      const bool selects = squeezed.find("SelectionActive=1;") != std::string::npos;
+      if (selects && !marks &&
+          std::none_of(found.begin(), found.end(),
+                       [&](const SelectionWrite& f) { return f.function == w.function; }))
+        found.push_back(w);
+    }
+  }
+  return found;
+}
+
+const AllowedWrite kUnmarkedSelections[] = {
+    {"src/toolpaths/offset_commands.cpp", "CentreLine3D",
+     "the path font's scratch, which its caller discards"},
+    {"src/toolpaths/holding_tabs.cpp", "HoldingTabsCommand",
+     "the user's pick, marked by its cut, stays selected when its rewrite fails"},
+    {"src/drawing/edit_commands.cpp", "InsertFileIntoSelection",
+     "an import's result: its file stays on disk"},
+};
+
+TEST(TransformRewriteScan, NoCommandLeavesItsRecordsSelectedUnmarked) {
+  int files = 0;
+  for (const SourceFile& f : ProgramSources()) {
+    if (f.path.rfind("src/", 0) != 0 || f.path.rfind("src/relief/", 0) == 0 ||
+        f.path == "src/drawing/selection.cpp")
+      continue;
+    ++files;
+    for (const SelectionWrite& w : UnmarkedResults(f.text)) {
+      bool allowed = false;
+      for (const AllowedWrite& a : kUnmarkedSelections)
+        allowed = allowed || (f.path == a.path && w.function == a.function);
+      EXPECT_TRUE(allowed) << f.path << ":" << w.line << " " << w.function << " writes the selection with "
+                           << w.writer
+                           << " and selects it unmarked: a command's result becomes the selection "
+                              "through SelectCommandResult";
+    }
+  }
+  EXPECT_GT(files, 100);
+}
+
+TEST(TransformRewriteScan, TheResultScanCatchesAPlantedSelection) {
+  const std::string planted =
+      "void Planted(const TRecordList& list) {\n"
+      "  if (WriteWorkRecords(WorkFilePath(kSelectionFileName), list)) SelectionActive = 1;\n"
+      "}\n"
+      "void Picked(const TRecordList& list) {\n"
+      "  if (!AppendRecordFile(SelectionFilePath(), list)) return;\n"
+      "  SelectionActive = 1;\n"
+      "  MarkSelectionUserRecords();\n"
+      "}\n"
+      "void Scratch(const TRecordList& list) {\n"
+      "  (void)WriteWorkRecords(NumberedWorkFile(4), list);\n"
+      "  SelectionActive = 1;\n"
+      "}\n";
+  const std::vector<SelectionWrite> found = UnmarkedResults(planted);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0].function, "Planted");
+  EXPECT_EQ(found[0].line, 2);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
 
@@ -70,6 +73,91 @@ TEST(MergeContoursRun, UnionOfTwoOverlappingSquaresPickedAsAHandPicks) {
   EXPECT_TRUE(IsClosedRing(contours[0], {{20, 20}, {50, 20}, {50, 35}, {65, 35},
                                          {65, 65}, {35, 65}, {35, 50}, {20, 50}}));
   EXPECT_TRUE(testing::GetRecords(home + "VekAR1.TMP").empty());
+}
+
+// The union of the two squares as the test above picks them: its outline's
+// corners.
+const std::vector<std::pair<float, float>> kUnionCorners = {
+    {20, 20}, {50, 20}, {50, 35}, {65, 35}, {65, 65}, {35, 65}, {35, 50}, {20, 50}};
+
+// Edit, "Merge contours", "Union"; set A picked on the left edge of the
+// first square, set B on the right edge of the second, each ended with the
+// right button as a hand ends it. The stops count from the Edit menu on.
+const std::string kUnionPickedAsAHand =
+    ToTheMainScreen() + "stops\n" + Click("40 10", 10) + Click("100 351", 30) +
+    Click("447 270", 30) + Click("145 440", 20) + RightButtonAsAHand("145 440") +
+    Click("382 300", 20) + RightButtonAsAHand("382 300") + "close\n" + Idle(20);
+
+// Layer 0 holds `drawing` (the program folder laid out by a first run);
+// the union runs from its Edit menu on. `result` checks, worked by hand,
+// what the whole run leaves in layer 0. Stopped before each of the run's
+// file calls and started again, layer 0 and the selection hold every
+// record of the user's once: the drawing as before, or the whole result,
+// never both and never a piece.
+void ExpectTheSetsOrTheirUnion(const char* tag, const testing::Records& drawing,
+                               const std::function<void(const testing::Records&)>& result) {
+  namespace fs = std::filesystem;
+  testing::CrashPointRun run(tag);
+  const auto lay = run.AfterFirstStart([&](const fs::path& home) {
+    testing::PutRecords((home / "Layer0.TMP").string(), drawing);
+    testing::PutRecords((home / "VekAR1.TMP").string(), {});
+  });
+  const std::string restart = testing::RestartAnswered();
+  const std::vector<std::string> before = testing::SortedContourBytes(drawing);
+  run.RunWhole(lay, kUnionPickedAsAHand, restart);
+  const testing::Records whole = testing::Layer0AndSelection(run.Home());
+  result(whole);
+  ASSERT_FALSE(::testing::Test::HasFailure()) << "the merge's result is not as it should be";
+  const std::vector<std::string> after = testing::SortedContourBytes(whole);
+  bool resultSeen = false;
+  const uint64_t calls = run.ForEveryCall(
+      lay, kUnionPickedAsAHand, restart,
+      [&](const testing::TCrashPoint& point, const fs::path& home) {
+        EXPECT_TRUE(testing::HoldsWholeRecords(home / "Layer0.TMP"));
+        EXPECT_TRUE(testing::HoldsWholeRecords(home / "VekAR1.TMP"));
+        const testing::Records found = testing::Layer0AndSelection(home);
+        const std::vector<std::string> contours = testing::SortedContourBytes(found);
+        EXPECT_TRUE(contours == before || contours == after)
+            << (point.stopped ? "" : "(ran to its end) ") << contours.size() << " contours of "
+            << found.size() << " records, not the " << before.size() << " sets ("
+            << drawing.size() << " records) nor the " << after.size() << " of the union ("
+            << whole.size() << " records)";
+        if (contours == after) resultSeen = true;
+      });
+  EXPECT_LE(calls, 150u);
+  EXPECT_TRUE(resultSeen);
+}
+
+TEST(MergeContoursCrashRun, UnionOfTwoSquaresPickedAsAHandGivesTheSquaresOrTheUnion) {
+  ExpectTheSetsOrTheirUnion(
+      "merge-crash-union",
+      testing::Joined({testing::Square(20, 20, 50, 50), testing::Square(35, 35, 65, 65)}),
+      [](const testing::Records& layer) {
+        const std::vector<testing::Records> contours = testing::SplitContours(layer);
+        ASSERT_EQ(contours.size(), 1u) << layer.size() << " records";
+        EXPECT_TRUE(IsClosedRing(contours[0], kUnionCorners));
+      });
+}
+
+TEST(MergeContoursCrashRun, PenUpMarkInSetAStaysAsTheUserDrewItUntilTheUnionStands) {
+  // Set A: the first square, then a pen-up draw (op 10, Z -10000) to a small
+  // square beside it, one contour. The merge reads it as two contours; the
+  // small square lies outside set B, so the union keeps it whole.
+  testing::Records setA = testing::Square(20, 20, 50, 50);
+  const testing::Records small = testing::Square(70, 20, 80, 30);
+  setA.push_back(testing::Draw(70, 20, -10000));
+  setA.insert(setA.end(), small.begin() + 1, small.end());
+  ExpectTheSetsOrTheirUnion(
+      "merge-crash-pen-up", testing::Joined({setA, testing::Square(35, 35, 65, 65)}),
+      [](const testing::Records& layer) {
+        const std::vector<testing::Records> contours = testing::SplitContours(layer);
+        ASSERT_EQ(contours.size(), 2u) << layer.size() << " records";
+        const bool unionFirst = IsClosedRing(contours[0], kUnionCorners);
+        EXPECT_TRUE(IsClosedRing(contours[unionFirst ? 0 : 1], kUnionCorners));
+        EXPECT_TRUE(IsClosedRing(contours[unionFirst ? 1 : 0],
+                                 {{70, 20}, {80, 20}, {80, 30}, {70, 30}}));
+        for (const TElementRec& r : layer) EXPECT_GT(float(r.Z), -10000.0f);
+      });
 }
 
 }  // namespace ZARN_UNITY_ID

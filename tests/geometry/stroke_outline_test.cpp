@@ -56,10 +56,10 @@ class StrokeOutline : public TempProgramFolder {
     PutRecords(layer_, {});
     PutRecords(SelectionFilePath(), {Move(0, 0), Draw(20, 0)});
     SelectionActive = 1;
-    CorrectOutlineHook = CorrectOutlineCommand;
+    OutlineRecordsHook = OutlineRecordsOf;
   }
   void TearDown() override {
-    CorrectOutlineHook = nullptr;
+    OutlineRecordsHook = nullptr;
     platform::UseHeadlessBackend(800, 600);
     ClearKeyQueue();
     CloseTextFile();

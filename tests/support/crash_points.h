@@ -102,10 +102,7 @@ class CrashPointRun {
   // is laid out with it. The layout returned copies that folder, then runs
   // `lay`; an empty one (with a failure) when the row is not there.
   TLay WithMenuRow(const TLay& lay, const std::string& row, int shipped, int code) {
-    RunWhole(lay, ToTheMainScreen() + "close\n", Idle(5));
-    const std::filesystem::path laid = run_.base / "laid";
-    std::filesystem::remove_all(laid);
-    std::filesystem::copy(run_.home, laid, std::filesystem::copy_options::recursive);
+    const std::filesystem::path laid = LaidByFirstStart(lay);
     std::string menu = ReadWholeFile(laid / "ZARN.TXT");
     const size_t at = menu.find(row);
     const auto codeText = [](int n) {
@@ -126,10 +123,31 @@ class CrashPointRun {
     };
   }
 
+  // The program folder as a first start over `lay`'s files leaves it (the
+  // settings and the view of the work area that clicks at drawing points
+  // rely on), copied before every run, then `lay` again.
+  TLay AfterFirstStart(const TLay& lay) {
+    const std::filesystem::path laid = LaidByFirstStart(lay);
+    return [laid, lay](const std::filesystem::path& home) {
+      std::filesystem::copy(laid, home,
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing);
+      lay(home);
+    };
+  }
+
   const std::filesystem::path& Home() const { return run_.home; }
   const ScriptedRun& Scripted() const { return run_; }
 
  private:
+  // A first start over `lay`'s files, its folder kept aside.
+  std::filesystem::path LaidByFirstStart(const TLay& lay) {
+    RunWhole(lay, ToTheMainScreen() + "close\n", Idle(5));
+    const std::filesystem::path laid = run_.base / "laid";
+    std::filesystem::remove_all(laid);
+    std::filesystem::copy(run_.home, laid, std::filesystem::copy_options::recursive);
+    return laid;
+  }
   std::filesystem::path Log() const { return run_.base / "file-calls.txt"; }
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
