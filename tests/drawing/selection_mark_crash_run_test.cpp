@@ -84,6 +84,9 @@ void ExpectLayer0BeforeOrAfter(const fs::path& home, const std::string& before,
 TEST(SelectionMarkCrashRun, MachiningOutputCollectsItsJobInTheSelectionFile) {
   const TDrawing d(201);
   testing::CrashPointRun run("mark-crash-output");
+  // The job is collected in the selection file: the stops are there, at the
+  // layers and at the records, not at the preview's picture or the settings.
+  run.StopOnlyAt(testing::WithStartRecords({"Layer*", "VekAR1.TMP*"}));
   const auto lay = [&](const fs::path& home) { d.Write(home); };
   // Output, "Machining output" (code 3198): the job is collected, "Export"
   // in its layer list, its target menu left.

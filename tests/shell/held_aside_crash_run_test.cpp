@@ -45,17 +45,29 @@ std::string Sizes(const std::map<std::string, std::string>& files) {
   return text;
 }
 
+// What a start reads after a relief command: the relief, its backup and
+// journal, the objects' properties and rasters, the layers, the selection
+// and the parked free contours (with their temporary siblings), and the
+// records; the relief's own work copies are left out.
+std::vector<std::string> ReliefRowStops() {
+  return testing::WithStartRecords({"RELAR0.TMR", "RELAR0.BAK", "RELJOUR.TMP", "EIGENSCH.*",
+                                    "RO*.TMR", "Layer*", "VekAR1.TMP*", "VekArZw*"});
+}
+
 // Runs `command` stopped at each of its calls: after every stop and a
 // second start the user's files are as a whole run closed before the
 // command's first step (`before`) or after its last leaves them. `changes`,
 // when given: the command's whole run changes them (a command closed while
 // it waits changes nothing). `size`: the window's, for the command's
-// clicks; `files`: the ones compared.
+// clicks; `files`: the ones compared; `stopsAt`, when given: the files
+// whose calls it stops at (every call otherwise).
 void ExpectBeforeOrAfter(const char* tag, const CrashPointRun::TLay& lay,
                          const std::string& upTo, const std::string& command,
                          std::optional<bool> changes, const std::string& size = "800x600",
-                         const std::vector<std::string>& files = kUserFiles) {
+                         const std::vector<std::string>& files = kUserFiles,
+                         const std::vector<std::string>& stopsAt = {}) {
   CrashPointRun crash(tag, size);
+  crash.StopOnlyAt(stopsAt);
   crash.RunWhole(lay, testing::Started() + upTo + "close\n", kRestart);
   const auto before = FileBytes(crash.Home(), files);
   const testing::TUserRecords usersBefore = testing::UserRecordsOf(crash.Home());
@@ -125,7 +137,7 @@ TEST(HeldAsideCrashRun, ExtractByContoursInItsSaveAsDialog) {
   ExpectBeforeOrAfter("crash-extract", TwoRectangles, ReliefModuleWithBothSelected(),
                       "key Alt+E\n" + Idle(20) + Click("320 249", 0) + "settle\n" + Idle(30) +
                           Click("150 543", 0) + "settle\n" + Idle(30),
-                      false);
+                      false, "800x600", kUserFiles, ReliefRowStops());
 }
 
 // A plateau made on the larger rectangle, then Objects, "Recompute
@@ -135,7 +147,7 @@ TEST(HeldAsideCrashRun, Recompute) {
                       ReliefModuleWithBothSelected() + PlateauMenu() + Click("94 380", 0) +
                           "settle\n" + Idle(60),
                       "key Alt+O\n" + Idle(20) + Click("122 164", 12) + "settle\n" + Idle(30),
-                      std::nullopt);
+                      std::nullopt, "800x600", kUserFiles, ReliefRowStops());
 }
 
 // A block relief of 80 x 80 cells of 0.5 mm raised 5 mm on its middle

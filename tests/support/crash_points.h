@@ -52,7 +52,7 @@ class CrashPointRun {
   // calls on the files named (the file the call logged, without its folder;
   // one `*` in a name stands for any run of characters). Name the files a
   // start reads: the user's files the command changes, the records that
-  // describe them (StartRecordNames) and the asides they name. A stop at a
+  // describe them (WithStartRecords) and the asides they name. A stop at a
   // call left out leaves those files as the stop at the next listed call
   // does, so it tells nothing more.
   void StopOnlyAt(std::vector<std::string> names) { stopsOnlyAt_ = std::move(names); }
@@ -191,12 +191,15 @@ class CrashPointRun {
   std::vector<std::string> stopsOnlyAt_;  // empty: every call
 };
 
-// The records a start reads to settle what a command left: the holds (the
-// asides they name are the row's to list), the selection's mark and its
-// kept copy, the park mark and the mark of a clearing under way.
-inline std::vector<std::string> StartRecordNames() {
-  return {kHeldAsideRecordName, kSelectionMarkFileName, kSelectionKeptFileName, kParkMarkFileName,
-          kClearingMarkName};
+// The files named and the records a start reads to settle what a command
+// left: the holds (the asides they name are the row's to list), the
+// selection's mark and its kept copy, the park mark and the mark of a
+// clearing under way. For StopOnlyAt.
+inline std::vector<std::string> WithStartRecords(std::vector<std::string> files) {
+  for (const char* record : {kHeldAsideRecordName, kSelectionMarkFileName, kSelectionKeptFileName,
+                             kParkMarkFileName, kClearingMarkName})
+    files.push_back(record);
+  return files;
 }
 
 // Every record the user finds in layer 0 and the selection of a folder.

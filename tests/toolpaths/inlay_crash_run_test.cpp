@@ -42,6 +42,10 @@ TEST(InlayCrashRun, TheSourceAndTheTargetLayerStandWholeAfterAStopAtAnyCall) {
                              "settle\n" + Idle(20) + "close\n" + Idle(20);
   const std::string restart = testing::RestartAnswered();
   testing::CrashPointRun crash("inlay-crash");
+  // Most of the clearing's calls are on its work files: the stops are at
+  // the layers (the target's hold LayerN.HLD among them), the selection and
+  // the records.
+  crash.StopOnlyAt(testing::WithStartRecords({"Layer*", "VekAR1.TMP*"}));
   const testing::TUserRecords usersBefore = testing::UserRecordsLaid(crash, Lay);
   crash.RunWhole(Lay, script, restart);
   const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home());
