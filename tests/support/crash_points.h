@@ -158,3 +158,56 @@ inline std::map<std::string, std::string> FileBytes(const std::filesystem::path&
 }
 
 }  // namespace zarn::testing
+
+namespace zarn::testing {
+
+// ForEveryCall for a command of many calls: the run is stopped only before
+// the calls whose logged line `chosen` picks (those on the user's files and
+// the records that describe them, not every scratch write), each stop
+// followed by `restart` and `check` as there. The calls stopped at.
+inline uint64_t ForChosenCalls(const CrashPointRun& crash, const CrashPointRun::TLay& lay,
+                               const std::string& script, const std::string& restart,
+                               const std::function<bool(const std::string& line)>& chosen,
+                               const CrashPointRun::TCheck& check,
+                               const std::string& size = "800x600") {
+  namespace fs = std::filesystem;
+  const ScriptedRun& run = crash.Scripted();
+  const fs::path log = run.base / "chosen-calls.txt";
+  const auto fresh = [&] {
+    fs::remove_all(run.home);
+    fs::create_directories(run.home);
+    lay(run.home);
+    fs::remove(log);
+  };
+  const auto lines = [&] {
+    std::vector<std::string> all;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) all.push_back(line);
+    return all;
+  };
+  fresh();
+  run.Run(script, size, {"ZARN_FILE_CALL_LOG=" + log.string()});
+  const std::vector<std::string> calls = lines();
+  EXPECT_FALSE(calls.empty()) << "the command changed no file after the `stops` step";
+  uint64_t stopped = 0;
+  for (uint64_t n = 1; n <= calls.size(); ++n) {
+    if (!chosen(calls[n - 1])) continue;
+    ++stopped;
+    fresh();
+    const int code = run.Run(script, size,
+                             {"ZARN_STOP_AT_FILE_CALL=" + std::to_string(n),
+                              "ZARN_FILE_CALL_LOG=" + log.string()});
+    TCrashPoint point;
+    point.call = n;
+    const std::vector<std::string> logged = lines();
+    point.stopped = code == -1 && logged.size() == n;
+    point.line = point.stopped ? logged.back() : calls[n - 1];
+    run.Run(restart);
+    SCOPED_TRACE("stopped before call " + point.line);
+    check(point, run.home);
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  return stopped;
+}
+
+}  // namespace zarn::testing
