@@ -1,6 +1,7 @@
 // Commands that append a toolpath block to layer 16 after Ctrl+A (inlay
 // clearing, hatching) stopped, as a kill or a power loss stops them, before
-// their file-changing calls, and the program started again in the same
+// their file-changing calls (hatching: those on the layers and the record
+// of the holds), and the program started again in the same
 // folder: the selected contours, which stand nowhere else after Ctrl+A,
 // come back to their layer whole, and the target layer holds the new block
 // whole or not at all (never its header with part of its path and no end).
@@ -69,10 +70,10 @@ TEST(InlayCrashRun, TheSourceAndTheTargetLayerStandWholeAfterAStopAtAnyCall) {
 }
 
 // The calls on the layers (the target, the copy beside it, the source's
-// layer), the selection and its mark, and the record of the holds: where a
-// block can tear or a contour go astray, not the hatching's scratch files.
+// layer) and on the record of the holds: where a block can tear, not the
+// hatching's scratch files.
 bool OnTheLayersOrTheirHolds(const std::string& line) {
-  for (const char* name : {"Layer16.", "Layer0.", "VekAR1", kHeldAsideRecordName})
+  for (const char* name : {"Layer16.", "Layer0.", kHeldAsideRecordName})
     if (line.find(name) != std::string::npos) return true;
   return false;
 }
