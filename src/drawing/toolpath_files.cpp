@@ -85,6 +85,26 @@ void WriteFolder(int16_t section, const std::string& folder) {
 
 }  // namespace
 
+int32_t TornToolpathBlock(const std::vector<TElementRec>& records) {
+  const auto headerAt = [&](size_t at) {
+    if (at + std::size(kHeaderOps) > records.size()) return false;
+    for (size_t i = 0; i < std::size(kHeaderOps); ++i)
+      if (records[at + i].Op != kHeaderOps[i]) return false;
+    return true;
+  };
+  int32_t open = -1;
+  for (size_t i = 0; i < records.size(); ++i) {
+    if (headerAt(i)) {
+      if (open >= 0) return open;
+      open = int32_t(i);
+      i += std::size(kHeaderOps) - 1;
+    } else if (records[i].Op == kOpBlockEnd) {
+      open = -1;
+    }
+  }
+  return open;
+}
+
 bool IsToolpathFile(const std::string& fileName) {
   TElementRec head[12];
   const std::vector<uint8_t> bytes = ReadFileBytes(fileName);

@@ -21,6 +21,12 @@ namespace zarn {
 // Only the first 12 records are looked at.
 bool IsToolpathFile(const std::string& fileName);
 
+// The record where a torn toolpath block begins: a block header (as above)
+// followed by another header or the end of the records before any block
+// end (op 9), which is where a block ends (see KeepToolBlockFrom). -1 when
+// every block is closed; records outside any header are no block.
+int32_t TornToolpathBlock(const std::vector<TElementRec>& records);
+
 // Settings section 71: 3D moves flag, rapid offset, ask flag.
 bool LG1OptionsWanted();
 // The options dialog; false when cancelled.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -34,6 +35,7 @@
 #include "toolpaths/hatch_wrappers.h"
 #include "toolpaths/helix_paths.h"
 #include "toolpaths/hole_cycles.h"
+#include "toolpaths/milling_fields.h"
 #include "toolpaths/path_end.h"
 #include "toolpaths/settings_fields.h"
 #include "ui/buttons.h"
@@ -202,6 +204,8 @@ struct OpenBlock {
   int32_t start = 0;
   int32_t before = 0;  // the layer's records before the header
   bool open = false;
+  // The layer held from the header until the block stands whole or is gone.
+  std::unique_ptr<TBlockLayersHold> held;
 };
 OpenBlock Block;
 
@@ -215,12 +219,17 @@ std::string LayerPath(int16_t layer) {
 
 void OpenLayerToolpath(int16_t layer, const TToolRec& tool) {
   const std::string name = LayerPath(layer);
-  if (!FileExistsQuiet(name)) CreateEmptyFileQuiet(name);
   Block.open = false;
+  Block.held = std::make_unique<TBlockLayersHold>();
+  Block.held->Add(layer);
+  if (!FileExistsQuiet(name)) CreateEmptyFileQuiet(name);
   Block.before = RecordCountQuiet(name);
   int16_t h = 0;
   OpenElementFile(name, 1, h, 2);
-  if (h == 0) return;
+  if (h == 0) {
+    Block.held.reset();
+    return;
+  }
   SeekElementFileEnd(h);
   int32_t end = 0;
   WriteElementFileHeader(uint16_t(layer), h, tool, KindBits(kKindDrilling), Block.header,
@@ -242,10 +251,15 @@ void CloseLayerToolpath(int16_t layer) {
   }
   int16_t h = 0;
   OpenElementFile(name, 1, h, 2);
-  if (h == 0) return;
+  if (h == 0) {
+    // A block that cannot be closed is no block.
+    DropLayerToolpath(layer);
+    return;
+  }
   const int32_t end = int32_t(all.size());
   PatchElementFileHeader(h, box, Block.header, Block.start, end);
   CloseFile(h);
+  Block.held.reset();
   LayerRecordCounts[layer] = end + 1;
 }
 
@@ -259,6 +273,7 @@ bool PathWriteFailed() {
 void DropLayerToolpath(int16_t layer) {
   Block.open = false;
   CutRecordListTo(LayerPath(layer), Block.before);
+  Block.held.reset();
   UpdateLayerCount(layer);
 }
 

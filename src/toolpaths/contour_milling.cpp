@@ -130,7 +130,9 @@ void WarnTargetLayer() {
   }
   const int16_t layer = CurrentLayer;
   CurrentLayer = rec.TargetLayer;
-  BeginMillingBlock(rec.TargetLayer, tool, kKindContour, rec.SaveWithTool == 'J' && rec.Tool >= 0,
+  // Held until the block stands whole with its link to the edit entry.
+  TBlockLayersHold held;
+  BeginMillingBlock(held, rec.TargetLayer, tool, kKindContour, rec.SaveWithTool == 'J' && rec.Tool >= 0,
                     block);
   TBoxRec box;
   ClearLayerContours(rec, tool, box);
@@ -275,7 +277,8 @@ void EngraveOnLine() {
     const int16_t layer = CurrentLayer;
     CurrentLayer = rec.TargetLayer;
     TMillingBlock block;
-    BeginMillingBlock(rec.TargetLayer, tool, kKindContour, rec.SaveWithTool == 'J' && rec.Tool >= 0,
+    TBlockLayersHold held;
+    BeginMillingBlock(held, rec.TargetLayer, tool, kKindContour, rec.SaveWithTool == 'J' && rec.Tool >= 0,
                       block);
     TBoxRec box;
     InitBox(box);
@@ -291,6 +294,7 @@ void EngraveOnLine() {
       ShowError(8);
       DropMillingBlock(block);
     }
+    held.Release();
     CurrentLayer = layer;
     if (whole) DisposeSourceContours(rec.DeleteSource, hadSelection, block);
   }

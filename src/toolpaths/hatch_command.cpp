@@ -155,7 +155,8 @@ void HatchCommand() {
     std::string layerFile;
     LayerFileName(target, layerFile);
     TMillingBlock block;
-    BeginMillingBlock(target, tool, kKindHatching, milling.SaveWithTool == 'J' && milling.Tool >= 0,
+    TBlockLayersHold held;
+    BeginMillingBlock(held, target, tool, kKindHatching, milling.SaveWithTool == 'J' && milling.Tool >= 0,
                       block);
     PointFileToElementFile(kElementHatchLines, layerFile, true);
     TBox3DRec lines{};
@@ -176,6 +177,7 @@ void HatchCommand() {
       UnionBox(box, contours, box);
     }
     EndMillingBlock(box, block);
+    held.Release();
     if (work.GroupFlag == 1)
       DrawElementFile(kSelectionFile, platform::kRop2CopyPen, CurrentLayerColour(), 0);
     CurrentLayer = layer;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "drawing/drawing_layers.h"
 #include "drawing/machining_records.h"
@@ -404,6 +405,8 @@ void HoldingTabsCommand(uint8_t variant) {
     TElementFileHeader header{};
     int32_t blockStart = -1;
     float length = 0, top = 0;
+    std::optional<TTakenBlockHold> taken;
+    if (toolpathLayer) taken.emplace(layer);
     if (!toolpathLayer) {
       picked = PickContourInto(layer, point);
       TabToolValues(tool, s, length, top);
@@ -463,8 +466,10 @@ void HoldingTabsCommand(uint8_t variant) {
       }
       if (blockStart >= 0) CloseReturnedBlock(layer, header, blockStart);
       if (!given) break;
+      if (taken) taken->Stand();
     } else if (blockStart >= 0) {
       CloseReturnedBlock(layer, header, blockStart);
+      taken->Stand();
     }
     DropSelection();
     UpdateCurrentLayerCount();

@@ -478,8 +478,8 @@ void InlayClearingCommand() {
     const float r = tool.TipRadius;
     const std::string target = LayerPath(v.Layer1);
     const int16_t colour = LayerColour(v.Layer1);
-    const TBlockLayersHold held({v.Layer1});
-    BeginMillingBlock(v.Layer1, tool, kKindContour, v.SaveWithTool == 'J' && v.Tool1 >= 0, block);
+    TBlockLayersHold held;
+    BeginMillingBlock(held, v.Layer1, tool, kKindContour, v.SaveWithTool == 'J' && v.Tool1 >= 0, block);
     const float h = v.Allowance - w;
     const float q = (2.0f - v.Overlap / 50.0f) * r;
     TCorrectionSettingsRec c{};

@@ -272,9 +272,9 @@ void LaserDirections() {
     const int16_t target = std::clamp<int16_t>(int16_t(job.Milling.TargetLayer), 0, HighestLayer);
     const bool outline = job.Hatch.ContoursFlag == 'J';
     {
-      const TBlockLayersHold held({target});
+      TBlockLayersHold held;
       TMillingBlock block;
-      BeginMillingBlock(target, job.Tool, kKindHatching,
+      BeginMillingBlock(held, target, job.Tool, kKindHatching,
                         job.Milling.SaveWithTool == 'J' && job.Milling.Tool >= 0, block);
       InitBox(job.PathBox);
       InitBox(job.ContourBox);

@@ -34,6 +34,7 @@
 #include "machining/tool_table.h"
 #include "platform/canvas.h"
 #include "signs/sign_render.h"
+#include "toolpaths/milling_fields.h"
 #include "toolpaths/region_hatching.h"
 #include "ui/element_drawing.h"
 #include "ui/relief_bridge.h"
@@ -232,6 +233,9 @@ void MachineLayerFromSettings() {
     CurrentLayer = layer;
     return;
   }
+  // The target emptied and its block written stand whole or not at all.
+  TBlockLayersHold held;
+  held.Add(targetLayer);
   CreateEmptyFileQuiet(target);
 
   TElementFileHeader header{};

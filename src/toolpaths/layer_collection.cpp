@@ -10,6 +10,7 @@
 #include "foundation/element_files.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "toolpaths/milling_fields.h"
 #include "ui/drawing_frame.h"
 #include "ui/element_display.h"
 #include "ui/element_drawing.h"
@@ -156,6 +157,8 @@ void CopyPathsToLayer(uint8_t kind) {
   SaveUndoLayer(n);
   std::string layerFile;
   LayerFileName(n, layerFile);
+  // The collected blocks stand whole in the layer or not at all.
+  TBlockLayersHold held({n});
   uint16_t flags = append ? kCollectAppend : 0;
   if (kind == 1) {
     uint8_t correction[26] = {};

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "drawing/drawing_layers.h"
 #include "drawing/machining_records.h"
@@ -399,6 +400,8 @@ void LeadMovesCommand() {
     bool picked = false;
     TElementFileHeader header{};
     int32_t blockStart = -1;
+    std::optional<TTakenBlockHold> taken;
+    if (toolpathLayer) taken.emplace(layer);
     if (!toolpathLayer) {
       picked = PickContourInto(layer, point);
     } else if (TakePickedBlock(layer, point, header)) {
@@ -425,6 +428,7 @@ void LeadMovesCommand() {
     // The rewritten block is closed again with its count and box.
     if (blockStart >= 0) CloseReturnedBlock(layer, header, blockStart);
     if (!given) break;
+    if (taken) taken->Stand();
     DropSelection();
     UpdateCurrentLayerCount();
   }

@@ -13,6 +13,7 @@
 #include "foundation/main_window.h"
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
+#include "geometry/record_lists.h"
 #include "machining/tool_list.h"
 #include "machining/tool_table.h"
 #include "machining/toolpath_header.h"
@@ -31,6 +32,8 @@ constexpr uint16_t kCopyBlock = 5000;
 constexpr size_t kUsedStationsMax = 50;
 constexpr int16_t kToolQuestionTitle = 1495;
 constexpr int16_t kToolListTitle = 1509;
+constexpr int16_t kTextTornBlock = 10470;
+constexpr int16_t kTextTornBlockOutput = 10471;
 constexpr uint16_t kOptionByte = 104;
 // The work mode whose tool list the layer-tool question opens: milling,
 // which lists the infeed passes.
@@ -75,6 +78,19 @@ void ToolStep(int16_t layer, TMachiningRun& run) {
   } else {
     AskLayerTool(layer, run);
   }
+}
+
+// The first listed layer that holds a torn block, or -1.
+int16_t LayerWithTornBlock(const uint8_t (&order)[kLayerOrderSize]) {
+  for (size_t i = 0; i < kLayerOrderSize; ++i) {
+    const int16_t layer = order[i];
+    if (layer == kLayerOrderEnd) break;
+    if (layer > HighestLayer) continue;
+    std::string name;
+    LayerFileName(layer, name);
+    if (TornToolpathBlock(LoadRecordList(name)) >= 0) return layer;
+  }
+  return -1;
 }
 
 void EndRunOnAbort(TMachiningRun& run) {
@@ -244,6 +260,14 @@ void WarnOutsideWorkArea(TMachiningRun& run) {
 
 void BuildMachiningFile(const std::string& textLineFile, const std::string& machiningFile,
                         const uint8_t (&order)[kLayerOrderSize], bool machining, bool layerMarks) {
+  const int16_t torn = LayerWithTornBlock(order);
+  if (torn >= 0) {
+    CreateEmptyFile(machiningFile);
+    ShowErrorText(GetText(kTextTornBlock, -39) + " " + std::to_string(torn) + "\r\n" +
+                  GetText(kTextTornBlockOutput, -39));
+    PendingErrorCode = kMachiningFileTorn;
+    return;
+  }
   TMachiningRun run;
   std::vector<uint8_t> section0(kSectionSizes[0]);
   ReadSection(0, section0.data(), uint16_t(section0.size()));

@@ -22,6 +22,8 @@ inline constexpr size_t kLayerOrderSize = 51;
 inline constexpr uint8_t kLayerOrderEnd = 255;
 // The pending code of a machining file without records.
 inline constexpr int32_t kMachiningFileEmpty = 100;
+// The pending code of a job refused for a torn toolpath block.
+inline constexpr int32_t kMachiningFileTorn = 101;
 
 // The state of one run.
 struct TMachiningRun {
@@ -41,7 +43,10 @@ struct TMachiningRun {
 
 // Writes the machining file from the layers in the order list (255 ends
 // it). The pending code tells the outcome: 0 done, 1 aborted (Esc or a
-// tool question), 100 no record written, or the code an engine set.
+// tool question), 100 no record written, 101 refused, or the code an
+// engine set. A listed layer holding a torn toolpath block (a writer
+// stopped before its end) is refused whole, the user told which: the
+// machining file is left empty, no job goes out with the block cut short.
 void BuildMachiningFile(const std::string& textLineFile, const std::string& machiningFile,
                         const uint8_t (&order)[kLayerOrderSize], bool machining, bool layerMarks);
 

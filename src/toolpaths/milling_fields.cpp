@@ -136,8 +136,9 @@ std::vector<std::string> ClearingEntries() {
 
 std::string MillingTitle(int16_t n) { return GetText(n, -39) + " " + GetText(757, -39); }
 
-void BeginMillingBlock(int16_t layer, const TToolRec& tool, float kind, bool withHeader,
-                       TMillingBlock& block) {
+void BeginMillingBlock(TBlockLayersHold& held, int16_t layer, const TToolRec& tool, float kind,
+                       bool withHeader, TMillingBlock& block) {
+  held.Add(layer);
   block = TMillingBlock{};
   block.Layer = layer;
   std::string name;
@@ -196,35 +197,60 @@ void DropLeadingRecords(int16_t layer, int32_t records) {
 
 }  // namespace
 
+namespace {
+
+// The files held by the holds of this session: a nested hold leaves them
+// to the outer one, whose copy is the older.
+std::vector<std::string>& HeldBlockFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
+}  // namespace
+
 TBlockLayersHold::TBlockLayersHold(std::initializer_list<int16_t> layers) {
-  for (const int16_t layer : layers) {
-    std::string home;
-    LayerFileName(layer, home);
-    if (std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return h.second == home; }))
-      continue;
-    if (!FileExists(home)) {
-      // Nothing stood there: a put-back removes what the command began.
-      HoldAside(std::string(), home);
-      held_.emplace_back(std::string(), home);
-      continue;
-    }
+  for (const int16_t layer : layers) Add(layer);
+}
+
+void TBlockLayersHold::Add(int16_t layer) {
+  std::string home;
+  LayerFileName(layer, home);
+  AddFile(home);
+}
+
+void TBlockLayersHold::AddFile(const std::string& home) {
+  std::vector<std::string>& files = HeldBlockFiles();
+  if (std::find(files.begin(), files.end(), home) != files.end()) return;
+  if (!FileExists(home)) {
+    // Nothing stood there: a put-back removes what the command began.
+    HoldAside(std::string(), home);
+  } else {
     std::string copy;
     ChangeExtension(home, ".HLD", copy);
     if (!CopyFileBytesQuiet(home, copy, false)) {
       DeleteFileQuiet(copy);
-      continue;
+      return;
     }
     HoldAside(copy, home);
     held_.emplace_back(copy, home);
+    files.push_back(home);
+    return;
   }
+  held_.emplace_back(std::string(), home);
+  files.push_back(home);
 }
 
-TBlockLayersHold::~TBlockLayersHold() {
+void TBlockLayersHold::Release() {
+  std::vector<std::string>& files = HeldBlockFiles();
   for (auto h = held_.rbegin(); h != held_.rend(); ++h) {
     ReleaseHeldAside(h->second);
     if (!h->first.empty()) DeleteFileQuiet(h->first);
+    std::erase(files, h->second);
   }
+  held_.clear();
 }
+
+TBlockLayersHold::~TBlockLayersHold() { Release(); }
 
 void DisposeSourceContours(uint8_t deleteFlag, bool hadSelection, const TMillingBlock& block) {
   if (deleteFlag != 'J') {

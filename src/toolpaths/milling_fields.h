@@ -77,6 +77,35 @@ std::vector<std::string> ClearingEntries();
 // The dialog title: text n followed by text 757.
 std::string MillingTitle(int16_t n);
 
+// The files a command appends toolpath records to, each copied beside
+// itself and held (foundation/held_aside.h) before its first record is
+// written and until its blocks stand whole: a close or a kill in between
+// puts every one back as it was, so that no block is ever left half
+// written or without its end. Every writer of a toolpath block into a
+// layer takes one (a source scan holds them to it); BeginMillingBlock
+// cannot be called without. A file an outer hold of the same session
+// already holds is left to that one: its copy is the older. A file that
+// cannot be copied is written unheld.
+class TBlockLayersHold {
+ public:
+  TBlockLayersHold() = default;
+  explicit TBlockLayersHold(std::initializer_list<int16_t> layers);
+  // The blocks stand (or are gone): the holds end and the copies go.
+  ~TBlockLayersHold();
+  TBlockLayersHold(const TBlockLayersHold&) = delete;
+  TBlockLayersHold& operator=(const TBlockLayersHold&) = delete;
+
+  // Holds the drawing layer's file, or a file by its name.
+  void Add(int16_t layer);
+  void AddFile(const std::string& home);
+  // Ends the holds before the scope does: the blocks stand whole, and
+  // what follows (the source contours disposed of) is a step of its own.
+  void Release();
+
+ private:
+  std::vector<std::pair<std::string, std::string>> held_;  // copy, file
+};
+
 // The toolpath block a command appends to a target layer: the header is
 // written only with save-with-tool "J" and a tool number of 0 or more.
 struct TMillingBlock {
@@ -86,31 +115,16 @@ struct TMillingBlock {
   int32_t Start = 0;        // record position of the header
   int32_t RecordsBefore = 0;  // the layer's records before the block
 };
-// Notes the layer's end and writes the header there when asked.
-void BeginMillingBlock(int16_t layer, const TToolRec& tool, float kind, bool withHeader,
-                       TMillingBlock& block);
+// Takes the layer into the hold, notes its end and writes the header there
+// when asked.
+void BeginMillingBlock(TBlockLayersHold& held, int16_t layer, const TToolRec& tool, float kind,
+                       bool withHeader, TMillingBlock& block);
 // Patches the header over what now follows it (box and count) and closes
 // the block with op 9; refreshes the layer's record count either way.
 void EndMillingBlock(const TBoxRec& box, TMillingBlock& block);
 // Takes the block out of the layer again, header and all, when its path
 // could not be written whole: the layer as it was before the block.
 void DropMillingBlock(const TMillingBlock& block);
-
-// The layers a command writes its blocks into, each copied beside itself
-// and held (foundation/held_aside.h) until its blocks stand whole: a close
-// or a kill in between puts every one back as it was, so that no block is
-// left half written. A layer that cannot be copied is written unheld.
-class TBlockLayersHold {
- public:
-  explicit TBlockLayersHold(std::initializer_list<int16_t> layers);
-  // The blocks stand: the holds end and the copies go.
-  ~TBlockLayersHold();
-  TBlockLayersHold(const TBlockLayersHold&) = delete;
-  TBlockLayersHold& operator=(const TBlockLayersHold&) = delete;
-
- private:
-  std::vector<std::pair<std::string, std::string>> held_;  // copy, layer file
-};
 
 // What becomes of the source contours after a command wrote its block:
 // keep ("N") returns an active selection to the current layer; delete ("J")

@@ -471,7 +471,8 @@ void MillingPathMenu() {
   const int16_t layer = CurrentLayer;
   CurrentLayer = v.Layer;
   TMillingBlock block;
-  BeginMillingBlock(v.Layer, tool, kKindContour, v.SaveWithTool == 'J' && v.Tool >= 0, block);
+  TBlockLayersHold held;
+  BeginMillingBlock(held, v.Layer, tool, kKindContour, v.SaveWithTool == 'J' && v.Tool >= 0, block);
   TBoxRec box;
   InitBox(box);
   GetFileBox(kSelectionFile, false, box);
@@ -506,6 +507,7 @@ void MillingPathMenu() {
   } else {
     DropMillingBlock(block);
   }
+  held.Release();
   CurrentLayer = layer;
   if (!whole) {
     RequestRedraw(2);

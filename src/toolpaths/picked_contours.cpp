@@ -8,6 +8,7 @@
 #include "drawing/selection.h"
 #include "drawing/toolpath_files.h"
 #include "foundation/element_files.h"
+#include "foundation/held_aside.h"
 #include "geometry/basic_geometry.h"
 #include "geometry/record_appends.h"
 #include "geometry/record_lists.h"
@@ -21,6 +22,17 @@ bool PickContourInto(const std::string& file, const TProfilePointRec& point) {
   uint8_t found = 0;
   PickContour(file, point, kPickSegmentRule | kPickCut, found);
   return found != 0 && RecordCountQuiet(kSelectionFile) > 0;
+}
+
+TTakenBlockHold::TTakenBlockHold(const std::string& layerFile) {
+  layer_.AddFile(layerFile);
+  HoldAside(THeldFiles{TPutBack::DropSelection, {}, SelectionFilePath(), {}, 0});
+  selectionHeld_ = true;
+}
+
+TTakenBlockHold::~TTakenBlockHold() {
+  layer_.Release();
+  if (selectionHeld_) ReleaseHeldAside(SelectionFilePath());
 }
 
 bool TakePickedBlock(const std::string& layerFile, const TProfilePointRec& point,

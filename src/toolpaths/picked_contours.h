@@ -11,6 +11,7 @@
 
 #include "foundation/element_records.h"
 #include "foundation/record_defaults.h"
+#include "toolpaths/milling_fields.h"
 
 namespace zarn {
 
@@ -24,6 +25,32 @@ bool PickContourInto(const std::string& file, const TProfilePointRec& point);
 // records into header, its path into "VekAR3.TMP"; true when found.
 bool TakePickedBlock(const std::string& layerFile, const TProfilePointRec& point,
                      TElementFileHeader& header);
+// One click's take of a block, held from before the take until the block
+// stands whole in its layer again: the layer is copied beside and held
+// with its block whole in it, and the selection, which receives the
+// contour picked out of the taken block (a copy while the hold stands), is
+// held to be dropped. A close or a kill before Stand puts the layer back as
+// it was and drops the selection; nothing taken out of the block stands
+// outside it.
+class TTakenBlockHold {
+ public:
+  explicit TTakenBlockHold(const std::string& layerFile);
+  // The selection's hold ends (after the picked contour is dropped or, on
+  // a failure, left selected as the user's).
+  ~TTakenBlockHold();
+  TTakenBlockHold(const TTakenBlockHold&) = delete;
+  TTakenBlockHold& operator=(const TTakenBlockHold&) = delete;
+  // The block stands whole in the layer (closed again, with the rewritten
+  // contour or without it): the layer's hold ends. What is left in the
+  // selection is a copy of records that stand in the block, dropped by a
+  // close or a start until the command drops it itself.
+  void Stand() { layer_.Release(); }
+
+ private:
+  TBlockLayersHold layer_;
+  bool selectionHeld_ = false;
+};
+
 // Appends the block's 12 header records and what is left in "VekAR3.TMP"
 // to the layer file; the record index of the block's first record. All or
 // nothing: when the layer cannot take the block whole the user is told, the

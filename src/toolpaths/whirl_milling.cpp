@@ -153,7 +153,8 @@ void RunFunction(Function function) {
   run.Colour = int16_t(LayerColour(layer) & 0xFF);
 
   TMillingBlock block;
-  BeginMillingBlock(layer, tool, kKindContour, run.Milling.SaveWithTool == 'J', block);
+  TBlockLayersHold held;
+  BeginMillingBlock(held, layer, tool, kKindContour, run.Milling.SaveWithTool == 'J', block);
   TBoxRec box;
   ResetBox(box);
   PendingErrorCode = 0;

@@ -20,7 +20,9 @@
 #include "machining/toolpath_header.h"
 #include "platform/clock.h"
 #include "support/build_paths.h"
+#include "support/message_boxes.h"
 #include "support/paced_input.h"
+#include "support/text_file.h"
 #include "support/tool_fixture.h"
 #include "ui/element_drawing.h"
 #include "ui/world_view.h"
@@ -212,7 +214,10 @@ TEST_F(MachiningFile, ToolsOfOneStationThatDifferStopTheRunWhenRefused) {
   PendingErrorCode = 0;
 }
 
-TEST_F(MachiningFile, ToolpathLayersAreCopiedAndAnOpenBlockIsClosed) {
+// Records behind a block's end are no block: they go out as they stand,
+// pen-up draws as moves, pauses dropped. (A block without its end is
+// refused whole: TornBlocksAreRefusedAndEveryOtherLayerGoesOut.)
+TEST_F(MachiningFile, ToolpathLayersAreCopiedWithTheRecordsBehindTheirBlocks) {
   TToolRec tool;
   GetToolRec(tool, 0);
   int32_t start = 0;
@@ -222,7 +227,6 @@ TEST_F(MachiningFile, ToolpathLayersAreCopiedAndAnOpenBlockIsClosed) {
   testing::AppendToolBlock(name, tool, 2, {testing::Move(0, 0), testing::Draw(5, 0, 1)}, box,
                            start);
   Records layer = testing::GetRecords(name);
-  layer.pop_back();  // the block loses its end record
   layer.push_back({kOpDraw, 5, 5, -10000.0f});
   layer.push_back({kOpPause, 0, 0, 0});
   layer.push_back(testing::Draw(0, 5, 1));
@@ -230,15 +234,96 @@ TEST_F(MachiningFile, ToolpathLayersAreCopiedAndAnOpenBlockIsClosed) {
   PutTextLine("AB", 2);  // left out: the layer holds toolpaths already
   Build({2});
   FreeFontData();
+  EXPECT_LE(PendingErrorCode, 0);
   const Records r = testing::GetRecords("JOB.TMP");
-  ASSERT_EQ(r.size(), layer.size());  // one pause dropped, one end record added
-  EXPECT_EQ(+r[r.size() - 3].Op, kOpMove);
-  EXPECT_EQ(+r[r.size() - 3].Z, 0.0f);
-  EXPECT_EQ(+r[r.size() - 2].Op, kOpDraw);
-  EXPECT_EQ(+r.back().Op, kOpBlockEnd);
-  EXPECT_EQ(ElementRecRawZ(r[0]), int32_t(r.size()));
-  EXPECT_EQ(+r[0].X, -100.0f);  // closed with the work area
+  ASSERT_EQ(r.size(), layer.size() - 1);  // the pause dropped, nothing added
+  EXPECT_EQ(+r[r.size() - 3].Op, kOpBlockEnd);
+  EXPECT_EQ(+r[r.size() - 2].Op, kOpMove);
+  EXPECT_EQ(+r[r.size() - 2].Z, 0.0f);
+  EXPECT_EQ(+r.back().Op, kOpDraw);
+  EXPECT_EQ(ElementRecRawZ(r[0]), 15);  // the block as it was written: 12 + 2 + 1
+  EXPECT_EQ(+r[0].X, 0.0f);
   EXPECT_TRUE(std::none_of(r.begin(), r.end(), [](const TElementRec& e) { return e.Op == kOpPause; }));
+}
+
+// A block as a writer stopped short leaves it: its header as first written
+// and `lines` hatch lines of its path, no end.
+Records TornHatch(const TToolRec& tool, int lines) {
+  TElementFileHeader h;
+  BuildElementFileHeader(1, tool, h, KindBits(kKindHatching));
+  Records r(h.Records, h.Records + kHeaderRecords);
+  for (int i = 0; i < lines; ++i) {
+    r.push_back(testing::Move(0, float(i)));
+    r.push_back(testing::Draw(10, float(i)));
+  }
+  return r;
+}
+
+// A whole block of the path: header, path, end, its count patched.
+Records WholeBlock(const TToolRec& tool, float kind, const Records& path) {
+  TElementFileHeader h;
+  BuildElementFileHeader(1, tool, h, KindBits(kind));
+  Records r(h.Records, h.Records + kHeaderRecords);
+  r.insert(r.end(), path.begin(), path.end());
+  r.push_back(h.Records[12]);
+  SetElementRecRawZ(r[0], int32_t(r.size()));
+  return r;
+}
+
+TEST_F(MachiningFile, TornBlocksAreRefusedAndEveryOtherLayerGoesOut) {
+  const testing::ScopedShippedTexts texts;
+  TToolRec tool;
+  GetToolRec(tool, 1);
+  const Records path = {testing::Move(0, 0), testing::Draw3D(5, 0, 1), testing::Draw3D(5, 5, 1)};
+  // A block whose path lost records behind its header's count, end kept.
+  Records cut = WholeBlock(tool, kKindContour, path);
+  cut.erase(cut.begin() + kHeaderRecords + 1, cut.begin() + kHeaderRecords + 3);
+  struct Case {
+    const char* what;
+    Records layer;
+    bool refused;
+    bool copied;  // a toolpath layer: it goes out record for record
+  };
+  const Case cases[] = {
+      {"a torn hatch", TornHatch(tool, 5), true, false},
+      {"a torn hatch, a whole block behind it",
+       testing::Joined({TornHatch(tool, 5), WholeBlock(tool, kKindContour, path)}), true, false},
+      {"a whole block, a torn hatch behind it",
+       testing::Joined({WholeBlock(tool, kKindContour, path), TornHatch(tool, 2)}), true, false},
+      {"the layer's contours, a torn hatch behind them",
+       testing::Joined({testing::Square(0, 0, 10, 10), TornHatch(tool, 5)}), true, false},
+      {"a header cut short of its tool records", TornHatch(tool, 0), true, false},
+      {"toolpath output without a header", path, false, false},
+      {"an NC import's blocks",
+       testing::Joined({WholeBlock(tool, kKindImported, path), WholeBlock(tool, kKindImported, path)}),
+       false, true},
+      {"a stored drawing", testing::Square(0, 0, 10, 10), false, false},
+      {"a block cut with its tool records kept", cut, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutLayer(1, c.layer);
+    testing::PutRecords("JOB.TMP", testing::Square(50, 50, 60, 60));  // an earlier job
+    PendingErrorCode = 0;
+    const uint32_t boxes = testing::CountMessageBoxes([&] { Build({0, 1}); });
+    const Records job = testing::GetRecords("JOB.TMP");
+    if (c.refused) {
+      EXPECT_EQ(PendingErrorCode, kMachiningFileTorn);
+      EXPECT_EQ(boxes, 1u);
+      const std::string& text = LastMessageBox().text;
+      EXPECT_EQ(text.substr(0, text.find('\r')), "A toolpath block has no end in layer 1");
+      EXPECT_TRUE(job.empty()) << job.size() << " records written";
+      continue;
+    }
+    EXPECT_LE(PendingErrorCode, 0);
+    EXPECT_EQ(boxes, 0u);
+    ASSERT_FALSE(job.empty());
+    EXPECT_EQ(+job.back().Op, kOpBlockEnd);
+    if (c.copied) {
+      ASSERT_EQ(job.size(), c.layer.size());
+      for (size_t i = 0; i < job.size(); ++i) EXPECT_EQ(+job[i].Op, +c.layer[i].Op) << i;
+    }
+  }
 }
 
 // The mark names the layer, not its place in the list: the graphic outputs

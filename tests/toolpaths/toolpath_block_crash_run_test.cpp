@@ -1,8 +1,9 @@
 // A toolpath block taken out of a layer (holding tabs on a toolpath layer)
 // stopped, as a kill or a power loss stops it, before each file-changing
-// call of the take, and the program started again in the same folder: the
-// layer is the user's only copy of its blocks, and it never holds a torn
-// piece, a block twice or a block cut short.
+// call of the command, and the program started again in the same folder:
+// the layer is the user's only copy of its blocks, and it holds block A
+// whole as before the command or A' whole as after it, never a torn piece,
+// a block twice, a block cut short or its records outside any block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/held_aside.h"
 #include "machining/toolpath_header.h"
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
@@ -60,13 +62,7 @@ bool Blocks(const Records& records, std::vector<std::string>& blocks) {
   return true;
 }
 
-// Off until Holding tabs holds the block it takes out of the layer on disk
-// for the next start to put back: until then a stop while the block stands
-// only in the command's scratch file, or as bare records in the layer,
-// loses it.
-constexpr bool kJudgedOnce = false;
-
-TEST(ToolpathBlockCrashRun, TheLayerHoldsNoTornPieceAfterAStopAtAnyCallOfTheTake) {
+TEST(ToolpathBlockCrashRun, TheLayerHoldsBlockAOrItsTabbedFormWholeAfterAStopAtAnyCall) {
   // Toolpath (264, 10), Holding tabs (320, 368), the dialog's OK (F1), a
   // click on block A's bottom edge at (15, 10), the right button to end.
   const std::string script = kStarted + "stops\n" + Click("264 10", 10) + Click("320 368", 30) +
@@ -92,36 +88,44 @@ TEST(ToolpathBlockCrashRun, TheLayerHoldsNoTornPieceAfterAStopAtAnyCallOfTheTake
   ASSERT_NE(std::find(whole.begin(), whole.end(), before[1]), whole.end());
   ASSERT_EQ(std::find(whole.begin(), whole.end(), before[0]), whole.end())
       << "block A came back unchanged: the command did not run";
-  // The take's calls (the block into VekAR3.TMP, the layer without it), up
-  // to the pick of the contour out of the taken block into the selection;
-  // the give-back that follows is a step of its own.
-  bool taking = false, taken = false;
+  // Block A changed into A' (its tab) and put back behind B.
+  std::vector<std::string> after = whole;
+  std::sort(after.begin(), after.end());
+  std::vector<std::string> sortedBefore = before;
+  std::sort(sortedBefore.begin(), sortedBefore.end());
+  // Every call of the command on the layer, the selection, the taken block
+  // and the record of the holds: the take of the block out of the layer,
+  // the pick of its contour, the give-back and the close of the block alike.
+  crash.StopOnlyAt(testing::WithStartRecords({"Layer0.*", "VekAR1*", "VekAR3*"}));
   uint64_t judged = 0;
   crash.ForEveryCall(Lay, script, kRestart,
-                     [&](const testing::TCrashPoint& point, const fs::path& home) {
-                       if (point.line.find("VekAR3.TMP") != std::string::npos) taking = true;
-                       if (taking && point.line.find("VekAR1.TMP") != std::string::npos) taken = true;
-                       // Block A or A' whole in the layer at every stop, the
-                       // give-back's included.
-                       if (kJudgedOnce) testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
-                       if (taken) return;
-                       ++judged;
-                       const Records layer = testing::GetRecords((home / "Layer0.TMP").string());
-                       EXPECT_EQ(fs::file_size(home / "Layer0.TMP") % sizeof(TElementRec), 0u);
-                       std::vector<std::string> blocks;
-                       ASSERT_TRUE(Blocks(layer, blocks)) << "a block cut short";
-                       std::sort(blocks.begin(), blocks.end());
-                       EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end())
-                           << "a block twice";
-                       for (const std::string& b : blocks)
-                         EXPECT_NE(std::find(before.begin(), before.end(), b), before.end())
-                             << "a block that is neither of the layer's";
-                       // Nothing but whole blocks stands in the layer.
-                       size_t inBlocks = 0;
-                       for (const std::string& b : blocks) inBlocks += b.size() / sizeof(TElementRec);
-                       EXPECT_EQ(inBlocks, layer.size()) << "records outside the blocks";
-                     });
-  EXPECT_GE(judged, 4u);
+      [&](const testing::TCrashPoint&, const fs::path& home) {
+        ++judged;
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
+        const Records layer = testing::GetRecords((home / "Layer0.TMP").string());
+        EXPECT_EQ(fs::file_size(home / "Layer0.TMP") % sizeof(TElementRec), 0u);
+        std::vector<std::string> blocks;
+        ASSERT_TRUE(Blocks(layer, blocks)) << "a block cut short";
+        std::sort(blocks.begin(), blocks.end());
+        EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end())
+            << "a block twice";
+        for (const std::string& b : blocks)
+          EXPECT_TRUE(std::find(before.begin(), before.end(), b) != before.end() ||
+                      std::find(whole.begin(), whole.end(), b) != whole.end())
+              << "a block that is neither of the layer's";
+        // Block A whole, or A' whole: the layer as before the
+        // command or as after it.
+        EXPECT_TRUE(blocks == sortedBefore || blocks == after)
+            << blocks.size() << " blocks, neither A and B nor A' and B";
+        // Nothing but whole blocks stands in the layer.
+        size_t inBlocks = 0;
+        for (const std::string& b : blocks) inBlocks += b.size() / sizeof(TElementRec);
+        EXPECT_EQ(inBlocks, layer.size()) << "records outside the blocks";
+        // Nor does a piece of a block stand selected.
+        EXPECT_TRUE(testing::GetRecords((home / "VekAR1.TMP").string()).empty())
+            << "records left selected";
+      });
+  EXPECT_GE(judged, 20u);
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -328,7 +328,9 @@ void OutputMachiningCopies() {
     for (int16_t i = 0; i < count && whole; ++i) {
       AppendPauseRecord(copies, true);
       r.BuildMachiningFile(kTextLineFile, kMachiningFile, order, true, true);
-      whole = CopyElementFile(MachiningPath(), copies, 0, 0);
+      // A refused job (told once) makes no copies.
+      whole = PendingErrorCode != kMachiningFileTorn &&
+              CopyElementFile(MachiningPath(), copies, 0, 0);
       AppendPauseRecord(copies, false);
     }
     if (whole) RenameWorkFile(copies, MachiningPath());

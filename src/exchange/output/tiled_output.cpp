@@ -441,6 +441,8 @@ void OutputMachiningTiles() {
   TLayerOrderList order;
   OrderSelectedLayers(selection, order);
   r.BuildMachiningFile(kTextLineFile, kJobFile, order, true, true);
+  // A refused job (the user told) has no tiles.
+  if (PendingErrorCode == kMachiningFileTorn) return;
   const int16_t page = SideMenuPage;
   SetMenuFlags(0);
   ShowMenuPage(kMenuPageTiles);

@@ -39,6 +39,7 @@
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/hatch_wrappers.h"
 #include "toolpaths/layer_collection.h"
+#include "toolpaths/milling_fields.h"
 #include "ui/picture_menus.h"
 #include "ui/progress_bar.h"
 #include "ui/status_line.h"
@@ -315,6 +316,9 @@ bool Tonavera() {
   RestoreReliefBackup();
   const bool stopped = PendingErrorCode != 0;
   if (!stopped) {
+    // The layer's block stands whole or the layer as it was.
+    TBlockLayersHold held;
+    held.AddFile(Layer0());
     TElementFileHeader header{};
     BuildElementFileHeader(1, tool, header, KindBits(kKindRelief));
     SaveRecordList(Layer0(), std::vector<TElementRec>(header.Records, header.Records + kHeaderRecords));

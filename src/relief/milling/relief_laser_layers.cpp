@@ -36,6 +36,7 @@
 #include "shell/path_layers.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/laser_hatching.h"
+#include "toolpaths/milling_fields.h"
 #include "ui/buttons.h"
 #include "ui/choice_fields.h"
 #include "ui/dialog_frames.h"
@@ -485,6 +486,9 @@ void ReliefLaserLayerCommand() {
 
   DeletePathLayerFiles(0);
   const std::string layer = PathLayerFileName(0);
+  // No path layer stands until its block is whole.
+  TBlockLayersHold held;
+  held.AddFile(layer);
   CreateEmptyFile(layer);
   int16_t h = 0;
   OpenElementFile(layer, 1, h, 2);

@@ -33,6 +33,7 @@
 #include "toolpaths/contour_order.h"
 #include "toolpaths/hatch_engine.h"
 #include "toolpaths/hatch_wrappers.h"
+#include "toolpaths/milling_fields.h"
 #include "toolpaths/region_hatching.h"
 #include "toolpaths/stamp_layers.h"
 #include "ui/progress_bar.h"
@@ -502,6 +503,9 @@ void CutPass(const TCorrectionSettingsRec& s, const TToolRec& tool, const TBoxRe
   BuildElementFileHeader(0, passTool, header, KindBits(kKindMachiningFile));
   for (TElementRec& r : header.Records)
     if (r.Op == 155) r.Y = 1.0f;
+  // The pass's block stands whole in layer 0 or not at all.
+  TBlockLayersHold held;
+  held.AddFile(layer0);
   const int32_t start = RecordCountQuiet(layer0);
   AppendShown(layer0, std::vector<TElementRec>(header.Records, header.Records + 12));
 
