@@ -123,7 +123,11 @@ void ExpectTheSetsOrTheirUnion(const char* tag, const testing::Records& drawing,
             << drawing.size() << " records) nor the " << after.size() << " of the union ("
             << whole.size() << " records)";
         if (contours == after) resultSeen = true;
-      });
+      },
+      // The calls on the layer, the selection and its mark, the held sets
+      // and the record of the holds; not the merge's scratch.
+      testing::NamingAnyOf({"Layer0.TMP", "VekAR1.TMP", "VekAR1M.TMP", "VekAR1K.TMP",
+                            "VekARA.TMP", "VekARB.TMP", "VekHold.LST"}));
   EXPECT_LE(calls, 150u);
   EXPECT_TRUE(resultSeen);
 }

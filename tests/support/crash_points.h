@@ -48,12 +48,16 @@ class CrashPointRun {
   // each of them; after each stop `restart` runs in the same folder (it
   // answers what the start asks and closes) and `check` looks. `lay` lays
   // out the program folder, which is emptied before every run. The calls
-  // counted.
+  // counted. With `stopAt`, only the calls whose logged line it accepts
+  // are stopped at (a long command's calls on the user's files and the
+  // records that describe them, not its scratch).
   uint64_t ForEveryCall(const TLay& lay, const std::string& script, const std::string& restart,
-                        const TCheck& check) {
+                        const TCheck& check,
+                        const std::function<bool(const std::string&)>& stopAt = {}) {
     const std::vector<std::string> calls = CountCalls(lay, script);
     EXPECT_FALSE(calls.empty()) << "the command changed no file after the `stops` step";
     for (uint64_t n = 1; n <= calls.size(); ++n) {
+      if (stopAt && !stopAt(calls[n - 1])) continue;
       Fresh(lay);
       std::filesystem::remove(Log());
       const int code = run_.Run(script, size_,
@@ -156,6 +160,16 @@ class CrashPointRun {
   ScriptedRun run_;
   std::string size_;
 };
+
+// A call's logged line names one of the files (a temporary beside one
+// counts).
+inline std::function<bool(const std::string&)> NamingAnyOf(std::vector<std::string> names) {
+  return [names = std::move(names)](const std::string& line) {
+    for (const std::string& name : names)
+      if (line.find("/" + name) != std::string::npos) return true;
+    return false;
+  };
+}
 
 // Every record the user finds in layer 0 and the selection of a folder.
 inline Records Layer0AndSelection(const std::filesystem::path& home) {
