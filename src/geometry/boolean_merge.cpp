@@ -741,11 +741,12 @@ bool CopyForMerge(const std::string& set, const std::string& copy) {
 // the two sets or the whole result, never both and never a piece. What
 // cannot be written goes back as the sets.
 void MergeHeldSets(const MergeOperation& m, const std::string& layer, int16_t colour) {
-  const bool merged = CopyForMerge(kSetAFile, kSetACopyFile) &&
-                      CopyForMerge(kSetBFile, kSetBCopyFile) &&
-                      MergeContourSets(kSetACopyFile, kSetBCopyFile, kMergeResultFile, true,
-                                       m.ModeB, m.ModeA);
-  if (!merged) ShowError(8);
+  const bool copied =
+      CopyForMerge(kSetAFile, kSetACopyFile) && CopyForMerge(kSetBFile, kSetBCopyFile);
+  const bool merged = copied && MergeContourSets(kSetACopyFile, kSetBCopyFile, kMergeResultFile,
+                                                 true, m.ModeB, m.ModeA);
+  // A copy that came up short has said so itself.
+  if (copied && !merged) ShowError(8);
   if (!merged || !TakeBackParkedSelections({kSetAFile, kSetBFile})) {
     // Still held: each set back as it was. Otherwise the copy that holds
     // both waits for the close.

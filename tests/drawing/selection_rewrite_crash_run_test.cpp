@@ -28,6 +28,17 @@ using testing::Click;
 using testing::Idle;
 using testing::Records;
 
+bool IsPoint(const TElementRec& r) {
+  return r.Op == kOpMove || r.Op == kOpDraw || r.Op == kOpDraw3D;
+}
+
+// How far (x, y) lies from the segment (ax, ay)-(bx, by).
+double FromSegment(double x, double y, double ax, double ay, double bx, double by) {
+  const double dx = bx - ax, dy = by - ay;
+  const double t = std::clamp(((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(x - (ax + t * dx), y - (ay + t * dy));
+}
+
 // Every contour of the records ends where it starts.
 void ExpectClosed(const Records& records) {
   for (const Records& c : testing::SplitContours(records)) {
@@ -86,6 +97,29 @@ void LayDrawing(const fs::path& home, const Records& drawing) {
 // The Nodes menu's "Split contours" row, which the menu file of the test
 // has run the command under test.
 const std::string kSplitContoursRow = Click("105 10", 5) + Click("150 351", 20);
+
+TEST(SelectionRewriteCrashRun, StrokesToOutlinesGivesTheStrokesOrTheirOutlines) {
+  // Two strokes 20 apart; outlined 2 wide, each becomes a closed contour
+  // about it, 1 from it all round (its round ends fitted within 0.02).
+  const Records drawing = {testing::Move(10, 10), testing::Draw(40, 10), testing::Move(10, 30),
+                           testing::Draw(40, 30)};
+  testing::CrashPointRun run("rewrite-crash-strokes");
+  const auto lay = run.WithMenuRow(
+      [&](const fs::path& home) { LayDrawing(home, drawing); }, "Split contours ", 639, 56);
+  ASSERT_TRUE(lay);
+  ExpectTheSelectionAsBeforeOrAsTheResult(
+      run, lay, drawing, kSplitContoursRow + "text \"2\"\n" + Idle(5) + "key Enter\n" + Idle(60),
+      [](const Records& result) {
+        ASSERT_EQ(testing::SplitContours(result).size(), 2u);
+        ExpectClosed(result);
+        for (const TElementRec& r : result) {
+          ASSERT_TRUE(IsPoint(r));
+          const double d = std::min(FromSegment(r.X, r.Y, 10, 10, 40, 10),
+                                    FromSegment(r.X, r.Y, 10, 30, 40, 30));
+          EXPECT_NEAR(d, 1.0, 0.02) << "(" << testing::V(r.X) << ", " << testing::V(r.Y) << ")";
+        }
+      });
+}
 
 // The square (10, 10)-(20, 20), counter-clockwise.
 const Records kSquare = testing::Square(10, 10, 20, 20);

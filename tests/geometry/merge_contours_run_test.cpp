@@ -110,6 +110,11 @@ void ExpectTheSetsOrTheirUnion(const char* tag, const testing::Records& drawing,
   ASSERT_FALSE(::testing::Test::HasFailure()) << "the merge's result is not as it should be";
   const std::vector<std::string> after = testing::SortedContourBytes(whole);
   bool resultSeen = false;
+  // The calls on the layer, the selection and its mark, the held sets and
+  // the record of the holds (a temporary beside each counts); not the
+  // merge's scratch.
+  run.StopOnlyAt(testing::WithStartRecords(
+      {"Layer0.TMP*", "VekAR1.TMP*", "VekARA.TMP*", "VekARB.TMP*"}));
   const uint64_t calls = run.ForEveryCall(
       lay, kUnionPickedAsAHand, restart,
       [&](const testing::TCrashPoint& point, const fs::path& home) {
