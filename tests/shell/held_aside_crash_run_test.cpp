@@ -221,6 +221,7 @@ TEST(HeldAsideCrashRun, TheExitsClearingAfterASave) {
   const auto after = testing::UserFiles(crash.Home());
   const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home(), {"A.SLD"});
   ASSERT_NE(before, after) << "the whole run cleared nothing";
+  ASSERT_EQ(usersAfter.pools.at("A.SLD").size(), 2u) << "the two rectangles not read from A.SLD";
   const std::string saved = testing::ReadWholeFile(crash.Home() / "A.SLD");
   ASSERT_GT(saved.size(), 0u);
   const uint64_t calls = crash.ForEveryCall(
