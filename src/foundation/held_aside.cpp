@@ -225,6 +225,12 @@ void HoldBeforeMoving(const THeldFiles& held) {
   Push(std::move(h));
 }
 
+void HoldBeforeRenaming(const std::string& from, const THeldFiles& held) {
+  THold h{0, held};
+  h.Stamped = platform::GetFileStamp(from, h.AsideStamp);
+  Push(std::move(h));
+}
+
 void HoldAsideJournalled(const std::string& home, std::function<void()> putBack) {
   THold h{0, THeldFiles{TPutBack::Rename, {}, home, {}, 0}};
   h.Journal = std::move(putBack);

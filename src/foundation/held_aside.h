@@ -71,6 +71,10 @@ void HoldAside(const THeldFiles& held);
 // `home` alone. A move that did not happen releases the hold
 // (ReleaseHeldAside(aside, home)).
 void HoldBeforeMoving(const THeldFiles& held);
+// The same for a file that stands at `from` and is renamed to `aside`:
+// the record says what `aside` will hold once renamed (the bytes of `from`
+// now).
+void HoldBeforeRenaming(const std::string& from, const THeldFiles& held);
 // A put-back of its own that runs at a close but is not recorded: only for
 // a change that keeps its own journal on disk, which the start reads.
 void HoldAsideJournalled(const std::string& home, std::function<void()> putBack);

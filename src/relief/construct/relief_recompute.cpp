@@ -15,6 +15,7 @@
 #include "machining/property_store.h"
 #include "platform/files.h"
 #include "relief/construct/relief_kinds.h"
+#include "relief/model/files/kept_relief.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_parking.h"
 #include "relief/model/files/restore_copies.h"
@@ -129,10 +130,14 @@ bool TReliefBeforeRecompute::Keep() {
   const bool present = FileExists(relief);
   // The relief as it was becomes the one-step backup, which stays behind a
   // finished recompute for Undo relief; a command that has kept its backup
-  // already (New relief's) keeps that one, and the copy here only serves to
-  // put the relief back.
-  asBackup_ = present && ReliefFileHasData(relief) && !IsHeldAside(ReliefBackupName(), relief);
-  if (asBackup_) {
+  // already (New relief's) keeps that one.
+  const bool data = present && ReliefFileHasData(relief);
+  byCommand_ = data && ReliefKeptByCommand();
+  asBackup_ = data && !byCommand_;
+  if (byCommand_) {
+    // The command has kept the relief as it was, with its objects' rasters
+    // (New relief): a stop puts that back, and nothing is copied here.
+  } else if (asBackup_) {
     if (!HoldReliefRestoreCopy()) return false;
     copy_ = ReliefBackupName();
   } else {
@@ -147,7 +152,7 @@ bool TReliefBeforeRecompute::Keep() {
 }
 
 void TReliefBeforeRecompute::Release() {
-  if (held_) {
+  if (held_ && !byCommand_) {
     if (asBackup_)
       ReleaseParkedRelief(copy_);
     else
@@ -158,7 +163,9 @@ void TReliefBeforeRecompute::Release() {
 
 void TReliefBeforeRecompute::PutBack() {
   if (!held_) return;
-  if (!kept_)
+  if (byCommand_)
+    PutBackKeptRelief();
+  else if (!kept_)
     DeleteFileIfExists(CurrentReliefName());
   else if (FileExists(copy_))
     RenameWorkFile(copy_, CurrentReliefName());
@@ -167,7 +174,7 @@ void TReliefBeforeRecompute::PutBack() {
 
 void TReliefBeforeRecompute::Drop() {
   if (!held_) return;
-  if (kept_ && !asBackup_) DeleteFileIfExists(copy_);
+  if (kept_ && !asBackup_ && !byCommand_) DeleteFileIfExists(copy_);
   Release();
 }
 

@@ -72,9 +72,11 @@ bool CheckRecomputeDiskRoom(int32_t total, bool fromEmpty);
 // copy kept before the relief is emptied and held for a close, so that a
 // close, a confirmed Escape or a failure half way leaves the relief byte
 // for byte as it was. The copy is the one-step backup RELAR0.BAK, which a
-// finished recompute leaves as the Undo copy; within a command that has
-// kept that backup already (New relief) it is RELAR03.BAK, which goes
-// again. Without a relief before, the relief is deleted again.
+// finished recompute leaves as the Undo copy. Within a command that has
+// kept that backup already (New relief) nothing is copied: a stop puts back
+// the relief that command kept, with its objects' rasters (kept_relief.h).
+// A relief without cells is copied to RELAR03.BAK, which goes again;
+// without a relief before, the relief is deleted again.
 class TReliefBeforeRecompute {
  public:
   TReliefBeforeRecompute();
@@ -93,7 +95,7 @@ class TReliefBeforeRecompute {
   void Release();
 
   std::string copy_;
-  bool held_ = false, kept_ = false, asBackup_ = false;
+  bool held_ = false, kept_ = false, asBackup_ = false, byCommand_ = false;
 };
 // The relief kept in `before`, then the current relief emptied (every cell
 // 0), or the new-relief command when there is none; false, with pending

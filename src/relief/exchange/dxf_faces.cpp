@@ -304,9 +304,9 @@ void ReadDxf3DFaceFile(const std::string& name, const std::string& workName,
   std::fclose(work);
 }
 
-void AskReliefForBox(float& heightRange, float& lowestZ) {
+void AskReliefForBox(float& heightRange, float& lowestZ, const TBoxRec& proposed) {
   int16_t a = 0, b = 0;
-  NewReliefDialog(heightRange, 0, 0, lowestZ, 1, 0.0f, 0.0f, a, b);
+  NewReliefDialogOver(proposed, heightRange, 0, 0, lowestZ, 1, 0.0f, 0.0f, a, b);
 }
 
 void ShowWorkAreaAgain(const TBoxRec& remembered) {
@@ -315,8 +315,9 @@ void ShowWorkAreaAgain(const TBoxRec& remembered) {
   ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
 }
 
-bool AskReliefOrShowAreaAgain(float& heightRange, float& lowestZ, const TBoxRec& areaBefore) {
-  AskReliefForBox(heightRange, lowestZ);
+bool AskReliefOrShowAreaAgain(float& heightRange, float& lowestZ, const TBoxRec& proposed,
+                              const TBoxRec& areaBefore) {
+  AskReliefForBox(heightRange, lowestZ, proposed);
   if (PendingErrorCode != 1) return true;
   // A cancelled form is no import: the work area the import proposed goes.
   ShowWorkAreaAgain(areaBefore);
@@ -330,6 +331,18 @@ bool MergeFacetRaster(TReliefRaster& raster) {
   MedianFilter3Raster(raster);
   const bool merge = PendingErrorCode == 0 && !raster.Rows.empty();
   return ReliefRasterFinish(raster, -1, 0) && merge && PendingErrorCode == 0;
+}
+
+bool TFacetImport::Merge(TReliefRaster& raster) {
+  if (MergeFacetRaster(raster)) {
+    replaced_.Keep();
+    return true;
+  }
+  if (replaced_.Replaced()) {
+    PutBackKeptRelief();
+    ShowWorkAreaAgain(areaBefore_);
+  }
+  return false;
 }
 
 void ScanFacePolygons(const std::string& workName, TReliefRaster& raster) {
@@ -408,18 +421,16 @@ void MedianFilter3Raster(TReliefRaster& raster) {
 bool RasterizeFacePolygons(const std::string& workName, const TBox3DRec& extents,
                            const TBoxRec& areaBefore) {
   PendingErrorCode = 0;
-  WorkArea.Min.X = extents.Min.X;
-  WorkArea.Min.Y = extents.Min.Y;
-  WorkArea.Max.X = extents.Max.X;
-  WorkArea.Max.Y = extents.Max.Y;
+  TFacetImport import(areaBefore);
+  const TBoxRec proposed{{0, extents.Min.X, extents.Min.Y}, {0, extents.Max.X, extents.Max.Y}};
   float range = extents.Max.Z - extents.Min.Z;
   float lowest = extents.Min.Z;
-  if (!AskReliefOrShowAreaAgain(range, lowest, areaBefore)) return false;
+  if (!AskReliefOrShowAreaAgain(range, lowest, proposed, areaBefore)) return false;
   TReliefRaster raster;
   int32_t copyFlag = 0;
   ReliefRasterCreate(raster, copyFlag);
   if (PendingErrorCode == 0) ScanFacePolygons(workName, raster);
-  const bool merged = MergeFacetRaster(raster);
+  const bool merged = import.Merge(raster);
   ReliefFileRoutines().RedrawDrawing(ReliefDrawingLayerFile, kViewRelief);
   return merged;
 }

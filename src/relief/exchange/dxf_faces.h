@@ -14,6 +14,7 @@
 
 #include "foundation/element_records.h"
 #include "relief/exchange/facet_export.h"
+#include "relief/model/files/kept_relief.h"
 #include "relief/model/raster/relief_raster.h"
 
 namespace zarn {
@@ -42,19 +43,40 @@ void ReadDxf3DFaceFile(const std::string& name, const std::string& workName,
                                          const TBoxRec& areaBefore);
 // Every face of the polygon file into the raster (row 0 at the bottom).
 void ScanFacePolygons(const std::string& workName, TReliefRaster& raster);
-// The new relief over the stored view box with a quarter of the proposed
-// cells; cancelled: pending error code 1.
-void AskReliefForBox(float& heightRange, float& lowestZ);
+// The new relief over the proposed box with a quarter of the proposed
+// cells; the work area becomes the new relief's only once it is made.
+// Cancelled: pending error code 1.
+void AskReliefForBox(float& heightRange, float& lowestZ, const TBoxRec& proposed);
 // The work area as before an import, and the relief shown in it.
 void ShowWorkAreaAgain(const TBoxRec& remembered);
-// AskReliefForBox over the work area an import proposed; a cancelled form
+// AskReliefForBox over the work area an import proposes; a cancelled form
 // puts the work area `areaBefore` back and shows it (pending error code 1
 // stays): false then.
 [[nodiscard]] bool AskReliefOrShowAreaAgain(float& heightRange, float& lowestZ,
-                                            const TBoxRec& areaBefore);
+                                            const TBoxRec& proposed, const TBoxRec& areaBefore);
 // The scanned raster's gaps filled, the median applied and the raster
 // merged as the new relief; true when it was (no Escape, no failed write).
 [[nodiscard]] bool MergeFacetRaster(TReliefRaster& raster);
+
+// A facet import (DXF faces, STL) from the work area it proposes on: that
+// work area and the new relief stand only once the faces are merged.
+// Stopped after the new relief is made (Escape, a failed write, a raster
+// that could not be had), the relief kept with it comes back with its
+// objects' rasters and the work area as before is shown again, as a
+// cancelled form leaves them.
+class TFacetImport {
+ public:
+  explicit TFacetImport(const TBoxRec& areaBefore) : areaBefore_(areaBefore) {}
+  TFacetImport(const TFacetImport&) = delete;
+  TFacetImport& operator=(const TFacetImport&) = delete;
+  // MergeFacetRaster; when it fails, the relief and the work area as they
+  // were.
+  [[nodiscard]] bool Merge(TReliefRaster& raster);
+
+ private:
+  TBoxRec areaBefore_;
+  TKeptReliefScope replaced_;
+};
 // The middle of three values.
 int16_t MedianOfThree(int16_t a, int16_t b, int16_t c);
 // First and last row by the row median, inner rows by the median of the

@@ -230,11 +230,11 @@ bool StlViewModeMenu() {
 }
 
 void ShowStlPreview(TStlImport& s) {
-  WorkArea.Min.X = s.PreviewBox.Min.X;
-  WorkArea.Min.Y = s.PreviewBox.Min.Y;
-  WorkArea.Max.X = s.PreviewBox.Max.X;
-  WorkArea.Max.Y = s.PreviewBox.Max.Y;
-  FitViewToBox(WorkArea);
+  // The view only: the work area stays the user's until a relief is made
+  // (a close of the session in the dialog keeps it).
+  const TBoxRec cube{{0, s.PreviewBox.Min.X, s.PreviewBox.Min.Y},
+                     {0, s.PreviewBox.Max.X, s.PreviewBox.Max.Y}};
+  FitViewToBox(cube);
   DrawStlPreview(s);
 }
 

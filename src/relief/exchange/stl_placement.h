@@ -46,8 +46,9 @@ uint8_t StlViewModeAfter(uint8_t mode, int32_t item);
 void RunStlPlacementDialog(uint8_t& exit, TStlImport& state);
 // The view-mode menu; true when a choice was made.
 bool StlViewModeMenu();
-// The stored view set to the preview cube and fitted, then the preview; the
-// refresh clears the drawing area first when no picture is drawn.
+// The view fitted to the preview cube (the work area as it is), then the
+// preview; the refresh clears the drawing area first when no picture is
+// drawn.
 void ShowStlPreview(TStlImport& state);
 void RefreshStlPreview(TStlImport& state);
 // The text of the wire frame's extent line.

@@ -191,19 +191,17 @@ bool RasterizeStlFacets(const TStlImport& s, const TBoxRec& areaBefore) {
   const float hx = (box.Max.X - box.Min.X) / 2, hy = (box.Max.Y - box.Min.Y) / 2;
   const float cx = (box.Max.X + box.Min.X) / 2, cy = (box.Max.Y + box.Min.Y) / 2;
   const float d = 0.05f * std::max(hx, hy);
-  WorkArea.Min.X = cx - (hx + d);
-  WorkArea.Max.X = cx + (hx + d);
-  WorkArea.Min.Y = cy - (hy + d);
-  WorkArea.Max.Y = cy + (hy + d);
+  TFacetImport import(areaBefore);
+  const TBoxRec proposed{{0, cx - (hx + d), cy - (hy + d)}, {0, cx + (hx + d), cy + (hy + d)}};
   float range = box.Max.Z - box.Min.Z;
   float lowest = box.Min.Z;
   // A cancelled size form is no import: the relief and its name stay.
-  if (!AskReliefOrShowAreaAgain(range, lowest, areaBefore)) return false;
+  if (!AskReliefOrShowAreaAgain(range, lowest, proposed, areaBefore)) return false;
   TReliefRaster raster;
   int32_t copyFlag = 0;
   ReliefRasterCreate(raster, copyFlag);
   if (PendingErrorCode == 0) RasterizeFacetFile(s.WorkName, raster, s.Centre, true, a, b, c);
-  const bool merged = MergeFacetRaster(raster);
+  const bool merged = import.Merge(raster);
   if (merged) {
     TReliefHeader h{};
     ReadCurrentReliefHeader(h);

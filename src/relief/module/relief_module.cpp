@@ -76,6 +76,7 @@
 #include "relief/milling/relief_milling_commands.h"
 #include "relief/milling/relief_taper.h"
 #include "relief/milling/tool_correction_command.h"
+#include "relief/model/files/kept_relief.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_exchange.h"
 #include "relief/model/files/relief_files.h"
@@ -265,6 +266,7 @@ void ReliefHelpCommand() {
 
 void RunReliefModuleCommand(uint16_t code, int16_t entryPage) {
   // Whatever the command left held aside is its result once it has ended.
+  const TDropRastersAfterCommand rasters;
   const THoldsOfCommand holds;
   TReliefModuleRoutines& r = R();
   const std::string& layer = ReliefDrawingLayerFile;

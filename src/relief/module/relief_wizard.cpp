@@ -26,6 +26,7 @@
 #include "relief/filter/relief_mirror_menu.h"
 #include "relief/filter/relief_placement.h"
 #include "relief/milling/relief_milling_commands.h"
+#include "relief/model/files/kept_relief.h"
 #include "relief/model/files/packed_relief.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_exchange.h"
@@ -256,6 +257,7 @@ void ReliefWizardStepMenu(bool byLines, int16_t code) {
     if (item < 1 || item > 9) return;  // cancelled: the step stays
     if (item <= 5 && ReliefWizardStep != item - 1) continue;
     // Each step is a command of its own: what it left held is its result.
+    const TDropRastersAfterCommand rasters;
     const THoldsOfCommand holds;
     switch (item) {
       case 1:

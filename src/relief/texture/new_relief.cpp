@@ -12,6 +12,7 @@
 #include "foundation/settings_file.h"
 #include "foundation/texts.h"
 #include "platform/files.h"
+#include "relief/model/files/kept_relief.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_parking.h"
 #include "relief/model/files/relief_views.h"
@@ -177,9 +178,9 @@ void MakeNewRelief(int32_t rows, int32_t columns, int32_t fill, int32_t max, flo
     PendingErrorCode = 1;
     return;
   }
-  // The object files belong to the old relief: they go only once the new
-  // one is in place.
-  if (FillNewRelief(h, int16_t(std::clamp(fill, -32767, 32767)))) DeleteReliefTempFiles();
+  // The object files belong to the old relief: they go aside with it only
+  // once the new one is in place.
+  if (FillNewRelief(h, int16_t(std::clamp(fill, -32767, 32767)))) HoldObjectRastersAside();
 }
 
 void SetCurrentLayer(int16_t layer, uint8_t redraw) {
@@ -213,18 +214,26 @@ void NewReliefOverWorkArea(float zValue, float range, float cellX, float cellY) 
 void NewReliefDialog(float& range, uint8_t variant, uint8_t centred, float zValue,
                      int16_t proposalKind, float cellX, float cellY, int16_t& countA,
                      int16_t& countB) {
-  float proposal = ProposedCellSize(WorkArea, proposalKind);
+  const TBoxRec area = WorkArea;
+  NewReliefDialogOver(area, range, variant, centred, zValue, proposalKind, cellX, cellY, countA,
+                      countB);
+}
+
+void NewReliefDialogOver(const TBoxRec& area, float& range, uint8_t variant, uint8_t centred,
+                         float zValue, int16_t proposalKind, float cellX, float cellY,
+                         int16_t& countA, int16_t& countB) {
+  float proposal = ProposedCellSize(area, proposalKind);
   float proposalX = proposal, proposalY = proposal;
   if (proposalKind == 2) {
     proposalX = cellX;
     proposalY = cellY;
   }
   TFieldDescArray f;
-  NumberField(f[0], kFirstLabelText, WorkArea.Min.X, -kLimit, kLimit);
-  NumberField(f[1], kFirstLabelText + 1, WorkArea.Min.Y, -kLimit, kLimit);
+  NumberField(f[0], kFirstLabelText, area.Min.X, -kLimit, kLimit);
+  NumberField(f[1], kFirstLabelText + 1, area.Min.Y, -kLimit, kLimit);
   NumberField(f[2], kFirstLabelText + 2, zValue, -kLimit, kLimit);
-  NumberField(f[3], kFirstLabelText + 3, AreaWidth(), 1, kLimit);
-  NumberField(f[4], kFirstLabelText + 4, AreaHeight(), 1, kLimit);
+  NumberField(f[3], kFirstLabelText + 3, area.Max.X - area.Min.X, 1, kLimit);
+  NumberField(f[4], kFirstLabelText + 4, area.Max.Y - area.Min.Y, 1, kLimit);
   NumberField(f[5], kRangeText, range, 0.1f, kLimit);
   NumberField(f[6], kFirstLabelText + 6, proposalX, 0.001f, kLimit);
   NumberField(f[7], kFirstLabelText + 7, proposalY, 0.001f, kLimit);

@@ -44,10 +44,17 @@ void NewReliefCommand();
 void NewReliefDialog(float& range, uint8_t variant, uint8_t centred, float zValue,
                      int16_t proposalKind, float cellX, float cellY, int16_t& countA,
                      int16_t& countB);
+// The same over `area` in place of the work area, which stays as it is
+// until the new relief is made (an import's proposal: a close of the
+// session on the form keeps the user's work area).
+void NewReliefDialogOver(const TBoxRec& area, float& range, uint8_t variant, uint8_t centred,
+                         float zValue, int16_t proposalKind, float cellX, float cellY,
+                         int16_t& countA, int16_t& countB);
 void NewReliefQuickDialog(float& range, uint8_t quarter, float zValue);
 // For the importers: no dialog; layer, work area and view stay.
 void NewReliefOverWorkArea(float zValue, float range, float cellX, float cellY);
-// Writes the new current relief and then deletes the relief object files;
+// Writes the new current relief, then the relief object files go aside
+// with the relief as it was, until the command ends (HoldObjectRastersAside);
 // when it cannot be written, the old relief and its object files stay
 // (FillNewRelief's error).
 void MakeNewRelief(int32_t rows, int32_t columns, int32_t fill, int32_t max, float cellX,

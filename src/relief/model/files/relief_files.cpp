@@ -182,11 +182,13 @@ bool ReplaceCurrentRelief(const std::function<bool()>& write) {
     return false;
   }
   if (keep) {
-    ReleaseHeldAside(copy, home);
+    // Held for the rest of the command, which keeps this backup. The hold
+    // stands before the copy moves there, and the copy's own goes only
+    // after: a kill at any point finds one of them to put back.
     ForgetHeldFrom(backup);
+    HoldBeforeRenaming(copy, THeldFiles{TPutBack::Rename, backup, home, {}, 0});
     RenameWorkFile(copy, backup);
-    // Held for the rest of the command, which keeps this backup.
-    HoldAside(backup, home);
+    ForgetHeldFrom(copy);
   }
   return true;
 }
