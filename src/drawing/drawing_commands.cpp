@@ -218,8 +218,8 @@ bool TakeSelectionHome() {
   return CurrentLayerBack();
 }
 
-bool SaveWorkData(uint8_t what) {
-  bool saved = (what & 3) == 0 || SaveDrawing(1);
+bool SaveWorkData(uint8_t what, uint8_t drawingMode) {
+  bool saved = (what & 3) == 0 || SaveDrawing(drawingMode);
   if (saved && (what & 4) != 0) {
     WriteStatusLine(1, GetText(1042, -39), kStatusWhite, kStatusBlack);
     saved = SaveReliefHook && SaveReliefHook();
@@ -248,7 +248,8 @@ TClearAnswer ReadyToClearDrawing(TClearQuestion question, bool reliefGoes, uint8
     // A drawing alone is asked about as ever; once the relief goes too the
     // question names it, as the one at the session's end does. A close or
     // Escape cancels.
-    const std::string text = (what & 4) != 0 || question == TClearQuestion::kExitYesNo
+    const std::string text = (what & 4) != 0 || question == TClearQuestion::kExitYesNo ||
+                                     question == TClearQuestion::kNotProjects
                                  ? WorkDataQuestion(what)
                                  : GetText(605, -39) + "\r\n" + GetText(40, -39);
     switch (AskYesNoOrLeave(text)) {
@@ -264,7 +265,9 @@ TClearAnswer ReadyToClearDrawing(TClearQuestion question, bool reliefGoes, uint8
     ClearStatusLine();
     OutTextXY(8, 32, GetText(606, -39));
   }
-  const bool saved = SaveWorkData(what);
+  // A drawing that stays out of the project keeps the file it has.
+  const bool saved =
+      SaveWorkData(what, question == TClearQuestion::kNotProjects ? uint8_t(0) : uint8_t(1));
   ResetStatusLine();
   return saved ? TClearAnswer::kSaved : TClearAnswer::kCancel;
 }

@@ -61,10 +61,11 @@ uint8_t WorkDataPresent(bool withRelief);
 // to the current layer; false when either stayed where it was (text 8
 // shown).
 [[nodiscard]] bool TakeSelectionHome();
-// Saves what the bits name: the drawing through the save-as dialog, the
-// relief through SaveReliefHook. True only when every wanted file was
-// written.
-[[nodiscard]] bool SaveWorkData(uint8_t what);
+// Saves what the bits name: the drawing by SaveDrawing in `drawingMode`
+// (1: through the save-as dialog; 0: under its own name, the dialog only
+// when it has none), the relief through SaveReliefHook. True only when
+// every wanted file was written.
+[[nodiscard]] bool SaveWorkData(uint8_t what, uint8_t drawingMode = 1);
 // Saves the current relief (installed by the shell); true when written.
 extern std::function<bool()> SaveReliefHook;
 
@@ -74,8 +75,10 @@ enum class TClearQuestion : uint8_t {
   kExitYesNo,  // yes or no, worded by what there is (the session's end)
   kOpen,       // yes or no: another drawing replaces this one
   kStartNew,   // yes or no: the start window's new drawing
-  kProject,    // yes or no about the relief alone: the drawing is saved
-               // with the project
+  kProject,    // yes or no about the relief alone: the project's own
+               // drawing is saved with the project
+  kNotProjects,  // yes or no about a drawing that is not the project's
+                 // (and the relief): yes saves it under its own name
 };
 enum class TClearAnswer : uint8_t {
   kNothing,  // no work data: nothing asked

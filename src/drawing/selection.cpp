@@ -492,6 +492,43 @@ bool GiveSelectionBack(const std::string& fileName, uint8_t flags) {
 
 namespace {
 
+// The exit of the module that runs; none outside the modules.
+bool (*RunningModuleSelectionEnd)() = nullptr;
+
+}  // namespace
+
+TModuleSelectionEnd::TModuleSelectionEnd(bool (*end)())
+    : end_(end), outer_(RunningModuleSelectionEnd) {
+  RunningModuleSelectionEnd = end;
+}
+
+TModuleSelectionEnd::~TModuleSelectionEnd() { RunningModuleSelectionEnd = outer_; }
+
+void EndModuleSelection() {
+  if (RunningModuleSelectionEnd == nullptr || SelectionHoldsUserRecords()) return;
+  (void)RunningModuleSelectionEnd();
+}
+
+std::string SelectionHomeFile() {
+  std::string layer;
+  const int16_t home = SelectionHomeLayer();
+  if (home >= 0)
+    LayerFileName(home, layer);
+  else
+    CurrentLayerFileName(layer);
+  return layer;
+}
+
+void DropSelectionPutBack() {
+  if (!SelectionHoldsUserRecords()) {
+    DropSelection();
+    return;
+  }
+  (void)GiveSelectionBack(SelectionHomeFile(), 0);
+}
+
+namespace {
+
 // Runs `append` on `target` with the step recorded in the mark of a
 // selection of the user's first (when `record`): a replacement whose result
 // `result` stamps, or with an empty stamp the selection's own bytes, which
@@ -642,26 +679,38 @@ bool SelectCommandResult(const std::vector<TElementRec>& records) {
   return true;
 }
 
-void SelectAll() {
+namespace {
+
+// Every record of the file joins the selection, as a pick from it would
+// take them: cut out (marked as the user's only when the file is the
+// user's), or copied with kSelectCopy.
+void SelectWholeFile(const std::string& file, uint8_t flags) {
   StartSelectionIfNone();
-  const std::string layer = CurrentLayerFile();
-  if (RecordsIn(layer) <= 0) {
+  if (RecordsIn(file) <= 0) {
     ShowError(kTextNothingToWorkOn);
     return;
   }
   const int64_t selectionBefore = GetFileSize(SelectionFilePath());
-  if (!CopyComplete(layer, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
-  // The mark of the cut first: until the layer is emptied the copy is not
+  if (!CopyComplete(file, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
+  if ((flags & kSelectCopy) != 0) {
+    SelectionActive = 1;
+    return;
+  }
+  // The mark of the cut first: until the file is emptied the copy is not
   // the user's, after it the selection is.
-  if (!BeginCutIntoSelection(layer, GetFileSize(layer), 0, selectionBefore)) {
+  if (!BeginCutIntoSelection(file, GetFileSize(file), 0, selectionBefore)) {
     TruncateBytes(SelectionFilePath(), selectionBefore);
     ShowError(kTextShortWrite);
     return;
   }
-  CreateEmptyFile(layer);
+  CreateEmptyFile(file);
   SelectionActive = 1;
-  EndCutIntoSelection(layer);
+  EndCutIntoSelection(file);
 }
+
+}  // namespace
+
+void SelectAll() { SelectWholeFile(CurrentLayerFile(), 0); }
 
 void DeselectPicked() {
   WaitMouseRelease();
@@ -701,8 +750,10 @@ void SelectInteractive(const std::string& fileName, uint8_t flags) {
   ClearKeyQueue();
   for (;;) {
     PollInput();
+    // F1 takes all of the file the pick reads, never another one (the
+    // current layer, while a module picks from its free contours).
     if (InputKey == kKeyF1 && ExtendedKey == 1) {
-      SelectAll();
+      SelectWholeFile(fileName, flags);
       return;
     }
     if (MouseButtonState != kButtonNone) break;

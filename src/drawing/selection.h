@@ -81,6 +81,8 @@ void KeepSelectionMarkCurrent();
 // command may make another layer current for a while; the selection still
 // belongs where it was made, or where the layer list handed it.
 int16_t SelectionHomeLayer();
+// The file of that layer; the current layer's when the mark names none.
+std::string SelectionHomeFile();
 // The layer list made `layer` current with the selection kept: the
 // selection now belongs there, after a close as after a kill.
 void HandSelectionToLayer(int16_t layer);
@@ -142,6 +144,33 @@ void ReturnSelectionTo(const std::string& fileName);
 // were.
 [[nodiscard]] bool AppendSelectionCopy(const std::string& target,
                                        const std::function<bool()>& append);
+// A command's end once its kept copy has put the file it picked from back
+// as it was: the selection, whose records stand there again, is dropped.
+// Records marked as the user's stand nowhere else and go back to the layer
+// their mark names instead (they stay selected, text 8 shown, when they
+// cannot).
+void DropSelectionPutBack();
+// What a module's own exit does with the selection (a paste made inside the
+// module is the module's, not the user's), for the time the module runs: a
+// close inside the module does the same with a selection that holds
+// nothing of the user's (EndModuleSelection), before the session's end
+// gives the selection back. The module's exit calls Run.
+class TModuleSelectionEnd {
+ public:
+  // `end` false: the selection stayed (text 8 shown).
+  explicit TModuleSelectionEnd(bool (*end)());
+  ~TModuleSelectionEnd();
+  TModuleSelectionEnd(const TModuleSelectionEnd&) = delete;
+  TModuleSelectionEnd& operator=(const TModuleSelectionEnd&) = delete;
+  [[nodiscard]] bool Run() const { return end_(); }
+
+ private:
+  bool (*end_)();
+  bool (*outer_)();
+};
+// The session's end inside a module: the running module's exit over a
+// selection that holds nothing of the user's.
+void EndModuleSelection();
 // ReturnSelectionTo the current layer file and a fresh layer count; true
 // when the selection went back whole or there was none, false when it
 // stayed selected (text 8 shown): the caller then leaves the selection file

@@ -73,6 +73,12 @@ bool InProjectFolder(const std::string& name) {
 
 bool ProjectFolderHasFiles() { return !ProjectFolderNames().empty(); }
 
+// The drawing is the project's: its name is a drawing file in the project
+// folder.
+bool IsProjectsDrawing(const std::string& name) {
+  return UpperExt(name) == ".SLD" && InProjectFolder(name);
+}
+
 void DeleteProjectFiles() {
   std::error_code ec;
   for (const std::string& name : ProjectFolderNames()) fs::remove(ProjectFolderPath() + name, ec);
@@ -276,8 +282,7 @@ void OpenProjectDrawing(const std::string& fileName) {
 bool SaveProjectDrawing() {
   if (!DrawingHasContent()) return true;
   const std::string name = CurrentDrawingName();
-  if (!(UpperExt(name) == ".SLD" && InProjectFolder(name)))
-    SetCurrentDrawingName(ProjectFolderPath() + kProjectDrawingName);
+  if (!IsProjectsDrawing(name)) SetCurrentDrawingName(ProjectFolderPath() + kProjectDrawingName);
   if (SaveDrawing(0)) return true;
   // The drawing keeps the name of the file that holds it.
   SetCurrentDrawingName(name);
@@ -286,10 +291,10 @@ bool SaveProjectDrawing() {
 
 namespace {
 
-// The project drawing saved and the project folder packed into a .PRO;
-// false when either was wanted and did not happen.
-bool PackProject() {
-  if (!SaveProjectDrawing()) return false;
+// The project drawing saved (`withDrawing`) and the project folder packed
+// into a .PRO; false when either was wanted and did not happen.
+bool PackProject(bool withDrawing) {
+  if (withDrawing && !SaveProjectDrawing()) return false;
   if (!ProjectFolderHasFiles()) return true;
   WriteStatusLine(0, CurrentNotes()[0], kStatusWhite, kStatusBlack);
   WriteStatusLine(1, GetText(9895, -39) + ": " + GetText(606, -39), kStatusWhite, kStatusBlack);
@@ -324,28 +329,30 @@ bool PackProject() {
   return packed;
 }
 
-// Before a project replaces the work files: the user's selection home, the
-// relief asked about when it `clears` them (the project's drawing is saved
-// with it), the drawing
-// saved, and the project question answered; false when any of them stops
-// the command.
+// Before a project replaces the work files: the user's selection home and,
+// when it `clears` them, the route's question. The project's own drawing
+// is saved in place and asked about with the project, the relief alone
+// first; any other drawing is asked about under its own name and never
+// moved into the project folder, which the project question's Yes packs
+// as it stands. False when any of them stops the command.
 bool ReadyToReplaceProject(bool withPanel, bool clears) {
-  if (clears ? !GoesOn(ReadyToClearDrawing(TClearQuestion::kProject, true)) : !TakeSelectionHome())
-    return false;
-  if (!SaveProjectDrawing()) return false;
+  const bool own = IsProjectsDrawing(CurrentDrawingName());
+  const TClearQuestion question = own ? TClearQuestion::kProject : TClearQuestion::kNotProjects;
+  if (clears ? !GoesOn(ReadyToClearDrawing(question, true)) : !TakeSelectionHome()) return false;
+  if (own && !SaveProjectDrawing()) return false;
   if (!ProjectFolderHasFiles()) return true;
   if (withPanel) OpenProjectFolderPanel();
   const int16_t answer = AskProjectReplace();
   if (withPanel) CloseProjectFolderPanel();
   // A close, Escape or Cancel keeps the project; so does a wanted archive
   // that was not written.
-  if (answer == 1) return PackProject();
+  if (answer == 1) return PackProject(false);
   return answer == 2;
 }
 
 }  // namespace
 
-void SaveProjectArchive() { (void)PackProject(); }
+void SaveProjectArchive() { (void)PackProject(true); }
 
 void OpenProject() {
   if (!ReadyToReplaceProject(false, true)) return;

@@ -659,6 +659,9 @@ void EndSession() {
     // A selection a command changed unrecorded and left unmarked goes back
     // as it was before the command; one the session holds as the user's is
     // the user's as it stands.
+    // A close inside a module ends the module's selection (a paste made
+    // there) as the module's exit does.
+    EndModuleSelection();
     if (!SelectionHoldsUserRecords()) (void)PutBackKeptSelection();
     // Whatever module parked the selection (the mark says so), it comes
     // back before the question, so that a save writes it and a clearing
@@ -668,13 +671,7 @@ void EndSession() {
     const bool takenBack = !parked || TakeBackParkedSelection();
     // To the layer the selection belongs to, not one a command interrupted
     // by the close had made current for its output.
-    std::string layer;
-    const int16_t home = SelectionHomeLayer();
-    if (home >= 0)
-      LayerFileName(home, layer);
-    else
-      CurrentLayerFileName(layer);
-    const bool givenBack = takenBack && GiveSelectionBack(layer, kCopyDraw);
+    const bool givenBack = takenBack && GiveSelectionBack(SelectionHomeFile(), kCopyDraw);
 
     uint8_t display[122];
     ReadSection(3, display, sizeof display);

@@ -1,8 +1,9 @@
 // A paste inside a module, as a user does it in the real program: the
 // drawing's layer 0 copied in 2D, then pasted in the relief module and used
-// there, or pasted in the font editor. The pasted records still stand in
-// the clipboard, so the module's commands may drop them and leaving the
-// module leaves the drawing as it was.
+// there, or pasted in the font editor, the stamp, raster or scanner module.
+// The pasted records still stand in the clipboard, so the module's commands
+// may drop them, and leaving the module, by its Back or by the window's
+// close box, leaves the drawing as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -88,6 +89,69 @@ TEST(ModulePasteRun, APasteInTheFontEditorLeavesTheLayersWhenItIsLeft) {
                              "close\n" + Idle(20);
   ASSERT_EQ(run.Run(script, "1280x800"), 0);
   ExpectLayersAsBefore(run);
+}
+
+// The modules whose exit drops a paste made in them, at 1280 x 800: the
+// entry in the Modules menu and the module's "Back".
+struct TModuleWay {
+  const char* tag;
+  const char* entry;
+  const char* back;
+};
+constexpr TModuleWay kStamp{"stamp", "245 62", "1140 415"};
+constexpr TModuleWay kRaster{"raster", "245 79", "1140 381"};
+constexpr TModuleWay kScanner{"scanner", "245 96", "1140 500"};
+
+// Layer 0 copied; the module entered and the copy pasted there.
+std::string PastedIn(const TModuleWay& m) {
+  return CopiedLayer0() + Click("215 10", 20) + testing::Settled(m.entry) + Idle(20) +
+         "key Ctrl+V\n" + Idle(20);
+}
+
+// The window's close box right after the paste ends the module's paste as
+// its Back does: the drawing as it was, at the close and after a second
+// start.
+void ExpectPasteDroppedAtCloseAsAtBack(const TModuleWay& m) {
+  {
+    testing::ScriptedRun run(std::string("module-paste-close-") + m.tag);
+    WriteDrawing(run);
+    ASSERT_EQ(run.Run(PastedIn(m) + "close\n" + Idle(20), "1280x800"), 0);
+    ExpectLayersAsBefore(run);
+    ASSERT_EQ(run.Run(testing::Started() + "close\n" + Idle(20), "1280x800"), 0);
+    ExpectLayersAsBefore(run);
+  }
+  testing::ScriptedRun run(std::string("module-paste-back-") + m.tag);
+  WriteDrawing(run);
+  ASSERT_EQ(run.Run(PastedIn(m) + testing::Settled(m.back) + Idle(20) + "close\n" + Idle(20),
+                    "1280x800"),
+            0);
+  ExpectLayersAsBefore(run);
+}
+
+TEST(ModulePasteRun, APasteInTheStampModuleGoesAtACloseAsAtItsBack) {
+  ExpectPasteDroppedAtCloseAsAtBack(kStamp);
+}
+
+TEST(ModulePasteRun, APasteInTheRasterModuleGoesAtACloseAsAtItsBack) {
+  ExpectPasteDroppedAtCloseAsAtBack(kRaster);
+}
+
+TEST(ModulePasteRun, APasteInTheScannerModeGoesAtACloseAsAtItsBack) {
+  ExpectPasteDroppedAtCloseAsAtBack(kScanner);
+}
+
+// In 2D a paste is the user's: the close gives it to layer 0 behind the
+// records it was copied from.
+TEST(ModulePasteRun, APasteIn2DIsKeptAtAClose) {
+  testing::ScriptedRun run("module-paste-2d");
+  WriteDrawing(run);
+  ASSERT_EQ(run.Run(CopiedLayer0() + "key Esc\n" + Idle(10) + "key Ctrl+V\n" + Idle(20) +
+                        "close\n" + Idle(20),
+                    "1280x800"),
+            0);
+  EXPECT_EQ(ReadWholeFile(run.home / "Layer0.TMP"),
+            testing::RecordBytes(testing::Joined({Layer0(), Layer0()})));
+  EXPECT_EQ(fs::file_size(run.home / "VekAR1.TMP"), 0u);
 }
 
 }  // namespace ZARN_UNITY_ID

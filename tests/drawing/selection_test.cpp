@@ -762,6 +762,67 @@ TEST_F(InteractiveSelectionTest, DragFramesStrictly) {
   EXPECT_EQ(Layer(), kLine);
 }
 
+// F1 at a pick takes all of the file the pick reads, as picks from it
+// would: the free contours a module picks from stay the module's
+// (unmarked), a copy leaves them where they are, and the current layer is
+// never touched; from the layer it is Select all, marked as the user's.
+TEST_F(InteractiveSelectionTest, F1TakesAllOfTheFileThePickReads) {
+  struct Case {
+    const char* what;
+    bool fromLayer;
+    uint8_t flags;
+    std::string layer, intermediate;  // after F1
+    bool marked;
+  };
+  const Case cases[] = {
+      {"free contours", false, kSelectKeep | kSelectNoUndo, kTriangle, "", false},
+      {"free contours copied", false, kSelectCopy | kSelectNoUndo, kTriangle, kSquare + kLine,
+       false},
+      {"the layer", true, 0, "", kSquare + kLine, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SelectionActive = 0;
+    WriteFile(kSelectionFileName, "");
+    SetLayer(kTriangle);
+    WriteFile(kIntermediateFile, kSquare + kLine);
+    const std::string file = c.fromLayer ? CurrentLayerPath() : WorkFolder + kIntermediateFile;
+    Run(testing::KeyStrokeOf("F1"), [&] { SelectInteractive(file, c.flags); });
+    EXPECT_EQ(SelectionActive, 1);
+    EXPECT_EQ(Selection(), c.fromLayer ? kTriangle : kSquare + kLine);
+    EXPECT_EQ(Layer(), c.layer);
+    EXPECT_EQ(ReadFile(kIntermediateFile), c.intermediate);
+    EXPECT_EQ(SelectionHoldsUserRecords(), c.marked);
+    EXPECT_EQ(SelectionMarkedOnDisk(), c.marked);
+    DropSelection();
+  }
+}
+
+// A command's end once its kept copy stands again: a selection of program
+// records goes; the user's records go back to the layer their mark names,
+// not to the current one.
+TEST_F(SelectionTest, DropSelectionPutBackGivesTheUsersRecordsHome) {
+  SetLayer(kSquare);
+  SelectAll();  // layer 1's square, marked as the user's
+  ASSERT_TRUE(SelectionHoldsUserRecords());
+  CurrentLayer = 2;
+  DropSelectionPutBack();
+  EXPECT_EQ(ReadFile(LayerFileNameBare(1)), kSquare);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(2)), "");
+  EXPECT_EQ(Selection(), "");
+  EXPECT_EQ(SelectionActive, 0);
+  EXPECT_FALSE(SelectionMarkedOnDisk());
+
+  // Records the command took from a file it has put back.
+  WriteFile(kSelectionFileName, kLine);
+  SelectionActive = 1;
+  DropSelectionPutBack();
+  EXPECT_EQ(Selection(), "");
+  EXPECT_EQ(SelectionActive, 0);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(1)), kSquare);
+  EXPECT_EQ(ReadFile(LayerFileNameBare(2)), "");
+}
+
 TEST_F(InteractiveSelectionTest, DeselectPickedReturnsOnlyWhatIsPicked) {
   SetLayer(kTriangle);
   WriteFile(kSelectionFileName, kSquare + kLine);

@@ -88,13 +88,14 @@ class ScriptedRun {
   // when it was killed so; false when it ended on its own first or `ready`
   // did not hold within `patience`.
   bool RunKilledWhen(const std::string& script, const std::function<bool()>& ready,
-                     std::chrono::seconds patience = std::chrono::seconds(300)) const {
-    return KillWhen(Start(script), ready, patience);
+                     std::chrono::seconds patience = std::chrono::seconds(300),
+                     const std::string& size = "800x600") const {
+    return KillWhen(Start(script, size), ready, patience);
   }
   // The same in steps, for a test that acts on the running program before
   // the kill: the program started on the script (not waited for) ...
-  TStartedProgram Start(const std::string& script) const {
-    return StartProgram(Arguments(script, "800x600", {}), Scratch(), true);
+  TStartedProgram Start(const std::string& script, const std::string& size = "800x600") const {
+    return StartProgram(Arguments(script, size, {}), Scratch(), true);
   }
   // ... whether `ready` comes to hold while it runs (asked between short
   // waits; false when it ended first or `patience` ran out) ...

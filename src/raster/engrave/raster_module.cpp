@@ -227,13 +227,22 @@ TRasterEntryState BeginRasterModule(bool fullLoop, TRasterLoopState& state) {
   return entry;
 }
 
+namespace {
+
+// The gathered paths were a copy of the toolpath layers, a paste one of the
+// clipboard; every way in gave the user's selection back first.
+bool DropModuleSelection() {
+  DropSelection();
+  return true;
+}
+
+}  // namespace
+
 void LeaveRasterModule(const TRasterEntryState& entry) {
   RestoreReliefViewMode(entry.ReliefViewMode);
   RestorePaletteCode(entry.PaletteCode);
   ApplyStoredPalette();
-  // The gathered paths were a copy of the toolpath layers; every way in
-  // gave the user's selection back first.
-  DropSelection();
+  (void)DropModuleSelection();
   ViewType = kDrawingView;
   ModuleMode = 0;
 }
@@ -637,6 +646,8 @@ void RasterModuleLoop() {
   TDispatchRoutines& r = DispatchRoutines();
   TRasterLoopState state;
   const TRasterEntryState entry = BeginRasterModule(true, state);
+  // A close in the module ends its selection as LeaveRasterModule does.
+  const TModuleSelectionEnd selectionEnd(DropModuleSelection);
   do {
     // Whatever a command left held aside is its result once it has ended.
     const THoldsOfCommand holds;

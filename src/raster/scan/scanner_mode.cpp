@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "drawing/selection.h"
 #include "foundation/checked_files.h"
 #include "foundation/clipboard_transfer.h"
 #include "foundation/element_file_utils.h"
@@ -491,6 +492,10 @@ void ScannerMode(int16_t menuPage) {
   LoadScanGeometry();
   ShowWholeScan();
   ShowScanInfo();
+  // A paste made in the mode is its own, as in the other modules: its
+  // records go at the end, by Back or by a close; the user's stay (text 8
+  // shown when they cannot go back).
+  const TModuleSelectionEnd selectionEnd(DiscardSelection);
   do {
     // Whatever a command left held aside is its result once it has ended.
     const THoldsOfCommand holds;
@@ -501,6 +506,7 @@ void ScannerMode(int16_t menuPage) {
     r.ReportPendingError();
     WaitMouseRelease();
   } while (uint16_t(CommandCode) < kLeaveCode);
+  (void)selectionEnd.Run();
   ReadoutOverride = nullptr;
   ModuleMode = 0;
 }

@@ -217,7 +217,6 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
     ConstructionFrameRoutines().PickContours();
     if (!SelectionHoldsRecords()) {
       freeCopy.PutBack();
-      DropSelection();
       return;
     }
   }
@@ -277,17 +276,20 @@ void RunConstructionCommand(const TConstructionKind& kind, uint8_t newObject) {
         CopyComplete(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw, kOutlineColour)) {
       merge.Keep();
       freeCopy.Drop();
+      DropSelection();
     } else {
       if (stored) DropNewObjects(firstNew);
       merge.Undo();
       DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
+      // The picked contours stand in the free contours again; only they
+      // leave the selection.
       freeCopy.PutBack();
     }
     CheckReliefRange();
   } else {
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
+    DropSelection();
   }
-  DropSelection();
 }
 
 void RunRecomputeFrame(const TConstructionKind& kind, int32_t n) {

@@ -12,10 +12,14 @@ namespace zarn {
 namespace {
 
 // The kept copy comes back over the free contours; the selection held
-// contours taken from them.
-void PutBackFreeContours(const THeldFiles& held, bool) {
+// contours taken from them. Records marked as the user's go home instead:
+// in the session at once, at a start by the start's own give-back.
+void PutBackFreeContours(const THeldFiles& held, bool atStart) {
   if (FileExists(held.Aside)) RenameWorkFile(held.Aside, held.Home);
-  DropSelection();
+  if (!atStart)
+    DropSelectionPutBack();
+  else if (SelectionHomeLayer() < 0)
+    DropSelection();
 }
 
 [[maybe_unused]] const bool kFreeContoursPutBack =
@@ -43,9 +47,15 @@ void TFreeContoursCopy::Release() {
   held_ = false;
 }
 
-void TFreeContoursCopy::PutBack() {
+void TFreeContoursCopy::Restore() {
   RenameWorkFile(copy_, kIntermediateFile);
   Release();
+}
+
+void TFreeContoursCopy::PutBack() {
+  Restore();
+  // What the command took from the free contours stands there again.
+  DropSelectionPutBack();
 }
 
 void TFreeContoursCopy::Drop() {
@@ -59,7 +69,8 @@ bool TFreeContoursCopy::GiveBack(const std::string& source, const std::string& t
     Drop();
     return true;
   }
-  PutBack();
+  // The caller still reads the selection (the objects made from it).
+  Restore();
   return false;
 }
 

@@ -5,9 +5,9 @@
 //
 // The copy is held for a close request as well: until the taken contours
 // have found their place (Drop, GiveBack) or the copy has come back
-// (PutBack), the session's end brings the copy back and drops whatever the
-// selection holds, so the free contours end the session as before the
-// command.
+// (PutBack), the session's end brings the copy back and drops what the
+// selection took from them (records marked as the user's go back to their
+// layer), so the free contours end the session as before the command.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +25,21 @@ class TFreeContoursCopy {
   // copy. False (text 8 shown) when no whole copy could be made: the command
   // then ends before it takes anything.
   bool Keep();
-  // The free contours as they were kept; the copy is used up.
+  // The free contours as they were kept; the copy is used up. The
+  // selection, which held contours taken from them, is dropped; records in
+  // it marked as the user's go back to their layer instead.
   void PutBack();
   // The taken contours have found their place: the copy goes.
   void Drop();
   // Appends `source` to `target` (the free contours or a layer file). When
   // the append fails (its write error shown), the free contours as they
-  // were kept come back and the answer is false; otherwise the copy goes.
+  // were kept come back, the selection is left to the caller, and the
+  // answer is false; otherwise the copy goes.
   bool GiveBack(const std::string& source, const std::string& target, uint8_t flags,
                 int16_t colour);
 
  private:
+  void Restore();
   void Release();
 
   std::string copy_;

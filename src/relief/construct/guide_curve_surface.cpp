@@ -602,13 +602,17 @@ void GuideCurveSurfaceCommand(uint8_t newObject) {
                         freeCopy.GiveBack(kSelectionFile, ReliefDrawingLayerFile, kCopyDraw,
                                           kOutlineColour);
     if (accepted && !stored) DropNewObjects(firstNew);
-    if (!accepted || !outlineWhole) freeCopy.PutBack();
+    // A put-back leaves in the selection only what was the user's.
+    if (!accepted || !outlineWhole)
+      freeCopy.PutBack();
+    else
+      DropSelection();
     if (!stored) DrawElementFile(kIntermediateFile, 0, kFreeContourColour, 0);
     CheckReliefRange();
   } else {
     DrawElementFile(kSelectionFile, 0, kOutlineColour, 0);
+    DropSelection();
   }
-  DropSelection();
 }
 
 void GuideCurveSurfaceRecompute(int32_t n) {

@@ -936,7 +936,6 @@ void ReplaceObjectOutline(int32_t position) {
   auto giveBack = [&freeCopy] {
     DrawElementFile(kSelectionFile, 0, kFreeContourColour, 0);
     freeCopy.PutBack();
-    DropSelection();
   };
   WriteStatusLine(1, GetText(2305, -39), 274, 261);
   Beep();
@@ -944,7 +943,6 @@ void ReplaceObjectOutline(int32_t position) {
   RefreshStatusLine();
   if (SelectionActive == 0 || GetFileSizeQuiet(kSelectionFile) < int32_t(sizeof(TElementRec))) {
     freeCopy.PutBack();
-    DropSelection();
     return;
   }
   std::vector<TElementRec> records = ReadWholeElementFile(ReliefDrawingLayerFile);

@@ -236,7 +236,6 @@ void EllipsePointsCommand(uint8_t isNew) {
     ConstructionFrameRoutines().PickContours();
     if (GetFileSizeQuiet(kSelectionFile) < int32_t(kElementRecSize)) {
       freeCopy.PutBack();
-      DropSelection();
       return;
     }
     CreateEmptyFile(kBumpFile);

@@ -261,6 +261,9 @@ void StampModuleLoop(int16_t menuPage) {
   TBoxRec stampBox{};
   ShowStamp(stampBox);
   ShowStampStatistics();
+  // The module's own records in the selection file go; picks of the user's
+  // stay selected (text 8 shown) and are drawn as such after the module.
+  const TModuleSelectionEnd selectionEnd(DiscardSelection);
   do {
     // Whatever a command left held aside is its result once it has ended.
     const THoldsOfCommand holds;
@@ -274,9 +277,7 @@ void StampModuleLoop(int16_t menuPage) {
     ShowToolpathLayerIndicator();
   } while (CommandCode != kLeaveStampCode);
   DeleteFileIfExists(kStampDrawingFile);
-  // The module's own records in the selection file go; picks of the user's
-  // stay selected (text 8 shown) and are drawn as such after the module.
-  if (!DiscardSelection()) r.RequestRedraw(2);
+  if (!selectionEnd.Run()) r.RequestRedraw(2);
   ViewType = previousView;
   ToolpathLayersPresent = ToolpathsPresent() ? 1 : 0;
   ModuleMode = 0;
