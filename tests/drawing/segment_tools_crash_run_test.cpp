@@ -29,11 +29,12 @@ const Records kSquare = testing::Square(20, 20, 50, 50);
 
 // Nodes, "Segment tools", "Contour from segments"; the bottom, right and
 // top edges of the square clicked, the right button (pressed, held, let go)
-// ends the picking.
+// ends the picking; the chaining's warning that the contour is not closed
+// answered.
 const std::string kContourFromThreeEdges =
     Click("105 10", 5) + Click("150 436", 20) + Click("240 484", 20) + Click("224 491", 10) +
     Click("303 412", 10) + Click("224 333", 10) + "press 400 200 right\n" + Idle(3) +
-    "release 400 200 right\n" + Idle(40);
+    "release 400 200 right\n" + Idle(20) + "key Enter\n" + Idle(40);
 
 // The new contour: the three edges chained, from one open end to the other.
 void ExpectTheThreeEdges(const Records& contour) {
@@ -49,7 +50,7 @@ void ExpectTheThreeEdges(const Records& contour) {
 class SegmentToolsCrashRun : public ::testing::Test {
  protected:
   // `stopsFirst`: the stops count from the command on, else from the close
-  // that follows it.
+  // that follows it (once the command has waited for input, done).
   void Row(bool stopsFirst) {
     testing::CrashPointRun run(stopsFirst ? "segments-crash-command" : "segments-crash-selected");
     const auto lay = run.AfterFirstStart([](const fs::path& home) {
@@ -57,7 +58,7 @@ class SegmentToolsCrashRun : public ::testing::Test {
       testing::PutRecords((home / "VekAR1.TMP").string(), {});
     });
     const std::string script = testing::ToTheMainScreen() + (stopsFirst ? "stops\n" : "") +
-                               kContourFromThreeEdges + (stopsFirst ? "" : "stops\n") +
+                               kContourFromThreeEdges + (stopsFirst ? "" : "settle\nstops\n") +
                                "close\n" + Idle(20);
     const std::string restart = testing::RestartAnswered();
     run.RunWhole(lay, script, restart);
@@ -78,7 +79,10 @@ class SegmentToolsCrashRun : public ::testing::Test {
           EXPECT_TRUE(now == after || (stopsFirst && now == before))
               << (point.stopped ? "" : "(ran to its end) ") << now.size() << " contours of "
               << found.size() << " records";
-        });
+        },
+        // The calls on the layer, the selection and its mark; not the undo
+        // store's or the chaining's.
+        testing::NamingAnyOf({"Layer0.TMP", "VekAR1.TMP", "VekAR1M.TMP", "VekAR1K.TMP"}));
     EXPECT_GT(calls, 0u);
     EXPECT_LE(calls, 100u);
   }

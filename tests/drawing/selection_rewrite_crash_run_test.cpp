@@ -56,7 +56,8 @@ void ExpectClosed(const Records& records) {
 void ExpectTheSelectionAsBeforeOrAsTheResult(testing::CrashPointRun& run,
                                              const testing::CrashPointRun::TLay& lay,
                                              const Records& drawing, const std::string& command,
-                                             const std::function<void(const Records&)>& result) {
+                                             const std::function<void(const Records&)>& result,
+                                             const std::function<bool(const std::string&)>& stopAt = {}) {
   const std::string script = testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(20) + "stops\n" +
                              command + "close\n" + Idle(20);
   const std::string restart = testing::RestartAnswered();
@@ -83,7 +84,8 @@ void ExpectTheSelectionAsBeforeOrAsTheResult(testing::CrashPointRun& run,
             << whole.size() << " records)";
         testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (contours == after) resultSeen = true;
-      });
+      },
+      stopAt);
   EXPECT_LE(calls, 150u);
   EXPECT_TRUE(resultSeen);
 }
@@ -118,7 +120,10 @@ TEST(SelectionRewriteCrashRun, StrokesToOutlinesGivesTheStrokesOrTheirOutlines) 
                                     FromSegment(r.X, r.Y, 10, 30, 40, 30));
           EXPECT_NEAR(d, 1.0, 0.02) << "(" << testing::V(r.X) << ", " << testing::V(r.Y) << ")";
         }
-      });
+      },
+      // The calls on the layer, the selection and its mark; not the outline's
+      // work files.
+      testing::NamingAnyOf({"Layer0.TMP", "VekAR1.TMP", "VekAR1M.TMP", "VekAR1K.TMP"}));
 }
 
 // The square (10, 10)-(20, 20), counter-clockwise.
