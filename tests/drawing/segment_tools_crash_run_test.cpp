@@ -70,6 +70,10 @@ class SegmentToolsCrashRun : public ::testing::Test {
     ASSERT_FALSE(HasFailure()) << "the command's result is not as it should be";
     const std::vector<std::string> before = testing::SortedContourBytes(kSquare);
     const std::vector<std::string> after = testing::SortedContourBytes(whole);
+    // The calls on the layer, the selection and the records that describe
+    // them (a temporary beside each counts); not the undo store's or the
+    // chaining's.
+    run.StopOnlyAt(testing::WithStartRecords({"Layer0.TMP*", "VekAR1.TMP*"}));
     const uint64_t calls = run.ForEveryCall(
         lay, script, restart, [&](const testing::TCrashPoint& point, const fs::path& home) {
           EXPECT_TRUE(testing::HoldsWholeRecords(home / "Layer0.TMP"));
@@ -79,10 +83,7 @@ class SegmentToolsCrashRun : public ::testing::Test {
           EXPECT_TRUE(now == after || (stopsFirst && now == before))
               << (point.stopped ? "" : "(ran to its end) ") << now.size() << " contours of "
               << found.size() << " records";
-        },
-        // The calls on the layer, the selection and its mark; not the undo
-        // store's or the chaining's.
-        testing::NamingAnyOf({"Layer0.TMP", "VekAR1.TMP", "VekAR1M.TMP", "VekAR1K.TMP"}));
+        });
     EXPECT_GT(calls, 0u);
     EXPECT_LE(calls, 100u);
   }

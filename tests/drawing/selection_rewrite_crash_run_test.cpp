@@ -57,7 +57,7 @@ void ExpectTheSelectionAsBeforeOrAsTheResult(testing::CrashPointRun& run,
                                              const testing::CrashPointRun::TLay& lay,
                                              const Records& drawing, const std::string& command,
                                              const std::function<void(const Records&)>& result,
-                                             const std::function<bool(const std::string&)>& stopAt = {}) {
+                                             const std::vector<std::string>& stopOnlyAt = {}) {
   const std::string script = testing::ToTheMainScreen() + "key Ctrl+A\n" + Idle(20) + "stops\n" +
                              command + "close\n" + Idle(20);
   const std::string restart = testing::RestartAnswered();
@@ -71,6 +71,7 @@ void ExpectTheSelectionAsBeforeOrAsTheResult(testing::CrashPointRun& run,
   result(whole);
   ASSERT_FALSE(::testing::Test::HasFailure()) << "the command's result is not as it should be";
   bool resultSeen = false;
+  if (!stopOnlyAt.empty()) run.StopOnlyAt(stopOnlyAt);
   const uint64_t calls = run.ForEveryCall(
       lay, script, restart, [&](const testing::TCrashPoint& point, const fs::path& home) {
         EXPECT_TRUE(testing::HoldsWholeRecords(home / "Layer0.TMP"));
@@ -84,8 +85,7 @@ void ExpectTheSelectionAsBeforeOrAsTheResult(testing::CrashPointRun& run,
             << whole.size() << " records)";
         testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (contours == after) resultSeen = true;
-      },
-      stopAt);
+      });
   EXPECT_LE(calls, 150u);
   EXPECT_TRUE(resultSeen);
 }
@@ -121,9 +121,9 @@ TEST(SelectionRewriteCrashRun, StrokesToOutlinesGivesTheStrokesOrTheirOutlines) 
           EXPECT_NEAR(d, 1.0, 0.02) << "(" << testing::V(r.X) << ", " << testing::V(r.Y) << ")";
         }
       },
-      // The calls on the layer, the selection and its mark; not the outline's
-      // work files.
-      testing::NamingAnyOf({"Layer0.TMP", "VekAR1.TMP", "VekAR1M.TMP", "VekAR1K.TMP"}));
+      // The calls on the layer, the selection and the records that describe
+      // them (a temporary beside each counts); not the outline's work files.
+      testing::WithStartRecords({"Layer0.TMP*", "VekAR1.TMP*"}));
 }
 
 // The square (10, 10)-(20, 20), counter-clockwise.
