@@ -13,9 +13,11 @@ namespace {
 
 // The kept copy comes back over the free contours; the selection held
 // contours taken from them.
-void PutBackFreeContours(const THeldFiles& held, bool) {
+bool PutBackFreeContours(const THeldFiles& held, bool) {
   if (FileExists(held.Aside)) RenameWorkFile(held.Aside, held.Home);
+  if (FileExists(held.Aside)) return false;
   DropSelection();
+  return true;
 }
 
 [[maybe_unused]] const bool kFreeContoursPutBack =
