@@ -132,11 +132,13 @@ bool MarkAsUsers(const std::string& file, int16_t layer) {
 
 // What the park mark says, made the state of the selection file: the
 // user's parked selection replaces the module's picks (a rename, which
-// needs no room on the disk), marked as the user's in its layer before the
-// rename, and the intermediate is left empty. True when the selection file
-// holds the user's parked selection now; `marked` when its mark is written.
-// Without room for that mark the park mark stays, in the phase that reads
-// the selection file as the whole one.
+// needs no room on the disk), marked as the user's in its layer and the
+// mark's phase made "taking back" before the rename; the intermediate is
+// emptied before the park mark goes, so that an end between any two steps
+// finds the parked records either still parked or the marked selection.
+// True when the selection file holds the user's parked selection now;
+// `marked` when its mark is written. Without room for that mark nothing is
+// renamed: the selection stays parked for a later start (text 8 shown).
 bool SettleParkedSelection(bool& marked) {
   marked = false;
   const ParkPhase phase = ReadPhase();
@@ -147,115 +149,35 @@ bool SettleParkedSelection(bool& marked) {
   const std::string intermediate = Work(kIntermediateFile);
   const std::string selection = SelectionFilePath();
   const int16_t layer = ReadParkLayer();
-  if (IntermediateIsTheUsers(phase)) {
-    if (RecordsIn(intermediate) <= 0) {
+  if (IntermediateIsTheUsers(phase) && RecordsIn(intermediate) > 0) {
+    if (!MarkAsUsers(intermediate, layer) || !WritePhase(kTakingBack)) {
+      // The module's picks go; the parked records wait under the mark.
       DropSelection();
-      CreateEmptyFile(intermediate);
-      RemoveMark();
+      ShowError(kTextWriteError);
       return false;
     }
-    marked = MarkAsUsers(intermediate, layer);
     RenameWorkFile(intermediate, selection);
     // A rename that failed has been shown; the parked records keep their
     // mark for the next start, and the module's picks go no further.
     if (FileExists(intermediate) && RecordsIn(intermediate) > 0) {
       DropSelection();
-      marked = false;
       return false;
     }
-    if (!marked) {
-      (void)WritePhase(kTakingBack);
-      return true;
-    }
-  } else if (RecordsIn(selection) > 0) {
+    marked = true;
+  } else if (RecordsIn(selection) > 0 && (phase != kParked || SelectionMarkedOnDisk())) {
     // The selection file is the whole one and the intermediate at most a
-    // copy of it.
-    marked = MarkAsUsers(selection, layer);
+    // copy of it; under "parked" with nothing parked only a selection its
+    // mark shows the user's is (a module's own picks are not).
+    marked = phase == kParked || MarkAsUsers(selection, layer);
     if (!marked) return true;
   } else {
+    if (phase == kParked) DropSelection();
     CreateEmptyFile(intermediate);
     RemoveMark();
     return false;
   }
   CreateEmptyFile(intermediate);
   RemoveMark();
-  return true;
-}
-
-// Whether the file's bytes from `from` on begin the selection file: the
-// piece an append of the selection left before it was cut short or dropped.
-bool HoldsSelectionPiece(const std::string& target, int64_t from) {
-  const int64_t size = FileExists(target) ? GetFileSize(target) : 0;
-  if (size <= from) return false;
-  std::ifstream tail(target, std::ios::binary), head(SelectionFilePath(), std::ios::binary);
-  tail.seekg(from);
-  std::vector<char> a(1 << 16), b(1 << 16);
-  for (int64_t left = size - from; left > 0;) {
-    const std::streamsize want = std::streamsize(std::min<int64_t>(left, int64_t(a.size())));
-    tail.read(a.data(), want);
-    head.read(b.data(), want);
-    if (tail.gcount() != want || head.gcount() != want ||
-        !std::equal(a.begin(), a.begin() + want, b.begin()))
-      return false;
-    left -= want;
-  }
-  return true;
-}
-
-// How much of a replacement's result its target holds behind the recorded
-// size: all of it (the selection lives on in it), a piece an end cut short,
-// or nothing, or the step is no replacement.
-enum class Replaced { None, Whole, Torn };
-
-Replaced ReplacementFound(const TSelectionMark& mark) {
-  if (mark.AppendTarget.empty() || mark.Replacement.Size <= 0) return Replaced::None;
-  const int64_t size = FileExists(mark.AppendTarget) ? GetFileSize(mark.AppendTarget) : 0;
-  const int64_t piece = size - mark.AppendFrom;
-  TBytesStamp found;
-  if (piece == mark.Replacement.Size &&
-      StampBytesAt(mark.AppendTarget, mark.AppendFrom, piece, found) && found == mark.Replacement)
-    return Replaced::Whole;
-  // An append only ever stops short; a longer file grew by other records.
-  return piece > 0 && piece < mark.Replacement.Size ? Replaced::Torn : Replaced::None;
-}
-
-// The user's selection as its mark leaves it after an end at any instant:
-// a cut the end came before taken back, a torn append cut off its target
-// (a replacement that stands whole drops the selection instead),
-// bytes behind the marked ones dropped. False when the selection file
-// holds nothing of the user's; `layer` is the one it belongs to.
-bool SettleMarkedSelection(int16_t& layer) {
-  TSelectionMark mark;
-  if (!ReadSelectionMark(mark) || !SelectionMatchesMark(mark)) return false;
-  const Replaced replaced = ReplacementFound(mark);
-  // The replacement stands whole: the selection is the command's leftover.
-  if (replaced == Replaced::Whole) return false;
-  const std::string selection = SelectionFilePath();
-  TBytesStamp found;
-  TBytesStamp users = mark.Rewritten.Size > 0 &&
-                              StampLeadingBytes(selection, mark.Rewritten.Size, found) &&
-                              found == mark.Rewritten
-                          ? mark.Rewritten
-                          : mark.Selection;
-  if (!mark.CutSource.empty() && FileExists(mark.CutSource) &&
-      GetFileSize(mark.CutSource) == mark.CutBefore && mark.CutBefore != mark.CutAfter) {
-    // The source is whole: what was appended is a copy.
-    users = mark.Prior.Size > 0 && StampLeadingBytes(selection, mark.Prior.Size, found) &&
-                    found == mark.Prior
-                ? mark.Prior
-                : TBytesStamp{};
-  }
-  if (users.Size <= 0) return false;
-  TruncateBytes(selection, users.Size);
-  if (replaced == Replaced::Torn ||
-      (!mark.AppendTarget.empty() && mark.Replacement.Size <= 0 &&
-       HoldsSelectionPiece(mark.AppendTarget, mark.AppendFrom)))
-    TruncateBytes(mark.AppendTarget, mark.AppendFrom);
-  layer = mark.Layer <= HighestLayer ? mark.Layer : CurrentLayer;
-  TSelectionMark settled;
-  settled.Selection = users;
-  settled.Layer = layer;
-  (void)WriteSelectionMark(settled);
   return true;
 }
 

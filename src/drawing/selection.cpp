@@ -169,18 +169,55 @@ std::string SelectionFilePath() { return WorkFolder + kSelectionFileName; }
 
 namespace {
 
+// The number of a drawing layer's file ("Layer" n ".TMP"); -1 for any
+// other name.
+int16_t LayerOfFile(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  constexpr std::string_view head = "Layer", tail = ".TMP";
+  if (name.size() <= head.size() + tail.size() || name.compare(0, head.size(), head) != 0 ||
+      name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+    return -1;
+  int layer = 0;
+  for (size_t i = head.size(); i < name.size() - tail.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9' || layer > kLayerTableSize) return -1;
+    layer = layer * 10 + (name[i] - '0');
+  }
+  return layer <= HighestLayer && layer < kLayerTableSize ? int16_t(layer) : int16_t(-1);
+}
+
 // At a close there is no one left to tell, nor at the next start. The
 // parked selection goes back over the working one only once that stands
-// elsewhere too: behind the parked one, or else in the current layer (at
-// the start: the layer current at the parking). Otherwise the parked one
-// goes to the layer, and when neither fits both stay where they are.
-void PutBackParkedSelection(const THeldFiles& held, bool atStart) {
-  PutParkedSelectionBack(held.Aside, (held.Value & 1) != 0, (held.Value & 2) != 0,
-                         atStart ? held.Extra : CurrentLayerFile());
+// elsewhere too: behind the parked one, or else (at a close) in the current
+// layer. Its records belong to the layer the record names.
+bool PutBackParkedSelection(const THeldFiles& held, bool atStart) {
+  return PutParkedSelectionBack(held.Aside, held.Value, LayerOfFile(held.Extra), atStart);
 }
 
 // The selection held a copy of records that stayed where they were.
-void DropHeldSelection(const THeldFiles&, bool) { DropSelection(); }
+bool DropHeldSelection(const THeldFiles&, bool) {
+  DropSelection();
+  return true;
+}
+
+// The hold's value: the working selection is kept (joins the parked one),
+// the parked one is the user's.
+constexpr int32_t kKeepWorking = 1, kParkedUsers = 2;
+
+// The working selection joined behind the parked file
+// `aside`: the whole joined file written beside it and renamed over it, its
+// hold re-recorded on the way, so that a start puts back the joined file as
+// the user's with nothing more to join, or the parked one as it was. False
+// (nothing changed) when it could not be written.
+bool JoinParked(const std::string& aside, int32_t value) {
+  const std::string beside = aside + ".ADD";
+  if (CopyComplete(aside, beside, kCopyOverwrite, 0) &&
+      CopyComplete(SelectionFilePath(), beside, 0, 0) &&
+      RenameOverHeldAside(beside, aside, (value & ~kKeepWorking) | kParkedUsers))
+    return true;
+  DeleteFileIfExists(beside);
+  return false;
+}
 
 [[maybe_unused]] const bool kSelectionPutBacks =
     (SetPutBackRoutine(TPutBack::ParkedSelection, PutBackParkedSelection),
@@ -203,22 +240,35 @@ bool ParkSelection(const std::string& aside, bool keepWorking) {
   return true;
 }
 
-void PutParkedSelectionBack(const std::string& aside, bool keepWorking, bool users,
-                            const std::string& layer) {
+bool PutParkedSelectionBack(const std::string& aside, int32_t value, int16_t layer,
+                            bool atStart) {
   const std::string home = SelectionFilePath();
-  if (keepWorking && !CopyComplete(home, aside, 0, 0) && !CopyComplete(home, layer, 0, 0)) {
-    (void)CopyComplete(aside, layer, 0, 0);
-    return;
+  bool keepWorking = (value & kKeepWorking) != 0;
+  const bool users = (value & kParkedUsers) != 0;
+  if (keepWorking) {
+    // Only what the working selection's mark shows taken out of the user's
+    // files joins the parked one (a pick an end came before left a copy);
+    // at a close the session holds it as the user's whole.
+    int16_t itsLayer = CurrentLayer;
+    const bool joined = (!atStart || SettleMarkedSelection(itsLayer)) && RecordsIn(home) > 0;
+    if (joined && !JoinParked(aside, value)) {
+      // At a close the working records may go to the current layer instead.
+      if (atStart || !CopyComplete(home, CurrentLayerFile(), 0, 0)) return false;
+    }
+    keepWorking = joined;
   }
-  if (users || keepWorking) (void)NoteSelectionRewrite(aside);
+  // The mark accepts the parked bytes before they stand in the selection
+  // file, in the layer the record names: without it nothing is renamed.
+  if ((users || keepWorking) && !NoteSelectionRewrite(aside, layer)) return false;
   RenameWorkFile(aside, home);
-  if (FileExists(aside)) return;
+  if (FileExists(aside)) return false;
   // It is the selection again, and the user's when it was or when the
   // working one joined it as the user's.
   SelectionActive = RecordsIn(home) > 0 ? 1 : 0;
   UserRecordsSelected = SelectionActive && (users || keepWorking);
   if (UserRecordsSelected) (void)MarkSelectionFileNow();
   else RemoveSelectionMark();
+  return true;
 }
 
 void ReturnParkedSelection(const std::string& aside) {
@@ -323,13 +373,14 @@ void HandSelectionToLayer(int16_t layer) {
   (void)WriteSelectionMark(mark);
 }
 
-bool NoteSelectionRewrite(const std::string& incoming) {
+bool NoteSelectionRewrite(const std::string& incoming, int16_t layer) {
   TSelectionMark mark;
   if (!UsersSelectionMark(mark)) {
     // Nothing of the user's stands there: the incoming bytes alone are.
     mark = TSelectionMark{};
     mark.Layer = CurrentLayer;
   }
+  if (layer >= 0) mark.Layer = layer;
   mark.CutSource.clear();
   mark.AppendTarget.clear();
   mark.Replacement = {};
@@ -726,15 +777,19 @@ void DeselectPicked() {
   // The records stand in the rest file now.
   DropSelection();
   SelectInteractive(rest, 0);
-  const std::string layer = CurrentLayerFile();
-  const bool picksBack = CopyComplete(SelectionFilePath(), layer, kCopyDraw, CurrentLayerColour());
-  if (picksBack || CopyComplete(SelectionFilePath(), rest, 0, 0)) {
-    // What could not reach the layer stays selected with the rest.
+  // The picks go to the layer as a recorded give-back, so that an end
+  // inside it leaves them once; what cannot go there joins the rest, which
+  // is replaced whole with its hold re-recorded.
+  const bool picksBack = GiveSelectionBack(CurrentLayerFile(), kCopyDraw);
+  if (picksBack || JoinParked(rest, kKeepWorking | kParkedUsers)) {
     if (restMarked || !picksBack) (void)NoteSelectionRewrite(rest);
     ReturnParkedSelection(rest);
   } else if (CopyComplete(rest, SelectionFilePath(), 0, 0)) {
-    DeleteFileIfExists(rest);
+    // Both stand in the selection now: marked whole before the hold ends
+    // and the rest file goes.
+    (void)MarkSelectionFileNow();
     ReleaseHeldAside(rest, SelectionFilePath());
+    DeleteFileIfExists(rest);
   }
   // With no room for either, the rest waits in its own file (the picks
   // stay selected) rather than being written over.

@@ -71,8 +71,9 @@ void EndCutIntoSelection(const std::string& source);
 // user's selection, a parked one put back): the mark accepts its bytes too,
 // so that an end on either side of the rename finds the user's records
 // marked. The caller marks the selection (MarkSelectionUserRecords) once
-// the rename is done. False when the mark could not be written.
-[[nodiscard]] bool NoteSelectionRewrite(const std::string& incoming);
+// the rename is done. False when the mark could not be written. `layer` (0
+// or more): the layer the records belong to, in place of the mark's.
+[[nodiscard]] bool NoteSelectionRewrite(const std::string& incoming, int16_t layer = -1);
 // After a command: a selection held as the user's whose file a command
 // rewrote in place is marked as it stands now.
 void KeepSelectionMarkCurrent();

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/folders.h"
@@ -342,6 +343,82 @@ bool PutBackKeptSelection() {
   RenameWorkFile(KeptCopyPath(), SelectionFilePath());
   if (!SelectionMatchesMark(mark)) return false;
   (void)WriteSelectionMark(mark);
+  return true;
+}
+
+namespace {
+
+// Whether the file's bytes from `from` on begin the selection file: the
+// piece an append of the selection left before it was cut short or dropped.
+bool HoldsSelectionPiece(const std::string& target, int64_t from) {
+  const int64_t size = FileExists(target) ? GetFileSize(target) : 0;
+  if (size <= from) return false;
+  std::ifstream tail(target, std::ios::binary), head(SelectionFilePath(), std::ios::binary);
+  tail.seekg(from);
+  std::vector<char> a(1 << 16), b(1 << 16);
+  for (int64_t left = size - from; left > 0;) {
+    const std::streamsize want = std::streamsize(std::min<int64_t>(left, int64_t(a.size())));
+    tail.read(a.data(), want);
+    head.read(b.data(), want);
+    if (tail.gcount() != want || head.gcount() != want ||
+        !std::equal(a.begin(), a.begin() + want, b.begin()))
+      return false;
+    left -= want;
+  }
+  return true;
+}
+
+// How much of a replacement's result its target holds behind the recorded
+// size: all of it (the selection lives on in it), a piece an end cut short,
+// or nothing, or the step is no replacement.
+enum class Replaced { None, Whole, Torn };
+
+Replaced ReplacementFound(const TSelectionMark& mark) {
+  if (mark.AppendTarget.empty() || mark.Replacement.Size <= 0) return Replaced::None;
+  const int64_t size = FileExists(mark.AppendTarget) ? GetFileSize(mark.AppendTarget) : 0;
+  const int64_t piece = size - mark.AppendFrom;
+  TBytesStamp found;
+  if (piece == mark.Replacement.Size &&
+      StampBytesAt(mark.AppendTarget, mark.AppendFrom, piece, found) && found == mark.Replacement)
+    return Replaced::Whole;
+  // An append only ever stops short; a longer file grew by other records.
+  return piece > 0 && piece < mark.Replacement.Size ? Replaced::Torn : Replaced::None;
+}
+
+}  // namespace
+
+bool SettleMarkedSelection(int16_t& layer) {
+  TSelectionMark mark;
+  if (!ReadSelectionMark(mark) || !SelectionMatchesMark(mark)) return false;
+  const Replaced replaced = ReplacementFound(mark);
+  // The replacement stands whole: the selection is the command's leftover.
+  if (replaced == Replaced::Whole) return false;
+  const std::string selection = SelectionFilePath();
+  TBytesStamp found;
+  TBytesStamp users = mark.Rewritten.Size > 0 &&
+                              StampLeadingBytes(selection, mark.Rewritten.Size, found) &&
+                              found == mark.Rewritten
+                          ? mark.Rewritten
+                          : mark.Selection;
+  if (!mark.CutSource.empty() && FileExists(mark.CutSource) &&
+      GetFileSize(mark.CutSource) == mark.CutBefore && mark.CutBefore != mark.CutAfter) {
+    // The source is whole: what was appended is a copy.
+    users = mark.Prior.Size > 0 && StampLeadingBytes(selection, mark.Prior.Size, found) &&
+                    found == mark.Prior
+                ? mark.Prior
+                : TBytesStamp{};
+  }
+  if (users.Size <= 0) return false;
+  TruncateBytes(selection, users.Size);
+  if (replaced == Replaced::Torn ||
+      (!mark.AppendTarget.empty() && mark.Replacement.Size <= 0 &&
+       HoldsSelectionPiece(mark.AppendTarget, mark.AppendFrom)))
+    TruncateBytes(mark.AppendTarget, mark.AppendFrom);
+  layer = mark.Layer <= HighestLayer ? mark.Layer : CurrentLayer;
+  TSelectionMark settled;
+  settled.Selection = users;
+  settled.Layer = layer;
+  (void)WriteSelectionMark(settled);
   return true;
 }
 

@@ -110,4 +110,11 @@ void KeepSelectionBeforeChange(int64_t at, bool rename);
 // (true then); a selection that matches its mark drops the copy.
 bool PutBackKeptSelection();
 
+// The user's selection as its mark leaves it after an end at any instant:
+// a cut the end came before taken back, a torn append cut off its target
+// (a replacement that stands whole drops the selection instead), bytes
+// behind the marked ones dropped. False when the selection file holds
+// nothing of the user's; `layer` is the one it belongs to.
+bool SettleMarkedSelection(int16_t& layer);
+
 }  // namespace zarn

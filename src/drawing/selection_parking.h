@@ -31,10 +31,13 @@ void ReturnParkedSelection(const std::string& aside);
 // for the close or the next start.
 [[nodiscard]] bool TakeBackParkedSelections(const std::vector<std::string>& asides);
 // The put-back of a parked selection at a close or the next start, as its
-// hold runs it: `users` when it was the user's selection; records that fit
-// nowhere else go to `layer` (the current layer, or at the start the layer
-// current at the parking).
-void PutParkedSelectionBack(const std::string& aside, bool keepWorking, bool users,
-                            const std::string& layer);
+// hold runs it (`value`: the hold's, bit 1 the working selection is kept,
+// bit 2 the parked one was the user's): the working records the user's
+// files no longer hold joined behind it (the joined file renamed over the
+// parked one, its hold re-recorded), then the parked file renamed over the
+// selection once its mark, in `layer` (-1: the mark's own), is written.
+// False, with the parked file left where it is, when it could not be done.
+[[nodiscard]] bool PutParkedSelectionBack(const std::string& aside, int32_t value, int16_t layer,
+                                          bool atStart);
 
 }  // namespace zarn

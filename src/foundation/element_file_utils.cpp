@@ -5,6 +5,7 @@
 #include <functional>
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "foundation/checked_files.h"
@@ -644,8 +645,19 @@ void DeleteFileIfExists(const std::string& name) {
   Erase(f);
 }
 
+namespace {
+TRenameWatch RenameWatch;
+}  // namespace
+
+TRenameWatch SetRenameWatch(const TRenameWatch& watch) {
+  return std::exchange(RenameWatch, watch);
+}
+
 void RenameWorkFile(const std::string& oldName, const std::string& newName) {
+  const TRenameWatch watch = RenameWatch;
+  if (watch.Before && !watch.Before(oldName, newName)) return;
   ReNameFile(oldName, newName);
+  if (watch.After) watch.After(oldName, newName);
 }
 
 namespace {

@@ -145,6 +145,16 @@ void MakeBakName(const std::string& name, std::string& out);
 void DeleteFileIfExists(const std::string& name);
 // The checked rename, which replaces an existing target.
 void RenameWorkFile(const std::string& oldName, const std::string& newName);
+// The watch on RenameWorkFile, for a room that keeps a record of a file's
+// bytes (the holds of files put aside): `Before` may refuse the rename
+// (false: nothing renamed); `After` follows every rename it allowed, done
+// or not.
+struct TRenameWatch {
+  bool (*Before)(const std::string& from, const std::string& to) = nullptr;
+  void (*After)(const std::string& from, const std::string& to) = nullptr;
+};
+// Sets the watch; the one set before.
+TRenameWatch SetRenameWatch(const TRenameWatch& watch);
 // Erases every "*.TMR" of the current folder whose name holds "RO".
 void DeleteReliefTempFiles();
 // DeleteFileIfExists on every file of the folder (ending in a separator).

@@ -25,6 +25,15 @@ struct THold {
   // What the aside file holds once the file stands there (recorded holds).
   bool Stamped = false;
   platform::TFileStamp AsideStamp;
+  // While a new file is renamed over the aside: its bytes, accepted too,
+  // and the put-back's value for them.
+  bool Replacing = false;
+  platform::TFileStamp NextStamp;
+  int32_t NextValue = 0;
+  // Recorded by the last session and not put back by this start: it stays
+  // recorded for a later start, and this session neither runs nor releases
+  // it.
+  bool Left = false;
 };
 
 std::vector<THold>& Holds() {
@@ -54,7 +63,9 @@ std::array<TPutBackRoutine, 8>& Routines() {
 
 // --- The record on disk -----------------------------------------------------
 
-constexpr const char* kRecordTitle = "ZARN HOLDS 1";
+constexpr const char* kRecordTitle = "ZARN HOLDS 2";
+// The first version, without a second accepted stamp, is read as well.
+constexpr const char* kRecordTitleV1 = "ZARN HOLDS 1";
 
 std::string RecordPath() { return WorkFolder + kHeldAsideRecordName; }
 
@@ -81,8 +92,9 @@ std::string Field(const std::string& path) {
   return name;
 }
 
-// The record replaced whole; with nothing recordable left it goes.
-void WriteRecordOf(const std::vector<THold>& holds, const std::vector<TStandingHold>& standing) {
+// The record replaced whole; with nothing recordable left it goes. False
+// when it could not be written.
+bool WriteRecordOf(const std::vector<THold>& holds, const std::vector<TStandingHold>& standing) {
   std::ostringstream text;
   bool any = false;
   text << kRecordTitle << '\n';
@@ -91,8 +103,10 @@ void WriteRecordOf(const std::vector<THold>& holds, const std::vector<TStandingH
     any = true;
     text << "H\t" << int(h.Files.Kind) << '\t' << h.Files.Value << '\t' << (h.Stamped ? 1 : 0)
          << '\t' << h.AsideStamp.Size << '\t' << h.AsideStamp.Digest << '\t'
-         << Field(h.Files.Aside) << '\t' << Field(h.Files.Home) << '\t' << Field(h.Files.Extra)
-         << '\n';
+         << Field(h.Files.Aside) << '\t' << Field(h.Files.Home) << '\t' << Field(h.Files.Extra);
+    if (h.Replacing)
+      text << '\t' << h.NextStamp.Size << '\t' << h.NextStamp.Digest << '\t' << h.NextValue;
+    text << '\n';
   }
   for (const TStandingHold& h : standing) {
     std::string aside, home;
@@ -103,11 +117,11 @@ void WriteRecordOf(const std::vector<THold>& holds, const std::vector<TStandingH
   }
   if (!any) {
     if (FileExists(RecordPath())) DeleteFileIfExists(RecordPath());
-    return;
+    return !FileExists(RecordPath());
   }
   const std::string bytes = text.str();
   // Without room the hold stays in memory: a close still puts it back.
-  (void)platform::WriteThroughTemporary(RecordPath(), [&bytes](const std::string& temporary) {
+  return platform::WriteThroughTemporary(RecordPath(), [&bytes](const std::string& temporary) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.close();
@@ -115,7 +129,7 @@ void WriteRecordOf(const std::vector<THold>& holds, const std::vector<TStandingH
   });
 }
 
-void WriteRecord() { WriteRecordOf(Holds(), StandingHolds()); }
+bool WriteRecord() { return WriteRecordOf(Holds(), StandingHolds()); }
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -136,10 +150,14 @@ std::vector<std::string> SplitTabs(const std::string& line) {
 
 std::string InFolder(const std::string& name) { return name.empty() ? name : WorkFolder + name; }
 
-// A hold line of the record; false for anything else.
-bool ParseHold(const std::vector<std::string>& f, THold& h) {
+// A hold line of the record (`version` 1 or 2); false for anything else.
+bool ParseHold(const std::vector<std::string>& f, int version, THold& h) {
   int kind = 0, stamped = 0;
-  if (f.size() != 9 || f[0] != "H" || !ParseNumber(f[1], kind) ||
+  h.Replacing = version >= 2 && f.size() == 12;
+  if (h.Replacing && (!ParseNumber(f[9], h.NextStamp.Size) ||
+                      !ParseNumber(f[10], h.NextStamp.Digest) || !ParseNumber(f[11], h.NextValue)))
+    return false;
+  if ((f.size() != 9 && !h.Replacing) || f[0] != "H" || !ParseNumber(f[1], kind) ||
       !ParseNumber(f[2], h.Files.Value) || !ParseNumber(f[3], stamped) ||
       !ParseNumber(f[4], h.AsideStamp.Size) || !ParseNumber(f[5], h.AsideStamp.Digest))
     return false;
@@ -199,9 +217,54 @@ bool RunPutBack(const THold& h, bool atStart) {
     return !FileExists(f.Aside);
   }
   const TPutBackRoutine routine = Routines()[size_t(f.Kind)];
-  if (routine) routine(f, atStart);
-  return true;
+  return !routine || routine(f, atStart);
 }
+
+// The holds of `aside` a rename over it concerns.
+template <typename F>
+void ForEachRecordedHoldOf(const std::string& aside, F&& f) {
+  for (THold& h : Holds())
+    if (!h.Files.Aside.empty() && h.Files.Aside == aside && Recordable(h)) f(h);
+}
+
+// RenameWorkFile's watch: a rename over a held aside file (not the move of
+// its home there) goes through RenameOverHeldAside's steps.
+int32_t PendingValue = -1;
+bool BeforeRenaming(const std::string& from, const std::string& to) {
+  bool held = false;
+  ForEachRecordedHoldOf(to, [&](const THold& h) { held = held || h.Files.Home != from; });
+  if (!held) return true;
+  platform::TFileStamp next;
+  if (!platform::GetFileStamp(from, next)) return true;  // nothing to rename
+  ForEachRecordedHoldOf(to, [&](THold& h) {
+    if (h.Files.Home == from) return;
+    h.Replacing = true;
+    h.NextStamp = next;
+    h.NextValue = PendingValue < 0 ? h.Files.Value : PendingValue;
+  });
+  if (WriteRecord()) return true;
+  ForEachRecordedHoldOf(to, [](THold& h) { h.Replacing = false; });
+  return false;
+}
+
+// Only the file that stands there now stays recorded.
+void AfterRenaming(const std::string& from, const std::string& to) {
+  bool any = false;
+  const bool moved = !FileExists(from);
+  ForEachRecordedHoldOf(to, [&](THold& h) {
+    if (!h.Replacing) return;
+    any = true;
+    h.Replacing = false;
+    if (!moved) return;
+    h.Stamped = true;
+    h.AsideStamp = h.NextStamp;
+    h.Files.Value = h.NextValue;
+  });
+  if (any) (void)WriteRecord();
+}
+
+[[maybe_unused]] const bool kHeldAsideRenameWatch =
+    (void(SetRenameWatch({BeforeRenaming, AfterRenaming})), true);
 
 }  // namespace
 
@@ -240,7 +303,7 @@ void HoldAsideJournalled(const std::string& home, std::function<void()> putBack)
 void ReleaseHeldAside(const std::string& home) {
   auto& holds = Holds();
   for (auto h = holds.rbegin(); h != holds.rend(); ++h)
-    if (h->Files.Home == home) {
+    if (h->Files.Home == home && !h->Left) {
       const bool recorded = Recordable(*h);
       holds.erase(std::next(h).base());
       if (recorded) WriteRecord();
@@ -251,7 +314,7 @@ void ReleaseHeldAside(const std::string& home) {
 void ReleaseHeldAside(const std::string& aside, const std::string& home) {
   const auto& holds = Holds();
   for (auto h = holds.rbegin(); h != holds.rend(); ++h)
-    if (h->Files.Home == home && h->Files.Aside == aside && !h->ForSession) {
+    if (h->Files.Home == home && h->Files.Aside == aside && !h->ForSession && !h->Left) {
       // The holds taken after it were taken inside the command that ends it.
       ReleaseHeldAsideDownTo(h->Serial);
       return;
@@ -265,7 +328,7 @@ void ReleaseHeldAsideDownTo(THoldMark mark) {
   bool recorded = false;
   holds.erase(std::remove_if(holds.begin(), holds.end(),
                              [&](const THold& h) {
-                               const bool goes = h.Serial >= mark && !h.ForSession;
+                               const bool goes = h.Serial >= mark && !h.ForSession && !h.Left;
                                if (goes && Recordable(h)) recorded = true;
                                return goes;
                              }),
@@ -330,13 +393,21 @@ void ForgetHeldAside() {
   if (any || FileExists(RecordPath())) WriteRecord();
 }
 
+bool RenameOverHeldAside(const std::string& beside, const std::string& aside, int32_t value) {
+  PendingValue = value;
+  RenameWorkFile(beside, aside);
+  PendingValue = -1;
+  return !FileExists(beside) && FileExists(aside);
+}
+
 bool PutBackHeldAside() {
   auto& holds = Holds();
   std::vector<THold> kept;
   while (!holds.empty()) {
     THold h = std::move(holds.back());
     holds.pop_back();
-    if (!RunPutBack(h, false)) kept.push_back(std::move(h));
+    // What the last session left for a later start is not this session's.
+    if (h.Left || !RunPutBack(h, false)) kept.push_back(std::move(h));
     WriteRecord();
   }
   auto& standing = StandingHolds();
@@ -353,51 +424,87 @@ bool PutBackHeldAside() {
   return std::none_of(holds.begin(), holds.end(), [](const THold& h) { return Recordable(h); });
 }
 
-int32_t PutBackRecordedHolds() {
+namespace {
+
+// What the start does with a hold read from the record.
+enum class TAtStart { PutBack, GiveBackWhole, Drop };
+
+TAtStart JudgeAtStart(THold& h) {
+  if (h.Files.Aside.empty() || !h.Stamped) return TAtStart::PutBack;
+  platform::TFileStamp now;
+  // Killed before the move: nothing stands aside.
+  if (!platform::GetFileStamp(h.Files.Aside, now)) return TAtStart::Drop;
+  if (now == h.AsideStamp) return TAtStart::PutBack;
+  if (h.Replacing && now == h.NextStamp) {
+    h.Files.Value = h.NextValue;
+    return TAtStart::PutBack;
+  }
+  // Killed before the move, beside an older file of the aside's name.
+  platform::TFileStamp home;
+  if (platform::GetFileStamp(h.Files.Home, home) &&
+      (home == h.AsideStamp || (h.Replacing && home == h.NextStamp)))
+    return TAtStart::Drop;
+  // A parked selection changed since its record is still the user's.
+  return h.Files.Kind == TPutBack::ParkedSelection ? TAtStart::GiveBackWhole : TAtStart::Drop;
+}
+
+}  // namespace
+
+TRecordedPutBacks PutBackRecordedHolds() {
+  TRecordedPutBacks done;
   const std::string path = RecordPath();
-  if (!FileExists(path)) return 0;
-  std::vector<THold> holds;
-  std::vector<TStandingHold> standing;
+  if (!FileExists(path)) return done;
+  auto& holds = Holds();
+  auto& standing = StandingHolds();
   {
     std::ifstream in(path, std::ios::binary);
     std::string line;
     // A record cut short or of another kind is read as far as it is whole.
-    if (std::getline(in, line) && line == kRecordTitle) {
-      while (std::getline(in, line) && line.size() < 1024) {
-        const std::vector<std::string> fields = SplitTabs(line);
-        THold h{};
-        TStandingHold s{};
-        if (ParseHold(fields, h)) holds.push_back(std::move(h));
-        else if (ParseStanding(fields, s)) standing.push_back(std::move(s));
+    const int version = !std::getline(in, line)  ? 0
+                        : line == kRecordTitle   ? 2
+                        : line == kRecordTitleV1 ? 1
+                                                 : 0;
+    while (version > 0 && std::getline(in, line) && line.size() < 1024) {
+      const std::vector<std::string> fields = SplitTabs(line);
+      THold h{};
+      TStandingHold s{};
+      if (ParseHold(fields, version, h)) {
+        h.Serial = NextSerial()++;
+        h.Left = true;
+        holds.push_back(std::move(h));
+      } else if (ParseStanding(fields, s)) {
+        standing.push_back(std::move(s));
       }
     }
   }
-  // Each put-back done leaves the record, so that a start cut short in
-  // turn does not run it twice.
-  int32_t putBack = 0;
-  while (!holds.empty()) {
-    const THold h = std::move(holds.back());
-    holds.pop_back();
-    bool stands = true;
-    if (!h.Files.Aside.empty()) {
-      // Killed before the move, or the file has been replaced since: the
-      // aside file is not what the hold would put back.
-      platform::TFileStamp now;
-      stands = platform::GetFileStamp(h.Files.Aside, now) && (!h.Stamped || now == h.AsideStamp);
+  // The holds stand in memory while their put-backs run, so that a
+  // put-back that replaces its aside file re-records them; each one done
+  // leaves the record, so that a start cut short in turn does not run it
+  // twice.
+  for (size_t i = holds.size(); i-- > 0;) {
+    const TAtStart judged = JudgeAtStart(holds[i]);
+    if (judged != TAtStart::Drop) {
+      if (!RunPutBack(holds[i], true)) {
+        ++done.Kept;
+        continue;
+      }
+      ++done.Done;
+      if (judged == TAtStart::GiveBackWhole) ++done.GivenWhole;
     }
-    if (stands) {
-      RunPutBack(h, true);
-      ++putBack;
-      WriteRecordOf(holds, standing);
+    holds.erase(holds.begin() + std::ptrdiff_t(i));
+    (void)WriteRecord();
+  }
+  while (!standing.empty()) {
+    const TStandingHold h = std::move(standing.back());
+    standing.pop_back();
+    if (StandingStillMatches(h)) {
+      RenameWorkFile(h.Aside, h.Home);
+      ++done.Done;
     }
   }
-  for (auto h = standing.rbegin(); h != standing.rend(); ++h)
-    if (StandingStillMatches(*h)) {
-      RenameWorkFile(h->Aside, h->Home);
-      ++putBack;
-    }
-  if (FileExists(path)) DeleteFileIfExists(path);
-  return putBack;
+  // What could not be put back stays recorded, and only that.
+  (void)WriteRecord();
+  return done;
 }
 
 }  // namespace zarn

@@ -26,6 +26,7 @@
 #include <string>
 
 #include "foundation/record_names.h"  // the record's name, kHeldAsideRecordName
+#include "platform/file_primitives.h"
 
 namespace zarn {
 
@@ -53,8 +54,9 @@ struct THeldFiles {
 };
 // The routine of a kind other than Rename (a plain rename needs none).
 // `atStart`: run by the next start, where no command and no screen state of
-// the ended session exist.
-using TPutBackRoutine = void (*)(const THeldFiles& held, bool atStart);
+// the ended session exist. False when it could not be done: the hold stays
+// recorded for a later start.
+using TPutBackRoutine = bool (*)(const THeldFiles& held, bool atStart);
 // The routine given before is the answer.
 TPutBackRoutine SetPutBackRoutine(TPutBack kind, TPutBackRoutine routine);
 
@@ -106,6 +108,20 @@ bool IsHeldAside(const std::string& aside, const std::string& home);
 // Only the holds taken before `below` go when it is given.
 void ForgetHeldFrom(const std::string& aside, THoldMark below = ~THoldMark(0));
 
+// `beside`, a whole new file written next to the held `aside`, renamed over
+// it: every recorded hold of `aside` first accepts both files (a start puts
+// the new one back with `value` in place of the hold's, -1: the same), then
+// the rename, then only the new one stays recorded. False when the record
+// could not be written or the rename failed: `aside` as it was, `beside`
+// left to the caller. Every RenameWorkFile over a held aside goes this way.
+[[nodiscard]] bool RenameOverHeldAside(const std::string& beside, const std::string& aside,
+                                       int32_t value = -1);
+// The routines here that rename a file, for the source check that finds
+// every move of the current relief.
+inline constexpr platform::TFileRoutine kHeldAsideFileRoutines[] = {
+    {"", "RenameOverHeldAside", platform::TFileDeed::Rename, 0},
+};
+
 // The number of holds taken and not released, and all of them dropped
 // without a put-back (tests).
 size_t HeldAsideCount();
@@ -128,10 +144,22 @@ size_t StandingHoldCount();
 bool PutBackHeldAside();
 
 // The start: every hold a session ended by a kill left recorded is put
-// back, the last held first (one whose aside file is missing or holds other
-// bytes than recorded is dropped unread), then the standing holds whose
-// files both still match; the record goes. The number put back.
-int32_t PutBackRecordedHolds();
+// back, the last held first, then the standing holds whose files both still
+// match. A hold is dropped only where its record shows the file is not the
+// user's: its aside missing, or its home still holding the recorded bytes
+// (the move never happened), or an aside changed since for any kind but a
+// parked selection, which its routine gives back whole. A put-back that
+// could not be done stays recorded for a later start (a close of this
+// session leaves it alone); the rest of the record goes.
+struct TRecordedPutBacks {
+  int32_t Done = 0;
+  // Of them parked selections changed since their record, given back whole:
+  // some of their records may stand twice.
+  int32_t GivenWhole = 0;
+  // Left recorded.
+  int32_t Kept = 0;
+};
+TRecordedPutBacks PutBackRecordedHolds();
 
 // A hold for the time of a scope.
 class TScopedHold {

@@ -23,6 +23,9 @@ TStops& Stops() {
     TStops s;
     if (const char* at = std::getenv("ZARN_STOP_AT_FILE_CALL")) s.stopAt = std::strtoull(at, nullptr, 10);
     if (const char* log = std::getenv("ZARN_FILE_CALL_LOG"); log && *log) s.log = log;
+    // A test of the start itself counts from the program's first call.
+    if (const char* armed = std::getenv("ZARN_FILE_STOPS_ARMED"); armed && *armed == '1')
+      s.armed = true;
     return s;
   }();
   return stops;

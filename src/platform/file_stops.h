@@ -5,7 +5,8 @@
 // ZARN_STOP_AT_FILE_CALL (the call to stop at, from 1) or ZARN_FILE_CALL_LOG
 // (a file that gets one line per call: its number, the deed and the file);
 // calls are counted only once a script's `stops` step has armed the count,
-// so that the start-up's own files are left out.
+// so that the start-up's own files are left out, or from the program's
+// first call on when ZARN_FILE_STOPS_ARMED is 1 (a test of the start itself).
 #pragma once
 
 #include <cstdint>

@@ -209,16 +209,31 @@ bool SetWorkingFolder() { return SetUpProgramFolder(); }
 
 namespace {
 
-// The message of the start: work a killed session held aside is back.
+// The message of the start: work a killed session held aside is back; a
+// parked selection that had changed since came back whole.
 constexpr int16_t kTextHoldsBack = 10190;
 constexpr int16_t kTextHoldsBackWhere = 10191;
+constexpr int16_t kTextGivenBackWhole = 10192;
+constexpr int16_t kTextMayStandTwice = 10193;
+constexpr uint16_t kTextWriteError = 8;
 
 }  // namespace
 
 void PutBackLeftHolds() {
-  if (PutBackRecordedHolds() <= 0) return;
+  const TRecordedPutBacks done = PutBackRecordedHolds();
+  // What could not be put back stays recorded for a later start.
+  if (done.Kept > 0) {
+    AppendLogLine(0, "Beiseite gelegte Dateien bleiben fuer den naechsten Start");
+    ShowError(kTextWriteError);
+  }
+  if (done.Done <= 0) return;
   AppendLogLine(0, "Beiseite gelegte Dateien der letzten Sitzung zurueck");
-  ShowWarning(GetText(kTextHoldsBack, -39) + "\r\n" + GetText(kTextHoldsBackWhere, -39));
+  std::string text = GetText(kTextHoldsBack, -39) + "\r\n" + GetText(kTextHoldsBackWhere, -39);
+  if (done.GivenWhole > 0) {
+    AppendLogLine(0, "Geparkte Auswahl ganz zurueck, Elemente evtl. doppelt");
+    text += "\r\n" + GetText(kTextGivenBackWhole, -39) + "\r\n" + GetText(kTextMayStandTwice, -39);
+  }
+  ShowWarning(text);
 }
 
 void RunProgram(int argc, char** argv) {

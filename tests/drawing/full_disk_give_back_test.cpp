@@ -291,13 +291,16 @@ TEST_F(FullDiskGiveBackTest, AKillLeavesTheParkedSelectionForTheStartToPutBack) 
   PutLayer(0, c.Triangle);
   Select(c.Polygon);
   ASSERT_TRUE(ParkSelection(parked, true));
+  // The square picked: a pick's cut marks it as the user's on disk, which
+  // is what the start joins to the parked selection.
   Select(c.Square0);
+  MarkSelectionUserRecords();
   // The kill: the holds in memory go, the record on disk stays.
   const std::string record = WorkFolder + kHeldAsideRecordName;
   std::filesystem::copy_file(record, record + ".kept");
   ForgetHeldAside();
   std::filesystem::rename(record + ".kept", record);
-  EXPECT_EQ(PutBackRecordedHolds(), 1);
+  EXPECT_EQ(PutBackRecordedHolds().Done, 1);
   EXPECT_TRUE(RecordBytes(Selection()) == RecordBytes(testing::Joined({c.Polygon, c.Square0})));
   EXPECT_FALSE(FileExists(parked));
   EXPECT_EQ(RecordBytes(LayerRecords(0)), RecordBytes(c.Triangle));

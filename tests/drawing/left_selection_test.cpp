@@ -9,6 +9,8 @@
 #include "drawing/drawing_layers.h"
 #include "drawing/selection.h"
 #include "drawing/selection_mark.h"
+#include "drawing/selection_parking.h"
+#include "foundation/held_aside.h"
 #include "foundation/element_file_utils.h"
 #include "foundation/element_records.h"
 #include "foundation/folders.h"
@@ -81,6 +83,17 @@ class LeftSelectionTest : public testing::TempProgramFolder {
     return result;
   }
   uint32_t shown_ = 0;
+
+  // A kill: only the disk reaches the next start, whose current layer is 0.
+  void Kill() {
+    const std::string record =
+        FileExists(kHeldAsideRecordName) ? ReadFile(kHeldAsideRecordName) : std::string();
+    ForgetHeldAside();
+    if (!record.empty()) WriteFile(kHeldAsideRecordName, record);
+    SelectionActive = 0;
+    RestoreSelectionMarks({});
+    CurrentLayer = 0;
+  }
 };
 
 // The mark a marking routine leaves: the selection file's first `bytes`
@@ -464,6 +477,175 @@ TEST_F(LeftSelectionTest, AnUnrecordedChangeOfTheUsersSelectionIsUndoneByTheNext
   RestoreSelectionMarks({});
   EXPECT_EQ(Recover(), LeftSelection::GivenBack);
   EXPECT_EQ(ReadFile(LayerFileNameBare(CurrentLayer)), kLayerRest + RecordBytes(result));
+}
+
+// A killed session's state as the start finds it: its holds as recorded, a
+// park mark, a selection and its mark. Every record of the user's comes
+// back once, to the layer it was taken from, whatever the record no longer
+// matches; a put-back the disk has no room for waits for a later start.
+TEST_F(LeftSelectionTest, TheStartDropsOnlyWhatItsRecordsShowIsNotTheUsers) {
+  const std::string a = RecordBytes(testing::Square(0, 0, 1, 1));
+  const std::string b = RecordBytes({Move(5, 5), Draw(9, 9), Draw(5, 9), Draw(5, 5)});
+  const std::string c = RecordBytes({Move(20, 0), Draw(30, 0), Draw(25, 5), Draw(20, 0)});
+  const std::string rest = WorkFolder + kDeselectRestFileName;
+  const std::string setA = WorkFolder + "VekARA.TMP";
+  const auto layerPath = [](int16_t n) {
+    std::string name;
+    LayerFileName(n, name);
+    return name;
+  };
+  // The user's selection in `layer`, current then, as a marking routine
+  // leaves it.
+  const auto selected = [&](int16_t layer, const std::string& bytes) {
+    CurrentLayer = layer;
+    WriteFile(kSelectionFileName, bytes);
+    RemoveSelectionMark();
+    SelectionActive = 1;
+    MarkSelectionUserRecords();
+  };
+  // Records picked from `source` into the selection, its cut done or not.
+  const auto picked = [&](const std::string& source, const std::string& bytes, int64_t before,
+                          bool cut) {
+    WriteFile(kSelectionFileName, bytes);
+    ASSERT_TRUE(BeginCutIntoSelection(source, before, before - int64_t(bytes.size()), 0));
+    if (cut) EndCutIntoSelection(source);
+  };
+  struct Case {
+    const char* where;
+    std::function<void()> session;  // up to the kill
+    std::vector<std::pair<int16_t, std::string>> layers;  // what each layer holds after the start
+    int32_t givenWhole = 0;
+  };
+  const Case cases[] = {
+      {"Deselect picked, the pick cut A out of the parked rest, its hold not re-recorded",
+       [&] {
+         selected(0, a + b + c);
+         ASSERT_TRUE(ParkSelection(rest, true));
+         DropSelection();
+         WriteFile(kDeselectRestFileName, b + c);
+         picked(rest, a, int64_t((a + b + c).size()), true);
+       },
+       {{0, b + c + a}, {1, kLayerRest}},
+       1},
+      {"Deselect picked, a pick whose cut the kill came before",
+       [&] {
+         selected(0, a + b + c);
+         ASSERT_TRUE(ParkSelection(rest, true));
+         DropSelection();
+         picked(rest, a, int64_t((a + b + c).size()), false);
+       },
+       {{0, a + b + c}, {1, kLayerRest}}},
+      {"Deselect picked waiting in layer 2", [&] {
+         selected(2, c);
+         ASSERT_TRUE(ParkSelection(rest, true));
+         DropSelection();
+       },
+       {{0, ""}, {1, kLayerRest}, {2, c}}},
+      {"Merge contours, set B picked from the layer, its cut not done",
+       [&] {
+         WriteFile(LayerFileNameBare(2), a + b);
+         selected(2, c);
+         ASSERT_TRUE(ParkSelection(setA, true));
+         DropSelection();
+         picked(layerPath(2), b, int64_t((a + b).size()), false);
+       },
+       {{0, ""}, {1, kLayerRest}, {2, a + b + c}}},
+      {"Merge contours, set B picked from the layer, its cut done",
+       [&] {
+         WriteFile(LayerFileNameBare(2), a);
+         selected(2, c);
+         ASSERT_TRUE(ParkSelection(setA, true));
+         DropSelection();
+         picked(layerPath(2), b, int64_t((a + b).size()), true);
+       },
+       {{0, ""}, {1, kLayerRest}, {2, a + c + b}}},
+      {"a module's park, nothing parked any more and the selection marked",
+       [&] {
+         selected(2, a + b);
+         WriteFile(kIntermediateFile, "");
+         WriteFile(kParkMarkFileName, "M2");
+       },
+       {{0, ""}, {1, kLayerRest}, {2, a + b}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.where);
+    for (int16_t i = 0; i <= HighestLayer; ++i) WriteFile(LayerFileNameBare(i), "");
+    WriteFile(LayerFileNameBare(1), kLayerRest);
+    WriteFile(kSelectionFileName, "");
+    WriteFile(kIntermediateFile, "");
+    k.session();
+    Kill();
+    const TRecordedPutBacks putBack = PutBackRecordedHolds();
+    EXPECT_EQ(putBack.GivenWhole, k.givenWhole);
+    EXPECT_EQ(putBack.Kept, 0);
+    Recover();
+    for (const auto& [layer, bytes] : k.layers)
+      EXPECT_EQ(ReadFile(LayerFileNameBare(layer)), bytes) << "layer " << layer;
+    EXPECT_EQ(ReadFile(kSelectionFileName), "");
+    EXPECT_FALSE(FileExists(kParkMarkFileName));
+    EXPECT_FALSE(FileExists(kHeldAsideRecordName));
+    DeleteFileIfExists(rest);
+    DeleteFileIfExists(setA);
+  }
+}
+
+// The start's put-back with the disk full: nothing renamed over the
+// selection before its mark is written, the hold or the park mark kept, the
+// user told with text 8; a later start with room gives everything back.
+TEST_F(LeftSelectionTest, APutBackTheDiskHasNoRoomForWaitsForALaterStart) {
+  const std::string users = kUsers;
+  struct Case {
+    const char* where;
+    std::function<void()> session;
+    const char* waits;  // the file the records wait in
+  };
+  const Case cases[] = {
+      {"Deselect picked waiting",
+       [&] {
+         CurrentLayer = 2;
+         WriteFile(kSelectionFileName, users);
+         RemoveSelectionMark();
+         SelectionActive = 1;
+         MarkSelectionUserRecords();
+         ASSERT_TRUE(ParkSelection(WorkFolder + kDeselectRestFileName, true));
+         DropSelection();
+       },
+       kDeselectRestFileName},
+      {"a module's park with its own pick selected",
+       [&] {
+         WriteFile(kIntermediateFile, users);
+         WriteFile(kParkMarkFileName, "M2");
+         WriteFile(kSelectionFileName, kModulePick);
+       },
+       kIntermediateFile},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.where);
+    for (int16_t i = 0; i <= HighestLayer; ++i) WriteFile(LayerFileNameBare(i), "");
+    WriteFile(kSelectionFileName, "");
+    WriteFile(kIntermediateFile, "");
+    k.session();
+    const bool held = FileExists(kHeldAsideRecordName);
+    Kill();
+    {
+      // No file can grow beyond a few bytes: not even a mark.
+      const testing::FileSizeLimit full(8);
+      const TRecordedPutBacks putBack = PutBackRecordedHolds();
+      EXPECT_EQ(putBack.Kept, held ? 1 : 0);
+      Recover();
+    }
+    EXPECT_EQ(ReadFile(k.waits), users);
+    EXPECT_EQ(ReadFile(LayerFileNameBare(2)), "");
+    EXPECT_EQ(FileExists(kHeldAsideRecordName), held);
+    // A later start with room.
+    Kill();
+    EXPECT_EQ(PutBackRecordedHolds().Kept, 0);
+    EXPECT_EQ(Recover(), LeftSelection::GivenBack);
+    EXPECT_EQ(ReadFile(LayerFileNameBare(2)), users);
+    EXPECT_EQ(ReadFile(kSelectionFileName), "");
+    EXPECT_FALSE(FileExists(kHeldAsideRecordName));
+    EXPECT_FALSE(FileExists(kParkMarkFileName));
+  }
 }
 
 }  // namespace ZARN_UNITY_ID

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <set>
 #include <string>
 
+#include "foundation/element_file_utils.h"
+#include "platform/files.h"
 #include "support/source_scan.h"
 #include "support/temp_program_folder.h"
 
@@ -98,12 +101,12 @@ TEST_F(RecordedHoldTest, TheStartPutsBackWhatAKilledSessionHeldTheLastFirst) {
   WriteFile("OTHER", "new file");
   HoldAside(std::string(), Path("OTHER"));
   Kill();
-  EXPECT_EQ(PutBackRecordedHolds(), 3);
+  EXPECT_EQ(PutBackRecordedHolds().Done, 3);
   // The second first, then the first over it; the file new in the session goes.
   EXPECT_EQ(Home(), "FIRST");
   EXPECT_FALSE(Exists("OTHER"));
   EXPECT_FALSE(Exists(kHeldAsideRecordName));
-  EXPECT_EQ(PutBackRecordedHolds(), 0);
+  EXPECT_EQ(PutBackRecordedHolds().Done, 0);
 }
 
 TEST_F(RecordedHoldTest, ReleasedOrForgottenHoldsLeaveNothingForTheStart) {
@@ -120,7 +123,7 @@ TEST_F(RecordedHoldTest, ReleasedOrForgottenHoldsLeaveNothingForTheStart) {
   HoldFrom("LAST");
   ReleaseHeldAside(Path("HOME"));
   Kill();
-  EXPECT_EQ(PutBackRecordedHolds(), 1);
+  EXPECT_EQ(PutBackRecordedHolds().Done, 1);
   EXPECT_EQ(Home(), "OUTER");
   // With every hold released the record is gone.
   HoldFrom("AGAIN");
@@ -148,7 +151,7 @@ TEST_F(RecordedHoldTest, AKillBeforeTheMoveLeavesHomeAlone) {
   std::filesystem::rename(Path("HOME"), Path("BAK"));
   WriteFile("HOME", "half written");
   Kill();
-  EXPECT_EQ(PutBackRecordedHolds(), 1);
+  EXPECT_EQ(PutBackRecordedHolds().Done, 1);
   EXPECT_EQ(Home(), "the user's");
   EXPECT_FALSE(Exists("BAK"));
 }
@@ -172,11 +175,12 @@ TEST_F(RecordedHoldTest, AKindWithItsRoutineRunsItAtTheStart) {
   const TPutBackRoutine real = SetPutBackRoutine(TPutBack::LayerRelief, [](const THeldFiles& held, bool start) {
     seen = held;
     atStart = start;
+    return true;
   });
   WriteFile("ASIDE", "kept layer");
   HoldAside(THeldFiles{TPutBack::LayerRelief, Path("ASIDE"), Path("HOME"), Path("EXTRA"), 7});
   Kill();
-  EXPECT_EQ(PutBackRecordedHolds(), 1);
+  EXPECT_EQ(PutBackRecordedHolds().Done, 1);
   EXPECT_TRUE(atStart);
   EXPECT_EQ(seen.Aside, Path("ASIDE"));
   EXPECT_EQ(seen.Home, Path("HOME"));
@@ -194,16 +198,139 @@ TEST_F(RecordedHoldTest, AHostileOrTornRecordMovesNoFileOutsideTheFolder) {
       "ZARN HOLDS 1\nH\t1\t0\t0\t0\t0\tBAK\t/etc/HOME\t\n",
       "ZARN HOLDS 1\nH\t9\t0\t0\t0\t0\tBAK\tHOME\t\n",
       "ZARN HOLDS 1\nH\t1\t0\t0\t0",
-      "ZARN HOLDS 2\nH\t1\t0\t0\t0\t0\tBAK\tHOME\t\n",
+      "ZARN HOLDS 3\nH\t1\t0\t0\t0\t0\tBAK\tHOME\t\n",
       "ZARN HOLDS 1\nH\t1\t0\t0\t0\t0\tB\0K\tHOME\t\n"s,
   };
   for (const std::string& record : lines) {
     WriteFile(kHeldAsideRecordName, record);
-    EXPECT_EQ(PutBackRecordedHolds(), 0);
+    EXPECT_EQ(PutBackRecordedHolds().Done, 0);
     EXPECT_EQ(Home(), "the user's");
     EXPECT_TRUE(Exists("BAK"));
     EXPECT_FALSE(Exists(kHeldAsideRecordName));
   }
+}
+
+// A command that replaces a file it holds aside: the new file is written
+// beside and renamed over it, by the re-recording routine or any
+// RenameWorkFile; a kill after it finds the new file put back.
+TEST_F(RecordedHoldTest, ANewFileRenamedOverAHeldAsideIsWhatTheStartPutsBack) {
+  for (const bool byName : {true, false}) {
+    SCOPED_TRACE(byName ? "RenameOverHeldAside" : "RenameWorkFile");
+    WriteFile("HOME", "working copy");
+    WriteFile("BAK", "the user's");
+    HoldAside(Path("BAK"), Path("HOME"));
+    WriteFile("BAK.NEW", "the user's, changed");
+    if (byName) EXPECT_TRUE(RenameOverHeldAside(Path("BAK.NEW"), Path("BAK")));
+    else RenameWorkFile(Path("BAK.NEW"), Path("BAK"));
+    Kill();
+    const TRecordedPutBacks done = PutBackRecordedHolds();
+    EXPECT_EQ(done.Done, 1);
+    EXPECT_EQ(done.GivenWhole, 0);
+    EXPECT_EQ(Home(), "the user's, changed");
+    EXPECT_FALSE(Exists(kHeldAsideRecordName));
+  }
+}
+
+// A kill inside the re-recording (both files accepted), a record of the
+// first version, and an aside that matches neither: what the start does.
+TEST_F(RecordedHoldTest, TheStartAcceptsEitherRecordedFileAndReadsTheFirstVersion) {
+  // A text's stamp as a file holds it, for the crafted records.
+  const auto StampText = [this](const std::string& bytes) {
+    WriteFile("STAMP", bytes);
+    platform::TFileStamp stamp;
+    EXPECT_TRUE(platform::GetFileStamp(Path("STAMP"), stamp));
+    return std::to_string(stamp.Size) + "\t" + std::to_string(stamp.Digest);
+  };
+  const std::string before = StampText("old aside"), after = StampText("new aside");
+  struct TCase {
+    const char* what;
+    std::string record;
+    const char* aside;
+    const char* home;  // after the start
+  };
+  const TCase cases[] = {
+      {"both stamps, the rename not yet done",
+       "ZARN HOLDS 2\nH\t1\t0\t1\t" + before + "\tBAK\tHOME\t\t" + after + "\t0\n", "old aside",
+       "old aside"},
+      {"both stamps, the rename done",
+       "ZARN HOLDS 2\nH\t1\t0\t1\t" + before + "\tBAK\tHOME\t\t" + after + "\t0\n", "new aside",
+       "new aside"},
+      {"both stamps, the aside neither: dropped",
+       "ZARN HOLDS 2\nH\t1\t0\t1\t" + before + "\tBAK\tHOME\t\t" + after + "\t0\n", "other",
+       "working copy"},
+      {"the first version", "ZARN HOLDS 1\nH\t1\t0\t1\t" + before + "\tBAK\tHOME\t\n", "old aside",
+       "old aside"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile("HOME", "working copy");
+    WriteFile("BAK", c.aside);
+    WriteFile(kHeldAsideRecordName, c.record);
+    PutBackRecordedHolds();
+    EXPECT_EQ(Home(), c.home);
+    EXPECT_FALSE(Exists(kHeldAsideRecordName));
+  }
+}
+
+// An aside changed since its record whose home no longer holds the recorded
+// bytes: only a parked selection is still the user's (given back whole);
+// any other kind is dropped as before. A put-back that could not be done
+// stays recorded for a later start, and this session's close leaves it.
+TEST_F(RecordedHoldTest, OnlyAChangedParkedSelectionIsGivenBackAndAFailedPutBackStaysRecorded) {
+  static int runs = 0;
+  static bool done = true;
+  const TPutBackRoutine stub = [](const THeldFiles&, bool) {
+    ++runs;
+    return done;
+  };
+  const TPutBack kinds[] = {TPutBack::ParkedSelection, TPutBack::FreeContoursCopy,
+                            TPutBack::LayerRelief};
+  TPutBackRoutine real[3];
+  for (int i = 0; i < 3; ++i) real[i] = SetPutBackRoutine(kinds[i], stub);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(int(kinds[i]));
+    runs = 0;
+    WriteFile("HOME", "the user's");
+    HoldBeforeMoving(THeldFiles{kinds[i], Path("BAK"), Path("HOME"), {}, 0});
+    std::filesystem::rename(Path("HOME"), Path("BAK"));
+    WriteFile("HOME", "working copy");
+    WriteFile("BAK", "the user's, changed in place");
+    Kill();
+    const TRecordedPutBacks result = PutBackRecordedHolds();
+    const bool parked = kinds[i] == TPutBack::ParkedSelection;
+    EXPECT_EQ(runs, parked ? 1 : 0);
+    EXPECT_EQ(result.Done, parked ? 1 : 0);
+    EXPECT_EQ(result.GivenWhole, parked ? 1 : 0);
+  }
+  // The move never happened: the home holds the recorded bytes.
+  runs = 0;
+  WriteFile("HOME", "the user's");
+  WriteFile("BAK", "an older parked file");
+  HoldBeforeMoving(THeldFiles{TPutBack::ParkedSelection, Path("BAK"), Path("HOME"), {}, 0});
+  Kill();
+  EXPECT_EQ(PutBackRecordedHolds().Done, 0);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(Home(), "the user's");
+
+  // Not done: recorded still, past this session's close, until a start does it.
+  runs = 0;
+  done = false;
+  WriteFile("BAK", "parked");
+  HoldAside(THeldFiles{TPutBack::ParkedSelection, Path("BAK"), Path("HOME"), {}, 0});
+  Kill();
+  const TRecordedPutBacks failed = PutBackRecordedHolds();
+  EXPECT_EQ(failed.Done, 0);
+  EXPECT_EQ(failed.Kept, 1);
+  EXPECT_TRUE(Exists(kHeldAsideRecordName));
+  EXPECT_FALSE(PutBackHeldAside());
+  EXPECT_EQ(runs, 1) << "the close ran the last session's put-back";
+  EXPECT_TRUE(Exists(kHeldAsideRecordName));
+  Kill();
+  done = true;
+  EXPECT_EQ(PutBackRecordedHolds().Done, 1);
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(Exists(kHeldAsideRecordName));
+  for (int i = 0; i < 3; ++i) SetPutBackRoutine(kinds[i], real[i]);
 }
 
 // A put-back in code is lost with the process; only a merge that keeps its

@@ -25,6 +25,7 @@
 #include "drawing/toolpath_files.h"
 #include "foundation/checked_files.h"
 #include "foundation/element_file_utils.h"
+#include "foundation/held_aside.h"
 #include "foundation/folders.h"
 #include "foundation/silent_files.h"
 #include "machining/cam_edit_database.h"
@@ -67,6 +68,7 @@ const std::vector<TRoutineList>& RoutineLists() {
       List("kCheckedFileRoutines", kCheckedFileRoutines),
       List("kSilentFileRoutines", kSilentFileRoutines),
       List("kWorkFileRoutines", kWorkFileRoutines),
+      List("kHeldAsideFileRoutines", kHeldAsideFileRoutines),
       List("kFolderFileRoutines", kFolderFileRoutines),
       List("kElementFileRoutines", kElementFileRoutines),
       List("kLayerFileRoutines", kLayerFileRoutines),

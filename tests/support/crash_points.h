@@ -189,6 +189,57 @@ class CrashPointRun {
   ScriptedRun run_;
   std::string size_;
   std::vector<std::string> stopsOnlyAt_;  // empty: every call
+
+ public:
+  // The start itself stopped. A first session on `first` (its `stops` step
+  // before the command) is killed before its call `killAt` picks from the
+  // calls the whole script makes; in the folder it leaves a second start on
+  // `second` (counting from the program's first call) is stopped before
+  // each of its calls whose line `stopAt` picks, every time afresh, and each
+  // stop is followed by `third` in the same folder, after which `check`
+  // looks. The calls of the second start stopped at.
+  using TCallPick = std::function<uint64_t(const std::vector<std::string>& calls)>;
+  uint64_t ForEveryCallOfTheStart(const TLay& lay, const std::string& first,
+                                  const TCallPick& killAt, const std::string& second,
+                                  const std::function<bool(const std::string& line)>& stopAt,
+                                  const std::string& third, const TCheck& check) {
+    const uint64_t kill = killAt(CountCalls(lay, first));
+    EXPECT_GT(kill, 0u) << "no call of the first session to kill it at";
+    Fresh(lay);
+    const int killed = run_.Run(first, size_, {"ZARN_STOP_AT_FILE_CALL=" + std::to_string(kill)});
+    EXPECT_EQ(killed, -1) << "the first session was not killed";
+    const std::filesystem::path left = run_.base / "left";
+    std::filesystem::remove_all(left);
+    std::filesystem::copy(run_.home, left, std::filesystem::copy_options::recursive);
+    const TLay asLeft = [&left](const std::filesystem::path& home) {
+      std::filesystem::copy(left, home, std::filesystem::copy_options::recursive |
+                                            std::filesystem::copy_options::overwrite_existing);
+    };
+    Fresh(asLeft);
+    std::filesystem::remove(Log());
+    run_.Run(second, size_, {"ZARN_FILE_STOPS_ARMED=1", "ZARN_FILE_CALL_LOG=" + Log().string()});
+    const std::vector<std::string> calls = LogLines();
+    uint64_t stops = 0;
+    for (uint64_t n = 1; n <= calls.size(); ++n) {
+      if (!stopAt(calls[n - 1])) continue;
+      ++stops;
+      Fresh(asLeft);
+      std::filesystem::remove(Log());
+      const int code = run_.Run(second, size_,
+                                {"ZARN_FILE_STOPS_ARMED=1", "ZARN_STOP_AT_FILE_CALL=" + std::to_string(n),
+                                 "ZARN_FILE_CALL_LOG=" + Log().string()});
+      TCrashPoint point;
+      point.call = n;
+      const std::vector<std::string> logged = LogLines();
+      point.stopped = code == -1 && logged.size() == n;
+      point.line = point.stopped ? logged.back() : calls[n - 1];
+      run_.Run(third, size_);
+      SCOPED_TRACE("the second start stopped before call " + point.line);
+      check(point, run_.home);
+      if (::testing::Test::HasFatalFailure()) break;
+    }
+    return stops;
+  }
 };
 
 // The files named and the records a start reads to settle what a command

@@ -14,12 +14,14 @@ namespace {
 // The kept copy comes back over the free contours; the selection held
 // contours taken from them. Records marked as the user's go home instead:
 // in the session at once, at a start by the start's own give-back.
-void PutBackFreeContours(const THeldFiles& held, bool atStart) {
+bool PutBackFreeContours(const THeldFiles& held, bool atStart) {
   if (FileExists(held.Aside)) RenameWorkFile(held.Aside, held.Home);
+  if (FileExists(held.Aside)) return false;
   if (!atStart)
     DropSelectionPutBack();
   else if (SelectionHomeLayer() < 0)
     DropSelection();
+  return true;
 }
 
 [[maybe_unused]] const bool kFreeContoursPutBack =

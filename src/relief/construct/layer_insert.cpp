@@ -64,10 +64,11 @@ namespace {
 
 // A session ended while another layer's relief computes: the kept layer
 // and its relief come back first (at the next start only the relief).
-void PutBackLayerRelief(const THeldFiles& held, bool atStart) {
+bool PutBackLayerRelief(const THeldFiles& held, bool atStart) {
   if (!atStart) SetLayer(int16_t(held.Value), 0);
   DeleteFileQuiet(held.Home);
   RenameWorkFile(held.Aside, held.Home);
+  return !FileExists(held.Aside);
 }
 
 [[maybe_unused]] const bool kLayerReliefPutBack =
