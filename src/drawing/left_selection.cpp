@@ -62,11 +62,12 @@ ParkPhase ReadPhase() {
 
 // The mark is replaced whole (written beside it and renamed), so that an
 // end in between leaves the old phase or the new one, never a torn one.
-[[nodiscard]] bool WritePhase(ParkPhase phase) {
-  return platform::WriteThroughTemporary(Work(kParkMarkFileName), [phase](const std::string& temporary) {
+// The layer behind it is the current one, or the parked selection's.
+[[nodiscard]] bool WritePhase(ParkPhase phase, int16_t layer = CurrentLayer) {
+  return platform::WriteThroughTemporary(Work(kParkMarkFileName), [phase, layer](const std::string& temporary) {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     out.put(char(phase));
-    out << CurrentLayer;
+    out << layer;
     out.close();
     return bool(out);
   });
@@ -150,7 +151,7 @@ bool SettleParkedSelection(bool& marked) {
   const std::string selection = SelectionFilePath();
   const int16_t layer = ReadParkLayer();
   if (IntermediateIsTheUsers(phase) && RecordsIn(intermediate) > 0) {
-    if (!MarkAsUsers(intermediate, layer) || !WritePhase(kTakingBack)) {
+    if (!MarkAsUsers(intermediate, layer) || !WritePhase(kTakingBack, layer)) {
       // The module's picks go; the parked records wait under the mark.
       DropSelection();
       ShowError(kTextWriteError);

@@ -434,9 +434,15 @@ TAtStart JudgeAtStart(THold& h) {
   platform::TFileStamp now;
   // Killed before the move: nothing stands aside.
   if (!platform::GetFileStamp(h.Files.Aside, now)) return TAtStart::Drop;
-  if (now == h.AsideStamp) return TAtStart::PutBack;
+  // The newer file first: a join may leave the bytes the parking left.
   if (h.Replacing && now == h.NextStamp) {
+    h.AsideStamp = h.NextStamp;
     h.Files.Value = h.NextValue;
+    h.Replacing = false;
+    return TAtStart::PutBack;
+  }
+  if (now == h.AsideStamp) {
+    h.Replacing = false;
     return TAtStart::PutBack;
   }
   // Killed before the move, beside an older file of the aside's name.
