@@ -68,7 +68,7 @@ TEST_F(KeptReliefTest, AKillACloseOrAStopBeforeTheEndBringsTheReliefAndItsRaster
         const std::string record = ReadFile(kHeldAsideRecordName);
         ForgetHeldAside();
         WriteFile(kHeldAsideRecordName, record);
-        EXPECT_GT(PutBackRecordedHolds(), 0);
+        EXPECT_GT(PutBackRecordedHolds().Done, 0);
       } else if (end == TEnd::Close) {
         EXPECT_TRUE(PutBackHeldAside());
       } else {
@@ -96,7 +96,7 @@ TEST_F(KeptReliefTest, OnceTheCommandHasEndedTheNewReliefStandsWithItsObjectsRas
   EXPECT_FALSE(AnyAside());
   EXPECT_EQ(HeldAsideCount(), 0u);
   // A start finds nothing to put back.
-  EXPECT_EQ(PutBackRecordedHolds(), 0);
+  EXPECT_EQ(PutBackRecordedHolds().Done, 0);
 }
 
 }  // namespace ZARN_UNITY_ID
