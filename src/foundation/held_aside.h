@@ -126,7 +126,8 @@ bool PutBackHeldAside();
 // The start: every hold a session ended by a kill left recorded is put
 // back, the last held first (one whose aside file is missing or holds other
 // bytes than recorded is dropped unread), then the standing holds whose
-// files both still match; the record goes. The number put back.
+// files both still match; the record goes. A line naming a file no record
+// may name (SafeRecordedName) is not read. The number put back.
 int32_t PutBackRecordedHolds();
 
 // A hold for the time of a scope.
