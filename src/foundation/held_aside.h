@@ -150,7 +150,8 @@ bool PutBackHeldAside();
 // (the move never happened), or an aside changed since for any kind but a
 // parked selection, which its routine gives back whole. A put-back that
 // could not be done stays recorded for a later start (a close of this
-// session leaves it alone); the rest of the record goes.
+// session leaves it alone); the rest of the record goes. A line naming a
+// file no record may name (SafeRecordedName) is not read.
 struct TRecordedPutBacks {
   int32_t Done = 0;
   // Of them parked selections changed since their record, given back whole:

@@ -261,9 +261,13 @@ bool StampFileBytes(const std::string& path, int64_t from, int64_t size, TFileSt
 }
 
 bool GetFileIdentity(const std::string& path, TFileIdentity& identity) {
-  const std::string found = FindFileCaseInsensitive(path);
+  // The exact name first: asked before every file change, mostly of a file
+  // that has it.
   struct stat st;
-  if (found.empty() || ::stat(found.c_str(), &st) != 0) return false;
+  if (::stat(ToHostPath(path).c_str(), &st) != 0) {
+    const std::string found = FindFileCaseInsensitive(path);
+    if (found.empty() || ::stat(found.c_str(), &st) != 0) return false;
+  }
   identity.Device = uint64_t(st.st_dev);
   identity.Inode = uint64_t(st.st_ino);
   identity.Size = int64_t(st.st_size);
