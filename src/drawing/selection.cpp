@@ -575,7 +575,9 @@ void DropSelectionPutBack() {
     DropSelection();
     return;
   }
-  (void)GiveSelectionBack(SelectionHomeFile(), 0);
+  if (GiveSelectionBack(SelectionHomeFile(), 0)) return;
+  // Without room the records stay selected and marked as the user's (text 8
+  // shown): the close or the next start gives them home.
 }
 
 namespace {
