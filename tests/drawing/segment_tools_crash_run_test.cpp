@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/crash_points.h"
+#include "support/user_records.h"
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
 
@@ -61,7 +62,9 @@ class SegmentToolsCrashRun : public ::testing::Test {
                                kContourFromThreeEdges + (stopsFirst ? "" : "settle\nstops\n") +
                                "close\n" + Idle(20);
     const std::string restart = testing::RestartAnswered();
+    const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
     run.RunWhole(lay, script, restart);
+    const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
     const Records whole = testing::Layer0AndSelection(run.Home());
     const std::vector<Records> contours = testing::SplitContours(whole);
     ASSERT_EQ(contours.size(), 2u) << whole.size() << " records";
@@ -83,6 +86,10 @@ class SegmentToolsCrashRun : public ::testing::Test {
           EXPECT_TRUE(now == after || (stopsFirst && now == before))
               << (point.stopped ? "" : "(ran to its end) ") << now.size() << " contours of "
               << found.size() << " records";
+          // Before the command the contour does not exist: a stop after it
+          // must find it whole.
+          if (stopsFirst) testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
+          else testing::ExpectUserRecordsOnce(usersAfter, usersAfter, home);
         });
     EXPECT_GT(calls, 0u);
     EXPECT_LE(calls, 100u);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/crash_points.h"
+#include "support/user_records.h"
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
 
@@ -104,7 +105,9 @@ void ExpectTheSetsOrTheirUnion(const char* tag, const testing::Records& drawing,
   });
   const std::string restart = testing::RestartAnswered();
   const std::vector<std::string> before = testing::SortedContourBytes(drawing);
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
   run.RunWhole(lay, kUnionPickedAsAHand, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
   const testing::Records whole = testing::Layer0AndSelection(run.Home());
   result(whole);
   ASSERT_FALSE(::testing::Test::HasFailure()) << "the merge's result is not as it should be";
@@ -127,6 +130,7 @@ void ExpectTheSetsOrTheirUnion(const char* tag, const testing::Records& drawing,
             << found.size() << " records, not the " << before.size() << " sets ("
             << drawing.size() << " records) nor the " << after.size() << " of the union ("
             << whole.size() << " records)";
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
         if (contours == after) resultSeen = true;
       });
   EXPECT_LE(calls, 150u);
