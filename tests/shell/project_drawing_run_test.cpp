@@ -5,7 +5,9 @@
 // first: Yes saves it in A.SLD, never in the project folder; Escape or the
 // close box there, or Cancel on the project box, leaves the work files, the
 // project folder and the drawing's name as they were. The project's own
-// drawing is saved in place and asked about only by the project box.
+// drawing is saved in place and asked about only by the project box. With
+// a relief (a photo's heights) the question names it too: Yes saves it
+// through its own save dialog, and a cancel leaves it as it was.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +21,7 @@
 #include "shell/projects.h"
 #include "support/close_box_run.h"
 #include "support/element_file_io.h"
+#include "support/relief_run_files.h"
 #include "support/scripted_run.h"
 
 namespace zarn {
@@ -75,6 +78,12 @@ void WriteUsersDrawing(const ScriptedRun& run) {
   testing::WriteSettingText(run.home, kDrawingNameSection, (run.home / "A.SLD").string());
 }
 
+// And the relief beside it, the heights of a photo: its bytes.
+std::string WriteUsersRelief(const ScriptedRun& run) {
+  testing::WritePhotoRelief(run.home / "RELAR0.TMR", 40);
+  return ReadWholeFile(run.home / "RELAR0.TMR");
+}
+
 // A drawing file's records of a layer: its layer switch, then the records.
 std::string LayerInDrawingFile(int16_t layer, const Records& records) {
   return testing::RecordBytes(
@@ -99,18 +108,20 @@ std::map<std::string, std::string> Work(const ScriptedRun& run) {
 }
 
 // The project's drawing in the project folder (a fresh program folder's
-// first session has written the settings).
-void PrepareForACancel(const ScriptedRun& run) {
+// first session has written the settings), and the relief `withRelief`.
+void PrepareForACancel(const ScriptedRun& run, bool withRelief) {
   ASSERT_EQ(run.Run(testing::Started() + "close\n" + Idle(20)), 0);
   std::ofstream(run.home / "PROJECT" / "_Project.SLD", std::ios::binary) << "X.PRO's drawing";
   WriteUsersDrawing(run);
+  if (withRelief) (void)WriteUsersRelief(run);
 }
 
 // `steps` end the command (`code`) without a choice; the window is closed
 // then.
-void ExpectCancelKeepsEverything(const char* tag, int code, const std::string& steps) {
+void ExpectCancelKeepsEverything(const char* tag, int code, const std::string& steps,
+                                 bool withRelief = false) {
   const ScriptedRun run(tag);
-  PrepareForACancel(run);
+  PrepareForACancel(run, withRelief);
   if (::testing::Test::HasFatalFailure()) return;
   const auto before = Work(run);
   ASSERT_EQ(run.Run(testing::Started() + steps + Idle(20) + "close\n" + Idle(20)), 0);
@@ -154,6 +165,36 @@ TEST(ProjectDrawingRun, NewProjectSavesTheDrawingInItsOwnFileOnYes) {
   EXPECT_EQ(ReadWholeFile(run.home / "Layer2.TMP"), "");
 }
 
+// With the relief: Yes at the question, the relief named R.ZRL in its save
+// dialog, No on the project box, then X.PRO chosen in Open project's
+// dialog. The five squares are in A.SLD and R.ZRL is the relief, byte for
+// byte.
+void ExpectYesSavesTheDrawingAndTheRelief(const char* tag, const char* command) {
+  const ScriptedRun run(tag);
+  SaveProjectX(run);
+  if (::testing::Test::HasFatalFailure()) return;
+  WriteUsersDrawing(run);
+  const std::string relief = WriteUsersRelief(run);
+  ASSERT_EQ(run.Run(testing::Started() + FileCommand(command) + Idle(20) + "key Y\n" + Idle(30) +
+                    Named(run.home / "R.ZRL") + Click(kBoxNo, 30) +
+                    (std::string(command) == kOpenProject ? Named(run.home / "X.PRO") : "") +
+                    "close\n" + Idle(20)),
+            0);
+  ExpectTheFiveSquaresIn(run.home / "A.SLD");
+  EXPECT_TRUE(ReadWholeFile(run.home / "R.ZRL") == relief) << "R.ZRL is not the relief";
+  // Neither went into the project folder.
+  EXPECT_FALSE(fs::exists(run.home / "PROJECT" / "R.ZRL"));
+  EXPECT_FALSE(fs::exists(run.home / "PROJECT" / "A.SLD"));
+}
+
+TEST(ProjectDrawingRun, OpenProjectSavesTheDrawingAndTheReliefOnYes) {
+  ExpectYesSavesTheDrawingAndTheRelief("project-open-yes-relief", kOpenProject);
+}
+
+TEST(ProjectDrawingRun, NewProjectSavesTheDrawingAndTheReliefOnYes) {
+  ExpectYesSavesTheDrawingAndTheRelief("project-new-yes-relief", kNewProject);
+}
+
 // The relief module's Exchange, "Open project", at 1280 x 800.
 TEST(ProjectDrawingRun, OpenProjectFromTheReliefModuleSavesTheDrawingInItsOwnFileOnYes) {
   const ScriptedRun run("project-relief-open-yes");
@@ -190,6 +231,26 @@ TEST(ProjectDrawingRun, CancelOnTheProjectBoxOfOpenProjectKeepsEverything) {
 TEST(ProjectDrawingRun, EscapeAtTheDrawingQuestionOfNewProjectKeepsEverything) {
   ExpectCancelKeepsEverything("project-new-escape", 3192,
                               FileCommand(kNewProject) + Idle(20) + "key Esc\n");
+}
+
+// The same questions over the drawing and the relief: the relief too is
+// left as it was.
+TEST(ProjectDrawingRun, EscapeAtTheQuestionOfOpenProjectKeepsTheRelief) {
+  ExpectCancelKeepsEverything("project-open-escape-relief", 3194,
+                              FileCommand(kOpenProject) + Idle(20) + "key Esc\n", true);
+}
+
+// No at the question, then Cancel on the project box.
+TEST(ProjectDrawingRun, CancelOnTheProjectBoxOfOpenProjectKeepsTheRelief) {
+  ExpectCancelKeepsEverything("project-open-cancel-relief", 3194,
+                              FileCommand(kOpenProject) + Idle(20) + "key N\n" + Idle(30) +
+                                  "click 400 300 right\n",
+                              true);
+}
+
+TEST(ProjectDrawingRun, TheCloseBoxAtTheQuestionOfNewProjectKeepsTheRelief) {
+  ExpectCancelKeepsEverything("project-new-close-relief", 3192,
+                              FileCommand(kNewProject) + Idle(20) + "close\n", true);
 }
 
 // The project's own drawing (X.PRO's square, a second square added): no

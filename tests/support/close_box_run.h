@@ -150,6 +150,49 @@ inline std::string ReadSettingText(const std::filesystem::path& home, int16_t se
   return text;
 }
 
+// The work area as ZARN.PAR holds it (section 3: its lower left and upper
+// right corner, nine bytes each).
+inline std::string StoredWorkArea(const ScriptedRun& run) {
+  const std::string settings = ReadWholeFile(run.home / "ZARN.PAR");
+  const size_t at = size_t(GetSectionOffset(3)) + 14;
+  return settings.size() >= at + 18 ? settings.substr(at, 18) : "";
+}
+
+// A program folder set for a relief import given up on its "New relief"
+// form, after a first session wrote the settings: the user's relief is the
+// current relief and the file to import lies in the program folder. What
+// must outlive the import: the user's relief file and the work area.
+struct TImportKept {
+  std::filesystem::path User;
+  std::string Area;
+};
+inline TImportKept ReadyForAnImport(const ScriptedRun& run, const char* name,
+                                    const std::string& bytes) {
+  const std::filesystem::path user = WriteUserRelief(run);
+  std::filesystem::copy_file(user, run.home / "RELAR0.TMR",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::ofstream(run.home / name, std::ios::binary) << bytes;
+  const std::string area = StoredWorkArea(run);
+  EXPECT_EQ(area.size(), 18u) << "no work area in the settings";
+  return {user, area};
+}
+
+// After the session that ended the import (the snapshot form.bmp taken
+// while the form was up): the form was there, and the user's relief and
+// the work area are as before, at the end and after a second start.
+inline void ExpectTheImportLeftReliefAndWorkArea(const ScriptedRun& run, const TImportKept& kept) {
+  platform::Surface form;
+  ASSERT_EQ(platform::ReadBmpFile((run.base / "form.bmp").string(), form),
+            platform::BmpError::None);
+  EXPECT_TRUE(TitleBarIn(form, 262, 166, 470, 182)) << "no size form";
+  EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(kept.User)) << "at the end";
+  EXPECT_EQ(StoredWorkArea(run), kept.Area) << "at the end";
+  ASSERT_EQ(run.Run(Started() + "close\n"), 0);
+  EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(kept.User))
+      << "after a restart";
+  EXPECT_EQ(StoredWorkArea(run), kept.Area) << "after a restart";
+}
+
 // Switches the save question at the session's end on (settings section 3,
 // byte 87 = 0) in the settings a first session wrote.
 inline void AskAtTheEnd(const std::filesystem::path& home) {

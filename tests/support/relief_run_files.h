@@ -158,4 +158,16 @@ inline std::string BoxStl() {
   return s + "endsolid box\n";
 }
 
+// One face of 60 x 40 mm at Z 2 as a DXF file, at 200..260 x 300..340, far
+// outside the work area.
+inline std::string OneFaceDxf() {
+  std::string dxf = "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n0\n";
+  const double corners[4][2] = {{200, 300}, {260, 300}, {260, 340}, {200, 340}};
+  for (int k = 0; k < 4; ++k)
+    dxf += std::to_string(10 + k) + "\n" + std::to_string(corners[k][0]) + "\n" +
+           std::to_string(20 + k) + "\n" + std::to_string(corners[k][1]) + "\n" +
+           std::to_string(30 + k) + "\n2.0\n";
+  return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
 }  // namespace zarn::testing

@@ -19,8 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/bitmap_store.h"
-#include "foundation/settings_file.h"
 #include "platform/canvas.h"
 #include "support/close_box_run.h"
 #include "support/relief_run_files.h"
@@ -57,14 +55,6 @@ void ShortMenuInPlaceOfTheFull(const fs::path& menuFile) {
   std::ofstream(menuFile, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-// The work area as ZARN.PAR holds it (section 3: its lower left and upper
-// right corner, nine bytes each).
-std::string StoredWorkArea(const testing::ScriptedRun& run) {
-  const std::string settings = ReadWholeFile(run.home / "ZARN.PAR");
-  const size_t at = size_t(GetSectionOffset(3)) + 14;
-  return settings.size() >= at + 18 ? settings.substr(at, 18) : "";
-}
-
 // The view as before the import: the user's relief (a grey square of
 // 50 mm at the origin) fills the lower left of the drawing area.
 bool ReliefShownAsBefore(const platform::Surface& s) {
@@ -94,11 +84,8 @@ void ExpectCancelledImportKeepsTheRelief(const char* tag, int code, const TImpor
   // A first session lays out the program folder with its menu file.
   ASSERT_EQ(run.Run(Started() + "close\n"), 0);
   if (code == kShortImportMenu) ShortMenuInPlaceOfTheFull(run.home / "ZARN.TXT");
-  const fs::path user = testing::WriteUserRelief(run);
-  fs::copy_file(user, run.home / "RELAR0.TMR", fs::copy_options::overwrite_existing);
-  std::ofstream(run.home / import.Name, std::ios::binary) << import.Bytes;
-  const std::string area = StoredWorkArea(run);
-  ASSERT_EQ(area.size(), 18u);
+  const testing::TImportKept kept = testing::ReadyForAnImport(run, import.Name, import.Bytes);
+  if (::testing::Test::HasFailure()) return;
   // The relief tab, the import menu, the file's row, the file; on to the
   // form; the form given up. What the program asks next (nothing, when all
   // is well) is left by the close.
@@ -109,16 +96,7 @@ void ExpectCancelledImportKeepsTheRelief(const char* tag, int code, const TImpor
                              "settle\n" + testing::ReachedShot(run) + "close\n";
   ASSERT_EQ(run.Run(script), 0);
   ExpectReached(run, {code, ReliefShownAsBefore});
-  // The form was up: its title bar, where the import's row led.
-  platform::Surface form;
-  ASSERT_EQ(platform::ReadBmpFile((run.base / "form.bmp").string(), form),
-            platform::BmpError::None);
-  EXPECT_TRUE(testing::TitleBarIn(form, 262, 166, 470, 182)) << "no size form";
-  EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "at the end";
-  EXPECT_EQ(StoredWorkArea(run), area) << "at the end";
-  ASSERT_EQ(run.Run(Started() + "close\n"), 0);
-  EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "after a restart";
-  EXPECT_EQ(StoredWorkArea(run), area) << "after a restart";
+  testing::ExpectTheImportLeftReliefAndWorkArea(run, kept);
 }
 
 // The STL box, placed with the tick in the placement dialog's title bar.
@@ -127,17 +105,8 @@ TImport Stl(int code) {
           Click("762 96", 30)};
 }
 
-// One face of 60 x 40 mm at Z 2, far outside the work area, in the full
-// menu's DXF-3DFace row.
-TImport DxfFace() {
-  std::string dxf = "0\nSECTION\n2\nENTITIES\n0\n3DFACE\n8\n0\n";
-  const double corners[4][2] = {{200, 300}, {260, 300}, {260, 340}, {200, 340}};
-  for (int k = 0; k < 4; ++k)
-    dxf += std::to_string(10 + k) + "\n" + std::to_string(corners[k][0]) + "\n" +
-           std::to_string(20 + k) + "\n" + std::to_string(corners[k][1]) + "\n" +
-           std::to_string(30 + k) + "\n2.0\n";
-  return {"FACE.DXF", dxf + "0\nENDSEC\n0\nEOF\n", "650 452", ""};
-}
+// The one face in the full menu's DXF-3DFace row.
+TImport DxfFace() { return {"FACE.DXF", testing::OneFaceDxf(), "650 452", ""}; }
 
 const std::string kEscape = "key Esc\n";
 const std::string kCancel = Click("512 174", 10);
@@ -208,28 +177,17 @@ void ExpectEndedImportKeepsTheReliefAndTheWorkArea(const char* tag, const TImpor
                                                    const std::string& atTheForm, bool stopped) {
   const testing::ScriptedRun run(tag);
   ASSERT_EQ(run.Run(Started() + "close\n"), 0);
-  const fs::path user = testing::WriteUserRelief(run);
-  fs::copy_file(user, run.home / "RELAR0.TMR", fs::copy_options::overwrite_existing);
-  std::ofstream(run.home / import.Name, std::ios::binary) << import.Bytes;
-  const std::string area = StoredWorkArea(run);
-  ASSERT_EQ(area.size(), 18u);
+  const testing::TImportKept kept = testing::ReadyForAnImport(run, import.Name, import.Bytes);
+  if (::testing::Test::HasFailure()) return;
   const std::string script = Started() + Settled("723 108") + Settled("749 173") +
                              Settled(import.Row) + "text \"" + (run.home / import.Name).string() +
                              "\"\nsettle\n" + Idle(10) + "key Enter\nsettle\n" + Idle(10) +
                              import.ToTheForm + "settle\n" + Idle(10) + run.Shot("form.bmp") +
                              atTheForm;
   ASSERT_EQ(run.Run(script), 0);
-  platform::Surface form;
-  ASSERT_EQ(platform::ReadBmpFile((run.base / "form.bmp").string(), form),
-            platform::BmpError::None);
-  EXPECT_TRUE(testing::TitleBarIn(form, 262, 166, 470, 182)) << "no size form";
   if (stopped)
     EXPECT_NE(ReadWholeFile(run.home / "MENUREC.TXT").find("Abbruch mit Esc"), std::string::npos);
-  EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "at the end";
-  EXPECT_EQ(StoredWorkArea(run), area) << "at the end";
-  ASSERT_EQ(run.Run(Started() + "close\n"), 0);
-  EXPECT_EQ(ReadWholeFile(run.home / "RELAR0.TMR"), ReadWholeFile(user)) << "after a restart";
-  EXPECT_EQ(StoredWorkArea(run), area) << "after a restart";
+  testing::ExpectTheImportLeftReliefAndWorkArea(run, kept);
 }
 
 // The window's close box while the form is up: the session ends there, as
