@@ -56,6 +56,7 @@
 #include "relief/construct/relief_recompute.h"
 #include "relief/construct/toolpath_preview.h"
 #include "relief/filter/relief_mirror_menu.h"
+#include "relief/model/files/kept_relief.h"
 #include "relief/model/files/relief_commands.h"
 #include "relief/model/files/relief_files.h"
 #include "relief/model/files/relief_header.h"
@@ -221,6 +222,10 @@ constexpr uint16_t kTextWriteError = 8;
 
 void PutBackLeftHolds() {
   const TRecordedPutBacks done = PutBackRecordedHolds();
+  // A command that ended keeps its new relief: its record goes first and
+  // the old rasters it held aside only then, so a kill in between leaves
+  // them aside with no hold naming them.
+  DropReleasedObjectRasters();
   // What could not be put back stays recorded for a later start.
   if (done.Kept > 0) {
     AppendLogLine(0, "Beiseite gelegte Dateien bleiben fuer den naechsten Start");

@@ -55,7 +55,8 @@ bool SetWorkingFolder();
 // The start-up sequence. A failed write test ends the program inside it.
 void StartUpInit();
 // At the start, before any work file is touched: the holds a killed session
-// left recorded are put back (PutBackRecordedHolds) and the user is told once
+// left recorded are put back (PutBackRecordedHolds), the object rasters a
+// command that ended had left aside go, and the user is told once
 // (also that a parked selection came back whole and may stand twice, and
 // with text 8 that a put-back stays for a later start).
 void PutBackLeftHolds();

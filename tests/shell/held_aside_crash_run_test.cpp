@@ -4,6 +4,7 @@
 // user's contours and relief are as before the command or as after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -238,6 +239,118 @@ TEST(HeldAsideCrashRun, TheExitsClearingAfterASave) {
         testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
       });
   EXPECT_LE(calls, 150u);
+}
+
+// Two dome objects, their outlines in layer 0 (each a square whose first
+// point, the dome's centre, carries the object's number): object 1 at
+// (30, 20), 3 mm high and of radius 5, object 2 at (55, 40), 2 mm high and
+// of radius 4, listed in EIGENSCH.TMP; a flat relief under them.
+void TwoDomeOutlines(const fs::path& home) {
+  testing::WriteFlatRelief((home / "RELAR0.TMR").string(), 160, 0.5f);
+  testing::PutRecords((home / "Layer0.TMP").string(),
+                      testing::Joined({{testing::Move(30, 20, -1001), testing::Draw(35, 20),
+                                        testing::Draw(35, 25), testing::Draw(30, 25),
+                                        testing::Draw(30, 20)},
+                                       {testing::Move(55, 40, -1002), testing::Draw(60, 40),
+                                        testing::Draw(60, 45), testing::Draw(55, 45),
+                                        testing::Draw(55, 40)}}));
+  std::ofstream(home / "EIGENSCH.TMP", std::ios::binary)
+      << "#000001\r\nELLIPS 3 5 5 4\r\n#000002\r\nELLIPS 2 4 4 4\r\n";
+}
+
+// At 1280 x 800 in the relief module: Objects, "New relief"; its form
+// offers the work area of 100 x 100 mm, cells of 0.2 mm and layer 0.
+std::string NewReliefForm() {
+  return "key Alt+O\n" + Idle(20) + Click("110 28", 30) + "settle\n" + Idle(10);
+}
+// The form's check mark: the relief made, then its objects merged into it.
+std::string NewReliefMade() { return Click("731 270", 20) + "settle\n" + Idle(30); }
+
+// Whether a file name is an object's raster: RO, six digits, ".TMR".
+bool IsObjectRaster(const std::string& name) {
+  return name.size() == 12 && name.rfind("RO", 0) == 0 && name.compare(8, 4, ".TMR") == 0 &&
+         std::all_of(name.begin() + 2, name.begin() + 8,
+                     [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The relief, the object list and every object's raster in a folder.
+std::map<std::string, std::string> ReliefJob(const fs::path& home) {
+  std::vector<std::string> names = {"RELAR0.TMR", "EIGENSCH.TMP"};
+  for (const auto& e : fs::directory_iterator(home))
+    if (const std::string name = e.path().filename().string(); IsObjectRaster(name))
+      names.push_back(name);
+  return FileBytes(home, names);
+}
+
+// What a start should have settled once no record names it: a raster
+// aside, or a copy of the relief the recompute inside the command keeps
+// (RELAR03.BAK and its parts).
+std::vector<std::string> ReliefLeftovers(const fs::path& home) {
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(home)) {
+    const std::string name = e.path().filename().string();
+    if (e.path().extension() == ".TMK" || name.rfind("RELAR03", 0) == 0) left.push_back(name);
+  }
+  return left;
+}
+
+// The relief job made by the program: New relief with cells of 0.5 mm typed
+// (201 x 201 cells), which merges both domes and writes their rasters. Then
+// New relief again with the cells the form offers (501 x 501), stopped at
+// each call on the relief, its backup and journal, the object list, the
+// rasters (and their asides) and the records a start reads: after a second
+// start the relief, the object list and every raster stand all as the job
+// had them or all as the new relief has them, nothing is left aside, and
+// layer 0 keeps the outlines.
+TEST(HeldAsideCrashRun, NewReliefOverAReliefWithTwoObjects) {
+  CrashPointRun crash("crash-new-relief", "1280x800");
+  const std::string inModule = testing::IntoReliefModule() + "settle\n";
+  const auto lay = crash.AfterRun(
+      TwoDomeOutlines, inModule + NewReliefForm() +
+                           "key Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\nkey Tab\ntext \"0.5\"\n"
+                           "key Tab\ntext \"0.5\"\n" +
+                           NewReliefMade() + "close\n");
+  crash.StopOnlyAt(testing::WithStartRecords({"RELAR0.TMR", "RELAR0.BAK", "RELAR0.NEU",
+                                              "RELJOUR.TMP", "EIGENSCH.TMP", "RO*.TMR",
+                                              "RO*.TMK"}));
+  crash.RunWhole(lay, inModule + "close\n", kRestart);
+  const auto before = ReliefJob(crash.Home());
+  const testing::TUserRecords layers = testing::UserRecordsOf(crash.Home());
+  crash.RunWhole(lay, inModule + NewReliefForm() + NewReliefMade() + "close\n", kRestart);
+  const auto after = ReliefJob(crash.Home());
+  // A relief file is a header of 128 bytes and two bytes a cell; each
+  // raster is as large as its relief.
+  const std::vector<std::string> names = {"EIGENSCH.TMP", "RELAR0.TMR", "RO000001.TMR",
+                                          "RO000002.TMR"};
+  for (const auto* job : {&before, &after}) {
+    std::vector<std::string> have;
+    for (const auto& [name, bytes] : *job) have.push_back(name);
+    ASSERT_EQ(have, names) << "in the job " << (job == &before ? "before" : "after");
+  }
+  for (const char* name : {"RELAR0.TMR", "RO000001.TMR", "RO000002.TMR"}) {
+    EXPECT_EQ(before.at(name).size(), 128u + 201u * 201u * 2u) << name;
+    EXPECT_EQ(after.at(name).size(), 128u + 501u * 501u * 2u) << name;
+  }
+  EXPECT_EQ(after.at("EIGENSCH.TMP"), before.at("EIGENSCH.TMP"));
+  EXPECT_TRUE(ReliefLeftovers(crash.Home()).empty());
+
+  uint64_t stops = 0;
+  crash.ForEveryCall(lay, inModule + "stops\n" + NewReliefForm() + NewReliefMade() + "close\n",
+                     kRestart, [&](const TCrashPoint& point, const fs::path& home) {
+                       ++stops;
+                       const auto now = ReliefJob(home);
+                       EXPECT_TRUE(now == before || now == after)
+                           << "after a stop before call " << point.line << ":" << Sizes(now)
+                           << "; before:" << Sizes(before) << "; after:" << Sizes(after);
+                       std::string left;
+                       for (const std::string& name : ReliefLeftovers(home)) left += " " + name;
+                       EXPECT_TRUE(left.empty()) << "left over:" << left;
+                       testing::ExpectUserRecordsOnce(layers, layers, home);
+                     });
+  // Lean: the relief's whole-file writes go through a temporary, which no
+  // start reads, so their calls are not stopped at.
+  EXPECT_GT(stops, 0u);
+  EXPECT_LE(stops, 60u);
 }
 
 }  // namespace ZARN_UNITY_ID

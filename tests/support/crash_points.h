@@ -136,13 +136,29 @@ class CrashPointRun {
     };
   }
 
+  // The program folder as a whole run of `script` over `lay`'s files leaves
+  // it (a job the program itself made, for a command that starts from one),
+  // copied before every run.
+  TLay AfterRun(const TLay& lay, const std::string& script) {
+    const std::filesystem::path laid = LaidBy(lay, script);
+    return [laid](const std::filesystem::path& home) {
+      std::filesystem::copy(laid, home,
+                            std::filesystem::copy_options::recursive |
+                                std::filesystem::copy_options::overwrite_existing);
+    };
+  }
+
   const std::filesystem::path& Home() const { return run_.home; }
   const ScriptedRun& Scripted() const { return run_; }
 
  private:
   // A first start over `lay`'s files, its folder kept aside.
   std::filesystem::path LaidByFirstStart(const TLay& lay) {
-    RunWhole(lay, ToTheMainScreen() + "close\n", Idle(5));
+    return LaidBy(lay, ToTheMainScreen() + "close\n");
+  }
+  // A whole run of `script` over `lay`'s files, its folder kept aside.
+  std::filesystem::path LaidBy(const TLay& lay, const std::string& script) {
+    RunWhole(lay, script, Idle(5));
     const std::filesystem::path laid = run_.base / "laid";
     std::filesystem::remove_all(laid);
     std::filesystem::copy(run_.home, laid, std::filesystem::copy_options::recursive);

@@ -21,7 +21,9 @@ std::string ObjectRasterAsideName(const std::string& raster);
 // go first.
 void HoldObjectRastersAside();
 // Deletes the rasters aside whose holds have ended (the command that put
-// them there has ended and its new relief stands).
+// them there has ended and its new relief stands); the start too, after
+// the recorded holds are put back, for a kill between a command's end and
+// this.
 void DropReleasedObjectRasters();
 // Declared before a command runner's THoldsOfCommand: once the command's
 // holds have ended, the rasters it left aside go.
