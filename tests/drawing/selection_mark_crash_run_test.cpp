@@ -73,9 +73,9 @@ TEST(SelectionMarkCrashRun, SelectAll) {
   EXPECT_GT(calls, 0u);
 }
 
-// Ctrl+A in the layer `current` leaves current, the selection's menu,
-// "Deselect picked", a box dragged round some of the layer's contours; the
-// window closed. The stops count from the menu on.
+// Ctrl+A in the layer the row makes current (layer 0 when it makes none),
+// the selection's menu, "Deselect picked", a box dragged round some of the
+// layer's contours; the window closed. The stops count from the menu on.
 struct TDeselectPick {
   const char* tag;
   std::string current;  // the steps that make the layer current
