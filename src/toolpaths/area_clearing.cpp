@@ -13,6 +13,7 @@
 #include "geometry/record_lists.h"
 #include "toolpaths/clearing_patterns.h"
 #include "toolpaths/helix_paths.h"
+#include "toolpaths/milling_fields.h"
 #include "toolpaths/settings_fields.h"
 #include "toolpaths/work_area_frame.h"
 #include "ui/buttons.h"
@@ -170,10 +171,13 @@ std::string LayerFile() {
 
 }  // namespace
 
+// The centre patterns append their path to the current layer under a hold:
+// after a kill it stands there whole or not at all.
 void SpiralClearing() {
   TClearingValues v = ReadClearingValues();
   if (!CentreDialog(1410, "Spirale", false, true, v)) return;
   SaveUndo(1);
+  const TBlockLayersHold held({CurrentLayer});
   WriteHelixPath(LayerFile(), v.FullCircles == 'J' ? 'K' : v.FullCircles, CurrentLayerColour(),
                  v.CentreX, v.CentreY, v.FirstRadius, v.LastRadius, 0.0f, SpiralAngleStep(v),
                  v.RadialStep, 0.0f, 0.0f, 0.0f);
@@ -184,6 +188,7 @@ void CircleClearing() {
   TClearingValues v = ReadClearingValues();
   if (!CentreDialog(1411, "Kreise", false, false, v)) return;
   SaveUndo(1);
+  const TBlockLayersHold held({CurrentLayer});
   WriteRingPath(LayerFile(), CurrentLayerColour(), false, v.CentreX, v.CentreY, v.FirstRadius,
                 v.LastRadius, float(double(v.AngleStep) * kDegree), v.RadialStep, 0.0f, 0.0f, 10.0f,
                 0.0f, 2);
@@ -194,6 +199,7 @@ void RadialClearing() {
   TClearingValues v = ReadClearingValues();
   if (!CentreDialog(1412, "Radiale", true, false, v)) return;
   SaveUndo(1);
+  const TBlockLayersHold held({CurrentLayer});
   WriteRadialStrokes(LayerFile(), CurrentLayerColour(), false, v.CentreX, v.CentreY, v.FirstRadius,
                      v.LastRadius, v.RadialStep, 0.0f, 0.0f, false);
   UpdateCurrentLayerCount();

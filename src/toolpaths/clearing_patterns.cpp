@@ -15,6 +15,7 @@
 #include "geometry/record_lists.h"
 #include "platform/canvas.h"
 #include "toolpaths/area_clearing.h"
+#include "toolpaths/milling_fields.h"
 #include "ui/element_display.h"
 #include "ui/pointer_input.h"
 
@@ -175,6 +176,10 @@ void ClearWorkAreaPattern(char mode, float margin, float step, char frame) {
   if (!chain.empty() && SaveUndo(1)) {
     std::string layer;
     CurrentLayerFileName(layer);
+    // The pattern, turned for R and T, stands whole in the layer after a
+    // kill, or not at all.
+    TBlockLayersHold held;
+    held.AddFile(layer);
     const int16_t colour = CurrentLayerColour();
     DrawRecords(chain, colour);
     if (AppendRecordListShown(layer, chain) && (mode == 'R' || mode == 'T'))
@@ -468,7 +473,9 @@ void WriteArcSpiral(const std::string& fileName, int16_t colour, const TBoxRec& 
   const std::vector<TElementRec> chain = ArcSpiralRecords(box, step, margin, cornerRadius, mode);
   if (chain.empty()) return;
   if (colour > 0) DrawRecords(chain, colour);
-  // New path records, all or nothing; a failure is shown.
+  // New path records, all or nothing, a kill included; a failure is shown.
+  TBlockLayersHold held;
+  held.AddFile(fileName);
   (void)AppendRecordListShown(fileName, chain);
 }
 

@@ -1,12 +1,15 @@
 // A selection step stopped before each of its file-changing calls in turn,
 // as a kill stops it, then a second start in the same folder: every contour
 // of the user's stands whole in its layer, once, as before the step or as
-// after it, with no torn piece and no scratch records.
+// after it, with no torn piece and no scratch records. Deselect picked too:
+// it parks the selection, cuts the box's pick out of the parked file, gives
+// the pick back to its layer and selects the rest again.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
@@ -68,6 +71,55 @@ TEST(SelectionMarkCrashRun, SelectAll) {
         testing::ExpectUserRecordsOnce(laid, laid, home);
       });
   EXPECT_GT(calls, 0u);
+}
+
+// Ctrl+A in the layer the row makes current (layer 0 when it makes none),
+// the selection's menu, "Deselect picked", a box dragged round some of the
+// layer's contours; the window closed. The stops count from the menu on.
+struct TDeselectPick {
+  const char* tag;
+  std::string current;  // the steps that make the layer current
+  float box[4];         // its corners, world points
+  const char* layer;    // the layer's file
+  // What the whole run leaves there, in order: the pick went back first,
+  // the rest at the close.
+  std::vector<testing::Records> afterwards;
+};
+
+void ExpectDeselectPickedLosesNothing(const TDeselectPick& row) {
+  const TDrawing d(301);
+  testing::CrashPointRun run(row.tag);
+  const auto lay = [&](const fs::path& home) { d.Write(home); };
+  const std::string script = kStarted + row.current + "key Ctrl+A\n" + Idle(10) + "stops\n" +
+                             testing::DeselectPickedFromTheMenu() +
+                             testing::BoxDragged(row.box[0], row.box[1], row.box[2], row.box[3]) +
+                             "close\n" + Idle(20);
+  const std::string restart = testing::RestartAnswered();
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(run, lay);
+  run.RunWhole(lay, script, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(run.Home());
+  std::string afterwards;
+  for (const testing::Records& contour : row.afterwards)
+    afterwards += testing::RecordBytes(contour);
+  ASSERT_EQ(testing::ReadWholeFile(run.Home() / row.layer), afterwards) << "the whole run";
+  const uint64_t calls = run.ForEveryCall(
+      lay, script, restart, [&](const testing::TCrashPoint&, const fs::path& home) {
+        EXPECT_TRUE(testing::HoldsWholeRecords(home / row.layer));
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
+      });
+  EXPECT_GT(calls, 0u);
+}
+
+TEST(SelectionMarkCrashRun, DeselectPickedWithABoxRoundTheTriangleOfLayer0) {
+  const TDrawing d(301);
+  ExpectDeselectPickedLosesNothing(
+      {"mark-crash-deselect-layer0", "", {78, 7, 97, 28}, "Layer0.TMP", {d.C, d.A, d.B}});
+}
+
+TEST(SelectionMarkCrashRun, DeselectPickedWithABoxRoundTheSquareOfLayer2) {
+  const TDrawing d(301);
+  ExpectDeselectPickedLosesNothing({"mark-crash-deselect-layer2", testing::LayerTwoMadeCurrent(),
+                                    {28, 68, 42, 82}, "Layer2.TMP", {d.Square2}});
 }
 
 // Each stop leaves layer 0 as before the command or as after it, and no

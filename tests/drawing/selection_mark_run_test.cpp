@@ -81,8 +81,8 @@ TEST(SelectionMarkRun, DeselectPickedAfterSelectAllAndAClosedWindowKeepsTheLayer
   d.Write(run.home);
   // Ctrl+A, the selection's menu at (400, 300), "Deselect picked", and the
   // window closed while it waits for the pick.
-  ASSERT_EQ(run.Run(kStarted + "key Ctrl+A\n" + Idle(10) + "click 400 300 right\n" + Idle(10) +
-                    "click 470 369\n" + Idle(20) + "close\n" + Idle(20) + "key Esc\n" + Idle(10)),
+  ASSERT_EQ(run.Run(kStarted + "key Ctrl+A\n" + Idle(10) + testing::DeselectPickedFromTheMenu() +
+                    "close\n" + Idle(20) + "key Esc\n" + Idle(10)),
             0);
   EXPECT_TRUE(Layer0Whole(run.home, d)) << "after the session";
   ASSERT_EQ(run.Run(kStarted + "close\n" + Idle(20)), 0);
@@ -97,8 +97,8 @@ TEST(SelectionMarkRun, DeselectPickedAfterSelectAllAndAKillKeepsTheLayer) {
   d.Write(run.home);
   const size_t bytes = testing::RecordBytes(d.Layer0()).size();
   ASSERT_TRUE(run.RunKilledWhen(
-      kStarted + "key Ctrl+A\n" + Idle(10) + "click 400 300 right\n" + Idle(10) +
-          "click 470 369\n" + Idle(20) + kWaitForTheKill,
+      kStarted + "key Ctrl+A\n" + Idle(10) + testing::DeselectPickedFromTheMenu() +
+          kWaitForTheKill,
       [&] {
         return fs::exists(run.home / "VekARH0.TMP") && fs::exists(run.home / "VekHold.LST") &&
                fs::file_size(run.home / "VekARH0.TMP") == bytes &&

@@ -20,8 +20,11 @@ namespace {
 namespace ZARN_UNITY_ID {
 
 namespace fs = std::filesystem;
+using testing::BoxDragged;
 using testing::Click;
+using testing::DeselectPickedFromTheMenu;
 using testing::Idle;
+using testing::LayerTwoMadeCurrent;
 using testing::TimesIn;
 
 using TDrawing = testing::SmallContourDrawing;
@@ -85,18 +88,6 @@ void ExpectTheStartLosesNothing(const TKilledSession& s, const TDrawing& d) {
   EXPECT_GT(stops, 0u);
 }
 
-// Layer 2 made current with its button.
-const std::string kLayer2 = "click 10 100\n" + Idle(10);
-// The selection's menu at (400, 300), "Deselect picked".
-const std::string kDeselectPicked = "click 400 300 right\n" + Idle(10) + "click 470 369\n" + Idle(20);
-
-// A box from (x1, y1) to (x2, y2) dragged as a hand drags it.
-std::string Box(float x1, float y1, float x2, float y2) {
-  return "press " + At(x1, y1) + "\n" + Idle(3) + "move " + At((x1 + x2) / 2, (y1 + y2) / 2) +
-         "\n" + Idle(3) + "move " + At(x2, y2) + "\n" + Idle(3) + "release " + At(x2, y2) + "\n" +
-         Idle(20);
-}
-
 // The call after the pick's cut has replaced the rest file.
 uint64_t AfterThePick(const std::vector<std::string>& calls) {
   for (size_t i = 0; i < calls.size(); ++i)
@@ -110,7 +101,8 @@ uint64_t AfterThePick(const std::vector<std::string>& calls) {
 TEST(StartCrashRun, DeselectPickedKilledWhileItWaits) {
   const TDrawing d(301);
   ExpectTheStartLosesNothing({"start-deselect-waiting",
-                              kStarted + "key Ctrl+A\n" + Idle(10) + kDeselectPicked + kKilledWaiting,
+                              kStarted + "key Ctrl+A\n" + Idle(10) +
+                                  DeselectPickedFromTheMenu() + kKilledWaiting,
                               FirstCall, 0, 2},
                              d);
 }
@@ -119,8 +111,8 @@ TEST(StartCrashRun, DeselectPickedKilledAfterABoxRoundC) {
   const TDrawing d(301);
   ExpectTheStartLosesNothing(
       {"start-deselect-picked",
-       kStarted + "key Ctrl+A\n" + Idle(10) + kDeselectPicked + "stops\n" + Box(78, 7, 97, 28) +
-           "close\n" + Idle(20),
+       kStarted + "key Ctrl+A\n" + Idle(10) + DeselectPickedFromTheMenu() + "stops\n" +
+           BoxDragged(78, 7, 97, 28) + "close\n" + Idle(20),
        AfterThePick, 0, 2},
       d);
 }
@@ -129,8 +121,9 @@ TEST(StartCrashRun, DeselectPickedInLayer2KilledAfterABoxRoundTheSquare) {
   const TDrawing d(301);
   ExpectTheStartLosesNothing(
       {"start-deselect-layer2",
-       kStarted + kLayer2 + "key Ctrl+A\n" + Idle(10) + kDeselectPicked + "stops\n" +
-           Box(28, 68, 42, 82) + "close\n" + Idle(20),
+       kStarted + LayerTwoMadeCurrent() + "key Ctrl+A\n" + Idle(10) +
+           DeselectPickedFromTheMenu() + "stops\n" + BoxDragged(28, 68, 42, 82) + "close\n" +
+           Idle(20),
        AfterThePick, 0, 2},
       d);
 }
@@ -164,7 +157,7 @@ TEST(StartCrashRun, TheReliefModulesParkOfLayer0) {
 TEST(StartCrashRun, TheReliefModulesParkOfLayer2) {
   const TDrawing d(301);
   ExpectTheStartLosesNothing({"start-relief-layer2",
-                              kStarted + kLayer2 + "key Ctrl+A\n" + Idle(10) +
+                              kStarted + LayerTwoMadeCurrent() + "key Ctrl+A\n" + Idle(10) +
                                   "click 723 109\nsettle\n" + Idle(50) + kKilledWaiting,
                               FirstCall, 0, 2},
                              d);
@@ -182,7 +175,7 @@ TEST(StartCrashRun, TheFontEditorsParkOfLayer0) {
 TEST(StartCrashRun, TheFontEditorsParkOfLayer2) {
   const TDrawing d(301);
   ExpectTheStartLosesNothing({"start-font-layer2",
-                              kStarted + kLayer2 + "key Ctrl+A\n" + Idle(20) +
+                              kStarted + LayerTwoMadeCurrent() + "key Ctrl+A\n" + Idle(20) +
                                   Click("216 10", 20) + Click("255 215", 60) + kKilledWaiting,
                               FirstCall, 0, 2},
                              d);

@@ -5,6 +5,8 @@
 // folder: the selected contours, which stand nowhere else after Ctrl+A,
 // come back to their layer whole, and the target layer holds the new block
 // whole or not at all (never its header with part of its path and no end).
+// A clearing pattern's path, which has no header, likewise stands whole in
+// the current layer or not at all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -109,6 +111,41 @@ TEST(HatchBlockCrashRun, TheTargetLayerHoldsTheBlockWholeOrNotAtAllAfterAStop) {
     testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
   });
   EXPECT_GE(stopped, 4u);
+}
+
+// Toolpath (264, 10), "Area clearing" (297, 181), yes to adding to the
+// drawing of layer 0, "Clear the work area" (370, 250); the mode "R" (the
+// spiral, reversed) and OK (363, 14). The path is appended to layer 0, then
+// every contour of the layer is turned, the drawing's too.
+TEST(ClearingPatternCrashRun, TheReversedSpiralStandsWholeInTheLayerOrNotAtAllAfterAStop) {
+  const std::string script = testing::ToTheMainScreen() + "stops\n" + Click("264 10", 5) +
+                             Click("297 181", 30) + "key Y\n" + Idle(30) + Click("370 250", 30) +
+                             "key R\n" + Idle(20) + Click("363 14", 30) + "settle\n" + Idle(20) +
+                             "close\n" + Idle(20);
+  const std::string restart = testing::RestartAnswered();
+  testing::CrashPointRun crash("clearing-pattern-crash");
+  // The stops at the layers (the hold's copy LayerN.HLD among them), the
+  // selection and the records; not at the settings the dialog stores.
+  crash.StopOnlyAt(testing::WithStartRecords({"Layer*", "VekAR1.TMP*"}));
+  const testing::TUserRecords usersBefore = testing::UserRecordsLaid(crash, Lay);
+  crash.RunWhole(Lay, script, restart);
+  const testing::TUserRecords usersAfter = testing::UserRecordsOf(crash.Home());
+  const std::string source = testing::RecordBytes(Drawing());
+  const std::string after = testing::ReadWholeFile(crash.Home() / "Layer0.TMP");
+  // The drawing's two rectangles turned, then the path.
+  const std::string turned = testing::RecordBytes(testing::Joined(
+      {testing::Square(10, 10, 60, 40, false), testing::Square(20, 20, 40, 30, false)}));
+  ASSERT_GT(after.size(), turned.size() + 13 * sizeof(TElementRec)) << "no path was written";
+  ASSERT_EQ(after.substr(0, turned.size()), turned);
+  const uint64_t calls = crash.ForEveryCall(
+      Lay, script, restart, [&](const testing::TCrashPoint&, const fs::path& home) {
+        const std::string layer = testing::ReadWholeFile(home / "Layer0.TMP");
+        EXPECT_TRUE(layer == source || layer == after)
+            << layer.size() << " bytes in layer 0, neither the drawing (" << source.size()
+            << ") nor the drawing with the whole path (" << after.size() << ")";
+        testing::ExpectUserRecordsOnce(usersBefore, usersAfter, home);
+      });
+  EXPECT_GT(calls, 0u);
 }
 
 }  // namespace ZARN_UNITY_ID
