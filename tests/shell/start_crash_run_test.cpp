@@ -235,10 +235,11 @@ TEST(StartCrashRun, TheExitsClearingAfterASave) {
   const std::string saved = testing::ReadWholeFile(crash.Home() / "A.SLD");
   const std::string texts = testing::ReadWholeFile(crash.Home() / kTextLineFileName);
   // Besides the layers and the selection's records: the clearing's mark,
-  // the saved drawing and the settings, which hold the drawing's name.
+  // the saved drawing, the texts' file and the settings, which hold the
+  // drawing's name.
   const auto onTheDrawingsFiles = [](const std::string& line) {
     for (const std::string& name : {std::string("/") + kClearingMarkName, std::string("/A.SLD"),
-                                   std::string("/ZARN.PAR")})
+                                   std::string("/") + kTextLineFileName, std::string("/ZARN.PAR")})
       if (line.find(name) != std::string::npos) return true;
     return OnTheUsersFiles(line);
   };
