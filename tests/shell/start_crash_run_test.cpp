@@ -118,6 +118,17 @@ TEST(StartCrashRun, DeselectPickedKilledWhileItWaits) {
                              d);
 }
 
+// Layer 2 current: the parked square goes back to layer 2, not to the
+// layer a start makes current.
+TEST(StartCrashRun, DeselectPickedInLayer2KilledWhileItWaits) {
+  const TDrawing d(301);
+  ExpectTheStartLosesNothing({"start-deselect-layer2-waiting",
+                              kStarted + kLayer2 + "key Ctrl+A\n" + Idle(10) + kDeselectPicked +
+                                  kKilledWaiting,
+                              FirstCall, 0, 2},
+                             d);
+}
+
 TEST(StartCrashRun, DeselectPickedKilledAfterABoxRoundC) {
   const TDrawing d(301);
   ExpectTheStartLosesNothing(
