@@ -330,6 +330,10 @@ void InitDrawingHeader(TDrawingHeaderRec& header) {
 }
 
 void ClearSignTitles() {
+  // The header as the file holds it: a start finishing a clearing a kill cut
+  // short comes here before anything has read it, and writing the header
+  // from memory would put zeros over the text settings.
+  ReadSignHeader(SignHeader);
   std::memset(SignHeader.Notes, 0, sizeof SignHeader.Notes);
   WriteHeaderFile(SignHeader);
 }

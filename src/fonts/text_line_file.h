@@ -58,6 +58,7 @@ void WriteDrawingHeader(TDrawingHeaderRec& header, int16_t n);
 // header := the defaults; empties the notes of SignHeader, writes it and
 // sets the current line number to 1.
 void InitDrawingHeader(TDrawingHeaderRec& header);
+// Empties the notes of the header the file holds (into SignHeader too).
 void ClearSignTitles();
 void CheckDrawingHeader(TDrawingHeaderRec& header);
 // Recreates the file as the header alone (work area and margins of now,

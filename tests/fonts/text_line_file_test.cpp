@@ -145,6 +145,30 @@ TEST_F(TextLineFileTest, ANewSignHasTheDefaultHeaderAndAnExistingOneKeepsItsPara
   EXPECT_EQ(again.Notes[1][1], 'N');
 }
 
+// A start that finishes a clearing a kill cut short clears the titles
+// before it has read the header: the notes go, the text settings the file
+// holds stay.
+TEST_F(TextLineFileTest, ClearingTheTitlesKeepsTheSettingsTheFileHolds) {
+  TDrawingHeaderRec h = DefaultSignHeader();
+  h.LargePercent = 120;
+  h.RunningNumber = 17;
+  h.Notes[1][0] = 1;
+  h.Notes[1][1] = 'N';
+  WriteFile(kTextLineFileName, Bytes(&h, sizeof h));
+  const TDrawingHeaderRec kept = SignHeader;
+  std::memset(&SignHeader, 0, sizeof SignHeader);
+  ClearSignTitles();
+  const TDrawingHeaderRec loaded = SignHeader;
+  SignHeader = kept;
+  const TDrawingHeaderRec cleared = FileHeader();
+  EXPECT_EQ(+cleared.LargePercent, 120.0f);
+  EXPECT_EQ(+cleared.SmallPercent, 75.0f);
+  EXPECT_EQ(+cleared.RunningNumber, 17);
+  EXPECT_EQ(cleared.Notes[1][0], 0);
+  EXPECT_EQ(cleared.Notes[1][1], 0);
+  EXPECT_EQ(+loaded.RunningNumber, 17);
+}
+
 TEST_F(TextLineFileTest, OffsetsPlaceLinesBehindTheHeaderAndClampBeyondTheLast) {
   SignHeader.LineCount = 2;
   const uint32_t before = LastMessageBox().shownCount;

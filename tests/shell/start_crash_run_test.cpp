@@ -1,19 +1,22 @@
 // The start itself killed. A session is killed where it holds the user's
 // contours aside (a module's park, a merge set, the rest of Deselect
-// picked); the next start is stopped before each of its calls on the
-// drawing's files and the records that describe them, and a third start
-// follows: every contour of the user's stands once in its own layer, or,
-// only where the start said so, twice.
+// picked) or inside its exit's clearing; the next start is stopped before
+// each of its calls on the drawing's files and the records that describe
+// them, and a third start follows: every contour of the user's stands once
+// in its own layer, or, only where the start said so, twice.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "fonts/text_line_file.h"
+#include "support/close_box_run.h"
 #include "support/crash_points.h"
 #include "support/element_file_io.h"
 #include "support/scripted_run.h"
 #include "support/small_contour_drawing.h"
+#include "support/user_records.h"
 
 namespace zarn {
 namespace {
@@ -107,6 +110,17 @@ TEST(StartCrashRun, DeselectPickedKilledWhileItWaits) {
                              d);
 }
 
+// Layer 2 current: the parked square goes back to layer 2, not to the
+// layer a start makes current.
+TEST(StartCrashRun, DeselectPickedInLayer2KilledWhileItWaits) {
+  const TDrawing d(301);
+  ExpectTheStartLosesNothing({"start-deselect-layer2-waiting",
+                              kStarted + kLayer2 + "key Ctrl+A\n" + Idle(10) + kDeselectPicked +
+                                  kKilledWaiting,
+                              FirstCall, 0, 2},
+                             d);
+}
+
 TEST(StartCrashRun, DeselectPickedKilledAfterABoxRoundC) {
   const TDrawing d(301);
   ExpectTheStartLosesNothing(
@@ -179,6 +193,74 @@ TEST(StartCrashRun, TheFontEditorsParkOfLayer2) {
                                   Click("216 10", 20) + Click("255 215", 60) + kKilledWaiting,
                               FirstCall, 0, 2},
                              d);
+}
+
+// The call that empties layer 2 once the clearing's mark is in place: layer
+// 0 emptied already, layer 2 and the rest not yet.
+uint64_t WithTheLayersHalfCleared(const std::vector<std::string>& calls) {
+  const std::string mark = std::string("/") + kClearingMarkName;
+  bool marked = false;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    marked = marked || (calls[i].find("rename") != std::string::npos &&
+                        calls[i].find(mark) != std::string::npos);
+    if (marked && calls[i].find("/Layer2.TMP") != std::string::npos) return i + 1;
+  }
+  return 0;
+}
+
+// The session's end with the save question on: "Yes", the drawing saved as
+// A.SLD, then the work files cleared; the session killed inside the
+// clearing with the layers half cleared. The save is renamed into place
+// before the clearing begins, so A.SLD is the whole save whatever a later
+// start is stopped at; the layers stand as before the exit or cleared, each
+// contour once. Nothing was held or selected, so no start says it gave
+// anything back, nor that it found damaged data; the texts' settings stay
+// as a whole exit leaves them (only their notes go).
+TEST(StartCrashRun, TheExitsClearingAfterASave) {
+  const TDrawing d(301);
+  testing::CrashPointRun crash("start-exit-clearing");
+  const testing::CrashPointRun::TLay drawn =
+      crash.AfterFirstStart([&](const fs::path& home) { d.Write(home); });
+  const testing::CrashPointRun::TLay lay = [&](const fs::path& home) {
+    drawn(home);
+    testing::AskAtTheEnd(home);
+  };
+  // The save-as dialog opens in another folder: the name typed with its own.
+  const std::string yes = "close\n" + Idle(30) + "key Y\n" + Idle(30) + "text \"" +
+                          (crash.Home() / "A").string() + "\"\n" + Idle(5) + "key Enter\n" +
+                          Idle(60);
+  // A later start's question at its end left with Escape.
+  const std::string kept = kAnotherStart + "key Esc\n" + Idle(5);
+  const testing::TUserRecords before = testing::UserRecordsLaid(crash, lay);
+  crash.RunWhole(lay, kStarted + yes, kept);
+  const testing::TUserRecords after = testing::UserRecordsOf(crash.Home(), {"A.SLD"});
+  ASSERT_EQ(after.pools.at("A.SLD").size(), 4u) << "the four contours not read from A.SLD";
+  ASSERT_TRUE(after.pools.at(testing::kDrawingPool).empty()) << "the whole run cleared nothing";
+  const std::string saved = testing::ReadWholeFile(crash.Home() / "A.SLD");
+  const std::string texts = testing::ReadWholeFile(crash.Home() / kTextLineFileName);
+  // Besides the layers and the selection's records: the clearing's mark,
+  // the saved drawing, the texts' file and the settings, which hold the
+  // drawing's name.
+  const auto onTheDrawingsFiles = [](const std::string& line) {
+    for (const std::string& name : {std::string("/") + kClearingMarkName, std::string("/A.SLD"),
+                                   std::string("/") + kTextLineFileName, std::string("/ZARN.PAR")})
+      if (line.find(name) != std::string::npos) return true;
+    return OnTheUsersFiles(line);
+  };
+  const uint64_t stops = crash.ForEveryCallOfTheStart(
+      lay, kStarted + "stops\n" + yes, WithTheLayersHalfCleared, kept, onTheDrawingsFiles, kept,
+      [&](const testing::TCrashPoint&, const fs::path& home) {
+        const std::string now = testing::ReadWholeFile(home / "A.SLD");
+        EXPECT_TRUE(now == saved) << "A.SLD is not the whole save: " << now.size() << " bytes";
+        testing::ExpectUserRecordsOnce(before, after, home);
+        const std::string log = testing::ReadWholeFile(home / "MENUREC.TXT");
+        for (const char* said : {"Auswahl der letzten Sitzung", "Beiseite gelegte Dateien",
+                                 "Geparkte Auswahl", "Layerdatenfehler"})
+          EXPECT_EQ(log.find(said), std::string::npos) << "the log says: " << said;
+        EXPECT_TRUE(testing::ReadWholeFile(home / kTextLineFileName) == texts)
+            << "the texts' settings are not as the exit's clearing leaves them";
+      });
+  EXPECT_GT(stops, 0u);
 }
 
 }  // namespace ZARN_UNITY_ID
