@@ -8,8 +8,21 @@
 // selection, its reference point and its new place clicked), followed by
 // what the dispatcher does after every command; the menu itself is left
 // out. The counters are each command's median over the iterations, in
-// milliseconds, and its digests; compare two builds by interleaved runs.
+// milliseconds, and its digests (reads of a file's bytes to stamp them).
+//
+// To compare two trees: build both as Release (-O3) with the benchmarks on
+// (an older tree without this file gets a copy of it; its digests read 0),
+// then run the two binaries in turn, old, new, old, new ..., nine times or
+// more each, with
+//   zarn_bench --benchmark_filter=BM_SelectAllMoveEscape
+// at moments the machine is quiet (note `uptime`'s load). Take each
+// command's counter and the sum of the three per run; compare the medians
+// over the runs of each tree (and the median of the paired ratios). The
+// mark's writes wait for the disk, so a busy disk widens the spread more
+// than a busy processor does.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -80,6 +93,21 @@ class LargeDrawing {
     std::ofstream(SelectionFilePath(), std::ios::binary | std::ios::trunc);
     fs::remove(folder_.Path() / "VekAR1M.TMP");
     SelectionActive = 0;
+    // On the disk, as files of a drawing opened a while ago are: a command
+    // that waits for the disk waits for its own writes, not for these.
+    for (int16_t n = 0; n <= HighestLayer; ++n) {
+      std::string name;
+      LayerFileName(n, name);
+      OnDisk(name);
+    }
+    OnDisk(SelectionFilePath());
+  }
+
+  static void OnDisk(const std::string& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
   }
 
   // After the three commands: every record back in layer 0, moved.

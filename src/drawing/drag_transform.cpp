@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "construct/help_lines.h"
@@ -271,11 +272,16 @@ void ApplyStep(DragState& s, uint8_t modeByte, uint8_t& placement, const std::st
   // The step stands in the selection only once the whole changed copy
   // does; otherwise (text 8 shown) the selection and the step's state stay
   // as they were.
+  // The copy's records are written once, by the copy itself.
   TElementArray changed;
-  changed.Count = s.array.Count;
-  AllocElementArray(changed);
-  if (changed.Count == s.array.Count && changed.Records)
-    std::copy(s.array.Records.get(), s.array.Records.get() + s.array.Count, changed.Records.get());
+  if (s.array.Count > 0) {
+    changed.Records.reset(new (std::nothrow) TElementRec[size_t(s.array.Count)]);
+    if (changed.Records) {
+      changed.Count = changed.Capacity = s.array.Count;
+      std::copy(s.array.Records.get(), s.array.Records.get() + s.array.Count,
+                changed.Records.get());
+    }
+  }
   MapPointRecords(changed, map);
   if (changed.Count == s.array.Count && ReplaceElementArray(selection, changed)) {
     s.array = std::move(changed);

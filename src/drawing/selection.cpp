@@ -130,7 +130,7 @@ void DrawRubberBox(const TBoxRec& box) {
 }  // namespace
 
 bool CopyComplete(const std::string& source, const std::string& target, uint8_t flags,
-                  int16_t colour) {
+                  int16_t colour, TBytesStamp* targetStamp) {
   const bool overwrite = (flags & kCopyOverwrite) != 0;
   if (RecordsIn(source) <= 0) {
     if (overwrite) CreateEmptyFile(target);
@@ -143,9 +143,13 @@ bool CopyComplete(const std::string& source, const std::string& target, uint8_t 
   if (!DeviceDraws()) flags = uint8_t(flags & ~kCopyDraw);
   // A short write shows text 8 and leaves the pending code; a copy that
   // could not start (a file that would not open) has set that code too.
-  const bool copied = CopyElementFile(source, target, flags, colour);
+  platform::TFileStamp stamp;
+  if (targetStamp != nullptr) stamp = {targetStamp->Size, targetStamp->Digest};
+  const bool copied =
+      CopyElementFile(source, target, flags, colour, targetStamp != nullptr ? &stamp : nullptr);
   if (copied && PendingErrorCode == 0) {
     PendingErrorCode = pending;
+    if (targetStamp != nullptr) *targetStamp = {stamp.Size, stamp.Digest};
     return true;
   }
   if (!overwrite) TruncateBytes(target, before);
@@ -406,10 +410,13 @@ bool SelectionRewriteNoted = false;
 // its mark first, so that an end on either side of the rename finds them
 // marked, and is marked as it stands after it. Without room for the note
 // the change is not made.
-bool BeforeReplacing(const std::string& name, const std::string& beside) {
+bool BeforeReplacing(const std::string& name, const std::string& beside,
+                     const TWrittenBytes* held) {
   if (!IsSelectionFile(name)) return true;
   TSelectionMark mark;
   if (!UsersSelectionMark(mark)) return true;
+  // The copy's bytes at hand are stamped in memory, not read back.
+  if (held != nullptr) KnowStampOfWrittenFile(beside, StampOfBytes(held->Data, held->Size));
   SelectionRewriteNoted = NoteSelectionRewrite(beside);
   return SelectionRewriteNoted;
 }
@@ -744,11 +751,19 @@ void SelectWholeFile(const std::string& file, uint8_t flags) {
     return;
   }
   const int64_t selectionBefore = GetFileSize(SelectionFilePath());
-  if (!CopyComplete(file, SelectionFilePath(), kCopyDraw, kSelectedColour)) return;
   if ((flags & kSelectCopy) != 0) {
-    SelectionActive = 1;
+    if (CopyComplete(file, SelectionFilePath(), kCopyDraw, kSelectedColour)) SelectionActive = 1;
     return;
   }
+  // The records are stamped as they are copied, so that marking the cut
+  // reads none of them back: from the stamp of what the selection held.
+  TBytesStamp stamp{0, platform::kEmptyStampDigest};
+  const bool stamped =
+      selectionBefore <= 0 || StampLeadingBytes(SelectionFilePath(), selectionBefore, stamp);
+  if (!CopyComplete(file, SelectionFilePath(), kCopyDraw, kSelectedColour,
+                    stamped ? &stamp : nullptr))
+    return;
+  if (stamped) KnowStampOfWrittenFile(SelectionFilePath(), stamp);
   // The mark of the cut first: until the file is emptied the copy is not
   // the user's, after it the selection is.
   if (!BeginCutIntoSelection(file, GetFileSize(file), 0, selectionBefore)) {

@@ -38,9 +38,12 @@ std::string SelectionFilePath();
 // (error 8 or a file error, shown by the copy itself) takes back what an
 // append had written, so callers drop or empty their source only after a
 // complete copy. A source without records copies nothing and succeeds.
-// Drawing is left out while the device does not draw.
+// Drawing is left out while the device does not draw. With `targetStamp`
+// (the stamp of the target's bytes before an append, of none for an
+// overwrite) a whole copy leaves the stamp of the target's bytes in it,
+// stamped from the records as they were written.
 [[nodiscard]] bool CopyComplete(const std::string& source, const std::string& target, uint8_t flags,
-                  int16_t colour);
+                  int16_t colour, TBytesStamp* targetStamp = nullptr);
 
 // Cuts a file back to the byte size it had before an append (one that
 // already has that size or less stays as it is).

@@ -87,15 +87,6 @@ void RememberStamp(const platform::TFileIdentity& file, const TBytesStamp& stamp
   KnownStamps.push_back({file, stamp});
 }
 
-// FNV-1a over the bytes.
-constexpr uint64_t kDigestBasis = 14695981039346656037ull;
-void AddToDigest(uint64_t& digest, const char* bytes, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    digest ^= uint8_t(bytes[i]);
-    digest *= 1099511628211ull;
-  }
-}
-
 bool Matches(const std::string& file, const TBytesStamp& stamp) {
   if (stamp.Size <= 0) return false;
   TBytesStamp found;
@@ -148,9 +139,12 @@ void ForgetWhatIsKnownOf(const std::string& name) {
 uint64_t FileDigestsMade() { return DigestsMade; }
 
 TBytesStamp StampOfBytes(const void* bytes, size_t size) {
-  uint64_t digest = kDigestBasis;
-  AddToDigest(digest, static_cast<const char*>(bytes), size);
-  return {int64_t(size), digest};
+  return {int64_t(size), platform::CarryStampDigest(platform::kEmptyStampDigest, bytes, size)};
+}
+
+void KnowStampOfWrittenFile(const std::string& name, const TBytesStamp& stamp) {
+  platform::TFileIdentity file;
+  if (platform::GetFileIdentity(name, file) && file.Size == stamp.Size) RememberStamp(file, stamp);
 }
 
 namespace {

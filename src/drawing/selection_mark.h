@@ -74,6 +74,11 @@ bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp
 bool StampBytesAt(const std::string& name, int64_t from, int64_t size, TBytesStamp& stamp);
 // The stamp of bytes in memory, as StampLeadingBytes has them in a file.
 TBytesStamp StampOfBytes(const void* bytes, size_t size);
+// A routine that has just written the named file whole and holds the stamp
+// of its bytes (stamped as it wrote them) hands it on, so that the next
+// stamp of the file is not read back; a stamp of another length than the
+// file's is not taken. Any later change of the file drops it as usual.
+void KnowStampOfWrittenFile(const std::string& name, const TBytesStamp& stamp);
 // Before the file layer changes the named file: what is known of its bytes
 // and of the mark it may hold goes.
 void ForgetWhatIsKnownOf(const std::string& name);

@@ -56,6 +56,13 @@ void StoreRecord(uint8_t kind, size_t i, const TElementRec& r) {
     PointBuffer[i] = TProfilePointRec{r.Op, r.X, r.Y};
 }
 
+// The bytes of record i of the buffer of a kind, as a file of the kind holds
+// them.
+size_t RecordSize(uint8_t kind) { return kind == 1 ? sizeof(TElementRec) : sizeof(TProfilePointRec); }
+const void* RecordBytesAt(uint8_t kind, size_t i) {
+  return kind == 1 ? static_cast<const void*>(&ElementBuffer[i]) : &PointBuffer[i];
+}
+
 // Uses the shared buffer of a kind for one operation: one the caller has
 // allocated is used as it is; otherwise it is allocated here and freed again.
 class BufferLease {
@@ -230,7 +237,7 @@ void GetAnyFileBox3D(const std::string& name, TBox3DRec& box) {
 // Whole-file operations.
 
 bool CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
-                     int16_t colour) {
+                     int16_t colour, platform::TFileStamp* targetStamp) {
   const bool draw = (flags & kCopyDraw) != 0;
   if (draw) HideCursor();
   const uint8_t sourceKind = FileKindByExtension(source);
@@ -288,7 +295,16 @@ bool CopyElementFile(const std::string& source, const std::string& target, uint8
         const TElementRec r = RecordAt(sourceKind, i);
         if (draw) DrawElementRecord(r);
         TElementRec out;
-        if (FilterForTarget(r, targetKind, flags, out)) StoreRecord(targetKind, kept++, out);
+        if (!FilterForTarget(r, targetKind, flags, out)) continue;
+        StoreRecord(targetKind, kept, out);
+        // Stamped as it is stored, so that no one reads the target back.
+        if (targetStamp != nullptr) {
+          const size_t size = RecordSize(targetKind);
+          targetStamp->Digest =
+              platform::CarryStampDigest(targetStamp->Digest, RecordBytesAt(targetKind, kept), size);
+          targetStamp->Size += int64_t(size);
+        }
+        ++kept;
       }
       uint16_t written = 0;
       WriteElementRecords(to, kept, written);
@@ -307,14 +323,15 @@ namespace {
 
 TReplaceWatch ReplaceWatch;
 
-// The file replaced by what `write` puts in a file beside it, once the
-// watch has allowed it.
+// The file replaced by what `write` puts in a file beside it (the bytes
+// `held`, where it has them all in memory), once the watch has allowed it.
 bool ReplaceThroughTemporary(const std::string& name,
-                             const std::function<bool(const std::string& temporary)>& write) {
+                             const std::function<bool(const std::string& temporary)>& write,
+                             const TWrittenBytes* held = nullptr) {
   bool allowed = false;
   const bool whole = platform::WriteThroughTemporary(name, [&](const std::string& temporary) {
     if (!write(temporary)) return false;
-    allowed = ReplaceWatch.Before == nullptr || ReplaceWatch.Before(name, temporary);
+    allowed = ReplaceWatch.Before == nullptr || ReplaceWatch.Before(name, temporary, held);
     return allowed;
   });
   if (allowed && ReplaceWatch.After != nullptr) ReplaceWatch.After(name);
@@ -457,16 +474,20 @@ TReplaceWatch SetReplaceWatch(const TReplaceWatch& watch) {
 }
 
 bool ReplaceElementRecords(const std::string& name, const TElementRec* records, size_t count) {
-  const bool whole = ReplaceThroughTemporary(name, [&](const std::string& temporary) {
-    TFileVar f;
-    f.name = temporary;
-    RewriteFileQuiet(f, sizeof(TElementRec));
-    if (!f.IsOpen()) return false;
-    uint32_t written = 0;
-    if (count > 0) BlockWriteQuiet(f, records, uint32_t(count), written);
-    CloseFileQuiet(f);
-    return written == count;
-  });
+  const TWrittenBytes held{records, count * sizeof(TElementRec)};
+  const bool whole = ReplaceThroughTemporary(
+      name,
+      [&](const std::string& temporary) {
+        TFileVar f;
+        f.name = temporary;
+        RewriteFileQuiet(f, sizeof(TElementRec));
+        if (!f.IsOpen()) return false;
+        uint32_t written = 0;
+        if (count > 0) BlockWriteQuiet(f, records, uint32_t(count), written);
+        CloseFileQuiet(f);
+        return written == count;
+      },
+      &held);
   if (!whole) ShowError(8);
   return whole;
 }

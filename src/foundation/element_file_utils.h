@@ -18,6 +18,7 @@
 #include "foundation/element_records.h"
 #include "foundation/ram_file.h"
 #include "platform/file_primitives.h"
+#include "platform/files.h"
 
 namespace zarn {
 
@@ -60,9 +61,11 @@ enum CopyFlags : uint8_t {
 // gets no header or tool records, and an op 157 becomes a layer switch to
 // its Z. A short write shows the error box text 8. False when the copy is
 // not whole (no file opened, a kind that holds no point records, a short
-// write).
+// write). With `targetStamp` (the stamp of the target's bytes before an
+// append, or of none for an overwrite) the records written are stamped as
+// they go: after a whole copy it stamps the target's bytes, unread.
 [[nodiscard]] bool CopyElementFile(const std::string& source, const std::string& target, uint8_t flags,
-                     int16_t colour);
+                     int16_t colour, platform::TFileStamp* targetStamp = nullptr);
 
 // The whole-file changes below never change the file in place: the changed
 // records go to a new file beside it, which replaces it only when it is
@@ -94,9 +97,16 @@ enum CopyFlags : uint8_t {
 // that keeps a record of a file's bytes (the selection's mark): `Before` is
 // told the file and its whole new copy beside it just before the rename and
 // may refuse it (false: the change fails, text 8, the file as it was);
-// `After` follows every rename `Before` allowed, done or not.
+// `After` follows every rename `Before` allowed, done or not. Where the
+// change holds all the new copy's bytes in memory, `Before` is shown them
+// (`held`, else null), so that a record of them need not read them back.
+struct TWrittenBytes {
+  const void* Data = nullptr;
+  size_t Size = 0;
+};
 struct TReplaceWatch {
-  bool (*Before)(const std::string& name, const std::string& beside) = nullptr;
+  bool (*Before)(const std::string& name, const std::string& beside,
+                 const TWrittenBytes* held) = nullptr;
   void (*After)(const std::string& name) = nullptr;
 };
 // Sets the watch; the one set before.

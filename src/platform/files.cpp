@@ -238,7 +238,7 @@ bool StampFileBytes(const std::string& path, int64_t from, int64_t size, TFileSt
   // other, is all the work there is.
   constexpr size_t kBlock = size_t(1) << 20;
   const std::unique_ptr<unsigned char[]> block(new unsigned char[kBlock]);
-  uint64_t digest = 14695981039346656037ull;
+  uint64_t digest = kEmptyStampDigest;
   int64_t taken = 0;
   bool failed = false;
   while (size < 0 || taken < size) {
@@ -249,8 +249,7 @@ bool StampFileBytes(const std::string& path, int64_t from, int64_t size, TFileSt
       failed = got < 0;
       break;
     }
-    const unsigned char* b = block.get();
-    for (ssize_t i = 0; i < got; ++i) digest = (digest ^ b[i]) * 1099511628211ull;
+    digest = CarryStampDigest(digest, block.get(), size_t(got));
     taken += got;
   }
   ::close(fd);

@@ -4,6 +4,7 @@
 // absent; a new file gets exactly the name given.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -32,6 +33,16 @@ struct TFileStamp {
   uint64_t Digest = 0;
   bool operator==(const TFileStamp&) const = default;
 };
+// The digest of no bytes, and the digest carried on over more of them: the
+// stamp of a file's bytes followed by others is the file's stamp carried on
+// over those, so a routine that holds the bytes it writes stamps them
+// without reading the file back.
+inline constexpr uint64_t kEmptyStampDigest = 14695981039346656037ull;
+inline uint64_t CarryStampDigest(uint64_t digest, const void* bytes, size_t size) {
+  const unsigned char* b = static_cast<const unsigned char*>(bytes);
+  for (size_t i = 0; i < size; ++i) digest = (digest ^ b[i]) * 1099511628211ull;
+  return digest;
+}
 // The stamp of an existing, readable file (found as above); false otherwise.
 bool GetFileStamp(const std::string& path, TFileStamp& stamp);
 // The stamp of `size` bytes of the file from byte `from` on (up to its end

@@ -87,9 +87,10 @@ TEST_F(EditCommandsTest, MirrorAboutTheBoxKeepsTheDirectionOfTravel) {
 std::vector<Records> SeenBeforeRenames;
 TReplaceWatch KeptWatch;
 
-bool SeeBeforeRename(const std::string& name, const std::string& beside) {
+bool SeeBeforeRename(const std::string& name, const std::string& beside,
+                     const TWrittenBytes* held) {
   SeenBeforeRenames.push_back(testing::GetRecords(name));
-  return KeptWatch.Before == nullptr || KeptWatch.Before(name, beside);
+  return KeptWatch.Before == nullptr || KeptWatch.Before(name, beside, held);
 }
 
 // The box mirror reverses and mirrors the selection in one replacement: a

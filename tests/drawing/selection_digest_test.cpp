@@ -175,6 +175,49 @@ TEST_F(SelectionDigestTest, SelectAllATransformAndTheGiveBackDigestTheSelectionA
   EXPECT_EQ(testing::GetRecords(SelectionFilePath()).size(), 0u);
 }
 
+// Stamps the writing routines take of the bytes they hold, never reading
+// them back, are the stamps of the file: the mark each step leaves holds
+// the selection's bytes as a read of the disk finds them. Select all into
+// an empty selection; select all of another layer into the marked one (the
+// stamp carried on from the selection's own); the selection replaced by
+// records in memory.
+TEST_F(SelectionDigestTest, StampsTakenWhileWritingAreThoseOfTheFileOnDisk) {
+  const testing::Records square = {Move(0, 0), Draw(10, 0), Draw(10, 10), Draw(0, 10), Draw(0, 0)};
+  const testing::Records line = {Move(20, 20), Draw(30, 25)};
+  std::string layer0, layer1, layer2;
+  LayerFileName(0, layer0);
+  LayerFileName(1, layer1);
+  LayerFileName(2, layer2);
+  testing::PutRecords(layer0, square);
+  testing::PutRecords(layer1, line);
+  testing::PutRecords(layer2, {});
+  testing::PutRecords(SelectionFilePath(), {});
+  auto expectMarkOfTheDisk = [](const char* step, size_t records) {
+    SCOPED_TRACE(step);
+    KeepSelectionMarkCurrent();
+    platform::TFileStamp file;
+    ASSERT_TRUE(platform::GetFileStamp(SelectionFilePath(), file));
+    EXPECT_EQ(file.Size, int64_t(records * kElementRecSize));
+    TSelectionMark mark;
+    ASSERT_TRUE(ReadSelectionMark(mark));
+    EXPECT_EQ(mark.Selection, (TBytesStamp{file.Size, file.Digest}));
+    EXPECT_EQ(mark.Rewritten, TBytesStamp{});
+  };
+
+  SelectAll();
+  expectMarkOfTheDisk("select all", square.size());
+
+  CurrentLayer = 1;
+  SelectAll();
+  expectMarkOfTheDisk("select all of a second layer", square.size() + line.size());
+
+  testing::Records moved = square;
+  moved.insert(moved.end(), line.begin(), line.end());
+  for (TElementRec& r : moved) r.X += 5;
+  ASSERT_TRUE(ReplaceElementRecords(SelectionFilePath(), moved.data(), moved.size()));
+  expectMarkOfTheDisk("the selection replaced", moved.size());
+}
+
 }  // namespace ZARN_UNITY_ID
 }  // namespace
 }  // namespace zarn
