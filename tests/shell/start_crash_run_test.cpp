@@ -115,8 +115,8 @@ TEST(StartCrashRun, DeselectPickedKilledWhileItWaits) {
 TEST(StartCrashRun, DeselectPickedInLayer2KilledWhileItWaits) {
   const TDrawing d(301);
   ExpectTheStartLosesNothing({"start-deselect-layer2-waiting",
-                              kStarted + kLayer2 + "key Ctrl+A\n" + Idle(10) + kDeselectPicked +
-                                  kKilledWaiting,
+                              kStarted + LayerTwoMadeCurrent() + "key Ctrl+A\n" + Idle(10) +
+                                  DeselectPickedFromTheMenu() + kKilledWaiting,
                               FirstCall, 0, 2},
                              d);
 }
