@@ -87,19 +87,7 @@ bool SelectionEndsInIntermediate() {
   const std::string selection = SelectionFilePath();
   const int64_t size = FileExists(selection) ? GetFileSize(selection) : 0;
   if (parked <= 0 || size < parked) return false;
-  std::ifstream tail(selection, std::ios::binary), whole(intermediate, std::ios::binary);
-  tail.seekg(size - parked);
-  std::vector<char> a(1 << 16), b(1 << 16);
-  for (int64_t left = parked; left > 0;) {
-    const std::streamsize want = std::streamsize(std::min<int64_t>(left, int64_t(a.size())));
-    tail.read(a.data(), want);
-    whole.read(b.data(), want);
-    if (tail.gcount() != want || whole.gcount() != want ||
-        !std::equal(a.begin(), a.begin() + want, b.begin()))
-      return false;
-    left -= want;
-  }
-  return true;
+  return TailBeginsFile(selection, size - parked, intermediate);
 }
 
 // The user's selection is in the intermediate, judged by the mark's phase.

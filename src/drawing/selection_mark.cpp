@@ -340,14 +340,10 @@ bool PutBackKeptSelection() {
   return true;
 }
 
-namespace {
-
-// Whether the file's bytes from `from` on begin the selection file: the
-// piece an append of the selection left before it was cut short or dropped.
-bool HoldsSelectionPiece(const std::string& target, int64_t from) {
-  const int64_t size = FileExists(target) ? GetFileSize(target) : 0;
-  if (size <= from) return false;
-  std::ifstream tail(target, std::ios::binary), head(SelectionFilePath(), std::ios::binary);
+bool TailBeginsFile(const std::string& file, int64_t from, const std::string& other) {
+  const int64_t size = FileExists(file) ? GetFileSize(file) : 0;
+  if (from < 0 || size <= from) return false;
+  std::ifstream tail(file, std::ios::binary), head(other, std::ios::binary);
   tail.seekg(from);
   std::vector<char> a(1 << 16), b(1 << 16);
   for (int64_t left = size - from; left > 0;) {
@@ -360,6 +356,14 @@ bool HoldsSelectionPiece(const std::string& target, int64_t from) {
     left -= want;
   }
   return true;
+}
+
+namespace {
+
+// Whether the file's bytes from `from` on begin the selection file: the
+// piece an append of the selection left before it was cut short or dropped.
+bool HoldsSelectionPiece(const std::string& target, int64_t from) {
+  return TailBeginsFile(target, from, SelectionFilePath());
 }
 
 // How much of a replacement's result its target holds behind the recorded

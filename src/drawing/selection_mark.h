@@ -74,6 +74,9 @@ bool StampLeadingBytes(const std::string& name, int64_t size, TBytesStamp& stamp
 bool StampBytesAt(const std::string& name, int64_t from, int64_t size, TBytesStamp& stamp);
 // The stamp of bytes in memory, as StampLeadingBytes has them in a file.
 TBytesStamp StampOfBytes(const void* bytes, size_t size);
+// Whether the bytes of `file` from `from` to its end are the leading bytes
+// of `other` (false where `file` holds nothing from there on).
+bool TailBeginsFile(const std::string& file, int64_t from, const std::string& other);
 // A routine that has just written the named file whole and holds the stamp
 // of its bytes (stamped as it wrote them) hands it on, so that the next
 // stamp of the file is not read back; a stamp of another length than the
